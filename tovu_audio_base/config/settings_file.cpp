@@ -1,0 +1,57 @@
+#include "tovu_audio_base/config/settings_file.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "tovu_audio_base/log.hpp"
+#include "tovu_audio_base/util.hpp"
+
+namespace tovu::config {
+
+VoidResult save_settings_json(std::string_view file_name, const std::function<Json()>& encode) {
+    fs::path dir = work_dir();
+    if (auto r = create_dir_all(dir); !r) return std::unexpected(to_base_error(r.error()));
+    std::string text;
+    try {
+        text = dump_json_pretty(encode());
+    } catch (const JsonError& e) {
+        return std::unexpected(BaseError::json(e.what()));
+    }
+    if (auto r = write_file_atomic(dir / file_name, text); !r) return std::unexpected(to_base_error(r.error()));
+    return {};
+}
+
+Result<RawLoad> load_settings_raw(std::string_view file_name, std::string_view log_target,
+                                  const std::function<void(const Json&)>& check,
+                                  std::span<const std::string_view> map_keys) {
+    fs::path path = work_dir() / file_name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return RawLoad{RawLoad::State::Missing, {}};
+
+    auto text = read_file_utf8(path);
+    if (!text) return std::unexpected(to_base_error(text.error()));
+
+    std::string parse_error;
+    Json doc;
+    try {
+        doc = parse_json_strict(*text, map_keys);
+        check(doc);
+        return RawLoad{RawLoad::State::Parsed, std::move(doc)};
+    } catch (const JsonError& e) {
+        parse_error = e.what();
+    }
+
+    fs::path rescue = path;
+    rescue.replace_extension("json.broken");
+    if (::rename(path.c_str(), rescue.c_str()) == 0) {
+        log::warn(log_target, "{} defekt ({}) – gerettet nach {}", path.string(), parse_error, rescue.string());
+    } else {
+        auto err = make_io_error_errno(errno);
+        log::warn(log_target, "{} defekt ({}); Rettung nach .broken fehlgeschlagen: {}", path.string(), parse_error,
+                  err.message);
+    }
+    return std::unexpected(BaseError::json(parse_error));
+}
+
+}  // namespace tovu::config

@@ -1,0 +1,128 @@
+#include "tovu_audio_base/tests/support/test_env.hpp"
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tovu::test {
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "tovu-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // Make everything writable again so a test that removed permissions
+    // does not leave its folder behind.
+    for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+TempHome::TempHome() {
+    const char* h = getenv("HOME");
+    had_home_ = h != nullptr;
+    if (h) old_home_ = h;
+    setenv("HOME", dir_.path().c_str(), 1);
+}
+
+TempHome::~TempHome() {
+    if (had_home_)
+        setenv("HOME", old_home_.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+namespace {
+
+log::Level from_spd(spdlog::level::level_enum l) {
+    switch (l) {
+        case spdlog::level::err:
+        case spdlog::level::critical: return log::Level::Error;
+        case spdlog::level::warn: return log::Level::Warn;
+        case spdlog::level::info: return log::Level::Info;
+        case spdlog::level::debug: return log::Level::Debug;
+        default: return log::Level::Trace;
+    }
+}
+
+class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    std::vector<LogRecord> snapshot() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return records_;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        records_.push_back(LogRecord{from_spd(msg.level), std::string(msg.logger_name.data(), msg.logger_name.size()),
+                                    std::string(msg.payload.data(), msg.payload.size())});
+    }
+    void flush_() override {}
+
+private:
+    std::vector<LogRecord> records_;
+};
+
+}  // namespace
+
+struct LogCapture::Impl {
+    std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
+    std::vector<spdlog::sink_ptr> old_sinks;
+    spdlog::level::level_enum old_level;
+};
+
+LogCapture::LogCapture() : impl_(new Impl) {
+    auto lg = spdlog::default_logger();
+    impl_->old_sinks = lg->sinks();
+    impl_->old_level = lg->level();
+    lg->sinks().clear();
+    lg->sinks().push_back(impl_->sink);
+    lg->set_level(spdlog::level::trace);
+}
+
+LogCapture::~LogCapture() {
+    auto lg = spdlog::default_logger();
+    lg->sinks() = impl_->old_sinks;
+    lg->set_level(impl_->old_level);
+    delete impl_;
+}
+
+std::vector<LogRecord> LogCapture::records() const {
+    return impl_->sink->snapshot();
+}
+
+bool LogCapture::contains(log::Level level, const std::string& target, const std::string& needle) const {
+    for (const auto& r : records())
+        if (r.level == level && r.target == target && r.message.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const fs::path& p, const std::string& content) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+fs::path data_file(const std::string& name) {
+    const char* d = getenv("TOVU_TEST_DATA");
+    return fs::path(d ? d : ".") / name;
+}
+
+}  // namespace tovu::test

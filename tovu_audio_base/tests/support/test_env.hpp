@@ -1,0 +1,68 @@
+// Helpers shared by the tests: a private temporary HOME, captured log
+// records, small file helpers.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tovu_audio_base/log.hpp"
+
+namespace tovu::test {
+
+namespace fs = std::filesystem;
+
+// A fresh temporary folder, removed again at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Points HOME at a fresh temporary folder for the object's lifetime.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    const fs::path& path() const { return dir_.path(); }
+    fs::path work_dir() const { return path() / ".tovuRecorder"; }
+
+private:
+    TempDir dir_;
+    std::string old_home_;
+    bool had_home_;
+};
+
+struct LogRecord {
+    log::Level level;
+    std::string target;
+    std::string message;
+};
+
+// Collects every record logged while it lives (replaces the default logger's
+// sinks and restores them afterwards).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    std::vector<LogRecord> records() const;
+    bool contains(log::Level level, const std::string& target, const std::string& needle) const;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+std::string read_file(const fs::path& p);
+void write_file(const fs::path& p, const std::string& content);
+// Path of a test data file (TOVU_TEST_DATA of the component under test).
+fs::path data_file(const std::string& name);
+
+}  // namespace tovu::test

@@ -1,0 +1,11 @@
+// Main program. Its windows and session control are not built yet: for now it
+// prepares the work folder and its settings files and says so.
+#include <cstdio>
+
+#include "tovu_audio_base/util.hpp"
+
+int main() {
+    std::printf("tovu_rec_main: Arbeitsordner %s\n", tovu::work_dir().c_str());
+    std::printf("tovu_rec_main: Das Hauptfenster ist noch nicht verfügbar.\n");
+    return 0;
+}
