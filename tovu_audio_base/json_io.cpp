@@ -58,6 +58,9 @@ Json parse_json_strict(std::string_view text, std::span<const std::string_view> 
         return true;
     };
 
+    // The parser would skip a byte order mark; only white space may stand
+    // before the value.
+    if (text.starts_with("\xEF\xBB\xBF")) throw JsonError("expected value at line 1 column 1 (byte order mark)");
     try {
         return Json::parse(text.begin(), text.end(), cb, /*allow_exceptions=*/true, /*ignore_comments=*/false);
     } catch (const DuplicateKey& d) {
@@ -91,15 +94,24 @@ Json json_double(double v) {
 
 std::string json_type_text(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
-        case Json::value_t::string: return fmt::format("string \"{}\"", v.get_ref<const std::string&>());
-        case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
-        case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
-        case Json::value_t::number_float: return fmt::format("floating point `{}`", v.dump());
-        case Json::value_t::object: return "map";
-        case Json::value_t::array: return "sequence";
-        default: return "value";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return fmt::format("boolean `{}`", v.get<bool>());
+        case Json::value_t::string:
+            return fmt::format("string \"{}\"", v.get_ref<const std::string&>());
+        case Json::value_t::number_integer:
+            return fmt::format("integer `{}`", v.get<std::int64_t>());
+        case Json::value_t::number_unsigned:
+            return fmt::format("integer `{}`", v.get<std::uint64_t>());
+        case Json::value_t::number_float:
+            return fmt::format("floating point `{}`", v.dump());
+        case Json::value_t::object:
+            return "map";
+        case Json::value_t::array:
+            return "sequence";
+        default:
+            return "value";
     }
 }
 
@@ -109,7 +121,15 @@ void throw_invalid_type(const Json& v, std::string_view expected) {
 
 void read_json(const Json& v, float& out) {
     if (!v.is_number()) throw_invalid_type(v, "f32");
-    out = static_cast<float>(v.get<double>());
+    double d = v.get<double>();
+    // A number beyond the float range would turn into infinity, which is
+    // written back as null and would break the file on the next load. The
+    // limit is the midpoint between the largest float and 2^128: everything
+    // below it rounds to a finite float.
+    constexpr double kFloatLimit = 0x1.ffffffp127;
+    if (!std::isfinite(d) || std::fabs(d) >= kFloatLimit)
+        throw JsonError(fmt::format("invalid value: floating point `{}`, expected f32", v.dump()));
+    out = static_cast<float>(d);
 }
 
 void read_json(const Json& v, double& out) {

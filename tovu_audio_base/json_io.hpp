@@ -65,8 +65,7 @@ void read_json(const Json& v, float& out);
 void read_json(const Json& v, double& out);
 
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-void read_json(const Json& v, I& out) {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) void read_json(const Json& v, I& out) {
     const char* name = std::is_same_v<I, std::uint8_t>    ? "u8"
                        : std::is_same_v<I, std::uint16_t> ? "u16"
                        : std::is_same_v<I, std::uint32_t> ? "u32"
@@ -207,13 +206,20 @@ private:
 
 // ---- writing values -------------------------------------------------------
 
-inline Json to_json_value(bool v) { return v; }
-inline Json to_json_value(const std::string& v) { return v; }
-inline Json to_json_value(float v) { return json_float(v); }
-inline Json to_json_value(double v) { return json_double(v); }
+inline Json to_json_value(bool v) {
+    return v;
+}
+inline Json to_json_value(const std::string& v) {
+    return v;
+}
+inline Json to_json_value(float v) {
+    return json_float(v);
+}
+inline Json to_json_value(double v) {
+    return json_double(v);
+}
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-Json to_json_value(I v) {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) Json to_json_value(I v) {
     return Json(v);
 }
 template <class T>

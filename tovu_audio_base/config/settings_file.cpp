@@ -17,6 +17,8 @@ VoidResult save_settings_json(std::string_view file_name, const std::function<Js
         text = dump_json_pretty(encode());
     } catch (const JsonError& e) {
         return std::unexpected(BaseError::json(e.what()));
+    } catch (const nlohmann::json::exception& e) {
+        return std::unexpected(BaseError::json(e.what()));
     }
     if (auto r = write_file_atomic(dir / file_name, text); !r) return std::unexpected(to_base_error(r.error()));
     return {};
@@ -39,6 +41,8 @@ Result<RawLoad> load_settings_raw(std::string_view file_name, std::string_view l
         check(doc);
         return RawLoad{RawLoad::State::Parsed, std::move(doc)};
     } catch (const JsonError& e) {
+        parse_error = e.what();
+    } catch (const nlohmann::json::exception& e) {
         parse_error = e.what();
     }
 

@@ -9,8 +9,8 @@ TEST(JsonIo, FloatsAreWrittenInShortestFormWithPoint) {
         float v;
         const char* text;
     };
-    const Case cases[] = {{0.0f, "0.0"}, {-12.5f, "-12.5"}, {0.1f, "0.1"}, {-3.5f, "-3.5"},
-                          {20.0f, "20.0"}, {1e-7f, "1e-07"}, {320.5f, "320.5"}};
+    const Case cases[] = {{0.0f, "0.0"},   {-12.5f, "-12.5"}, {0.1f, "0.1"},    {-3.5f, "-3.5"},
+                          {20.0f, "20.0"}, {1e-7f, "1e-07"},  {320.5f, "320.5"}};
     for (const auto& c : cases) {
         EXPECT_EQ(json_float(c.v).dump(), c.text) << c.v;
         float back = 0;
@@ -38,6 +38,8 @@ TEST(JsonIo, StrictParsingRejectsDuplicatesAndTrailingText) {
     EXPECT_THROW(parse_json_strict(R"({"o": {"b": 1, "b": 2}})"), JsonError);
     EXPECT_THROW(parse_json_strict("{} {}"), JsonError);
     EXPECT_THROW(parse_json_strict(""), JsonError);
+    EXPECT_THROW(parse_json_strict("\xEF\xBB\xBF{}"), JsonError);
+    EXPECT_THROW(parse_json_strict("{} // note"), JsonError);
     EXPECT_NO_THROW(parse_json_strict(" \t\r\n{\"a\": [1, {\"a\": 2}]}\n "));
     try {
         parse_json_strict(R"({"a": 1, "a": 2})");
@@ -65,4 +67,19 @@ TEST(JsonIo, IntegerRangesAndTypes) {
     read_json(Json::parse("-30"), f);
     EXPECT_EQ(f, -30.0f);
     EXPECT_THROW(read_json(Json::parse("\"1\""), f), JsonError);
+}
+
+TEST(JsonIo, FloatRangeEdges) {
+    // The largest float survives a round trip; a number that would become
+    // infinity is out of range instead of turning into null on the next save.
+    const float big = std::numeric_limits<float>::max();
+    float f = 0;
+    read_json(Json::parse(json_float(big).dump()), f);
+    EXPECT_EQ(f, big);
+    read_json(Json::parse(json_float(-big).dump()), f);
+    EXPECT_EQ(f, -big);
+    EXPECT_THROW(read_json(Json::parse("1e39"), f), JsonError);
+    EXPECT_THROW(read_json(Json::parse("-1e39"), f), JsonError);
+    read_json(Json::parse("1e-50"), f);
+    EXPECT_EQ(f, 0.0f);
 }
