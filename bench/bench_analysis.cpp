@@ -1,0 +1,77 @@
+// Frame analysis and block classification throughput.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "tovu_audio_base/analysis/classify.hpp"
+#include "tovu_audio_base/waveform/fft.hpp"
+
+using namespace tovu::analysis;
+
+namespace {
+
+// A mix of a gliding tone, a syllable-rate level modulation and noise: every
+// stage of the frame analysis has work to do.
+std::vector<float> test_signal(std::uint32_t rate, double seconds) {
+    std::vector<float> x(static_cast<std::size_t>(seconds * rate));
+    std::uint32_t seed = 12345;
+    double phase = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double t = double(i) / rate;
+        phase += 2.0 * std::numbers::pi * (220.0 + 60.0 * std::sin(0.7 * t)) / rate;
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = double(seed >> 8) / 16777216.0 - 0.5;
+        const double level = 0.5 + 0.4 * std::sin(2.0 * std::numbers::pi * 4.0 * t);
+        x[i] = static_cast<float>(level * (0.4 * std::sin(phase) + 0.05 * noise));
+    }
+    return x;
+}
+
+// Seconds of audio analysed per second of one core, pushed in 100 ms chunks.
+void BM_FrameAnalysis(benchmark::State& state) {
+    const auto rate = static_cast<std::uint32_t>(state.range(0));
+    const double seconds = 60.0;
+    const std::vector<float> x = test_signal(rate, seconds);
+    const std::size_t chunk = rate / 10;
+    for (auto _ : state) {
+        FrameAnalyzer an = new_frame_analyzer(rate);
+        for (std::size_t pos = 0; pos < x.size(); pos += chunk)
+            frame_analyzer_push(an, std::span(x).subspan(pos, std::min(chunk, x.size() - pos)));
+        FrameFeatures f = frame_analyzer_finish(std::move(an));
+        benchmark::DoNotOptimize(f.rms.data());
+    }
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameAnalysis)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
+
+// Block features of one hour of frames in blocks of 20 s.
+void BM_ClassifyBlocksHour(benchmark::State& state) {
+    const std::uint32_t rate = 48000;
+    const std::vector<float> x = test_signal(rate, 60.0);
+    FrameAnalyzer an = new_frame_analyzer(rate);
+    for (int minute = 0; minute < 60; ++minute) frame_analyzer_push(an, x);
+    const FrameFeatures f = frame_analyzer_finish(std::move(an));
+    const float fps = frames_per_second(rate);
+    for (auto _ : state) {
+        std::vector<BlockFeatureVector> v = classify_blocks(f, 36000 - 3, 200, fps);
+        benchmark::DoNotOptimize(v.data());
+    }
+}
+BENCHMARK(BM_ClassifyBlocksHour)->Unit(benchmark::kMillisecond);
+
+void BM_FftMagnitude(benchmark::State& state) {
+    tovu::waveform::FftPlan plan(static_cast<std::size_t>(state.range(0)));
+    const std::vector<float> x = test_signal(48000, 0.1);
+    std::vector<float> out;
+    for (auto _ : state) {
+        tovu::waveform::fft_magnitude(plan, x, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_FftMagnitude)->Arg(1024)->Arg(2048);
+
+}  // namespace
