@@ -1,0 +1,32 @@
+// Which ffmpeg executable the suite starts, and the settings page's
+// install/update requests for it.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tovu::ffmpeg_setup {
+
+namespace fs = std::filesystem;
+
+// The executable to start, first match wins: TOVU_FFMPEG (set, not empty and
+// existing), the work-folder copy, ffmpeg (not a folder) or ffmpeg/bin/ffmpeg
+// in the program's own folder, else the bare name "ffmpeg" for the search
+// path. Never fails.
+fs::path find_ffmpeg();
+
+// find_ffmpeg()'s result when something exists at that path (the bare name is
+// tested relative to the current working folder).
+std::optional<fs::path> ffmpeg_path_if_exists();
+
+// The work-folder copy: ~/.tovuRecorder/ffmpeg/ffmpeg, whether or not it exists.
+fs::path ffmpeg_local_path();
+
+// Install (force false) or update (force true) the work-folder copy. On Linux
+// nothing is downloaded: an existing copy is accepted when force is false,
+// every other request ends with a hint to the package manager.
+std::expected<fs::path, std::string> install_ffmpeg(bool force);
+
+}  // namespace tovu::ffmpeg_setup
