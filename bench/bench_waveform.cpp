@@ -1,0 +1,68 @@
+// Drawing speed of the waveform and ruler images at common view widths, and
+// the cost of one live push into the chunk buffer.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tovu_audio_base/waveform/chunk_buffer.hpp"
+#include "tovu_audio_base/waveform/peak_store.hpp"
+#include "tovu_audio_base/waveform/renderer.hpp"
+#include "tovu_audio_base/waveform/time_ruler.hpp"
+
+using namespace tovu::waveform;
+
+namespace {
+
+// One pair per column of a decaying tone, so columns have all heights.
+std::vector<PeakPair> test_peaks(std::size_t columns) {
+    std::vector<PeakPair> peaks(columns);
+    for (std::size_t i = 0; i < columns; ++i) {
+        const float a = std::fabs(std::sin(static_cast<float>(i) * 0.05f)) * (1.0f - static_cast<float>(i) / columns);
+        peaks[i] = {-a, 0.8f * a};
+    }
+    return peaks;
+}
+
+// Arguments: width, height, decibel scale.
+void BM_RenderWaveform(benchmark::State& state) {
+    const auto width = static_cast<std::uint32_t>(state.range(0));
+    const auto height = static_cast<std::uint32_t>(state.range(1));
+    const WaveformStyle style{
+        true, state.range(2) != 0, {0x1E, 0x1E, 0x1E, 0xFF}, {0x21, 0x96, 0xF3, 0xFF}, {0x3C, 0x3C, 0x3C, 0xFF}};
+    const auto peaks = test_peaks(width);
+    for (auto _ : state) {
+        RgbaImage img = render_waveform(peaks, width, height, style);
+        benchmark::DoNotOptimize(img.pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(BM_RenderWaveform)
+    ->ArgNames({"width", "height", "db"})
+    ->Args({1920, 100, 0})
+    ->Args({3840, 100, 0})
+    ->Args({1920, 300, 0})
+    ->Args({3840, 300, 0})
+    ->Args({1920, 300, 1})
+    ->Args({3840, 300, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_RenderTimeRuler(benchmark::State& state) {
+    const auto width = static_cast<std::uint32_t>(state.range(0));
+    for (auto _ : state) {
+        RgbaImage img = render_time_ruler(width, 24, 3725.0, 10.0);
+        benchmark::DoNotOptimize(img.pixels.data());
+    }
+}
+BENCHMARK(BM_RenderTimeRuler)->ArgName("width")->Arg(1920)->Arg(3840)->Unit(benchmark::kMicrosecond);
+
+// 5 ms of stereo at 48 kHz, the reader thread's usual portion.
+void BM_ChunkBufferPush(benchmark::State& state) {
+    ChunkBuffer buffer;
+    const std::vector<float> block(480, 0.25f);
+    for (auto _ : state) chunk_buffer_push(buffer, block);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.size() * sizeof(float)));
+}
+BENCHMARK(BM_ChunkBufferPush)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

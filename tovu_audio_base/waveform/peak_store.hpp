@@ -1,0 +1,38 @@
+// Min/max peaks of one channel per block of frames: the content of the peak
+// stores behind the waveform views.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tovu::waveform {
+
+struct PeakPair {
+    float min = 0.0f;
+    float max = 0.0f;
+    bool operator==(const PeakPair&) const = default;
+};
+
+// Per channel a growing list of pairs, one per block of `samples_per_peak`
+// frames. Pair j of every channel list is peak number `cache_start` + j; all
+// lists have the same length.
+struct PeakStore {
+    std::vector<std::vector<PeakPair>> channels;
+    // Frames summarised by one pair.
+    std::uint64_t samples_per_peak = 1;
+    // Number of the oldest pair still held (older ones were dropped).
+    std::uint64_t cache_start = 0;
+};
+
+// The pairs of channel `channel` of interleaved samples with `channel_count`
+// channels, one per block of `frames_per_peak` frames (the last block may be
+// shorter; an incomplete trailing frame is ignored). Samples that are not
+// numbers are skipped; a block without any other sample gives (0, 0). No
+// samples, no channels, frames_per_peak 0 or a channel index not below
+// channel_count give an empty list.
+std::vector<PeakPair> compute_peaks(std::span<const float> samples, std::size_t channel_count, std::size_t channel,
+                                    std::uint64_t frames_per_peak);
+
+}  // namespace tovu::waveform
