@@ -1,22 +1,47 @@
 // The process-wide logging facade. Every record has a level, a target (the
 // module path, e.g. "tovu_audio_base::config::shared") and a message; the
 // records are handed to the sinks of spdlog's default logger, which the
-// programs replace with their file logger at start-up.
+// programs replace with their file logger at start-up (see logging.hpp).
 #pragma once
 
 #include <fmt/format.h>
 
+#include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace tovu::log {
 
+// Ordered from most to least severe.
 enum class Level { Error, Warn, Info, Debug, Trace };
+
+// "ERROR", "WARN", "INFO", "DEBUG" or "TRACE".
+std::string_view level_name(Level level);
 
 // Hands one finished record to the installed logger.
 void write(Level level, std::string_view target, std::string_view message);
 // True when a record of this level and target would be written.
 bool enabled(Level level, std::string_view target);
+
+// The global maximum level: less severe records are dropped before any
+// logger sees them.
+void set_max_level(Level level);
+Level max_level();
+
+// A logger the facade can hand records to. It applies its own filter as well.
+class Logger {
+public:
+    virtual ~Logger() = default;
+    virtual bool enabled(Level level, std::string_view target) const = 0;
+    virtual void log(Level level, std::string_view target, std::string_view message) = 0;
+    virtual void flush() = 0;
+};
+
+// Installs the process's one logger: it replaces the default logger's sinks
+// and its filter joins the facade's enabled() test. A second call fails with
+// the facade's text and changes nothing.
+std::expected<void, std::string> set_logger(std::shared_ptr<Logger> logger);
 
 template <class... Args>
 void error(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {

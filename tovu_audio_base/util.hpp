@@ -1,7 +1,9 @@
 // Small platform services: home and work folder, atomic file writes,
-// whole-file reads.
+// whole-file reads, free space, process checks, the guarded folder
+// deletion and the desktop entries.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -39,5 +41,56 @@ std::string to_utf8_lossy(std::string_view s);
 
 // Creates a folder and its parents with mode 0777 less the umask.
 IoResult<void> create_dir_all(const fs::path& dir);
+
+// Bytes free for unprivileged users on the file system holding `path`
+// (free blocks times fragment size, saturated); nothing when statvfs fails.
+std::optional<std::uint64_t> free_disk_space(const fs::path& path);
+
+// The kernel's name of a process (/proc/<pid>/comm, trimmed, at most 15
+// characters); nothing for pid <= 0, a missing process or an empty name.
+std::optional<std::string> read_process_name(std::int32_t pid);
+
+// The word every program name of the suite starts with.
+inline constexpr std::string_view kProductWord = "tovu";
+
+// True when the process exists: a signal 0 to it succeeds or fails only for
+// lack of permission. False for pid <= 0.
+bool process_exists(std::int32_t pid);
+// True when `pid` is a live program of the suite: it exists and its name
+// cannot be read or begins with the product word.
+bool is_suite_program_alive(std::int32_t pid);
+// True when `pid` is a live instance of `program`: it exists and its name
+// cannot be read or equals `program` as the kernel keeps it (15 characters).
+// Use this where the caller knows which program it looks for, so a reused
+// process ID of another program of the suite does not count.
+bool is_program_alive(std::int32_t pid, std::string_view program);
+
+// Verdict of the guard in front of every recursive folder deletion.
+enum class RemovalCheck {
+    Allowed,
+    Root,      // the path is "/"
+    TooShort,  // fewer than three components (the root counts as one)
+    Home,      // the home folder or a folder that holds it
+};
+// Checks the path as the system resolves it: "." and ".." and symbolic links
+// on the way (and a symbolic link at the end) are followed, so a path that
+// only leads to "/" or the home folder is refused as well.
+RemovalCheck check_removal(const fs::path& dir);
+// Deletes `dir` with all its contents when check_removal allows it; a
+// symbolic link is removed as the link. A missing path is no error.
+// A refusal is an error with std::errc::operation_not_permitted.
+IoResult<void> remove_dir_all_guarded(const fs::path& dir);
+
+// Path of the running program file, when it can be determined.
+std::optional<fs::path> current_exe_path();
+// The Exec= value of a desktop entry for a program file: the path itself, or
+// quoted and escaped by the desktop-entry rules when it holds a reserved
+// character; "%" is doubled.
+std::string desktop_exec_value(std::string_view program_path);
+// Writes the desktop entry and the icon of `app_id` under the home folder
+// (only in a Wayland session, and only files whose content changed) and
+// rebuilds the desktop database with kbuildsycoca5 after a change. True when
+// the database was rebuilt.
+bool install_desktop_entry(std::string_view app_id, std::span<const std::byte> icon_png, std::string_view comment);
 
 }  // namespace tovu
