@@ -1,0 +1,120 @@
+// The self-update service: reads the newest release of a repository from the
+// release server over HTTPS, chooses the asset for a target, compares
+// versions, downloads the asset, checks it against the SHA-256 checksum
+// published beside it, unpacks the program file and replaces the installed
+// file with it.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovu::update_service {
+
+namespace fs = std::filesystem;
+
+class ServiceError {
+public:
+    enum class Kind { Config, Network, Release, Version, Checksum, Archive, Io };
+
+    ServiceError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+    Kind kind() const { return kind_; }
+    const std::string& message() const { return message_; }
+    // Display form, e.g. "Prüfsummenfehler: ...".
+    std::string to_string() const;
+
+private:
+    Kind kind_;
+    std::string message_;
+};
+
+template <class T>
+using ServiceResult = std::expected<T, ServiceError>;
+
+struct ReleaseAsset {
+    std::string name;
+    std::string download_url;
+};
+
+struct Release {
+    std::string version;  // the tag without a leading "v"
+    std::string name;
+    std::optional<std::string> body;
+    std::vector<ReleaseAsset> assets;
+
+    // The first asset whose name contains both `target` and `identifier`;
+    // published checksum files ("<asset>.sha256") are never chosen.
+    std::optional<ReleaseAsset> asset_for(std::string_view target, std::string_view identifier) const;
+    // The asset with exactly this name.
+    std::optional<ReleaseAsset> asset_named(std::string_view name) const;
+};
+
+// Semantic version order; a leading "v" or "V" is accepted. An error when
+// either text is not a semantic version.
+ServiceResult<bool> version_is_newer(std::string_view candidate, std::string_view current);
+
+// Parses the release server's list of releases (newest first) and gives the
+// first entry.
+ServiceResult<Release> parse_latest_release(std::string_view json_text);
+
+// Lower-case hex SHA-256 of `data`.
+std::string sha256_hex(std::string_view data);
+
+// The program file `bin_name` out of a downloaded asset, chosen by the asset's
+// name: ".tar.gz"/".tgz" and ".zip" archives (an entry whose file name is
+// `bin_name`), ".gz" (the one compressed file), anything else is the program
+// file itself. Nothing is written to disk; an archive with an absolute entry
+// path, a ".." component or a link leading out of it is refused.
+ServiceResult<std::string> extract_program(std::string_view asset_name, std::string_view data,
+                                           std::string_view bin_name);
+
+// Writes `bytes` beside `dest`, makes it executable (0755) and renames it
+// over `dest`.
+ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes);
+
+struct UpdaterConfig {
+    std::string server;  // scheme and host, "https://..." only
+    std::string owner;
+    std::string repo;
+    std::string bin_name;  // the program file to take from the asset
+    std::string target;
+    std::string identifier;
+    std::string current_version;
+    // The file to replace; empty means the running program's own file.
+    fs::path install_path;
+    // Additional trust anchor (PEM file) for the server's certificate; when
+    // set it is used instead of the system's CA bundle. Verification stays on.
+    fs::path ca_file;
+};
+
+enum class UpdateStatus { UpToDate, Updated };
+
+struct UpdateOutcome {
+    UpdateStatus status;
+    std::string version;  // the installed release, or the current version when up to date
+};
+
+class Updater {
+public:
+    // Checks the configuration and resolves the install path.
+    static ServiceResult<Updater> create(UpdaterConfig config);
+
+    const UpdaterConfig& config() const { return config_; }
+    std::string releases_url() const;
+
+    ServiceResult<Release> get_latest_release() const;
+    // Fetches the newest release and, when it is newer than the current
+    // version, downloads the chosen asset, verifies its checksum and installs
+    // the program file. Nothing is replaced on any failure.
+    ServiceResult<UpdateOutcome> update() const;
+
+private:
+    explicit Updater(UpdaterConfig config) : config_(std::move(config)) {}
+    ServiceResult<std::string> download(const std::string& url, const char* accept) const;
+    UpdaterConfig config_;
+};
+
+}  // namespace tovu::update_service
