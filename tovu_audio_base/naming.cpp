@@ -19,33 +19,6 @@ namespace {
 
 constexpr const char* kLogTarget = "tovu_audio_base::naming";
 
-// UTF-8 forms of the characters with the Unicode White_Space property.
-constexpr std::array<std::string_view, 25> kWhiteSpace = {
-    "\t",           "\n",           "\v",           "\f",           "\r",           " ",
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-    "\xE3\x80\x80",
-};
-
-std::string_view trim_white_space(std::string_view s) {
-    auto strip = [&](auto matches, auto remove) {
-        for (bool again = true; again && !s.empty();) {
-            again = false;
-            for (auto ws : kWhiteSpace) {
-                if (matches(ws)) {
-                    remove(ws.size());
-                    again = true;
-                    break;
-                }
-            }
-        }
-    };
-    strip([&](std::string_view ws) { return s.starts_with(ws); }, [&](std::size_t n) { s.remove_prefix(n); });
-    strip([&](std::string_view ws) { return s.ends_with(ws); }, [&](std::size_t n) { s.remove_suffix(n); });
-    return s;
-}
-
 void replace_all(std::string& text, std::string_view what, std::string_view with) {
     for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + with.size()))
         text.replace(pos, what.size(), with);
@@ -68,8 +41,8 @@ std::optional<unsigned> parse_unsigned(std::string_view s) {
 std::optional<unsigned> segment_start_minute(std::string_view start) {
     auto colon = start.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    auto h = parse_unsigned(trim_white_space(start.substr(0, colon)));
-    auto m = parse_unsigned(trim_white_space(start.substr(colon + 1)));
+    auto h = parse_unsigned(trim_unicode_space(start.substr(0, colon)));
+    auto m = parse_unsigned(trim_unicode_space(start.substr(colon + 1)));
     if (!h || !m || *h > 23 || *m > 59) return std::nullopt;
     return *h * 60 + *m;
 }
@@ -296,7 +269,7 @@ std::string expand_placeholders(std::string_view tmpl, const NamingContext& ctx)
 
 std::string expand_template_now(std::string_view tmpl) {
     const NamingContext ctx = naming_context_for_session();
-    if (trim_white_space(tmpl).empty()) return ctx.weekday + " " + ctx.date + " " + ctx.daytime;
+    if (trim_unicode_space(tmpl).empty()) return ctx.weekday + " " + ctx.date + " " + ctx.daytime;
     return expand_placeholders(tmpl, ctx);
 }
 
@@ -319,7 +292,7 @@ std::string sanitize_path_component(std::string_view text) {
                 break;
         }
     }
-    return std::string(trim_white_space(out));
+    return std::string(trim_unicode_space(out));
 }
 
 fs::path expand_path_template(std::string_view tmpl, const NamingContext& ctx) {
@@ -341,7 +314,7 @@ std::string title_file_stem(const std::vector<config::TitlePart>& schema_parts, 
                             std::uint32_t number) {
     std::string joined;
     for (std::size_t i = 0; i < schema_parts.size() && i < texts.size(); ++i) {
-        std::string_view t = trim_white_space(texts[i]);
+        std::string_view t = trim_unicode_space(texts[i]);
         if (t.empty()) continue;
         if (!joined.empty()) joined += " - ";
         joined += t;

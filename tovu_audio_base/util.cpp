@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -34,7 +35,9 @@ fs::path expand_tilde(std::string_view path) {
     return fs::path(text);
 }
 
-fs::path work_dir() { return home_dir() / ".tovuRecorder"; }
+fs::path work_dir() {
+    return home_dir() / ".tovuRecorder";
+}
 
 IoResult<void> create_dir_all(const fs::path& dir) {
     std::error_code ec;
@@ -47,15 +50,17 @@ IoResult<void> create_dir_all(const fs::path& dir) {
 
 namespace {
 
-IoError errno_error(int err) { return make_io_error_errno(err); }
+IoError errno_error(int err) {
+    return make_io_error_errno(err);
+}
 
 }  // namespace
 
 IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::byte> bytes) {
     auto name = target.filename();
     if (name.empty() || name == "." || name == "..") {
-        return std::unexpected(IoError{std::make_error_code(std::errc::invalid_argument),
-                                       "Pfad ohne Dateinamen: " + target.string()});
+        return std::unexpected(
+            IoError{std::make_error_code(std::errc::invalid_argument), "Pfad ohne Dateinamen: " + target.string()});
     }
     fs::path tmp = target;
     tmp += ".tmp";
@@ -137,8 +142,8 @@ IoResult<std::string> read_file_utf8(const fs::path& path) {
     auto bytes = read_file_bytes(path);
     if (!bytes) return bytes;
     if (!is_valid_utf8(*bytes))
-        return std::unexpected(IoError{std::make_error_code(std::errc::illegal_byte_sequence),
-                                       "stream did not contain valid UTF-8"});
+        return std::unexpected(
+            IoError{std::make_error_code(std::errc::illegal_byte_sequence), "stream did not contain valid UTF-8"});
     return bytes;
 }
 
@@ -472,6 +477,37 @@ bool install_desktop_entry(std::string_view app_id, std::span<const std::byte> i
     if (!icon_changed && !entry_changed) return false;
     rebuild_desktop_database();
     return true;
+}
+
+namespace {
+
+// UTF-8 forms of the characters with the Unicode White_Space property.
+constexpr std::array<std::string_view, 25> kWhiteSpace = {
+    "\t",           "\n",           "\v",           "\f",           "\r",           " ",
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+    "\xE3\x80\x80",
+};
+
+}  // namespace
+
+std::string_view trim_unicode_space(std::string_view s) {
+    auto strip = [&](auto matches, auto remove) {
+        for (bool again = true; again && !s.empty();) {
+            again = false;
+            for (auto ws : kWhiteSpace) {
+                if (matches(ws)) {
+                    remove(ws.size());
+                    again = true;
+                    break;
+                }
+            }
+        }
+    };
+    strip([&](std::string_view ws) { return s.starts_with(ws); }, [&](std::size_t n) { s.remove_prefix(n); });
+    strip([&](std::string_view ws) { return s.ends_with(ws); }, [&](std::size_t n) { s.remove_suffix(n); });
+    return s;
 }
 
 }  // namespace tovu

@@ -36,6 +36,8 @@ IoResult<std::string> read_file_bytes(const fs::path& path);
 IoResult<std::string> read_file_utf8(const fs::path& path);
 
 bool is_valid_utf8(std::string_view s);
+// Removes characters with the Unicode White_Space property from both ends.
+std::string_view trim_unicode_space(std::string_view s);
 // Replaces invalid UTF-8 sequences with U+FFFD.
 std::string to_utf8_lossy(std::string_view s);
 

@@ -27,39 +27,6 @@ constexpr std::pair<Id3Field, const char*> kId3Labels[] = {
     {Id3Field::Genre, "Genre"}, {Id3Field::Comment, "Kommentar"},
 };
 
-// UTF-8 forms of the characters with the Unicode White_Space property.
-constexpr std::array<std::string_view, 25> kWhiteSpace = {
-    "\t",           "\n",           "\v",           "\f",           "\r",           " ",
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-    "\xE3\x80\x80",
-};
-
-std::string_view trim_unicode_space(std::string_view s) {
-    for (bool again = true; again && !s.empty();) {
-        again = false;
-        for (auto ws : kWhiteSpace) {
-            if (s.starts_with(ws)) {
-                s.remove_prefix(ws.size());
-                again = true;
-                break;
-            }
-        }
-    }
-    for (bool again = true; again && !s.empty();) {
-        again = false;
-        for (auto ws : kWhiteSpace) {
-            if (s.ends_with(ws)) {
-                s.remove_suffix(ws.size());
-                again = true;
-                break;
-            }
-        }
-    }
-    return s;
-}
-
 // Key missing or null: none; otherwise one of the ID3 names.
 std::optional<Id3Field> read_optional_id3(const ObjectReader& r) {
     const Json* v = r.find("id3_field");

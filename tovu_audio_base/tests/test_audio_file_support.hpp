@@ -2,6 +2,8 @@
 // tools (ffmpeg, ffprobe), byte helpers and environment overrides.
 #pragma once
 
+#include "tovu_audio_base/tests/support/test_env.hpp"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -75,31 +77,6 @@ inline std::uint16_t u16_at(const std::string& b, std::size_t off) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
                                       (static_cast<unsigned char>(b[off + 1]) << 8));
 }
-
-// Sets (or, with nullopt, removes) an environment variable for the object's
-// lifetime.
-class EnvOverride {
-public:
-    EnvOverride(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = ::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvOverride() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    EnvOverride(const EnvOverride&) = delete;
-    EnvOverride& operator=(const EnvOverride&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A shell script stand-in for a program, executable.
 inline void write_script(const std::filesystem::path& p, const std::string& body) {

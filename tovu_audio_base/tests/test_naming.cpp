@@ -4,32 +4,15 @@
 #include <cstdlib>
 
 #include "tovu_audio_base/naming.hpp"
+#include "tovu_audio_base/tests/support/test_env.hpp"
 
 using namespace tovu;
 namespace chr = std::chrono;
 using config::DaytimeSegment;
 
+using tovu::test::ScopedTz;
+
 namespace {
-
-// Sets the process's time zone for the lifetime of the object.
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
 
 constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 

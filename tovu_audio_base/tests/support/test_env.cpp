@@ -3,6 +3,7 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <fstream>
 #include <sstream>
@@ -42,16 +43,46 @@ TempHome::~TempHome() {
         unsetenv("HOME");
 }
 
+EnvOverride::EnvOverride(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+EnvOverride::~EnvOverride() {
+    if (old_)
+        ::setenv(name_, old_->c_str(), 1);
+    else
+        ::unsetenv(name_);
+}
+
+ScopedTz::ScopedTz(const char* tz) {
+    env_.emplace("TZ", std::string(tz));
+    ::tzset();
+}
+
+ScopedTz::~ScopedTz() {
+    env_.reset();
+    ::tzset();
+}
+
 namespace {
 
 log::Level from_spd(spdlog::level::level_enum l) {
     switch (l) {
         case spdlog::level::err:
-        case spdlog::level::critical: return log::Level::Error;
-        case spdlog::level::warn: return log::Level::Warn;
-        case spdlog::level::info: return log::Level::Info;
-        case spdlog::level::debug: return log::Level::Debug;
-        default: return log::Level::Trace;
+        case spdlog::level::critical:
+            return log::Level::Error;
+        case spdlog::level::warn:
+            return log::Level::Warn;
+        case spdlog::level::info:
+            return log::Level::Info;
+        case spdlog::level::debug:
+            return log::Level::Debug;
+        default:
+            return log::Level::Trace;
     }
 }
 
@@ -65,7 +96,7 @@ public:
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
         records_.push_back(LogRecord{from_spd(msg.level), std::string(msg.logger_name.data(), msg.logger_name.size()),
-                                    std::string(msg.payload.data(), msg.payload.size())});
+                                     std::string(msg.payload.data(), msg.payload.size())});
     }
     void flush_() override {}
 

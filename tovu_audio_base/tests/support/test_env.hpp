@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,30 @@ private:
     TempDir dir_;
     std::string old_home_;
     bool had_home_;
+};
+
+// Sets (or, with nullopt, removes) an environment variable for the object's
+// lifetime.
+class EnvOverride {
+public:
+    EnvOverride(const char* name, std::optional<std::string> value);
+    ~EnvOverride();
+    EnvOverride(const EnvOverride&) = delete;
+    EnvOverride& operator=(const EnvOverride&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Sets the process's time zone (a POSIX TZ string) for the object's lifetime.
+class ScopedTz {
+public:
+    explicit ScopedTz(const char* tz);
+    ~ScopedTz();
+
+private:
+    std::optional<EnvOverride> env_;
 };
 
 struct LogRecord {
