@@ -1,0 +1,5 @@
+// Panel "Aufnahmegerät:": the input-device drop-down with its refresh button.
+SelectorPanel {
+    caption: "Aufnahmegerät:"
+    refresh_tooltip: "Geräteliste aktualisieren"
+}
