@@ -1,0 +1,113 @@
+// The capture program's write path for one 5 ms cycle of 96 kHz audio:
+// picking the selected channels out of the device's block, appending them
+// to the shared-memory ring and to session.raw through its buffer (flushed
+// every 50 ms, as the audio thread does). The counter audio_s_per_s is the
+// seconds of audio handled per second; it must stay far above 1.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <optional>
+
+#include "tovu_audio_base/audio_shm.hpp"
+#include "tovu_audio_base/capture_format.hpp"
+#include "tovu_audio_base/capture_write.hpp"
+
+using namespace tovu;
+
+namespace {
+
+constexpr std::uint32_t kRate = 96000;
+constexpr std::size_t kCycleFrames = kRate / 200;  // 5 ms
+constexpr std::uint64_t kTruncateAt = 256u << 20;
+
+void run(benchmark::State& state, std::uint16_t device_channels, std::vector<std::uint16_t> selection) {
+    static int counter = 0;
+    const std::string shm_name = "tovu_bench_capture_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    auto shm = recreate_audio_shm(kCaptureShmSize, shm_name);
+    if (!shm) {
+        state.SkipWithError("shared memory");
+        return;
+    }
+    const auto dir = std::filesystem::temp_directory_path();
+    const auto path = dir / ("tovu_bench_capture_" + std::to_string(::getpid()) + ".raw");
+    std::filesystem::remove(path);
+    std::optional<capture::RawWriter> writer;
+    if (auto w = capture::RawWriter::open_append(path)) {
+        writer.emplace(std::move(*w));
+    } else {
+        state.SkipWithError("raw file");
+        return;
+    }
+
+    std::vector<float> block(kCycleFrames * device_channels);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = float(i % 977) / 977.0f - 0.5f;
+    capture::ChannelPicker picker;
+    picker.configure(selection, device_channels);
+    const std::size_t frame_bytes = std::max<std::size_t>(selection.size(), 1) * 4;
+    std::vector<float> out;
+    bool pad_pending = false;
+    std::uint64_t written = 0;
+    std::uint64_t cycles = 0;
+    AudioShmHeader& h = shm->header();
+
+    for (auto _ : state) {
+        out.clear();
+        picker.pick(block, out);
+        float peak = capture::peak_abs(block);
+        benchmark::DoNotOptimize(peak);
+        const auto bytes = capture::sample_bytes(out);
+        shm_ring_write(*shm, bytes);
+        shm_store(h.read_pos, shm_load(h.write_pos));  // a reader that keeps up
+        if (!capture::write_raw_frames(*writer, pad_pending, frame_bytes, bytes)) {
+            state.SkipWithError("raw write");
+            break;
+        }
+        written += bytes.size();
+        if (++cycles % 10 == 0 && !writer->flush()) {
+            state.SkipWithError("raw flush");
+            break;
+        }
+        if (written > kTruncateAt) {
+            state.PauseTiming();
+            (void)writer->flush();
+            std::filesystem::resize_file(path, 0);
+            written = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(double(state.iterations()) * kCycleFrames / kRate, benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kCycleFrames * frame_bytes));
+    writer.reset();
+    std::filesystem::remove(path);
+    capture::unlink_shm(shm_name);
+}
+
+std::vector<std::uint16_t> all_channels(std::uint16_t n) {
+    std::vector<std::uint16_t> v(n);
+    std::iota(v.begin(), v.end(), std::uint16_t(0));
+    return v;
+}
+
+// Every channel of a device with that many channels.
+void BM_CaptureWrite(benchmark::State& state) {
+    const auto n = std::uint16_t(state.range(0));
+    run(state, n, all_channels(n));
+}
+
+// That many channels, in the operator's order, out of a 64-channel device.
+void BM_CaptureWriteFrom64(benchmark::State& state) {
+    const auto n = std::uint16_t(state.range(0));
+    std::vector<std::uint16_t> sel;
+    for (std::uint16_t i = 0; i < n; ++i) sel.push_back(std::uint16_t((i * 2 + 1) % 64));
+    std::reverse(sel.begin(), sel.end());
+    run(state, 64, sel);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CaptureWrite)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CaptureWriteFrom64)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,428 @@
+#include "tovu_verazed/audio_thread.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <limits>
+
+#include "tovu_audio_base/capture_write.hpp"
+#include "tovu_audio_base/log.hpp"
+
+namespace tovu::verazed {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_verazed::audio_thread";
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto kCycle = 5ms;
+constexpr auto kLevelPeriod = 50ms;
+constexpr auto kStatsPeriod = 1s;
+constexpr auto kErrorRestartPause = 500ms;
+constexpr double kIdleRestartSecs = 2.0;
+constexpr double kGapSecs = 0.3;
+// A batch is complete once it holds more than this many samples.
+constexpr std::size_t kBatchSamples = 2047;
+constexpr std::uint64_t kTestBlockFrames = 1024;
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+class AudioLoop {
+public:
+    explicit AudioLoop(AudioThreadContext ctx)
+        : ctx_(std::move(ctx)),
+          header_(ctx_.shm->header()),
+          commands_(*ctx_.shm),
+          pad_pending_(ctx_.pad_pending),
+          device_channels_(ctx_.device_channels->get()) {
+        const auto now = Clock::now();
+        last_block_ = last_activity_ = level_instant_ = stats_instant_ = now;
+        if (!ctx_.test_mode) {
+            std::lock_guard lock(ctx_.device->audio_lock);
+            samples_queue_ = ctx_.device->state.samples;
+        }
+    }
+
+    void run() {
+        while (ctx_.running->load()) {
+            if (!cycle()) break;
+        }
+        flush_at_end();
+    }
+
+private:
+    // One cycle; false when the thread is to end.
+    bool cycle() {
+        ++iterations_;
+        ++loops_1s_;
+        std::this_thread::sleep_for(kCycle);
+        obey_command();
+        recording_ = shm_load(header_.recording) != 0;
+
+        batch_.clear();
+        bool restart_due = false;
+        if (ctx_.test_mode) {
+            if (!generate_test_block()) return false;
+        } else {
+            std::uint32_t rate = 0;
+            drain_device(rate);
+            count_dropped_blocks();
+            restart_due = ctx_.stream_error_pending->exchange(false);
+            if (batch_.empty()) {
+                if (restart_due)
+                    restart_after_error();
+                else
+                    handle_idle();
+                return true;
+            }
+            check_gap(rate);
+        }
+
+        process_batch();
+        end_of_cycle();
+        // The blocks that arrived before the error are written first.
+        if (restart_due) restart_after_error();
+        return true;
+    }
+
+    void obey_command() {
+        auto command = commands_.poll(*ctx_.shm);
+        if (!command) return;
+        switch (*command) {
+            case ShmCommand::Start:
+                shm_store(header_.recording, 1);
+                ctx_.armed->store(false);
+                log::info(kTarget, "[capture] Kommando: START");
+                break;
+            case ShmCommand::ArmThreshold:
+                shm_store(header_.recording, 0);
+                ctx_.armed->store(true);
+                preroll_.clear();
+                log::info(kTarget, "[capture] Kommando: ARM-THRESHOLD (auf Signal warten)");
+                break;
+            case ShmCommand::Stop:
+                shm_store(header_.recording, 0);
+                ctx_.armed->store(false);
+                preroll_.clear();
+                log::info(kTarget, "[capture] Kommando: STOP");
+                break;
+        }
+    }
+
+    bool generate_test_block() {
+        const std::uint64_t total = ctx_.test_secs * kTestSampleRate;
+        if (test_position_ >= total) {
+            log::info(kTarget, "Testsignal beendet ({} Frames)", total);
+            return false;
+        }
+        const std::uint64_t n = std::min(kTestBlockFrames, total - test_position_);
+        batch_.resize(std::size_t(2 * n));
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const std::uint64_t j = test_position_ + i;
+            batch_[2 * i] = test_tone_left(j, ctx_.test_secs);
+            batch_[2 * i + 1] = test_tone_right(j);
+        }
+        samples_1s_ += 2 * n;
+        test_position_ += n;
+        const auto pause = std::chrono::microseconds(std::max<std::uint64_t>(n * 1000000 / kTestSampleRate, 1000));
+        std::this_thread::sleep_for(pause);
+        return true;
+    }
+
+    // Takes the waiting blocks (until the batch is complete) and the error
+    // texts, under audio_lock.
+    void drain_device(std::uint32_t& rate) {
+        auto& dev = *ctx_.device;
+        std::lock_guard lock(dev.audio_lock);
+        auto& state = dev.state;
+        while (batch_.size() <= kBatchSamples) {
+            auto block = state.samples->try_pop();
+            if (!block) break;
+            if (batch_.empty())
+                batch_ = std::move(*block);
+            else
+                batch_.insert(batch_.end(), block->begin(), block->end());
+        }
+        rate = state.sample_rate;
+        while (auto text = state.errors->try_pop()) {
+            log::error(kTarget, "Stream-Fehler empfangen: {}", *text);
+            ctx_.stream_error_pending->store(true);
+        }
+    }
+
+    // Blocks the device queue had to refuse while this thread was held up.
+    void count_dropped_blocks() {
+        if (!samples_queue_) return;
+        const std::uint64_t dropped = samples_queue_->dropped_blocks();
+        if (dropped == dropped_seen_) return;
+        const std::uint64_t blocks = dropped - dropped_seen_;
+        const std::uint64_t samples = samples_queue_->dropped_samples() - dropped_samples_seen_;
+        dropped_seen_ = dropped;
+        dropped_samples_seen_ += samples;
+        log::error(kTarget, "Eingangspuffer voll: {} Blöcke ({} Samples) verworfen{}", blocks, samples,
+                   recording_ ? "" : ", nicht aufnehmend");
+        if (recording_) {
+            for (std::uint64_t i = 0; i < blocks; ++i) shm_bump_counter(header_.overrun_count);
+        }
+    }
+
+    void handle_idle() {
+        ++empty_cycles_;
+        ++empty_1s_;
+        const auto now = Clock::now();
+        const double idle = seconds(now - last_activity_);
+        if (empty_cycles_ % 100 == 1)
+            log::debug(kTarget, "[capture-loop] no samples for {:.1f}s (empty={})", idle, empty_cycles_);
+        if (idle <= kIdleRestartSecs) return;
+        log::warn(kTarget, "Aufnahme-Lücke: {:.1f}s keine Samples — Stream-Neustart (Position ~{} Samples{})", idle,
+                  total_written_, recording_ ? "" : ", nicht aufnehmend");
+        empty_cycles_ = 0;
+        restart_stream_now(false);
+    }
+
+    void restart_after_error() {
+        log::warn(kTarget, "Stream-Fehler erkannt (POLLERR/ALSA) – warte 500ms, dann Neustart...");
+        const auto until = Clock::now() + kErrorRestartPause;
+        while (ctx_.running->load() && Clock::now() < until) std::this_thread::sleep_for(kCycle);
+        if (!ctx_.running->load()) return;
+        empty_cycles_ = 0;
+        restart_stream_now(true);
+    }
+
+    void restart_stream_now(bool after_error) {
+        audio::AudioResult<void> result;
+        {
+            auto& dev = *ctx_.device;
+            std::lock_guard lock(dev.audio_lock);
+            result = audio::restart_stream(dev.state);
+        }
+        if (result && after_error) {
+            log::info(kTarget, "Stream erfolgreich neu gestartet");
+        } else if (result) {
+            log::info(kTarget, "Stream nach Leerlauf neu gestartet");
+        } else if (after_error) {
+            // The header may still say recording: keep trying as while idle.
+            log::error(kTarget, "Stream-Neustart fehlgeschlagen: {} — neuer Versuch nach {}s ohne Samples",
+                       result.error().to_string(), kIdleRestartSecs);
+        } else {
+            log::error(kTarget, "Stream-Neustart nach Leerlauf fehlgeschlagen: {}", result.error().to_string());
+        }
+        last_activity_ = Clock::now();
+        // The next samples are measured against the last ones received
+        // before the restart, so the audio lost meanwhile counts as a gap.
+        resumed_ = true;
+    }
+
+    void check_gap(std::uint32_t rate) {
+        const auto now = Clock::now();
+        // The audio this batch brings, and what already waits behind it: after
+        // a pause of this thread the waiting blocks cover the time it lost.
+        const std::size_t waiting = samples_queue_ ? samples_queue_->queued_samples() : 0;
+        const double block_secs = double(batch_.size() + waiting) /
+                                  double(std::max<std::uint16_t>(device_channels_, 1)) / double(std::max(rate, 1u));
+        const double waited = seconds(now - last_block_);
+        const double missing = waited - block_secs;
+        if ((empty_cycles_ > 0 || resumed_) && missing > kGapSecs) {
+            log::warn(kTarget,
+                      "Aufnahme-Lücke: ~{:.2f}s fehlen (Wartezeit {:.2f}s, Block {:.2f}s, Position ~{} Samples{})",
+                      missing, waited, block_secs, total_written_, recording_ ? "" : ", nicht aufnehmend");
+            if (recording_) shm_bump_counter(header_.gap_count);
+        }
+        samples_1s_ += batch_.size();
+        empty_cycles_ = 0;
+        resumed_ = false;
+        last_block_ = last_activity_ = now;
+    }
+
+    void process_batch() {
+        selection_ = ctx_.channel_selection->get();
+        picker_.configure(selection_, device_channels_);
+        output_.clear();
+        picker_.pick(batch_, output_);
+        peak_ = capture::peak_abs(batch_, peak_);
+
+        if (recording_) {
+            write_output(output_, false);
+            return;
+        }
+        if (!ctx_.armed->load()) return;
+
+        const float selected_peak = capture::peak_abs(output_);
+        const float threshold = ctx_.threshold_amplitude->load();
+        if (selected_peak > threshold) {
+            log::info(kTarget, "[capture] Signal-Schwelle überschritten ({:.6f} > {:.6f}) – Aufnahme startet",
+                      selected_peak, threshold);
+            if (!preroll_.empty()) {
+                const std::vector<float> preroll(preroll_.begin(), preroll_.end());
+                preroll_.clear();
+                write_output(preroll, true);
+            }
+            shm_store(header_.recording, 1);
+            ctx_.armed->store(false);
+            recording_ = true;
+            write_output(output_, false);
+            return;
+        }
+
+        preroll_.insert(preroll_.end(), output_.begin(), output_.end());
+        const std::uint64_t limit = preroll_limit();
+        if (limit == 0) {
+            preroll_.clear();
+        } else if (preroll_.size() > limit) {
+            preroll_.erase(preroll_.begin(), preroll_.begin() + std::ptrdiff_t(preroll_.size() - limit));
+        }
+    }
+
+    // Samples the preroll keeps: the header's rate times the preroll seconds
+    // (saturated) times the selection's size.
+    std::uint64_t preroll_limit() const {
+        const double rate = std::max<std::uint32_t>(shm_load(header_.sample_rate), 1);
+        const double frames = rate * double(ctx_.preroll_secs);
+        constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t n = 0;
+        if (frames >= 18446744073709551616.0)
+            n = kMax;
+        else if (frames > 0)
+            n = std::uint64_t(frames);
+        const std::uint64_t width = std::max<std::size_t>(selection_.size(), 1);
+        return n > kMax / width ? kMax : n * width;
+    }
+
+    void write_output(std::span<const float> samples, bool preroll) {
+        if (samples.empty()) return;
+        const auto bytes = capture::sample_bytes(samples);
+        shm_ring_write(*ctx_.shm, bytes);
+
+        const std::size_t frame_bytes = std::max<std::size_t>(selection_.size(), 1) * 4;
+        ctx_.raw_writer->with([&](std::optional<capture::RawWriter>& writer) {
+            if (writer) {
+                if (auto r = capture::write_raw_frames(*writer, pad_pending_, frame_bytes, bytes); !r) {
+                    if (preroll)
+                        log::error(kTarget, "Fehler beim Schreiben des Prerolls: {}", r.error().message);
+                    else
+                        log::error(kTarget, "Fehler beim Schreiben der Rohdaten: {}", r.error().message);
+                    pad_pending_ = true;
+                    shm_bump_counter(header_.write_error_count);
+                }
+                return;
+            }
+            // No raw file: counted once a second while there is audio to write.
+            const auto now = Clock::now();
+            if (!missing_writer_counted_ || now - missing_writer_instant_ >= 1s) {
+                shm_bump_counter(header_.write_error_count);
+                missing_writer_counted_ = true;
+                missing_writer_instant_ = now;
+            }
+        });
+        total_written_ += samples.size();
+    }
+
+    void end_of_cycle() {
+        device_channels_ = ctx_.device_channels->get();
+        const auto now = Clock::now();
+        if (now - level_instant_ >= kLevelPeriod) {
+            const float level = std::min(peak_ * 100.0f, 100.0f);
+            (void)ctx_.level_tx->send(level);
+            log::debug(kTarget, "Pegel: {:.1f}%, Samples/Batch: {}", level, batch_.size());
+            level_instant_ = now;
+            flush_raw_writer();
+            peak_ = 0.0f;
+        }
+        if (now - stats_instant_ >= kStatsPeriod) {
+            log::info(kTarget, "[capture-loop] iter={} loops_1s={} samples_1s={} empty_1s={} total_written={}",
+                      iterations_, loops_1s_, samples_1s_, empty_1s_, total_written_);
+            loops_1s_ = samples_1s_ = empty_1s_ = 0;
+            stats_instant_ = now;
+        }
+    }
+
+    void flush_raw_writer() {
+        ctx_.raw_writer->with([&](std::optional<capture::RawWriter>& writer) {
+            if (!writer) return;
+            if (auto r = writer->flush(); !r) {
+                log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message);
+                pad_pending_ = true;
+                shm_bump_counter(header_.write_error_count);
+            }
+        });
+    }
+
+    void flush_at_end() {
+        ctx_.raw_writer->with([&](std::optional<capture::RawWriter>& writer) {
+            if (!writer) return;
+            if (auto r = writer->flush(); !r) {
+                log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message);
+                shm_bump_counter(header_.write_error_count);
+            }
+        });
+    }
+
+    AudioThreadContext ctx_;
+    AudioShmHeader& header_;
+    ShmCommandReceiver commands_;
+    bool pad_pending_;
+    std::uint16_t device_channels_;
+    bool recording_ = false;
+
+    std::vector<float> batch_;
+    std::vector<float> output_;
+    std::vector<std::uint16_t> selection_;
+    capture::ChannelPicker picker_;
+    std::deque<float> preroll_;
+    float peak_ = 0.0f;
+
+    std::shared_ptr<const audio::SampleQueue> samples_queue_;
+    std::uint64_t dropped_seen_ = 0;
+    std::uint64_t dropped_samples_seen_ = 0;
+
+    std::uint64_t empty_cycles_ = 0;
+    bool resumed_ = false;
+    Clock::time_point last_block_;     // when the last samples arrived
+    Clock::time_point last_activity_;  // last samples or last restart
+    Clock::time_point level_instant_;
+    Clock::time_point stats_instant_;
+    Clock::time_point missing_writer_instant_{};
+    bool missing_writer_counted_ = false;
+
+    std::uint64_t iterations_ = 0;
+    std::uint64_t loops_1s_ = 0;
+    std::uint64_t samples_1s_ = 0;
+    std::uint64_t empty_1s_ = 0;
+    std::uint64_t total_written_ = 0;
+    std::uint64_t test_position_ = 0;
+};
+
+}  // namespace
+
+float test_tone_left(std::uint64_t j, std::uint64_t test_secs) {
+    const double s = std::sin(double(j) / double(kTestSampleRate) * 2764.6016);
+    const float a = j < test_secs * 16000 ? 0.2f : j < test_secs * 32000 ? 0.5f : 0.9f;
+    return a * float(s);
+}
+
+float test_tone_right(std::uint64_t j) {
+    const double s = std::sin(double(j) / double(kTestSampleRate) * 2764.6016);
+    return 0.7f * float(s);
+}
+
+void run_audio_thread(AudioThreadContext ctx) {
+    if (!ctx.running->load()) return;
+    AudioLoop loop(std::move(ctx));
+    loop.run();
+}
+
+std::thread start_audio_thread(AudioThreadContext ctx) {
+    return std::thread([ctx = std::move(ctx)]() mutable {
+        pthread_setname_np(pthread_self(), "tovu-capture");
+        run_audio_thread(std::move(ctx));
+    });
+}
+
+}  // namespace tovu::verazed

@@ -1,0 +1,78 @@
+// The capture program's audio thread: every 5 ms it obeys a new command from
+// the shared-memory header, takes the blocks the input device delivered (or,
+// in test mode, generates a test tone), picks the selected channels and,
+// while recording, appends them to session.raw and to the shared-memory
+// ring. While armed it keeps a preroll and starts recording by itself when
+// the signal exceeds the start threshold. It restarts the input stream after
+// stream errors and after 2 s without samples, counts gaps, write errors and
+// overruns in the header, reports the input level and flushes the raw file.
+//
+// Log target "tovu_verazed::audio_thread".
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "tovu_audio_base/audio_shm.hpp"
+#include "tovu_audio_base/input_device.hpp"
+#include "tovu_verazed/raw_writer.hpp"
+#include "tovu_verazed/shared_state.hpp"
+
+namespace tovu::verazed {
+
+// Input level in percent (0 to 100), about every 50 ms while samples arrive.
+using LevelChannel = Channel<float>;
+// The device's channel count the audio thread works with.
+using DeviceChannels = Locked<std::uint16_t>;
+// Device channel numbers to record, in the operator's order.
+using ChannelSelection = Locked<std::vector<std::uint16_t>>;
+
+// Rate of the generated test tone.
+inline constexpr std::uint32_t kTestSampleRate = 48000;
+
+// What start-up hands to the audio thread. Every shared object is held by
+// reference counting; none may be null.
+struct AudioThreadContext {
+    std::shared_ptr<LevelChannel> level_tx;
+    std::shared_ptr<DeviceChannels> device_channels;
+    std::shared_ptr<ShmMapping> shm;
+    // The program runs; clearing it ends the thread within one cycle (or
+    // one device restart).
+    std::shared_ptr<std::atomic<bool>> running;
+    // Recording starts when the signal exceeds threshold_amplitude.
+    std::shared_ptr<std::atomic<bool>> armed;
+    std::shared_ptr<audio::LockedDeviceState> device;
+    std::shared_ptr<std::atomic<bool>> stream_error_pending;
+    std::shared_ptr<ChannelSelection> channel_selection;
+    // Linear start threshold (compared strictly: the peak must exceed it).
+    std::shared_ptr<std::atomic<float>> threshold_amplitude;
+    std::shared_ptr<RawWriterSlot> raw_writer;
+    // Test mode: seconds of test tone, then the thread ends.
+    std::uint64_t test_secs = 0;
+    // Seconds kept ahead of the trigger while armed (0 keeps nothing).
+    float preroll_secs = 0.0f;
+    // The first raw write pads the file to a frame boundary first.
+    bool pad_pending = false;
+    // Generate the test tone instead of reading the device.
+    bool test_mode = false;
+};
+
+// The thread body. Returns when `running` is clear at the start of a cycle
+// or the test tone is complete; the raw writer is flushed before it returns.
+// It never clears `running`.
+void run_audio_thread(AudioThreadContext ctx);
+
+// Starts run_audio_thread on its own thread. Stop it by clearing `running`
+// and join it.
+std::thread start_audio_thread(AudioThreadContext ctx);
+
+// Sample j of the test tone's left and right channel for a tone of
+// `test_secs` seconds: a 440 Hz sine at 0.2, then 0.5, then 0.9 (each a
+// third of the length) on the left, at 0.7 on the right.
+float test_tone_left(std::uint64_t j, std::uint64_t test_secs);
+float test_tone_right(std::uint64_t j);
+
+}  // namespace tovu::verazed

@@ -1,0 +1,56 @@
+// session.raw of the capture program: the shared slot of its writer, the
+// preparation of the file at start-up and its last flush at shutdown.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "tovu_audio_base/audio_shm.hpp"
+#include "tovu_audio_base/capture_write.hpp"
+#include "tovu_audio_base/config/rec_main.hpp"
+#include "tovu_verazed/shared_state.hpp"
+
+namespace tovu::verazed {
+
+// The raw writer as the threads share it (`raw_writer`): none when the file
+// could not be opened. The audio thread holds the lock for one write or
+// flush at a time.
+using RawWriterSlot = Locked<std::optional<capture::RawWriter>>;
+
+// Bytes of one second of 32-bit samples times this many seconds of silence
+// go into a raw file that a restart continues.
+inline constexpr std::uint64_t kRestartSilenceSecs = 5;
+
+struct PreparedRawFile {
+    std::filesystem::path raw_path;            // <session>/session.raw
+    std::optional<capture::RawWriter> writer;  // none when it could not be opened
+    std::uint64_t existing_length = 0;         // bytes continued (0 after a set-aside)
+    bool pad_pending = false;                  // the restart silence could not be written
+    std::uint64_t start_offset_secs = 0;       // seconds the running-time clock starts at
+};
+
+// Prepares session.raw in `session_dir` for recording in `format` (the
+// selection's channel count and the header's rate):
+//  - creates the folder; a raw file of another format (by the folder's
+//    session_format.json) is moved aside to session.alt-<seconds>.raw (an
+//    existing file of that name is never replaced: "-2", "-3", ... follow);
+//    when that fails, write_error_count + 1 and the old file is continued;
+//  - writes session_format.json for `format` (a failure is only logged);
+//  - opens the raw file for appending with a 262144-byte buffer; when it
+//    cannot be opened, write_error_count + 1 and no writer;
+//  - into a file that already holds data, writes 5 s of silence first
+//    (failure: write_error_count + 1 and pad_pending);
+//  - start_offset_secs: the continued file's whole seconds plus 5, or 0
+//    (also when the format has no channels or no rate).
+// Log target "tovu_verazed".
+PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
+                                 const ShmMapping& shm);
+
+// Writes out what the raw writer still buffers and syncs the file; for the
+// orderly end of the program (tray quit, SIGTERM, SIGINT). False (logged,
+// write_error_count + 1 when `shm` is given) when that failed; true also
+// when there is no writer.
+bool finish_raw_writer(RawWriterSlot& slot, const ShmMapping* shm = nullptr);
+
+}  // namespace tovu::verazed

@@ -1,0 +1,123 @@
+// The audio thread with a real input stream: an ALSA capture PCM that reads
+// a FIFO, which the test fills at the pace of 48 kHz. The device is one of
+// two with the same name. It goes away (its stream reports an error and it
+// can no longer be opened) and comes back; the recording goes on from the
+// same device, and the outage counts as one gap.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tovu_verazed/tests/capture_rig.hpp"
+
+using namespace tovu;
+using namespace tovu::test;
+
+namespace {
+
+// Writes tagged stereo frames into a FIFO, one period of the stream (10 ms)
+// at a time, without waiting for a reader (what does not fit is dropped).
+// The PCM reads one period per read, which thus gets one whole write.
+// Closing the FIFO ends the reader's wait (end of file).
+class FifoSource {
+public:
+    explicit FifoSource(const std::filesystem::path& path) {
+        if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+        fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) throw std::runtime_error("open fifo");
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FifoSource() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+
+private:
+    void run() {
+        auto next = std::chrono::steady_clock::now();
+        std::uint64_t k = 0;
+        while (!stop_) {
+            next += 10ms;
+            std::this_thread::sleep_until(next);
+            std::vector<float> block;
+            for (std::size_t f = 0; f < 480; ++f, ++k) {
+                block.push_back(tagged(k, 0));
+                block.push_back(tagged(k, 1));
+            }
+            [[maybe_unused]] auto n = ::write(fd_, block.data(), block.size() * sizeof(float));
+        }
+    }
+
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST(AudioThreadDevice, LostDeviceReturnsAndTheGapIsCounted) {
+    RigOptions o;
+    o.recording = true;
+    CaptureRig rig(o);
+    LogCapture log;
+
+    AlsaTestConfig cfg;
+    {
+        std::vector<float> a(48000, 0.25f);
+        write_file(cfg.dir() / "a.raw", std::string(reinterpret_cast<const char*>(a.data()), a.size() * 4));
+    }
+    const auto fifo = cfg.dir() / "b.fifo";
+    const auto away = cfg.dir() / "b.weg";
+    FifoSource source(fifo);
+    cfg.add_file_input("mic_a", "USB Mic", cfg.dir() / "a.raw").add_file_input("mic_b", "USB Mic", fifo).apply();
+    {
+        std::lock_guard lock(rig.ctx.device->audio_lock);
+        auto r = audio::open_device(rig.ctx.device->state, "USB Mic (mic_b)");
+        ASSERT_TRUE(r) << r.error().to_string();
+        rig.ctx.device_channels->set(rig.ctx.device->state.channels);
+    }
+    rig.start();
+    ASSERT_TRUE(wait_until([&] { return rig.write_pos() > 48000 * 8 / 4; }));
+
+    // Gone: the stream reports its end, and the device cannot be opened.
+    std::filesystem::rename(fifo, away);
+    {
+        std::lock_guard lock(rig.ctx.device->audio_lock);
+        rig.ctx.device->state.errors->push("Audio-Fehler (USB Mic [mic_b]): Gerät getrennt");
+    }
+    ASSERT_TRUE(wait_until([&] {
+        return log.contains(log::Level::Error, "tovu_verazed::audio_thread", "Stream-Neustart fehlgeschlagen");
+    }));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(rig.recording());
+    EXPECT_EQ(rig.gaps(), 0u);
+    const auto pos_while_gone = rig.write_pos();
+
+    // Back: the thread's next attempt opens it again.
+    std::filesystem::rename(away, fifo);
+    ASSERT_TRUE(wait_until([&] { return rig.gaps() == 1; }, 6s));
+    EXPECT_TRUE(log.contains(log::Level::Info, "tovu_verazed::audio_thread", "Stream nach Leerlauf neu gestartet"));
+    ASSERT_TRUE(wait_until([&] { return rig.write_pos() > pos_while_gone + 48000 * 8 / 4; }));
+    {
+        std::lock_guard lock(rig.ctx.device->audio_lock);
+        ASSERT_TRUE(rig.ctx.device->state.device);
+        EXPECT_EQ(rig.ctx.device->state.device->id(), "mic_b");
+    }
+    rig.stop();
+    EXPECT_EQ(rig.gaps(), 1u);
+    EXPECT_TRUE(rig.recording());
+
+    // Everything recorded came from mic_b, frame by frame in order.
+    const auto v = floats_of(rig.raw());
+    ASSERT_EQ(rig.raw(), rig.ring());
+    ASSERT_GT(v.size(), 2u * 48000 / 2);
+    for (std::size_t i = 0; i < v.size(); i += 2) {
+        const auto [k, c0] = untag(v[i]);
+        ASSERT_EQ(c0, 0) << i;
+        ASSERT_EQ(untag(v[i + 1]), std::make_pair(k, std::uint16_t(1))) << i;
+        if (i > 0) {
+            ASSERT_GT(k, untag(v[i - 2]).first) << i;
+        }
+    }
+}
