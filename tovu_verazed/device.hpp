@@ -1,0 +1,136 @@
+// Which input device the capture program records from: the choice at start
+// (the saved device, else the default one, else every listed device in
+// turn), the watcher that waits for a missing saved device, and the
+// Switch-Thread behind the window's device choice.
+//
+// Also the format of the running session's raw file (RawSession): whenever
+// the recorded format changes while the program runs (another channel
+// count, a device of another rate), the file that holds data of the old
+// format is set aside and session_format.json and the header follow, so
+// session.raw never mixes two formats.
+//
+// Lines with the prefix "[tovu_verazed]" go to the standard error output.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tovu_audio_base/audio_shm.hpp"
+#include "tovu_audio_base/config/rec_main.hpp"
+#include "tovu_audio_base/config/verazed.hpp"
+#include "tovu_audio_base/input_device.hpp"
+#include "tovu_verazed/audio_thread.hpp"
+#include "tovu_verazed/raw_writer.hpp"
+#include "tovu_verazed/verazed_window.hpp"
+
+namespace tovu::verazed {
+
+// The input device opened at start.
+struct DeviceChoice {
+    // The device that runs, or the saved device that is awaited; empty when
+    // no device could be opened.
+    std::string name;
+    // The saved device's name when it could not be opened (it is awaited).
+    std::optional<std::string> missing_device;
+    // Channel count of the open device; 2 when nothing was opened.
+    std::uint16_t channels = 2;
+};
+
+// Name of the "device" of the test mode.
+inline constexpr std::string_view kTestDeviceName = "Test Sine Generator";
+
+// Opens the saved device of `cfg` (source_device_id), else the default
+// device, else the first listed device that opens. Test mode opens nothing.
+// Holds audio_lock throughout. Log target "tovu_verazed::device".
+DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config::VerazedConfig& cfg, bool test_mode);
+
+// The running session's raw file and its format. Every change of the
+// selection or of the recorded rate goes through here, under the raw
+// writer's lock, so that session.raw keeps one format:
+//  - the format stays: only the selection (and the header) changes;
+//  - it changes and session.raw holds data: the file is moved aside to
+//    session.alt-<seconds>.raw (the open writer follows it and writes out
+//    what it buffers), and a new session.raw is opened; then
+//    session_format.json is rewritten;
+//  - it changes and the file is empty: session_format.json is rewritten.
+// The header's sample_rate, channels and channel_mask follow. Failures are
+// logged and counted in write_error_count; recording goes on.
+//
+// Limit: the audio thread copies the selection before it takes the writer's
+// lock for the write, so a batch it picked with the old selection in the
+// moment of the change can still reach the new file.
+// Log target "tovu_verazed".
+class RawSession {
+public:
+    RawSession(std::filesystem::path session_dir, config::RawSessionFormat format,
+               std::shared_ptr<RawWriterSlot> raw_writer, std::shared_ptr<ChannelSelection> channel_selection,
+               std::shared_ptr<ShmMapping> shm, bool fixed_rate = false);
+
+    // Records `selection` from now on (its size is the new channel count).
+    void set_channels(std::vector<std::uint16_t> selection);
+    // The device now delivers `rate` frames per second. Ignored with a fixed
+    // rate (the test tone) and for 0.
+    void set_sample_rate(std::uint32_t rate);
+
+    config::RawSessionFormat format() const;
+    const std::filesystem::path& session_dir() const { return session_dir_; }
+    std::filesystem::path raw_path() const;
+    std::filesystem::path format_path() const;
+
+private:
+    void change_locked(std::optional<capture::RawWriter>& writer, const config::RawSessionFormat& next);
+
+    std::filesystem::path session_dir_;
+    std::shared_ptr<RawWriterSlot> raw_writer_;
+    std::shared_ptr<ChannelSelection> channel_selection_;
+    std::shared_ptr<ShmMapping> shm_;
+    bool fixed_rate_;
+    // Guarded by the raw writer's lock.
+    config::RawSessionFormat format_;
+};
+
+// The threshold amplitude for `db` dBFS: 10^(db/20).
+float threshold_from_db(float db);
+
+// What the device watcher holds.
+struct DeviceWatcherContext {
+    UiWeak<VerazedWindow> window;
+    std::shared_ptr<std::atomic<bool>> running;
+    std::shared_ptr<std::atomic<bool>> device_missing;
+    std::shared_ptr<audio::LockedDeviceState> device;
+    std::string saved_name;
+    std::optional<float> start_threshold_db;
+    std::shared_ptr<DeviceChannels> device_channels;
+    std::shared_ptr<ShmMapping> shm;
+    std::shared_ptr<std::atomic<float>> threshold_amplitude;
+    std::shared_ptr<RawSession> raw_session;  // may be null
+    std::chrono::milliseconds interval{2000};
+};
+
+// Thread body: every `interval` tries to open the saved device until it
+// opens, the wait is given up (device_missing cleared) or the program ends.
+// Log target "tovu_verazed".
+void device_watcher(DeviceWatcherContext ctx);
+
+// What a Switch-Thread holds.
+struct SwitchContext {
+    std::string name;
+    std::shared_ptr<std::atomic<bool>> switch_in_progress;
+    std::shared_ptr<audio::LockedDeviceState> device;
+    std::shared_ptr<DeviceChannels> device_channels;
+    UiWeak<VerazedWindow> window;
+    std::shared_ptr<RawSession> raw_session;  // may be null
+};
+
+// Thread body: switches the stream to `name`, stores it as the saved device
+// on success and reports the outcome to the window; clears
+// switch_in_progress at its end. Log target "tovu_verazed::callbacks".
+void run_switch_thread(SwitchContext ctx);
+
+}  // namespace tovu::verazed

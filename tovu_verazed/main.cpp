@@ -1,0 +1,5 @@
+#include "tovu_verazed/app.hpp"
+
+int main(int argc, char** argv) {
+    return tovu::verazed::run(argc, argv);
+}
