@@ -37,11 +37,7 @@ double seconds(Clock::duration d) {
 class AudioLoop {
 public:
     explicit AudioLoop(AudioThreadContext ctx)
-        : ctx_(std::move(ctx)),
-          header_(ctx_.shm->header()),
-          commands_(*ctx_.shm),
-          pad_pending_(ctx_.pad_pending),
-          device_channels_(ctx_.device_channels->get()) {
+        : ctx_(std::move(ctx)), header_(ctx_.shm->header()), commands_(*ctx_.shm), pad_pending_(ctx_.pad_pending) {
         const auto now = Clock::now();
         last_block_ = last_activity_ = level_instant_ = stats_instant_ = now;
         if (!ctx_.test_mode) {
@@ -68,10 +64,10 @@ private:
 
         batch_.clear();
         bool restart_due = false;
+        std::uint32_t rate = 0;
         if (ctx_.test_mode) {
             if (!generate_test_block()) return false;
         } else {
-            std::uint32_t rate = 0;
             drain_device(rate);
             count_dropped_blocks();
             restart_due = ctx_.stream_error_pending->exchange(false);
@@ -82,8 +78,13 @@ private:
                     handle_idle();
                 return true;
             }
-            check_gap(rate);
         }
+        // The channel count is read for every batch, after its blocks were
+        // taken and before it is split: whoever starts a stream sets it before
+        // releasing audio_lock, so the first blocks of a device that just
+        // arrived (watcher, switch, restart) are split by that device's count.
+        device_channels_ = ctx_.device_channels->get();
+        if (!ctx_.test_mode) check_gap(rate);
 
         process_batch();
         end_of_cycle();
@@ -198,11 +199,23 @@ private:
 
     void restart_stream_now(bool after_error) {
         audio::AudioResult<void> result;
+        std::uint16_t changed_channels = 0;
         {
             auto& dev = *ctx_.device;
             std::lock_guard lock(dev.audio_lock);
             result = audio::restart_stream(dev.state);
+            // While the saved device is missing the restart opens the default
+            // device, which may have another channel count. Like every opener
+            // of a stream, the thread sets device_channels before it releases
+            // audio_lock (lock order: audio_lock, then device_channels).
+            if (result) {
+                const std::uint16_t channels = dev.state.channels == 0 ? 2 : dev.state.channels;
+                ctx_.device_channels->with([&](std::uint16_t& value) {
+                    if (value != channels) value = changed_channels = channels;
+                });
+            }
         }
+        if (changed_channels != 0) log::info(kTarget, "Stream-Neustart: Gerät liefert {} Kanäle", changed_channels);
         if (result && after_error) {
             log::info(kTarget, "Stream erfolgreich neu gestartet");
         } else if (result) {
@@ -241,15 +254,36 @@ private:
         last_block_ = last_activity_ = now;
     }
 
+    // Picks, judges and writes the batch under the raw writer's lock: the
+    // selection changes only together with the file's format under that
+    // lock (RawSession), so what is written matches the file it reaches.
     void process_batch() {
-        selection_ = ctx_.channel_selection->get();
+        ctx_.raw_writer->with([&](std::optional<capture::RawWriter>& writer) { process_batch_locked(writer); });
+    }
+
+    // Takes the current selection (the lock order is the raw writer's, then
+    // the selection's). A preroll of another frame width cannot precede
+    // frames of this selection and is dropped.
+    void take_selection() {
+        ctx_.channel_selection->with([&](const std::vector<std::uint16_t>& selection) {
+            if (selection == selection_) return;
+            if (selection.size() != selection_.size() && !preroll_.empty()) {
+                log::info(kTarget, "Kanalauswahl geändert – Preroll ({} Samples) verworfen", preroll_.size());
+                preroll_.clear();
+            }
+            selection_ = selection;
+        });
+    }
+
+    void process_batch_locked(std::optional<capture::RawWriter>& writer) {
+        take_selection();
         picker_.configure(selection_, device_channels_);
         output_.clear();
         picker_.pick(batch_, output_);
         peak_ = capture::peak_abs(batch_, peak_);
 
         if (recording_) {
-            write_output(output_, false);
+            write_output(writer, output_, false);
             return;
         }
         if (!ctx_.armed->load()) return;
@@ -262,12 +296,12 @@ private:
             if (!preroll_.empty()) {
                 const std::vector<float> preroll(preroll_.begin(), preroll_.end());
                 preroll_.clear();
-                write_output(preroll, true);
+                write_output(writer, preroll, true);
             }
             shm_store(header_.recording, 1);
             ctx_.armed->store(false);
             recording_ = true;
-            write_output(output_, false);
+            write_output(writer, output_, false);
             return;
         }
 
@@ -295,24 +329,24 @@ private:
         return n > kMax / width ? kMax : n * width;
     }
 
-    void write_output(std::span<const float> samples, bool preroll) {
+    // Writes to the ring and through `writer` (the raw writer's slot, whose
+    // lock the caller holds).
+    void write_output(std::optional<capture::RawWriter>& writer, std::span<const float> samples, bool preroll) {
         if (samples.empty()) return;
         const auto bytes = capture::sample_bytes(samples);
         shm_ring_write(*ctx_.shm, bytes);
 
         const std::size_t frame_bytes = std::max<std::size_t>(selection_.size(), 1) * 4;
-        ctx_.raw_writer->with([&](std::optional<capture::RawWriter>& writer) {
-            if (writer) {
-                if (auto r = capture::write_raw_frames(*writer, pad_pending_, frame_bytes, bytes); !r) {
-                    if (preroll)
-                        log::error(kTarget, "Fehler beim Schreiben des Prerolls: {}", r.error().message);
-                    else
-                        log::error(kTarget, "Fehler beim Schreiben der Rohdaten: {}", r.error().message);
-                    pad_pending_ = true;
-                    shm_bump_counter(header_.write_error_count);
-                }
-                return;
+        if (writer) {
+            if (auto r = capture::write_raw_frames(*writer, pad_pending_, frame_bytes, bytes); !r) {
+                if (preroll)
+                    log::error(kTarget, "Fehler beim Schreiben des Prerolls: {}", r.error().message);
+                else
+                    log::error(kTarget, "Fehler beim Schreiben der Rohdaten: {}", r.error().message);
+                pad_pending_ = true;
+                shm_bump_counter(header_.write_error_count);
             }
+        } else {
             // No raw file: counted once a second while there is audio to write.
             const auto now = Clock::now();
             if (!missing_writer_counted_ || now - missing_writer_instant_ >= 1s) {
@@ -320,12 +354,11 @@ private:
                 missing_writer_counted_ = true;
                 missing_writer_instant_ = now;
             }
-        });
+        }
         total_written_ += samples.size();
     }
 
     void end_of_cycle() {
-        device_channels_ = ctx_.device_channels->get();
         const auto now = Clock::now();
         if (now - level_instant_ >= kLevelPeriod) {
             const float level = std::min(peak_ * 100.0f, 100.0f);
@@ -368,7 +401,7 @@ private:
     AudioShmHeader& header_;
     ShmCommandReceiver commands_;
     bool pad_pending_;
-    std::uint16_t device_channels_;
+    std::uint16_t device_channels_ = 2;
     bool recording_ = false;
 
     std::vector<float> batch_;

@@ -25,9 +25,12 @@ namespace tovu::verazed {
 
 // Input level in percent (0 to 100), about every 50 ms while samples arrive.
 using LevelChannel = Channel<float>;
-// The device's channel count the audio thread works with.
+// The device's channel count: the audio thread reads it before it splits
+// each batch of device samples into channels. Whoever starts a stream sets
+// it to the stream's count before releasing audio_lock.
 using DeviceChannels = Locked<std::uint16_t>;
-// Device channel numbers to record, in the operator's order.
+// Device channel numbers to record, in the operator's order. The audio
+// thread reads it under the raw writer's lock (see shared_state.hpp).
 using ChannelSelection = Locked<std::vector<std::uint16_t>>;
 
 // Rate of the generated test tone.

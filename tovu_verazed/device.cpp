@@ -1,9 +1,5 @@
 #include "tovu_verazed/device.hpp"
 
-#include <fcntl.h>
-#include <stdio.h>
-
-#include <cerrno>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -32,34 +28,6 @@ const char* backend_trace_name(config::AudioBackend backend) {
             break;
     }
     return "Default";
-}
-
-std::uint64_t unix_seconds_now() {
-    const auto secs =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return secs > 0 ? static_cast<std::uint64_t>(secs) : 0;
-}
-
-// Moves session.raw to session.alt-<seconds>.raw beside it; never replaces
-// an existing file ("-2", "-3", ... follow).
-IoResult<std::filesystem::path> move_raw_aside(const std::filesystem::path& from) {
-    const std::string stem = fmt::format("session.alt-{}", unix_seconds_now());
-    for (int n = 1; n <= 1000; ++n) {
-        const std::string name = n == 1 ? stem + ".raw" : fmt::format("{}-{}.raw", stem, n);
-        const std::filesystem::path to = from.parent_path() / name;
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
-        if (errno == EINVAL) {
-            // No no-replace rename on this file system: look first.
-            std::error_code ec;
-            if (!std::filesystem::exists(to, ec) && !ec) {
-                if (::rename(from.c_str(), to.c_str()) == 0) return to;
-                return std::unexpected(make_io_error_errno(errno));
-            }
-            continue;
-        }
-        if (errno != EEXIST) return std::unexpected(make_io_error_errno(errno));
-    }
-    return std::unexpected(make_io_error_errno(EEXIST));
 }
 
 std::uint16_t channels_or_two(std::uint16_t channels) {
@@ -157,9 +125,9 @@ config::RawSessionFormat RawSession::format() const {
 }
 
 void RawSession::set_channels(std::vector<std::uint16_t> selection) {
-    // The selection changes under the raw writer's lock (the one place where
-    // a second lock is taken inside it; the audio thread never holds both),
-    // so a batch picked with the new selection never reaches the old file.
+    // The selection changes under the raw writer's lock (lock order: the
+    // raw writer's, then the selection's), where the audio thread also reads
+    // it for each batch: no batch of one format reaches the other's file.
     raw_writer_->with([&](std::optional<capture::RawWriter>& writer) {
         config::RawSessionFormat next = format_;
         next.channels = static_cast<std::uint16_t>(selection.size());
@@ -200,7 +168,7 @@ void RawSession::change_locked(std::optional<capture::RawWriter>& writer, const 
     if (length > 0) {
         // The open writer follows the renamed file: what it still buffers
         // goes out into the file set aside, with the data of its format.
-        if (auto moved = move_raw_aside(raw)) {
+        if (auto moved = move_raw_file_aside(raw)) {
             log::warn(kTarget,
                       "Aufnahme-Format geändert ({}→{} Kanäle, {}→{} Hz): bestehende Raw-Datei beiseitegelegt: {}",
                       old.channels, next.channels, old.sample_rate, next.sample_rate, moved->string());
@@ -247,9 +215,21 @@ void device_watcher(DeviceWatcherContext ctx) {
         if (!ctx.running->load() || !ctx.device_missing->load()) return;
 
         bool opened = false;
+        std::uint16_t channels = 2;
+        std::uint32_t rate = 0;
+        float lsb = 0.0f;
         {
             std::lock_guard lock(ctx.device->audio_lock);
             opened = audio::open_device(ctx.device->state, ctx.saved_name).has_value();
+            if (opened) {
+                channels = channels_or_two(ctx.device->state.channels);
+                rate = ctx.device->state.sample_rate;
+                lsb = ctx.device->state.lsb_amplitude;
+                // Set before audio_lock is released (lock order: audio_lock,
+                // then device_channels): the audio thread takes no block of
+                // the new stream before it can read the stream's count.
+                ctx.device_channels->set(channels);
+            }
         }
         if (!opened) continue;
 
@@ -258,17 +238,7 @@ void device_watcher(DeviceWatcherContext ctx) {
             return;
         }
 
-        std::uint16_t channels = 2;
-        std::uint32_t rate = 0;
-        float lsb = 0.0f;
-        {
-            std::lock_guard lock(ctx.device->audio_lock);
-            channels = channels_or_two(ctx.device->state.channels);
-            rate = ctx.device->state.sample_rate;
-            lsb = ctx.device->state.lsb_amplitude;
-        }
         log::info(kTarget, "Gerät '{}' verfügbar geworden: {} Kanäle, {} Hz", ctx.saved_name, channels, rate);
-        ctx.device_channels->set(channels);
         if (ctx.raw_session)
             ctx.raw_session->set_sample_rate(rate);
         else
@@ -286,10 +256,18 @@ void run_switch_thread(SwitchContext ctx) {
     log::info(kCallbacksTarget, "Switch-Thread: gestartet");
     log::info(kCallbacksTarget, "Switch-Thread: warte auf audio_lock...");
     audio::AudioResult<void> result;
+    std::uint16_t channels = 2;
+    std::uint32_t rate = 0;
     {
         std::lock_guard lock(ctx.device->audio_lock);
         log::info(kCallbacksTarget, "Switch-Thread: audio_lock erhalten, rufe switch_device auf");
         result = audio::switch_device(ctx.device->state, ctx.name);
+        if (result) {
+            channels = channels_or_two(ctx.device->state.channels);
+            rate = ctx.device->state.sample_rate;
+            // Set before audio_lock is released, as in the watcher.
+            ctx.device_channels->set(channels);
+        }
     }
 
     if (!result) {
@@ -301,16 +279,8 @@ void run_switch_thread(SwitchContext ctx) {
         return;
     }
 
-    std::uint16_t channels = 2;
-    std::uint32_t rate = 0;
-    {
-        std::lock_guard lock(ctx.device->audio_lock);
-        channels = channels_or_two(ctx.device->state.channels);
-        rate = ctx.device->state.sample_rate;
-    }
     stderr_trace(fmt::format("OK: Gerät '{}' aktiv ({} Kanäle)", ctx.name, channels));
     log::info(kCallbacksTarget, "Verwenden '{}' – {} Kanäle ermittelt", ctx.name, channels);
-    ctx.device_channels->set(channels);
     // The new device may run at another rate than the file so far.
     if (ctx.raw_session) ctx.raw_session->set_sample_rate(rate);
 

@@ -60,11 +60,9 @@ DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config:
 //    session_format.json is rewritten;
 //  - it changes and the file is empty: session_format.json is rewritten.
 // The header's sample_rate, channels and channel_mask follow. Failures are
-// logged and counted in write_error_count; recording goes on.
-//
-// Limit: the audio thread copies the selection before it takes the writer's
-// lock for the write, so a batch it picked with the old selection in the
-// moment of the change can still reach the new file.
+// logged and counted in write_error_count; recording goes on. The audio
+// thread reads the selection under the same lock for every batch it writes,
+// so each file gets only frames of its own format.
 // Log target "tovu_verazed".
 class RawSession {
 public:
@@ -115,7 +113,9 @@ struct DeviceWatcherContext {
 
 // Thread body: every `interval` tries to open the saved device until it
 // opens, the wait is given up (device_missing cleared) or the program ends.
-// Log target "tovu_verazed".
+// A stream it opens sets device_channels before audio_lock is released
+// (also when a manual switch came in between and the device is not
+// reported). Log target "tovu_verazed".
 void device_watcher(DeviceWatcherContext ctx);
 
 // What a Switch-Thread holds.
@@ -128,9 +128,10 @@ struct SwitchContext {
     std::shared_ptr<RawSession> raw_session;  // may be null
 };
 
-// Thread body: switches the stream to `name`, stores it as the saved device
-// on success and reports the outcome to the window; clears
-// switch_in_progress at its end. Log target "tovu_verazed::callbacks".
+// Thread body: switches the stream to `name` (on success device_channels is
+// set before audio_lock is released), stores it as the saved device on
+// success and reports the outcome to the window; clears switch_in_progress
+// at its end. Log target "tovu_verazed::callbacks".
 void run_switch_thread(SwitchContext ctx);
 
 }  // namespace tovu::verazed

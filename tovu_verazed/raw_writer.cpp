@@ -24,27 +24,6 @@ std::uint64_t unix_seconds_now() {
     return secs.count() > 0 ? std::uint64_t(secs.count()) : 0;
 }
 
-// Moves `from` to session.alt-<seconds>.raw beside it without ever replacing
-// an existing file. Returns the new path.
-IoResult<std::filesystem::path> move_aside(const std::filesystem::path& from) {
-    const std::string stem = fmt::format("session.alt-{}", unix_seconds_now());
-    for (int n = 1;; ++n) {
-        const std::string name = n == 1 ? stem + ".raw" : fmt::format("{}-{}.raw", stem, n);
-        const std::filesystem::path to = from.parent_path() / name;
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
-        if (errno == EINVAL) {
-            // A file system without the no-replace rename: test, then rename.
-            std::error_code ec;
-            if (!std::filesystem::exists(to, ec) && !ec) {
-                if (::rename(from.c_str(), to.c_str()) == 0) return to;
-                return std::unexpected(make_io_error_errno(errno));
-            }
-            errno = EEXIST;
-        }
-        if (errno != EEXIST || n >= 1000) return std::unexpected(make_io_error_errno(errno));
-    }
-}
-
 // Appends `bytes` zero bytes through the writer and flushes it.
 IoResult<void> write_silence(capture::RawWriter& writer, std::uint64_t bytes) {
     const std::vector<std::byte> zeros(std::min<std::uint64_t>(bytes, capture::kRawWriterBufferSize / 2));
@@ -56,7 +35,31 @@ IoResult<void> write_silence(capture::RawWriter& writer, std::uint64_t bytes) {
     return writer.flush();
 }
 
+// Names tried for one set-aside before giving up.
+constexpr int kAsideNames = 1000;
+
 }  // namespace
+
+IoResult<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from) {
+    const std::string stem = fmt::format("session.alt-{}", unix_seconds_now());
+    for (int n = 1; n <= kAsideNames; ++n) {
+        const std::string name = n == 1 ? stem + ".raw" : fmt::format("{}-{}.raw", stem, n);
+        const std::filesystem::path to = from.parent_path() / name;
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
+        const int err = errno;
+        if (err == EINVAL) {
+            // A file system without the no-replace rename: look, then rename.
+            std::error_code ec;
+            const bool taken = std::filesystem::exists(to, ec);
+            if (ec) return std::unexpected(make_io_error(ec));
+            if (taken) continue;
+            if (::rename(from.c_str(), to.c_str()) == 0) return to;
+            return std::unexpected(make_io_error_errno(errno));
+        }
+        if (err != EEXIST) return std::unexpected(make_io_error_errno(err));
+    }
+    return std::unexpected(make_io_error_errno(EEXIST));
+}
 
 PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
                                  const ShmMapping& shm) {
@@ -74,7 +77,7 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
     if (out.existing_length > 0) {
         if (auto old = config::read_raw_session_format(format_path);
             old && (old->channels != format.channels || old->sample_rate != format.sample_rate)) {
-            if (auto moved = move_aside(out.raw_path)) {
+            if (auto moved = move_raw_file_aside(out.raw_path)) {
                 log::warn(kTarget,
                           "Aufnahme-Format geändert ({}→{} Kanäle, {}→{} Hz): bestehende Raw-Datei beiseitegelegt: {}",
                           old->channels, format.channels, old->sample_rate, format.sample_rate, moved->string());

@@ -9,18 +9,24 @@
 #include "tovu_audio_base/audio_shm.hpp"
 #include "tovu_audio_base/capture_write.hpp"
 #include "tovu_audio_base/config/rec_main.hpp"
+#include "tovu_audio_base/error.hpp"
 #include "tovu_verazed/shared_state.hpp"
 
 namespace tovu::verazed {
 
 // The raw writer as the threads share it (`raw_writer`): none when the file
-// could not be opened. The audio thread holds the lock for one write or
-// flush at a time.
+// could not be opened. The audio thread holds the lock to pick and write one
+// batch, or for one flush.
 using RawWriterSlot = Locked<std::optional<capture::RawWriter>>;
 
 // Bytes of one second of 32-bit samples times this many seconds of silence
 // go into a raw file that a restart continues.
 inline constexpr std::uint64_t kRestartSilenceSecs = 5;
+
+// Moves the raw file `from` aside to session.alt-<seconds since 1970>.raw in
+// its folder. An existing file is never replaced: "session.alt-<s>-2.raw",
+// "-3", ... follow. Returns the new path.
+IoResult<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from);
 
 struct PreparedRawFile {
     std::filesystem::path raw_path;            // <session>/session.raw

@@ -3,8 +3,15 @@
 // window callbacks hold them by reference counting):
 //  - Locked<T>: a value behind a lock of its own, held only for a copy, a
 //    store or one short operation (device_channels, channel_selection,
-//    raw_writer). No thread holds two of these locks, or one of them and
-//    audio_lock, at the same time.
+//    raw_writer). Two pairs of locks are held together, each always in
+//    this order and with no third of these locks inside:
+//      audio_lock, then device_channels: whoever starts a stream sets its
+//        channel count before releasing audio_lock, so the audio thread
+//        never takes a block of the new stream without its count;
+//      raw_writer, then channel_selection: the selection changes together
+//        with the file's format, and the audio thread reads it for each
+//        batch it writes under the raw writer's lock.
+//    No thread holds any other two of these locks at the same time.
 //  - Channel<T>: an unbounded queue with one waiting receiver (level_channel).
 #pragma once
 

@@ -140,6 +140,127 @@ TEST(AudioThread, ArmWritesPrerollAheadOfTrigger) {
     }
 }
 
+// A device of another channel count takes the old one's place (the watcher
+// or a switch sets device_channels): its very first blocks are split by its
+// own count.
+TEST(AudioThread, NewDeviceIsSplitByItsOwnChannelCount) {
+    RigOptions o;
+    o.selection = {1, 3};
+    o.recording = true;
+    CaptureRig rig(o);
+    auto queue = rig.ctx.device->state.samples;
+    FakeDevice two(queue, 2, 48000, 240, tagged);
+    rig.start();
+    two.start();
+    ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= 8u * 4800; }));
+    two.stop();
+    ASSERT_TRUE(wait_until([&] { return queue->queued_samples() == 0; }));
+    std::this_thread::sleep_for(50ms);
+    const auto before = rig.write_pos();
+
+    // The new device's samples are the negated tags.
+    constexpr std::size_t kFrames = 2400;
+    {
+        std::lock_guard lock(rig.ctx.device->audio_lock);
+        rig.ctx.device_channels->set(4);
+        for (std::size_t k0 = 0; k0 < kFrames; k0 += 240) {
+            std::vector<float> block;
+            for (std::size_t k = k0; k < k0 + 240; ++k)
+                for (std::uint16_t c = 0; c < 4; ++c) block.push_back(-tagged(k, c));
+            ASSERT_TRUE(queue->push(std::move(block)));
+        }
+    }
+    ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= before + 8 * kFrames; }));
+    rig.stop();
+
+    const auto v = floats_of(rig.raw());
+    ASSERT_EQ(v.size(), 2 * (two.frames() + kFrames));
+    const std::size_t split = v.size() / 2 - kFrames;
+    for (std::size_t i = 0; i < split; ++i) {
+        ASSERT_EQ(untag(v[2 * i]), std::make_pair(std::uint64_t(i), std::uint16_t(1))) << i;
+        ASSERT_EQ(v[2 * i + 1], 0.0f) << i;
+    }
+    for (std::size_t k = 0; k < kFrames; ++k) {
+        ASSERT_EQ(v[2 * (split + k)], -tagged(k, 1)) << k;
+        ASSERT_EQ(v[2 * (split + k) + 1], -tagged(k, 3)) << k;
+    }
+}
+
+// The selection changes together with the file under the raw writer's lock
+// (as when the recorded format changes). A batch that arrives meanwhile
+// waits for the lock and goes to the new file in the new selection: each
+// file holds only its own format, and not a frame is lost between them.
+TEST(AudioThread, SelectionChangesTogetherWithTheFile) {
+    RigOptions o;
+    o.device_channels = 4;
+    o.recording = true;
+    CaptureRig rig(o);
+    FakeDevice dev(rig.ctx.device->state.samples, 4, 48000, 240, tagged);
+    rig.start();
+    dev.start();
+    ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= 8u * 4800; }));
+
+    const auto second = rig.dir() / "second.raw";
+    rig.ctx.raw_writer->with([&](std::optional<capture::RawWriter>& writer) {
+        std::this_thread::sleep_for(100ms);  // the thread waits with samples in hand
+        ASSERT_TRUE(writer->finish());
+        auto next = capture::RawWriter::open_append(second);
+        ASSERT_TRUE(next);
+        writer.emplace(std::move(*next));
+        rig.ctx.channel_selection->set({0, 1, 2});
+    });
+    const auto before = rig.write_pos();
+    ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= before + 12u * 4800; }));
+    rig.stop();
+    dev.stop();
+
+    const std::string first_bytes = rig.raw(), second_bytes = read_file(second);
+    EXPECT_EQ(rig.ring(), first_bytes + second_bytes);
+    const auto a = floats_of(first_bytes), b = floats_of(second_bytes);
+    ASSERT_EQ(a.size() % 2, 0u);
+    ASSERT_EQ(b.size() % 3, 0u);
+    ASSERT_GE(b.size(), 3u * 4800);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(untag(a[i]), std::make_pair(std::uint64_t(i / 2), std::uint16_t(i % 2))) << i;
+    const std::uint64_t k0 = a.size() / 2;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        ASSERT_EQ(untag(b[i]), std::make_pair(k0 + i / 3, std::uint16_t(i % 3))) << i;
+}
+
+// Armed, a preroll kept for a selection of another width is dropped when the
+// selection changes: the file gets whole frames of the new selection only.
+TEST(AudioThread, PrerollOfAnotherWidthIsDropped) {
+    RigOptions o;
+    o.device_channels = 3;
+    o.threshold = 0.25f;
+    o.preroll_secs = 0.1f;
+    CaptureRig rig(o);
+    std::atomic<std::uint64_t> loud_from{~std::uint64_t(0)};
+    auto signal = [&](std::uint64_t k, std::uint16_t c) { return (k >= loud_from ? 0.5f : 0.0f) + tagged(k, c); };
+    FakeDevice dev(rig.ctx.device->state.samples, 3, 48000, 240, signal);
+    rig.start();
+    dev.start();
+    ASSERT_TRUE(rig.wait_level());
+    send_shm_command(*rig.ctx.shm, ShmCommand::ArmThreshold);
+    ASSERT_TRUE(wait_until([&] { return rig.ctx.armed->load(); }));
+    std::this_thread::sleep_for(300ms);
+
+    rig.ctx.raw_writer->with([&](auto&) { rig.ctx.channel_selection->set({0, 1, 2}); });
+    loud_from = dev.frames() + 480;
+    ASSERT_TRUE(wait_until([&] { return rig.recording(); }));
+    std::this_thread::sleep_for(100ms);
+    rig.stop();
+    dev.stop();
+
+    const auto v = floats_of(rig.raw());
+    ASSERT_EQ(v.size() % 3, 0u);
+    ASSERT_GT(v.size(), 0u);
+    auto frame_channel = [](float x) { return untag(x >= 0.5f ? x - 0.5f : x); };
+    const std::uint64_t k0 = frame_channel(v[0]).first;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        ASSERT_EQ(frame_channel(v[i]), std::make_pair(k0 + i / 3, std::uint16_t(i % 3))) << i;
+}
+
 // In test mode the thread records the tone itself, ends after its length and
 // leaves the raw file complete.
 TEST(AudioThread, TestToneThenEnd) {

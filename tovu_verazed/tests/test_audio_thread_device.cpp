@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "tovu_verazed/tests/capture_rig.hpp"
+#include "tovu_verazed/tests/capture_test_support.hpp"
 
 using namespace tovu;
 using namespace tovu::test;
@@ -119,5 +120,35 @@ TEST(AudioThreadDevice, LostDeviceReturnsAndTheGapIsCounted) {
         if (i > 0) {
             ASSERT_GT(k, untag(v[i - 2]).first) << i;
         }
+    }
+}
+
+// While no stream has run (the saved device is missing at start), the
+// restart after a silence opens the default device. Its blocks are split by
+// its own channel count, not by the count the thread was handed.
+TEST(AudioThreadDevice, RestartOntoADefaultDeviceOfAnotherChannelCount) {
+    RigOptions o;
+    o.selection = {1, 3};
+    o.recording = true;
+    CaptureRig rig(o);
+    ASSERT_EQ(rig.ctx.device_channels->get(), 2u);
+    AlsaTestConfig cfg;
+    PacedFifo fifo(cfg.dir() / "in.fifo", 4, ramp_sample);
+    add_fifo_input(cfg, "capin", "Testeingang", fifo.path(), 4);
+    cfg.set_default("capin");
+    cfg.apply();
+
+    rig.start();
+    ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= 8u * 9600; }));
+    rig.stop();
+    EXPECT_EQ(rig.ctx.device_channels->get(), 4u);
+
+    const auto v = floats_of(rig.raw());
+    ASSERT_GE(v.size(), 2u * 9600);
+    const auto first = std::uint64_t(double(v[0]) * 0x1p24);
+    EXPECT_EQ(first % 4, 1u);
+    for (std::size_t f = 0; f < v.size() / 2; ++f) {
+        ASSERT_EQ(v[2 * f], ramp_sample(first + 4 * f)) << f;
+        ASSERT_EQ(v[2 * f + 1], ramp_sample(first + 4 * f + 2)) << f;
     }
 }

@@ -64,8 +64,6 @@ std::uint64_t file_size_or_0(const fs::path& p) {
 
 // The program beside this test (both are built into $BUILD/tovu_verazed).
 fs::path program_path() {
-    if (const char* build = std::getenv("TOVU_BUILD_DIR"); build != nullptr && *build != '\0')
-        return fs::path(build) / "tovu_verazed" / "tovu_verazed";
     return fs::read_symlink("/proc/self/exe").parent_path() / "tovu_verazed";
 }
 
@@ -510,14 +508,15 @@ TEST_F(CaptureE2E, AnotherFormatSetsTheOldFileAside) {
 }
 
 TEST_F(CaptureE2E, SavedDeviceThatAppearsLaterIsOpenedByTheWatcherAndTheGapCounted) {
-    // At start the saved device is listed but cannot be opened.
+    // At start the saved device is listed but cannot be opened (the program
+    // then assumes 2 channels); it comes with 4.
     AlsaTestConfig broken;
     broken.add_broken("capin", "Testeingang", AlsaTestConfig::Io::Input);
     broken.apply();
     AlsaTestConfig alsa;
-    PacedFifo fifo(alsa.dir() / "in.fifo", 2, test::ramp_sample);
-    test::add_fifo_input(alsa, "capin", "Testeingang", fifo.path(), 2);
-    write_config({0, 1}, "Testeingang");
+    PacedFifo fifo(alsa.dir() / "in.fifo", 4, test::ramp_sample);
+    test::add_fifo_input(alsa, "capin", "Testeingang", fifo.path(), 4);
+    write_config({1, 3}, "Testeingang");
 
     CaptureProcess p({}, home->path());
     ASSERT_NO_FATAL_FAILURE(wait_started(p));
@@ -531,7 +530,7 @@ TEST_F(CaptureE2E, SavedDeviceThatAppearsLaterIsOpenedByTheWatcherAndTheGapCount
     test::write_file(broken.path(), alsa.text());
     ASSERT_TRUE(wait_until(
         [&] {
-            return log_text().find("Gerät 'Testeingang' verfügbar geworden: 2 Kanäle, 48000 Hz") != std::string::npos;
+            return log_text().find("Gerät 'Testeingang' verfügbar geworden: 4 Kanäle, 48000 Hz") != std::string::npos;
         },
         15s))
         << log_text();
@@ -540,12 +539,18 @@ TEST_F(CaptureE2E, SavedDeviceThatAppearsLaterIsOpenedByTheWatcherAndTheGapCount
     EXPECT_EQ(shm_load(header().sample_rate), 48000u);
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
 
+    // Device channels 1 and 3 of every frame, from the first one on.
     const std::vector<float> s = floats_of(test::read_file(raw_path()));
     ASSERT_GE(s.size(), 2u);
+    ASSERT_EQ(s.size() % 2, 0u);
     const std::uint64_t first = std::uint64_t(s[0] * 0x1p24f);
+    EXPECT_EQ(first % 4, 1u);
     std::size_t wrong = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) wrong += s[i] != test::ramp_sample(first + i) ? 1 : 0;
-    EXPECT_EQ(wrong, 0u);
+    for (std::size_t f = 0; f < s.size() / 2; ++f) {
+        wrong += s[2 * f] != test::ramp_sample(first + 4 * f) ? 1 : 0;
+        wrong += s[2 * f + 1] != test::ramp_sample(first + 4 * f + 2) ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << s.size() / 2 << " frames";
 }
 
 TEST_F(CaptureE2E, LogGoesToTheWorkFolderWhenTheProgramFolderTakesNoLogFile) {
