@@ -160,7 +160,9 @@ bool VerazedWindow::hide_to_tray() {
 }
 
 bool VerazedWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && event->type() == QEvent::Close) {
+    // Only the event type is looked at first: while the window is being
+    // destroyed it is no longer a QQuickWindow and must not be cast to one.
+    if (event->type() == QEvent::Close && watched == static_cast<QObject*>(window_.get())) {
         // The window is never really closed: it would take the program's
         // state with it. The answer decides what the operator gets instead.
         event->ignore();
