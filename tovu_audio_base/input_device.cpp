@@ -16,9 +16,9 @@ constexpr std::string_view kTarget = "tovu_audio_base::audio";
 
 SampleQueue::SampleQueue(std::size_t capacity_samples) : capacity_(capacity_samples) {}
 
-bool SampleQueue::push(std::vector<float>&& block) {
-    if (block.empty()) return true;
-    const std::size_t n = block.size();
+bool SampleQueue::push(SampleBlock&& block) {
+    if (block.samples.empty()) return true;
+    const std::size_t n = block.samples.size();
     {
         std::lock_guard lock(mutex_);
         if (n <= capacity_ && queued_ <= capacity_ - n) {
@@ -32,12 +32,12 @@ bool SampleQueue::push(std::vector<float>&& block) {
     return false;
 }
 
-std::optional<std::vector<float>> SampleQueue::try_pop() {
+std::optional<SampleBlock> SampleQueue::try_pop() {
     std::lock_guard lock(mutex_);
     if (blocks_.empty()) return std::nullopt;
-    std::vector<float> block = std::move(blocks_.front());
+    SampleBlock block = std::move(blocks_.front());
     blocks_.pop_front();
-    queued_ -= block.size();
+    queued_ -= block.samples.size();
     return block;
 }
 
@@ -130,13 +130,16 @@ AudioResult<void> start_stream(DeviceState& state, const Device& device) {
 
     const bool is_f32 = config->format == SampleFormat::F32;
     std::shared_ptr<SampleQueue> samples = state.samples;
+    const std::uint16_t channels = config->channels;
+    const std::uint32_t rate = config->sample_rate;
+    const std::uint64_t serial = ++state.stream_serial;
     InputCallback on_data;
     if (is_f32) {
         // Fresh counters per stream: the first block is logged, then every
         // hundredth.
         auto callback_count = std::make_shared<std::atomic<std::uint64_t>>(0);
         auto sample_count = std::make_shared<std::atomic<std::uint64_t>>(0);
-        on_data = [samples, callback_count, sample_count](std::vector<float>&& block) {
+        on_data = [samples, callback_count, sample_count, channels, rate, serial](std::vector<float>&& block) {
             const std::uint64_t n = block.size();
             const std::uint64_t previous = callback_count->fetch_add(1, std::memory_order_relaxed);
             const std::uint64_t total = sample_count->fetch_add(n, std::memory_order_relaxed) + n;
@@ -144,10 +147,12 @@ AudioResult<void> start_stream(DeviceState& state, const Device& device) {
                 log::info(kTarget, "[audio-cb] erster F32-Callback: {} samples, total={}", n, total);
             else if (previous % 100 == 0)
                 log::debug(kTarget, "[audio-cb] callback #{}: {} samples, total={}", previous, n, total);
-            samples->push(std::move(block));
+            samples->push(SampleBlock{std::move(block), channels, rate, serial});
         };
     } else {
-        on_data = [samples](std::vector<float>&& block) { samples->push(std::move(block)); };
+        on_data = [samples, channels, rate, serial](std::vector<float>&& block) {
+            samples->push(SampleBlock{std::move(block), channels, rate, serial});
+        };
     }
     ErrorCallback on_error = [errors = state.errors, name, alsa_id](const std::string& error) {
         std::string text = fmt::format("Audio-Fehler ({} [{}]): {}", name, alsa_id, error);

@@ -32,6 +32,22 @@ inline constexpr std::uint32_t kSampleQueueSeconds = 10;
 // Capacity in samples before any stream has run (10 s of 48 kHz stereo).
 inline constexpr std::size_t kDefaultSampleQueueCapacity = std::size_t(kSampleQueueSeconds) * 48000 * 2;
 
+// One block of a stream's data callback: all device channels interleaved,
+// 32-bit floats (±1.0), with the format of the stream that delivered it. A
+// block that waits in the queue while the stream is replaced (a device
+// switch, a restart onto another device) still says how to split it and at
+// which rate it was recorded.
+struct SampleBlock {
+    std::vector<float> samples;
+    std::uint16_t channels = 0;
+    std::uint32_t sample_rate = 0;
+    // The stream's serial number (DeviceState::stream_serial when it was
+    // built): a later stream has a larger one.
+    std::uint64_t stream = 0;
+
+    bool operator==(const SampleBlock&) const = default;
+};
+
 // Queue of sample blocks from the device's callbacks (many producers, one
 // consumer). Bounded by a sample count: a block that does not fit is dropped
 // and counted, never waited for.
@@ -41,9 +57,9 @@ public:
 
     // Adds a block; false (and counted as dropped) when it would exceed the
     // capacity. An empty block is ignored.
-    bool push(std::vector<float>&& block);
+    bool push(SampleBlock&& block);
     // The oldest block, without waiting.
-    std::optional<std::vector<float>> try_pop();
+    std::optional<SampleBlock> try_pop();
 
     void set_capacity(std::size_t samples);
     std::size_t capacity() const;
@@ -54,7 +70,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::deque<std::vector<float>> blocks_;
+    std::deque<SampleBlock> blocks_;
     std::size_t queued_ = 0;
     std::size_t capacity_;
     std::atomic<std::uint64_t> dropped_blocks_{0};
@@ -81,7 +97,7 @@ struct DeviceState {
     DeviceState& operator=(const DeviceState&) = delete;
 
     // Sending and receiving end of the sample queue: one block per device
-    // callback, all device channels interleaved, 32-bit floats (±1.0).
+    // callback, tagged with its stream's channel count, rate and serial.
     std::shared_ptr<SampleQueue> samples;
     // Sending and receiving end of the error queue.
     std::shared_ptr<ErrorQueue> errors;
@@ -100,6 +116,9 @@ struct DeviceState {
     std::uint32_t sample_rate = 48000;
     float lsb_amplitude = 0x1p-15f;
     std::uint16_t channels = 2;
+    // Serial number of the last stream built (0: none yet); each build takes
+    // the next one, so blocks of an earlier stream can be told apart.
+    std::uint64_t stream_serial = 0;
 };
 
 // DeviceState behind its lock. One per process, shared by reference
@@ -124,7 +143,8 @@ AudioResult<void> open_default_device(DeviceState& state);
 // stream in it. On success the new stream replaces the previous one and
 // `device_name` is set. `sample_rate`, `lsb_amplitude` and `channels` are
 // taken from the configuration before the build, `device` is set to the
-// device before the build, whatever its outcome. The sample queue's
+// device before the build, whatever its outcome. Every block the stream
+// delivers carries its channel count, rate and serial. The sample queue's
 // capacity becomes kSampleQueueSeconds of the stream's rate and channels.
 AudioResult<void> start_stream(DeviceState& state, const Device& device);
 // Stops capture: the stream is destroyed; `device_name` and `device` are

@@ -354,6 +354,7 @@ int run(int argc, char** argv) {
             .channel_selection = channel_selection,
             .threshold_amplitude = threshold_amplitude,
             .raw_writer = raw_writer,
+            .raw_session = raw_session,
             .test_secs = cmd.test_secs.value_or(0),
             .preroll_secs = preroll_secs,
             .pad_pending = prepared.pad_pending,
@@ -421,9 +422,7 @@ int run(int argc, char** argv) {
                                             .saved_name = name,
                                             .start_threshold_db = cfg.start_threshold_db,
                                             .device_channels = device_channels,
-                                            .shm = shm,
                                             .threshold_amplitude = threshold_amplitude,
-                                            .raw_session = raw_session,
                                         }] { device_watcher(ctx); });
     }
 

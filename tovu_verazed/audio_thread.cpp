@@ -10,6 +10,7 @@
 
 #include "tovu_audio_base/capture_write.hpp"
 #include "tovu_audio_base/log.hpp"
+#include "tovu_verazed/device.hpp"
 
 namespace tovu::verazed {
 
@@ -32,6 +33,18 @@ constexpr std::uint64_t kTestBlockFrames = 1024;
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// Consecutive samples of one stream format, in the order they arrived.
+struct Run {
+    std::uint16_t channels = 0;
+    std::uint32_t rate = 0;
+    std::vector<float> samples;
+};
+
+// Seconds of audio in `samples` interleaved samples of that format.
+double audio_seconds(std::size_t samples, std::uint16_t channels, std::uint32_t rate) {
+    return double(samples) / double(std::max<std::uint16_t>(channels, 1)) / double(std::max<std::uint32_t>(rate, 1));
 }
 
 class AudioLoop {
@@ -62,29 +75,24 @@ private:
         obey_command();
         recording_ = shm_load(header_.recording) != 0;
 
-        batch_.clear();
+        runs_.clear();
+        batch_samples_ = 0;
         bool restart_due = false;
-        std::uint32_t rate = 0;
         if (ctx_.test_mode) {
             if (!generate_test_block()) return false;
         } else {
-            drain_device(rate);
+            drain_device();
             count_dropped_blocks();
             restart_due = ctx_.stream_error_pending->exchange(false);
-            if (batch_.empty()) {
+            if (runs_.empty()) {
                 if (restart_due)
                     restart_after_error();
                 else
                     handle_idle();
                 return true;
             }
+            check_gap();
         }
-        // The channel count is read for every batch, after its blocks were
-        // taken and before it is split: whoever starts a stream sets it before
-        // releasing audio_lock, so the first blocks of a device that just
-        // arrived (watcher, switch, restart) are split by that device's count.
-        device_channels_ = ctx_.device_channels->get();
-        if (!ctx_.test_mode) check_gap(rate);
 
         process_batch();
         end_of_cycle();
@@ -124,12 +132,14 @@ private:
             return false;
         }
         const std::uint64_t n = std::min(kTestBlockFrames, total - test_position_);
-        batch_.resize(std::size_t(2 * n));
+        std::vector<float> samples(std::size_t(2 * n));
         for (std::uint64_t i = 0; i < n; ++i) {
             const std::uint64_t j = test_position_ + i;
-            batch_[2 * i] = test_tone_left(j, ctx_.test_secs);
-            batch_[2 * i + 1] = test_tone_right(j);
+            samples[2 * i] = test_tone_left(j, ctx_.test_secs);
+            samples[2 * i + 1] = test_tone_right(j);
         }
+        runs_.push_back(Run{2, kTestSampleRate, std::move(samples)});
+        batch_samples_ = std::size_t(2 * n);
         samples_1s_ += 2 * n;
         test_position_ += n;
         const auto pause = std::chrono::microseconds(std::max<std::uint64_t>(n * 1000000 / kTestSampleRate, 1000));
@@ -138,23 +148,45 @@ private:
     }
 
     // Takes the waiting blocks (until the batch is complete) and the error
-    // texts, under audio_lock.
-    void drain_device(std::uint32_t& rate) {
-        auto& dev = *ctx_.device;
-        std::lock_guard lock(dev.audio_lock);
-        auto& state = dev.state;
-        while (batch_.size() <= kBatchSamples) {
-            auto block = state.samples->try_pop();
-            if (!block) break;
-            if (batch_.empty())
-                batch_ = std::move(*block);
-            else
-                batch_.insert(batch_.end(), block->begin(), block->end());
+    // texts, under audio_lock. Blocks of one format form one run. A block of
+    // an earlier stream than one already taken (the old stream ran on for a
+    // moment beside the new one) would break the order of time and of
+    // formats: it is dropped and counted.
+    void drain_device() {
+        std::uint64_t late_blocks = 0;
+        std::uint64_t late_samples = 0;
+        {
+            auto& dev = *ctx_.device;
+            std::lock_guard lock(dev.audio_lock);
+            auto& state = dev.state;
+            while (batch_samples_ <= kBatchSamples) {
+                auto block = state.samples->try_pop();
+                if (!block) break;
+                if (block->stream < newest_stream_) {
+                    ++late_blocks;
+                    late_samples += block->samples.size();
+                    continue;
+                }
+                newest_stream_ = block->stream;
+                batch_samples_ += block->samples.size();
+                if (!runs_.empty() && runs_.back().channels == block->channels &&
+                    runs_.back().rate == block->sample_rate) {
+                    auto& samples = runs_.back().samples;
+                    samples.insert(samples.end(), block->samples.begin(), block->samples.end());
+                } else {
+                    runs_.push_back(Run{block->channels, block->sample_rate, std::move(block->samples)});
+                }
+            }
+            while (auto text = state.errors->try_pop()) {
+                log::error(kTarget, "Stream-Fehler empfangen: {}", *text);
+                ctx_.stream_error_pending->store(true);
+            }
         }
-        rate = state.sample_rate;
-        while (auto text = state.errors->try_pop()) {
-            log::error(kTarget, "Stream-Fehler empfangen: {}", *text);
-            ctx_.stream_error_pending->store(true);
+        if (late_blocks == 0) return;
+        log::warn(kTarget, "Verspätete Blöcke des vorigen Streams verworfen: {} Blöcke ({} Samples){}", late_blocks,
+                  late_samples, recording_ ? "" : ", nicht aufnehmend");
+        if (recording_) {
+            for (std::uint64_t i = 0; i < late_blocks; ++i) shm_bump_counter(header_.overrun_count);
         }
     }
 
@@ -205,9 +237,11 @@ private:
             std::lock_guard lock(dev.audio_lock);
             result = audio::restart_stream(dev.state);
             // While the saved device is missing the restart opens the default
-            // device, which may have another channel count. Like every opener
-            // of a stream, the thread sets device_channels before it releases
-            // audio_lock (lock order: audio_lock, then device_channels).
+            // device, which may have another channel count (its blocks carry
+            // it) and another rate (the raw file follows it when its blocks
+            // are written). Like every opener of a stream, the thread sets
+            // device_channels before it releases audio_lock (lock order:
+            // audio_lock, then device_channels).
             if (result) {
                 const std::uint16_t channels = dev.state.channels == 0 ? 2 : dev.state.channels;
                 ctx_.device_channels->with([&](std::uint16_t& value) {
@@ -233,13 +267,14 @@ private:
         resumed_ = true;
     }
 
-    void check_gap(std::uint32_t rate) {
+    void check_gap() {
         const auto now = Clock::now();
-        // The audio this batch brings, and what already waits behind it: after
-        // a pause of this thread the waiting blocks cover the time it lost.
+        // The audio this batch brings, and what already waits behind it (taken
+        // as of the batch's last format): after a pause of this thread the
+        // waiting blocks cover the time it lost.
         const std::size_t waiting = samples_queue_ ? samples_queue_->queued_samples() : 0;
-        const double block_secs = double(batch_.size() + waiting) /
-                                  double(std::max<std::uint16_t>(device_channels_, 1)) / double(std::max(rate, 1u));
+        double block_secs = audio_seconds(waiting, runs_.back().channels, runs_.back().rate);
+        for (const Run& run : runs_) block_secs += audio_seconds(run.samples.size(), run.channels, run.rate);
         const double waited = seconds(now - last_block_);
         const double missing = waited - block_secs;
         if ((empty_cycles_ > 0 || resumed_) && missing > kGapSecs) {
@@ -248,17 +283,35 @@ private:
                       missing, waited, block_secs, total_written_, recording_ ? "" : ", nicht aufnehmend");
             if (recording_) shm_bump_counter(header_.gap_count);
         }
-        samples_1s_ += batch_.size();
+        samples_1s_ += batch_samples_;
         empty_cycles_ = 0;
         resumed_ = false;
         last_block_ = last_activity_ = now;
     }
 
-    // Picks, judges and writes the batch under the raw writer's lock: the
-    // selection changes only together with the file's format under that
-    // lock (RawSession), so what is written matches the file it reaches.
+    // Picks, judges and writes the batch run by run under the raw writer's
+    // lock: the file's format changes only under that lock (RawSession), to
+    // the rate of the run about to be written or with the selection, so what
+    // is written matches the file it reaches.
     void process_batch() {
-        ctx_.raw_writer->with([&](std::optional<capture::RawWriter>& writer) { process_batch_locked(writer); });
+        ctx_.raw_writer->with([&](std::optional<capture::RawWriter>& writer) {
+            for (const Run& run : runs_) process_run_locked(writer, run);
+        });
+    }
+
+    // The raw file and the header's rate follow the rate of the samples
+    // about to be written; a file holding audio of the old rate is set aside.
+    // A preroll of the old rate cannot precede them and is dropped.
+    void follow_rate(std::optional<capture::RawWriter>& writer, std::uint32_t rate) {
+        if (rate != rate_) {
+            if (rate_ != 0 && !preroll_.empty()) {
+                log::info(kTarget, "Abtastrate geändert ({} → {} Hz) – Preroll ({} Samples) verworfen", rate_, rate,
+                          preroll_.size());
+                preroll_.clear();
+            }
+            rate_ = rate;
+        }
+        if (ctx_.raw_session) ctx_.raw_session->set_sample_rate_locked(writer, rate);
     }
 
     // Takes the current selection (the lock order is the raw writer's, then
@@ -275,12 +328,13 @@ private:
         });
     }
 
-    void process_batch_locked(std::optional<capture::RawWriter>& writer) {
+    void process_run_locked(std::optional<capture::RawWriter>& writer, const Run& run) {
+        follow_rate(writer, run.rate);
         take_selection();
-        picker_.configure(selection_, device_channels_);
+        picker_.configure(selection_, run.channels);
         output_.clear();
-        picker_.pick(batch_, output_);
-        peak_ = capture::peak_abs(batch_, peak_);
+        picker_.pick(run.samples, output_);
+        peak_ = capture::peak_abs(run.samples, peak_);
 
         if (recording_) {
             write_output(writer, output_, false);
@@ -363,7 +417,7 @@ private:
         if (now - level_instant_ >= kLevelPeriod) {
             const float level = std::min(peak_ * 100.0f, 100.0f);
             (void)ctx_.level_tx->send(level);
-            log::debug(kTarget, "Pegel: {:.1f}%, Samples/Batch: {}", level, batch_.size());
+            log::debug(kTarget, "Pegel: {:.1f}%, Samples/Batch: {}", level, batch_samples_);
             level_instant_ = now;
             flush_raw_writer();
             peak_ = 0.0f;
@@ -401,10 +455,15 @@ private:
     AudioShmHeader& header_;
     ShmCommandReceiver commands_;
     bool pad_pending_;
-    std::uint16_t device_channels_ = 2;
     bool recording_ = false;
 
-    std::vector<float> batch_;
+    // This cycle's batch: its runs and their total sample count.
+    std::vector<Run> runs_;
+    std::size_t batch_samples_ = 0;
+    // Serial of the latest stream whose blocks were taken.
+    std::uint64_t newest_stream_ = 0;
+    // Rate of the last run processed (0: none yet).
+    std::uint32_t rate_ = 0;
     std::vector<float> output_;
     std::vector<std::uint16_t> selection_;
     capture::ChannelPicker picker_;

@@ -7,6 +7,13 @@
 // stream errors and after 2 s without samples, counts gaps, write errors and
 // overruns in the header, reports the input level and flushes the raw file.
 //
+// Each block is split by the channel count of the stream that delivered it,
+// and the raw file follows the block's rate (RawSession): blocks of a device
+// that was replaced (switch, watcher, restart onto the default device) still
+// reach the file of their own format, and the first block of a device of
+// another rate sets that file aside. Blocks of an earlier stream that come
+// after blocks of a later one are dropped and counted as overruns.
+//
 // Log target "tovu_verazed::audio_thread".
 #pragma once
 
@@ -23,11 +30,14 @@
 
 namespace tovu::verazed {
 
+class RawSession;
+
 // Input level in percent (0 to 100), about every 50 ms while samples arrive.
 using LevelChannel = Channel<float>;
-// The device's channel count: the audio thread reads it before it splits
-// each batch of device samples into channels. Whoever starts a stream sets
-// it to the stream's count before releasing audio_lock.
+// The running device's channel count, as the window shows it. Whoever starts
+// a stream sets it to the stream's count before releasing audio_lock (the
+// audio thread too, after a restart). The audio thread splits each block by
+// the count the block carries.
 using DeviceChannels = Locked<std::uint16_t>;
 // Device channel numbers to record, in the operator's order. The audio
 // thread reads it under the raw writer's lock (see shared_state.hpp).
@@ -53,6 +63,10 @@ struct AudioThreadContext {
     // Linear start threshold (compared strictly: the peak must exceed it).
     std::shared_ptr<std::atomic<float>> threshold_amplitude;
     std::shared_ptr<RawWriterSlot> raw_writer;
+    // The raw file's format: the thread hands it the rate of every batch it
+    // processes, under the raw writer's lock. May be null (the file's format
+    // and the header's rate are then left alone).
+    std::shared_ptr<RawSession> raw_session;
     // Test mode: seconds of test tone, then the thread ends.
     std::uint64_t test_secs = 0;
     // Seconds kept ahead of the trigger while armed (0 keeps nothing).

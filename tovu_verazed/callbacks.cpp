@@ -54,8 +54,7 @@ std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& wind
     }
 
     window.on_switch_device([switch_in_progress, missing = ctx.device_missing, weak, device = ctx.device,
-                             device_channels = ctx.device_channels, raw_session = ctx.raw_session,
-                             start = ctx.start_switch](const std::string& text) {
+                             device_channels = ctx.device_channels, start = ctx.start_switch](const std::string& text) {
         const std::string name = trimmed(text);
         if (name.empty()) {
             log::warn(kTarget, "Leerer Gerätename – ignoriert");
@@ -74,7 +73,7 @@ std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& wind
         }
         stderr_trace(fmt::format("Gerätewechsel angefordert -> '{}'", name));
         log::info(kTarget, "Wechsele zu Gerät: {}", name);
-        start(SwitchContext{name, switch_in_progress, device, device_channels, weak, raw_session});
+        start(SwitchContext{name, switch_in_progress, device, device_channels, weak});
     });
 
     window.on_refresh_devices([weak] {

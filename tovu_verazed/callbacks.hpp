@@ -33,9 +33,9 @@ struct CallbackContext {
     std::shared_ptr<std::atomic<float>> threshold_amplitude;
     std::shared_ptr<std::atomic<bool>> armed;
     std::shared_ptr<std::atomic<bool>> device_missing;
-    // The session's raw file: a channel change or a device of another rate
-    // keeps it in one format. When null, only the selection and the header
-    // change.
+    // The session's raw file: a channel change keeps it in one format (a
+    // device of another rate is followed by the audio thread). When null,
+    // only the selection and the header change.
     std::shared_ptr<RawSession> raw_session;
     // Starts a Switch-Thread; by default a detached thread running
     // run_switch_thread (a thread that cannot be started stops the program).

@@ -140,13 +140,15 @@ void RawSession::set_channels(std::vector<std::uint16_t> selection) {
 }
 
 void RawSession::set_sample_rate(std::uint32_t rate) {
-    if (fixed_rate_ || rate == 0) return;
-    raw_writer_->with([&](std::optional<capture::RawWriter>& writer) {
-        config::RawSessionFormat next = format_;
-        next.sample_rate = rate;
-        change_locked(writer, next);
-        shm_store(shm_->header().sample_rate, rate);
-    });
+    raw_writer_->with([&](std::optional<capture::RawWriter>& writer) { set_sample_rate_locked(writer, rate); });
+}
+
+void RawSession::set_sample_rate_locked(std::optional<capture::RawWriter>& writer, std::uint32_t rate) {
+    if (fixed_rate_ || rate == 0 || rate == format_.sample_rate) return;
+    config::RawSessionFormat next = format_;
+    next.sample_rate = rate;
+    change_locked(writer, next);
+    shm_store(shm_->header().sample_rate, rate);
 }
 
 void RawSession::change_locked(std::optional<capture::RawWriter>& writer, const config::RawSessionFormat& next) {
@@ -226,8 +228,8 @@ void device_watcher(DeviceWatcherContext ctx) {
                 rate = ctx.device->state.sample_rate;
                 lsb = ctx.device->state.lsb_amplitude;
                 // Set before audio_lock is released (lock order: audio_lock,
-                // then device_channels): the audio thread takes no block of
-                // the new stream before it can read the stream's count.
+                // then device_channels), so the count always belongs to the
+                // stream that runs.
                 ctx.device_channels->set(channels);
             }
         }
@@ -239,10 +241,9 @@ void device_watcher(DeviceWatcherContext ctx) {
         }
 
         log::info(kTarget, "Gerät '{}' verfügbar geworden: {} Kanäle, {} Hz", ctx.saved_name, channels, rate);
-        if (ctx.raw_session)
-            ctx.raw_session->set_sample_rate(rate);
-        else
-            shm_store(ctx.shm->header().sample_rate, rate);
+        // The header's rate and the raw file follow the device's rate when
+        // the audio thread writes its first blocks (after the blocks of a
+        // stream that ran before, in their own file).
         if (!ctx.start_threshold_db) ctx.threshold_amplitude->store(lsb);
         post_to_ui(ctx.window,
                    [name = ctx.saved_name, channels](VerazedWindow& w) { show_watcher_success(w, name, channels); });
@@ -257,14 +258,12 @@ void run_switch_thread(SwitchContext ctx) {
     log::info(kCallbacksTarget, "Switch-Thread: warte auf audio_lock...");
     audio::AudioResult<void> result;
     std::uint16_t channels = 2;
-    std::uint32_t rate = 0;
     {
         std::lock_guard lock(ctx.device->audio_lock);
         log::info(kCallbacksTarget, "Switch-Thread: audio_lock erhalten, rufe switch_device auf");
         result = audio::switch_device(ctx.device->state, ctx.name);
         if (result) {
             channels = channels_or_two(ctx.device->state.channels);
-            rate = ctx.device->state.sample_rate;
             // Set before audio_lock is released, as in the watcher.
             ctx.device_channels->set(channels);
         }
@@ -281,8 +280,9 @@ void run_switch_thread(SwitchContext ctx) {
 
     stderr_trace(fmt::format("OK: Gerät '{}' aktiv ({} Kanäle)", ctx.name, channels));
     log::info(kCallbacksTarget, "Verwenden '{}' – {} Kanäle ermittelt", ctx.name, channels);
-    // The new device may run at another rate than the file so far.
-    if (ctx.raw_session) ctx.raw_session->set_sample_rate(rate);
+    // A device of another rate: the audio thread sets the raw file aside
+    // when it writes the new device's first blocks, after the old device's
+    // blocks still waiting in the queue.
 
     if (auto cfg = config::load_verazed_config(); !cfg) {
         log::warn(kCallbacksTarget, "VerazedConfig konnte nicht geladen werden");

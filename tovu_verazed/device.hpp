@@ -5,9 +5,11 @@
 //
 // Also the format of the running session's raw file (RawSession): whenever
 // the recorded format changes while the program runs (another channel
-// count, a device of another rate), the file that holds data of the old
+// selection, audio of another rate), the file that holds data of the old
 // format is set aside and session_format.json and the header follow, so
-// session.raw never mixes two formats.
+// session.raw never mixes two formats. The rate follows the blocks the audio
+// thread writes, not the device that was opened: blocks of the old device
+// still waiting in the queue go into the file of their own rate.
 //
 // Lines with the prefix "[tovu_verazed]" go to the standard error output.
 #pragma once
@@ -51,8 +53,9 @@ inline constexpr std::string_view kTestDeviceName = "Test Sine Generator";
 DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config::VerazedConfig& cfg, bool test_mode);
 
 // The running session's raw file and its format. Every change of the
-// selection or of the recorded rate goes through here, under the raw
-// writer's lock, so that session.raw keeps one format:
+// selection (the window's channel choice) or of the recorded rate (the
+// audio thread, before it writes samples of another rate) goes through
+// here, under the raw writer's lock, so that session.raw keeps one format:
 //  - the format stays: only the selection (and the header) changes;
 //  - it changes and session.raw holds data: the file is moved aside to
 //    session.alt-<seconds>.raw (the open writer follows it and writes out
@@ -72,9 +75,13 @@ public:
 
     // Records `selection` from now on (its size is the new channel count).
     void set_channels(std::vector<std::uint16_t> selection);
-    // The device now delivers `rate` frames per second. Ignored with a fixed
-    // rate (the test tone) and for 0.
+    // The samples written from now on have `rate` frames per second.
+    // Ignored with a fixed rate (the test tone) and for 0.
     void set_sample_rate(std::uint32_t rate);
+    // The same for a caller that holds the raw writer's lock: `writer` is
+    // the slot's value it was handed (the audio thread, between runs of
+    // samples of different rates).
+    void set_sample_rate_locked(std::optional<capture::RawWriter>& writer, std::uint32_t rate);
 
     config::RawSessionFormat format() const;
     const std::filesystem::path& session_dir() const { return session_dir_; }
@@ -105,9 +112,7 @@ struct DeviceWatcherContext {
     std::string saved_name;
     std::optional<float> start_threshold_db;
     std::shared_ptr<DeviceChannels> device_channels;
-    std::shared_ptr<ShmMapping> shm;
     std::shared_ptr<std::atomic<float>> threshold_amplitude;
-    std::shared_ptr<RawSession> raw_session;  // may be null
     std::chrono::milliseconds interval{2000};
 };
 
@@ -115,7 +120,8 @@ struct DeviceWatcherContext {
 // opens, the wait is given up (device_missing cleared) or the program ends.
 // A stream it opens sets device_channels before audio_lock is released
 // (also when a manual switch came in between and the device is not
-// reported). Log target "tovu_verazed".
+// reported). The header's rate and the raw file follow the device's rate
+// when the audio thread writes its first blocks. Log target "tovu_verazed".
 void device_watcher(DeviceWatcherContext ctx);
 
 // What a Switch-Thread holds.
@@ -125,13 +131,14 @@ struct SwitchContext {
     std::shared_ptr<audio::LockedDeviceState> device;
     std::shared_ptr<DeviceChannels> device_channels;
     UiWeak<VerazedWindow> window;
-    std::shared_ptr<RawSession> raw_session;  // may be null
 };
 
 // Thread body: switches the stream to `name` (on success device_channels is
 // set before audio_lock is released), stores it as the saved device on
 // success and reports the outcome to the window; clears switch_in_progress
-// at its end. Log target "tovu_verazed::callbacks".
+// at its end. A device of another rate changes the raw file's format when
+// the audio thread writes its first blocks. Log target
+// "tovu_verazed::callbacks".
 void run_switch_thread(SwitchContext ctx);
 
 }  // namespace tovu::verazed

@@ -6,11 +6,13 @@
 //    raw_writer). Two pairs of locks are held together, each always in
 //    this order and with no third of these locks inside:
 //      audio_lock, then device_channels: whoever starts a stream sets its
-//        channel count before releasing audio_lock, so the audio thread
-//        never takes a block of the new stream without its count;
+//        channel count before releasing audio_lock, so the count shown
+//        always belongs to the stream that runs (the audio thread splits
+//        each block by the count the block carries);
 //      raw_writer, then channel_selection: the selection changes together
 //        with the file's format, and the audio thread reads it for each
-//        batch it writes under the raw writer's lock.
+//        batch it writes under the raw writer's lock (where it also has the
+//        file follow the batch's rate).
 //    No thread holds any other two of these locks at the same time.
 //  - Channel<T>: an unbounded queue with one waiting receiver (level_channel).
 #pragma once

@@ -53,12 +53,20 @@ bool wait_until(Pred pred, std::chrono::milliseconds limit = 10s) {
 }
 
 // Empties the sample queue and returns the distinct first values of the
-// blocks that were in it.
-std::set<float> drain_values(DeviceState& state) {
+// blocks that were in it. Every block carries its stream's format and
+// serial; with `current_only` all of them come from the running stream.
+std::set<float> drain_values(DeviceState& state, bool current_only = false) {
     std::set<float> values;
     while (auto block = state.samples->try_pop()) {
-        EXPECT_EQ(block->size() % state.channels, 0u);
-        values.insert(block->front());
+        EXPECT_EQ(block->channels, state.channels);
+        EXPECT_EQ(block->sample_rate, state.sample_rate);
+        EXPECT_EQ(block->samples.size() % state.channels, 0u);
+        EXPECT_GE(block->stream, 1u);
+        if (current_only)
+            EXPECT_EQ(block->stream, state.stream_serial);
+        else
+            EXPECT_LE(block->stream, state.stream_serial);
+        values.insert(block->samples.front());
     }
     return values;
 }
@@ -67,7 +75,7 @@ std::set<float> drain_values(DeviceState& state) {
 std::set<float> fresh_values(DeviceState& state) {
     drain_values(state);
     EXPECT_TRUE(wait_until([&] { return state.samples->queued_samples() > 0; }));
-    return drain_values(state);
+    return drain_values(state, true);
 }
 
 std::size_t count_lines(const LogCapture& log, const std::string& needle) {
@@ -227,18 +235,19 @@ TEST(InputDevice, SwitchFallsBackToTheKeptDevice) {
 }
 
 TEST(SampleQueue, BoundedAndCountsWhatItDrops) {
+    auto block = [](std::size_t n, float value) { return SampleBlock{std::vector<float>(n, value), 2, 48000, 1}; };
     SampleQueue q(10);
-    EXPECT_TRUE(q.push(std::vector<float>(4, 1.0f)));
-    EXPECT_TRUE(q.push(std::vector<float>(6, 2.0f)));
-    EXPECT_FALSE(q.push(std::vector<float>(1, 3.0f)));
-    EXPECT_FALSE(q.push(std::vector<float>(11, 3.0f)));
+    EXPECT_TRUE(q.push(block(4, 1.0f)));
+    EXPECT_TRUE(q.push(SampleBlock{std::vector<float>(6, 2.0f), 3, 44100, 2}));
+    EXPECT_FALSE(q.push(block(1, 3.0f)));
+    EXPECT_FALSE(q.push(block(11, 3.0f)));
     EXPECT_EQ(q.dropped_blocks(), 2u);
     EXPECT_EQ(q.dropped_samples(), 12u);
-    EXPECT_EQ(q.try_pop(), std::vector<float>(4, 1.0f));
-    EXPECT_TRUE(q.push(std::vector<float>(4, 4.0f)));
+    EXPECT_EQ(q.try_pop(), block(4, 1.0f));
+    EXPECT_TRUE(q.push(block(4, 4.0f)));
     EXPECT_EQ(q.queued_samples(), 10u);
-    EXPECT_EQ(q.try_pop(), std::vector<float>(6, 2.0f));
-    EXPECT_EQ(q.try_pop(), std::vector<float>(4, 4.0f));
+    EXPECT_EQ(q.try_pop(), (SampleBlock{std::vector<float>(6, 2.0f), 3, 44100, 2}));
+    EXPECT_EQ(q.try_pop(), block(4, 4.0f));
     EXPECT_EQ(q.try_pop(), std::nullopt);
 }
 

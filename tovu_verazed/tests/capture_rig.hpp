@@ -1,7 +1,8 @@
 // A capture engine on the bench: its own shared-memory object, session.raw
-// in a temporary folder, the shared objects of the audio thread, and a fake
-// device that pushes paced blocks into the device state's sample queue the
-// way the stream callbacks do.
+// in a temporary folder (with the session's format keeper when asked for),
+// the shared objects of the audio thread, and a fake device that pushes
+// paced blocks into the device state's sample queue the way the stream
+// callbacks do.
 #pragma once
 
 #include <fmt/format.h>
@@ -19,6 +20,7 @@
 #include "tovu_audio_base/tests/support/alsa_test_config.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"
 #include "tovu_verazed/audio_thread.hpp"
+#include "tovu_verazed/device.hpp"
 
 namespace tovu::test {
 
@@ -45,6 +47,8 @@ struct RigOptions {
     std::uint16_t device_channels = 2;
     std::uint32_t sample_rate = 48000;
     bool with_raw_file = true;
+    // A RawSession for the raw file, in the selection's width at sample_rate.
+    bool with_raw_session = false;
     bool recording = false;
     float preroll_secs = 0.0f;
     float threshold = 0x1p-15f;
@@ -87,6 +91,11 @@ public:
         ctx.stream_error_pending = std::make_shared<std::atomic<bool>>(false);
         ctx.channel_selection = std::make_shared<verazed::ChannelSelection>(o.selection);
         ctx.threshold_amplitude = std::make_shared<std::atomic<float>>(o.threshold);
+        if (o.with_raw_session) {
+            const config::RawSessionFormat format{std::uint16_t(o.selection.size()), o.sample_rate};
+            ctx.raw_session = std::make_shared<verazed::RawSession>(dir_.path(), format, ctx.raw_writer,
+                                                                    ctx.channel_selection, ctx.shm);
+        }
         ctx.preroll_secs = o.preroll_secs;
         ctx.test_mode = o.test_mode;
         ctx.test_secs = o.test_secs;
@@ -126,6 +135,14 @@ public:
         return std::string(reinterpret_cast<const char*>(ctx.shm->address()) + kAudioShmHeaderSize, n);
     }
     std::string raw() const { return read_file(raw_path); }
+    // The raw files set aside in the session folder.
+    std::vector<std::filesystem::path> set_aside() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+            if (e.path().filename().string().starts_with("session.alt-")) out.push_back(e.path());
+        return out;
+    }
+    std::string format_file() const { return read_file(dir_.path() / "session_format.json"); }
 
     verazed::AudioThreadContext ctx;
     std::filesystem::path raw_path;
@@ -138,18 +155,19 @@ private:
 };
 
 // Pushes blocks of `block_frames` frames into a sample queue at the pace of
-// `rate`, like a device's stream callback. Frame k of channel c has the
-// value signal(k, c).
+// `rate`, like the callback of the stream with serial number `stream`.
+// Frame k of channel c has the value signal(k, c).
 class FakeDevice {
 public:
     using Signal = std::function<float(std::uint64_t frame, std::uint16_t channel)>;
 
     FakeDevice(std::shared_ptr<audio::SampleQueue> queue, std::uint16_t channels, std::uint32_t rate,
-               std::size_t block_frames, Signal signal)
+               std::size_t block_frames, Signal signal, std::uint64_t stream = 1)
         : queue_(std::move(queue)),
           channels_(channels),
           rate_(rate),
           block_frames_(block_frames),
+          stream_(stream),
           signal_(std::move(signal)) {}
     ~FakeDevice() { stop(); }
 
@@ -177,7 +195,7 @@ private:
             const std::uint64_t k0 = frames_;
             for (std::size_t f = 0; f < block_frames_; ++f)
                 for (std::uint16_t c = 0; c < channels_; ++c) block[f * channels_ + c] = signal_(k0 + f, c);
-            queue_->push(std::move(block));
+            queue_->push(audio::SampleBlock{std::move(block), channels_, rate_, stream_});
             frames_ = k0 + block_frames_;
         }
     }
@@ -186,6 +204,7 @@ private:
     std::uint16_t channels_;
     std::uint32_t rate_;
     std::size_t block_frames_;
+    std::uint64_t stream_;
     Signal signal_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> silent_{false};

@@ -140,50 +140,69 @@ TEST(AudioThread, ArmWritesPrerollAheadOfTrigger) {
     }
 }
 
-// A device of another channel count takes the old one's place (the watcher
-// or a switch sets device_channels): its very first blocks are split by its
-// own count.
-TEST(AudioThread, NewDeviceIsSplitByItsOwnChannelCount) {
+// A device of another channel count and rate takes the old one's place
+// while blocks of the old one still wait in the queue (a switch): every
+// block is split by its own stream's count, the old device's audio stays
+// whole in the file of its rate (set aside), and the new device's audio
+// starts the file of the new rate. A block of the old stream that comes
+// after the new stream's is dropped and counted.
+TEST(AudioThread, LeftoverBlocksOfTheOldDeviceKeepTheirFormat) {
     RigOptions o;
     o.selection = {1, 3};
+    o.sample_rate = 44100;
     o.recording = true;
+    o.with_raw_session = true;
     CaptureRig rig(o);
+    LogCapture log;
     auto queue = rig.ctx.device->state.samples;
-    FakeDevice two(queue, 2, 48000, 240, tagged);
+    FakeDevice old_device(queue, 2, 44100, 240, tagged, 1);
     rig.start();
-    two.start();
+    old_device.start();
     ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= 8u * 4800; }));
-    two.stop();
-    ASSERT_TRUE(wait_until([&] { return queue->queued_samples() == 0; }));
-    std::this_thread::sleep_for(50ms);
-    const auto before = rig.write_pos();
 
     // The new device's samples are the negated tags.
     constexpr std::size_t kFrames = 2400;
-    {
+    rig.ctx.raw_writer->with([&](auto&) {
+        std::this_thread::sleep_for(100ms);  // the old device's blocks pile up
+        old_device.stop();
+        ASSERT_GT(queue->queued_samples(), 2048u);
         std::lock_guard lock(rig.ctx.device->audio_lock);
         rig.ctx.device_channels->set(4);
         for (std::size_t k0 = 0; k0 < kFrames; k0 += 240) {
             std::vector<float> block;
             for (std::size_t k = k0; k < k0 + 240; ++k)
                 for (std::uint16_t c = 0; c < 4; ++c) block.push_back(-tagged(k, c));
-            ASSERT_TRUE(queue->push(std::move(block)));
+            ASSERT_TRUE(queue->push(audio::SampleBlock{std::move(block), 4, 48000, 2}));
         }
-    }
-    ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= before + 8 * kFrames; }));
+        ASSERT_TRUE(queue->push(audio::SampleBlock{std::vector<float>(480, 0.75f), 2, 44100, 1}));
+    });
+    const std::uint64_t total = 8 * (old_device.frames() + kFrames);
+    ASSERT_TRUE(wait_until([&] { return queue->queued_samples() == 0; }));
+    wait_until([&] { return rig.write_pos() >= total; }, 2s);
+    std::this_thread::sleep_for(50ms);
     rig.stop();
+    EXPECT_EQ(rig.write_pos(), total);
+    EXPECT_EQ(rig.overruns(), 1u);
+    EXPECT_TRUE(log.contains(log::Level::Warn, "tovu_verazed::audio_thread",
+                             "Verspätete Blöcke des vorigen Streams verworfen: 1 Blöcke (480 Samples)"));
 
-    const auto v = floats_of(rig.raw());
-    ASSERT_EQ(v.size(), 2 * (two.frames() + kFrames));
-    const std::size_t split = v.size() / 2 - kFrames;
-    for (std::size_t i = 0; i < split; ++i) {
-        ASSERT_EQ(untag(v[2 * i]), std::make_pair(std::uint64_t(i), std::uint16_t(1))) << i;
-        ASSERT_EQ(v[2 * i + 1], 0.0f) << i;
+    const auto aside = rig.set_aside();
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string old_bytes = read_file(aside[0]), new_bytes = rig.raw();
+    EXPECT_EQ(rig.ring(), old_bytes + new_bytes);
+    const auto a = floats_of(old_bytes), b = floats_of(new_bytes);
+    ASSERT_EQ(a.size(), 2 * old_device.frames());
+    for (std::size_t i = 0; i < a.size() / 2; ++i) {
+        ASSERT_EQ(untag(a[2 * i]), std::make_pair(std::uint64_t(i), std::uint16_t(1))) << i;
+        ASSERT_EQ(a[2 * i + 1], 0.0f) << i;
     }
+    ASSERT_EQ(b.size(), 2 * kFrames);
     for (std::size_t k = 0; k < kFrames; ++k) {
-        ASSERT_EQ(v[2 * (split + k)], -tagged(k, 1)) << k;
-        ASSERT_EQ(v[2 * (split + k) + 1], -tagged(k, 3)) << k;
+        ASSERT_EQ(b[2 * k], -tagged(k, 1)) << k;
+        ASSERT_EQ(b[2 * k + 1], -tagged(k, 3)) << k;
     }
+    EXPECT_EQ(rig.format_file(), "{\n  \"channels\": 2,\n  \"sample_rate\": 48000\n}");
+    EXPECT_EQ(shm_load(rig.header().sample_rate), 48000u);
 }
 
 // The selection changes together with the file under the raw writer's lock

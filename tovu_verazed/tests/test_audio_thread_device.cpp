@@ -125,13 +125,19 @@ TEST(AudioThreadDevice, LostDeviceReturnsAndTheGapIsCounted) {
 
 // While no stream has run (the saved device is missing at start), the
 // restart after a silence opens the default device. Its blocks are split by
-// its own channel count, not by the count the thread was handed.
-TEST(AudioThreadDevice, RestartOntoADefaultDeviceOfAnotherChannelCount) {
+// its own channel count, not by the count the thread was handed; it runs at
+// another rate than the session so far (taken from its format file), so
+// that file is set aside and the format file and the header follow.
+TEST(AudioThreadDevice, RestartOntoADefaultDeviceOfAnotherFormat) {
     RigOptions o;
     o.selection = {1, 3};
+    o.sample_rate = 44100;
     o.recording = true;
+    o.with_raw_session = true;
     CaptureRig rig(o);
     ASSERT_EQ(rig.ctx.device_channels->get(), 2u);
+    const std::vector<float> earlier{0.5f, -0.5f};
+    rig.ctx.raw_writer->with([&](auto& writer) { ASSERT_TRUE(writer->write(capture::sample_bytes(earlier))); });
     AlsaTestConfig cfg;
     PacedFifo fifo(cfg.dir() / "in.fifo", 4, ramp_sample);
     add_fifo_input(cfg, "capin", "Testeingang", fifo.path(), 4);
@@ -142,6 +148,11 @@ TEST(AudioThreadDevice, RestartOntoADefaultDeviceOfAnotherChannelCount) {
     ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= 8u * 9600; }));
     rig.stop();
     EXPECT_EQ(rig.ctx.device_channels->get(), 4u);
+    EXPECT_EQ(shm_load(rig.header().sample_rate), 48000u);
+    EXPECT_EQ(rig.format_file(), "{\n  \"channels\": 2,\n  \"sample_rate\": 48000\n}");
+    const auto aside = rig.set_aside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(floats_of(read_file(aside[0])), earlier);
 
     const auto v = floats_of(rig.raw());
     ASSERT_GE(v.size(), 2u * 9600);

@@ -117,7 +117,6 @@ TEST_F(CallbacksTest, DeviceSwitchIsTrimmedAndOneAtATime) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[tovu_verazed] Gerätewechsel angefordert -> 'Mikro B'\n");
     ASSERT_EQ(switches.size(), 1u);
     EXPECT_EQ(switches[0].name, "Mikro B");
-    EXPECT_EQ(switches[0].raw_session, raw_session);
     EXPECT_TRUE(switch_in_progress->load());
     EXPECT_FALSE(device_missing->load());
     EXPECT_FALSE(window->waiting_for_device());

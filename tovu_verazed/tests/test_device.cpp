@@ -80,17 +80,6 @@ protected:
         return device->state.stream.has_value();
     }
 
-    // session.raw holding data of a 2-channel, 44.1 kHz recording.
-    void open_session_at_44100() {
-        auto writer = capture::RawWriter::open_append(session.path() / "session.raw");
-        ASSERT_TRUE(writer);
-        const std::vector<float> frames{0.5f, -0.5f};
-        ASSERT_TRUE(writer->write(capture::sample_bytes(frames)));
-        raw_writer = std::make_shared<RawWriterSlot>(std::move(*writer));
-        raw_session = std::make_shared<RawSession>(session.path(), config::RawSessionFormat{2, 44100}, raw_writer,
-                                                   selection, shm);
-    }
-
     test::TempHome home;
     test::TempDir session;
     std::string shm_name;
@@ -99,7 +88,6 @@ protected:
     std::shared_ptr<DeviceChannels> device_channels = std::make_shared<DeviceChannels>(std::uint16_t{2});
     std::shared_ptr<ChannelSelection> selection = std::make_shared<ChannelSelection>(std::vector<std::uint16_t>{0, 1});
     std::shared_ptr<RawWriterSlot> raw_writer = std::make_shared<RawWriterSlot>();
-    std::shared_ptr<RawSession> raw_session;
     std::unique_ptr<VerazedWindow> window;
 };
 
@@ -223,8 +211,6 @@ TEST_F(DeviceTest, WatcherOpensTheSavedDeviceWhenItAppears) {
     for (std::optional<float> configured : {std::optional<float>{}, std::optional<float>{-30.0f}}) {
         SCOPED_TRACE(configured ? "threshold configured" : "no threshold configured");
         close_stream();
-        for (const auto& e : fs::directory_iterator(session.path())) fs::remove(e.path());
-        open_session_at_44100();
         AlsaTestConfig absent;
         absent.add_broken("mic", "Testeingang", AlsaTestConfig::Io::Input);
         absent.apply();
@@ -239,7 +225,7 @@ TEST_F(DeviceTest, WatcherOpensTheSavedDeviceWhenItAppears) {
         window->set_status_line("Warte auf Gerät: Testeingang");
         test::LogCapture logs;
         std::thread watcher([ctx = DeviceWatcherContext{window->as_weak(), running, missing, device, "Testeingang",
-                                                        configured, device_channels, shm, threshold, raw_session,
+                                                        configured, device_channels, threshold,
                                                         std::chrono::milliseconds(50)}] { device_watcher(ctx); });
         std::this_thread::sleep_for(300ms);
         EXPECT_TRUE(missing->load());
@@ -251,15 +237,17 @@ TEST_F(DeviceTest, WatcherOpensTheSavedDeviceWhenItAppears) {
 
         EXPECT_TRUE(streaming());
         EXPECT_EQ(device_channels->get(), 4u);
-        EXPECT_EQ(shm_load(shm->header().sample_rate), 48000u);
         EXPECT_FLOAT_EQ(threshold->load(), configured ? 0.25f : 1e-6f) << "F32 device: one step is 1e-6";
         EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_verazed",
                                   "Gerät 'Testeingang' verfügbar geworden: 4 Kanäle, 48000 Hz"));
-        // The file so far holds 44.1 kHz audio: it is set aside.
-        EXPECT_EQ(raw_session->format(), (config::RawSessionFormat{2, 48000}));
-        EXPECT_EQ(set_aside_count(session.path()), 1u);
-        EXPECT_EQ(test::read_file(session.path() / "session_format.json"),
-                  "{\n  \"channels\": 2,\n  \"sample_rate\": 48000\n}");
+        // The device's blocks carry its format; the raw file and the
+        // header's rate follow it when the audio thread writes them.
+        ASSERT_TRUE(process_until([&] { return device->state.samples->queued_samples() > 0; }));
+        const auto block = device->state.samples->try_pop();
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block->channels, 4u);
+        EXPECT_EQ(block->sample_rate, 48000u);
+        EXPECT_EQ(shm_load(shm->header().sample_rate), 44100u);
         ASSERT_TRUE(process_until([&] { return window->status_line() == "Aufnahme auf: Testeingang"; }));
         EXPECT_FALSE(window->waiting_for_device());
         EXPECT_EQ(window->current_device(), "Testeingang");
@@ -279,11 +267,11 @@ TEST_F(DeviceTest, WatcherEndsWithoutOpeningWhenTheWaitIsOver) {
         auto missing = std::make_shared<std::atomic<bool>>(missing_value);
         auto threshold = std::make_shared<std::atomic<float>>(0.25f);
         std::thread watcher([ctx = DeviceWatcherContext{window->as_weak(), running, missing, device, "Testeingang",
-                                                        std::nullopt, device_channels, shm, threshold, nullptr,
+                                                        std::nullopt, device_channels, threshold,
                                                         std::chrono::milliseconds(20)}] { device_watcher(ctx); });
         watcher.join();
         EXPECT_FALSE(streaming());
-        EXPECT_EQ(shm_load(shm->header().sample_rate), 44100u);
+        EXPECT_EQ(device_channels->get(), 2u);
     }
 }
 
@@ -292,14 +280,13 @@ TEST_F(DeviceTest, SwitchThreadSwitchesStoresAndReports) {
     PacedFifo fifo(alsa.dir() / "in.fifo", 4, test::ramp_sample);
     test::add_fifo_input(alsa, "mic", "Mikro B", fifo.path(), 4);
     alsa.apply();
-    open_session_at_44100();
     config::VerazedConfig cfg = config::default_verazed_config();
     cfg.active_channels = {1, 3};
     ASSERT_TRUE(config::save_verazed_config(cfg));
     auto in_progress = std::make_shared<std::atomic<bool>>(true);
 
     testing::internal::CaptureStderr();
-    run_switch_thread(SwitchContext{"Mikro B", in_progress, device, device_channels, window->as_weak(), raw_session});
+    run_switch_thread(SwitchContext{"Mikro B", in_progress, device, device_channels, window->as_weak()});
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(in_progress->load());
     EXPECT_TRUE(streaming());
@@ -308,9 +295,6 @@ TEST_F(DeviceTest, SwitchThreadSwitchesStoresAndReports) {
     EXPECT_NE(err.find("[tovu_verazed] Gerät 'Mikro B' in Config gespeichert\n"), std::string::npos) << err;
     cfg.source_device_id = "Mikro B";
     EXPECT_EQ(config::load_verazed_config(), cfg) << "only the device changes";
-    // The new device runs at another rate than the file so far.
-    EXPECT_EQ(shm_load(shm->header().sample_rate), 48000u);
-    EXPECT_EQ(set_aside_count(session.path()), 1u);
     ASSERT_TRUE(process_until([&] { return window->status_line() == "Aufnahme auf: Mikro B"; }));
     EXPECT_EQ(window->current_device(), "Mikro B");
     EXPECT_EQ(window->device_channel_count(), 4);
@@ -319,7 +303,7 @@ TEST_F(DeviceTest, SwitchThreadSwitchesStoresAndReports) {
     test::write_file(home.work_dir() / "verazed_config.json", "\xff");
     in_progress->store(true);
     testing::internal::CaptureStderr();
-    run_switch_thread(SwitchContext{"Mikro B", in_progress, device, device_channels, window->as_weak(), raw_session});
+    run_switch_thread(SwitchContext{"Mikro B", in_progress, device, device_channels, window->as_weak()});
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[tovu_verazed] FEHLER: VerazedConfig nicht ladbar!\n"),
               std::string::npos);
     EXPECT_TRUE(streaming());
@@ -330,20 +314,17 @@ TEST_F(DeviceTest, SwitchThreadSwitchesStoresAndReports) {
 TEST_F(DeviceTest, FailedSwitchLeavesSettingsAndChannelsAndShowsTheError) {
     AlsaTestConfig alsa;
     alsa.apply();
-    open_session_at_44100();
     const std::string before = test::read_file(home.work_dir() / "verazed_config.json");
     device_channels->set(6);
     auto in_progress = std::make_shared<std::atomic<bool>>(true);
     test::LogCapture logs;
     testing::internal::CaptureStderr();
-    run_switch_thread(SwitchContext{"Nope", in_progress, device, device_channels, window->as_weak(), raw_session});
+    run_switch_thread(SwitchContext{"Nope", in_progress, device, device_channels, window->as_weak()});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[tovu_verazed] FEHLER: Gerätewechsel 'Nope' gescheitert: Kein Audio-Eingabegerät gefunden\n");
     EXPECT_FALSE(in_progress->load());
     EXPECT_EQ(device_channels->get(), 6u);
     EXPECT_EQ(test::read_file(home.work_dir() / "verazed_config.json"), before);
-    EXPECT_EQ(raw_session->format(), (config::RawSessionFormat{2, 44100}));
-    EXPECT_EQ(set_aside_count(session.path()), 0u);
     EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::callbacks",
                               "Gerätewechsel fehlgeschlagen: Kein Audio-Eingabegerät gefunden"));
     ASSERT_TRUE(process_until([&] { return window->status_line() == "Fehler: Kein Audio-Eingabegerät gefunden"; }));
