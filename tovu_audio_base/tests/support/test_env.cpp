@@ -86,8 +86,24 @@ log::Level from_spd(spdlog::level::level_enum l) {
     }
 }
 
-class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
+// Installed once as the default logger's only sink, so that later captures
+// never change the sink list while other threads (audio streams, device
+// watchers) may be logging. Without a capture it passes records on to the
+// sinks the logger had before.
+class DispatchSink : public spdlog::sinks::base_sink<std::mutex> {
 public:
+    explicit DispatchSink(std::vector<spdlog::sink_ptr> passthrough) : passthrough_(std::move(passthrough)) {}
+
+    void start_capture() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        records_.clear();
+        capturing_ = true;
+    }
+    void stop_capture() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        capturing_ = false;
+        records_.clear();
+    }
     std::vector<LogRecord> snapshot() {
         std::lock_guard<std::mutex> lock(mutex_);
         return records_;
@@ -95,41 +111,55 @@ public:
 
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
-        records_.push_back(LogRecord{from_spd(msg.level), std::string(msg.logger_name.data(), msg.logger_name.size()),
-                                     std::string(msg.payload.data(), msg.payload.size())});
+        if (capturing_) {
+            records_.push_back(LogRecord{from_spd(msg.level),
+                                         std::string(msg.logger_name.data(), msg.logger_name.size()),
+                                         std::string(msg.payload.data(), msg.payload.size())});
+            return;
+        }
+        for (auto& sink : passthrough_)
+            if (sink->should_log(msg.level)) sink->log(msg);
     }
     void flush_() override {}
 
 private:
+    std::vector<spdlog::sink_ptr> passthrough_;
     std::vector<LogRecord> records_;
+    bool capturing_ = false;
 };
+
+DispatchSink& dispatch_sink() {
+    static std::shared_ptr<DispatchSink> sink = [] {
+        auto lg = spdlog::default_logger();
+        auto d = std::make_shared<DispatchSink>(lg->sinks());
+        lg->sinks().clear();
+        lg->sinks().push_back(d);
+        return d;
+    }();
+    return *sink;
+}
 
 }  // namespace
 
 struct LogCapture::Impl {
-    std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
-    std::vector<spdlog::sink_ptr> old_sinks;
     spdlog::level::level_enum old_level;
 };
 
 LogCapture::LogCapture() : impl_(new Impl) {
     auto lg = spdlog::default_logger();
-    impl_->old_sinks = lg->sinks();
     impl_->old_level = lg->level();
-    lg->sinks().clear();
-    lg->sinks().push_back(impl_->sink);
+    dispatch_sink().start_capture();
     lg->set_level(spdlog::level::trace);
 }
 
 LogCapture::~LogCapture() {
-    auto lg = spdlog::default_logger();
-    lg->sinks() = impl_->old_sinks;
-    lg->set_level(impl_->old_level);
+    spdlog::default_logger()->set_level(impl_->old_level);
+    dispatch_sink().stop_capture();
     delete impl_;
 }
 
 std::vector<LogRecord> LogCapture::records() const {
-    return impl_->sink->snapshot();
+    return dispatch_sink().snapshot();
 }
 
 bool LogCapture::contains(log::Level level, const std::string& target, const std::string& needle) const {
