@@ -11,26 +11,40 @@ BaseError BaseError::io(std::error_code ec, std::string msg) {
 
 const char* BaseError::kind_name(Kind k) {
     switch (k) {
-        case Kind::Shm: return "Shm";
-        case Kind::Audio: return "Audio";
-        case Kind::Config: return "Config";
-        case Kind::Io: return "Io";
-        case Kind::Json: return "Json";
-        case Kind::Recording: return "Recording";
-        case Kind::Marker: return "Marker";
+        case Kind::Shm:
+            return "Shm";
+        case Kind::Audio:
+            return "Audio";
+        case Kind::Config:
+            return "Config";
+        case Kind::Io:
+            return "Io";
+        case Kind::Json:
+            return "Json";
+        case Kind::Recording:
+            return "Recording";
+        case Kind::Marker:
+            return "Marker";
     }
     return "?";
 }
 
 std::string BaseError::to_string() const {
     switch (kind_) {
-        case Kind::Shm: return fmt::format("Shared-Memory-Fehler: {}", message_);
-        case Kind::Audio: return fmt::format("Audio-Fehler: {}", message_);
-        case Kind::Config: return fmt::format("Konfigurationsfehler: {}", message_);
-        case Kind::Io: return fmt::format("E/A-Fehler: {}", message_);
-        case Kind::Json: return fmt::format("Serialisierungsfehler: {}", message_);
-        case Kind::Recording: return fmt::format("Aufnahmefehler: {}", message_);
-        case Kind::Marker: return fmt::format("Markierungsfehler: {}", message_);
+        case Kind::Shm:
+            return fmt::format("Shared-Memory-Fehler: {}", message_);
+        case Kind::Audio:
+            return fmt::format("Audio-Fehler: {}", message_);
+        case Kind::Config:
+            return fmt::format("Konfigurationsfehler: {}", message_);
+        case Kind::Io:
+            return fmt::format("E/A-Fehler: {}", message_);
+        case Kind::Json:
+            return fmt::format("Serialisierungsfehler: {}", message_);
+        case Kind::Recording:
+            return fmt::format("Aufnahmefehler: {}", message_);
+        case Kind::Marker:
+            return fmt::format("Markierungsfehler: {}", message_);
     }
     return message_;
 }

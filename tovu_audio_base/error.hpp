@@ -34,8 +34,7 @@ public:
     static const char* kind_name(Kind k);
 
 private:
-    BaseError(Kind k, std::string msg, std::error_code ec = {})
-        : kind_(k), message_(std::move(msg)), code_(ec) {}
+    BaseError(Kind k, std::string msg, std::error_code ec = {}) : kind_(k), message_(std::move(msg)), code_(ec) {}
     Kind kind_;
     std::string message_;
     std::error_code code_;
@@ -56,6 +55,8 @@ using IoResult = std::expected<T, IoError>;
 
 IoError make_io_error(std::error_code ec, const std::string& context = {});
 IoError make_io_error_errno(int err, const std::string& context = {});
-inline BaseError to_base_error(const IoError& e) { return BaseError::io(e.code, e.message); }
+inline BaseError to_base_error(const IoError& e) {
+    return BaseError::io(e.code, e.message);
+}
 
 }  // namespace tovu
