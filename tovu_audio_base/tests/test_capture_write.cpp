@@ -153,14 +153,6 @@ TEST(RawWriter, FullDiskIsAnErrorEveryTime) {
 // so every frame after it stays aligned.
 namespace {
 
-#define CHILD_CHECK(cond)                                                   \
-    do {                                                                    \
-        if (!(cond)) {                                                      \
-            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
-            std::_Exit(1);                                                  \
-        }                                                                   \
-    } while (0)
-
 void limited_file_child(const std::filesystem::path& path) {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};

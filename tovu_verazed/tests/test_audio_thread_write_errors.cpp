@@ -9,20 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tovu_audio_base/tests/support/test_env.hpp"
 #include "tovu_verazed/tests/capture_rig.hpp"
 
 using namespace tovu;
 using namespace tovu::test;
 
 namespace {
-
-#define CHILD_CHECK(cond)                                                   \
-    do {                                                                    \
-        if (!(cond)) {                                                      \
-            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
-            std::_Exit(1);                                                  \
-        }                                                                   \
-    } while (0)
 
 constexpr std::uint64_t kLimit = 300003;  // inside a frame of 8 bytes
 constexpr std::uint64_t kBytesPerSecond = 48000 * 8;

@@ -2,6 +2,9 @@
 // records, small file helpers.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -9,6 +12,16 @@
 #include <vector>
 
 #include "tovu_audio_base/log.hpp"
+
+// For checks inside a forked child, where gtest's assertions cannot report:
+// prints the failed condition and ends the child with status 1.
+#define CHILD_CHECK(cond)                                                   \
+    do {                                                                    \
+        if (!(cond)) {                                                      \
+            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
+            std::_Exit(1);                                                  \
+        }                                                                   \
+    } while (0)
 
 namespace tovu::test {
 
