@@ -162,13 +162,6 @@ std::string ascii_lower(std::string s) {
     return s;
 }
 
-std::string_view trim(std::string_view s) {
-    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-    while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::string spawn_error(int err) {
     return fmt::format(
         "ffmpeg nicht startbar: {}. ffmpeg installieren und auf den PATH legen, neben das Programm kopieren oder "
@@ -231,10 +224,6 @@ std::size_t bytes_per_sample(SampleKind k) {
     return 4;
 }
 
-IoError errno_error(int err) {
-    return make_io_error_errno(err);
-}
-
 // A file descriptor written through a fixed buffer; remembers nothing but
 // the first error, which ends all further writing.
 class BufferedWriter {
@@ -251,20 +240,7 @@ public:
     }
 
     IoResult<void> flush() {
-        const unsigned char* p = buf_.data();
-        std::size_t left = used_;
-        while (left > 0) {
-            ssize_t n = ::write(fd_, p, left);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return std::unexpected(errno_error(errno));
-            }
-            if (n == 0)
-                return std::unexpected(
-                    IoError{std::make_error_code(std::errc::io_error), "failed to write whole buffer"});
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        if (auto r = write_all_fd(fd_, std::as_bytes(std::span(buf_.data(), used_))); !r) return r;
         used_ = 0;
         return {};
     }
@@ -337,7 +313,7 @@ IoResult<void> write_wav(const fs::path& path, std::span<const float> samples, s
     const auto header_size = static_cast<std::size_t>(h - header.data());
 
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(errno_error(errno));
+    if (fd < 0) return std::unexpected(make_io_error_errno(errno));
 
     auto body = [&]() -> IoResult<void> {
         BufferedWriter out(fd);
@@ -364,14 +340,14 @@ IoResult<void> write_wav(const fs::path& path, std::span<const float> samples, s
         if (auto r = out.flush(); !r) return r;
         while (::fsync(fd) != 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(errno_error(errno));
+            return std::unexpected(make_io_error_errno(errno));
         }
         return {};
     };
 
     IoResult<void> result = body();
     int closed = ::close(fd);
-    if (result && closed != 0 && errno != EINTR) return std::unexpected(errno_error(errno));
+    if (result && closed != 0 && errno != EINTR) return std::unexpected(make_io_error_errno(errno));
     return result;
 }
 
@@ -520,7 +496,8 @@ TextResult<void> run_ffmpeg(const FfmpegCommand& command) {
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     std::string code = WIFEXITED(status) ? fmt::format("Some({})", WEXITSTATUS(status)) : std::string("None");
-    return std::unexpected(fmt::format("ffmpeg fehlgeschlagen (Code {}): {}", code, trim(to_utf8_lossy(err_text))));
+    return std::unexpected(
+        fmt::format("ffmpeg fehlgeschlagen (Code {}): {}", code, trim_unicode_space(to_utf8_lossy(err_text))));
 }
 
 TextResult<WavData> decode_with_ffmpeg(const fs::path& path) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -20,8 +21,15 @@ BaseError shm_error(std::string_view what, int err) {
     return BaseError::shm(fmt::format("{}: {}", what, make_io_error_errno(err).message));
 }
 
-std::optional<std::string> shm_name(std::string_view name) {
-    if (name.find('\0') != std::string_view::npos) return std::nullopt;
+// Closes the descriptor of a half-made mapping and gives the error of the
+// step that failed (`err` is read before the close can change errno).
+BaseError close_with_error(int fd, std::string_view what, int err) {
+    ::close(fd);
+    return shm_error(what, err);
+}
+
+Result<std::string> shm_name(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return std::unexpected(BaseError::shm("Ungültiger SHM-Name"));
     return std::string(name);
 }
 
@@ -31,22 +39,18 @@ constexpr mode_t kShmMode = 0600;
 }  // namespace
 
 ShmMapping::ShmMapping(ShmMapping&& other) noexcept
-    : name_(std::move(other.name_)), address_(other.address_), length_(other.length_), descriptor_(other.descriptor_) {
-    other.address_ = nullptr;
-    other.length_ = 0;
-    other.descriptor_ = -1;
-}
+    : name_(std::move(other.name_)),
+      address_(std::exchange(other.address_, nullptr)),
+      length_(std::exchange(other.length_, 0)),
+      descriptor_(std::exchange(other.descriptor_, -1)) {}
 
 ShmMapping& ShmMapping::operator=(ShmMapping&& other) noexcept {
     if (this != &other) {
         release();
         name_ = std::move(other.name_);
-        address_ = other.address_;
-        length_ = other.length_;
-        descriptor_ = other.descriptor_;
-        other.address_ = nullptr;
-        other.length_ = 0;
-        other.descriptor_ = -1;
+        address_ = std::exchange(other.address_, nullptr);
+        length_ = std::exchange(other.length_, 0);
+        descriptor_ = std::exchange(other.descriptor_, -1);
     }
     return *this;
 }
@@ -65,51 +69,34 @@ void ShmMapping::release() noexcept {
 
 Result<ShmMapping> create_shm(std::string_view name, std::uint64_t length) {
     auto cname = shm_name(name);
-    if (!cname) return std::unexpected(BaseError::shm("Ungültiger SHM-Name"));
+    if (!cname) return std::unexpected(cname.error());
     int fd = ::shm_open(cname->c_str(), O_CREAT | O_RDWR | O_CLOEXEC, kShmMode);
     if (fd < 0) return std::unexpected(shm_error("shm_open fehlgeschlagen", errno));
-    if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-        ::close(fd);
-        return std::unexpected(shm_error("ftruncate fehlgeschlagen", EFBIG));
-    }
-    if (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
-        int err = errno;
-        ::close(fd);
-        return std::unexpected(shm_error("ftruncate fehlgeschlagen", err));
-    }
+    if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return std::unexpected(close_with_error(fd, "ftruncate fehlgeschlagen", EFBIG));
+    if (::ftruncate(fd, static_cast<off_t>(length)) != 0)
+        return std::unexpected(close_with_error(fd, "ftruncate fehlgeschlagen", errno));
     void* addr = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (addr == MAP_FAILED) {
-        int err = errno;
-        ::close(fd);
-        return std::unexpected(shm_error("mmap fehlgeschlagen", err));
-    }
+    if (addr == MAP_FAILED) return std::unexpected(close_with_error(fd, "mmap fehlgeschlagen", errno));
     return ShmMapping(std::move(*cname), static_cast<std::byte*>(addr), length, fd);
 }
 
 Result<ShmMapping> open_shm(std::string_view name) {
     auto cname = shm_name(name);
-    if (!cname) return std::unexpected(BaseError::shm("Ungültiger SHM-Name"));
+    if (!cname) return std::unexpected(cname.error());
     int fd = ::shm_open(cname->c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) return std::unexpected(shm_error("shm_open (open) fehlgeschlagen", errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
-        return std::unexpected(shm_error("fstat fehlgeschlagen", err));
-    }
+    if (::fstat(fd, &st) != 0) return std::unexpected(close_with_error(fd, "fstat fehlgeschlagen", errno));
     auto length = static_cast<std::uint64_t>(st.st_size);
     void* addr = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (addr == MAP_FAILED) {
-        int err = errno;
-        ::close(fd);
-        return std::unexpected(shm_error("mmap fehlgeschlagen", err));
-    }
+    if (addr == MAP_FAILED) return std::unexpected(close_with_error(fd, "mmap fehlgeschlagen", errno));
     return ShmMapping(std::move(*cname), static_cast<std::byte*>(addr), length, fd);
 }
 
 Result<ShmMapping> recreate_audio_shm(std::uint64_t length, std::string_view name) {
     auto cname = shm_name(name);
-    if (!cname) return std::unexpected(BaseError::shm("Ungültiger SHM-Name"));
+    if (!cname) return std::unexpected(cname.error());
     // The header must fit; checked before the old object is removed.
     if (length < kAudioShmHeaderSize)
         return std::unexpected(
@@ -132,7 +119,7 @@ void write_audio_shm_header(const ShmMapping& shm, const AudioShmHeaderValues& v
     shm_store(h.channels, values.channels);
     shm_store(h.bits_per_sample, 32);
     shm_store(h.recording, 0);
-    shm_store(h.output_format, 0);
+    shm_store(h.output_format, values.output_format);
     for (auto& b : h.reserved_42) shm_store(b, 0);
     shm_store(h.channel_mask, values.channel_mask);
     shm_store(h.command_seq, 0);
@@ -144,7 +131,7 @@ void write_audio_shm_header(const ShmMapping& shm, const AudioShmHeaderValues& v
     shm_store(h.overrun_count, 0);
     for (auto& b : h.reserved_76) shm_store(b, 0);
     shm_store(h.reserved, 0);
-    shm_store(h.output_format, values.output_format);
+    // Published last, once the rest of the header is in place.
     shm_store(h.recording, values.recording, std::memory_order_release);
 }
 

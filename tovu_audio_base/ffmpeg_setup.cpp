@@ -26,13 +26,6 @@ bool is_folder(const fs::path& p) {
     return fs::is_directory(p, ec) && !ec;
 }
 
-std::optional<fs::path> program_folder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return std::nullopt;
-    return exe.parent_path();
-}
-
 }  // namespace
 
 fs::path ffmpeg_local_path() {
@@ -45,12 +38,13 @@ fs::path find_ffmpeg() {
         if (path_exists(p)) return p;
     }
     if (fs::path local = ffmpeg_local_path(); path_exists(local)) return local;
-    if (auto dir = program_folder()) {
+    if (auto exe = current_exe_path()) {
+        const fs::path dir = exe->parent_path();
         // A folder named ffmpeg beside the program is the unpacked bundle
         // (ffmpeg/bin/ffmpeg), never something to start itself.
-        fs::path beside = *dir / kExeName;
+        fs::path beside = dir / kExeName;
         if (path_exists(beside) && !is_folder(beside)) return beside;
-        fs::path bundled = *dir / "ffmpeg" / "bin" / kExeName;
+        fs::path bundled = dir / "ffmpeg" / "bin" / kExeName;
         if (path_exists(bundled)) return bundled;
     }
     return fs::path(kExeName);

@@ -91,10 +91,6 @@ void set_max_level(Level level) {
     spdlog::default_logger_raw()->set_level(to_spd(level));
 }
 
-Level max_level() {
-    return from_spd(spdlog::default_logger_raw()->level());
-}
-
 std::expected<void, std::string> set_logger(std::shared_ptr<Logger> logger) {
     static std::mutex install_mutex;
     std::lock_guard lock(install_mutex);

@@ -27,7 +27,6 @@ bool enabled(Level level, std::string_view target);
 // The global maximum level: less severe records are dropped before any
 // logger sees them.
 void set_max_level(Level level);
-Level max_level();
 
 // A logger the facade can hand records to. It applies its own filter as well.
 class Logger {

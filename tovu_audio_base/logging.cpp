@@ -45,23 +45,6 @@ IoResult<int> open_for_append(const fs::path& folder, std::string_view program) 
     return fd;
 }
 
-// Writes all of `text`, retrying after interruptions and partial writes.
-// Gives up silently on any other error.
-void write_all(int fd, std::string_view text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (n == 0) return;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
 bool at_least_as_severe(log::Level level, log::Level threshold) {
     return static_cast<int>(level) <= static_cast<int>(threshold);
 }
@@ -99,7 +82,8 @@ void FileLogger::log(log::Level level, std::string_view target, std::string_view
     if (!enabled(level, target)) return;
     std::string line = format_log_line(std::chrono::system_clock::now(), program_, level, target, message);
     std::lock_guard lock(file_->mutex);
-    write_all(file_->fd, line);
+    // A failed write drops the rest of the line without a report.
+    (void)write_all_fd(file_->fd, std::as_bytes(std::span(line)));
 }
 
 void FileLogger::flush() {
@@ -118,7 +102,7 @@ Result<FileLogger> open_log_file(std::string_view program, const fs::path& folde
 }
 
 VoidResult init_logger(std::string_view program, const std::optional<fs::path>& folder) {
-    fs::path dir = folder ? *folder : home_dir() / ".tovuRecorder" / "logs";
+    fs::path dir = folder ? *folder : work_dir() / "logs";
     auto logger = open_log_file(program, dir);
     if (!logger) return std::unexpected(logger.error());
     if (auto set = log::set_logger(std::make_shared<FileLogger>(std::move(*logger))); !set)

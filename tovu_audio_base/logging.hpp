@@ -32,7 +32,6 @@ public:
     FileLogger(std::shared_ptr<SharedLogFile> file, std::string program, log::Level max_level = log::Level::Info);
 
     log::Level max_level() const { return max_level_; }
-    const std::string& program() const { return program_; }
 
     // Passes records at least as severe as max_level; message-bus records
     // only from warn up.

@@ -13,7 +13,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -48,13 +47,22 @@ IoResult<void> create_dir_all(const fs::path& dir) {
     return {};
 }
 
-namespace {
-
-IoError errno_error(int err) {
-    return make_io_error_errno(err);
+IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes) {
+    const auto* p = reinterpret_cast<const char*>(bytes.data());
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(make_io_error_errno(errno));
+        }
+        if (n == 0)
+            return std::unexpected(IoError{std::make_error_code(std::errc::io_error), "failed to write whole buffer"});
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return {};
 }
-
-}  // namespace
 
 IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::byte> bytes) {
     auto name = target.filename();
@@ -68,7 +76,7 @@ IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::by
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         // A stale temporary file that cannot be reopened is removed as well.
-        IoError e = errno_error(errno);
+        IoError e = make_io_error_errno(errno);
         ::unlink(tmp.c_str());
         return std::unexpected(std::move(e));
     }
@@ -79,30 +87,17 @@ IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::by
         return std::unexpected(std::move(e));
     };
 
-    const auto* p = reinterpret_cast<const char*>(bytes.data());
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno_error(errno));
-        }
-        if (n == 0) {
-            return fail(IoError{std::make_error_code(std::errc::io_error), "failed to write whole buffer"});
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    if (auto written = write_all_fd(fd, bytes); !written) return fail(std::move(written.error()));
     while (::fsync(fd) != 0) {
         if (errno == EINTR) continue;
-        return fail(errno_error(errno));
+        return fail(make_io_error_errno(errno));
     }
     if (::close(fd) != 0) {
         fd = -1;
-        return fail(errno_error(errno));
+        return fail(make_io_error_errno(errno));
     }
     fd = -1;
-    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno_error(errno));
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(make_io_error_errno(errno));
 
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
@@ -120,7 +115,7 @@ IoResult<void> write_file_atomic(const fs::path& target, std::string_view text) 
 
 IoResult<std::string> read_file_bytes(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(errno_error(errno));
+    if (fd < 0) return std::unexpected(make_io_error_errno(errno));
     std::string out;
     char buf[65536];
     for (;;) {
@@ -129,7 +124,7 @@ IoResult<std::string> read_file_bytes(const fs::path& path) {
             if (errno == EINTR) continue;
             int e = errno;
             ::close(fd);
-            return std::unexpected(errno_error(e));
+            return std::unexpected(make_io_error_errno(e));
         }
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
@@ -223,11 +218,8 @@ std::optional<std::string> read_process_name(std::int32_t pid) {
     if (pid <= 0) return std::nullopt;
     auto text = read_file_utf8(fmt::format("/proc/{}/comm", pid));
     if (!text) return std::nullopt;
-    std::string_view name = *text;
-    constexpr std::string_view space = " \t\n\r\f\v";
-    auto first = name.find_first_not_of(space);
-    if (first == std::string_view::npos) return std::nullopt;
-    name = name.substr(first, name.find_last_not_of(space) - first + 1);
+    std::string_view name = trim_unicode_space(*text);
+    if (name.empty()) return std::nullopt;
     return std::string(name);
 }
 
@@ -407,18 +399,9 @@ std::string desktop_entry_text(std::string_view app_id, std::string_view comment
 IoResult<void> write_whole_file(const fs::path& path, std::string_view bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return std::unexpected(make_io_error_errno(errno));
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : EIO;
-            ::close(fd);
-            return std::unexpected(make_io_error_errno(err));
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (auto written = write_all_fd(fd, std::as_bytes(std::span(bytes))); !written) {
+        ::close(fd);
+        return written;
     }
     if (::close(fd) != 0) return std::unexpected(make_io_error_errno(errno));
     return {};

@@ -30,6 +30,10 @@ fs::path work_dir();
 IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::byte> bytes);
 IoResult<void> write_file_atomic(const fs::path& target, std::string_view text);
 
+// Writes all of `bytes` to an open descriptor, retrying after interruptions
+// and partial writes.
+IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes);
+
 // Reads a whole file as bytes.
 IoResult<std::string> read_file_bytes(const fs::path& path);
 // Reads a whole file and checks that it is valid UTF-8.

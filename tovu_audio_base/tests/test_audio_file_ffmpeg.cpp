@@ -20,7 +20,7 @@ using test::le_bytes;
 using test::read_file;
 using test::run_tool;
 using test::TempDir;
-using test::write_bytes;
+using test::write_file;
 using test::write_script;
 
 const std::string kSpawnHint =
@@ -68,7 +68,7 @@ std::vector<std::int16_t> noise(std::size_t n) {
 }
 
 fs::path make_flac(const fs::path& dir, const std::vector<std::int16_t>& samples) {
-    write_bytes(dir / "src.raw", le_bytes(samples));
+    write_file(dir / "src.raw", le_bytes(samples));
     const auto flac = dir / "noise.flac";
     EXPECT_EQ(run_tool({"ffmpeg", "-v", "error", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i",
                         (dir / "src.raw").string(), "-c:a", "flac", flac.string()})

@@ -16,7 +16,7 @@ namespace {
 using test::le_bytes;
 using test::run_tool;
 using test::TempDir;
-using test::write_bytes;
+using test::write_file;
 
 // ---------------------------------------------------------------- formats
 
@@ -96,7 +96,7 @@ TEST(ReadWav, ReadsEverySampleFormat) {
         SCOPED_TRACE(c.name);
         const auto raw = dir.path() / (std::string(c.name) + ".raw");
         const auto wav = dir.path() / (std::string(c.name) + ".wav");
-        write_bytes(raw, c.raw);
+        write_file(raw, c.raw);
         std::vector<std::string> cmd = {"ffmpeg",     "-v",         "error", "-y",   "-f",
                                         c.raw_format, "-ar",        "22050", "-ac",  std::to_string(c.channels),
                                         "-i",         raw.string(), "-c:a",  c.codec};
@@ -128,7 +128,7 @@ TEST(ReadWav, LongFileIsReadCompletelyInOrder) {
     TempDir dir;
     std::vector<std::int16_t> ramp(100003);
     for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i % 65536 - 32768);
-    write_bytes(dir.path() / "ramp.raw", le_bytes(ramp));
+    write_file(dir.path() / "ramp.raw", le_bytes(ramp));
     ASSERT_EQ(run_tool({"ffmpeg", "-v", "error", "-f", "s16le", "-ar", "8000", "-ac", "1", "-i",
                         (dir.path() / "ramp.raw").string(), (dir.path() / "ramp.wav").string()})
                   .status,
@@ -181,7 +181,7 @@ TEST(ReadWav, BadFilesGiveTheReadErrorText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = dir.path() / (std::string(c.name) + ".wav");
-        write_bytes(path, c.bytes);
+        write_file(path, c.bytes);
         const std::string prefix = "WAV lesen (" + path.string() + "): ";
         auto data = read_wav_file(path);
         ASSERT_FALSE(data);
@@ -211,7 +211,7 @@ TEST(ReadWav, TruncatedDataKeepsTheSamplesThatArePresent) {
         for (std::size_t extra_byte : {0u, 1u}) {
             SCOPED_TRACE(::testing::Message() << keep << " samples + " << extra_byte << " byte");
             const auto path = dir.path() / "cut.wav";
-            write_bytes(path, good.substr(0, 44 + keep * 2 + extra_byte));
+            write_file(path, good.substr(0, 44 + keep * 2 + extra_byte));
             auto data = read_wav_file(path);
             ASSERT_TRUE(data) << data.error();
             EXPECT_EQ(data->samples, std::vector<float>(all.begin(), all.begin() + keep));
@@ -223,7 +223,7 @@ TEST(ReadWav, TruncatedDataKeepsTheSamplesThatArePresent) {
     std::string streaming = good;
     streaming.replace(4, 4, std::string(4, '\xff'));
     streaming.replace(40, 4, std::string(4, '\xff'));
-    write_bytes(dir.path() / "streaming.wav", streaming);
+    write_file(dir.path() / "streaming.wav", streaming);
     auto data = read_wav_file(dir.path() / "streaming.wav");
     ASSERT_TRUE(data) << data.error();
     EXPECT_EQ(data->samples, all);
@@ -288,7 +288,7 @@ TEST(FileKind, WavByExtensionElseByContent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = dir.path() / c.name;
-        if (c.content) write_bytes(path, *c.content);
+        if (c.content) write_file(path, *c.content);
         EXPECT_EQ(is_wav_file(path), c.wav);
     }
     EXPECT_FALSE(is_wav_file(dir.path()));  // a folder cannot be read

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "tovu_audio_base/tests/support/test_env.hpp"
-#include "tovu_audio_base/tests/test_audio_file_support.hpp"
 
 namespace tovu::ffmpeg_setup {
 namespace {

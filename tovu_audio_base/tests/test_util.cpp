@@ -11,41 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-
-#include <fmt/format.h>
 
 #include "tovu_audio_base/tests/support/test_env.hpp"
 
 namespace tovu {
 namespace {
 
+using test::EnvOverride;
 using test::read_file;
 using test::TempDir;
 using test::TempHome;
 using test::write_file;
-
-// Sets an environment variable for the object's lifetime (nullptr: unset).
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvVar() {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 // A sleeping process started from a copy of sleep under the given file
 // name, so the kernel knows it by that name. Killed and reaped at the end.
@@ -73,7 +49,7 @@ private:
 
 TEST(HomeDir, EnvironmentFirstThenPasswordDatabase) {
     {
-        EnvVar home("HOME", "/srv/operator");
+        EnvOverride home("HOME", "/srv/operator");
         EXPECT_EQ(home_dir(), fs::path("/srv/operator"));
         struct Case {
             const char* in;
@@ -88,8 +64,9 @@ TEST(HomeDir, EnvironmentFirstThenPasswordDatabase) {
     }
     struct passwd* pw = getpwuid(getuid());
     ASSERT_NE(pw, nullptr);
-    for (const char* value : {"", static_cast<const char*>(nullptr)}) {
-        EnvVar home("HOME", value);
+    const std::optional<std::string> unusable[] = {"", std::nullopt};
+    for (const auto& value : unusable) {
+        EnvOverride home("HOME", value);
         EXPECT_EQ(home_dir(), fs::path(pw->pw_dir));
     }
 }
@@ -100,11 +77,10 @@ TEST(FreeDiskSpace, MatchesTheFileSystemAndFailsCleanly) {
     ASSERT_TRUE(free.has_value());
     // Compare with what the stat tool reports (free blocks for users times
     // the fragment size), allowing for other writers meanwhile.
-    std::string cmd = fmt::format("stat -f -c '%a %S' '{}'", dir.path().string());
-    std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
-    ASSERT_TRUE(p);
+    auto stat = test::run_tool({"stat", "-f", "-c", "%a %S", dir.path().string()});
+    ASSERT_EQ(stat.status, 0);
     unsigned long long blocks = 0, size = 0;
-    ASSERT_EQ(std::fscanf(p.get(), "%llu %llu", &blocks, &size), 2);
+    ASSERT_EQ(std::sscanf(stat.out.c_str(), "%llu %llu", &blocks, &size), 2);
     const double expected = static_cast<double>(blocks) * static_cast<double>(size);
     EXPECT_NEAR(static_cast<double>(*free), expected, 256.0 * 1024 * 1024);
 
@@ -165,7 +141,7 @@ TEST(GuardedDelete, RefusesRootHomeAndWhatLeadsThere) {
     fs::create_directory_symlink("/", base.path() / "to_root");
     fs::create_directory_symlink(work, base.path() / "to_work");
     fs::create_directory_symlink(base.path() / "data", base.path() / "to_data");
-    EnvVar env("HOME", home.c_str());
+    EnvOverride env("HOME", home.string());
 
     struct Case {
         fs::path path;
@@ -199,7 +175,7 @@ TEST(GuardedDelete, RefusesRootHomeAndWhatLeadsThere) {
 
     // Home reached through an alias: its real folder is protected as well.
     {
-        EnvVar alias("HOME", (base.path() / "to_home").c_str());
+        EnvOverride alias("HOME", (base.path() / "to_home").string());
         EXPECT_EQ(check_removal(home), RemovalCheck::Home);
     }
 
@@ -257,10 +233,9 @@ class DesktopSession : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::path bin = tools_.path() / "bin";
-        write_file(bin / "kbuildsycoca5",
-                   "#!/bin/sh\necho run >> \"$HOME/sycoca_runs\"\necho noise; echo noise >&2\nexit 3\n");
-        fs::permissions(bin / "kbuildsycoca5", fs::perms::owner_all);
-        path_ = std::make_unique<EnvVar>("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str());
+        test::write_script(bin / "kbuildsycoca5",
+                           "echo run >> \"$HOME/sycoca_runs\"\necho noise; echo noise >&2\nexit 3");
+        path_.emplace("PATH", bin.string() + ":" + std::getenv("PATH"));
     }
     int sycoca_runs() const {
         std::string runs = read_file(home_.path() / "sycoca_runs");
@@ -275,8 +250,8 @@ protected:
 
     TempDir tools_;
     TempHome home_;
-    EnvVar session_{"XDG_SESSION_TYPE", "wayland"};
-    std::unique_ptr<EnvVar> path_;
+    EnvOverride session_{"XDG_SESSION_TYPE", "wayland"};
+    std::optional<EnvOverride> path_;
 };
 
 std::vector<std::byte> png(const char* text) {
@@ -334,15 +309,16 @@ TEST_F(DesktopSession, AFileThatCannotBeWrittenIsLoggedAndTheOtherStillHandled) 
     EXPECT_EQ(sycoca_runs(), 1);
 
     // Without the database tool the change is still reported.
-    EnvVar path("PATH", "/nonexistent");
+    EnvOverride path("PATH", "/nonexistent");
     EXPECT_TRUE(install_desktop_entry("tovu_rec_main", png("x"), "c"));
 }
 
 TEST(DesktopEntry, OnlyInAWaylandSession) {
     TempHome home;
-    for (const char* session : {"x11", "Wayland", "wayland ", "", static_cast<const char*>(nullptr)}) {
-        EnvVar env("XDG_SESSION_TYPE", session);
-        EXPECT_FALSE(install_desktop_entry("tovu_rec_main", png("x"), "c")) << (session ? session : "(unset)");
+    const std::optional<std::string> sessions[] = {"x11", "Wayland", "wayland ", "", std::nullopt};
+    for (const auto& session : sessions) {
+        EnvOverride env("XDG_SESSION_TYPE", session);
+        EXPECT_FALSE(install_desktop_entry("tovu_rec_main", png("x"), "c")) << session.value_or("(unset)");
     }
     EXPECT_FALSE(fs::exists(home.path() / ".local"));
 }

@@ -3,6 +3,7 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <fstream>
@@ -27,20 +28,6 @@ TempDir::~TempDir() {
     }
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
-}
-
-TempHome::TempHome() {
-    const char* h = getenv("HOME");
-    had_home_ = h != nullptr;
-    if (h) old_home_ = h;
-    setenv("HOME", dir_.path().c_str(), 1);
-}
-
-TempHome::~TempHome() {
-    if (had_home_)
-        setenv("HOME", old_home_.c_str(), 1);
-    else
-        unsetenv("HOME");
 }
 
 EnvOverride::EnvOverride(const char* name, std::optional<std::string> value) : name_(name) {
@@ -179,6 +166,42 @@ void write_file(const fs::path& p, const std::string& content) {
     fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+void write_script(const fs::path& p, const std::string& body) {
+    write_file(p, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+}
+
+namespace {
+
+std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+}  // namespace
+
+ToolRun run_tool(const std::vector<std::string>& argv) {
+    std::string cmd;
+    for (const auto& a : argv) cmd += shell_quote(a) + " ";
+    cmd += "2>/dev/null </dev/null";
+    ToolRun r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
 }
 
 fs::path data_file(const std::string& name) {

@@ -1,5 +1,5 @@
 // Helpers shared by the tests: a private temporary HOME, captured log
-// records, small file helpers.
+// records, small file helpers, stand-in programs and tool runs.
 #pragma once
 
 #include <cstdio>
@@ -40,20 +40,6 @@ private:
     fs::path path_;
 };
 
-// Points HOME at a fresh temporary folder for the object's lifetime.
-class TempHome {
-public:
-    TempHome();
-    ~TempHome();
-    const fs::path& path() const { return dir_.path(); }
-    fs::path work_dir() const { return path() / ".tovuRecorder"; }
-
-private:
-    TempDir dir_;
-    std::string old_home_;
-    bool had_home_;
-};
-
 // Sets (or, with nullopt, removes) an environment variable for the object's
 // lifetime.
 class EnvOverride {
@@ -66,6 +52,17 @@ public:
 private:
     const char* name_;
     std::optional<std::string> old_;
+};
+
+// Points HOME at a fresh temporary folder for the object's lifetime.
+class TempHome {
+public:
+    const fs::path& path() const { return dir_.path(); }
+    fs::path work_dir() const { return path() / ".tovuRecorder"; }
+
+private:
+    TempDir dir_;
+    EnvOverride home_{"HOME", dir_.path().string()};
 };
 
 // Sets the process's time zone (a POSIX TZ string) for the object's lifetime.
@@ -99,7 +96,18 @@ private:
 };
 
 std::string read_file(const fs::path& p);
+// Creates the parent folders and writes the file (create or truncate).
 void write_file(const fs::path& p, const std::string& content);
+// A shell script stand-in for a program: "#!/bin/sh", `body`, executable.
+void write_script(const fs::path& p, const std::string& body);
+
+struct ToolRun {
+    int status = -1;  // exit code, -1 when it did not end normally
+    std::string out;  // standard output
+};
+// Runs a tool with its arguments (no shell interpretation of the words),
+// standard input from /dev/null, standard error discarded.
+ToolRun run_tool(const std::vector<std::string>& argv);
 // Path of a test data file (TOVU_TEST_DATA of the component under test).
 fs::path data_file(const std::string& name);
 
