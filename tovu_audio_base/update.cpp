@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tovu_audio_base/log.hpp"
+#include "tovu_audio_base/util.hpp"
 
 namespace tovu::update {
 
@@ -32,19 +33,16 @@ std::string format_assets(const Release& rel) {
 
 std::optional<std::string> trimmed_notes(const std::optional<std::string>& body) {
     if (!body) return std::nullopt;
-    constexpr std::string_view ws = " \t\n\r\f\v";
-    auto first = body->find_first_not_of(ws);
-    if (first == std::string::npos) return std::nullopt;
-    auto last = body->find_last_not_of(ws);
-    return body->substr(first, last - first + 1);
+    std::string_view notes = trim_unicode_space(*body);
+    if (notes.empty()) return std::nullopt;
+    return std::string(notes);
 }
 
 std::expected<fs::path, std::string> running_program_file(const UpdateSettings& s) {
     if (!s.program_file.empty()) return s.program_file;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::unexpected(ec.message());
-    return exe;
+    auto exe = update_service::running_program_file();
+    if (!exe) return std::unexpected(exe.error().message());
+    return *exe;
 }
 
 std::expected<UpdateOutcome, std::string> run_update(const update_service::Updater& updater) {

@@ -15,13 +15,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <system_error>
 
 #include "tovu_audio_base/log.hpp"
+#include "tovu_audio_base/util.hpp"
 
 namespace tovu::update_service {
 
@@ -402,11 +403,9 @@ ServiceResult<std::string> extract_program(std::string_view asset_name, std::str
                 err(ServiceError::Kind::Archive,
                     fmt::format("{} enthält einen Link, der aus dem Archiv zeigt: {}", asset_name, path)));
 
-        std::string_view trimmed = path;
-        bool is_dir_path = trimmed.ends_with('/');
-        auto slash = trimmed.rfind('/');
-        std::string_view file_name = slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
-        if (!found && !is_dir_path && file_name == bin_name) {
+        auto slash = path.rfind('/');
+        std::string_view file_name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (!found && file_name == bin_name) {
             if (archive_entry_filetype(entry) != AE_IFREG || symlink || hardlink)
                 return std::unexpected(err(ServiceError::Kind::Archive,
                                            fmt::format("{} ist in {} keine reguläre Datei", path, asset_name)));
@@ -431,38 +430,45 @@ ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes) {
     fs::path dir = dest.parent_path();
     if (dir.empty()) dir = ".";
     std::string tmp = (dir / ("." + dest.filename().string() + ".new-XXXXXX")).string();
+    // A name of its own: two installations of the same file may run at once.
     int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return io_err("Neue Datei neben", errno);
 
-    auto fail = [&](std::string_view what) {
-        int e = errno;
+    auto fail = [&](std::string_view what, int e) {
         if (fd >= 0) ::close(fd);
         ::unlink(tmp.c_str());
         return io_err(what, e);
     };
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("Schreiben fehlgeschlagen für");
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    if (::fchmod(fd, 0755) != 0) return fail("Rechte setzen fehlgeschlagen für");
-    if (::fsync(fd) != 0) return fail("Sichern fehlgeschlagen für");
+    if (auto written = write_all_fd(fd, std::as_bytes(std::span(bytes))); !written)
+        return fail("Schreiben fehlgeschlagen für", written.error().code.value());
+    if (::fchmod(fd, 0755) != 0) return fail("Rechte setzen fehlgeschlagen für", errno);
+    if (::fsync(fd) != 0) return fail("Sichern fehlgeschlagen für", errno);
     int rc = ::close(fd);
     fd = -1;
-    if (rc != 0) return fail("Schreiben fehlgeschlagen für");
-    if (::rename(tmp.c_str(), dest.c_str()) != 0) return fail("Ersetzen fehlgeschlagen für");
+    if (rc != 0) return fail("Schreiben fehlgeschlagen für", errno);
+    if (::rename(tmp.c_str(), dest.c_str()) != 0) return fail("Ersetzen fehlgeschlagen für", errno);
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
     return {};
+}
+
+fs::path program_file_from_exe_link(const fs::path& link_target) {
+    constexpr std::string_view kDeleted = " (deleted)";
+    const std::string& text = link_target.native();
+    std::error_code ec;
+    if (!text.ends_with(kDeleted) || fs::symlink_status(link_target, ec).type() != fs::file_type::not_found)
+        return link_target;
+    return fs::path(text.substr(0, text.size() - kDeleted.size()));
+}
+
+std::expected<fs::path, std::error_code> running_program_file() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::unexpected(ec);
+    return program_file_from_exe_link(exe);
 }
 
 ServiceResult<Updater> Updater::create(UpdaterConfig config) {
@@ -482,11 +488,11 @@ ServiceResult<Updater> Updater::create(UpdaterConfig config) {
             return config_err(fmt::format("CA-Datei {} nicht gefunden", config.ca_file.string()));
     }
     if (config.install_path.empty()) {
-        std::error_code ec;
-        config.install_path = fs::read_symlink("/proc/self/exe", ec);
-        if (ec)
-            return std::unexpected(
-                err(ServiceError::Kind::Io, fmt::format("Pfad des laufenden Programms unbekannt: {}", ec.message())));
+        auto exe = running_program_file();
+        if (!exe)
+            return std::unexpected(err(ServiceError::Kind::Io, fmt::format("Pfad des laufenden Programms unbekannt: {}",
+                                                                           exe.error().message())));
+        config.install_path = std::move(*exe);
     }
     return Updater(std::move(config));
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace tovu::update_service {
@@ -75,6 +76,14 @@ ServiceResult<std::string> extract_program(std::string_view asset_name, std::str
 // over `dest`.
 ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes);
 
+// The program file behind a process's "/proc/<pid>/exe" link target. Once the
+// file was replaced while the program runs (as every update does), the kernel
+// names the old, now nameless file "<path> (deleted)"; the file to update is
+// the one under <path>.
+fs::path program_file_from_exe_link(const fs::path& link_target);
+// The running program's own file.
+std::expected<fs::path, std::error_code> running_program_file();
+
 struct UpdaterConfig {
     std::string server;  // scheme and host, "https://..." only
     std::string owner;
@@ -102,9 +111,6 @@ public:
     // Checks the configuration and resolves the install path.
     static ServiceResult<Updater> create(UpdaterConfig config);
 
-    const UpdaterConfig& config() const { return config_; }
-    std::string releases_url() const;
-
     ServiceResult<Release> get_latest_release() const;
     // Fetches the newest release and, when it is newer than the current
     // version, downloads the chosen asset, verifies its checksum and installs
@@ -113,6 +119,7 @@ public:
 
 private:
     explicit Updater(UpdaterConfig config) : config_(std::move(config)) {}
+    std::string releases_url() const;
     ServiceResult<std::string> download(const std::string& url, const char* accept) const;
     UpdaterConfig config_;
 };

@@ -3,7 +3,6 @@
 #include "tovu_audio_base/update.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <map>
 #include <set>
@@ -17,56 +16,24 @@ namespace {
 using test::ArchiveEntry;
 using test::ArchiveFormat;
 using test::make_archive;
+using Asset = test::ReleaseFile;
+using Sum = test::ReleaseFile::Sum;
 
 constexpr const char* kVersion = "0.4.23";
 constexpr const char* kTarget = "x86_64-unknown-linux-gnu";
 constexpr const char* kLog = "tovu_audio_base::update";
 const std::string kSuiteAsset = "tovuAudioRecord-0.5.0-x86_64-unknown-linux-gnu.tar.gz";
 
-enum class Sum { Published, Missing, Wrong, Garbage };
-
-struct Asset {
-    std::string name;
-    std::string data;
-    Sum sum = Sum::Published;
-};
-
 class UpdateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        UpdateSettings s;
-        s.server = server.url();
-        s.owner = "tester";
-        s.ca_file = server.ca_file();
-        s.program_file = main_file();
-        set_settings(s);
-    }
+    void SetUp() override { set_settings(test::release_settings(server, main_file())); }
     void TearDown() override { set_settings({}); }
 
     fs::path main_file() const { return prog.path() / "tovu_rec_main"; }
     fs::path sibling(const std::string& name) const { return prog.path() / name; }
 
-    // Publishes the release list: `tag` as the newest release, followed by an
-    // older one that must never be looked at.
-    void publish(const std::string& tag, const nlohmann::json& body, const std::vector<Asset>& assets) {
-        nlohmann::json list = nlohmann::json::array();
-        nlohmann::json rel = {{"tag_name", tag}, {"name", "Release " + tag}, {"body", body}};
-        nlohmann::json jassets = nlohmann::json::array();
-        for (const auto& a : assets) {
-            const std::string path = "/dl/" + tag + "/" + a.name;
-            jassets.push_back({{"name", a.name}, {"browser_download_url", server.put(path, a.data)}});
-            if (a.sum == Sum::Missing) continue;
-            std::string sum = update_service::sha256_hex(a.data) + "  " + a.name + "\n";
-            if (a.sum == Sum::Wrong) sum = update_service::sha256_hex(a.data + "x") + "\n";
-            if (a.sum == Sum::Garbage) sum = "keine Summe\n";
-            jassets.push_back(
-                {{"name", a.name + ".sha256"}, {"browser_download_url", server.put(path + ".sha256", sum)}});
-        }
-        rel["assets"] = jassets;
-        list.push_back(rel);
-        list.push_back(
-            {{"tag_name", "v0.1.0"}, {"name", "alt"}, {"body", nullptr}, {"assets", nlohmann::json::array()}});
-        server.put("/api/v1/repos/tester/tovuAudioRecord/releases", list.dump());
+    void publish(const std::string& tag, const std::optional<std::string>& notes, const std::vector<Asset>& assets) {
+        test::publish_release(server, tag, notes, assets);
     }
 
     // A release 0.5.0 whose suite archive holds the given programs.
@@ -93,7 +60,7 @@ TEST_F(UpdateTest, CheckReportsOnlyANewerReleaseWithAnAssetForTheTarget) {
     struct Case {
         const char* what;
         std::string tag;
-        nlohmann::json body;
+        std::optional<std::string> body;
         std::vector<Asset> assets;
         std::optional<UpdateInfo> expected;
         log::Level level;
@@ -105,7 +72,7 @@ TEST_F(UpdateTest, CheckReportsOnlyANewerReleaseWithAnAssetForTheTarget) {
          "update: neuere Version 0.5.0 verfügbar (aktuell 0.4.23)"},
         {"newer, notes only white space", "v0.5.0", " \n\t ", suite, UpdateInfo{kVersion, "0.5.0", std::nullopt},
          log::Level::Info, "update: Asset gefunden: name=" + kSuiteAsset},
-        {"newer without notes", "0.4.24", nullptr, suite, UpdateInfo{kVersion, "0.4.24", std::nullopt},
+        {"newer without notes", "0.4.24", std::nullopt, suite, UpdateInfo{kVersion, "0.4.24", std::nullopt},
          log::Level::Info, "update::check: release=0.4.24 assets=[tovuAudioRecord-aarch64"},
         {"same version", "v0.4.23", "x", suite, std::nullopt, log::Level::Info,
          "update::check: Version 0.4.23 ist aktuell (release=0.4.23)"},
@@ -138,7 +105,7 @@ TEST_F(UpdateTest, CheckReportsOnlyANewerReleaseWithAnAssetForTheTarget) {
 }
 
 TEST_F(UpdateTest, CheckFailuresAreTexts) {
-    const std::string releases = "/api/v1/repos/tester/tovuAudioRecord/releases";
+    const std::string releases = test::kReleasesPath;
     struct Case {
         const char* what;
         const char* answer;  // nullptr: no releases file at all

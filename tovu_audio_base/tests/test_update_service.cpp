@@ -1,9 +1,15 @@
 // The update service's offline pieces: version order, the release answer,
-// the asset choice and the unpacking of downloaded assets.
+// the asset choice, the unpacking of downloaded assets and the replacement
+// of the program file.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "tovu_audio_base/tests/support/https_test_server.hpp"
 #include "tovu_audio_base/update_service.hpp"
+
+extern char** environ;
 
 namespace tovu::update_service {
 namespace {
@@ -192,6 +198,32 @@ TEST(UpdateReplace, WritesAnExecutableFileOverTheOldOne) {
     auto r = replace_file(dir.path() / "fehlt" / "tovu_verazed", "neu");
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().kind(), ServiceError::Kind::Io);
+}
+
+// After an update the running program's file is the new one, and the kernel
+// names the old one "<path> (deleted)": a second update must still go to
+// <path>, not create a file with that name beside it.
+TEST(UpdateReplace, RunningProgramFileIsFoundAgainAfterItWasReplaced) {
+    test::TempDir dir;
+    const auto prog = dir.path() / "tovu_verazed";
+    fs::copy_file("/bin/sleep", prog);
+    pid_t pid = -1;
+    const char* argv[] = {"tovu_verazed", "30", nullptr};
+    ASSERT_EQ(posix_spawn(&pid, prog.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    ASSERT_TRUE(replace_file(prog, "neu").has_value());
+    std::error_code ec;
+    const fs::path link = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(link, fs::path(prog.string() + " (deleted)"));
+    EXPECT_EQ(program_file_from_exe_link(link), prog);
+
+    // A program file that really has such a name is kept.
+    const auto odd = dir.path() / "tovu_editor (deleted)";
+    test::write_file(odd, "x");
+    EXPECT_EQ(program_file_from_exe_link(odd), odd);
+    EXPECT_EQ(program_file_from_exe_link(prog), prog);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 extern char** environ;
@@ -100,6 +101,38 @@ std::string HttpsTestServer::put(const std::string& url_path, const std::string&
     fs::create_directories(p.parent_path());
     write_file(p, content);
     return url_ + url_path;
+}
+
+update::UpdateSettings release_settings(const HttpsTestServer& server, const fs::path& program_file) {
+    update::UpdateSettings s;
+    s.server = server.url();
+    s.owner = kReleaseOwner;
+    s.ca_file = server.ca_file();
+    s.program_file = program_file;
+    return s;
+}
+
+void publish_release(HttpsTestServer& server, const std::string& tag, const std::optional<std::string>& notes,
+                     const std::vector<ReleaseFile>& files) {
+    using nlohmann::json;
+    using Sum = ReleaseFile::Sum;
+    json assets = json::array();
+    for (const auto& f : files) {
+        const std::string path = "/dl/" + tag + "/" + f.name;
+        assets.push_back({{"name", f.name}, {"browser_download_url", server.put(path, f.data)}});
+        if (f.sum == Sum::Missing) continue;
+        std::string sum = update_service::sha256_hex(f.data) + "  " + f.name + "\n";
+        if (f.sum == Sum::Wrong) sum = update_service::sha256_hex(f.data + "x") + "\n";
+        if (f.sum == Sum::Garbage) sum = "keine Summe\n";
+        assets.push_back({{"name", f.name + ".sha256"}, {"browser_download_url", server.put(path + ".sha256", sum)}});
+    }
+    json list = json::array();
+    list.push_back({{"tag_name", tag},
+                    {"name", "Release " + tag},
+                    {"body", notes ? json(*notes) : json(nullptr)},
+                    {"assets", assets}});
+    list.push_back({{"tag_name", "v0.1.0"}, {"name", "alt"}, {"body", nullptr}, {"assets", json::array()}});
+    server.put(kReleasesPath, list.dump());
 }
 
 namespace {

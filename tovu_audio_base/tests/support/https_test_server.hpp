@@ -1,15 +1,18 @@
 // A release server for tests: a static HTTPS file server on loopback with a
-// certificate from a CA made for this one server (openssl CLI). The server
-// process is stopped at destruction and ends by itself after a time limit.
+// certificate from a CA made for this one server (openssl CLI), and the
+// release lists and assets it serves. The server process is stopped at
+// destruction and ends by itself after a time limit.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tovu_audio_base/tests/support/test_env.hpp"
+#include "tovu_audio_base/update.hpp"
 
 namespace tovu::test {
 
@@ -36,6 +39,29 @@ private:
     std::string url_;
     pid_t pid_ = -1;
 };
+
+// The account whose repository publish_release fills.
+inline constexpr const char* kReleaseOwner = "tester";
+// URL path of that repository's release list.
+inline constexpr const char* kReleasesPath = "/api/v1/repos/tester/tovuAudioRecord/releases";
+
+// Update settings that point at `server` (account kReleaseOwner, trusting the
+// server's CA), with `program_file` standing in for the running program.
+update::UpdateSettings release_settings(const HttpsTestServer& server, const fs::path& program_file);
+
+// A release asset; `sum` says what the "<name>.sha256" file beside it holds.
+struct ReleaseFile {
+    enum class Sum { Published, Missing, Wrong, Garbage };
+    std::string name;
+    std::string data;
+    Sum sum = Sum::Published;
+};
+
+// Publishes the release list: `tag` as the newest release with `notes` as
+// its body (absent: null), followed by an older one that must never be
+// looked at.
+void publish_release(HttpsTestServer& server, const std::string& tag, const std::optional<std::string>& notes,
+                     const std::vector<ReleaseFile>& files);
 
 // Release assets for the server: archives built in memory.
 enum class ArchiveFormat { TarGz, Zip, Gz };
