@@ -455,20 +455,11 @@ ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes) {
     return {};
 }
 
-fs::path program_file_from_exe_link(const fs::path& link_target) {
-    constexpr std::string_view kDeleted = " (deleted)";
-    const std::string& text = link_target.native();
-    std::error_code ec;
-    if (!text.ends_with(kDeleted) || fs::symlink_status(link_target, ec).type() != fs::file_type::not_found)
-        return link_target;
-    return fs::path(text.substr(0, text.size() - kDeleted.size()));
-}
-
 std::expected<fs::path, std::error_code> running_program_file() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return std::unexpected(ec);
-    return program_file_from_exe_link(exe);
+    return tovu::program_file_from_exe_link(exe);
 }
 
 ServiceResult<Updater> Updater::create(UpdaterConfig config) {

@@ -76,11 +76,6 @@ ServiceResult<std::string> extract_program(std::string_view asset_name, std::str
 // over `dest`.
 ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes);
 
-// The program file behind a process's "/proc/<pid>/exe" link target. Once the
-// file was replaced while the program runs (as every update does), the kernel
-// names the old, now nameless file "<path> (deleted)"; the file to update is
-// the one under <path>.
-fs::path program_file_from_exe_link(const fs::path& link_target);
 // The running program's own file.
 std::expected<fs::path, std::error_code> running_program_file();
 

@@ -331,11 +331,20 @@ IoResult<void> remove_dir_all_guarded(const fs::path& dir) {
 
 // ---- desktop entries -------------------------------------------------------
 
+fs::path program_file_from_exe_link(const fs::path& link_target) {
+    constexpr std::string_view kDeleted = " (deleted)";
+    const std::string& text = link_target.native();
+    std::error_code ec;
+    if (!text.ends_with(kDeleted) || fs::symlink_status(link_target, ec).type() != fs::file_type::not_found)
+        return link_target;
+    return fs::path(text.substr(0, text.size() - kDeleted.size()));
+}
+
 std::optional<fs::path> current_exe_path() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty()) return std::nullopt;
-    return exe;
+    return program_file_from_exe_link(exe);
 }
 
 std::string desktop_exec_value(std::string_view program_path) {

@@ -87,7 +87,14 @@ RemovalCheck check_removal(const fs::path& dir);
 // A refusal is an error with std::errc::operation_not_permitted.
 IoResult<void> remove_dir_all_guarded(const fs::path& dir);
 
-// Path of the running program file, when it can be determined.
+// The program file behind a process's "/proc/<pid>/exe" link target. Once the
+// file was replaced while the program runs (as every update does), the kernel
+// names the old, now nameless file "<path> (deleted)"; the file to update is
+// the one under <path>.
+fs::path program_file_from_exe_link(const fs::path& link_target);
+
+// Path of the running program file (after an update: the new file under the
+// same name), when it can be determined.
 std::optional<fs::path> current_exe_path();
 // The Exec= value of a desktop entry for a program file: the path itself, or
 // quoted and escaped by the desktop-entry rules when it holds a reserved

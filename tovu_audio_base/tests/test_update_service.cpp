@@ -8,6 +8,7 @@
 
 #include "tovu_audio_base/tests/support/https_test_server.hpp"
 #include "tovu_audio_base/update_service.hpp"
+#include "tovu_audio_base/util.hpp"
 
 extern char** environ;
 
