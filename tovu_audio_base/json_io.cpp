@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 
+#include "tovu_audio_base/util.hpp"
+
 namespace tovu {
 
 namespace {
@@ -90,6 +92,21 @@ Json json_float(float v) {
 Json json_double(double v) {
     if (!std::isfinite(v)) return Json(nullptr);
     return Json(v);
+}
+
+VoidResult save_json_file(const std::filesystem::path& dir, std::string_view file_name,
+                          const std::function<Json()>& encode) {
+    if (auto r = create_dir_all(dir); !r) return std::unexpected(to_base_error(r.error()));
+    std::string text;
+    try {
+        text = dump_json_pretty(encode());
+    } catch (const JsonError& e) {
+        return std::unexpected(BaseError::json(e.what()));
+    } catch (const nlohmann::json::exception& e) {
+        return std::unexpected(BaseError::json(e.what()));
+    }
+    if (auto r = write_file_atomic(dir / file_name, text); !r) return std::unexpected(to_base_error(r.error()));
+    return {};
 }
 
 std::string json_type_text(const Json& v) {

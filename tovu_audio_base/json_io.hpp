@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -45,6 +47,13 @@ std::string dump_json_pretty(const Json& j);
 // Non-finite values become null.
 Json json_float(float v);
 Json json_double(double v);
+
+// Writes encode()'s value in the pretty form to dir/file_name through
+// write_file_atomic, creating the folder first. Io when the folder or the
+// file cannot be written, Json when the value cannot be encoded (a text that
+// is not UTF-8); nothing is written then.
+VoidResult save_json_file(const std::filesystem::path& dir, std::string_view file_name,
+                          const std::function<Json()>& encode);
 
 // Describes a JSON value's type for error messages ("string \"x\"", "integer `5`").
 std::string json_type_text(const Json& v);

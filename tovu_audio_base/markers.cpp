@@ -44,12 +44,6 @@ Marker marker_from_json(const Json& j) {
     return m;
 }
 
-// "json" after the last dot, and the dot is not the name's first character.
-bool has_json_extension(const std::string& name) {
-    auto dot = name.rfind('.');
-    return dot != std::string::npos && dot != 0 && name.compare(dot + 1, std::string::npos, "json") == 0;
-}
-
 void raise_next_marker_id(std::uint64_t candidate) {
     auto cur = next_marker_id.load();
     while (cur < candidate && !next_marker_id.compare_exchange_weak(cur, candidate)) {
@@ -67,16 +61,7 @@ std::string marker_file_name(std::uint64_t id) {
 }
 
 VoidResult save_marker_file(const fs::path& dir, const Marker& marker) {
-    if (auto r = create_dir_all(dir); !r) return std::unexpected(to_base_error(r.error()));
-    std::string text;
-    try {
-        text = dump_json_pretty(marker_to_json(marker));
-    } catch (const JsonError& e) {
-        return std::unexpected(BaseError::json(e.what()));
-    }
-    if (auto r = write_file_atomic(dir / marker_file_name(marker.id), text); !r)
-        return std::unexpected(to_base_error(r.error()));
-    return {};
+    return save_json_file(dir, marker_file_name(marker.id), [&] { return marker_to_json(marker); });
 }
 
 VoidResult delete_marker_file(const fs::path& dir, std::uint64_t id) {
@@ -95,7 +80,8 @@ MarkerStore load_marker_dir(const fs::path& dir, std::uint32_t sample_rate) {
     fs::directory_iterator it(dir, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::path& path = it->path();
-        if (!has_json_extension(path.filename().string())) continue;
+        // "x.json", but not the hidden file ".json"
+        if (path.extension() != ".json") continue;
         auto text = read_file_utf8(path);
         if (!text) continue;
         try {

@@ -5,7 +5,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
 #include "tovu_audio_base/log.hpp"
@@ -232,11 +231,7 @@ std::string current_daytime_name() {
     const config::SessionConfig session = load_session_or_empty();
     if (!session.daytime_override.empty()) return session.daytime_override;
     const config::MainToAll main = load_main_to_all_or_default();
-    const chr::local_seconds now = to_local_time(chr::system_clock::now());
-    const chr::hh_mm_ss hms{now - chr::floor<chr::days>(now)};
-    return daytime_for_time(main.daytime_segments, static_cast<unsigned>(hms.hours().count()),
-                            static_cast<unsigned>(hms.minutes().count()))
-        .second;
+    return naming_context_for_time(to_local_time(chr::system_clock::now()), main.daytime_segments).daytime;
 }
 
 // ---- templates ----------------------------------------------------------
@@ -333,7 +328,9 @@ fs::path resolve_session_dir(const fs::path& target_dir) {
     }
 
     const config::MainToAll main = load_main_to_all_or_default();
-    const NamingContext ctx = naming_context_for_time(to_local_time(chr::system_clock::now()), main.daytime_segments);
+    // One moment names the folder and stamps its start.
+    const auto now = chr::system_clock::now();
+    const NamingContext ctx = naming_context_for_time(to_local_time(now), main.daytime_segments);
     fs::path relative = expand_path_template(main.path_template, ctx);
     if (relative.empty()) relative = ctx.datetime;
     const fs::path dir = target_dir / relative;
@@ -344,7 +341,7 @@ fs::path resolve_session_dir(const fs::path& target_dir) {
     rec.base_dir = to_utf8_lossy(dir.native());
     const fs::path name = dir.filename();
     if (name != "." && name != "..") rec.session_id = to_utf8_lossy(name.native());
-    rec.started_at = format_rfc3339_local(chr::system_clock::now());
+    rec.started_at = format_rfc3339_local(now);
     (void)config::save_session_config(rec);
     return dir;
 }

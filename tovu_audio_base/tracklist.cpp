@@ -5,9 +5,9 @@
 
 namespace tovu {
 
-namespace {
-
-Json entry_to_json(const TrackEntry& e) {
+// The list's entries use the generic sequence reading and writing, which
+// find these two through the entry's namespace.
+static Json to_json_value(const TrackEntry& e) {
     Json j = Json::object();
     j["title"] = e.title;
     j["artist"] = e.artist;
@@ -22,19 +22,8 @@ Json entry_to_json(const TrackEntry& e) {
     return j;
 }
 
-Json list_to_json(const TrackList& l) {
-    Json tracks = Json::array();
-    for (const auto& e : l.tracks) tracks.push_back(entry_to_json(e));
-    Json j = Json::object();
-    j["tracks"] = std::move(tracks);
-    j["sample_rate"] = l.sample_rate;
-    j["album"] = l.album;
-    return j;
-}
-
-TrackEntry entry_from_json(const Json& j) {
+static void read_json(const Json& j, TrackEntry& e) {
     ObjectReader r(j, "TrackEntry");
-    TrackEntry e;
     e.title = r.required<std::string>("title");
     e.artist = r.required<std::string>("artist");
     e.album = r.required<std::string>("album");
@@ -45,16 +34,22 @@ TrackEntry entry_from_json(const Json& j) {
     e.sample_rate = r.required<std::uint32_t>("sample_rate");
     e.start_marker_id = r.optional<std::optional<std::uint64_t>>("start_marker_id", std::nullopt);
     e.end_marker_id = r.optional<std::optional<std::uint64_t>>("end_marker_id", std::nullopt);
-    return e;
+}
+
+namespace {
+
+Json list_to_json(const TrackList& l) {
+    Json j = Json::object();
+    j["tracks"] = to_json_value(l.tracks);
+    j["sample_rate"] = l.sample_rate;
+    j["album"] = l.album;
+    return j;
 }
 
 TrackList list_from_json(const Json& j) {
     ObjectReader r(j, "TrackList");
-    const Json* tracks = r.find("tracks");
-    if (!tracks) throw JsonError("missing field `tracks`");
-    if (!tracks->is_array()) throw_invalid_type(*tracks, "a sequence");
     TrackList l;
-    for (const auto& t : *tracks) l.tracks.push_back(entry_from_json(t));
+    l.tracks = r.required<std::vector<TrackEntry>>("tracks");
     l.sample_rate = r.required<std::uint32_t>("sample_rate");
     l.album = r.optional<std::string>("album", {});
     return l;

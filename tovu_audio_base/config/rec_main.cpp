@@ -1,7 +1,5 @@
 #include "tovu_audio_base/config/rec_main.hpp"
 
-#include <array>
-
 #include "tovu_audio_base/config/settings_file.hpp"
 #include "tovu_audio_base/util.hpp"
 
@@ -68,6 +66,10 @@ MainConfig default_main_config() {
     return MainConfig{};
 }
 
+void read_json(const Json& v, AudioBackend& out) {
+    read_json_enum(v, out, kBackends);
+}
+
 void read_json(const Json& v, RecWindowState& out) {
     ObjectReader r(v, "RecWindowState");
     RecWindowState w;
@@ -110,7 +112,7 @@ void read_json(const Json& v, MainConfig& out) {
     c.setup_done = r.required<bool>("setup_done");
     c.external_editor = r.optional<std::optional<std::string>>("external_editor", std::nullopt);
     c.window_state = r.optional<std::optional<RecWindowState>>("window_state", std::nullopt);
-    c.audio_backend = r.optional_enum("audio_backend", AudioBackend::Default, kBackends);
+    c.audio_backend = r.optional("audio_backend", AudioBackend::Default);
     c.asio_device = r.optional("asio_device", std::string{});
     c.output_device = r.optional("output_device", std::string{});
     c.title_schema = r.optional("title_schema", default_title_schema());
@@ -192,14 +194,8 @@ Json to_json_value(const SessionConfig& v) {
 }
 
 Result<MainConfig> load_main_config() {
-    return load_settings<MainConfig>(
-        kMainConfigFile, kTarget,
-        [](const Json& j) {
-            MainConfig r;
-            read_json(j, r);
-            return r;
-        },
-        default_main_config, save_main_config);
+    return load_settings<MainConfig>(kMainConfigFile, kTarget, decode_settings<MainConfig>, default_main_config,
+                                     save_main_config);
 }
 
 VoidResult save_main_config(const MainConfig& rec) {
@@ -208,13 +204,7 @@ VoidResult save_main_config(const MainConfig& rec) {
 
 Result<SessionConfig> load_session_config() {
     return load_settings<SessionConfig>(
-        kSessionFile, kTarget,
-        [](const Json& j) {
-            SessionConfig r;
-            read_json(j, r);
-            return r;
-        },
-        [] { return SessionConfig{}; }, save_session_config);
+        kSessionFile, kTarget, decode_settings<SessionConfig>, [] { return SessionConfig{}; }, save_session_config);
 }
 
 VoidResult save_session_config(const SessionConfig& rec) {

@@ -121,6 +121,7 @@ std::optional<RawSessionFormat> read_raw_session_format(const std::filesystem::p
 
 // JSON form of the records (the file's object, before pretty printing).
 // The readers throw JsonError when the value does not fit the record.
+void read_json(const Json& v, AudioBackend& out);
 void read_json(const Json& v, RecWindowState& out);
 void read_json(const Json& v, TitlePart& out);
 void read_json(const Json& v, TitleSchema& out);

@@ -10,18 +10,7 @@
 namespace tovu::config {
 
 VoidResult save_settings_json(std::string_view file_name, const std::function<Json()>& encode) {
-    fs::path dir = work_dir();
-    if (auto r = create_dir_all(dir); !r) return std::unexpected(to_base_error(r.error()));
-    std::string text;
-    try {
-        text = dump_json_pretty(encode());
-    } catch (const JsonError& e) {
-        return std::unexpected(BaseError::json(e.what()));
-    } catch (const nlohmann::json::exception& e) {
-        return std::unexpected(BaseError::json(e.what()));
-    }
-    if (auto r = write_file_atomic(dir / file_name, text); !r) return std::unexpected(to_base_error(r.error()));
-    return {};
+    return save_json_file(work_dir(), file_name, encode);
 }
 
 Result<RawLoad> load_settings_raw(std::string_view file_name, std::string_view log_target,

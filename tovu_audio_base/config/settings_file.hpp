@@ -29,6 +29,14 @@ Result<T> load_settings(std::string_view file_name, std::string_view log_target,
                         const std::function<VoidResult(const T&)>& save,
                         std::span<const std::string_view> map_keys = {});
 
+// The usual `decode` of load_settings: the record's own read_json.
+template <class T>
+T decode_settings(const Json& doc) {
+    T rec;
+    read_json(doc, rec);
+    return rec;
+}
+
 // Non-template core of load_settings.
 struct RawLoad {
     enum class State { Missing, Parsed } state;

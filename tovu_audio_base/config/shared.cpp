@@ -142,14 +142,8 @@ Json to_json_value(const VerazedToAll& v) {
 }
 
 Result<MainToAll> load_main_to_all() {
-    return load_settings<MainToAll>(
-        kMainToAllFile, kTarget,
-        [](const Json& j) {
-            MainToAll r;
-            read_json(j, r);
-            return r;
-        },
-        default_main_to_all, save_main_to_all, kMapKeys);
+    return load_settings<MainToAll>(kMainToAllFile, kTarget, decode_settings<MainToAll>, default_main_to_all,
+                                    save_main_to_all, kMapKeys);
 }
 
 VoidResult save_main_to_all(const MainToAll& rec) {
@@ -161,14 +155,8 @@ VerazedToAll default_verazed_to_all() {
 }
 
 Result<VerazedToAll> load_verazed_to_all() {
-    return load_settings<VerazedToAll>(
-        kVerazedToAllFile, kTarget,
-        [](const Json& j) {
-            VerazedToAll r;
-            read_json(j, r);
-            return r;
-        },
-        default_verazed_to_all, save_verazed_to_all);
+    return load_settings<VerazedToAll>(kVerazedToAllFile, kTarget, decode_settings<VerazedToAll>,
+                                       default_verazed_to_all, save_verazed_to_all);
 }
 
 VoidResult save_verazed_to_all(const VerazedToAll& rec) {

@@ -17,11 +17,6 @@ constexpr std::pair<VerazedOutputFormat, const char*> kFormatLabels[] = {
     {VerazedOutputFormat::Raw, "RAW"},
     {VerazedOutputFormat::Wav64, "Wav64"},
 };
-constexpr std::pair<AudioBackend, const char*> kBackends[] = {
-    {AudioBackend::Default, "default"},
-    {AudioBackend::Asio, "asio"},
-    {AudioBackend::Verazed, "verazed"},
-};
 
 }  // namespace
 
@@ -45,7 +40,7 @@ void read_json(const Json& v, VerazedConfig& out) {
     c.output_format = r.required_enum("output_format", kFormats);
     c.path_template = r.required<std::string>("path_template");
     c.mono = r.required<bool>("mono");
-    c.audio_backend = r.optional_enum("audio_backend", d.audio_backend, kBackends);
+    c.audio_backend = r.optional("audio_backend", d.audio_backend);
     c.asio_device = r.optional("asio_device", d.asio_device);
     c.silence_threshold_db = r.required<float>("silence_threshold_db");
     c.silence_min_duration_secs = r.required<float>("silence_min_duration_secs");
@@ -90,14 +85,8 @@ Json to_json_value(const VerazedConfig& v) {
 }
 
 Result<VerazedConfig> load_verazed_config() {
-    return load_settings<VerazedConfig>(
-        kFile, kTarget,
-        [](const Json& j) {
-            VerazedConfig r;
-            read_json(j, r);
-            return r;
-        },
-        default_verazed_config, save_verazed_config);
+    return load_settings<VerazedConfig>(kFile, kTarget, decode_settings<VerazedConfig>, default_verazed_config,
+                                        save_verazed_config);
 }
 
 VoidResult save_verazed_config(const VerazedConfig& rec) {

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <time.h>
-
-#include <cstdlib>
 
 #include "tovu_audio_base/naming.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"

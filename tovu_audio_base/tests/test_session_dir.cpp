@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
-#include <time.h>
 
-#include <cstdlib>
 #include <regex>
 
 #include "tovu_audio_base/naming.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"
-#include "tovu_audio_base/util.hpp"
 
 using namespace tovu;
 namespace chr = std::chrono;
