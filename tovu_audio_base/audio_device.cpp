@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -85,6 +86,18 @@ constexpr FormatEntry kFormats[] = {
     {SampleFormat::DsdU8, SND_PCM_FORMAT_DSD_U8},
 };
 
+// Sets the first format of the table that `wanted` lets through and the
+// device accepts; none when there is no such format.
+template <class Wanted>
+const FormatEntry* set_first_format(snd_pcm_t* pcm, snd_pcm_hw_params_t* hw, Wanted wanted) {
+    for (const auto& e : kFormats) {
+        if (wanted(e) && snd_pcm_hw_params_test_format(pcm, hw, e.alsa) == 0 &&
+            snd_pcm_hw_params_set_format(pcm, hw, e.alsa) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
 struct PcmCloser {
     void operator()(snd_pcm_t* p) const { snd_pcm_close(p); }
 };
@@ -123,16 +136,11 @@ std::expected<Configured, std::string> configure(snd_pcm_t* pcm, Direction direc
     err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
     if (err < 0) return std::unexpected(fmt::format("Verschachtelter Zugriff nicht möglich: {}", alsa_error(err)));
 
-    Configured out;
-    for (const auto& e : kFormats) {
-        if (e.format != cfg.format) continue;
-        if (snd_pcm_hw_params_test_format(pcm, hw, e.alsa) == 0 && snd_pcm_hw_params_set_format(pcm, hw, e.alsa) == 0) {
-            out.format = e.alsa;
-            break;
-        }
-    }
-    if (out.format == SND_PCM_FORMAT_UNKNOWN)
+    const FormatEntry* format = set_first_format(pcm, hw, [&](const FormatEntry& e) { return e.format == cfg.format; });
+    if (!format)
         return std::unexpected(fmt::format("Sample-Format {} nicht verfügbar", sample_format_name(cfg.format)));
+    Configured out;
+    out.format = format->alsa;
     err = snd_pcm_hw_params_set_channels(pcm, hw, cfg.channels);
     if (err < 0) return std::unexpected(fmt::format("{} Kanäle nicht verfügbar: {}", cfg.channels, alsa_error(err)));
     err = snd_pcm_hw_params_set_rate(pcm, hw, cfg.sample_rate, 0);
@@ -336,17 +344,10 @@ std::expected<StreamConfig, std::string> default_config(const Device& device, Di
     int err = snd_pcm_hw_params_any(pcm->get(), hw);
     if (err < 0) return std::unexpected(fmt::format("Hardware-Parameter nicht lesbar: {}", alsa_error(err)));
 
+    const FormatEntry* format = set_first_format(pcm->get(), hw, [](const FormatEntry&) { return true; });
+    if (!format) return std::unexpected(fmt::format("Gerät '{}' bietet kein bekanntes Sample-Format", device.id()));
     StreamConfig cfg;
-    bool found = false;
-    for (const auto& e : kFormats) {
-        if (snd_pcm_hw_params_test_format(pcm->get(), hw, e.alsa) == 0 &&
-            snd_pcm_hw_params_set_format(pcm->get(), hw, e.alsa) == 0) {
-            cfg.format = e.format;
-            found = true;
-            break;
-        }
-    }
-    if (!found) return std::unexpected(fmt::format("Gerät '{}' bietet kein bekanntes Sample-Format", device.id()));
+    cfg.format = format->format;
 
     unsigned channels = 2;
     err = snd_pcm_hw_params_set_channels_near(pcm->get(), hw, &channels);
@@ -538,9 +539,6 @@ Stream::~Stream() = default;
 
 const StreamConfig& Stream::config() const {
     return impl_->config;
-}
-Direction Stream::direction() const {
-    return impl_->direction;
 }
 const std::string& Stream::pcm_name() const {
     return impl_->pcm_name;

@@ -72,7 +72,6 @@ public:
     std::optional<std::string> name() const;
     bool can_capture() const { return can_capture_; }
     bool can_playback() const { return can_playback_; }
-    bool supports(Direction d) const { return d == Direction::Capture ? can_capture_ : can_playback_; }
 
     bool operator==(const Device&) const = default;
 
@@ -124,7 +123,6 @@ public:
     std::expected<void, std::string> play();
     // The configuration the stream was built with.
     const StreamConfig& config() const;
-    Direction direction() const;
     // The ALSA name the PCM was opened with (the device's own, or a plug
     // around it when the device needed conversion).
     const std::string& pcm_name() const;

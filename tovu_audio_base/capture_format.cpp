@@ -4,6 +4,8 @@
 #include <fmt/ranges.h>
 #include <sys/mman.h>
 
+#include <charconv>
+
 #include "tovu_audio_base/json_io.hpp"
 #include "tovu_audio_base/util.hpp"
 
@@ -28,27 +30,14 @@ std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::strin
 
 namespace {
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // An unsigned 16-bit decimal number with an optional leading "+".
 std::optional<std::uint16_t> parse_u16(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    std::uint32_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + std::uint32_t(c - '0');
-        if (v > 0xFFFF) return std::nullopt;
-    }
-    return std::uint16_t(v);
+    if (s.starts_with('+')) s.remove_prefix(1);
+    std::uint16_t v = 0;
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, v);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return v;
 }
 
 }  // namespace
@@ -57,10 +46,8 @@ std::vector<std::uint16_t> parse_active_channels(std::string_view text) {
     std::vector<std::uint16_t> out;
     for (;;) {
         const std::size_t comma = text.find(',');
-        std::string_view piece = trim(text.substr(0, comma));
-        if (!piece.empty()) {
-            if (auto v = parse_u16(piece); v && *v <= kMaxSelectableChannel) out.push_back(*v);
-        }
+        const auto v = parse_u16(trim_unicode_space(text.substr(0, comma)));
+        if (v && *v <= kMaxSelectableChannel) out.push_back(*v);
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
     }

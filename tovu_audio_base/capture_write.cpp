@@ -41,26 +41,21 @@ IoResult<void> write_all(int fd, const std::byte* data, std::size_t size, std::s
 
 }  // namespace
 
-RawWriter::RawWriter(std::filesystem::path path, int fd, std::size_t buffer_size)
-    : path_(std::move(path)), fd_(fd), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
+RawWriter::RawWriter(int fd, std::size_t buffer_size) : fd_(fd), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
 
 IoResult<RawWriter> RawWriter::open_append(const std::filesystem::path& path, std::size_t buffer_size) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return std::unexpected(make_io_error_errno(errno));
-    return RawWriter(path, fd, buffer_size);
+    return RawWriter(fd, buffer_size);
 }
 
 RawWriter::RawWriter(RawWriter&& other) noexcept
-    : path_(std::move(other.path_)),
-      fd_(std::exchange(other.fd_, -1)),
-      buffer_(std::move(other.buffer_)),
-      used_(std::exchange(other.used_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)), buffer_(std::move(other.buffer_)), used_(std::exchange(other.used_, 0)) {}
 
 RawWriter& RawWriter::operator=(RawWriter&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) (void)flush();
         close_fd();
-        path_ = std::move(other.path_);
         fd_ = std::exchange(other.fd_, -1);
         buffer_ = std::move(other.buffer_);
         used_ = std::exchange(other.used_, 0);

@@ -58,14 +58,11 @@ public:
     IoResult<std::uint64_t> file_size() const;
 
     std::size_t buffered() const { return used_; }
-    std::size_t capacity() const { return buffer_.size(); }
-    const std::filesystem::path& path() const { return path_; }
 
 private:
-    RawWriter(std::filesystem::path path, int fd, std::size_t buffer_size);
+    RawWriter(int fd, std::size_t buffer_size);
     void close_fd() noexcept;
 
-    std::filesystem::path path_;
     int fd_ = -1;
     std::vector<std::byte> buffer_;
     std::size_t used_ = 0;
@@ -98,7 +95,6 @@ public:
 
     // Samples per output frame: the number of selection entries.
     std::size_t frame_size() const { return frame_size_; }
-    std::size_t device_channels() const { return device_channels_; }
     // Device channel of the next incoming sample.
     std::size_t phase() const { return phase_; }
 

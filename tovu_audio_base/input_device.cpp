@@ -133,27 +133,21 @@ AudioResult<void> start_stream(DeviceState& state, const Device& device) {
     const std::uint16_t channels = config->channels;
     const std::uint32_t rate = config->sample_rate;
     const std::uint64_t serial = ++state.stream_serial;
-    InputCallback on_data;
-    if (is_f32) {
-        // Fresh counters per stream: the first block is logged, then every
-        // hundredth.
-        auto callback_count = std::make_shared<std::atomic<std::uint64_t>>(0);
-        auto sample_count = std::make_shared<std::atomic<std::uint64_t>>(0);
-        on_data = [samples, callback_count, sample_count, channels, rate, serial](std::vector<float>&& block) {
+    // F32 streams log their first callback and then every hundredth; the
+    // counts belong to this stream (its callbacks all run on its thread).
+    InputCallback on_data = [samples, channels, rate, serial, log_calls = is_f32, calls = std::uint64_t(0),
+                             total = std::uint64_t(0)](std::vector<float>&& block) mutable {
+        if (log_calls) {
             const std::uint64_t n = block.size();
-            const std::uint64_t previous = callback_count->fetch_add(1, std::memory_order_relaxed);
-            const std::uint64_t total = sample_count->fetch_add(n, std::memory_order_relaxed) + n;
-            if (previous == 0)
+            total += n;
+            if (calls == 0)
                 log::info(kTarget, "[audio-cb] erster F32-Callback: {} samples, total={}", n, total);
-            else if (previous % 100 == 0)
-                log::debug(kTarget, "[audio-cb] callback #{}: {} samples, total={}", previous, n, total);
-            samples->push(SampleBlock{std::move(block), channels, rate, serial});
-        };
-    } else {
-        on_data = [samples, channels, rate, serial](std::vector<float>&& block) {
-            samples->push(SampleBlock{std::move(block), channels, rate, serial});
-        };
-    }
+            else if (calls % 100 == 0)
+                log::debug(kTarget, "[audio-cb] callback #{}: {} samples, total={}", calls, n, total);
+            ++calls;
+        }
+        samples->push(SampleBlock{std::move(block), channels, rate, serial});
+    };
     ErrorCallback on_error = [errors = state.errors, name, alsa_id](const std::string& error) {
         std::string text = fmt::format("Audio-Fehler ({} [{}]): {}", name, alsa_id, error);
         log::error(kTarget, "{}", text);

@@ -5,19 +5,13 @@
 
 #include "tovu_audio_base/config/rec_main.hpp"
 #include "tovu_audio_base/log.hpp"
+#include "tovu_audio_base/util.hpp"
 
 namespace tovu::audio {
 
 namespace {
 
 constexpr std::string_view kTarget = "tovu_audio_base::audio";
-
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view ws = " \t\r\n\f\v";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
 }  // namespace
 
@@ -99,7 +93,7 @@ AudioResult<OutputDevice> find_output_device(const std::optional<std::string>& n
     if (asio) log::warn(kTarget, "ASIO-Wiedergabe ist nur unter Windows verfügbar – nutze Standard-Host");
 
     std::string wanted;
-    if (name && !trim(*name).empty())
+    if (name && !trim_unicode_space(*name).empty())
         wanted = *name;
     else
         wanted = asio ? settings.asio_device : settings.output_device;

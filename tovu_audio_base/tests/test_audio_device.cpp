@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <thread>
 
 #include "tovu_audio_base/audio_device.hpp"
@@ -14,31 +13,12 @@
 
 using namespace tovu::audio;
 using tovu::test::AlsaTestConfig;
+using tovu::test::poll_until;
+using tovu::test::raw_bytes;
+using tovu::test::raw_values;
 namespace fs = std::filesystem;
 
 namespace {
-
-template <class T>
-std::string bytes_of(const std::vector<T>& v) {
-    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
-}
-
-template <class T>
-std::vector<T> values_of(const std::string& bytes) {
-    std::vector<T> v(bytes.size() / sizeof(T));
-    std::memcpy(v.data(), bytes.data(), v.size() * sizeof(T));
-    return v;
-}
-
-template <class Pred>
-bool wait_until(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 std::vector<std::string> ids(const std::vector<Device>& devices) {
     std::vector<std::string> out;
@@ -55,18 +35,18 @@ TEST(AudioDeviceConvert, DeviceFormatsToFloat) {
         std::vector<float> expected;
     };
     const std::vector<Case> cases = {
-        {SampleFormat::I16, bytes_of<std::int16_t>({-32768, 0, 16384, 32767}), {-1.0f, 0.0f, 0.5f, 32767.0f / 32768}},
+        {SampleFormat::I16, raw_bytes<std::int16_t>({-32768, 0, 16384, 32767}), {-1.0f, 0.0f, 0.5f, 32767.0f / 32768}},
         // I24 lives in the low 24 bits; the top byte of the word does not count.
         {SampleFormat::I24,
-         bytes_of<std::uint32_t>({0x00800000u, 0x007FFFFFu, 0xFF800000u, 0x00400000u, 0xAB000001u}),
+         raw_bytes<std::uint32_t>({0x00800000u, 0x007FFFFFu, 0xFF800000u, 0x00400000u, 0xAB000001u}),
          {-1.0f, 8388607.0f / 8388608, -1.0f, 0.5f, 1.0f / 8388608}},
         {SampleFormat::I32,
-         bytes_of<std::int32_t>({INT32_MIN, 1 << 30, INT32_MAX, 1}),
+         raw_bytes<std::int32_t>({INT32_MIN, 1 << 30, INT32_MAX, 1}),
          {-1.0f, 0.5f, 1.0f, float(1.0 / 2147483648.0)}},
         {SampleFormat::U16,
-         bytes_of<std::uint16_t>({0, 65535, 32767, 32768}),
+         raw_bytes<std::uint16_t>({0, 65535, 32767, 32768}),
          {-1.0f, 1.0f, float(-0.5 / 32767.5), float(0.5 / 32767.5)}},
-        {SampleFormat::F32, bytes_of<float>({0.25f, -3.0f, 1e-7f}), {0.25f, -3.0f, 1e-7f}},
+        {SampleFormat::F32, raw_bytes<float>({0.25f, -3.0f, 1e-7f}), {0.25f, -3.0f, 1e-7f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(sample_format_name(c.format)));
@@ -168,20 +148,20 @@ TEST(AudioDeviceCapture, BlocksArriveConvertedInOrder) {
     };
     const std::vector<Case> cases = {
         {SampleFormat::I16,
-         bytes_of<std::int16_t>({1, -2, 16384, -32768, 32767, 0}),
+         raw_bytes<std::int16_t>({1, -2, 16384, -32768, 32767, 0}),
          {1.0f / 32768, -2.0f / 32768, 0.5f, -1.0f, 32767.0f / 32768, 0.0f}},
         {SampleFormat::I24,
-         bytes_of<std::int32_t>({0x400000, -0x800000, 1, -1, 0x7FFFFF, 0}),
+         raw_bytes<std::int32_t>({0x400000, -0x800000, 1, -1, 0x7FFFFF, 0}),
          {0.5f, -1.0f, 1.0f / 8388608, -1.0f / 8388608, 8388607.0f / 8388608, 0.0f}},
         {SampleFormat::I32,
-         bytes_of<std::int32_t>({1 << 30, INT32_MIN, 0, 1 << 29, -(1 << 30), 2}),
+         raw_bytes<std::int32_t>({1 << 30, INT32_MIN, 0, 1 << 29, -(1 << 30), 2}),
          {0.5f, -1.0f, 0.0f, 0.25f, -0.5f, float(2.0 / 2147483648.0)}},
         {SampleFormat::U16,
-         bytes_of<std::uint16_t>({0, 65535, 32767, 32768, 49151, 16384}),
+         raw_bytes<std::uint16_t>({0, 65535, 32767, 32768, 49151, 16384}),
          {-1.0f, 1.0f, float(-0.5 / 32767.5), float(0.5 / 32767.5), float(16383.5 / 32767.5),
           float(-16383.5 / 32767.5)}},
         {SampleFormat::F32,
-         bytes_of<float>({0.1f, -0.2f, 1.5f, -1.5f, 0.0f, 3e-9f}),
+         raw_bytes<float>({0.1f, -0.2f, 1.5f, -1.5f, 0.0f, 3e-9f}),
          {0.1f, -0.2f, 1.5f, -1.5f, 0.0f, 3e-9f}},
     };
     const std::size_t repeats = 2000;  // 12000 samples: several blocks
@@ -214,7 +194,7 @@ TEST(AudioDeviceCapture, BlocksArriveConvertedInOrder) {
             ASSERT_TRUE(stream) << stream.error();
             EXPECT_EQ(stream->config(), (StreamConfig{48000, 2, c.format}));
             ASSERT_TRUE(stream->play());
-            ASSERT_TRUE(wait_until([&] {
+            ASSERT_TRUE(poll_until([&] {
                 std::lock_guard lock(m);
                 return got.size() >= wanted;
             }));
@@ -265,9 +245,9 @@ TEST(AudioDeviceOutput, WritesCallbackSamplesExactly) {
         ASSERT_TRUE(stream) << stream.error();
         EXPECT_EQ(stream->pcm_name(), "out");
         ASSERT_TRUE(stream->play());
-        ASSERT_TRUE(wait_until([&] { return produced.load() >= wanted; }));
+        ASSERT_TRUE(poll_until([&] { return produced.load() >= wanted; }));
     }
-    auto data = values_of<float>(tovu::test::read_file(cfg.dir() / "out-22050-3.raw"));
+    auto data = raw_values<float>(tovu::test::read_file(cfg.dir() / "out-22050-3.raw"));
     ASSERT_GE(data.size(), wanted);
     EXPECT_EQ(data.size() % 3, 0u);
     for (std::size_t i = 0; i < wanted; ++i) ASSERT_EQ(data[i], float(i) * 0.5f - 1000.0f) << i;
@@ -296,9 +276,9 @@ TEST(AudioDeviceOutput, ConvertsForDeviceWithoutFloat) {
         ASSERT_TRUE(stream) << stream.error();
         EXPECT_TRUE(stream->pcm_name().starts_with("plug:")) << stream->pcm_name();
         ASSERT_TRUE(stream->play());
-        ASSERT_TRUE(wait_until([&] { return produced.load() > 1000; }));
+        ASSERT_TRUE(poll_until([&] { return produced.load() > 1000; }));
     }
-    auto data = values_of<std::int16_t>(tovu::test::read_file(cfg.dir() / "out.raw"));
+    auto data = raw_values<std::int16_t>(tovu::test::read_file(cfg.dir() / "out.raw"));
     ASSERT_GE(data.size(), 4u);
     EXPECT_EQ(std::vector<std::int16_t>(data.begin(), data.begin() + 4),
               (std::vector<std::int16_t>{16384, -16384, 8192, -32768}));
@@ -319,7 +299,7 @@ TEST(AudioDeviceOutput, UnrecoverableErrorIsReportedOnce) {
         });
     ASSERT_TRUE(stream) << stream.error();
     ASSERT_TRUE(stream->play());
-    ASSERT_TRUE(wait_until([&] {
+    ASSERT_TRUE(poll_until([&] {
         std::lock_guard lock(m);
         return !errors.empty();
     }));

@@ -60,6 +60,7 @@ TEST(ActiveChannels, ParsesOperatorText) {
         {"++1,1+", {}},
         {"65536,70000,99999999999999999999", {}},
         {"007,\t4\n", {7, 4}},
+        {"\u00A02\u3000", {2}},  // Unicode white space
         {"1.0,0x1,1e1", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_active_channels(c.text), c.expected) << '"' << c.text << '"';

@@ -4,12 +4,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 
+#include "tovu_audio_base/tests/support/alsa_test_config.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"
 
 using namespace tovu;
@@ -21,12 +18,6 @@ namespace {
 // Sample of device channel `ch` in frame `f`; never 0.
 float device_sample(std::size_t f, std::size_t ch) {
     return float(f * 16 + ch + 1);
-}
-
-std::vector<float> floats_of(const std::string& bytes) {
-    std::vector<float> v(bytes.size() / 4);
-    std::memcpy(v.data(), bytes.data(), v.size() * 4);
-    return v;
 }
 
 }  // namespace
@@ -212,7 +203,7 @@ void limited_file_child(const std::filesystem::path& path) {
     CHILD_CHECK(size % kFrame == 0);
 
     // The last five frames close the file, whole and in place.
-    const auto data = floats_of(test::read_file(path));
+    const auto data = test::raw_values(test::read_file(path));
     CHILD_CHECK(data.size() == size / 4);
     for (std::size_t k = 0; k < 5; ++k)
         for (std::size_t ch = 0; ch < 3; ++ch)

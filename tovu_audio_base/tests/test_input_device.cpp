@@ -17,6 +17,7 @@ using namespace tovu;
 using namespace tovu::audio;
 using tovu::test::AlsaTestConfig;
 using tovu::test::LogCapture;
+using tovu::test::poll_until;
 using namespace std::chrono_literals;
 
 namespace {
@@ -25,8 +26,7 @@ constexpr float kValueA = 0.25f;
 constexpr float kValueB = 0.75f;
 
 void write_constant(const std::filesystem::path& path, float value) {
-    std::vector<float> v(65536, value);
-    test::write_file(path, std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float)));
+    test::write_file(path, test::raw_bytes(std::vector<float>(65536, value)));
 }
 
 // Two capture devices with the same display name, reading different values;
@@ -40,16 +40,6 @@ void add_devices(AlsaTestConfig& cfg) {
         .add_pcm("ints", "type linear\n  slave { pcm { type null } format S16_LE }", "Nur Ganzzahlen",
                  AlsaTestConfig::Io::Input)
         .add_broken("gone", "Weg", AlsaTestConfig::Io::Input);
-}
-
-template <class Pred>
-bool wait_until(Pred pred, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 // Empties the sample queue and returns the distinct first values of the
@@ -74,7 +64,7 @@ std::set<float> drain_values(DeviceState& state, bool current_only = false) {
 // Waits for fresh blocks and returns their values.
 std::set<float> fresh_values(DeviceState& state) {
     drain_values(state);
-    EXPECT_TRUE(wait_until([&] { return state.samples->queued_samples() > 0; }));
+    EXPECT_TRUE(poll_until([&] { return state.samples->queued_samples() > 0; }));
     return drain_values(state, true);
 }
 
@@ -168,10 +158,10 @@ TEST(InputDevice, RestartReopensTheSameDevice) {
 
     DeviceState state;
     ASSERT_TRUE(open_device(state, "USB Mic (mic_b)"));
-    ASSERT_TRUE(wait_until([&] { return state.samples->queued_samples() > 0; }));
+    ASSERT_TRUE(poll_until([&] { return state.samples->queued_samples() > 0; }));
     ASSERT_TRUE(restart_stream(state));
     // Each stream counts its own callbacks from the first on.
-    ASSERT_TRUE(wait_until([&] { return count_lines(log, "[audio-cb] erster F32-Callback") == 2; }));
+    ASSERT_TRUE(poll_until([&] { return count_lines(log, "[audio-cb] erster F32-Callback") == 2; }));
     ASSERT_TRUE(state.stream && state.device);
     EXPECT_EQ(state.device->id(), "mic_b");
     EXPECT_EQ(state.device_name, "USB Mic");
@@ -261,7 +251,7 @@ TEST(SampleQueue, StreamThatNobodyReadsStaysBounded) {
     ASSERT_TRUE(open_device(state, "USB Mic (mic_a)"));
     const std::size_t capacity = std::size_t(kSampleQueueSeconds) * 48000 * 2;
     EXPECT_EQ(state.samples->capacity(), capacity);
-    ASSERT_TRUE(wait_until([&] { return state.samples->dropped_blocks() > 0; }));
+    ASSERT_TRUE(poll_until([&] { return state.samples->dropped_blocks() > 0; }));
     EXPECT_LE(state.samples->queued_samples(), capacity);
     EXPECT_GT(state.samples->queued_samples(), capacity / 2);
     close_stream(state);

@@ -3,10 +3,6 @@
 // the rate and channel count the stream was opened with.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstring>
-#include <thread>
-
 #include "tovu_audio_base/config/rec_main.hpp"
 #include "tovu_audio_base/playback.hpp"
 #include "tovu_audio_base/tests/support/alsa_test_config.hpp"
@@ -15,6 +11,7 @@ using namespace tovu::audio;
 using tovu::log::Level;
 using tovu::test::AlsaTestConfig;
 using tovu::test::LogCapture;
+using tovu::test::poll_until;
 using tovu::test::TempHome;
 namespace fs = std::filesystem;
 
@@ -23,20 +20,7 @@ namespace {
 constexpr const char* kTarget = "tovu_audio_base::audio";
 
 std::vector<float> read_floats(const fs::path& p) {
-    std::string bytes = tovu::test::read_file(p);
-    std::vector<float> v(bytes.size() / sizeof(float));
-    std::memcpy(v.data(), bytes.data(), v.size() * sizeof(float));
-    return v;
-}
-
-template <class Pred>
-bool wait_until(Pred pred) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return tovu::test::raw_values(tovu::test::read_file(p));
 }
 
 void save_settings(tovu::config::AudioBackend backend, std::string asio_device, std::string output_device) {
@@ -110,7 +94,7 @@ TEST_F(PlaybackTest, PlaysBufferExactlyAtItsOwnRateAndChannels) {
         EXPECT_EQ(player.state->total.load(), played);
         EXPECT_EQ(player.state->sample_rate.load(), c.rate);
         EXPECT_EQ(player.state->channels.load(), c.file_channels);
-        ASSERT_TRUE(wait_until([&] { return !player.playing->load(); }));
+        ASSERT_TRUE(poll_until([&] { return !player.playing->load(); }));
         EXPECT_EQ(player.state->position.load(), played);
         player.stream.reset();
 
@@ -155,7 +139,7 @@ TEST_F(PlaybackTest, NewPlaybackReplacesRunningOne) {
     ASSERT_TRUE(play_samples(player, first, 0, 44100, 2));
     std::vector<float> second(2000, -0.5f);
     ASSERT_TRUE(play_samples(player, second, 0, 44100, 2));
-    ASSERT_TRUE(wait_until([&] { return !player.playing->load(); }));
+    ASSERT_TRUE(poll_until([&] { return !player.playing->load(); }));
     EXPECT_EQ(player.state->position.load(), 2000u);
     EXPECT_EQ(player.state->total.load(), 2000u);
     player.stream.reset();
@@ -213,7 +197,7 @@ TEST_F(PlaybackTest, OverrideDeviceAndErrorWhilePlaying) {
     player.output_device = "Mic (id2)";
     std::vector<float> samples(3000, 0.125f);
     ASSERT_TRUE(play_samples(player, samples, 0, 48000, 1));
-    ASSERT_TRUE(wait_until([&] { return !player.playing->load(); }));
+    ASSERT_TRUE(poll_until([&] { return !player.playing->load(); }));
     player.stream.reset();
     auto data = read_floats(cfg.dir() / "id2.raw");
     ASSERT_GE(data.size(), 3000u);
@@ -264,7 +248,7 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
         auto player = new_audio_player();
         player.output_device = "Voll";
         ASSERT_TRUE(play_samples(player, samples, 0, 48000, 2));
-        ASSERT_TRUE(wait_until([&] {
+        ASSERT_TRUE(poll_until([&] {
             for (const auto& rec : logs.records())
                 if (rec.level == Level::Error && rec.message.starts_with("Playback-Fehler: ")) return true;
             return false;

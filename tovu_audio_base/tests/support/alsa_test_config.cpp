@@ -1,7 +1,6 @@
 #include "tovu_audio_base/tests/support/alsa_test_config.hpp"
 
 #include <alsa/asoundlib.h>
-#include <stdlib.h>
 
 namespace tovu::test {
 
@@ -21,15 +20,11 @@ std::string hint_block(const std::optional<std::string>& description, AlsaTestCo
 
 AlsaTestConfig::AlsaTestConfig(Base base) : path_(dir_.path() / "asound.conf") {
     if (base == Base::System) text_ = "</usr/share/alsa/alsa.conf>\n";
-    if (const char* p = getenv("ALSA_CONFIG_PATH")) old_path_ = p;
 }
 
 AlsaTestConfig::~AlsaTestConfig() {
-    if (!applied_) return;
-    if (old_path_)
-        setenv("ALSA_CONFIG_PATH", old_path_->c_str(), 1);
-    else
-        unsetenv("ALSA_CONFIG_PATH");
+    if (!env_) return;
+    env_.reset();
     snd_config_update_free_global();
 }
 
@@ -80,9 +75,8 @@ AlsaTestConfig& AlsaTestConfig::add_raw(const std::string& text) {
 
 void AlsaTestConfig::apply() {
     write_file(path_, text_);
-    setenv("ALSA_CONFIG_PATH", path_.c_str(), 1);
+    env_.emplace("ALSA_CONFIG_PATH", path_.string());
     snd_config_update_free_global();
-    applied_ = true;
 }
 
 }  // namespace tovu::test

@@ -13,10 +13,14 @@
 // conversion PCM "plug" exists only with the System base.
 #pragma once
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "tovu_audio_base/tests/support/test_env.hpp"
 
@@ -70,8 +74,34 @@ private:
     TempDir dir_;
     fs::path path_;
     std::string text_;
-    std::optional<std::string> old_path_;
-    bool applied_ = false;
+    std::optional<EnvOverride> env_;  // ALSA_CONFIG_PATH while applied
 };
+
+// The raw contents of a `file` PCM's file (or of any sample file) as values
+// of T; a partial value at the end is left out.
+template <class T = float>
+std::vector<T> raw_values(const std::string& bytes) {
+    std::vector<T> v(bytes.size() / sizeof(T));
+    if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * sizeof(T));
+    return v;
+}
+
+// The values as the raw bytes a `file` PCM delivers.
+template <class T>
+std::string raw_bytes(const std::vector<T>& values) {
+    return std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
+
+// Polls `pred` every millisecond (a stream's callbacks run on the device
+// layer's thread); false when it does not hold within `limit`.
+template <class Pred>
+bool poll_until(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 }  // namespace tovu::test
