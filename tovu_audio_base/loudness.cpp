@@ -239,7 +239,7 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
     const std::size_t frames = n / c;
     if (!oversample || frames < 32) return sample_peak;
 
-    const Interpolator ip = make_interpolator();
+    static const Interpolator ip = make_interpolator();
     std::vector<float> work(kHistory + kChunkFrames);
     float peak = sample_peak;
 

@@ -231,8 +231,7 @@ BlockFeatures block_features(const FrameFeatures& ff, std::size_t start, std::si
             const float p = ff.pitch_hz[start + i];
             series[i] = p > 0.0f ? 1200.0f * std::log2(p / ref) : 0.0f;
         }
-        const auto [band, total] = modulation_band_energy(series, fps, 4.0f);
-        (void)total;
+        const double band = modulation_band_energy(series, fps, 4.0f).first;
         out.vibrato_cents = static_cast<float>(std::sqrt(2.0 * band));
     }
 

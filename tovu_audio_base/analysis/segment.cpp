@@ -240,37 +240,32 @@ std::vector<TitleBoundary> segments_to_title_ranges(std::span<const float> momen
     const std::size_t m = segs.size();
     if (m < 2) return out;
 
-    auto windowed = [&](std::size_t i) {
+    // The border between segments i − 1 and i; after a pause the cut lies in
+    // its middle and needs no search window.
+    auto border = [&](std::size_t i, bool after_pause) {
         TitleBoundary t;
-        t.has_window = true;
-        std::tie(t.window_start, t.window_end) = border_window(segs[i - 1], segs[i], radius, momentary.size());
-        t.cut = find_block_cut(momentary, segs[i - 1], segs[i], radius);
         t.left_index = i - 1;
         t.right_index = i;
+        if (after_pause) {
+            t.cut = (segs[i - 1].start + segs[i - 1].end) / 2;
+        } else {
+            t.has_window = true;
+            std::tie(t.window_start, t.window_end) = border_window(segs[i - 1], segs[i], radius, momentary.size());
+            t.cut = find_block_cut(momentary, segs[i - 1], segs[i], radius);
+        }
         return t;
     };
 
     std::uint64_t titles = segs[0].quiet ? 0 : 1;
     for (std::size_t i = 1; i < m; ++i) {
-        const LoudnessSegment& s = segs[i];
-        if (!s.quiet) {
+        if (!segs[i].quiet) {
             ++titles;
-            if (i >= 2 && segs[i - 1].quiet) {
-                // After a pause: cut in its middle, no search needed.
-                TitleBoundary t;
-                t.cut = (segs[i - 1].start + segs[i - 1].end) / 2;
-                t.left_index = i - 1;
-                t.right_index = i;
-                t.title = TitleRef{titles, i};
-                out.push_back(t);
-            } else {
-                TitleBoundary t = windowed(i);
-                t.title = TitleRef{titles, i};
-                out.push_back(t);
-            }
+            TitleBoundary t = border(i, i >= 2 && segs[i - 1].quiet);
+            t.title = TitleRef{titles, i};
+            out.push_back(t);
         } else if (i + 1 == m) {
             // The recording ends in a pause: the end of the last title.
-            out.push_back(windowed(i));
+            out.push_back(border(i, false));
         }
     }
     return out;

@@ -6,40 +6,21 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "tovu_audio_base/analysis/classify.hpp"
+#include "tovu_audio_base/tests/support/audio_gen.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"
 
 using namespace tovu::analysis;
 namespace fs = std::filesystem;
+using tovu::test::kGermanAnnouncement;
+using tovu::test::read_first_channel;
+using tovu::test::shell_quoted;
 
 namespace {
-
-std::string quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
-
-bool run(const std::string& cmd) {
-    return std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
-// First channel of a sound file, and its rate.
-std::vector<float> read_first_channel(const fs::path& path, int& rate) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (f == nullptr) return {};
-    std::vector<float> frames(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
-    const sf_count_t got = sf_readf_float(f, frames.data(), info.frames);
-    sf_close(f);
-    std::vector<float> out(static_cast<std::size_t>(got));
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = frames[i * static_cast<std::size_t>(info.channels)];
-    rate = info.samplerate;
-    return out;
-}
 
 // 20 s of a voiced tone around 220 Hz with a 5.5 Hz vibrato of ±50 cents, as
 // a 48 kHz WAV file.
@@ -65,10 +46,6 @@ bool write_sung_tone(const fs::path& path) {
     return ok;
 }
 
-const std::string kGerman =
-    "Guten Abend, liebe Gemeinde. Wir begrüßen Sie herzlich zu unserem Gottesdienst am heutigen Sonntag. "
-    "Bitte nehmen Sie Platz, wir beginnen mit einer kurzen Lesung aus dem Evangelium. "
-    "Danach singt der Chor zwei Lieder, und im Anschluss hören wir die Predigt. ";
 const std::string kEnglish =
     "Good evening and welcome. Tonight we will hear a short reading, then the choir will sing two songs, "
     "and after that there is a sermon. Please take your seats, turn off your phones, and enjoy the evening. ";
@@ -100,14 +77,14 @@ const Case kCases[] = {
      "sox -n -r 44100 -c 1 {out} synth 20 sine 220 sine 277.18 sine 329.63 remix 1v0.5,2v0.25,3v0.25",
      {"Musik"}},
     {"sawtooth_third_stereo", "sox -n -r 48000 -c 2 {out} synth 20 sawtooth 196 sawtooth 246.94 gain -10", {"Musik"}},
-    {"speech_de_22050", speech("de", kGerman, 22050), {"Sprache", "Sprache"}},
-    {"speech_de_48000", speech("de", kGerman, 48000), {"Sprache", "Sprache"}},
+    {"speech_de_22050", speech("de", kGermanAnnouncement, 22050), {"Sprache", "Sprache"}},
+    {"speech_de_48000", speech("de", kGermanAnnouncement, 48000), {"Sprache", "Sprache"}},
     {"speech_en_44100", speech("en", kEnglish, 44100), {"Sprache", "Sprache"}},
     {"sung_vibrato", "", {"Lied"}},
 };
 
 std::string substitute(std::string cmd, const fs::path& dir, const fs::path& out) {
-    const std::pair<std::string, std::string> keys[] = {{"{dir}", quoted(dir)}, {"{out}", quoted(out)}};
+    const std::pair<std::string, std::string> keys[] = {{"{dir}", shell_quoted(dir)}, {"{out}", shell_quoted(out)}};
     for (const auto& [key, value] : keys) {
         for (std::size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), value);
     }
@@ -123,7 +100,7 @@ TEST_P(ClassifyAudio, BlocksGetTheirLabels) {
     if (c.command.empty()) {
         ASSERT_TRUE(write_sung_tone(file));
     } else {
-        ASSERT_TRUE(run(substitute(c.command, dir.path(), file))) << c.command;
+        ASSERT_TRUE(tovu::test::run_quietly(substitute(c.command, dir.path(), file))) << c.command;
     }
     int rate = 0;
     const std::vector<float> samples = read_first_channel(file, rate);

@@ -3,9 +3,7 @@
 // segments must follow the contributions and every refined boundary must
 // land in the pause between them, inside its search window.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,33 +12,14 @@
 #include "tovu_audio_base/analysis/envelope.hpp"
 #include "tovu_audio_base/analysis/segment.hpp"
 #include "tovu_audio_base/loudness.hpp"
+#include "tovu_audio_base/tests/support/audio_gen.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace tovu::analysis;
-
-std::string q(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
-
-bool run(const std::string& cmd) {
-    return std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::vector<float> read_mono(const fs::path& path, int& rate) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (f == nullptr) return {};
-    std::vector<float> x(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
-    const sf_count_t got = sf_readf_float(f, x.data(), info.frames);
-    sf_close(f);
-    std::vector<float> out(static_cast<std::size_t>(got));
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = x[i * static_cast<std::size_t>(info.channels)];
-    rate = info.samplerate;
-    return out;
-}
+using tovu::test::kGermanAnnouncement;
+using tovu::test::run_quietly;
 
 // Settings of the block scan: blocks of 20 s, merge below 4 LU, search ±10 s,
 // quiet at −60 LUFS.
@@ -98,29 +77,25 @@ std::string describe(const Scan& s) {
     return out;
 }
 
-const std::string kText =
-    "Guten Abend, liebe Gemeinde. Wir begrüßen Sie herzlich zu unserem Gottesdienst am heutigen Sonntag. "
-    "Bitte nehmen Sie Platz, wir beginnen mit einer kurzen Lesung aus dem Evangelium. "
-    "Danach singt der Chor zwei Lieder, und im Anschluss hören wir die Predigt. ";
-
 TEST(SegmentsOfARecording, FollowTheContributionsAndLandInThePauses) {
-    if (!run("command -v sox && command -v espeak-ng")) GTEST_SKIP() << "sox/espeak-ng missing";
+    if (!run_quietly("command -v sox && command -v espeak-ng")) GTEST_SKIP() << "sox/espeak-ng missing";
     tovu::test::TempDir dir;
-    auto f = [&](const char* name) { return q(dir.path() / name); };
+    auto f = [&](const char* name) { return tovu::test::shell_quoted(dir.path() / name); };
     const std::string n = "sox -n -r 48000 -c 1 ";
     // A chord 0–38 s, pause 38–40.5 s, speech 40.5–80 s, pause 80–82 s, a
     // sawtooth tone 82–119.5 s (at about the speech's loudness: only the
     // character keeps the two apart), silence 119.5–126 s.
     const std::string script =
         n + f("chord1.wav") + " synth 38 sine 220 sine 277.18 sine 329.63 remix 1v0.5,2v0.25,3v0.25 gain -6 && " + n +
-        f("pause1.wav") + " trim 0 2.5 && espeak-ng -v de -w " + f("voice.wav") + " '" + kText + kText + kText + kText +
-        "' && sox " + f("voice.wav") + " -r 48000 " + f("speech.wav") + " trim 0 39.5 && " + n + f("pause2.wav") +
-        " trim 0 2 && " + n + f("tone.wav") + " synth 37.5 sawtooth 196 gain -12 && " + n + f("end.wav") +
-        " trim 0 6.5 && sox " + f("chord1.wav") + " " + f("pause1.wav") + " " + f("speech.wav") + " " +
-        f("pause2.wav") + " " + f("tone.wav") + " " + f("end.wav") + " " + f("rec.wav");
-    ASSERT_TRUE(run(script)) << script;
+        f("pause1.wav") + " trim 0 2.5 && espeak-ng -v de -w " + f("voice.wav") + " '" + kGermanAnnouncement +
+        kGermanAnnouncement + kGermanAnnouncement + kGermanAnnouncement + "' && sox " + f("voice.wav") + " -r 48000 " +
+        f("speech.wav") + " trim 0 39.5 && " + n + f("pause2.wav") + " trim 0 2 && " + n + f("tone.wav") +
+        " synth 37.5 sawtooth 196 gain -12 && " + n + f("end.wav") + " trim 0 6.5 && sox " + f("chord1.wav") + " " +
+        f("pause1.wav") + " " + f("speech.wav") + " " + f("pause2.wav") + " " + f("tone.wav") + " " + f("end.wav") +
+        " " + f("rec.wav");
+    ASSERT_TRUE(run_quietly(script)) << script;
     int rate = 0;
-    const std::vector<float> x = read_mono(dir.path() / "rec.wav", rate);
+    const std::vector<float> x = tovu::test::read_first_channel(dir.path() / "rec.wav", rate);
     ASSERT_EQ(rate, 48000);
     ASSERT_NEAR(static_cast<double>(x.size()) / rate, 126.0, 0.01);
 

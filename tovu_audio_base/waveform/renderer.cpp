@@ -17,26 +17,27 @@ std::int64_t truncate(float v) {
 float db_position(float v) {
     v = std::clamp(v, -1.0f, 1.0f);
     if (v == 0.0f) return 0.0f;
-    const float d = 20.0f * std::log10(std::min(std::fabs(v), 1.0f));
+    const float d = 20.0f * std::log10(std::fabs(v));  // at most 0
     if (d <= -60.0f) return 0.0f;
-    return std::copysign(std::clamp((d + 60.0f) / 60.0f, 0.0f, 1.0f), v);
-}
-
-// Every pixel in one colour: the first row pixel by pixel, the others copied.
-void fill(RgbaImage& image, const Rgba& colour) {
-    const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
-    if (stride == 0 || image.height == 0) return;
-    std::uint8_t* first = image.pixels.data();
-    for (std::size_t i = 0; i < stride; i += 4) std::memcpy(first + i, colour.data(), 4);
-    for (std::size_t y = 1; y < image.height; ++y) std::memcpy(first + y * stride, first, stride);
+    return std::copysign((d + 60.0f) / 60.0f, v);
 }
 
 }  // namespace
 
+// The first row is filled pixel by pixel, the others are copies of it.
+RgbaImage filled_image(std::uint32_t width, std::uint32_t height, const Rgba& colour) {
+    RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    if (stride == 0 || height == 0) return image;
+    std::uint8_t* first = image.pixels.data();
+    for (std::size_t i = 0; i < stride; i += 4) std::memcpy(first + i, colour.data(), 4);
+    for (std::size_t y = 1; y < height; ++y) std::memcpy(first + y * stride, first, stride);
+    return image;
+}
+
 RgbaImage render_waveform(std::span<const PeakPair> peaks, std::uint32_t width, std::uint32_t height,
                           const WaveformStyle& style) {
-    RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
-    fill(image, style.background);
+    RgbaImage image = filled_image(width, height, style.background);
     if (width == 0 || height == 0) return image;
 
     const std::size_t stride = static_cast<std::size_t>(width) * 4;

@@ -28,6 +28,9 @@ struct RgbaImage {
     }
 };
 
+// A width × height image with every pixel in `colour`.
+RgbaImage filled_image(std::uint32_t width, std::uint32_t height, const Rgba& colour);
+
 // The drawing parameters of render_waveform.
 struct WaveformStyle {
     bool centre_line = false;  // horizontal line at the middle row

@@ -95,8 +95,7 @@ private:
 }  // namespace
 
 RgbaImage render_time_ruler(std::uint32_t width, std::uint32_t height, double start_seconds, double duration_seconds) {
-    RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) std::memcpy(&image.pixels[i], kDarkGrey.data(), 4);
+    RgbaImage image = filled_image(width, height, kDarkGrey);
     if (width == 0 || !(duration_seconds > 0) || !std::isfinite(duration_seconds) || !std::isfinite(start_seconds)) {
         return image;
     }
