@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -304,7 +302,7 @@ int run(int argc, char** argv) {
         }
         threshold_amplitude->store(amplitude);
         log::info(kTarget, "Signal-Schwelle: amp={:.10f} ({:.1f} dBFS), Pre-Roll={}s", amplitude,
-                  20.0 * std::log10(std::max(static_cast<double>(amplitude), 1e-12)), preroll_secs);
+                  threshold_to_db(amplitude), preroll_secs);
     }
 
     // 13. Sample rate for the header.
@@ -399,7 +397,6 @@ int run(int argc, char** argv) {
                                            .device = device,
                                            .device_channels = device_channels,
                                            .shm = shm,
-                                           .channel_selection = channel_selection,
                                            .output_format_code = output_format_code,
                                            .threshold_amplitude = threshold_amplitude,
                                            .armed = armed,
@@ -465,7 +462,7 @@ int run(int argc, char** argv) {
     log::info(kTarget, "Verazed wird beendet");
     window_state::save(*window);
     running->store(false);
-    if (!audio_thread.join_for(std::chrono::duration_cast<std::chrono::milliseconds>(kAudioThreadJoinLimit)))
+    if (!audio_thread.join_for(kAudioThreadJoinLimit))
         log::error(kTarget, "Audio-Thread beendet sich nicht – Rohdaten werden trotzdem geschrieben");
     shm_store(shm->header().recording, 0);
     (void)finish_raw_writer(*raw_writer, shm.get());

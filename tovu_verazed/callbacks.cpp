@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -103,29 +102,22 @@ std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& wind
 
     window.on_toggle_recording([shm = ctx.shm, weak] { toggle_recording(*shm, weak); });
 
-    window.on_set_channels([selection = ctx.channel_selection, shm = ctx.shm, device_channels = ctx.device_channels,
-                            raw_session = ctx.raw_session, weak](const std::string& text) {
-        std::vector<std::uint16_t> channels = capture::parse_active_channels(text);
-        if (channels.empty()) {
-            log::warn(kTarget, "Ungültige Kanalauswahl: '{}' – ignoriert", text);
-            return;
-        }
-        log::info(kTarget, "Kanalauswahl geändert: {}", channel_list_debug(channels));
-        if (raw_session) {
+    window.on_set_channels(
+        [device_channels = ctx.device_channels, raw_session = ctx.raw_session, weak](const std::string& text) {
+            std::vector<std::uint16_t> channels = capture::parse_active_channels(text);
+            if (channels.empty()) {
+                log::warn(kTarget, "Ungültige Kanalauswahl: '{}' – ignoriert", text);
+                return;
+            }
+            log::info(kTarget, "Kanalauswahl geändert: {}", channel_list_debug(channels));
             raw_session->set_channels(channels);
-        } else {
-            selection->set(channels);
-            AudioShmHeader& header = shm->header();
-            shm_store(header.channel_mask, channel_mask_of(channels));
-            shm_store(header.channels, static_cast<std::uint16_t>(channels.size()));
-        }
-        const std::uint16_t device_count = device_channels->get();
-        std::string label = capture::channel_labels(channels, device_count);
-        (void)store_setting([&](config::VerazedConfig& cfg) { cfg.active_channels = channels; });
-        post_to_ui(weak, [text = channel_list_text(channels), label = std::move(label)](VerazedWindow& w) {
-            show_channel_selection(w, text, label);
+            const std::uint16_t device_count = device_channels->get();
+            std::string label = capture::channel_labels(channels, device_count);
+            (void)store_setting([&](config::VerazedConfig& cfg) { cfg.active_channels = channels; });
+            post_to_ui(weak, [text = channel_list_text(channels), label = std::move(label)](VerazedWindow& w) {
+                show_channel_selection(w, text, label);
+            });
         });
-    });
 
     window.on_set_output_format([code = ctx.output_format_code, shm = ctx.shm, weak](const std::string& name) {
         const bool wav64 = QString::fromStdString(name).trimmed().toLower() == QStringLiteral("wav64");

@@ -28,14 +28,13 @@ struct CallbackContext {
     std::shared_ptr<audio::LockedDeviceState> device;
     std::shared_ptr<DeviceChannels> device_channels;
     std::shared_ptr<ShmMapping> shm;
-    std::shared_ptr<ChannelSelection> channel_selection;
     std::shared_ptr<std::atomic<std::uint8_t>> output_format_code;
     std::shared_ptr<std::atomic<float>> threshold_amplitude;
     std::shared_ptr<std::atomic<bool>> armed;
     std::shared_ptr<std::atomic<bool>> device_missing;
-    // The session's raw file: a channel change keeps it in one format (a
-    // device of another rate is followed by the audio thread). When null,
-    // only the selection and the header change.
+    // The session's raw file with the channel selection: a channel change
+    // goes through it, so the file keeps one format (a device of another
+    // rate is followed by the audio thread).
     std::shared_ptr<RawSession> raw_session;
     // Starts a Switch-Thread; by default a detached thread running
     // run_switch_thread (a thread that cannot be started stops the program).

@@ -1,5 +1,6 @@
 #include "tovu_verazed/device.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -207,6 +208,10 @@ void RawSession::change_locked(std::optional<capture::RawWriter>& writer, const 
 
 float threshold_from_db(float db) {
     return std::pow(10.0f, db / 20.0f);
+}
+
+double threshold_to_db(float amplitude) {
+    return 20.0 * std::log10(std::max(static_cast<double>(amplitude), 1e-12));
 }
 
 // ---- device watcher ----------------------------------------------------------------

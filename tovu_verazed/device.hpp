@@ -84,11 +84,10 @@ public:
     void set_sample_rate_locked(std::optional<capture::RawWriter>& writer, std::uint32_t rate);
 
     config::RawSessionFormat format() const;
-    const std::filesystem::path& session_dir() const { return session_dir_; }
-    std::filesystem::path raw_path() const;
-    std::filesystem::path format_path() const;
 
 private:
+    std::filesystem::path raw_path() const;
+    std::filesystem::path format_path() const;
     void change_locked(std::optional<capture::RawWriter>& writer, const config::RawSessionFormat& next);
 
     std::filesystem::path session_dir_;
@@ -102,6 +101,9 @@ private:
 
 // The threshold amplitude for `db` dBFS: 10^(db/20).
 float threshold_from_db(float db);
+// The dBFS of a threshold amplitude: 20 x log10(amplitude), the amplitude
+// raised to at least 10^-12.
+double threshold_to_db(float amplitude);
 
 // What the device watcher holds.
 struct DeviceWatcherContext {

@@ -4,7 +4,6 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <mutex>
 
@@ -12,6 +11,7 @@
 #include "tovu_audio_base/config/verazed.hpp"
 #include "tovu_audio_base/log.hpp"
 #include "tovu_audio_base/playback.hpp"
+#include "tovu_verazed/device.hpp"
 
 namespace tovu::verazed {
 
@@ -30,6 +30,15 @@ std::vector<std::string> labels_of(const std::vector<audio::InputDeviceInfo>& de
     labels.reserve(devices.size());
     for (const auto& d : devices) labels.push_back(d.label);
     return labels;
+}
+
+// The device that now runs: its name, channel count, status line and list
+// position.
+void show_running_device(VerazedWindow& window, const std::string& name, std::uint16_t channels) {
+    window.set_current_device(name);
+    window.set_device_channel_count(channels);
+    window.set_status_line(fmt::format("Aufnahme auf: {}", name));
+    sync_device_indices(window);
 }
 
 }  // namespace
@@ -60,7 +69,7 @@ void fill_window(VerazedWindow& window, audio::LockedDeviceState& device, const 
             std::lock_guard lock(device.audio_lock);
             lsb = device.state.lsb_amplitude;
         }
-        threshold_db = static_cast<float>(20.0 * std::log10(std::max(static_cast<double>(lsb), 1e-12)));
+        threshold_db = static_cast<float>(threshold_to_db(lsb));
     }
     window.set_threshold_db(threshold_db);
 
@@ -122,10 +131,7 @@ void sync_device_indices(VerazedWindow& window) {
 }
 
 void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels) {
-    window.set_current_device(name);
-    window.set_device_channel_count(channels);
-    window.set_status_line(fmt::format("Aufnahme auf: {}", name));
-    sync_device_indices(window);
+    show_running_device(window, name, channels);
     log::info(kCallbacksTarget, "UI aktualisiert: current_device='{}', Kanäle={}", name, channels);
 }
 
@@ -136,10 +142,7 @@ void show_status_text(VerazedWindow& window, const std::string& text) {
 void show_watcher_success(VerazedWindow& window, const std::string& name, std::uint16_t channels) {
     window.set_waiting_for_device(false);
     window.set_waiting_device_text("");
-    window.set_current_device(name);
-    window.set_device_channel_count(channels);
-    window.set_status_line(fmt::format("Aufnahme auf: {}", name));
-    sync_device_indices(window);
+    show_running_device(window, name, channels);
 }
 
 void show_input_level(VerazedWindow& window, float percent) {

@@ -1,13 +1,17 @@
-// Input devices for the capture tests without a sound card: an ALSA `file`
-// PCM reads its samples from a named pipe that a feeder thread of the test
-// fills in real time. ALSA's `null` plugin is not paced; reading the pipe
-// paces the stream (the stream thread waits for the next period of data),
-// and a `multi` plugin under it fixes the device's channel count.
+// Shared pieces of the capture tests.
+//
+// Input devices without a sound card: an ALSA `file` PCM reads its samples
+// from a named pipe that a feeder thread of the test fills in real time.
+// ALSA's `null` plugin is not paced; reading the pipe paces the stream (the
+// stream thread waits for the next period of data), and a `multi` plugin
+// under it fixes the device's channel count.
 //
 // The feeder writes one device period (480 frames, the layer's 10 ms at
 // 48 kHz) per write and only when the pipe has room for it, so a read of
 // the stream never sees a part of a period.
 #pragma once
+
+#include <QCoreApplication>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -123,6 +127,41 @@ inline void add_fifo_input(AlsaTestConfig& cfg, const std::string& name, const s
                 "type file\n  slave.pcm " + AlsaTestConfig::quote(name + "_fixed") +
                     "\n  format \"raw\"\n  file \"/dev/null\"\n  infile " + AlsaTestConfig::quote(fifo.string()),
                 description, AlsaTestConfig::Io::Input);
+}
+
+// The test's ALSA configuration, applied, with one paced input `name`
+// (shown as `description`) of `channels` channels as the default device.
+struct DefaultFifoInput {
+    DefaultFifoInput(const std::string& name, const std::string& description, std::uint16_t channels,
+                     SampleSource source = ramp_sample)
+        : fifo(alsa.dir() / "in.fifo", channels, std::move(source)) {
+        add_fifo_input(alsa, name, description, fifo.path(), channels);
+        alsa.set_default(name);
+        alsa.apply();
+    }
+
+    AlsaTestConfig alsa;
+    PacedFifo fifo;
+};
+
+// The raw files set aside in the session folder `dir` (session.alt-*).
+inline std::vector<std::filesystem::path> set_aside_files(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("session.alt-")) out.push_back(e.path());
+    return out;
+}
+
+// Runs the UI thread's event loop until `condition` holds or `timeout` has
+// passed; whether it holds.
+template <class F>
+bool process_until(F&& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition() && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
 }
 
 }  // namespace tovu::test

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "capture_test_support.hpp"
 #include "tovu_audio_base/capture_format.hpp"
 #include "tovu_audio_base/config/verazed.hpp"
 #include "tovu_audio_base/tests/support/alsa_test_config.hpp"
@@ -24,16 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kLog = "tovu_verazed::callbacks";
+using test::set_aside_files;
 
 void drain_events() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
-std::vector<fs::path> set_aside_files(const fs::path& dir) {
-    std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().starts_with("session.alt-")) out.push_back(e.path());
-    return out;
 }
 
 class CallbacksTest : public ::testing::Test {
@@ -64,7 +59,6 @@ protected:
                          .device = device,
                          .device_channels = device_channels,
                          .shm = shm,
-                         .channel_selection = selection,
                          .output_format_code = format_code,
                          .threshold_amplitude = threshold,
                          .armed = armed,

@@ -219,11 +219,7 @@ protected:
 // ---- recording through ALSA ----------------------------------------------------------
 
 TEST_F(CaptureE2E, RecordsTheSelectedChannelsOfARealAlsaDeviceIntoFileAndRing) {
-    AlsaTestConfig alsa;
-    PacedFifo fifo(alsa.dir() / "in.fifo", 4, test::ramp_sample);
-    test::add_fifo_input(alsa, "capin", "Testeingang", fifo.path(), 4);
-    alsa.set_default("capin");
-    alsa.apply();
+    test::DefaultFifoInput input("capin", "Testeingang", 4);
     write_config({3, 1});
 
     CaptureProcess p({}, home->path());
@@ -293,11 +289,7 @@ TEST_F(CaptureE2E, ObeysStartArmAndStopFromAnotherProcess) {
     auto position = [](float v) {
         return v >= 0.5f ? std::uint64_t((v - 0.5f) * 0x1p24f) : std::uint64_t(v * 0x1p44f);
     };
-    AlsaTestConfig alsa;
-    PacedFifo fifo(alsa.dir() / "in.fifo", 2, source);
-    test::add_fifo_input(alsa, "capin", "Testeingang", fifo.path(), 2);
-    alsa.set_default("capin");
-    alsa.apply();
+    test::DefaultFifoInput input("capin", "Testeingang", 2, source);
     write_config({0, 1}, "", -40.0f, 0.5f);
 
     CaptureProcess p({"--no-record"}, home->path());
@@ -412,11 +404,7 @@ TEST_F(CaptureE2E, CommandLineDecidesTestModeAndIdleStart) {
 // ---- faults survived ---------------------------------------------------------------
 
 TEST_F(CaptureE2E, KillLosesAtMostTheLastFlushInterval) {
-    AlsaTestConfig alsa;
-    PacedFifo fifo(alsa.dir() / "in.fifo", 2, test::ramp_sample);
-    test::add_fifo_input(alsa, "capin", "Testeingang", fifo.path(), 2);
-    alsa.set_default("capin");
-    alsa.apply();
+    test::DefaultFifoInput input("capin", "Testeingang", 2);
     write_config({0, 1});
 
     CaptureProcess p({}, home->path());
@@ -468,11 +456,7 @@ TEST_F(CaptureE2E, AnotherFormatSetsTheOldFileAside) {
     const std::string first = test::read_file(raw_path());
     ASSERT_EQ(first.size(), 2 * 4 * kRate);
 
-    AlsaTestConfig alsa;
-    PacedFifo fifo(alsa.dir() / "in.fifo", 4, test::ramp_sample);
-    test::add_fifo_input(alsa, "capin", "Testeingang", fifo.path(), 4);
-    alsa.set_default("capin");
-    alsa.apply();
+    test::DefaultFifoInput input("capin", "Testeingang", 4);
     write_config({0, 1, 2});
     capture::unlink_shm(kAudioShmName);
     const auto before =
@@ -484,10 +468,7 @@ TEST_F(CaptureE2E, AnotherFormatSetsTheOldFileAside) {
     const auto after =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 
-    std::vector<fs::path> aside;
-    for (const auto& e : fs::directory_iterator(session_dir())) {
-        if (e.path().filename().string().starts_with("session.alt-")) aside.push_back(e.path());
-    }
+    const std::vector<fs::path> aside = test::set_aside_files(session_dir());
     ASSERT_EQ(aside.size(), 1u);
     const std::string name = aside[0].filename().string();
     const long long secs = std::stoll(name.substr(std::strlen("session.alt-")));

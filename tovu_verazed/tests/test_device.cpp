@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -29,22 +27,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::AlsaTestConfig;
 using test::PacedFifo;
-
-template <class F>
-bool process_until(F&& condition, std::chrono::milliseconds timeout = 10s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
-
-std::size_t set_aside_count(const fs::path& dir) {
-    std::size_t n = 0;
-    for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().starts_with("session.alt-");
-    return n;
-}
+using test::process_until;
 
 // Rewrites an ALSA configuration file so that the next ALSA call of this
 // process reads it again (ALSA looks at the file's modification time).
@@ -176,11 +159,7 @@ TEST_F(DeviceTest, StartupChoiceTriesSavedThenDefaultThenEveryListedDevice) {
 }
 
 TEST_F(DeviceTest, StartupChoiceTakesAWorkingDefaultDevice) {
-    AlsaTestConfig alsa;
-    PacedFifo fifo(alsa.dir() / "in.fifo", 4, test::ramp_sample);
-    test::add_fifo_input(alsa, "mic", "Mikro", fifo.path(), 4);
-    alsa.set_default("mic");
-    alsa.apply();
+    test::DefaultFifoInput input("mic", "Mikro", 4);
     testing::internal::CaptureStderr();
     const DeviceChoice choice = open_startup_device(*device, config::default_verazed_config(), false);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -344,7 +323,7 @@ TEST_F(DeviceTest, RawSessionRewritesOnlyTheFormatFileWhileTheRawFileIsEmpty) {
     session_format.set_sample_rate(96000);
     EXPECT_EQ(session_format.format(), (config::RawSessionFormat{2, 96000}));
     EXPECT_EQ(shm_load(shm->header().sample_rate), 96000u);
-    EXPECT_EQ(set_aside_count(session.path()), 0u);
+    EXPECT_EQ(test::set_aside_files(session.path()).size(), 0u);
     EXPECT_EQ(test::read_file(session.path() / "session_format.json"),
               "{\n  \"channels\": 2,\n  \"sample_rate\": 96000\n}");
     EXPECT_TRUE(fs::exists(session.path() / "session.raw"));
@@ -355,7 +334,7 @@ TEST_F(DeviceTest, RawSessionRewritesOnlyTheFormatFileWhileTheRawFileIsEmpty) {
         ASSERT_TRUE(w->write(capture::sample_bytes(one)));
     });
     session_format.set_channels({0});
-    EXPECT_EQ(set_aside_count(session.path()), 1u);
+    EXPECT_EQ(test::set_aside_files(session.path()).size(), 1u);
     EXPECT_EQ(selection->get(), std::vector<std::uint16_t>{0});
     EXPECT_EQ(shm_load(shm->header().channels), 1u);
     EXPECT_EQ(shm_load(shm->header().channel_mask), 1u);

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <chrono>
 #include <cmath>
 #include <thread>
 
+#include "capture_test_support.hpp"
 #include "tovu_audio_base/config/verazed.hpp"
 #include "tovu_audio_base/tests/support/alsa_test_config.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"
@@ -19,18 +18,8 @@
 namespace tovu::verazed {
 namespace {
 
-using namespace std::chrono_literals;
 using test::AlsaTestConfig;
-
-template <class F>
-bool process_until(F&& condition, std::chrono::milliseconds timeout = 5s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
+using test::process_until;
 
 class UiTest : public ::testing::Test {
 protected:

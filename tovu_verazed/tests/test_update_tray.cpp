@@ -3,15 +3,14 @@
 #include "tovu_verazed/update_tray.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
 
 #include <chrono>
-#include <thread>
 
+#include "capture_test_support.hpp"
 #include "tovu_audio_base/tests/support/https_test_server.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"
 #include "ui_test_support.hpp"
@@ -24,14 +23,11 @@ using namespace std::chrono_literals;
 constexpr const char* kLog = "tovu_verazed::update_tray";
 const std::string kAsset = "tovuAudioRecord-0.5.0-x86_64-unknown-linux-gnu";
 
+// A check or an installation against the release server takes a few
+// round trips; give the worker ample time.
 template <class F>
-bool process_until(F&& condition, std::chrono::milliseconds timeout = 20s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
+bool process_until(F&& condition) {
+    return test::process_until(std::forward<F>(condition), 20s);
 }
 
 void drain_events() {
@@ -41,12 +37,7 @@ void drain_events() {
 class UpdateTrayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        update::UpdateSettings s;
-        s.server = server.url();
-        s.owner = "tester";
-        s.ca_file = server.ca_file();
-        s.program_file = program();
-        update::set_settings(s);
+        update::set_settings(test::release_settings(server, program()));
         test::write_file(program(), "alt");
         auto created = VerazedTrayIcon::create();
         ASSERT_TRUE(created) << created.error().message;
@@ -59,14 +50,8 @@ protected:
     // Publishes `tag` with the program as its asset; `good_sum` false
     // publishes a checksum that does not match.
     void publish(const std::string& tag, const std::string& content, bool good_sum = true) {
-        const std::string path = "/dl/" + tag + "/" + kAsset;
-        const std::string sum = update_service::sha256_hex(good_sum ? content : content + "x") + "  " + kAsset + "\n";
-        nlohmann::json assets = nlohmann::json::array(
-            {{{"name", kAsset}, {"browser_download_url", server.put(path, content)}},
-             {{"name", kAsset + ".sha256"}, {"browser_download_url", server.put(path + ".sha256", sum)}}});
-        nlohmann::json list =
-            nlohmann::json::array({{{"tag_name", tag}, {"name", "Release"}, {"body", "Neu"}, {"assets", assets}}});
-        server.put("/api/v1/repos/tester/tovuAudioRecord/releases", list.dump());
+        using Sum = test::ReleaseFile::Sum;
+        test::publish_release(server, tag, "Neu", {{kAsset, content, good_sum ? Sum::Published : Sum::Wrong}});
     }
 
     QAction* update_action() const {
