@@ -35,16 +35,23 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// Consecutive samples of one stream format, in the order they arrived.
+// Consecutive blocks of one stream format in the batch: blocks_[first, end).
 struct Run {
     std::uint16_t channels = 0;
     std::uint32_t rate = 0;
-    std::vector<float> samples;
+    std::size_t first = 0;
+    std::size_t end = 0;
+    std::size_t samples = 0;
 };
 
 // Seconds of audio in `samples` interleaved samples of that format.
 double audio_seconds(std::size_t samples, std::uint16_t channels, std::uint32_t rate) {
     return double(samples) / double(std::max<std::uint16_t>(channels, 1)) / double(std::max<std::uint32_t>(rate, 1));
+}
+
+// The test tone's 440 Hz sine at frame j.
+float tone_sine(std::uint64_t j) {
+    return float(std::sin(double(j) / double(kTestSampleRate) * 2764.6016));
 }
 
 class AudioLoop {
@@ -63,7 +70,7 @@ public:
         while (ctx_.running->load()) {
             if (!cycle()) break;
         }
-        flush_at_end();
+        flush_raw_writer();
     }
 
 private:
@@ -75,6 +82,7 @@ private:
         obey_command();
         recording_ = shm_load(header_.recording) != 0;
 
+        blocks_.clear();
         runs_.clear();
         batch_samples_ = 0;
         bool restart_due = false;
@@ -138,8 +146,7 @@ private:
             samples[2 * i] = test_tone_left(j, ctx_.test_secs);
             samples[2 * i + 1] = test_tone_right(j);
         }
-        runs_.push_back(Run{2, kTestSampleRate, std::move(samples)});
-        batch_samples_ = std::size_t(2 * n);
+        add_block(audio::SampleBlock{std::move(samples), 2, kTestSampleRate, 0});
         samples_1s_ += 2 * n;
         test_position_ += n;
         const auto pause = std::chrono::microseconds(std::max<std::uint64_t>(n * 1000000 / kTestSampleRate, 1000));
@@ -147,11 +154,22 @@ private:
         return true;
     }
 
+    // Appends a block to the batch; it extends the last run when it has that
+    // run's format.
+    void add_block(audio::SampleBlock&& block) {
+        const std::size_t n = block.samples.size();
+        if (runs_.empty() || runs_.back().channels != block.channels || runs_.back().rate != block.sample_rate)
+            runs_.push_back(Run{block.channels, block.sample_rate, blocks_.size(), blocks_.size(), 0});
+        blocks_.push_back(std::move(block));
+        runs_.back().end = blocks_.size();
+        runs_.back().samples += n;
+        batch_samples_ += n;
+    }
+
     // Takes the waiting blocks (until the batch is complete) and the error
-    // texts, under audio_lock. Blocks of one format form one run. A block of
-    // an earlier stream than one already taken (the old stream ran on for a
-    // moment beside the new one) would break the order of time and of
-    // formats: it is dropped and counted.
+    // texts, under audio_lock. A block of an earlier stream than one already
+    // taken (the old stream ran on for a moment beside the new one) would
+    // break the order of time and of formats: it is dropped and counted.
     void drain_device() {
         std::uint64_t late_blocks = 0;
         std::uint64_t late_samples = 0;
@@ -168,14 +186,7 @@ private:
                     continue;
                 }
                 newest_stream_ = block->stream;
-                batch_samples_ += block->samples.size();
-                if (!runs_.empty() && runs_.back().channels == block->channels &&
-                    runs_.back().rate == block->sample_rate) {
-                    auto& samples = runs_.back().samples;
-                    samples.insert(samples.end(), block->samples.begin(), block->samples.end());
-                } else {
-                    runs_.push_back(Run{block->channels, block->sample_rate, std::move(block->samples)});
-                }
+                add_block(std::move(*block));
             }
             while (auto text = state.errors->try_pop()) {
                 log::error(kTarget, "Stream-Fehler empfangen: {}", *text);
@@ -185,9 +196,13 @@ private:
         if (late_blocks == 0) return;
         log::warn(kTarget, "Verspätete Blöcke des vorigen Streams verworfen: {} Blöcke ({} Samples){}", late_blocks,
                   late_samples, recording_ ? "" : ", nicht aufnehmend");
-        if (recording_) {
-            for (std::uint64_t i = 0; i < late_blocks; ++i) shm_bump_counter(header_.overrun_count);
-        }
+        count_lost_blocks(late_blocks);
+    }
+
+    // Blocks lost while recording are overruns, one each.
+    void count_lost_blocks(std::uint64_t blocks) {
+        if (!recording_) return;
+        shm_store(header_.overrun_count, std::uint32_t(shm_load(header_.overrun_count) + blocks));
     }
 
     // Blocks the device queue had to refuse while this thread was held up.
@@ -201,9 +216,7 @@ private:
         dropped_samples_seen_ += samples;
         log::error(kTarget, "Eingangspuffer voll: {} Blöcke ({} Samples) verworfen{}", blocks, samples,
                    recording_ ? "" : ", nicht aufnehmend");
-        if (recording_) {
-            for (std::uint64_t i = 0; i < blocks; ++i) shm_bump_counter(header_.overrun_count);
-        }
+        count_lost_blocks(blocks);
     }
 
     void handle_idle() {
@@ -216,7 +229,6 @@ private:
         if (idle <= kIdleRestartSecs) return;
         log::warn(kTarget, "Aufnahme-Lücke: {:.1f}s keine Samples — Stream-Neustart (Position ~{} Samples{})", idle,
                   total_written_, recording_ ? "" : ", nicht aufnehmend");
-        empty_cycles_ = 0;
         restart_stream_now(false);
     }
 
@@ -225,11 +237,11 @@ private:
         const auto until = Clock::now() + kErrorRestartPause;
         while (ctx_.running->load() && Clock::now() < until) std::this_thread::sleep_for(kCycle);
         if (!ctx_.running->load()) return;
-        empty_cycles_ = 0;
         restart_stream_now(true);
     }
 
     void restart_stream_now(bool after_error) {
+        empty_cycles_ = 0;
         audio::AudioResult<void> result;
         std::uint16_t changed_channels = 0;
         {
@@ -274,7 +286,7 @@ private:
         // waiting blocks cover the time it lost.
         const std::size_t waiting = samples_queue_ ? samples_queue_->queued_samples() : 0;
         double block_secs = audio_seconds(waiting, runs_.back().channels, runs_.back().rate);
-        for (const Run& run : runs_) block_secs += audio_seconds(run.samples.size(), run.channels, run.rate);
+        for (const Run& run : runs_) block_secs += audio_seconds(run.samples, run.channels, run.rate);
         const double waited = seconds(now - last_block_);
         const double missing = waited - block_secs;
         if ((empty_cycles_ > 0 || resumed_) && missing > kGapSecs) {
@@ -333,8 +345,10 @@ private:
         take_selection();
         picker_.configure(selection_, run.channels);
         output_.clear();
-        picker_.pick(run.samples, output_);
-        peak_ = capture::peak_abs(run.samples, peak_);
+        for (std::size_t i = run.first; i < run.end; ++i) {
+            picker_.pick(blocks_[i].samples, output_);
+            peak_ = capture::peak_abs(blocks_[i].samples, peak_);
+        }
 
         if (recording_) {
             write_output(writer, output_, false);
@@ -441,23 +455,15 @@ private:
         });
     }
 
-    void flush_at_end() {
-        ctx_.raw_writer->with([&](std::optional<capture::RawWriter>& writer) {
-            if (!writer) return;
-            if (auto r = writer->flush(); !r) {
-                log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message);
-                shm_bump_counter(header_.write_error_count);
-            }
-        });
-    }
-
     AudioThreadContext ctx_;
     AudioShmHeader& header_;
     ShmCommandReceiver commands_;
     bool pad_pending_;
     bool recording_ = false;
 
-    // This cycle's batch: its runs and their total sample count.
+    // This cycle's batch: its blocks, their runs and their total sample
+    // count (the vectors keep their capacity from cycle to cycle).
+    std::vector<audio::SampleBlock> blocks_;
     std::vector<Run> runs_;
     std::size_t batch_samples_ = 0;
     // Serial of the latest stream whose blocks were taken.
@@ -494,14 +500,12 @@ private:
 }  // namespace
 
 float test_tone_left(std::uint64_t j, std::uint64_t test_secs) {
-    const double s = std::sin(double(j) / double(kTestSampleRate) * 2764.6016);
     const float a = j < test_secs * 16000 ? 0.2f : j < test_secs * 32000 ? 0.5f : 0.9f;
-    return a * float(s);
+    return a * tone_sine(j);
 }
 
 float test_tone_right(std::uint64_t j) {
-    const double s = std::sin(double(j) / double(kTestSampleRate) * 2764.6016);
-    return 0.7f * float(s);
+    return 0.7f * tone_sine(j);
 }
 
 void run_audio_thread(AudioThreadContext ctx) {

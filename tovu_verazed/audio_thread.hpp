@@ -12,7 +12,8 @@
 // that was replaced (switch, watcher, restart onto the default device) still
 // reach the file of their own format, and the first block of a device of
 // another rate sets that file aside. Blocks of an earlier stream that come
-// after blocks of a later one are dropped and counted as overruns.
+// after blocks of a later one are dropped (counted as overruns while
+// recording).
 //
 // Log target "tovu_verazed::audio_thread".
 #pragma once
@@ -63,9 +64,9 @@ struct AudioThreadContext {
     // Linear start threshold (compared strictly: the peak must exceed it).
     std::shared_ptr<std::atomic<float>> threshold_amplitude;
     std::shared_ptr<RawWriterSlot> raw_writer;
-    // The raw file's format: the thread hands it the rate of every batch it
-    // processes, under the raw writer's lock. May be null (the file's format
-    // and the header's rate are then left alone).
+    // The raw file's format: the thread hands it the rate of every run of
+    // samples it processes, under the raw writer's lock. May be null (the
+    // file's format and the header's rate are then left alone).
     std::shared_ptr<RawSession> raw_session;
     // Test mode: seconds of test tone, then the thread ends.
     std::uint64_t test_secs = 0;

@@ -100,10 +100,6 @@ public:
         }
         cv_.notify_all();
     }
-    bool closed() const {
-        std::lock_guard lock(mutex_);
-        return closed_;
-    }
 
 private:
     std::optional<T> pop_locked() {

@@ -21,6 +21,7 @@
 #include "tovu_audio_base/tests/support/test_env.hpp"
 #include "tovu_verazed/audio_thread.hpp"
 #include "tovu_verazed/device.hpp"
+#include "tovu_verazed/tests/capture_test_support.hpp"
 
 namespace tovu::test {
 
@@ -54,7 +55,6 @@ struct RigOptions {
     float threshold = 0x1p-15f;
     bool test_mode = false;
     std::uint64_t test_secs = 0;
-    std::uint64_t shm_length = 8u << 20;
 };
 
 class CaptureRig {
@@ -65,7 +65,7 @@ public:
         alsa_.apply();
         static std::atomic<int> counter{0};
         shm_name_ = fmt::format("tovu_test_capture_{}_{}", ::getpid(), counter++);
-        auto shm = recreate_audio_shm(o.shm_length, shm_name_);
+        auto shm = recreate_audio_shm(8u << 20, shm_name_);
         if (!shm) throw std::runtime_error(shm.error().to_string());
         ctx.shm = std::make_shared<ShmMapping>(std::move(*shm));
         std::uint64_t mask = 0;
@@ -113,11 +113,15 @@ public:
     // Waits until the running thread has reported a level (it has taken
     // samples, so it listens for commands).
     bool wait_level() { return ctx.level_tx->recv_for(5s).has_value(); }
+    // Arms the running thread and waits until it has obeyed.
+    bool arm() {
+        send_shm_command(*ctx.shm, ShmCommand::ArmThreshold);
+        return wait_until([&] { return ctx.armed->load(); });
+    }
     void stop() {
         ctx.running->store(false);
         if (thread_.joinable()) thread_.join();
     }
-    bool joinable() const { return thread_.joinable(); }
     void join() { thread_.join(); }
 
     AudioShmHeader& header() const { return ctx.shm->header(); }
@@ -136,12 +140,7 @@ public:
     }
     std::string raw() const { return read_file(raw_path); }
     // The raw files set aside in the session folder.
-    std::vector<std::filesystem::path> set_aside() const {
-        std::vector<std::filesystem::path> out;
-        for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
-            if (e.path().filename().string().starts_with("session.alt-")) out.push_back(e.path());
-        return out;
-    }
+    std::vector<std::filesystem::path> set_aside() const { return set_aside_files(dir_.path()); }
     std::string format_file() const { return read_file(dir_.path() / "session_format.json"); }
 
     verazed::AudioThreadContext ctx;

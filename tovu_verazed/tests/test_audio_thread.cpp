@@ -100,8 +100,7 @@ TEST(AudioThread, ArmWritesPrerollAheadOfTrigger) {
         dev.start();
         ASSERT_TRUE(rig.wait_level());
 
-        send_shm_command(*rig.ctx.shm, ShmCommand::ArmThreshold);
-        ASSERT_TRUE(wait_until([&] { return rig.ctx.armed->load(); }));
+        ASSERT_TRUE(rig.arm());
         std::this_thread::sleep_for(300ms);
         EXPECT_FALSE(rig.recording());
         EXPECT_EQ(rig.write_pos(), 0u);
@@ -260,8 +259,7 @@ TEST(AudioThread, PrerollOfAnotherWidthIsDropped) {
     rig.start();
     dev.start();
     ASSERT_TRUE(rig.wait_level());
-    send_shm_command(*rig.ctx.shm, ShmCommand::ArmThreshold);
-    ASSERT_TRUE(wait_until([&] { return rig.ctx.armed->load(); }));
+    ASSERT_TRUE(rig.arm());
     std::this_thread::sleep_for(300ms);
 
     rig.ctx.raw_writer->with([&](auto&) { rig.ctx.channel_selection->set({0, 1, 2}); });

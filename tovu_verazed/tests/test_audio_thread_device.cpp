@@ -1,61 +1,14 @@
 // The audio thread with a real input stream: an ALSA capture PCM that reads
 // a FIFO, which the test fills at the pace of 48 kHz. The device is one of
-// two with the same name. It goes away (its stream reports an error and it
-// can no longer be opened) and comes back; the recording goes on from the
-// same device, and the outage counts as one gap.
-#include <fcntl.h>
+// two with the same name. It goes away (its stream reports an error, it can
+// no longer be opened and delivers nothing) and comes back; the recording
+// goes on from the same device, and the outage counts as one gap.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "tovu_verazed/tests/capture_rig.hpp"
-#include "tovu_verazed/tests/capture_test_support.hpp"
 
 using namespace tovu;
 using namespace tovu::test;
-
-namespace {
-
-// Writes tagged stereo frames into a FIFO, one period of the stream (10 ms)
-// at a time, without waiting for a reader (what does not fit is dropped).
-// The PCM reads one period per read, which thus gets one whole write.
-// Closing the FIFO ends the reader's wait (end of file).
-class FifoSource {
-public:
-    explicit FifoSource(const std::filesystem::path& path) {
-        if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
-        fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) throw std::runtime_error("open fifo");
-        thread_ = std::thread([this] { run(); });
-    }
-    ~FifoSource() {
-        stop_ = true;
-        thread_.join();
-        ::close(fd_);
-    }
-
-private:
-    void run() {
-        auto next = std::chrono::steady_clock::now();
-        std::uint64_t k = 0;
-        while (!stop_) {
-            next += 10ms;
-            std::this_thread::sleep_until(next);
-            std::vector<float> block;
-            for (std::size_t f = 0; f < 480; ++f, ++k) {
-                block.push_back(tagged(k, 0));
-                block.push_back(tagged(k, 1));
-            }
-            [[maybe_unused]] auto n = ::write(fd_, block.data(), block.size() * sizeof(float));
-        }
-    }
-
-    int fd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
-}  // namespace
 
 TEST(AudioThreadDevice, LostDeviceReturnsAndTheGapIsCounted) {
     RigOptions o;
@@ -70,7 +23,7 @@ TEST(AudioThreadDevice, LostDeviceReturnsAndTheGapIsCounted) {
     }
     const auto fifo = cfg.dir() / "b.fifo";
     const auto away = cfg.dir() / "b.weg";
-    FifoSource source(fifo);
+    PacedFifo source(fifo, 2, [](std::uint64_t k) { return tagged(k / 2, std::uint16_t(k % 2)); });
     cfg.add_file_input("mic_a", "USB Mic", cfg.dir() / "a.raw").add_file_input("mic_b", "USB Mic", fifo).apply();
     {
         std::lock_guard lock(rig.ctx.device->audio_lock);
@@ -90,6 +43,8 @@ TEST(AudioThreadDevice, LostDeviceReturnsAndTheGapIsCounted) {
     ASSERT_TRUE(wait_until([&] {
         return log.contains(log::Level::Error, "tovu_verazed::audio_thread", "Stream-Neustart fehlgeschlagen");
     }));
+    // The old stream is closed: the device's time passes without samples.
+    source.pause(true);
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(rig.recording());
     EXPECT_EQ(rig.gaps(), 0u);
@@ -97,6 +52,7 @@ TEST(AudioThreadDevice, LostDeviceReturnsAndTheGapIsCounted) {
 
     // Back: the thread's next attempt opens it again.
     std::filesystem::rename(away, fifo);
+    source.pause(false);
     ASSERT_TRUE(wait_until([&] { return rig.gaps() == 1; }, 6s));
     EXPECT_TRUE(log.contains(log::Level::Info, "tovu_verazed::audio_thread", "Stream nach Leerlauf neu gestartet"));
     ASSERT_TRUE(wait_until([&] { return rig.write_pos() > pos_while_gone + 48000 * 8 / 4; }));
@@ -138,11 +94,7 @@ TEST(AudioThreadDevice, RestartOntoADefaultDeviceOfAnotherFormat) {
     ASSERT_EQ(rig.ctx.device_channels->get(), 2u);
     const std::vector<float> earlier{0.5f, -0.5f};
     rig.ctx.raw_writer->with([&](auto& writer) { ASSERT_TRUE(writer->write(capture::sample_bytes(earlier))); });
-    AlsaTestConfig cfg;
-    PacedFifo fifo(cfg.dir() / "in.fifo", 4, ramp_sample);
-    add_fifo_input(cfg, "capin", "Testeingang", fifo.path(), 4);
-    cfg.set_default("capin");
-    cfg.apply();
+    DefaultFifoInput input("capin", "Testeingang", 4);
 
     rig.start();
     ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= 8u * 9600; }));
