@@ -27,22 +27,6 @@ namespace tovu::test {
 
 using namespace std::chrono_literals;
 
-template <class Pred>
-bool wait_until(Pred pred, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-inline std::vector<float> floats_of(const std::string& bytes) {
-    std::vector<float> v(bytes.size() / 4);
-    std::memcpy(v.data(), bytes.data(), v.size() * 4);
-    return v;
-}
-
 struct RigOptions {
     std::vector<std::uint16_t> selection{0, 1};
     std::uint16_t device_channels = 2;
@@ -116,7 +100,7 @@ public:
     // Arms the running thread and waits until it has obeyed.
     bool arm() {
         send_shm_command(*ctx.shm, ShmCommand::ArmThreshold);
-        return wait_until([&] { return ctx.armed->load(); });
+        return test::poll_until([&] { return ctx.armed->load(); });
     }
     void stop() {
         ctx.running->store(false);

@@ -45,11 +45,11 @@ TEST(AudioThread, CommandsAndSelectedChannels) {
     EXPECT_EQ(rig.write_pos(), 0u);
 
     send_command_from_process(rig.shm_name(), ShmCommand::Start);
-    ASSERT_TRUE(wait_until([&] { return rig.write_pos() > 48000 * 12 / 4; }));
+    ASSERT_TRUE(test::poll_until([&] { return rig.write_pos() > 48000 * 12 / 4; }));
     EXPECT_TRUE(rig.recording());
 
     send_shm_command(*rig.ctx.shm, ShmCommand::Stop);
-    ASSERT_TRUE(wait_until([&] { return !rig.recording(); }));
+    ASSERT_TRUE(test::poll_until([&] { return !rig.recording(); }));
     std::this_thread::sleep_for(50ms);
     const auto stopped_at = rig.write_pos();
     std::this_thread::sleep_for(150ms);
@@ -59,7 +59,7 @@ TEST(AudioThread, CommandsAndSelectedChannels) {
 
     const std::string raw = rig.raw();
     EXPECT_EQ(raw, rig.ring());
-    const auto v = floats_of(raw);
+    const auto v = test::raw_values(raw);
     ASSERT_EQ(v.size() % 3, 0u);
     ASSERT_GE(v.size(), 3u * 12000);
     const std::uint64_t k0 = untag(v[0]).first;
@@ -106,7 +106,7 @@ TEST(AudioThread, ArmWritesPrerollAheadOfTrigger) {
         EXPECT_EQ(rig.write_pos(), 0u);
 
         loud_from = dev.frames() + 2400;
-        ASSERT_TRUE(wait_until([&] { return rig.recording(); }));
+        ASSERT_TRUE(test::poll_until([&] { return rig.recording(); }));
         EXPECT_FALSE(rig.ctx.armed->load());
         std::this_thread::sleep_for(200ms);
         rig.stop();
@@ -114,7 +114,7 @@ TEST(AudioThread, ArmWritesPrerollAheadOfTrigger) {
 
         const std::string raw = rig.raw();
         EXPECT_EQ(raw, rig.ring());
-        const auto v = floats_of(raw);
+        const auto v = test::raw_values(raw);
         ASSERT_GE(v.size(), 2u * 4800);
         auto frame_of = [&](std::size_t i) -> std::uint64_t {
             const float c0 = v[2 * i], c1 = v[2 * i + 1];
@@ -157,7 +157,7 @@ TEST(AudioThread, LeftoverBlocksOfTheOldDeviceKeepTheirFormat) {
     FakeDevice old_device(queue, 2, 44100, 240, tagged, 1);
     rig.start();
     old_device.start();
-    ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= 8u * 4800; }));
+    ASSERT_TRUE(test::poll_until([&] { return rig.write_pos() >= 8u * 4800; }));
 
     // The new device's samples are the negated tags.
     constexpr std::size_t kFrames = 2400;
@@ -176,8 +176,8 @@ TEST(AudioThread, LeftoverBlocksOfTheOldDeviceKeepTheirFormat) {
         ASSERT_TRUE(queue->push(audio::SampleBlock{std::vector<float>(480, 0.75f), 2, 44100, 1}));
     });
     const std::uint64_t total = 8 * (old_device.frames() + kFrames);
-    ASSERT_TRUE(wait_until([&] { return queue->queued_samples() == 0; }));
-    wait_until([&] { return rig.write_pos() >= total; }, 2s);
+    ASSERT_TRUE(test::poll_until([&] { return queue->queued_samples() == 0; }));
+    test::poll_until([&] { return rig.write_pos() >= total; }, 2s);
     std::this_thread::sleep_for(50ms);
     rig.stop();
     EXPECT_EQ(rig.write_pos(), total);
@@ -189,7 +189,7 @@ TEST(AudioThread, LeftoverBlocksOfTheOldDeviceKeepTheirFormat) {
     ASSERT_EQ(aside.size(), 1u);
     const std::string old_bytes = read_file(aside[0]), new_bytes = rig.raw();
     EXPECT_EQ(rig.ring(), old_bytes + new_bytes);
-    const auto a = floats_of(old_bytes), b = floats_of(new_bytes);
+    const auto a = test::raw_values(old_bytes), b = test::raw_values(new_bytes);
     ASSERT_EQ(a.size(), 2 * old_device.frames());
     for (std::size_t i = 0; i < a.size() / 2; ++i) {
         ASSERT_EQ(untag(a[2 * i]), std::make_pair(std::uint64_t(i), std::uint16_t(1))) << i;
@@ -216,7 +216,7 @@ TEST(AudioThread, SelectionChangesTogetherWithTheFile) {
     FakeDevice dev(rig.ctx.device->state.samples, 4, 48000, 240, tagged);
     rig.start();
     dev.start();
-    ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= 8u * 4800; }));
+    ASSERT_TRUE(test::poll_until([&] { return rig.write_pos() >= 8u * 4800; }));
 
     const auto second = rig.dir() / "second.raw";
     rig.ctx.raw_writer->with([&](std::optional<capture::RawWriter>& writer) {
@@ -228,13 +228,13 @@ TEST(AudioThread, SelectionChangesTogetherWithTheFile) {
         rig.ctx.channel_selection->set({0, 1, 2});
     });
     const auto before = rig.write_pos();
-    ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= before + 12u * 4800; }));
+    ASSERT_TRUE(test::poll_until([&] { return rig.write_pos() >= before + 12u * 4800; }));
     rig.stop();
     dev.stop();
 
     const std::string first_bytes = rig.raw(), second_bytes = read_file(second);
     EXPECT_EQ(rig.ring(), first_bytes + second_bytes);
-    const auto a = floats_of(first_bytes), b = floats_of(second_bytes);
+    const auto a = test::raw_values(first_bytes), b = test::raw_values(second_bytes);
     ASSERT_EQ(a.size() % 2, 0u);
     ASSERT_EQ(b.size() % 3, 0u);
     ASSERT_GE(b.size(), 3u * 4800);
@@ -264,12 +264,12 @@ TEST(AudioThread, PrerollOfAnotherWidthIsDropped) {
 
     rig.ctx.raw_writer->with([&](auto&) { rig.ctx.channel_selection->set({0, 1, 2}); });
     loud_from = dev.frames() + 480;
-    ASSERT_TRUE(wait_until([&] { return rig.recording(); }));
+    ASSERT_TRUE(test::poll_until([&] { return rig.recording(); }));
     std::this_thread::sleep_for(100ms);
     rig.stop();
     dev.stop();
 
-    const auto v = floats_of(rig.raw());
+    const auto v = test::raw_values(rig.raw());
     ASSERT_EQ(v.size() % 3, 0u);
     ASSERT_GT(v.size(), 0u);
     auto frame_channel = [](float x) { return untag(x >= 0.5f ? x - 0.5f : x); };
@@ -287,10 +287,10 @@ TEST(AudioThread, TestToneThenEnd) {
     o.recording = true;
     CaptureRig rig(o);
     rig.start();
-    ASSERT_TRUE(wait_until([&] { return rig.write_pos() == 48000u * 8; }, 10s));
+    ASSERT_TRUE(test::poll_until([&] { return rig.write_pos() == 48000u * 8; }, 10s));
     rig.join();
 
-    const auto v = floats_of(rig.raw());
+    const auto v = test::raw_values(rig.raw());
     ASSERT_EQ(v.size(), 2u * 48000);
     EXPECT_EQ(rig.raw(), rig.ring());
     float peaks[4] = {};
@@ -321,7 +321,7 @@ TEST(AudioThread, MissingRawFileCountedOncePerSecond) {
     dev.stop();
     EXPECT_GE(rig.write_errors(), 2u);
     EXPECT_LE(rig.write_errors(), 4u);
-    const auto v = floats_of(rig.ring());
+    const auto v = test::raw_values(rig.ring());
     ASSERT_GE(v.size(), 2u * 48000 * 2);
     const auto k0 = untag(v[0]).first;
     for (std::size_t i = 0; i < v.size(); ++i) ASSERT_EQ(untag(v[i]), std::make_pair(k0 + i / 2, std::uint16_t(i % 2)));
@@ -349,7 +349,7 @@ TEST(AudioThread, GapsAtTheDeviceRate) {
     std::this_thread::sleep_for(1000ms);
     dev.set_silent(false);
     const auto before = dev.frames();
-    ASSERT_TRUE(wait_until([&] { return dev.frames() > before + 2048; }));
+    ASSERT_TRUE(test::poll_until([&] { return dev.frames() > before + 2048; }));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(rig.gaps(), 1u);
     rig.stop();
@@ -371,7 +371,7 @@ TEST(AudioThread, HeldUpThreadCountsDroppedBlocks) {
     EXPECT_EQ(rig.overruns(), 0u);
 
     rig.ctx.raw_writer->with([](auto&) { std::this_thread::sleep_for(500ms); });
-    ASSERT_TRUE(wait_until([&] { return rig.overruns() > 0; }));
+    ASSERT_TRUE(test::poll_until([&] { return rig.overruns() > 0; }));
     std::this_thread::sleep_for(100ms);
     dev.stop();
     std::this_thread::sleep_for(50ms);

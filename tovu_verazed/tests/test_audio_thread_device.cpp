@@ -32,7 +32,7 @@ TEST(AudioThreadDevice, LostDeviceReturnsAndTheGapIsCounted) {
         rig.ctx.device_channels->set(rig.ctx.device->state.channels);
     }
     rig.start();
-    ASSERT_TRUE(wait_until([&] { return rig.write_pos() > 48000 * 8 / 4; }));
+    ASSERT_TRUE(test::poll_until([&] { return rig.write_pos() > 48000 * 8 / 4; }));
 
     // Gone: the stream reports its end, and the device cannot be opened.
     std::filesystem::rename(fifo, away);
@@ -40,7 +40,7 @@ TEST(AudioThreadDevice, LostDeviceReturnsAndTheGapIsCounted) {
         std::lock_guard lock(rig.ctx.device->audio_lock);
         rig.ctx.device->state.errors->push("Audio-Fehler (USB Mic [mic_b]): Gerät getrennt");
     }
-    ASSERT_TRUE(wait_until([&] {
+    ASSERT_TRUE(test::poll_until([&] {
         return log.contains(log::Level::Error, "tovu_verazed::audio_thread", "Stream-Neustart fehlgeschlagen");
     }));
     // The old stream is closed: the device's time passes without samples.
@@ -53,9 +53,9 @@ TEST(AudioThreadDevice, LostDeviceReturnsAndTheGapIsCounted) {
     // Back: the thread's next attempt opens it again.
     std::filesystem::rename(away, fifo);
     source.pause(false);
-    ASSERT_TRUE(wait_until([&] { return rig.gaps() == 1; }, 6s));
+    ASSERT_TRUE(test::poll_until([&] { return rig.gaps() == 1; }, 6s));
     EXPECT_TRUE(log.contains(log::Level::Info, "tovu_verazed::audio_thread", "Stream nach Leerlauf neu gestartet"));
-    ASSERT_TRUE(wait_until([&] { return rig.write_pos() > pos_while_gone + 48000 * 8 / 4; }));
+    ASSERT_TRUE(test::poll_until([&] { return rig.write_pos() > pos_while_gone + 48000 * 8 / 4; }));
     {
         std::lock_guard lock(rig.ctx.device->audio_lock);
         ASSERT_TRUE(rig.ctx.device->state.device);
@@ -66,7 +66,7 @@ TEST(AudioThreadDevice, LostDeviceReturnsAndTheGapIsCounted) {
     EXPECT_TRUE(rig.recording());
 
     // Everything recorded came from mic_b, frame by frame in order.
-    const auto v = floats_of(rig.raw());
+    const auto v = test::raw_values(rig.raw());
     ASSERT_EQ(rig.raw(), rig.ring());
     ASSERT_GT(v.size(), 2u * 48000 / 2);
     for (std::size_t i = 0; i < v.size(); i += 2) {
@@ -97,16 +97,16 @@ TEST(AudioThreadDevice, RestartOntoADefaultDeviceOfAnotherFormat) {
     DefaultFifoInput input("capin", "Testeingang", 4);
 
     rig.start();
-    ASSERT_TRUE(wait_until([&] { return rig.write_pos() >= 8u * 9600; }));
+    ASSERT_TRUE(test::poll_until([&] { return rig.write_pos() >= 8u * 9600; }));
     rig.stop();
     EXPECT_EQ(rig.ctx.device_channels->get(), 4u);
     EXPECT_EQ(shm_load(rig.header().sample_rate), 48000u);
     EXPECT_EQ(rig.format_file(), "{\n  \"channels\": 2,\n  \"sample_rate\": 48000\n}");
     const auto aside = rig.set_aside();
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(floats_of(read_file(aside[0])), earlier);
+    EXPECT_EQ(test::raw_values(read_file(aside[0])), earlier);
 
-    const auto v = floats_of(rig.raw());
+    const auto v = test::raw_values(rig.raw());
     ASSERT_GE(v.size(), 2u * 9600);
     const auto first = std::uint64_t(double(v[0]) * 0x1p24);
     EXPECT_EQ(first % 4, 1u);

@@ -36,7 +36,7 @@ void record_into_limited_file() {
 
         rig.start();
         dev.start();
-        CHILD_CHECK(wait_until([&] { return rig.write_errors() >= 3; }));
+        CHILD_CHECK(test::poll_until([&] { return rig.write_errors() >= 3; }));
         CHILD_CHECK(std::filesystem::file_size(rig.raw_path) == kLimit);
         const auto pos = rig.write_pos();
         std::this_thread::sleep_for(300ms);
@@ -45,7 +45,7 @@ void record_into_limited_file() {
 
         CHILD_CHECK(::setrlimit(RLIMIT_FSIZE, &old) == 0);
         CHILD_CHECK(
-            wait_until([&] { return std::filesystem::file_size(rig.raw_path) > kLimit + kBytesPerSecond / 4; }));
+            test::poll_until([&] { return std::filesystem::file_size(rig.raw_path) > kLimit + kBytesPerSecond / 4; }));
         const auto errors = rig.write_errors();
         std::this_thread::sleep_for(100ms);
         CHILD_CHECK(rig.write_errors() == errors);
@@ -54,7 +54,7 @@ void record_into_limited_file() {
 
         // Every sample sits in its channel's place; frames only move forward,
         // with a hole where the file refused data.
-        const auto v = floats_of(rig.raw());
+        const auto v = test::raw_values(rig.raw());
         CHILD_CHECK(v.size() % 2 == 0);
         std::size_t holes = 0;
         for (std::size_t i = 0; i < v.size(); i += 2) {
@@ -69,7 +69,7 @@ void record_into_limited_file() {
         }
         CHILD_CHECK(holes >= 1);
         // The ring missed nothing.
-        const auto ring = floats_of(rig.ring());
+        const auto ring = test::raw_values(rig.ring());
         const auto r0 = untag(ring[0]).first;
         for (std::size_t i = 0; i < ring.size(); ++i)
             CHILD_CHECK(untag(ring[i]) == std::make_pair(r0 + i / 2, std::uint16_t(i % 2)));

@@ -40,20 +40,11 @@ using test::PacedFifo;
 
 constexpr std::uint64_t kRate = 48000;
 
+// Process tests poll files and the shared memory of a running program: a
+// coarser step keeps the polling from competing with it.
 template <class F>
 bool wait_until(F&& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
-
-std::vector<float> floats_of(const std::string& bytes) {
-    std::vector<float> out(bytes.size() / 4);
-    std::memcpy(out.data(), bytes.data(), out.size() * 4);
-    return out;
+    return test::poll_until(condition, timeout, 20ms);
 }
 
 std::uint64_t file_size_or_0(const fs::path& p) {
@@ -257,7 +248,7 @@ TEST_F(CaptureE2E, RecordsTheSelectedChannelsOfARealAlsaDeviceIntoFileAndRing) {
     const std::string raw = test::read_file(raw_path());
     ASSERT_EQ(raw.size() % 8, 0u);
     EXPECT_GE(raw.size(), written_before_signal) << "samples received before the signal are missing";
-    const std::vector<float> samples = floats_of(raw);
+    const std::vector<float> samples = test::raw_values(raw);
     std::size_t wrong = 0;
     for (std::size_t f = 0; f < samples.size() / 2; ++f) {
         if (samples[2 * f] != test::ramp_sample(4 * f + 1) || samples[2 * f + 1] != test::ramp_sample(4 * f + 3))
@@ -322,7 +313,7 @@ TEST_F(CaptureE2E, ObeysStartArmAndStopFromAnotherProcess) {
 
     // Two runs of consecutive frames: START..STOP, then the preroll of at
     // most 0.5 s quiet frames straight before the first loud one.
-    const std::vector<float> s = floats_of(test::read_file(raw));
+    const std::vector<float> s = test::raw_values(test::read_file(raw));
     ASSERT_EQ(s.size() % 2, 0u);
     const std::size_t split = after_stop / 8;
     auto frame_pos = [&](std::size_t f) { return position(s[2 * f]) / 2; };
@@ -357,7 +348,7 @@ TEST_F(CaptureE2E, TestModeRecordsTheTestTone) {
     ASSERT_TRUE(wait_until([&] { return log_text().find("Testsignal beendet") != std::string::npos; }, 10s));
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p, SIGINT));
 
-    const std::vector<float> s = floats_of(test::read_file(raw_path()));
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
     ASSERT_EQ(s.size(), 2 * kRate);
     std::size_t wrong = 0;
     for (std::uint64_t j = 0; j < kRate; ++j) {
@@ -414,7 +405,7 @@ TEST_F(CaptureE2E, KillLosesAtMostTheLastFlushInterval) {
     p.signal(SIGKILL);
     ASSERT_EQ(p.wait_exit(10s), 128 + SIGKILL);
 
-    const std::vector<float> s = floats_of(test::read_file(raw_path()));
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
     const std::uint64_t bytes = s.size() * 4;
     // The file lags the ring by at most one 50 ms flush period plus a batch.
     EXPECT_GE(bytes + 8 * kRate / 10 + 4096 * 4, ring_before_kill);
@@ -433,7 +424,7 @@ TEST_F(CaptureE2E, RestartIntoTheSameSessionAppendsFiveSecondsOfSilence) {
         ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
         shm.reset();
     }
-    const std::vector<float> s = floats_of(test::read_file(raw_path()));
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
     const std::size_t tone = 2 * kRate, silence = 5 * 2 * kRate;
     ASSERT_EQ(s.size(), tone + silence + tone);
     for (std::size_t i = 0; i < tone; ++i) {
@@ -478,7 +469,7 @@ TEST_F(CaptureE2E, AnotherFormatSetsTheOldFileAside) {
     EXPECT_EQ(test::read_file(aside[0]), first);
 
     // The new file: three channels from the start, no restart silence.
-    const std::vector<float> s = floats_of(test::read_file(raw_path()));
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
     ASSERT_EQ(s.size() % 3, 0u);
     std::size_t wrong = 0;
     for (std::size_t f = 0; f < s.size() / 3; ++f)
@@ -521,7 +512,7 @@ TEST_F(CaptureE2E, SavedDeviceThatAppearsLaterIsOpenedByTheWatcherAndTheGapCount
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
 
     // Device channels 1 and 3 of every frame, from the first one on.
-    const std::vector<float> s = floats_of(test::read_file(raw_path()));
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
     ASSERT_GE(s.size(), 2u);
     ASSERT_EQ(s.size() % 2, 0u);
     const std::uint64_t first = std::uint64_t(s[0] * 0x1p24f);

@@ -92,14 +92,15 @@ std::string raw_bytes(const std::vector<T>& values) {
     return std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
 }
 
-// Polls `pred` every millisecond (a stream's callbacks run on the device
+// Polls `pred` every `interval` (a stream's callbacks run on the device
 // layer's thread); false when it does not hold within `limit`.
 template <class Pred>
-bool poll_until(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+bool poll_until(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10),
+                std::chrono::milliseconds interval = std::chrono::milliseconds(1)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(interval);
     }
     return true;
 }
