@@ -309,7 +309,7 @@ int run(int argc, char** argv) {
     std::uint32_t rate = kTestSampleRate;
     if (!test_mode) {
         if (choice.missing_device) {
-            const auto saved = config::read_raw_session_format(session_dir / "session_format.json");
+            const auto saved = config::read_raw_session_format(session_dir / config::kRawSessionFormatFile);
             rate = saved ? saved->sample_rate : 48000;
         } else {
             std::lock_guard lock(device->audio_lock);

@@ -118,7 +118,7 @@ std::filesystem::path RawSession::raw_path() const {
 }
 
 std::filesystem::path RawSession::format_path() const {
-    return session_dir_ / "session_format.json";
+    return session_dir_ / config::kRawSessionFormatFile;
 }
 
 config::RawSessionFormat RawSession::format() const {
@@ -171,33 +171,22 @@ void RawSession::change_locked(std::optional<capture::RawWriter>& writer, const 
     if (length > 0) {
         // The open writer follows the renamed file: what it still buffers
         // goes out into the file set aside, with the data of its format.
-        if (auto moved = move_raw_file_aside(raw)) {
-            log::warn(kTarget,
-                      "Aufnahme-Format geändert ({}→{} Kanäle, {}→{} Hz): bestehende Raw-Datei beiseitegelegt: {}",
-                      old.channels, next.channels, old.sample_rate, next.sample_rate, moved->string());
-            if (writer) {
-                if (auto finished = writer->finish(); !finished) {
-                    log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", finished.error().message);
-                    shm_bump_counter(header.write_error_count);
-                }
-                writer.reset();
-                if (auto opened = capture::RawWriter::open_append(raw)) {
-                    writer.emplace(std::move(*opened));
-                    log::info(kTarget, "Rohdaten-Datei geöffnet: {} (Bestand: {} Bytes)", raw.string(),
-                              writer->file_size().value_or(0));
-                } else {
-                    log::error(kTarget,
-                               "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!",
-                               raw.string(), opened.error().message);
-                    shm_bump_counter(header.write_error_count);
-                }
+        if (set_raw_file_aside_for_format(raw, old, next, header) && writer) {
+            if (auto finished = writer->finish(); !finished) {
+                log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", finished.error().message);
+                shm_bump_counter(header.write_error_count);
             }
-        } else {
-            log::error(kTarget,
-                       "Raw-Datei mit abweichendem Format konnte nicht beiseitegelegt werden ({}) – Weiterschreiben "
-                       "macht {} unlesbar!",
-                       moved.error().message, raw.string());
-            shm_bump_counter(header.write_error_count);
+            writer.reset();
+            if (auto opened = capture::RawWriter::open_append(raw)) {
+                writer.emplace(std::move(*opened));
+                log::info(kTarget, "Rohdaten-Datei geöffnet: {} (Bestand: {} Bytes)", raw.string(),
+                          writer->file_size().value_or(0));
+            } else {
+                log::error(kTarget,
+                           "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!",
+                           raw.string(), opened.error().message);
+                shm_bump_counter(header.write_error_count);
+            }
         }
     }
 

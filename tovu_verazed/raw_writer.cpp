@@ -61,6 +61,22 @@ IoResult<std::filesystem::path> move_raw_file_aside(const std::filesystem::path&
     return std::unexpected(make_io_error_errno(EEXIST));
 }
 
+bool set_raw_file_aside_for_format(const std::filesystem::path& raw, const config::RawSessionFormat& old,
+                                   const config::RawSessionFormat& next, AudioShmHeader& header) {
+    auto moved = move_raw_file_aside(raw);
+    if (!moved) {
+        log::error(kTarget,
+                   "Raw-Datei mit abweichendem Format konnte nicht beiseitegelegt werden ({}) – Weiterschreiben "
+                   "macht {} unlesbar!",
+                   moved.error().message, raw.string());
+        shm_bump_counter(header.write_error_count);
+        return false;
+    }
+    log::warn(kTarget, "Aufnahme-Format geändert ({}→{} Kanäle, {}→{} Hz): bestehende Raw-Datei beiseitegelegt: {}",
+              old.channels, next.channels, old.sample_rate, next.sample_rate, moved->string());
+    return true;
+}
+
 PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
                                  const ShmMapping& shm) {
     AudioShmHeader& header = shm.header();
@@ -73,23 +89,11 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
         out.existing_length = ec ? 0 : size;
     }
 
-    const std::filesystem::path format_path = session_dir / "session_format.json";
+    const std::filesystem::path format_path = session_dir / config::kRawSessionFormatFile;
     if (out.existing_length > 0) {
         if (auto old = config::read_raw_session_format(format_path);
             old && (old->channels != format.channels || old->sample_rate != format.sample_rate)) {
-            if (auto moved = move_raw_file_aside(out.raw_path)) {
-                log::warn(kTarget,
-                          "Aufnahme-Format geändert ({}→{} Kanäle, {}→{} Hz): bestehende Raw-Datei beiseitegelegt: {}",
-                          old->channels, format.channels, old->sample_rate, format.sample_rate, moved->string());
-                out.existing_length = 0;
-            } else {
-                log::error(
-                    kTarget,
-                    "Raw-Datei mit abweichendem Format konnte nicht beiseitegelegt werden ({}) – Weiterschreiben "
-                    "macht {} unlesbar!",
-                    moved.error().message, out.raw_path.string());
-                shm_bump_counter(header.write_error_count);
-            }
+            if (set_raw_file_aside_for_format(out.raw_path, *old, format, header)) out.existing_length = 0;
         }
     }
 

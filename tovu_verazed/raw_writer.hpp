@@ -28,6 +28,12 @@ inline constexpr std::uint64_t kRestartSilenceSecs = 5;
 // "-3", ... follow. Returns the new path.
 IoResult<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from);
 
+// Sets the raw file aside because its data has format `old` and what follows
+// has format `next`; logs the change, or logs and counts a write error when the
+// file cannot be moved. True when it was moved.
+bool set_raw_file_aside_for_format(const std::filesystem::path& raw, const config::RawSessionFormat& old,
+                                   const config::RawSessionFormat& next, AudioShmHeader& header);
+
 struct PreparedRawFile {
     std::filesystem::path raw_path;            // <session>/session.raw
     std::optional<capture::RawWriter> writer;  // none when it could not be opened

@@ -115,6 +115,9 @@ struct RawSessionFormat {
     bool operator==(const RawSessionFormat&) const = default;
 };
 
+// Name of that file in a session folder.
+inline constexpr const char* kRawSessionFormatFile = "session_format.json";
+
 // Reads the given session_format.json; none when it cannot be read or does
 // not parse. Logs nothing.
 std::optional<RawSessionFormat> read_raw_session_format(const std::filesystem::path& path);
