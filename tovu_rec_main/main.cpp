@@ -1,5 +1,5 @@
 // Main program. Its windows and session control are not built yet: for now it
-// prepares the work folder and its settings files and says so.
+// names its work folder and says that its window is not available.
 #include <cstdio>
 
 #include "tovu_audio_base/util.hpp"
