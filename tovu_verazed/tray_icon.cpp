@@ -21,11 +21,6 @@ QString plain_menu_title(const QString& text) {
     return out;
 }
 
-void call_handler(const VerazedTrayIcon::Handler& handler) {
-    VerazedTrayIcon::Handler copy = handler;
-    if (copy) copy();
-}
-
 }  // namespace
 
 VerazedTrayIcon::VerazedTrayIcon() : update_entry_text_(QStringLiteral("Nach Updates suchen")) {}
@@ -45,16 +40,18 @@ std::expected<std::unique_ptr<VerazedTrayIcon>, UiError> VerazedTrayIcon::create
 
     self->menu_ = std::make_unique<QMenu>();
     QMenu* menu = self->menu_.get();
-    QObject::connect(menu->addAction(QStringLiteral("Fenster anzeigen")), &QAction::triggered, raw,
-                     [raw] { call_handler(raw->show_window_); });
+    // An entry raising the callback stored in `handler`.
+    auto add_entry = [raw, menu](const QString& title, Handler VerazedTrayIcon::*handler) {
+        QAction* action = menu->addAction(title);
+        QObject::connect(action, &QAction::triggered, raw, [raw, handler] { call_handler(raw->*handler); });
+        return action;
+    };
+    add_entry(QStringLiteral("Fenster anzeigen"), &VerazedTrayIcon::show_window_);
     menu->addSeparator();
-    self->update_action_ = menu->addAction(plain_menu_title(self->update_entry_text_));
-    QObject::connect(self->update_action_, &QAction::triggered, raw, [raw] { call_handler(raw->update_entry_); });
-    QObject::connect(menu->addAction(QStringLiteral("Über / Lizenz (GPL-3.0)")), &QAction::triggered, raw,
-                     [raw] { call_handler(raw->open_release_page_); });
+    self->update_action_ = add_entry(plain_menu_title(self->update_entry_text_), &VerazedTrayIcon::update_entry_);
+    add_entry(QStringLiteral("Über / Lizenz (GPL-3.0)"), &VerazedTrayIcon::open_release_page_);
     menu->addSeparator();
-    QObject::connect(menu->addAction(QStringLiteral("Beenden")), &QAction::triggered, raw,
-                     [raw] { call_handler(raw->quit_); });
+    add_entry(QStringLiteral("Beenden"), &VerazedTrayIcon::quit_);
 
     self->icon_ = std::make_unique<QSystemTrayIcon>(QIcon(QString::fromLatin1(kTrayIcon)));
     self->icon_->setToolTip(QStringLiteral("tovuRecorder – Verazed läuft"));

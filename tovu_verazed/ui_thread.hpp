@@ -1,7 +1,7 @@
 // The UI side of the capture program's threads: bringing up the toolkit,
 // posting work from other threads onto the UI event loop, weak handles that
-// only turn back into objects on the UI thread, and the text arguments of the
-// UI components.
+// only turn back into objects on the UI thread, and what the UI components
+// share: their text arguments and the way they raise callbacks.
 //
 // Rule for engine threads (level forwarder, clock, device switch, device
 // watcher, update worker): never touch a window or the tray directly. Take a
@@ -63,6 +63,14 @@ public:
 private:
     QStringList list_;
 };
+
+// Raises a component's callback: calls a copy of `handler` when one is set, so
+// the handler may replace itself while it runs.
+template <class Fn, class... Args>
+void call_handler(const Fn& handler, Args&&... args) {
+    Fn copy = handler;
+    if (copy) copy(std::forward<Args>(args)...);
+}
 
 // Creates the application object for the window and the tray icon. Fails with
 // a UiError instead of aborting when no graphical display is configured at all

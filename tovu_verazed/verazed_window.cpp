@@ -2,7 +2,6 @@
 
 #include "tovu_verazed/tray_icon.hpp"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -33,13 +32,6 @@ std::vector<std::string> to_utf8_list(const QStringList& list) {
     out.reserve(static_cast<std::size_t>(list.size()));
     for (const QString& s : list) out.push_back(s.toStdString());
     return out;
-}
-
-// Calls a copy of the handler, so a handler may replace itself while it runs.
-template <class Fn, class... Args>
-void call_handler(const Fn& handler, Args&&... args) {
-    Fn copy = handler;
-    if (copy) copy(std::forward<Args>(args)...);
 }
 
 }  // namespace
@@ -110,7 +102,7 @@ bool VerazedWindow::is_maximized() const {
 }
 
 void VerazedWindow::clear_minimized() {
-    if (window_ && is_minimized()) window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
+    if (is_minimized()) window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
 }
 
 double VerazedWindow::scale_factor() const {

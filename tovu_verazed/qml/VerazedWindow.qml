@@ -4,18 +4,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Window
 
 ApplicationWindow {
     id: root
 
     required property var verazed
 
-    // Width of the column inside the 12 px padding on both sides.
-    readonly property real inner_width: width - 12 - 12
-    // The level bar's fill grows from the middle of the track outwards.
-    readonly property real level_fill_width: Math.fround(inner_width * verazed.input_level / 100)
-    readonly property real level_fill_x: (inner_width - level_fill_width) * 0.5
     readonly property var output_formats: ["RAW", "Wav64"]
 
     SystemPalette {
@@ -193,11 +187,12 @@ ApplicationWindow {
             Layout.minimumHeight: 24
             Layout.preferredHeight: 24
             Layout.maximumHeight: 24
+            // The fill grows from the middle of the track outwards.
             Rectangle {
                 objectName: "level_fill"
-                x: root.level_fill_x
+                x: (parent.width - width) * 0.5
                 y: 0
-                width: root.level_fill_width
+                width: Math.fround(parent.width * root.verazed.input_level / 100)
                 height: 24
                 radius: 4
                 color: root.verazed.input_level < 30 ? "#4caf50" : root.verazed.input_level < 60 ? "#ff9800" : "#f44336"

@@ -28,10 +28,7 @@ QFont font_of(QQuickItem* item) {
 
 // The refresh button's tooltip (a popup, not an item) inside a selector panel.
 QObject* tooltip_of(QQuickItem* panel) {
-    for (QObject* o : panel->findChildren<QObject*>()) {
-        if (o->objectName() == QLatin1String("selector_tooltip")) return o;
-    }
-    return nullptr;
+    return panel->findChild<QObject*>(QStringLiteral("selector_tooltip"));
 }
 
 class WindowTest : public ::testing::Test {
@@ -608,7 +605,6 @@ TEST_F(WindowTest, FilledWindowScreenshot) {
 
     const QImage shot = qw()->grabWindow();
     ASSERT_FALSE(shot.isNull());
-    shot.save("/tmp/verazed_window.png");
     const double dpr = shot.devicePixelRatio();
     auto pixel = [&](QPointF p) {
         const QPoint at(static_cast<int>(std::floor(p.x() * dpr)), static_cast<int>(std::floor(p.y() * dpr)));

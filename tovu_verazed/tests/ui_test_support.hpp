@@ -17,7 +17,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <string>
 
 namespace tovu::test::ui {
 
