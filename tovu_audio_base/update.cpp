@@ -38,11 +38,9 @@ std::optional<std::string> trimmed_notes(const std::optional<std::string>& body)
     return std::string(notes);
 }
 
-std::expected<fs::path, std::string> running_program_file(const UpdateSettings& s) {
+std::optional<fs::path> running_program_file(const UpdateSettings& s) {
     if (!s.program_file.empty()) return s.program_file;
-    auto exe = update_service::running_program_file();
-    if (!exe) return std::unexpected(exe.error().message());
-    return *exe;
+    return current_exe_path();
 }
 
 std::expected<UpdateOutcome, std::string> run_update(const update_service::Updater& updater) {
@@ -131,24 +129,23 @@ std::expected<std::string, std::string> install_update(std::string_view bin_name
                                                        std::string_view target) {
     log::info(kLogTarget, "update::install: bin={} version={} target={}", bin_name, current_version, target);
 
-    // A look at what the server offers, for the log only.
-    if (auto pre = make_updater(bin_name, current_version, target)) {
-        if (auto release = pre->get_latest_release()) {
-            log::info(kLogTarget, "update::install: release={} assets=[{}]", release->version, format_assets(*release));
-            if (auto asset = release->asset_for(target, kAssetIdentifier))
-                log::info(kLogTarget, "update::install: gewähltes Asset → name={} url={}", asset->name,
-                          asset->download_url);
-            else
-                log::warn(kLogTarget, "update::install: kein Asset für target={} gefunden", target);
-        }
-    }
-
     auto updater = make_updater(bin_name, current_version, target);
     if (!updater) return std::unexpected(updater.error());
-    auto outcome = run_update(*updater);
+    auto outcome = [&]() -> update_service::ServiceResult<UpdateOutcome> {
+        auto release = updater->get_latest_release();
+        if (!release) return std::unexpected(release.error());
+        log::info(kLogTarget, "update::install: release={} assets=[{}]", release->version, format_assets(*release));
+        if (auto asset = release->asset_for(target, kAssetIdentifier))
+            log::info(kLogTarget, "update::install: gewähltes Asset → name={} url={}", asset->name,
+                      asset->download_url);
+        else
+            log::warn(kLogTarget, "update::install: kein Asset für target={} gefunden", target);
+        return updater->update(*release);
+    }();
     if (!outcome) {
-        log::warn(kLogTarget, "update::install fehlgeschlagen: {}", outcome.error());
-        return std::unexpected(outcome.error());
+        std::string error = outcome.error().to_string();
+        log::warn(kLogTarget, "update::install fehlgeschlagen: {}", error);
+        return std::unexpected(error);
     }
     log::info(kLogTarget, "update: installiert – Version {}", outcome->version);
     return outcome->version;
@@ -158,13 +155,13 @@ std::expected<std::optional<InstalledFile>, std::string> install_sibling(std::st
                                                                          std::string_view current_version,
                                                                          std::string_view target) {
     auto exe = running_program_file(settings());
-    if (!exe) return std::unexpected(fmt::format("current_exe: {}", exe.error()));
+    if (!exe) return std::unexpected(std::string("current_exe: Pfad des laufenden Programms unbekannt"));
     fs::path dir = exe->parent_path();
     if (dir.empty()) return std::unexpected(std::string("kein Exe-Verzeichnis"));
 
     fs::path file = dir / std::string(name);
     fs::path backup = file;
-    backup.replace_extension("old");
+    backup += ".old";
 
     bool moved_aside = false;
     if (exists_no_follow(file)) {

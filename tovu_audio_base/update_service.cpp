@@ -455,13 +455,6 @@ ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes) {
     return {};
 }
 
-std::expected<fs::path, std::error_code> running_program_file() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::unexpected(ec);
-    return tovu::program_file_from_exe_link(exe);
-}
-
 ServiceResult<Updater> Updater::create(UpdaterConfig config) {
     auto config_err = [](std::string m) { return std::unexpected(err(ServiceError::Kind::Config, std::move(m))); };
     while (config.server.ends_with('/')) config.server.pop_back();
@@ -479,10 +472,8 @@ ServiceResult<Updater> Updater::create(UpdaterConfig config) {
             return config_err(fmt::format("CA-Datei {} nicht gefunden", config.ca_file.string()));
     }
     if (config.install_path.empty()) {
-        auto exe = running_program_file();
-        if (!exe)
-            return std::unexpected(err(ServiceError::Kind::Io, fmt::format("Pfad des laufenden Programms unbekannt: {}",
-                                                                           exe.error().message())));
+        auto exe = current_exe_path();
+        if (!exe) return std::unexpected(err(ServiceError::Kind::Io, "Pfad des laufenden Programms unbekannt"));
         config.install_path = std::move(*exe);
     }
     return Updater(std::move(config));
@@ -546,17 +537,21 @@ ServiceResult<Release> Updater::get_latest_release() const {
 ServiceResult<UpdateOutcome> Updater::update() const {
     auto release = get_latest_release();
     if (!release) return std::unexpected(release.error());
-    auto newer = version_is_newer(release->version, config_.current_version);
+    return update(*release);
+}
+
+ServiceResult<UpdateOutcome> Updater::update(const Release& release) const {
+    auto newer = version_is_newer(release.version, config_.current_version);
     if (!newer) return std::unexpected(newer.error());
     if (!*newer) return UpdateOutcome{UpdateStatus::UpToDate, config_.current_version};
 
-    auto asset = release->asset_for(config_.target, config_.identifier);
+    auto asset = release.asset_for(config_.target, config_.identifier);
     if (!asset)
         return std::unexpected(err(ServiceError::Kind::Release, fmt::format("kein Asset für Target '{}' in Version {}",
-                                                                            config_.target, release->version)));
+                                                                            config_.target, release.version)));
     // Nothing is installed that does not match the checksum published with it.
     std::string sum_name = asset->name + ".sha256";
-    auto sum_asset = release->asset_named(sum_name);
+    auto sum_asset = release.asset_named(sum_name);
     if (!sum_asset)
         return std::unexpected(
             err(ServiceError::Kind::Checksum,
@@ -585,7 +580,7 @@ ServiceResult<UpdateOutcome> Updater::update() const {
     if (!program) return std::unexpected(program.error());
     if (auto r = replace_file(config_.install_path, *program); !r) return std::unexpected(r.error());
     log::debug(kLogTarget, "{} installiert nach {}", asset->name, config_.install_path.string());
-    return UpdateOutcome{UpdateStatus::Updated, release->version};
+    return UpdateOutcome{UpdateStatus::Updated, release.version};
 }
 
 }  // namespace tovu::update_service

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace tovu::update_service {
@@ -76,9 +75,6 @@ ServiceResult<std::string> extract_program(std::string_view asset_name, std::str
 // over `dest`.
 ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes);
 
-// The running program's own file.
-std::expected<fs::path, std::error_code> running_program_file();
-
 struct UpdaterConfig {
     std::string server;  // scheme and host, "https://..." only
     std::string owner;
@@ -111,6 +107,8 @@ public:
     // version, downloads the chosen asset, verifies its checksum and installs
     // the program file. Nothing is replaced on any failure.
     ServiceResult<UpdateOutcome> update() const;
+    // The same for a release fetched before.
+    ServiceResult<UpdateOutcome> update(const Release& release) const;
 
 private:
     explicit Updater(UpdaterConfig config) : config_(std::move(config)) {}

@@ -250,6 +250,15 @@ TEST_F(UpdateTest, InstallSiblingSetsTheOldFileAsideOrPutsItBack) {
     EXPECT_TRUE(failed.error().starts_with("tovu_verazed: Prüfsummenfehler: ")) << failed.error();
     EXPECT_EQ(folder(),
               (std::map<std::string, std::string>{{"tovu_editor", "neu:tovu_editor"}, {"tovu_verazed", "alt"}}));
+
+    // The backup name is the whole name with ".old" appended, also after a dot.
+    publish_suite({"tovu.helper"});
+    test::write_file(sibling("tovu.helper"), "alt");
+    auto dotted = install_sibling("tovu.helper", kVersion, kTarget);
+    ASSERT_TRUE(dotted.has_value()) << dotted.error();
+    ASSERT_TRUE(dotted->has_value());
+    EXPECT_EQ((*dotted)->backup, sibling("tovu.helper.old"));
+    EXPECT_EQ(folder().at("tovu.helper.old"), "alt");
 }
 
 TEST_F(UpdateTest, InstallBundleReplacesTheSuiteOrRollsBack) {

@@ -19,27 +19,22 @@ namespace tovu::test {
 
 namespace {
 
-void run_or_throw(const std::string& cmd) {
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("command failed: " + cmd);
+void run_or_throw(const std::vector<std::string>& argv) {
+    if (run_tool(argv).status != 0) throw std::runtime_error("command failed: " + argv[0] + " " + argv[1]);
 }
 
 // A CA and a server certificate for 127.0.0.1/localhost signed by it.
 void make_certificates(const fs::path& dir) {
-    const std::string d = dir.string();
+    const auto file = [&](const char* name) { return (dir / name).string(); };
     write_file(dir / "server.ext",
                "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
                "keyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n");
-    const std::string quiet = " >>'" + d + "/openssl.log' 2>&1";
-    run_or_throw(
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
-        " -subj '/CN=tovu test CA' -keyout '" +
-        d + "/ca.key' -out '" + d + "/ca.pem'" + quiet);
-    run_or_throw(
-        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj '/CN=localhost'"
-        " -keyout '" +
-        d + "/server.key' -out '" + d + "/server.csr'" + quiet);
-    run_or_throw("openssl x509 -req -days 2 -in '" + d + "/server.csr' -CA '" + d + "/ca.pem' -CAkey '" + d +
-                 "/ca.key' -CAcreateserial -extfile '" + d + "/server.ext' -out '" + d + "/server.pem'" + quiet);
+    run_or_throw({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                  "-days", "2", "-subj", "/CN=tovu test CA", "-keyout", file("ca.key"), "-out", file("ca.pem")});
+    run_or_throw({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj",
+                  "/CN=localhost", "-keyout", file("server.key"), "-out", file("server.csr")});
+    run_or_throw({"openssl", "x509", "-req", "-days", "2", "-in", file("server.csr"), "-CA", file("ca.pem"), "-CAkey",
+                  file("ca.key"), "-CAcreateserial", "-extfile", file("server.ext"), "-out", file("server.pem")});
 }
 
 }  // namespace
@@ -97,9 +92,7 @@ HttpsTestServer::~HttpsTestServer() {
 }
 
 std::string HttpsTestServer::put(const std::string& url_path, const std::string& content) {
-    fs::path p = root() / fs::path(url_path).relative_path();
-    fs::create_directories(p.parent_path());
-    write_file(p, content);
+    write_file(root() / fs::path(url_path).relative_path(), content);
     return url_ + url_path;
 }
 
