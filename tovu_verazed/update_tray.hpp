@@ -18,7 +18,8 @@
 
 namespace tovu::verazed {
 
-inline constexpr std::string_view kRunningVersion = "0.4.23";
+// The running program's version: the release version of the suite, set by the build.
+inline constexpr std::string_view kRunningVersion = TOVU_VERSION;
 inline constexpr std::string_view kUpdateTarget = "x86_64-unknown-linux-gnu";
 
 using UpdateCheckResult = std::expected<std::optional<update::UpdateInfo>, std::string>;
