@@ -20,13 +20,10 @@ namespace tovu::capture {
 // Channel numbers the operator can select (device channels 0 to 63).
 inline constexpr std::uint16_t kMaxSelectableChannel = 63;
 
-// The text of session_format.json: {"channels": c, "sample_rate": r},
-// two-space indent, no line break at the end.
-std::string raw_session_format_text(const config::RawSessionFormat& format);
-
-// Writes session_format.json (or whatever `path` names) atomically. Fails
-// with the I/O error; a missing folder is not created and nothing is left
-// behind.
+// Writes session_format.json (or whatever `path` names) atomically as
+// {"channels": c, "sample_rate": r}, two-space indent, no line break at the
+// end. Fails with the I/O error; a missing folder is not created and nothing
+// is left behind.
 IoResult<void> write_raw_session_format(const config::RawSessionFormat& format, const std::filesystem::path& path);
 
 // `dir`/`base`.raw, e.g. <session>/session.raw for base "session".

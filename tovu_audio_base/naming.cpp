@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "tovu_audio_base/log.hpp"
 #include "tovu_audio_base/util.hpp"
@@ -23,25 +24,12 @@ void replace_all(std::string& text, std::string_view what, std::string_view with
         text.replace(pos, what.size(), with);
 }
 
-// An unsigned decimal number with an optional leading "+", nothing else.
-std::optional<unsigned> parse_unsigned(std::string_view s) {
-    if (s.starts_with('+')) s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    unsigned long long v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + static_cast<unsigned>(c - '0');
-        if (v > 1000000) return std::nullopt;  // far beyond any hour or minute
-    }
-    return static_cast<unsigned>(v);
-}
-
 // Minute of the day at which a segment starts ("06:00" gives 360).
 std::optional<unsigned> segment_start_minute(std::string_view start) {
     auto colon = start.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    auto h = parse_unsigned(trim_unicode_space(start.substr(0, colon)));
-    auto m = parse_unsigned(trim_unicode_space(start.substr(colon + 1)));
+    auto h = parse_decimal<unsigned>(trim_unicode_space(start.substr(0, colon)));
+    auto m = parse_decimal<unsigned>(trim_unicode_space(start.substr(colon + 1)));
     if (!h || !m || *h > 23 || *m > 59) return std::nullopt;
     return *h * 60 + *m;
 }
@@ -348,7 +336,7 @@ fs::path resolve_session_dir(const fs::path& target_dir) {
 
 void remove_session_file() {
     std::error_code ec;
-    fs::remove(work_dir() / "session.json", ec);
+    fs::remove(work_dir() / config::kSessionConfigFile, ec);
 }
 
 std::optional<std::string> load_session_base_dir() {
@@ -357,20 +345,27 @@ std::optional<std::string> load_session_base_dir() {
     return session->base_dir;
 }
 
-void stamp_session_started_at() {
+namespace {
+
+// Loads session.json, changes one field and saves it; a record that does not
+// load is left alone, a failed save is logged naming the field.
+void update_session(std::string_view field, const std::function<void(config::SessionConfig&)>& change) {
     auto session = config::load_session_config();
     if (!session) return;
-    session->started_at = format_rfc3339_local(chr::system_clock::now());
+    change(*session);
     if (auto r = config::save_session_config(*session); !r)
-        log::warn(kLogTarget, "session.json (started_at) speichern fehlgeschlagen: {}", r.error().to_string());
+        log::warn(kLogTarget, "session.json ({}) speichern fehlgeschlagen: {}", field, r.error().to_string());
+}
+
+}  // namespace
+
+void stamp_session_started_at() {
+    update_session("started_at",
+                   [](config::SessionConfig& s) { s.started_at = format_rfc3339_local(chr::system_clock::now()); });
 }
 
 void save_daytime_override(std::string_view name) {
-    auto session = config::load_session_config();
-    if (!session) return;
-    session->daytime_override = std::string(name);
-    if (auto r = config::save_session_config(*session); !r)
-        log::warn(kLogTarget, "session.json (Tageszeit-Override) speichern fehlgeschlagen: {}", r.error().to_string());
+    update_session("Tageszeit-Override", [&](config::SessionConfig& s) { s.daytime_override = std::string(name); });
 }
 
 }  // namespace tovu

@@ -228,19 +228,25 @@ bool process_exists(std::int32_t pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-bool is_suite_program_alive(std::int32_t pid) {
+namespace {
+
+// True when the process exists and its name cannot be read or fits.
+template <class Fits>
+bool alive_with_name(std::int32_t pid, Fits fits) {
     if (!process_exists(pid)) return false;
     auto name = read_process_name(pid);
-    if (!name) return true;
-    return name->starts_with(kProductWord);
+    return !name || fits(*name);
+}
+
+}  // namespace
+
+bool is_suite_program_alive(std::int32_t pid) {
+    return alive_with_name(pid, [](const std::string& name) { return name.starts_with(kProductWord); });
 }
 
 bool is_program_alive(std::int32_t pid, std::string_view program) {
-    if (!process_exists(pid)) return false;
-    auto name = read_process_name(pid);
-    if (!name) return true;
     constexpr std::size_t kernel_name_max = 15;
-    return *name == program.substr(0, kernel_name_max);
+    return alive_with_name(pid, [&](const std::string& name) { return name == program.substr(0, kernel_name_max); });
 }
 
 // ---- guarded deletion ------------------------------------------------------
@@ -404,24 +410,12 @@ std::string desktop_entry_text(std::string_view app_id, std::string_view comment
         desktop_display_name(app_id), comment, exec, app_id, app_id);
 }
 
-// Writes the whole file (create or truncate).
-IoResult<void> write_whole_file(const fs::path& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(make_io_error_errno(errno));
-    if (auto written = write_all_fd(fd, std::as_bytes(std::span(bytes))); !written) {
-        ::close(fd);
-        return written;
-    }
-    if (::close(fd) != 0) return std::unexpected(make_io_error_errno(errno));
-    return {};
-}
-
 // Rewrites `path` when its bytes differ from `content`; true when written.
 bool update_file(const fs::path& path, std::string_view content, std::string_view failure_text,
                  std::string_view success_text) {
     auto existing = read_file_bytes(path);
     if (existing && *existing == content) return false;
-    if (auto written = write_whole_file(path, content); !written) {
+    if (auto written = write_file_atomic(path, content); !written) {
         log::warn(kUtilTarget, "{}{}", failure_text, written.error().message);
         return false;
     }

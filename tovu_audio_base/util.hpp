@@ -3,12 +3,14 @@
 // deletion and the desktop entries.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "tovu_audio_base/error.hpp"
 
@@ -44,6 +46,19 @@ bool is_valid_utf8(std::string_view s);
 std::string_view trim_unicode_space(std::string_view s);
 // Replaces invalid UTF-8 sequences with U+FFFD.
 std::string to_utf8_lossy(std::string_view s);
+
+// An unsigned decimal number as an operator types it: digits with at most
+// one leading "+", nothing else (no white space, no sign "-"). None when the
+// text is not such a number or its value does not fit T.
+template <class T>
+requires(std::is_unsigned_v<T> && !std::is_same_v<T, bool>) std::optional<T> parse_decimal(std::string_view s) {
+    if (s.starts_with('+')) s.remove_prefix(1);
+    T value{};
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
 
 // Creates a folder and its parents with mode 0777 less the umask.
 IoResult<void> create_dir_all(const fs::path& dir);

@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::string_view kTarget = "tovu_audio_base::config::rec_main";
 constexpr std::string_view kMainConfigFile = "main_config.json";
-constexpr std::string_view kSessionFile = "session.json";
 
 constexpr std::pair<AudioBackend, const char*> kBackends[] = {
     {AudioBackend::Default, "default"},
@@ -134,6 +133,14 @@ void read_json(const Json& v, SessionConfig& out) {
     out = std::move(s);
 }
 
+void read_json(const Json& v, RawSessionFormat& out) {
+    ObjectReader r(v, "RawSessionFormat");
+    RawSessionFormat f;
+    f.channels = r.required<std::uint16_t>("channels");
+    f.sample_rate = r.required<std::uint32_t>("sample_rate");
+    out = f;
+}
+
 Json to_json_value(const RecWindowState& v) {
     Json o = Json::object();
     o["x"] = v.x;
@@ -193,33 +200,35 @@ Json to_json_value(const SessionConfig& v) {
     return o;
 }
 
+Json to_json_value(const RawSessionFormat& v) {
+    Json o = Json::object();
+    o["channels"] = v.channels;
+    o["sample_rate"] = v.sample_rate;
+    return o;
+}
+
 Result<MainConfig> load_main_config() {
-    return load_settings<MainConfig>(kMainConfigFile, kTarget, decode_settings<MainConfig>, default_main_config,
-                                     save_main_config);
+    return load_settings(kMainConfigFile, kTarget, default_main_config);
 }
 
 VoidResult save_main_config(const MainConfig& rec) {
-    return save_settings_json(kMainConfigFile, [&] { return to_json_value(rec); });
+    return save_settings(kMainConfigFile, rec);
 }
 
 Result<SessionConfig> load_session_config() {
-    return load_settings<SessionConfig>(
-        kSessionFile, kTarget, decode_settings<SessionConfig>, [] { return SessionConfig{}; }, save_session_config);
+    return load_settings<SessionConfig>(kSessionConfigFile, kTarget, [] { return SessionConfig{}; });
 }
 
 VoidResult save_session_config(const SessionConfig& rec) {
-    return save_settings_json(kSessionFile, [&] { return to_json_value(rec); });
+    return save_settings(kSessionConfigFile, rec);
 }
 
 std::optional<RawSessionFormat> read_raw_session_format(const std::filesystem::path& path) {
     auto text = read_file_utf8(path);
     if (!text) return std::nullopt;
     try {
-        Json doc = parse_json_strict(*text);
-        ObjectReader r(doc, "RawSessionFormat");
         RawSessionFormat f;
-        f.channels = r.required<std::uint16_t>("channels");
-        f.sample_rate = r.required<std::uint32_t>("sample_rate");
+        read_json(parse_json_strict(*text), f);
         return f;
     } catch (const JsonError&) {
         return std::nullopt;

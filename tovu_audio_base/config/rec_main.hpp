@@ -104,6 +104,9 @@ struct SessionConfig {
     bool operator==(const SessionConfig&) const = default;
 };
 
+// Name of the session record's file in the work folder.
+inline constexpr const char* kSessionConfigFile = "session.json";
+
 // session.json; a missing file is created with the empty record.
 Result<SessionConfig> load_session_config();
 VoidResult save_session_config(const SessionConfig& rec);
@@ -130,10 +133,12 @@ void read_json(const Json& v, TitlePart& out);
 void read_json(const Json& v, TitleSchema& out);
 void read_json(const Json& v, MainConfig& out);
 void read_json(const Json& v, SessionConfig& out);
+void read_json(const Json& v, RawSessionFormat& out);
 Json to_json_value(const RecWindowState& v);
 Json to_json_value(const TitlePart& v);
 Json to_json_value(const TitleSchema& v);
 Json to_json_value(const MainConfig& v);
 Json to_json_value(const SessionConfig& v);
+Json to_json_value(const RawSessionFormat& v);
 
 }  // namespace tovu::config

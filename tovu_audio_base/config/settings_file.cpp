@@ -5,30 +5,23 @@
 #include <cstdio>
 
 #include "tovu_audio_base/log.hpp"
-#include "tovu_audio_base/util.hpp"
 
 namespace tovu::config {
 
-VoidResult save_settings_json(std::string_view file_name, const std::function<Json()>& encode) {
-    return save_json_file(work_dir(), file_name, encode);
-}
-
-Result<RawLoad> load_settings_raw(std::string_view file_name, std::string_view log_target,
-                                  const std::function<void(const Json&)>& check,
-                                  std::span<const std::string_view> map_keys) {
+Result<bool> read_settings_file(std::string_view file_name, std::string_view log_target,
+                                const std::function<void(const Json&)>& decode,
+                                std::span<const std::string_view> map_keys) {
     fs::path path = work_dir() / file_name;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return RawLoad{RawLoad::State::Missing, {}};
+    if (::stat(path.c_str(), &st) != 0) return false;
 
     auto text = read_file_utf8(path);
     if (!text) return std::unexpected(to_base_error(text.error()));
 
     std::string parse_error;
-    Json doc;
     try {
-        doc = parse_json_strict(*text, map_keys);
-        check(doc);
-        return RawLoad{RawLoad::State::Parsed, std::move(doc)};
+        decode(parse_json_strict(*text, map_keys));
+        return true;
     } catch (const JsonError& e) {
         parse_error = e.what();
     } catch (const nlohmann::json::exception& e) {

@@ -4,62 +4,48 @@
 // "<name>.json.broken" with a warning.
 #pragma once
 
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "tovu_audio_base/error.hpp"
 #include "tovu_audio_base/json_io.hpp"
+#include "tovu_audio_base/util.hpp"
 
 namespace tovu::config {
 
-// Writes an encoded record to work_dir()/file_name (work folder created first).
-VoidResult save_settings_json(std::string_view file_name, const std::function<Json()>& encode);
-
-// Reads work_dir()/file_name. Returns the parsed JSON document, or:
-//  - std::nullopt when the file's status cannot be read (the caller writes defaults),
-//  - an Io error when the file cannot be read as UTF-8 text,
-//  - a Json error after moving a broken file aside (logged under log_target).
-// `decode` turns the document into the record and throws JsonError when it
-// does not fit; it is run inside so that its failures count as broken files.
+// Writes the record's JSON form (its to_json_value) to work_dir()/file_name,
+// creating the work folder first.
 template <class T>
-Result<T> load_settings(std::string_view file_name, std::string_view log_target,
-                        const std::function<T(const Json&)>& decode, const std::function<T()>& defaults,
-                        const std::function<VoidResult(const T&)>& save,
-                        std::span<const std::string_view> map_keys = {});
-
-// The usual `decode` of load_settings: the record's own read_json.
-template <class T>
-T decode_settings(const Json& doc) {
-    T rec;
-    read_json(doc, rec);
-    return rec;
+VoidResult save_settings(std::string_view file_name, const T& rec) {
+    return save_json_file(work_dir(), file_name, [&] { return to_json_value(rec); });
 }
 
-// Non-template core of load_settings.
-struct RawLoad {
-    enum class State { Missing, Parsed } state;
-    Json doc;
-};
-Result<RawLoad> load_settings_raw(std::string_view file_name, std::string_view log_target,
-                                  const std::function<void(const Json&)>& check,
-                                  std::span<const std::string_view> map_keys);
+// Non-template core of load_settings. Reads work_dir()/file_name and hands
+// the parsed document to `decode`, which throws JsonError when it does not
+// fit. Returns false when the file's status cannot be read (the caller
+// writes defaults), true after a successful decode, or:
+//  - an Io error when the file cannot be read as UTF-8 text,
+//  - a Json error after moving a broken file aside (logged under log_target).
+Result<bool> read_settings_file(std::string_view file_name, std::string_view log_target,
+                                const std::function<void(const Json&)>& decode,
+                                std::span<const std::string_view> map_keys);
 
+// Loads the record from work_dir()/file_name through its read_json; a
+// missing file is created with defaults() and that record returned. Objects
+// under `map_keys` are free-form maps (a repeated name keeps its last value).
 template <class T>
-Result<T> load_settings(std::string_view file_name, std::string_view log_target,
-                        const std::function<T(const Json&)>& decode, const std::function<T()>& defaults,
-                        const std::function<VoidResult(const T&)>& save, std::span<const std::string_view> map_keys) {
+Result<T> load_settings(std::string_view file_name, std::string_view log_target, T (*defaults)(),
+                        std::span<const std::string_view> map_keys = {}) {
     std::optional<T> decoded;
-    auto raw = load_settings_raw(
-        file_name, log_target, [&](const Json& doc) { decoded = decode(doc); }, map_keys);
-    if (!raw) return std::unexpected(raw.error());
-    if (raw->state == RawLoad::State::Missing) {
-        T rec = defaults();
-        if (auto r = save(rec); !r) return std::unexpected(r.error());
-        return rec;
-    }
-    return std::move(*decoded);
+    auto found = read_settings_file(
+        file_name, log_target, [&](const Json& doc) { read_json(doc, decoded.emplace()); }, map_keys);
+    if (!found) return std::unexpected(found.error());
+    if (*found) return std::move(*decoded);
+    T rec = defaults();
+    if (auto r = save_settings(file_name, rec); !r) return std::unexpected(r.error());
+    return rec;
 }
 
 }  // namespace tovu::config

@@ -142,12 +142,11 @@ Json to_json_value(const VerazedToAll& v) {
 }
 
 Result<MainToAll> load_main_to_all() {
-    return load_settings<MainToAll>(kMainToAllFile, kTarget, decode_settings<MainToAll>, default_main_to_all,
-                                    save_main_to_all, kMapKeys);
+    return load_settings(kMainToAllFile, kTarget, default_main_to_all, kMapKeys);
 }
 
 VoidResult save_main_to_all(const MainToAll& rec) {
-    return save_settings_json(kMainToAllFile, [&] { return to_json_value(rec); });
+    return save_settings(kMainToAllFile, rec);
 }
 
 VerazedToAll default_verazed_to_all() {
@@ -155,12 +154,11 @@ VerazedToAll default_verazed_to_all() {
 }
 
 Result<VerazedToAll> load_verazed_to_all() {
-    return load_settings<VerazedToAll>(kVerazedToAllFile, kTarget, decode_settings<VerazedToAll>,
-                                       default_verazed_to_all, save_verazed_to_all);
+    return load_settings(kVerazedToAllFile, kTarget, default_verazed_to_all);
 }
 
 VoidResult save_verazed_to_all(const VerazedToAll& rec) {
-    return save_settings_json(kVerazedToAllFile, [&] { return to_json_value(rec); });
+    return save_settings(kVerazedToAllFile, rec);
 }
 
 }  // namespace tovu::config

@@ -85,12 +85,11 @@ Json to_json_value(const VerazedConfig& v) {
 }
 
 Result<VerazedConfig> load_verazed_config() {
-    return load_settings<VerazedConfig>(kFile, kTarget, decode_settings<VerazedConfig>, default_verazed_config,
-                                        save_verazed_config);
+    return load_settings(kFile, kTarget, default_verazed_config);
 }
 
 VoidResult save_verazed_config(const VerazedConfig& rec) {
-    return save_settings_json(kFile, [&] { return to_json_value(rec); });
+    return save_settings(kFile, rec);
 }
 
 }  // namespace tovu::config

@@ -7,11 +7,10 @@ using namespace tovu;
 namespace chr = std::chrono;
 using config::DaytimeSegment;
 
+using tovu::test::kBerlinTz;
 using tovu::test::ScopedTz;
 
 namespace {
-
-constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 chr::local_seconds local(int y, unsigned mo, unsigned d, int h, int mi, int s) {
     return chr::local_days{chr::year{y} / mo / d} + chr::hours{h} + chr::minutes{mi} + chr::seconds{s};
@@ -265,11 +264,11 @@ TEST(Rfc3339, FormatsLocalTimeWithOffsetAndShortestFraction) {
         const char* expected;
     };
     const Case cases[] = {
-        {kBerlin, utc(2025, 3, 1, 18, 30, 12, 500000000), "2025-03-01T19:30:12.500+01:00"},
-        {kBerlin, utc(2025, 7, 1, 12, 0, 0), "2025-07-01T14:00:00+02:00"},
-        {kBerlin, utc(2025, 12, 31, 23, 0, 0, 123456000), "2026-01-01T00:00:00.123456+01:00"},
-        {kBerlin, utc(2025, 1, 1, 0, 0, 0, 1), "2025-01-01T01:00:00.000000001+01:00"},
-        {kBerlin, utc(2025, 1, 1, 0, 0, 0, 120000000), "2025-01-01T01:00:00.120+01:00"},
+        {kBerlinTz, utc(2025, 3, 1, 18, 30, 12, 500000000), "2025-03-01T19:30:12.500+01:00"},
+        {kBerlinTz, utc(2025, 7, 1, 12, 0, 0), "2025-07-01T14:00:00+02:00"},
+        {kBerlinTz, utc(2025, 12, 31, 23, 0, 0, 123456000), "2026-01-01T00:00:00.123456+01:00"},
+        {kBerlinTz, utc(2025, 1, 1, 0, 0, 0, 1), "2025-01-01T01:00:00.000000001+01:00"},
+        {kBerlinTz, utc(2025, 1, 1, 0, 0, 0, 120000000), "2025-01-01T01:00:00.120+01:00"},
         {"UTC0", utc(2025, 3, 1, 9, 5, 7), "2025-03-01T09:05:07+00:00"},
         {"<-0330>3:30", utc(2025, 3, 1, 2, 0, 0), "2025-02-28T22:30:00-03:30"},
         {"<+0545>-5:45", utc(2025, 3, 1, 0, 0, 0), "2025-03-01T05:45:00+05:45"},
@@ -313,7 +312,7 @@ TEST(Rfc3339, Parsing) {
 }
 
 TEST(Rfc3339, LocalTimeFollowsTheZoneAndItsSummerTime) {
-    ScopedTz tz(kBerlin);
+    ScopedTz tz(kBerlinTz);
     EXPECT_EQ(to_local_time(sys(utc(2025, 3, 1, 18, 30, 12, 999999999))), local(2025, 3, 1, 19, 30, 12));
     EXPECT_EQ(to_local_time(sys(utc(2025, 3, 30, 1, 0, 0))), local(2025, 3, 30, 3, 0, 0));
     EXPECT_EQ(to_local_time(sys(utc(2025, 3, 30, 0, 59, 59))), local(2025, 3, 30, 1, 59, 59));

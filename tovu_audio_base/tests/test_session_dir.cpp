@@ -14,17 +14,16 @@ using tovu::test::TempDir;
 using tovu::test::TempHome;
 using tovu::test::write_file;
 
+using tovu::test::kBerlinTz;
 using tovu::test::ScopedTz;
 
 namespace {
-
-constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 // A private HOME in a fixed time zone.
 class SessionTest : public ::testing::Test {
 protected:
     TempHome home;
-    ScopedTz tz{kBerlin};
+    ScopedTz tz{kBerlinTz};
     TempDir rec;
 
     fs::path session_file() const { return home.work_dir() / "session.json"; }

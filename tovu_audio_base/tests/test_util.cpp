@@ -71,6 +71,18 @@ TEST(HomeDir, EnvironmentFirstThenPasswordDatabase) {
     }
 }
 
+TEST(ParseDecimal, DigitsWithOnePlusAndNothingElse) {
+    EXPECT_EQ(parse_decimal<unsigned>("0"), 0u);
+    EXPECT_EQ(parse_decimal<unsigned>("+42"), 42u);
+    EXPECT_EQ(parse_decimal<unsigned>("007"), 7u);
+    EXPECT_EQ(parse_decimal<std::uint16_t>("65535"), std::uint16_t{65535});
+    EXPECT_EQ(parse_decimal<std::uint16_t>("65536"), std::nullopt);
+    EXPECT_EQ(parse_decimal<std::uint64_t>("18446744073709551615"), UINT64_MAX);
+    EXPECT_EQ(parse_decimal<std::uint64_t>("18446744073709551616"), std::nullopt);
+    for (const char* text : {"", "+", "++1", "-1", "+-1", " 1", "1 ", "1+", "1.0", "0x1", "1e1", "a"})
+        EXPECT_EQ(parse_decimal<unsigned>(text), std::nullopt) << '"' << text << '"';
+}
+
 TEST(FreeDiskSpace, MatchesTheFileSystemAndFailsCleanly) {
     TempDir dir;
     auto free = free_disk_space(dir.path());

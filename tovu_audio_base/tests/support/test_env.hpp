@@ -65,6 +65,9 @@ private:
     EnvOverride home_{"HOME", dir_.path().string()};
 };
 
+// Central European time with its summer time, as a POSIX TZ string.
+inline constexpr const char* kBerlinTz = "CET-1CEST,M3.5.0,M10.5.0/3";
+
 // Sets the process's time zone (a POSIX TZ string) for the object's lifetime.
 class ScopedTz {
 public:
