@@ -265,21 +265,12 @@ std::optional<std::string> Device::name() const {
     return std::nullopt;
 }
 
-namespace {
-
-struct Hint {
-    std::string name;
-    std::optional<std::string> description;
-    bool input = true;
-    bool output = true;
-};
-
-std::expected<std::vector<Hint>, std::string> read_hints() {
+std::expected<std::vector<Device>, std::string> list_devices(Direction direction) {
     ensure_init();
     void** hints = nullptr;
     int err = snd_device_name_hint(-1, "pcm", &hints);
     if (err < 0) return std::unexpected(fmt::format("ALSA-Geräteliste nicht lesbar: {}", alsa_error(err)));
-    std::vector<Hint> out;
+    std::vector<Device> out;
     auto take = [](void* h, const char* id) -> std::optional<std::string> {
         char* v = snd_device_name_get_hint(h, id);
         if (!v) return std::nullopt;
@@ -290,27 +281,17 @@ std::expected<std::vector<Hint>, std::string> read_hints() {
     for (void** h = hints; h && *h; ++h) {
         auto name = take(*h, "NAME");
         if (!name || name->empty()) continue;
-        Hint hint{std::move(*name), take(*h, "DESC")};
+        // A hint without a direction serves both.
+        bool input = true;
+        bool output = true;
         if (auto io = take(*h, "IOID")) {
-            hint.input = *io == "Input";
-            hint.output = *io == "Output";
+            input = *io == "Input";
+            output = *io == "Output";
         }
-        out.push_back(std::move(hint));
+        if (direction == Direction::Capture ? !input : !output) continue;
+        out.emplace_back(std::move(*name), take(*h, "DESC"), input, output);
     }
     snd_device_name_free_hint(hints);
-    return out;
-}
-
-}  // namespace
-
-std::expected<std::vector<Device>, std::string> list_devices(Direction direction) {
-    auto hints = read_hints();
-    if (!hints) return std::unexpected(hints.error());
-    std::vector<Device> out;
-    for (auto& h : *hints) {
-        if (direction == Direction::Capture ? !h.input : !h.output) continue;
-        out.emplace_back(std::move(h.name), std::move(h.description), h.input, h.output);
-    }
     return out;
 }
 
@@ -324,13 +305,9 @@ std::optional<Device> default_device(Direction direction) {
     if (!defined) return std::nullopt;
 
     std::optional<std::string> description;
-    if (auto hints = read_hints()) {
-        for (auto& h : *hints) {
-            if (h.name == "default" && (direction == Direction::Capture ? h.input : h.output)) {
-                description = std::move(h.description);
-                break;
-            }
-        }
+    if (auto devices = list_devices(direction)) {
+        auto it = std::ranges::find_if(*devices, [](const Device& d) { return d.id() == "default"; });
+        if (it != devices->end()) description = it->description();
     }
     return Device("default", std::move(description), true, true);
 }

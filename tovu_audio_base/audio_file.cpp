@@ -381,10 +381,7 @@ std::string file_extension_lower(const fs::path& path) {
 }
 
 bool is_wav_file(const fs::path& path) {
-    if (auto ext = raw_extension(path.native()); ext && is_valid_utf8(*ext)) {
-        std::string lower = ascii_lower(std::string(*ext));
-        if (lower == "wav" || lower == "wave") return true;
-    }
+    if (const std::string ext = file_extension_lower(path); ext == "wav" || ext == "wave") return true;
     if (has_nul(path)) return false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

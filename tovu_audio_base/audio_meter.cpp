@@ -7,8 +7,6 @@ namespace tovu {
 
 namespace {
 
-constexpr float kSilentDb = -70.0f;
-
 float peak_percent(std::span<const float> s, std::size_t channels, std::size_t ch, std::size_t first,
                    std::size_t frames) {
     float m = 0.0f;
@@ -24,7 +22,7 @@ float rms_db(std::span<const float> s, std::size_t channels, std::size_t ch, std
     }
     std::size_t k = frames - first;
     float mean = k ? sum / static_cast<float>(k) : 0.0f;
-    return mean > 0.0f ? 10.0f * std::log10(mean) : kSilentDb;
+    return mean > 0.0f ? 10.0f * std::log10(mean) : kMeterSilentDb;
 }
 
 }  // namespace
@@ -34,8 +32,8 @@ void level_meter_update(AudioMeter& meter, std::span<const float> samples, std::
     if (n == 0 || channels == 0 || n < channels) {
         meter.recent_peak = {0.0f, 0.0f};
         meter.peak = {0.0f, 0.0f};
-        meter.recent_rms_db = {kSilentDb, kSilentDb};
-        meter.rms_db = {kSilentDb, kSilentDb};
+        meter.recent_rms_db = {kMeterSilentDb, kMeterSilentDb};
+        meter.rms_db = {kMeterSilentDb, kMeterSilentDb};
         return;
     }
     const std::size_t frames = n / channels;

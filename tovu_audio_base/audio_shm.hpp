@@ -183,7 +183,6 @@ public:
     // The command to act upon when command_seq changed since the last poll;
     // several commands in between give the last one.
     std::optional<ShmCommand> poll(const ShmMapping& shm);
-    std::uint32_t last_seq() const { return last_seq_; }
 
 private:
     std::uint32_t last_seq_;

@@ -86,7 +86,10 @@ Result<std::vector<InputDeviceInfo>> list_input_device_names() {
     return out;
 }
 
-AudioResult<OutputDevice> find_output_device(const std::optional<std::string>& name) {
+namespace {
+
+// The device find_output_device describes, without opening it.
+AudioResult<Device> choose_output_device(const std::optional<std::string>& name) {
     auto loaded = config::load_main_config();
     config::MainConfig settings = loaded ? *loaded : config::default_main_config();
     const bool asio = settings.audio_backend == config::AudioBackend::Asio;
@@ -98,17 +101,22 @@ AudioResult<OutputDevice> find_output_device(const std::optional<std::string>& n
     else
         wanted = asio ? settings.asio_device : settings.output_device;
 
-    std::optional<Device> device;
     if (!wanted.empty()) {
         if (auto devices = list_devices(Direction::Playback)) {
             auto it = std::find_if(devices->begin(), devices->end(),
                                    [&](const Device& d) { return device_matches_name(d, wanted); });
-            if (it != devices->end()) device = *it;
+            if (it != devices->end()) return std::move(*it);
         }
     }
-    if (!device) device = default_device(Direction::Playback);
-    if (!device) return std::unexpected(AudioError::no_device());
+    if (auto device = default_device(Direction::Playback)) return std::move(*device);
+    return std::unexpected(AudioError::no_device());
+}
 
+}  // namespace
+
+AudioResult<OutputDevice> find_output_device(const std::optional<std::string>& name) {
+    auto device = choose_output_device(name);
+    if (!device) return std::unexpected(device.error());
     auto cfg = default_config(*device, Direction::Playback);
     if (!cfg) return std::unexpected(AudioError::stream("Keine Ausgabekonfiguration: " + cfg.error()));
     return OutputDevice{std::move(*device), *cfg};
@@ -147,8 +155,10 @@ std::expected<void, AudioError> play_samples(AudioPlayer& player, std::span<cons
         return std::unexpected(std::move(e));
     };
 
-    auto out = find_output_device(player.output_device);
-    if (!out) return fail(out.error());
+    // Only the device is looked up: the stream runs in the buffer's own
+    // configuration, so the device's default one is not read.
+    auto device = choose_output_device(player.output_device);
+    if (!device) return fail(device.error());
 
     auto on_data = [st = player.state, playing = player.playing](std::span<float> buffer) {
         std::lock_guard lock(st->mutex);
@@ -173,7 +183,7 @@ std::expected<void, AudioError> play_samples(AudioPlayer& player, std::span<cons
     // The stream runs at the buffer's own rate and channel count, so the
     // samples play at their speed and in their channels on any device.
     StreamConfig cfg{sample_rate, ch, SampleFormat::F32};
-    auto stream = build_output_stream(out->device, cfg, on_data, on_error);
+    auto stream = build_output_stream(*device, cfg, on_data, on_error);
     if (!stream) return fail(AudioError::stream("build_output_stream: " + stream.error()));
     if (auto started = stream->play(); !started)
         return fail(AudioError::stream("play fehlgeschlagen: " + started.error()));

@@ -4,8 +4,9 @@
 // refuses floats) and the error report of a failing stream.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "tovu_audio_base/audio_device.hpp"

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tovu_audio_base/tests/support/test_env.hpp"
-
 namespace tovu::test {
 
 // Little-endian encoding of a list of values as raw sample bytes.

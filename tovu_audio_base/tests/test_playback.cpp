@@ -190,9 +190,8 @@ TEST_F(PlaybackTest, BrokenSettingsFileUsesDefaults) {
     EXPECT_EQ(dev->device.id(), "default");
 }
 
-// The player's device override picks the device; a stream error while
-// playing is logged and the stream stays.
-TEST_F(PlaybackTest, OverrideDeviceAndErrorWhilePlaying) {
+// The player's device override picks the device.
+TEST_F(PlaybackTest, OverrideDevicePicksTheOutput) {
     auto player = new_audio_player();
     player.output_device = "Mic (id2)";
     std::vector<float> samples(3000, 0.125f);
@@ -231,6 +230,16 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
         ASSERT_FALSE(dev);
         EXPECT_EQ(dev.error().kind(), AudioError::Kind::Stream);
         EXPECT_TRUE(dev.error().message().starts_with("Keine Ausgabekonfiguration: ")) << dev.error().message();
+
+        // Playback does not read the configuration: the stream itself fails.
+        auto player = new_audio_player();
+        player.output_device = "Weg";
+        auto r = play_samples(player, samples, 0, 48000, 2);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().kind(), AudioError::Kind::Stream);
+        EXPECT_TRUE(r.error().message().starts_with("build_output_stream: ")) << r.error().message();
+        EXPECT_FALSE(player.playing->load());
+        EXPECT_FALSE(player.stream);
     }
     {
         auto player = new_audio_player();
