@@ -43,6 +43,20 @@ void set_frames_processed(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 600.0, benchmark::Counter::kIsRate);
 }
 
+// libebur128 over the whole material in `mode`; `result` reads the figure
+// from its state.
+template <class Result>
+void run_libebur128(benchmark::State& state, int mode, Result result) {
+    const auto& x = ten_minutes_stereo();
+    for (auto _ : state) {
+        ebur128_state* st = ebur128_init(kChannels, kRate, mode);
+        ebur128_add_frames_float(st, x.data(), kFrames);
+        benchmark::DoNotOptimize(result(st));
+        ebur128_destroy(&st);
+    }
+    set_frames_processed(state);
+}
+
 void BM_IntegratedLoudness_Ours(benchmark::State& state) {
     const auto& x = ten_minutes_stereo();
     for (auto _ : state) benchmark::DoNotOptimize(tovu::loudness::integrated_loudness(x, kChannels, kRate));
@@ -50,16 +64,11 @@ void BM_IntegratedLoudness_Ours(benchmark::State& state) {
 }
 
 void BM_IntegratedLoudness_Libebur128(benchmark::State& state) {
-    const auto& x = ten_minutes_stereo();
-    for (auto _ : state) {
-        ebur128_state* st = ebur128_init(kChannels, kRate, EBUR128_MODE_I);
-        ebur128_add_frames_float(st, x.data(), kFrames);
+    run_libebur128(state, EBUR128_MODE_I, [](ebur128_state* st) {
         double l = 0.0;
         ebur128_loudness_global(st, &l);
-        benchmark::DoNotOptimize(l);
-        ebur128_destroy(&st);
-    }
-    set_frames_processed(state);
+        return l;
+    });
 }
 
 void BM_TruePeak_Ours(benchmark::State& state) {
@@ -69,20 +78,15 @@ void BM_TruePeak_Ours(benchmark::State& state) {
 }
 
 void BM_TruePeak_Libebur128(benchmark::State& state) {
-    const auto& x = ten_minutes_stereo();
-    for (auto _ : state) {
-        ebur128_state* st = ebur128_init(kChannels, kRate, EBUR128_MODE_TRUE_PEAK);
-        ebur128_add_frames_float(st, x.data(), kFrames);
+    run_libebur128(state, EBUR128_MODE_TRUE_PEAK, [](ebur128_state* st) {
         double peak = 0.0;
         for (unsigned c = 0; c < kChannels; ++c) {
             double p = 0.0;
             ebur128_true_peak(st, c, &p);
             peak = std::max(peak, p);
         }
-        benchmark::DoNotOptimize(peak);
-        ebur128_destroy(&st);
-    }
-    set_frames_processed(state);
+        return peak;
+    });
 }
 
 // The block scan's meter on one channel (the first of the stereo material).

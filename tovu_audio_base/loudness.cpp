@@ -27,12 +27,6 @@ std::uint64_t samples_for(double seconds, std::uint32_t sample_rate) {
     return static_cast<std::uint64_t>(std::round(seconds * effective_rate(sample_rate)));
 }
 
-double block_loudness(double mean_square) {
-    return 10.0 * std::log10(std::max(mean_square, 1e-12)) - 0.691;
-}
-
-}  // namespace
-
 Biquad k_weighting_shelf(std::uint32_t sample_rate) {
     const double k = std::tan(kShelfPiF0 / effective_rate(sample_rate));
     const double kq = k / kShelfQ;
@@ -62,6 +56,12 @@ Biquad k_weighting_high_pass(std::uint32_t sample_rate) {
     return s;
 }
 
+}  // namespace
+
+double lufs_of_mean_square(double mean_square) {
+    return 10.0 * std::log10(std::max(mean_square, 1e-12)) - 0.691;
+}
+
 KWeightedMeter k_weighted_meter_new(std::uint32_t sample_rate) {
     KWeightedMeter m;
     m.shelf = k_weighting_shelf(sample_rate);
@@ -71,47 +71,35 @@ KWeightedMeter k_weighted_meter_new(std::uint32_t sample_rate) {
 }
 
 void k_weighted_meter_push(KWeightedMeter& meter, std::span<const float> samples) {
-    // Work on local copies so the filter state stays in registers.
+    // Local copies keep the filter state in registers.
     Biquad shelf = meter.shelf;
     Biquad high_pass = meter.high_pass;
-    double sum = meter.block_sum;
-    std::uint64_t count = meter.block_count;
-    const std::uint64_t len = meter.block_len;
-
-    std::size_t i = 0;
-    while (i < samples.size()) {
-        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(len - count, samples.size() - i));
-        for (std::size_t end = i + take; i < end; ++i) {
-            const double y = high_pass.process(shelf.process(samples[i]));
-            sum += y * y;
-        }
-        count += take;
-        if (count == len) {
-            meter.block_mean_squares.push_back(sum / static_cast<double>(len));
-            sum = 0.0;
-            count = 0;
-        }
-    }
-
+    push_block_mean_squares(samples, meter.block_len, meter.block_sum, meter.block_count, meter.block_mean_squares,
+                            [&](float x) { return high_pass.process(shelf.process(x)); });
     meter.shelf = shelf;
     meter.high_pass = high_pass;
-    meter.block_sum = sum;
-    meter.block_count = count;
 }
 
-std::vector<float> momentary_loudness_series(std::span<const double> ms, std::size_t first, std::size_t last) {
+std::vector<float> windowed_levels(std::span<const double> ms, std::size_t window, std::size_t first, std::size_t last,
+                                   float (*level)(double mean)) {
     std::vector<float> out;
-    if (ms.size() < 4 || first > last) return out;
-    last = std::min(last, ms.size() - 4);
+    if (window == 0 || ms.size() < window || first > last) return out;
+    last = std::min(last, ms.size() - window);
     if (first > last) return out;
     out.reserve(last - first + 1);
+    const double scale = 1.0 / static_cast<double>(window);
     for (std::size_t i = first; i <= last; ++i) {
-        const double m = (ms[i] + ms[i + 1] + ms[i + 2] + ms[i + 3]) * 0.25;
-        const float l = static_cast<float>(block_loudness(m));
+        double sum = ms[i];
+        for (std::size_t j = 1; j < window; ++j) sum += ms[i + j];
+        const float l = level(sum * scale);
         // A value that is not a number fails the comparison and becomes −70.
         out.push_back(l >= -70.0f ? l : -70.0f);
     }
     return out;
+}
+
+std::vector<float> momentary_loudness_series(std::span<const double> ms, std::size_t first, std::size_t last) {
+    return windowed_levels(ms, 4, first, last, [](double m) { return static_cast<float>(lufs_of_mean_square(m)); });
 }
 
 // ---------------------------------------------------------------------------
@@ -358,24 +346,24 @@ float integrated_loudness(std::span<const float> samples, unsigned channels, std
     double kept_sum = 0.0;
     std::size_t kept = 0;
     for (double v : z) {
-        if (block_loudness(v) > -70.0) {
+        if (lufs_of_mean_square(v) > -70.0) {
             kept_sum += v;
             ++kept;
         }
     }
     if (kept == 0) return -70.0f;
-    const double relative = block_loudness(kept_sum / static_cast<double>(kept)) - 10.0;
+    const double relative = lufs_of_mean_square(kept_sum / static_cast<double>(kept)) - 10.0;
     double gated_sum = 0.0;
     std::size_t gated = 0;
     for (double v : z) {
-        const double l = block_loudness(v);
+        const double l = lufs_of_mean_square(v);
         if (l > -70.0 && l > relative) {
             gated_sum += v;
             ++gated;
         }
     }
     if (gated == 0) return -70.0f;
-    return static_cast<float>(block_loudness(gated_sum / static_cast<double>(gated)));
+    return static_cast<float>(lufs_of_mean_square(gated_sum / static_cast<double>(gated)));
 }
 
 }  // namespace tovu::loudness

@@ -7,6 +7,7 @@
 // whole interleaved buffer; measure_true_peak gives its sample or true peak.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,11 +33,6 @@ struct Biquad {
     }
 };
 
-// The two K-weighting stages (high shelf, then high pass) designed for a rate
-// by the bilinear transform; a rate of 0 is taken as 1. States are zero.
-Biquad k_weighting_shelf(std::uint32_t sample_rate);
-Biquad k_weighting_high_pass(std::uint32_t sample_rate);
-
 // One meter per analysed channel. Entry k of block_mean_squares is the mean of
 // the squared filtered samples k·block_len … (k + 1)·block_len − 1; samples of
 // an unfinished block are never reported.
@@ -49,11 +45,50 @@ struct KWeightedMeter {
     std::uint64_t block_count = 0;  // always below block_len between calls
 };
 
-// A meter for the rate (0 taken as 1): block_len = round(0.1 × rate), at least 1.
+// A meter for the rate (0 taken as 1): block_len = round(0.1 × rate), at least
+// 1; its two K-weighting stages (high shelf, then high pass) are designed for
+// the rate by the bilinear transform.
 KWeightedMeter k_weighted_meter_new(std::uint32_t sample_rate);
 // Filters the samples in order and appends one mean square per completed block.
 // The filter state runs on across blocks and calls.
 void k_weighted_meter_push(KWeightedMeter& meter, std::span<const float> samples);
+
+// The block bookkeeping of every mean-square meter: adds filter(x)² of each
+// sample to `block_sum`, which holds the first `block_count` samples of the
+// current block of `block_len`, and appends the mean of every block that
+// completes. Inline so that a meter's filter stays in registers.
+template <class Filter>
+void push_block_mean_squares(std::span<const float> samples, std::uint64_t block_len, double& block_sum,
+                             std::uint64_t& block_count, std::vector<double>& mean_squares, Filter&& filter) {
+    double sum = block_sum;
+    std::uint64_t count = block_count;
+    std::size_t i = 0;
+    while (i < samples.size()) {
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(block_len - count, samples.size() - i));
+        for (const std::size_t end = i + take; i < end; ++i) {
+            const double y = filter(samples[i]);
+            sum += y * y;
+        }
+        count += take;
+        if (count == block_len) {
+            mean_squares.push_back(sum / static_cast<double>(block_len));
+            sum = 0.0;
+            count = 0;
+        }
+    }
+    block_sum = sum;
+    block_count = count;
+}
+
+// level(mean of the mean squares i … i + window − 1), at least −70 (a value
+// that is not a number becomes −70 as well), for every index i of the
+// inclusive range first … last whose window lies wholly inside the list; an
+// empty or out-of-range request gives only the values that exist.
+std::vector<float> windowed_levels(std::span<const double> mean_squares, std::size_t window, std::size_t first,
+                                   std::size_t last, float (*level)(double mean));
+
+// Loudness in LUFS of a K-weighted mean square (floored at 10⁻¹²).
+double lufs_of_mean_square(double mean_square);
 
 // Momentary loudness in LUFS (at least −70) for every index i of the
 // inclusive range first … last, each over the block mean squares i … i + 3.

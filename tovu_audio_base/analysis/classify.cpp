@@ -76,10 +76,10 @@ void analyse_frame(FrameAnalyzer& an, const float* x) {
     const double norm = std::sqrt(norm_sq);
     float flux = 0.0f;
     if (!(norm > static_cast<double>(kNormFloor))) {
-        an.has_prev_spectrum = false;
+        an.prev_spectrum.clear();
     } else {
         const float nf = static_cast<float>(norm);
-        if (an.has_prev_spectrum) {
+        if (!an.prev_spectrum.empty()) {
             const std::size_t bins = std::min(mag.size(), an.prev_spectrum.size());
             double acc = 0.0;
             for (std::size_t k = 0; k < bins; ++k) {
@@ -90,7 +90,6 @@ void analyse_frame(FrameAnalyzer& an, const float* x) {
         }
         an.prev_spectrum.resize(mag.size());
         for (std::size_t k = 0; k < mag.size(); ++k) an.prev_spectrum[k] = mag[k] / nf;
-        an.has_prev_spectrum = true;
     }
 
     FrameFeatures& f = an.features;
@@ -133,10 +132,7 @@ void frame_analyzer_push(FrameAnalyzer& an, std::span<const float> samples) {
 }
 
 FrameFeatures frame_analyzer_finish(FrameAnalyzer&& an) {
-    FrameFeatures out = std::move(an.features);
-    an.features = {};
-    an.pending.clear();
-    return out;
+    return std::move(an.features);
 }
 
 float frames_per_second(std::uint32_t sample_rate) {

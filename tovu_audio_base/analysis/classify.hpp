@@ -35,8 +35,9 @@ struct FrameAnalyzer {
     std::vector<float> pending;  // samples not yet consumed by a full frame
     std::vector<float> work;     // windowed copy of the current frame
     FrameFeatures features;
-    std::vector<float> prev_spectrum;  // normalised magnitudes of the previous frame
-    bool has_prev_spectrum = false;
+    // Normalised magnitudes of the previous frame; empty at the start and after
+    // a silent frame.
+    std::vector<float> prev_spectrum;
     waveform::FftPlan fft_plan{kFrameLen};
     std::uint32_t sample_rate = 1;
     float prev_pitch_hz = 0.0f;

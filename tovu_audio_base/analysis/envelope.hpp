@@ -16,9 +16,9 @@ std::size_t envelope_block_len(std::uint32_t sample_rate);
 // only completed blocks are reported.
 struct MeanSquareBlocks {
     std::vector<double> mean_squares;
-    std::size_t block_len = 1;
+    std::uint64_t block_len = 1;
     double block_sum = 0.0;
-    std::size_t block_count = 0;
+    std::uint64_t block_count = 0;
 };
 
 MeanSquareBlocks mean_square_blocks_new(std::uint32_t sample_rate);

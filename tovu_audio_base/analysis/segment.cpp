@@ -7,6 +7,8 @@
 #include <tuple>
 #include <utility>
 
+#include "tovu_audio_base/loudness.hpp"
+
 namespace tovu::analysis {
 
 namespace {
@@ -22,7 +24,7 @@ double power_of(float lufs) {
 }
 
 float lufs_of(double power) {
-    return static_cast<float>(10.0 * std::log10(std::max(power, 1e-12)) - 0.691);
+    return static_cast<float>(loudness::lufs_of_mean_square(power));
 }
 
 float at_least_floor(float lufs) {

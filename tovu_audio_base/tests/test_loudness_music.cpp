@@ -5,32 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tovu_audio_base/loudness.hpp"
+#include "tovu_audio_base/tests/support/audio_gen.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tovu::test::run_quietly;
+using tovu::test::shell_quoted;
 using tovu::test::TempDir;
-
-int run(const std::string& cmd) {
-    return std::system(cmd.c_str());
-}
-
-std::string q(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
 
 // About 50 s of plucked chords, a tremolo pad, a quiet stretch and a
 // filtered square chord over a pink-noise bed.
 void make_music(const fs::path& dir, unsigned rate, unsigned channels, const fs::path& out) {
     const std::string n = "sox -V1 -n -r " + std::to_string(rate) + " -c 2 ";
-    auto f = [&](const char* name) { return q(dir / name); };
+    auto f = [&](const char* name) { return shell_quoted(dir / name); };
     const std::string script =
         n + f("c1.wav") + " synth 1.5 pluck C3 pluck G3 fade 0 1.5 1 && " + n + f("c2.wav") +
         " synth 1.5 pluck E3 pluck C4 fade 0 1.5 1 && " + n + f("c3.wav") +
@@ -42,13 +36,14 @@ void make_music(const fs::path& dir, unsigned rate, unsigned channels, const fs:
         " " + f("quiet.wav") + " " + f("sq.wav") + " " + f("arp.wav") + " " + f("body.wav") + " && " + n +
         f("bed.wav") + " synth 50 pinknoise vol 0.02 && sox -V1 -m " + f("body.wav") + " " + f("bed.wav") + " " +
         f("mix.wav") + " remix " + (channels == 1 ? "1-2" : "1 2") + " && ffmpeg -v error -y -i " + f("mix.wav") +
-        " -c:a libmp3lame -b:a 192k " + q(out);
-    ASSERT_EQ(run(script), 0) << script;
+        " -c:a libmp3lame -b:a 192k " + shell_quoted(out);
+    ASSERT_TRUE(run_quietly(script)) << script;
 }
 
 std::vector<float> decode(const fs::path& file, const fs::path& raw) {
-    const std::string cmd = "ffmpeg -v error -y -i " + q(file) + " -f f32le -c:a pcm_f32le " + q(raw);
-    EXPECT_EQ(run(cmd), 0) << cmd;
+    const std::string cmd =
+        "ffmpeg -v error -y -i " + shell_quoted(file) + " -f f32le -c:a pcm_f32le " + shell_quoted(raw);
+    EXPECT_TRUE(run_quietly(cmd)) << cmd;
     const std::string bytes = tovu::test::read_file(raw);
     std::vector<float> x(bytes.size() / sizeof(float));
     std::memcpy(x.data(), bytes.data(), x.size() * sizeof(float));
@@ -58,10 +53,10 @@ std::vector<float> decode(const fs::path& file, const fs::path& raw) {
 // The integrated loudness ffmpeg's loudness filter reports at the end of the
 // file, with three decimals.
 double ffmpeg_integrated(const fs::path& file, const fs::path& meta) {
-    const std::string cmd = "ffmpeg -v error -nostats -i " + q(file) +
-                            " -af ebur128=metadata=1,ametadata=mode=print:key=lavfi.r128.I:file=" + q(meta) +
+    const std::string cmd = "ffmpeg -v error -nostats -i " + shell_quoted(file) +
+                            " -af ebur128=metadata=1,ametadata=mode=print:key=lavfi.r128.I:file=" + shell_quoted(meta) +
                             " -f null -";
-    EXPECT_EQ(run(cmd), 0) << cmd;
+    EXPECT_TRUE(run_quietly(cmd)) << cmd;
     const std::string text = tovu::test::read_file(meta);
     const std::string key = "lavfi.r128.I=";
     const auto at = text.rfind(key);
@@ -73,7 +68,7 @@ double ffmpeg_integrated(const fs::path& file, const fs::path& meta) {
 }
 
 TEST(LoudnessOfCodedMusic, AgreesWithFfmpegAndLibebur128) {
-    if (run("command -v sox >/dev/null && command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "sox/ffmpeg missing";
+    if (!run_quietly("command -v sox && command -v ffmpeg")) GTEST_SKIP() << "sox/ffmpeg missing";
     const struct {
         unsigned rate;
         unsigned channels;
