@@ -429,7 +429,7 @@ ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes) {
     };
     fs::path dir = dest.parent_path();
     if (dir.empty()) dir = ".";
-    std::string tmp = (dir / ("." + dest.filename().string() + ".new-XXXXXX")).string();
+    std::string tmp = (dir / fmt::format(".{}.new-XXXXXX", dest.filename().string())).string();
     // A name of its own: two installations of the same file may run at once.
     int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return io_err("Neue Datei neben", errno);

@@ -2,6 +2,7 @@
 // made by sox, speech spoken by espeak-ng, pauses and trailing silence. The
 // segments must follow the contributions and every refined boundary must
 // land in the pause between them, inside its search window.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,8 +73,7 @@ std::string label(const Scan& s, std::size_t block) {
 std::string describe(const Scan& s) {
     std::string out;
     for (const auto& g : s.segments)
-        out += "[" + std::to_string(g.start) + ", " + std::to_string(g.end) + ") " + std::to_string(g.lufs) +
-               (g.quiet ? " quiet\n" : "\n");
+        out += fmt::format("[{}, {}) {}{}\n", g.start, g.end, std::to_string(g.lufs), g.quiet ? " quiet" : "");
     return out;
 }
 

@@ -13,7 +13,10 @@ namespace tovu::test {
 
 // A path in single quotes for a shell command (test folders hold no quotes).
 inline std::string shell_quoted(const std::filesystem::path& p) {
-    return "'" + p.string() + "'";
+    std::string quoted = "'";
+    quoted += p.string();
+    quoted += '\'';
+    return quoted;
 }
 
 // Runs a shell command with its output discarded (sox warns on stderr even
