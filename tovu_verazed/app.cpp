@@ -13,11 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -83,47 +81,9 @@ std::vector<std::byte> read_icon_png() {
     return out;
 }
 
-// The audio thread with a way to wait for its end for a limited time.
-struct AudioThreadHandle {
-    std::thread thread;
-    std::future<void> done;
-
-    // True when the thread ended within `limit` (it is joined then).
-    bool join_for(std::chrono::milliseconds limit) {
-        if (!thread.joinable()) return true;
-        if (done.wait_for(limit) != std::future_status::ready) {
-            thread.detach();
-            return false;
-        }
-        thread.join();
-        return true;
-    }
-};
-
-AudioThreadHandle launch_audio_thread(AudioThreadContext ctx) {
-    std::promise<void> finished;
-    AudioThreadHandle handle;
-    handle.done = finished.get_future();
-    handle.thread = std::thread([ctx = std::move(ctx), finished = std::move(finished)]() mutable {
-        pthread_setname_np(pthread_self(), "tovu-capture");
-        run_audio_thread(std::move(ctx));
-        finished.set_value();
-    });
-    return handle;
-}
-
 }  // namespace
 
 // ---- command line ------------------------------------------------------------------------
-
-std::optional<std::uint64_t> parse_test_seconds(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 CommandLine parse_command_line(std::span<const std::string> args) {
     CommandLine out;
@@ -133,7 +93,7 @@ CommandLine parse_command_line(std::span<const std::string> args) {
             out.no_record = true;
         } else if (a == "--test" && i + 1 < args.size()) {
             ++i;
-            if (auto secs = parse_test_seconds(args[i])) out.test_secs = secs;
+            if (auto secs = parse_decimal<std::uint64_t>(args[i])) out.test_secs = secs;
         }
     }
     return out;
@@ -339,9 +299,9 @@ int run(int argc, char** argv) {
     auto raw_session = std::make_shared<RawSession>(session_dir, format, raw_writer, channel_selection, shm, test_mode);
 
     // 17. Audio thread.
-    AudioThreadHandle audio_thread;
+    AudioThread audio_thread;
     try {
-        audio_thread = launch_audio_thread(AudioThreadContext{
+        audio_thread = start_audio_thread(AudioThreadContext{
             .level_tx = level_channel,
             .device_channels = device_channels,
             .shm = shm,
@@ -386,6 +346,7 @@ int run(int argc, char** argv) {
                     .start_threshold_db = cfg.start_threshold_db,
                     .output_format_code = format_code,
                     .idle = cmd.no_record,
+                    .audio_backend = cfg.audio_backend,
                 });
 
     // 20. Level forwarder, clock, callbacks.

@@ -37,12 +37,10 @@ struct CommandLine {
     std::optional<std::uint64_t> test_secs;
 };
 
-// An unsigned decimal number that fits in 64 bits, with an optional leading
-// "+" and nothing else.
-std::optional<std::uint64_t> parse_test_seconds(std::string_view text);
-// The arguments after the program name, left to right. "--test" consumes
-// the next argument whether or not it parses; the last "--test" with a
-// following argument decides.
+// The arguments after the program name, left to right. The test length is
+// an unsigned decimal number that fits in 64 bits, with an optional leading
+// "+" and nothing else. "--test" consumes the next argument whether or not
+// it parses; the last "--test" with a following argument decides.
 CommandLine parse_command_line(std::span<const std::string> args);
 
 // Bit n for each entry n below 64.

@@ -255,7 +255,7 @@ private:
             // device_channels before it releases audio_lock (lock order:
             // audio_lock, then device_channels).
             if (result) {
-                const std::uint16_t channels = dev.state.channels == 0 ? 2 : dev.state.channels;
+                const std::uint16_t channels = channels_or_two(dev.state.channels);
                 ctx_.device_channels->with([&](std::uint16_t& value) {
                     if (value != channels) value = changed_channels = channels;
                 });
@@ -350,11 +350,18 @@ private:
             peak_ = capture::peak_abs(blocks_[i].samples, peak_);
         }
 
+        // The preroll holds the audio of the current armed wait only: what a
+        // wait that ended without a trigger kept (a START, the window's
+        // recording switch) must not come back ahead of a later trigger.
         if (recording_) {
+            preroll_.clear();
             write_output(writer, output_, false);
             return;
         }
-        if (!ctx_.armed->load()) return;
+        if (!ctx_.armed->load()) {
+            preroll_.clear();
+            return;
+        }
 
         const float selected_peak = capture::peak_abs(output_);
         const float threshold = ctx_.threshold_amplitude->load();
@@ -514,11 +521,26 @@ void run_audio_thread(AudioThreadContext ctx) {
     loop.run();
 }
 
-std::thread start_audio_thread(AudioThreadContext ctx) {
-    return std::thread([ctx = std::move(ctx)]() mutable {
+bool AudioThread::join_for(std::chrono::milliseconds limit) {
+    if (!thread.joinable()) return true;
+    if (done.wait_for(limit) != std::future_status::ready) {
+        thread.detach();
+        return false;
+    }
+    thread.join();
+    return true;
+}
+
+AudioThread start_audio_thread(AudioThreadContext ctx) {
+    std::promise<void> finished;
+    AudioThread out;
+    out.done = finished.get_future();
+    out.thread = std::thread([ctx = std::move(ctx), finished = std::move(finished)]() mutable {
         pthread_setname_np(pthread_self(), "tovu-capture");
         run_audio_thread(std::move(ctx));
+        finished.set_value();
     });
+    return out;
 }
 
 }  // namespace tovu::verazed

@@ -19,7 +19,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -40,6 +42,11 @@ using LevelChannel = Channel<float>;
 // audio thread too, after a restart). The audio thread splits each block by
 // the count the block carries.
 using DeviceChannels = Locked<std::uint16_t>;
+// The count DeviceChannels holds for a stream of `channels` channels (a
+// stream without a count is taken as stereo).
+inline std::uint16_t channels_or_two(std::uint16_t channels) {
+    return channels == 0 ? 2 : channels;
+}
 // Device channel numbers to record, in the operator's order. The audio
 // thread reads it under the raw writer's lock (see shared_state.hpp).
 using ChannelSelection = Locked<std::vector<std::uint16_t>>;
@@ -83,9 +90,21 @@ struct AudioThreadContext {
 // It never clears `running`.
 void run_audio_thread(AudioThreadContext ctx);
 
-// Starts run_audio_thread on its own thread. Stop it by clearing `running`
-// and join it.
-std::thread start_audio_thread(AudioThreadContext ctx);
+// The audio thread ("tovu-capture") with a way to wait for its end for a
+// limited time.
+struct AudioThread {
+    std::thread thread;
+    // Ready once the thread body has returned.
+    std::future<void> done;
+
+    // True when the thread ended within `limit` (it is joined then); else it
+    // is detached and left running.
+    bool join_for(std::chrono::milliseconds limit);
+};
+
+// Starts run_audio_thread on its own thread (std::system_error when no
+// thread can be started). Stop it by clearing `running` and join it.
+AudioThread start_audio_thread(AudioThreadContext ctx);
 
 // Sample j of the test tone's left and right channel for a tone of
 // `test_secs` seconds: a 440 Hz sine at 0.2, then 0.5, then 0.9 (each a

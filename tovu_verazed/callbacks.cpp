@@ -10,6 +10,7 @@
 #include "tovu_audio_base/capture_format.hpp"
 #include "tovu_audio_base/config/verazed.hpp"
 #include "tovu_audio_base/log.hpp"
+#include "tovu_audio_base/util.hpp"
 #include "tovu_verazed/app.hpp"
 #include "tovu_verazed/ui.hpp"
 
@@ -27,10 +28,6 @@ std::optional<VoidResult> store_setting(Change&& change) {
     if (!cfg) return std::nullopt;
     std::forward<Change>(change)(*cfg);
     return config::save_verazed_config(*cfg);
-}
-
-std::string trimmed(const std::string& text) {
-    return QString::fromStdString(text).trimmed().toStdString();
 }
 
 }  // namespace
@@ -54,7 +51,7 @@ std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& wind
 
     window.on_switch_device([switch_in_progress, missing = ctx.device_missing, weak, device = ctx.device,
                              device_channels = ctx.device_channels, start = ctx.start_switch](const std::string& text) {
-        const std::string name = trimmed(text);
+        const std::string name(trim_unicode_space(text));
         if (name.empty()) {
             log::warn(kTarget, "Leerer Gerätename – ignoriert");
             return;

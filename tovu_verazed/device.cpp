@@ -31,10 +31,6 @@ const char* backend_trace_name(config::AudioBackend backend) {
     return "Default";
 }
 
-std::uint16_t channels_or_two(std::uint16_t channels) {
-    return channels == 0 ? 2 : channels;
-}
-
 }  // namespace
 
 // ---- device choice at start -----------------------------------------------------
@@ -117,10 +113,6 @@ std::filesystem::path RawSession::raw_path() const {
     return capture::raw_file_path(session_dir_, "session");
 }
 
-std::filesystem::path RawSession::format_path() const {
-    return session_dir_ / config::kRawSessionFormatFile;
-}
-
 config::RawSessionFormat RawSession::format() const {
     return raw_writer_->with([&](const std::optional<capture::RawWriter>&) { return format_; });
 }
@@ -177,22 +169,11 @@ void RawSession::change_locked(std::optional<capture::RawWriter>& writer, const 
                 shm_bump_counter(header.write_error_count);
             }
             writer.reset();
-            if (auto opened = capture::RawWriter::open_append(raw)) {
-                writer.emplace(std::move(*opened));
-                log::info(kTarget, "Rohdaten-Datei geöffnet: {} (Bestand: {} Bytes)", raw.string(),
-                          writer->file_size().value_or(0));
-            } else {
-                log::error(kTarget,
-                           "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!",
-                           raw.string(), opened.error().message);
-                shm_bump_counter(header.write_error_count);
-            }
+            writer = open_raw_writer(raw, header);
         }
     }
 
-    if (auto written = capture::write_raw_session_format(next, format_path()); !written) {
-        log::warn(kTarget, "Format-Sidecar {} nicht schreibbar: {}", format_path().string(), written.error().message);
-    }
+    write_session_format(session_dir_, next);
 }
 
 float threshold_from_db(float db) {

@@ -87,7 +87,6 @@ public:
 
 private:
     std::filesystem::path raw_path() const;
-    std::filesystem::path format_path() const;
     void change_locked(std::optional<capture::RawWriter>& writer, const config::RawSessionFormat& next);
 
     std::filesystem::path session_dir_;

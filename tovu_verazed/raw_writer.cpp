@@ -77,6 +77,25 @@ bool set_raw_file_aside_for_format(const std::filesystem::path& raw, const confi
     return true;
 }
 
+std::optional<capture::RawWriter> open_raw_writer(const std::filesystem::path& raw, AudioShmHeader& header) {
+    auto opened = capture::RawWriter::open_append(raw);
+    if (!opened) {
+        log::error(kTarget, "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!",
+                   raw.string(), opened.error().message);
+        shm_bump_counter(header.write_error_count);
+        return std::nullopt;
+    }
+    log::info(kTarget, "Rohdaten-Datei geöffnet: {} (Bestand: {} Bytes)", raw.string(),
+              opened->file_size().value_or(0));
+    return std::move(*opened);
+}
+
+void write_session_format(const std::filesystem::path& session_dir, const config::RawSessionFormat& format) {
+    const std::filesystem::path path = session_dir / config::kRawSessionFormatFile;
+    if (auto written = capture::write_raw_session_format(format, path); !written)
+        log::warn(kTarget, "Format-Sidecar {} nicht schreibbar: {}", path.string(), written.error().message);
+}
+
 PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
                                  const ShmMapping& shm) {
     AudioShmHeader& header = shm.header();
@@ -89,24 +108,15 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
         out.existing_length = ec ? 0 : size;
     }
 
-    const std::filesystem::path format_path = session_dir / config::kRawSessionFormatFile;
     if (out.existing_length > 0) {
-        if (auto old = config::read_raw_session_format(format_path);
+        if (auto old = config::read_raw_session_format(session_dir / config::kRawSessionFormatFile);
             old && (old->channels != format.channels || old->sample_rate != format.sample_rate)) {
             if (set_raw_file_aside_for_format(out.raw_path, *old, format, header)) out.existing_length = 0;
         }
     }
 
-    if (auto r = capture::write_raw_session_format(format, format_path); !r)
-        log::warn(kTarget, "Format-Sidecar {} nicht schreibbar: {}", format_path.string(), r.error().message);
-
-    if (auto w = capture::RawWriter::open_append(out.raw_path)) {
-        out.writer.emplace(std::move(*w));
-    } else {
-        log::error(kTarget, "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!",
-                   out.raw_path.string(), w.error().message);
-        shm_bump_counter(header.write_error_count);
-    }
+    write_session_format(session_dir, format);
+    out.writer = open_raw_writer(out.raw_path, header);
 
     const std::uint64_t bytes_per_second = std::uint64_t(format.channels) * format.sample_rate * 4;
     if (out.existing_length > 0) {
@@ -122,10 +132,6 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
             }
         }
     }
-    if (out.writer)
-        log::info(kTarget, "Rohdaten-Datei geöffnet: {} (Bestand: {} Bytes)", out.raw_path.string(),
-                  out.existing_length);
-
     // Without channels or rate the continued file's length says nothing.
     if (out.existing_length > 0 && bytes_per_second > 0)
         out.start_offset_secs = out.existing_length / bytes_per_second + kRestartSilenceSecs;

@@ -34,6 +34,15 @@ IoResult<std::filesystem::path> move_raw_file_aside(const std::filesystem::path&
 bool set_raw_file_aside_for_format(const std::filesystem::path& raw, const config::RawSessionFormat& old,
                                    const config::RawSessionFormat& next, AudioShmHeader& header);
 
+// Opens the raw file `raw` for appending (logged with its size); when it
+// cannot be opened, logs that nothing is recorded, counts a write error and
+// returns none.
+std::optional<capture::RawWriter> open_raw_writer(const std::filesystem::path& raw, AudioShmHeader& header);
+
+// Writes session_format.json for `format` into `session_dir`; a failure is
+// only logged.
+void write_session_format(const std::filesystem::path& session_dir, const config::RawSessionFormat& format);
+
 struct PreparedRawFile {
     std::filesystem::path raw_path;            // <session>/session.raw
     std::optional<capture::RawWriter> writer;  // none when it could not be opened

@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "tovu_audio_base/capture_format.hpp"
-#include "tovu_audio_base/config/verazed.hpp"
 #include "tovu_audio_base/log.hpp"
 #include "tovu_audio_base/playback.hpp"
 #include "tovu_verazed/device.hpp"
@@ -25,11 +24,13 @@ int index_of(const std::vector<std::string>& list, const std::string& value) {
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
-std::vector<std::string> labels_of(const std::vector<audio::InputDeviceInfo>& devices) {
+// A fresh listing into the device drop-down, its row following current_device.
+void show_device_list(VerazedWindow& window, const std::vector<audio::InputDeviceInfo>& devices) {
     std::vector<std::string> labels;
     labels.reserve(devices.size());
     for (const auto& d : devices) labels.push_back(d.label);
-    return labels;
+    window.set_device_names(labels);
+    sync_device_indices(window);
 }
 
 // The device that now runs: its name, channel count, status line and list
@@ -73,12 +74,11 @@ void fill_window(VerazedWindow& window, audio::LockedDeviceState& device, const 
     }
     window.set_threshold_db(threshold_db);
 
-    const config::VerazedConfig cfg = config::load_verazed_config().value_or(config::default_verazed_config());
     const char* backend = "Default";
-    if (cfg.audio_backend == config::AudioBackend::Asio) backend = "ASIO";
-    if (cfg.audio_backend == config::AudioBackend::Verazed) backend = "tovu_verazed";
+    if (fill.audio_backend == config::AudioBackend::Asio) backend = "ASIO";
+    if (fill.audio_backend == config::AudioBackend::Verazed) backend = "tovu_verazed";
     window.set_backend_name(backend);
-    window.set_backend_is_asio(cfg.audio_backend == config::AudioBackend::Asio);
+    window.set_backend_is_asio(fill.audio_backend == config::AudioBackend::Asio);
     window.set_backend_index(0);
     window.set_backend_names({"Default"});
     window.set_backend_description("ALSA (Linux-Standard)");
@@ -101,9 +101,7 @@ void fill_window(VerazedWindow& window, audio::LockedDeviceState& device, const 
 
 void refresh_device_list(VerazedWindow& window) {
     auto devices = audio::list_input_device_names();
-    if (!devices) return;
-    window.set_device_names(labels_of(*devices));
-    sync_device_indices(window);
+    if (devices) show_device_list(window, *devices);
 }
 
 void refresh_device_list_verbose(const UiWeak<VerazedWindow>& weak) {
@@ -120,8 +118,7 @@ void refresh_device_list_verbose(const UiWeak<VerazedWindow>& weak) {
     for (const auto& d : *devices) {
         stderr_trace(fmt::format("  '{}' ({} Kanäle, [{}])", d.label, d.channels, fmt::join(d.sample_rates, ", ")));
     }
-    window->set_device_names(labels_of(*devices));
-    sync_device_indices(*window);
+    show_device_list(*window, *devices);
 }
 
 void sync_device_indices(VerazedWindow& window) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tovu_audio_base/config/rec_main.hpp"
 #include "tovu_audio_base/input_device.hpp"
 #include "tovu_verazed/verazed_window.hpp"
 
@@ -35,8 +36,9 @@ struct WindowFill {
     std::string device_name;            // empty when no device is open
     std::vector<std::uint16_t> channels;
     std::optional<float> start_threshold_db;
-    std::uint8_t output_format_code = 0;  // 0 raw, 1 wav64
-    bool idle = false;                    // started with --no-record / --idle
+    std::uint8_t output_format_code = 0;                                 // 0 raw, 1 wav64
+    bool idle = false;                                                   // started with --no-record / --idle
+    config::AudioBackend audio_backend = config::AudioBackend::Default;  // from the settings
 };
 
 // The first filling of the window at start (device list, threshold, backend,

@@ -106,9 +106,6 @@ public:
         if (thread_ == nullptr || QThread::currentThread() != thread_) return nullptr;
         return object_.data();
     }
-    // Whether the object still exists. Only meaningful on the UI thread; on
-    // other threads the answer may be outdated as soon as it is given.
-    bool expired() const { return object_.isNull(); }
 
 private:
     QPointer<T> object_;

@@ -5,20 +5,19 @@
 // callbacks do.
 #pragma once
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "tovu_audio_base/audio_shm.hpp"
 #include "tovu_audio_base/capture_format.hpp"
 #include "tovu_audio_base/tests/support/alsa_test_config.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"
+#include "tovu_verazed/app.hpp"
 #include "tovu_verazed/audio_thread.hpp"
 #include "tovu_verazed/device.hpp"
 #include "tovu_verazed/tests/capture_test_support.hpp"
@@ -47,16 +46,10 @@ public:
         // No input device at all, unless a test brings its own configuration:
         // restarts of the stream fail at once.
         alsa_.apply();
-        static std::atomic<int> counter{0};
-        shm_name_ = fmt::format("tovu_test_capture_{}_{}", ::getpid(), counter++);
-        auto shm = recreate_audio_shm(8u << 20, shm_name_);
-        if (!shm) throw std::runtime_error(shm.error().to_string());
-        ctx.shm = std::make_shared<ShmMapping>(std::move(*shm));
-        std::uint64_t mask = 0;
-        for (auto ch : o.selection)
-            if (ch < 64) mask |= std::uint64_t(1) << ch;
-        write_audio_shm_header(*ctx.shm, AudioShmHeaderValues{o.sample_rate, std::uint16_t(o.selection.size()), mask,
-                                                              std::uint8_t(o.recording ? 1 : 0), 0});
+        shm_.emplace(AudioShmHeaderValues{o.sample_rate, std::uint16_t(o.selection.size()),
+                                          verazed::channel_mask_of(o.selection), std::uint8_t(o.recording ? 1 : 0), 0},
+                     8u << 20);
+        ctx.shm = shm_->mapping;
 
         raw_path = dir_.path() / "session.raw";
         ctx.raw_writer = std::make_shared<verazed::RawWriterSlot>();
@@ -90,7 +83,6 @@ public:
             std::lock_guard lock(ctx.device->audio_lock);
             audio::close_stream(ctx.device->state);
         }
-        capture::unlink_shm(shm_name_);
     }
 
     void start() { thread_ = verazed::start_audio_thread(ctx); }
@@ -104,9 +96,9 @@ public:
     }
     void stop() {
         ctx.running->store(false);
-        if (thread_.joinable()) thread_.join();
+        if (thread_.thread.joinable()) thread_.thread.join();
     }
-    void join() { thread_.join(); }
+    void join() { thread_.thread.join(); }
 
     AudioShmHeader& header() const { return ctx.shm->header(); }
     std::uint64_t write_pos() const { return shm_load(header().write_pos); }
@@ -114,7 +106,7 @@ public:
     std::uint32_t write_errors() const { return shm_load(header().write_error_count); }
     std::uint32_t gaps() const { return shm_load(header().gap_count); }
     std::uint32_t overruns() const { return shm_load(header().overrun_count); }
-    const std::string& shm_name() const { return shm_name_; }
+    const std::string& shm_name() const { return shm_->name(); }
     const std::filesystem::path& dir() const { return dir_.path(); }
 
     // The ring's bytes from the start (the tests never wrap it).
@@ -133,8 +125,8 @@ public:
 private:
     AlsaTestConfig alsa_;
     TempDir dir_;
-    std::string shm_name_;
-    std::thread thread_;
+    std::optional<TestShm> shm_;
+    verazed::AudioThread thread_;
 };
 
 // Pushes blocks of `block_frames` frames into a sample queue at the pace of

@@ -58,7 +58,7 @@ TEST(CommandLine, TestLengthIsAPlainUnsigned64BitNumber) {
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(parse_test_seconds(text), expected);
+        EXPECT_EQ(parse_command_line(std::vector<std::string>{"--test", text}).test_secs, expected);
     }
 }
 

@@ -2,6 +2,7 @@
 // device state's queue: commands through the header, the selected channels
 // in every frame, arming with preroll, the test tone, and the counters for a
 // missing raw file, gaps and blocks the device queue had to drop.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,6 +138,41 @@ TEST(AudioThread, ArmWritesPrerollAheadOfTrigger) {
         EXPECT_GE(quiet, preroll_frames);
         EXPECT_LE(quiet, preroll_frames + (2047 + 720) / 2);
     }
+}
+
+// The preroll holds only audio of the time the thread is armed: audio from
+// an earlier armed wait that a START cut short does not come back ahead of
+// a later trigger (the window arms and switches the recording flag without
+// a command). The file's frames only move forward.
+TEST(AudioThread, PrerollKeepsOnlyTheCurrentWait) {
+    RigOptions o;
+    o.threshold = 0.25f;
+    o.preroll_secs = 1.0f;
+    CaptureRig rig(o);
+    std::atomic<std::uint64_t> loud_from{~std::uint64_t(0)};
+    auto signal = [&](std::uint64_t k, std::uint16_t c) { return (k >= loud_from ? 0.5f : 0.0f) + tagged(k, c); };
+    FakeDevice dev(rig.ctx.device->state.samples, 2, 48000, 240, signal);
+    rig.start();
+    dev.start();
+    ASSERT_TRUE(rig.wait_level());
+    ASSERT_TRUE(rig.arm());
+    std::this_thread::sleep_for(200ms);
+
+    send_shm_command(*rig.ctx.shm, ShmCommand::Start);
+    ASSERT_TRUE(test::poll_until([&] { return rig.write_pos() >= 8u * 4800; }));
+    shm_store(rig.header().recording, 0);
+    rig.ctx.armed->store(true);
+    std::this_thread::sleep_for(100ms);
+    loud_from = dev.frames() + 480;
+    ASSERT_TRUE(test::poll_until([&] { return rig.recording(); }));
+    std::this_thread::sleep_for(100ms);
+    rig.stop();
+    dev.stop();
+
+    const auto v = test::raw_values(rig.raw());
+    ASSERT_EQ(v.size() % 2, 0u);
+    auto frame_of = [](float x) { return untag(x >= 0.5f ? x - 0.5f : x).first; };
+    for (std::size_t i = 2; i < v.size(); i += 2) ASSERT_GT(frame_of(v[i]), frame_of(v[i - 2])) << i;
 }
 
 // A device of another channel count and rate takes the old one's place

@@ -2,15 +2,13 @@
 // silence, a file of another format moved aside (never over an earlier one),
 // a file that cannot be opened, and the last flush at the end.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <set>
 
 #include "tovu_audio_base/capture_format.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"
 #include "tovu_verazed/raw_writer.hpp"
+#include "tovu_verazed/tests/capture_test_support.hpp"
 
 using namespace tovu;
 using namespace tovu::verazed;
@@ -21,28 +19,12 @@ namespace {
 
 class RawFilePrep : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        name_ = fmt::format("tovu_test_rawprep_{}_{}", ::getpid(), counter++);
-        auto shm = recreate_audio_shm(4096, name_);
-        ASSERT_TRUE(shm);
-        shm_.emplace(std::move(*shm));
-    }
-    void TearDown() override { capture::unlink_shm(name_); }
-
     std::uint32_t write_errors() const { return shm_load(shm_->header().write_error_count); }
     std::filesystem::path session() const { return dir_.path() / "2024" / "abend"; }
-    std::vector<std::string> alt_files() const {
-        std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(session()))
-            if (e.path().filename().string().starts_with("session.alt-")) out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
 
     TempDir dir_;
-    std::string name_;
-    std::optional<ShmMapping> shm_;
+    test::TestShm test_shm_;
+    ShmMapping* shm_ = test_shm_.mapping.get();
 };
 
 }  // namespace
@@ -80,7 +62,7 @@ TEST_F(RawFilePrep, ContinuesAfterSilence) {
         ASSERT_EQ(data.size(), existing.size() + 2 * 48000 * 20);
         EXPECT_EQ(data.substr(0, existing.size()), existing);
         EXPECT_EQ(data.find_first_not_of('\0', existing.size()), std::string::npos);
-        EXPECT_TRUE(alt_files().empty());
+        EXPECT_TRUE(test::set_aside_files(session()).empty());
     }
 }
 
@@ -101,9 +83,9 @@ TEST_F(RawFilePrep, OtherFormatIsMovedAside) {
         EXPECT_EQ(config::read_raw_session_format(session() / "session_format.json"), formats[i]);
     }
     std::set<std::string> kept;
-    for (const auto& f : alt_files()) {
-        EXPECT_TRUE(f.ends_with(".raw")) << f;
-        kept.insert(test::read_file(session() / f));
+    for (const auto& f : test::set_aside_files(session())) {
+        EXPECT_EQ(f.extension(), ".raw") << f;
+        kept.insert(test::read_file(f));
     }
     EXPECT_EQ(kept, (std::set<std::string>{contents[0], contents[1]}));
     EXPECT_EQ(write_errors(), 0u);

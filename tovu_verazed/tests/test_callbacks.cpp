@@ -8,8 +8,6 @@
 
 #include <QCoreApplication>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <filesystem>
 
@@ -38,12 +36,6 @@ protected:
         alsa.apply();
         ASSERT_TRUE(config::save_verazed_config(config::default_verazed_config()));
 
-        shm_name = "tovu_test_callbacks_" + std::to_string(::getpid());
-        auto created = create_shm(shm_name, kAudioShmHeaderSize + 4096);
-        ASSERT_TRUE(created);
-        shm = std::make_shared<ShmMapping>(std::move(*created));
-        write_audio_shm_header(*shm, AudioShmHeaderValues{48000, 2, 3, 1, 0});
-
         auto writer = capture::RawWriter::open_append(raw_path());
         ASSERT_TRUE(writer);
         raw_writer = std::make_shared<RawWriterSlot>(std::move(*writer));
@@ -67,8 +59,6 @@ protected:
                          .start_switch = [this](SwitchContext sc) { switches.push_back(std::move(sc)); },
                      });
     }
-    void TearDown() override { capture::unlink_shm(shm_name); }
-
     fs::path raw_path() const { return session.path() / "session.raw"; }
     AudioShmHeader& header() const { return shm->header(); }
     config::VerazedConfig saved() const {
@@ -80,8 +70,8 @@ protected:
     test::TempHome home;
     test::TempDir session;
     test::AlsaTestConfig alsa;
-    std::string shm_name;
-    std::shared_ptr<ShmMapping> shm;
+    test::TestShm test_shm{AudioShmHeaderValues{48000, 2, 3, 1, 0}};
+    std::shared_ptr<ShmMapping> shm = test_shm.mapping;
     std::shared_ptr<audio::LockedDeviceState> device = std::make_shared<audio::LockedDeviceState>();
     std::shared_ptr<DeviceChannels> device_channels = std::make_shared<DeviceChannels>(std::uint16_t{4});
     std::shared_ptr<ChannelSelection> selection = std::make_shared<ChannelSelection>(std::vector<std::uint16_t>{0, 1});

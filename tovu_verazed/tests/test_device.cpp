@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -40,19 +38,11 @@ void replace_alsa_file(const fs::path& file, const std::string& text) {
 class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        shm_name = "tovu_test_device_" + std::to_string(::getpid());
-        auto created = create_shm(shm_name, kAudioShmHeaderSize + 4096);
-        ASSERT_TRUE(created);
-        shm = std::make_shared<ShmMapping>(std::move(*created));
-        write_audio_shm_header(*shm, AudioShmHeaderValues{44100, 2, 3, 1, 0});
         auto win = VerazedWindow::create();
         ASSERT_TRUE(win) << win.error().message;
         window = std::move(*win);
     }
-    void TearDown() override {
-        close_stream();
-        capture::unlink_shm(shm_name);
-    }
+    void TearDown() override { close_stream(); }
 
     void close_stream() {
         std::lock_guard lock(device->audio_lock);
@@ -65,8 +55,8 @@ protected:
 
     test::TempHome home;
     test::TempDir session;
-    std::string shm_name;
-    std::shared_ptr<ShmMapping> shm;
+    test::TestShm test_shm{AudioShmHeaderValues{44100, 2, 3, 1, 0}};
+    std::shared_ptr<ShmMapping> shm = test_shm.mapping;
     std::shared_ptr<audio::LockedDeviceState> device = std::make_shared<audio::LockedDeviceState>();
     std::shared_ptr<DeviceChannels> device_channels = std::make_shared<DeviceChannels>(std::uint16_t{2});
     std::shared_ptr<ChannelSelection> selection = std::make_shared<ChannelSelection>(std::vector<std::uint16_t>{0, 1});

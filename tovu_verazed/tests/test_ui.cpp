@@ -32,10 +32,10 @@ protected:
 
     // Input devices "Mikro A", "Mikro B" and two devices named "Doppelt".
     void four_devices() {
-        for (const char* name : {"mic_a", "mic_b", "dup1", "dup2"}) {
-            const std::string n = name;
-            const std::string desc = n == "mic_a" ? "Mikro A" : n == "mic_b" ? "Mikro B" : "Doppelt";
-            alsa.add_pcm(n, "type null", desc, AlsaTestConfig::Io::Input);
+        const std::pair<const char*, const char*> devices[] = {
+            {"mic_a", "Mikro A"}, {"mic_b", "Mikro B"}, {"dup1", "Doppelt"}, {"dup2", "Doppelt"}};
+        for (const auto& [name, description] : devices) {
+            alsa.add_pcm(name, "type null", description, AlsaTestConfig::Io::Input);
         }
         alsa.apply();
     }
@@ -99,17 +99,13 @@ TEST_F(UiTest, FillWindowThresholdAndBackend) {
     const std::pair<config::AudioBackend, const char*> backends[] = {{config::AudioBackend::Asio, "ASIO"},
                                                                      {config::AudioBackend::Verazed, "tovu_verazed"}};
     for (const auto& [backend, name] : backends) {
-        config::VerazedConfig cfg = config::default_verazed_config();
-        cfg.audio_backend = backend;
-        ASSERT_TRUE(config::save_verazed_config(cfg));
-        fill_window(*window, device, WindowFill{2, "x", {0, 1}, std::nullopt, 0, false});
+        fill_window(*window, device, WindowFill{2, "x", {0, 1}, std::nullopt, 0, false, backend});
         EXPECT_EQ(window->backend_name(), name);
         EXPECT_EQ(window->backend_is_asio(), backend == config::AudioBackend::Asio);
         EXPECT_FLOAT_EQ(window->threshold_db(), -240.0f);
     }
 
-    // A saved threshold is shown as it is; unreadable settings show the default backend.
-    test::write_file(home.work_dir() / "verazed_config.json", "\xff");
+    // A saved threshold is shown as it is; the default backend shows as "Default".
     fill_window(*window, device, WindowFill{2, "x", {0, 1}, -42.5f, 0, false});
     EXPECT_FLOAT_EQ(window->threshold_db(), -42.5f);
     EXPECT_EQ(window->backend_name(), "Default");

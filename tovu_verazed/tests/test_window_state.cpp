@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QQuickWindow>
 
 #include <unistd.h>
@@ -39,6 +38,13 @@ protected:
     std::optional<RecWindowState> saved_state() const {
         auto cfg = config::load_verazed_config();
         return cfg ? cfg->window_state : std::nullopt;
+    }
+
+    fs::path config_file() const { return home.work_dir() / "verazed_config.json"; }
+    // Starts a round without any saved settings.
+    void forget_saved_state() const {
+        std::error_code ec;
+        fs::remove(config_file(), ec);
     }
 
     test::TempHome home;
@@ -108,7 +114,7 @@ TEST_F(WindowStateTest, PersistKeepsTheOtherSettingsAndNeverOverwritesAnUnreadab
     EXPECT_EQ(*loaded, cfg);
 
     // A broken file has been set aside by the load: the defaults take the geometry.
-    const fs::path file = home.work_dir() / "verazed_config.json";
+    const fs::path file = config_file();
     test::write_file(file, "{ kaputt");
     ws::persist(geometry);
     config::VerazedConfig expected = config::default_verazed_config();
@@ -157,8 +163,7 @@ TEST_F(WindowStateTest, CloseRequestSavesAndSendsTheWindowToTheTrayOrTheTaskBar)
     for (bool with_tray : {true, false}) {
         SCOPED_TRACE(with_tray);
         tray = with_tray;
-        std::error_code ec;
-        fs::remove(home.work_dir() / "verazed_config.json", ec);
+        forget_saved_state();
         show_at(640, 620);
         window->on_close_requested([this] { return ws::close_request_handler(*window); });
         window->window()->close();
@@ -192,8 +197,7 @@ TEST_F(ShowWatchTest, MinimisingStoresTheLastNormalGeometryOnceAndHidesToTheTray
     for (bool with_tray : {true, false}) {
         SCOPED_TRACE(with_tray);
         tray = with_tray;
-        std::error_code ec;
-        fs::remove(home.work_dir() / "verazed_config.json", ec);
+        forget_saved_state();
         ws::ShowWindowWatch watch(*window, shm, 0);
         show_at(640, 620);
         watch.tick();
