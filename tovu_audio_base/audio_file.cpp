@@ -156,12 +156,6 @@ std::optional<std::string_view> raw_extension(std::string_view path) {
     return name.substr(dot + 1);
 }
 
-std::string ascii_lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 std::string spawn_error(int err) {
     return fmt::format(
         "ffmpeg nicht startbar: {}. ffmpeg installieren und auf den PATH legen, neben das Programm kopieren oder "

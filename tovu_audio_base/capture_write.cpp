@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "tovu_audio_base/log.hpp"
+#include "tovu_audio_base/util.hpp"
 
 namespace tovu::capture {
 
@@ -20,24 +21,6 @@ static_assert(std::endian::native == std::endian::little, "session.raw holds lit
 namespace {
 
 constexpr std::string_view kTarget = "tovu_verazed::audio_thread";
-
-// Writes all bytes; interrupted writes are retried. `written` tells how far
-// it got when it fails.
-IoResult<void> write_all(int fd, const std::byte* data, std::size_t size, std::size_t& written) {
-    written = 0;
-    while (written < size) {
-        ssize_t n = ::write(fd, data + written, size - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(make_io_error_errno(errno));
-        }
-        if (n == 0) {
-            return std::unexpected(IoError{std::make_error_code(std::errc::io_error), "failed to write whole buffer"});
-        }
-        written += std::size_t(n);
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -76,7 +59,7 @@ void RawWriter::close_fd() noexcept {
 IoResult<void> RawWriter::flush() {
     if (used_ == 0) return {};
     std::size_t written = 0;
-    auto r = write_all(fd_, buffer_.data(), used_, written);
+    auto r = write_all_fd(fd_, std::span(buffer_.data(), used_), &written);
     // What the file took leaves the buffer; the rest waits for the next try.
     if (written > 0) {
         std::memmove(buffer_.data(), buffer_.data() + written, used_ - written);
@@ -102,8 +85,7 @@ IoResult<void> RawWriter::write(std::span<const std::byte> bytes) {
 }
 
 IoResult<void> RawWriter::write_direct(std::span<const std::byte> bytes) {
-    std::size_t written = 0;
-    return write_all(fd_, bytes.data(), bytes.size(), written);
+    return write_all_fd(fd_, bytes);
 }
 
 IoResult<std::uint64_t> RawWriter::file_size() const {

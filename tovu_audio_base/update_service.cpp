@@ -38,12 +38,6 @@ std::string errno_text(int e) {
     return std::error_code(e, std::generic_category()).message();
 }
 
-std::string to_lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
-}
-
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -139,7 +133,7 @@ int compare_semver(const SemVer& a, const SemVer& b) {
 enum class AssetKind { Bare, TarGz, Zip, Gz };
 
 AssetKind asset_kind(std::string_view name) {
-    std::string n = to_lower(name);
+    std::string n = ascii_lower(name);
     if (n.ends_with(".tar.gz") || n.ends_with(".tgz")) return AssetKind::TarGz;
     if (n.ends_with(".zip")) return AssetKind::Zip;
     if (n.ends_with(".gz")) return AssetKind::Gz;
@@ -276,7 +270,7 @@ std::string ServiceError::to_string() const {
 
 std::optional<ReleaseAsset> Release::asset_for(std::string_view target, std::string_view identifier) const {
     for (const auto& a : assets) {
-        if (to_lower(a.name).ends_with(".sha256")) continue;
+        if (ascii_lower(a.name).ends_with(".sha256")) continue;
         if (a.name.find(target) != std::string::npos && a.name.find(identifier) != std::string::npos) return a;
     }
     return std::nullopt;
@@ -458,7 +452,7 @@ ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes) {
 ServiceResult<Updater> Updater::create(UpdaterConfig config) {
     auto config_err = [](std::string m) { return std::unexpected(err(ServiceError::Kind::Config, std::move(m))); };
     while (config.server.ends_with('/')) config.server.pop_back();
-    if (!to_lower(config.server).starts_with("https://") || config.server.size() <= 8)
+    if (!ascii_lower(config.server).starts_with("https://") || config.server.size() <= 8)
         return config_err(fmt::format("Serveradresse muss mit https:// beginnen: '{}'", config.server));
     if (!valid_name_part(config.owner)) return config_err(fmt::format("ungültiger Kontoname '{}'", config.owner));
     if (!valid_name_part(config.repo)) return config_err(fmt::format("ungültiger Repository-Name '{}'", config.repo));
@@ -560,7 +554,7 @@ ServiceResult<UpdateOutcome> Updater::update(const Release& release) const {
     if (!sum_text) return std::unexpected(sum_text.error());
     std::string_view st = *sum_text;
     while (!st.empty() && is_space(st.front())) st.remove_prefix(1);
-    std::string expected = to_lower(std::string_view(st.begin(), std::find_if(st.begin(), st.end(), is_space)));
+    std::string expected = ascii_lower(std::string_view(st.begin(), std::find_if(st.begin(), st.end(), is_space)));
     if (expected.size() != 64 || !std::all_of(expected.begin(), expected.end(),
                                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
         return std::unexpected(

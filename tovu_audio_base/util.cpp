@@ -47,21 +47,24 @@ IoResult<void> create_dir_all(const fs::path& dir) {
     return {};
 }
 
-IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes) {
-    const auto* p = reinterpret_cast<const char*>(bytes.data());
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* written) {
+    std::size_t done = 0;
+    auto result = [&](IoResult<void> r) {
+        if (written) *written = done;
+        return r;
+    };
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(make_io_error_errno(errno));
+            return result(std::unexpected(make_io_error_errno(errno)));
         }
         if (n == 0)
-            return std::unexpected(IoError{std::make_error_code(std::errc::io_error), "failed to write whole buffer"});
-        p += n;
-        left -= static_cast<std::size_t>(n);
+            return result(
+                std::unexpected(IoError{std::make_error_code(std::errc::io_error), "failed to write whole buffer"}));
+        done += static_cast<std::size_t>(n);
     }
-    return {};
+    return result({});
 }
 
 IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::byte> bytes) {
@@ -182,6 +185,13 @@ bool is_valid_utf8(std::string_view s) {
         i += n;
     }
     return true;
+}
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 std::string to_utf8_lossy(std::string_view s) {

@@ -33,8 +33,9 @@ IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::by
 IoResult<void> write_file_atomic(const fs::path& target, std::string_view text);
 
 // Writes all of `bytes` to an open descriptor, retrying after interruptions
-// and partial writes.
-IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes);
+// and partial writes. `written`, when given, receives how many bytes the
+// descriptor took, on failure too.
+IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* written = nullptr);
 
 // Reads a whole file as bytes.
 IoResult<std::string> read_file_bytes(const fs::path& path);
@@ -46,6 +47,9 @@ bool is_valid_utf8(std::string_view s);
 std::string_view trim_unicode_space(std::string_view s);
 // Replaces invalid UTF-8 sequences with U+FFFD.
 std::string to_utf8_lossy(std::string_view s);
+// The text with the ASCII capitals A–Z turned into small letters; every other
+// byte stays as it is.
+std::string ascii_lower(std::string_view s);
 
 // An unsigned decimal number as an operator types it: digits with at most
 // one leading "+", nothing else (no white space, no sign "-"). None when the

@@ -3,15 +3,15 @@
 // known by construction, and against libebur128 as an independent meter.
 #include "tovu_audio_base/loudness.hpp"
 
-#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
+
+#include "tovu_audio_base/tests/support/loudness_reference.hpp"
 
 namespace {
 
@@ -58,36 +58,9 @@ std::vector<float> noise(std::size_t frames, unsigned channels, unsigned seed) {
     return out;
 }
 
-struct Ebur128Deleter {
-    void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
-};
-using Ebur128 = std::unique_ptr<ebur128_state, Ebur128Deleter>;
-
-// libebur128 with every channel at weight 1 (its default map gives the fourth
-// channel weight 0 and the fifth 1.41).
-Ebur128 reference(const std::vector<float>& x, unsigned channels, unsigned rate, int mode) {
-    Ebur128 st(ebur128_init(channels, rate, mode));
-    for (unsigned c = 0; c < channels; ++c) ebur128_set_channel(st.get(), c, EBUR128_LEFT);
-    ebur128_add_frames_float(st.get(), x.data(), x.size() / channels);
-    return st;
-}
-
-double reference_integrated(const std::vector<float>& x, unsigned channels, unsigned rate) {
-    double l = 0.0;
-    ebur128_loudness_global(reference(x, channels, rate, EBUR128_MODE_I).get(), &l);
-    return l;
-}
-
-double reference_true_peak(const std::vector<float>& x, unsigned channels, unsigned rate) {
-    auto st = reference(x, channels, rate, EBUR128_MODE_TRUE_PEAK);
-    double peak = 0.0;
-    for (unsigned c = 0; c < channels; ++c) {
-        double p = 0.0;
-        ebur128_true_peak(st.get(), c, &p);
-        peak = std::max(peak, p);
-    }
-    return peak;
-}
+using tovu::test::reference;
+using tovu::test::reference_integrated;
+using tovu::test::reference_true_peak;
 
 double to_db(double v) {
     return 20.0 * std::log10(v);

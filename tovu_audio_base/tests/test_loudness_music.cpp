@@ -1,7 +1,6 @@
 // Loudness and true peak of a real coded music file (made here with sox and
 // ffmpeg) against ffmpeg's own loudness filter and libebur128, measured on
 // the same decoded samples.
-#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +10,7 @@
 
 #include "tovu_audio_base/loudness.hpp"
 #include "tovu_audio_base/tests/support/audio_gen.hpp"
+#include "tovu_audio_base/tests/support/loudness_reference.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"
 
 namespace {
@@ -86,16 +86,8 @@ TEST(LoudnessOfCodedMusic, AgreesWithFfmpegAndLibebur128) {
         EXPECT_GT(ours, -40.0);
         EXPECT_NEAR(ours, ffmpeg_integrated(mp3, dir.path() / "meta.txt"), 0.1);
 
-        ebur128_state* st = ebur128_init(c.channels, c.rate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
-        ebur128_add_frames_float(st, x.data(), x.size() / c.channels);
-        double ref = 0.0, ref_peak = 0.0;
-        ebur128_loudness_global(st, &ref);
-        for (unsigned ch = 0; ch < c.channels; ++ch) {
-            double p = 0.0;
-            ebur128_true_peak(st, ch, &p);
-            ref_peak = std::max(ref_peak, p);
-        }
-        ebur128_destroy(&st);
+        const double ref = tovu::test::reference_integrated(x, c.channels, c.rate);
+        const double ref_peak = tovu::test::reference_true_peak(x, c.channels, c.rate);
         EXPECT_NEAR(ours, ref, 0.05);
         const double peak = tovu::loudness::measure_true_peak(x, c.channels, true);
         EXPECT_NEAR(20.0 * std::log10(peak), 20.0 * std::log10(ref_peak), 0.2);

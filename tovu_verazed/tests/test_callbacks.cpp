@@ -25,10 +25,6 @@ namespace fs = std::filesystem;
 constexpr const char* kLog = "tovu_verazed::callbacks";
 using test::set_aside_files;
 
-void drain_events() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
 class CallbacksTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -158,11 +154,11 @@ TEST_F(CallbacksTest, ToggleRecordingFlipsTheHeaderFlag) {
     test::LogCapture logs;
     toggle_recording(*shm, window->as_weak());
     EXPECT_EQ(shm_load(header().recording), 0u);
-    drain_events();
+    test::ui::drain_events();
     EXPECT_EQ(window->status_line(), "Bereit (keine Aufnahme)");
     toggle_recording(*shm, window->as_weak());
     EXPECT_EQ(shm_load(header().recording), 1u);
-    drain_events();
+    test::ui::drain_events();
     EXPECT_EQ(window->status_line(), "Aufnahme läuft");
     EXPECT_TRUE(logs.contains(log::Level::Info, kLog, "toggle_recording -> false"));
     EXPECT_TRUE(logs.contains(log::Level::Info, kLog, "toggle_recording -> true"));
@@ -174,7 +170,7 @@ TEST_F(CallbacksTest, ChannelSelectionUpdatesHeaderWindowAndSettings) {
     EXPECT_EQ(shm_load(header().channel_mask), 3u);
     EXPECT_EQ(shm_load(header().channels), 2u);
     EXPECT_EQ(saved().active_channels, (std::vector<std::uint16_t>{1, 0}));
-    drain_events();
+    test::ui::drain_events();
     EXPECT_EQ(window->active_channels_text(), "1,0");
     EXPECT_EQ(window->channel_layout_text(), "Stereo (Gerät: 4 Kanäle, aktiv: 1, 0)");
 
@@ -242,7 +238,7 @@ TEST_F(CallbacksTest, OutputFormatIsChosenByTrimmedCaseInsensitiveName) {
         EXPECT_EQ(format_code->load(), code);
         EXPECT_EQ(shm_load(header().output_format), code);
         EXPECT_EQ(saved().output_format, code ? config::VerazedOutputFormat::Wav64 : config::VerazedOutputFormat::Raw);
-        drain_events();
+        test::ui::drain_events();
         EXPECT_EQ(window->output_format_text(), text);
     }
 
@@ -250,7 +246,7 @@ TEST_F(CallbacksTest, OutputFormatIsChosenByTrimmedCaseInsensitiveName) {
     test::write_file(file, "\xfe");
     window->choose_output_format(QStringLiteral("Wav64"));
     EXPECT_EQ(shm_load(header().output_format), 1u);
-    drain_events();
+    test::ui::drain_events();
     EXPECT_EQ(window->output_format_text(), "Wav64");
     EXPECT_EQ(test::read_file(file), "\xfe");
 }
@@ -274,7 +270,7 @@ TEST_F(CallbacksTest, ArmingClearsRecordingAndShowsTheWait) {
     EXPECT_EQ(shm_load(header().recording), 0u);
     EXPECT_TRUE(armed->load());
     EXPECT_EQ(shm_load(header().command_seq), seq);
-    drain_events();
+    test::ui::drain_events();
     EXPECT_EQ(window->status_line(), "Wartet auf Signal …");
 }
 
@@ -284,7 +280,7 @@ TEST_F(CallbacksTest, RefreshListsTheDevicesAfterTheHandlerReturned) {
     window->refresh_devices();
     EXPECT_TRUE(logs.contains(log::Level::Info, kLog, "Aktualisiere Geräteliste"));
     EXPECT_TRUE(window->device_names().empty());
-    drain_events();
+    test::ui::drain_events();
     EXPECT_EQ(window->device_names(), std::vector<std::string>{"Mikro"});
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[tovu_verazed] Geräteliste aktualisiert: 1 Geräte\n"),
               std::string::npos);

@@ -30,10 +30,6 @@ bool process_until(F&& condition) {
     return test::process_until(std::forward<F>(condition), 20s);
 }
 
-void drain_events() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
 class UpdateTrayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,7 +93,7 @@ TEST_F(UpdateTrayTest, FailedInstallationIsOfferedAgain) {
     auto found = std::make_shared<std::atomic<bool>>(true);
     test::LogCapture logs;
     tray_update_worker(found, tray->as_weak(), true);
-    drain_events();
+    test::ui::drain_events();
     EXPECT_EQ(tray->update_entry_text(), "Update fehlgeschlagen – erneut");
     EXPECT_TRUE(tray->update_ready());
     EXPECT_TRUE(found->load());
@@ -106,7 +102,7 @@ TEST_F(UpdateTrayTest, FailedInstallationIsOfferedAgain) {
 
     publish("v0.5.0", "neu");
     tray_update_worker(found, tray->as_weak(), true);
-    drain_events();
+    test::ui::drain_events();
     EXPECT_EQ(tray->update_entry_text(), "Update 0.5.0 installiert – neu starten");
     EXPECT_FALSE(found->load());
     EXPECT_EQ(test::read_file(program()), "neu");
@@ -135,7 +131,7 @@ TEST_F(UpdateTrayTest, CheckResultsDecideTheEntry) {
         std::atomic<bool> found{false};
         test::LogCapture logs;
         apply_update_result(tray->as_weak(), found, c.result, c.from_tray);
-        drain_events();
+        test::ui::drain_events();
         EXPECT_EQ(tray->update_entry_text(), c.text);
         EXPECT_EQ(tray->update_ready(), c.ready);
         EXPECT_EQ(found.load(), c.found);
@@ -151,7 +147,7 @@ TEST_F(UpdateTrayTest, UnreachableServerLeavesTheEntryAsItIs) {
     auto found = std::make_shared<std::atomic<bool>>(false);
     test::LogCapture logs;
     tray_update_worker(found, tray->as_weak(), false);
-    drain_events();
+    test::ui::drain_events();
     EXPECT_EQ(tray->update_entry_text(), "Aktuell – erneut suchen");
     EXPECT_TRUE(logs.contains(log::Level::Info, kLog, "Update-Prüfung fehlgeschlagen: "));
 }

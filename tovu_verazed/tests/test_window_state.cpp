@@ -6,9 +6,7 @@
 
 #include <QQuickWindow>
 
-#include <unistd.h>
-
-#include "tovu_audio_base/capture_format.hpp"
+#include "capture_test_support.hpp"
 #include "tovu_audio_base/config/verazed.hpp"
 #include "tovu_audio_base/tests/support/test_env.hpp"
 #include "ui_test_support.hpp"
@@ -179,18 +177,8 @@ TEST_F(WindowStateTest, CloseRequestSavesAndSendsTheWindowToTheTrayOrTheTaskBar)
 
 class ShowWatchTest : public WindowStateTest {
 protected:
-    void SetUp() override {
-        WindowStateTest::SetUp();
-        name = "tovu_test_watch_" + std::to_string(::getpid());
-        auto created = create_shm(name, kAudioShmHeaderSize + 64);
-        ASSERT_TRUE(created);
-        shm = std::make_shared<ShmMapping>(std::move(*created));
-        write_audio_shm_header(*shm, {});
-    }
-    void TearDown() override { capture::unlink_shm(name); }
-
-    std::string name;
-    std::shared_ptr<ShmMapping> shm;
+    test::TestShm test_shm{{}, 64};
+    std::shared_ptr<ShmMapping> shm = test_shm.mapping;
 };
 
 TEST_F(ShowWatchTest, MinimisingStoresTheLastNormalGeometryOnceAndHidesToTheTray) {

@@ -34,6 +34,11 @@ inline int run_ui_tests(int argc, char** argv, const std::function<void()>& befo
     return RUN_ALL_TESTS();
 }
 
+// Runs the work posted to the UI event loop (also work that posts more).
+inline void drain_events() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
 // Lets queued work, polish (layouts) and a frame happen.
 inline void settle(QQuickWindow* window) {
     QCoreApplication::processEvents();
