@@ -1,7 +1,10 @@
 // One channel's level row: name, peak bar with its hold marker, level bar with
 // its marker, and the level readout in LUFS. The mappings are MeterMapping's.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
+import TovuRecMain
 
 Item {
     id: root

@@ -1,9 +1,12 @@
 // Bar that resolves the first undetermined marker: its time, "Verschieben mit
 // Klick" and the buttons "Gehe zu Marker", "Löschen" and the four types. Every
 // button passes `marker_id` as it is at the click.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import TovuRecMain
 
 Rectangle {
     id: root

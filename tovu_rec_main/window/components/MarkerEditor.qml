@@ -5,6 +5,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import TovuRecMain
 
 Rectangle {
     id: root
@@ -68,7 +69,8 @@ Rectangle {
             Layout.maximumWidth: 16
             Layout.preferredHeight: 16
             Layout.alignment: Qt.AlignTop
-            sourceSize: Qt.size(16, 16)
+            sourceSize.width: 16
+            sourceSize.height: 16
             source: MarkerIcons.type_source(root.marker_type, root.own_colours ? "transparent" : root.foreground)
             Accessible.role: Accessible.Graphic
         }

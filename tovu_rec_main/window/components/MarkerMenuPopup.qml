@@ -2,9 +2,12 @@
 // and "Marker löschen") or "Neuer Marker hier" for a new one (five types).
 // Every entry raises one signal with the id or sample read at the click and
 // then closes the popup. A press outside closes it without raising anything.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import TovuRecMain
 
 Popup {
     id: root
@@ -31,7 +34,6 @@ Popup {
     padding: 4
     margins: 0
     implicitWidth: 190
-    implicitHeight: menus.implicitHeight + 8
     modal: false
     focus: false
 
@@ -63,116 +65,105 @@ Popup {
     }
 
     contentItem: ColumnLayout {
-        id: menus
         spacing: 2
 
-        Loader {
-            objectName: "type_menu_slot"
-            active: root.marker_found
-            visible: active
+        ColumnLayout {
+            objectName: "MarkerTypeMenu"
+            visible: root.marker_found
+            spacing: 2
             Layout.preferredWidth: 182
-            sourceComponent: ColumnLayout {
-                objectName: "MarkerTypeMenu"
-                spacing: 2
-                width: 182
 
-                Heading { text: "Markertyp ändern" }
-                Entry {
-                    objectName: "entry_start"
-                    text: "→ Anfang"
-                    icon_name: "start"
-                    onClicked: root.pick_type(1)
-                }
-                Entry {
-                    objectName: "entry_end"
-                    text: "→ Ende"
-                    icon_name: "end"
-                    onClicked: root.pick_type(2)
-                }
-                Entry {
-                    objectName: "entry_pause_start"
-                    text: "→ Pause-Anfang"
-                    icon_name: "pause_start"
-                    onClicked: root.pick_type(3)
-                }
-                Entry {
-                    objectName: "entry_pause_end"
-                    text: "→ Pause-Ende"
-                    icon_name: "pause_end"
-                    onClicked: root.pick_type(4)
-                }
-                Entry {
-                    objectName: "entry_custom"
-                    text: "→ Benutzerdef."
-                    icon_name: "custom"
-                    onClicked: root.pick_type(5)
-                }
-                Entry {
-                    objectName: "entry_undetermined"
-                    text: "→ Unbestimmt"
-                    icon_name: "undetermined"
-                    onClicked: root.pick_type(0)
-                }
-                Rectangle {
-                    objectName: "separator"
-                    Layout.preferredWidth: 182
-                    Layout.minimumHeight: 1
-                    Layout.maximumHeight: 1
-                    color: "#444444"
-                }
-                Entry {
-                    objectName: "entry_delete"
-                    text: "Marker löschen"
-                    icon_name: "delete"
-                    onClicked: {
-                        root.delete_marker(root.marker_id);
-                        root.close();
-                    }
+            Heading { text: "Markertyp ändern" }
+            Entry {
+                objectName: "entry_start"
+                text: "→ Anfang"
+                icon_name: "start"
+                onClicked: root.pick_type(1)
+            }
+            Entry {
+                objectName: "entry_end"
+                text: "→ Ende"
+                icon_name: "end"
+                onClicked: root.pick_type(2)
+            }
+            Entry {
+                objectName: "entry_pause_start"
+                text: "→ Pause-Anfang"
+                icon_name: "pause_start"
+                onClicked: root.pick_type(3)
+            }
+            Entry {
+                objectName: "entry_pause_end"
+                text: "→ Pause-Ende"
+                icon_name: "pause_end"
+                onClicked: root.pick_type(4)
+            }
+            Entry {
+                objectName: "entry_custom"
+                text: "→ Benutzerdef."
+                icon_name: "custom"
+                onClicked: root.pick_type(5)
+            }
+            Entry {
+                objectName: "entry_undetermined"
+                text: "→ Unbestimmt"
+                icon_name: "undetermined"
+                onClicked: root.pick_type(0)
+            }
+            Rectangle {
+                objectName: "separator"
+                Layout.preferredWidth: 182
+                Layout.minimumHeight: 1
+                Layout.maximumHeight: 1
+                color: "#444444"
+            }
+            Entry {
+                objectName: "entry_delete"
+                text: "Marker löschen"
+                icon_name: "delete"
+                onClicked: {
+                    root.delete_marker(root.marker_id);
+                    root.close();
                 }
             }
         }
 
-        Loader {
-            objectName: "new_menu_slot"
-            active: !root.marker_found
-            visible: active
+        ColumnLayout {
+            objectName: "NewMarkerMenu"
+            visible: !root.marker_found
+            spacing: 2
             Layout.preferredWidth: 182
-            sourceComponent: ColumnLayout {
-                objectName: "NewMarkerMenu"
-                spacing: 2
-                width: 182
 
-                Heading { text: "Neuer Marker hier" }
-                Entry {
-                    objectName: "new_start"
-                    text: "Anfang"
-                    icon_name: "start"
-                    onClicked: root.add_type(1)
-                }
-                Entry {
-                    objectName: "new_end"
-                    text: "Ende"
-                    icon_name: "end"
-                    onClicked: root.add_type(2)
-                }
-                Entry {
-                    objectName: "new_pause_start"
-                    text: "Pause-Anfang"
-                    icon_name: "pause_start"
-                    onClicked: root.add_type(3)
-                }
-                Entry {
-                    objectName: "new_pause_end"
-                    text: "Pause-Ende"
-                    icon_name: "pause_end"
-                    onClicked: root.add_type(4)
-                }
-                Entry {
-                    objectName: "new_custom"
-                    text: "Benutzerdefiniert"
-                    icon_name: "custom"
-                    onClicked: root.add_type(5)
-                }
+            Heading { text: "Neuer Marker hier" }
+            Entry {
+                objectName: "new_start"
+                text: "Anfang"
+                icon_name: "start"
+                onClicked: root.add_type(1)
+            }
+            Entry {
+                objectName: "new_end"
+                text: "Ende"
+                icon_name: "end"
+                onClicked: root.add_type(2)
+            }
+            Entry {
+                objectName: "new_pause_start"
+                text: "Pause-Anfang"
+                icon_name: "pause_start"
+                onClicked: root.add_type(3)
+            }
+            Entry {
+                objectName: "new_pause_end"
+                text: "Pause-Ende"
+                icon_name: "pause_end"
+                onClicked: root.add_type(4)
+            }
+            Entry {
+                objectName: "new_custom"
+                text: "Benutzerdefiniert"
+                icon_name: "custom"
+                onClicked: root.add_type(5)
             }
         }
     }

@@ -1,7 +1,10 @@
 // The dB scale under the meters: the same cells as a ChannelMeter (48 px,
 // bars, 60 px), one tick per scale mark where a bar end stands for that level.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
+import TovuRecMain
 
 Item {
     id: root

@@ -3,8 +3,11 @@
 // entry keeps what the operator types until it loses focus; a step rewrites
 // the entry at once. `value_changed` is raised once per update cycle after
 // `value` changed from either side (creation raises none).
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
+import TovuRecMain
 
 Item {
     id: root
@@ -48,7 +51,14 @@ Item {
 
     onValueChanged: {
         if (root.watching)
-            Qt.callLater(root.check_value);
+            watcher.restart();
+    }
+
+    // Runs the value watcher once per pass of the event loop.
+    Timer {
+        id: watcher
+        interval: 0
+        onTriggered: root.check_value()
     }
 
     Component.onCompleted: {
@@ -130,73 +140,69 @@ Item {
             }
         }
 
-        Loader {
+        Column {
             objectName: "main_column"
             x: 6 + root.field_width + 3
             y: 3
             width: 12
             height: 24
-            active: root.step > 0
-            sourceComponent: Column {
-                spacing: 2
+            spacing: 2
+            visible: root.step > 0
 
-                NumberFieldStepButton {
-                    objectName: "step_up"
-                    glyph: "▲"
-                    width: 12
-                    height: 11
-                    onClicked: {
-                        entry.forceActiveFocus();
-                        root.step_by(root.step);
-                    }
-                    onScrolled: up => root.step_by(up ? root.step : -root.step)
+            NumberFieldStepButton {
+                objectName: "step_up"
+                glyph: "▲"
+                width: 12
+                height: 11
+                onClicked: {
+                    entry.forceActiveFocus();
+                    root.step_by(root.step);
                 }
-                NumberFieldStepButton {
-                    objectName: "step_down"
-                    glyph: "▼"
-                    width: 12
-                    height: 11
-                    onClicked: {
-                        entry.forceActiveFocus();
-                        root.step_by(-root.step);
-                    }
-                    onScrolled: up => root.step_by(up ? root.step : -root.step)
+                onScrolled: up => root.step_by(up ? root.step : -root.step)
+            }
+            NumberFieldStepButton {
+                objectName: "step_down"
+                glyph: "▼"
+                width: 12
+                height: 11
+                onClicked: {
+                    entry.forceActiveFocus();
+                    root.step_by(-root.step);
                 }
+                onScrolled: up => root.step_by(up ? root.step : -root.step)
             }
         }
 
-        Loader {
+        Column {
             objectName: "fine_column"
             x: 6 + root.field_width + 3 + 12 + 3
             y: 3
             width: 12
             height: 24
-            active: root.small_step > 0
-            sourceComponent: Column {
-                spacing: 2
+            spacing: 2
+            visible: root.small_step > 0
 
-                NumberFieldStepButton {
-                    objectName: "fine_up"
-                    glyph: "▲"
-                    width: 12
-                    height: 11
-                    onClicked: {
-                        entry.forceActiveFocus();
-                        root.step_by(root.small_step);
-                    }
-                    onScrolled: up => root.step_by(up ? root.small_step : -root.small_step)
+            NumberFieldStepButton {
+                objectName: "fine_up"
+                glyph: "▲"
+                width: 12
+                height: 11
+                onClicked: {
+                    entry.forceActiveFocus();
+                    root.step_by(root.small_step);
                 }
-                NumberFieldStepButton {
-                    objectName: "fine_down"
-                    glyph: "▼"
-                    width: 12
-                    height: 11
-                    onClicked: {
-                        entry.forceActiveFocus();
-                        root.step_by(-root.small_step);
-                    }
-                    onScrolled: up => root.step_by(up ? root.small_step : -root.small_step)
+                onScrolled: up => root.step_by(up ? root.small_step : -root.small_step)
+            }
+            NumberFieldStepButton {
+                objectName: "fine_down"
+                glyph: "▼"
+                width: 12
+                height: 11
+                onClicked: {
+                    entry.forceActiveFocus();
+                    root.step_by(-root.small_step);
                 }
+                onScrolled: up => root.step_by(up ? root.small_step : -root.small_step)
             }
         }
     }

@@ -2,6 +2,7 @@
 // export runs, the speaker icon otherwise (exactly one of the two).
 import QtQuick
 import QtQuick.Controls
+import TovuRecMain
 
 Item {
     id: root
@@ -11,24 +12,19 @@ Item {
     implicitWidth: 16
     implicitHeight: 16
 
-    Loader {
-        objectName: "spinner_slot"
+    BusyIndicator {
+        objectName: "TitleRowSpinner"
         anchors.fill: parent
-        active: root.running
-        sourceComponent: BusyIndicator {
-            objectName: "TitleRowSpinner"
-            running: true
-            padding: 0
-        }
+        visible: root.running
+        running: root.running
+        padding: 0
     }
-    Loader {
-        objectName: "speaker_slot"
+    Image {
+        objectName: "TitleRowSpeakerIcon"
         anchors.fill: parent
-        active: !root.running
-        sourceComponent: Image {
-            objectName: "TitleRowSpeakerIcon"
-            sourceSize: Qt.size(16, 16)
-            source: MarkerIcons.source("speaker", "transparent")
-        }
+        visible: !root.running
+        sourceSize.width: 16
+        sourceSize.height: 16
+        source: MarkerIcons.source("speaker", "transparent")
     }
 }

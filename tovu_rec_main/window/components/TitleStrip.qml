@@ -1,7 +1,10 @@
 // The title strip under the detailed view: one box per title, from its start
 // to its end (to the right edge while it has none), at least 2 px wide,
 // labelled "<number> <title>" and elided.
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import TovuRecMain
 
 Item {
     id: root

@@ -1,6 +1,7 @@
 // Lane 1 of the detailed view (second channel): its frame, tiles, marker
 // lines, bands and its own cursor and play-position lines.
 import QtQuick
+import TovuRecMain
 
 Rectangle {
     id: root

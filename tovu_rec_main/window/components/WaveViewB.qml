@@ -2,8 +2,11 @@
 // each with its tiles, silence bands, marker lines and the box that marks the
 // detailed view's span. A click asks to move the detailed view there, the
 // wheel asks to scroll (always consumed).
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
+import TovuRecMain
 
 Item {
     id: root

@@ -18,7 +18,8 @@ MarkerHitAreas::MarkerHitAreas(QQuickItem* parent) : QQuickItem(parent) {
     setAcceptHoverEvents(true);
 }
 
-void MarkerHitAreas::set_markers(QAbstractItemModel* model) {
+void MarkerHitAreas::set_markers(QObject* object) {
+    auto* model = qobject_cast<QAbstractItemModel*>(object);
     if (model == source_.model()) return;
     source_.set(model, [this] { source_.mark_stale(); });
     emit markers_changed();

@@ -28,7 +28,7 @@ class MarkerHitAreas : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     // The detailed view's marker model (roles marker_x, marker_id).
-    Q_PROPERTY(QAbstractItemModel* markers READ markers WRITE set_markers NOTIFY markers_changed)
+    Q_PROPERTY(QObject* markers READ markers WRITE set_markers NOTIFY markers_changed)
     Q_PROPERTY(double view_start MEMBER view_start_ NOTIFY view_changed)
     Q_PROPERTY(double view_span MEMBER view_span_ NOTIFY view_changed)
     // True from the press on a strip until its release.
@@ -37,8 +37,8 @@ class MarkerHitAreas : public QQuickItem {
 public:
     explicit MarkerHitAreas(QQuickItem* parent = nullptr);
 
-    QAbstractItemModel* markers() const { return source_.model(); }
-    void set_markers(QAbstractItemModel* model);
+    QObject* markers() const { return source_.model(); }
+    void set_markers(QObject* model);
     bool pressed() const { return latched_; }
 
     // Index of the marker whose strip holds x (the highest such index), or -1.

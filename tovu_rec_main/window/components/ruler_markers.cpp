@@ -40,7 +40,8 @@ QImage draw_box(const QColor& color, qreal dpr) {
 
 RulerMarkers::RulerMarkers(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
-void RulerMarkers::set_markers(QAbstractItemModel* model) {
+void RulerMarkers::set_markers(QObject* object) {
+    auto* model = qobject_cast<QAbstractItemModel*>(object);
     if (model == source_.model()) return;
     source_.set(model, [this] {
         source_.mark_stale();

@@ -18,13 +18,13 @@ namespace tovu::rec::components {
 class RulerMarkers : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QAbstractItemModel* markers READ markers WRITE set_markers NOTIFY markers_changed)
+    Q_PROPERTY(QObject* markers READ markers WRITE set_markers NOTIFY markers_changed)
 
 public:
     explicit RulerMarkers(QQuickItem* parent = nullptr);
 
-    QAbstractItemModel* markers() const { return source_.model(); }
-    void set_markers(QAbstractItemModel* model);
+    QObject* markers() const { return source_.model(); }
+    void set_markers(QObject* model);
 
 signals:
     void markers_changed();

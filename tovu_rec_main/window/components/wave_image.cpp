@@ -18,7 +18,8 @@ public:
 
 WaveImage::WaveImage(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
-void WaveImage::set_image(const QImage& image) {
+void WaveImage::set_image(const QVariant& value) {
+    const QImage image = value.metaType() == QMetaType::fromType<QImage>() ? value.value<QImage>() : QImage();
     if (image.cacheKey() == image_.cacheKey() && image.isNull() == image_.isNull()) return;
     image_ = image;
     image_dirty_ = true;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QQuickItem>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 namespace tovu::rec::components {
@@ -11,15 +12,16 @@ namespace tovu::rec::components {
 class WaveImage : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QImage image READ image WRITE set_image NOTIFY image_changed)
+    // A QImage (a null or missing image draws nothing).
+    Q_PROPERTY(QVariant image READ image WRITE set_image NOTIFY image_changed)
     // Natural width of the image (0 while there is none).
     Q_PROPERTY(int image_width READ image_width NOTIFY image_changed)
 
 public:
     explicit WaveImage(QQuickItem* parent = nullptr);
 
-    QImage image() const { return image_; }
-    void set_image(const QImage& image);
+    QVariant image() const { return QVariant::fromValue(image_); }
+    void set_image(const QVariant& image);
     int image_width() const { return image_.isNull() ? 0 : image_.width(); }
 
 signals:

@@ -96,21 +96,24 @@ void WaveLane::source_changed(ModelSource& source) {
     polish();
 }
 
-void WaveLane::set_tiles(QAbstractItemModel* model) {
+void WaveLane::set_tiles(QObject* object) {
+    auto* model = qobject_cast<QAbstractItemModel*>(object);
     if (model == tiles_.model()) return;
     tiles_.set(model, [this] { source_changed(tiles_); });
     polish();
     emit tiles_changed();
 }
 
-void WaveLane::set_bands(QAbstractItemModel* model) {
+void WaveLane::set_bands(QObject* object) {
+    auto* model = qobject_cast<QAbstractItemModel*>(object);
     if (model == bands_.model()) return;
     bands_.set(model, [this] { source_changed(bands_); });
     polish();
     emit bands_changed();
 }
 
-void WaveLane::set_marks(QAbstractItemModel* model) {
+void WaveLane::set_marks(QObject* object) {
+    auto* model = qobject_cast<QAbstractItemModel*>(object);
     if (model == marks_.model()) return;
     marks_.set(model, [this] { source_changed(marks_); });
     polish();

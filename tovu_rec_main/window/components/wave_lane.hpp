@@ -33,9 +33,9 @@ class WaveLane : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QAbstractItemModel* tiles READ tiles WRITE set_tiles NOTIFY tiles_changed)
-    Q_PROPERTY(QAbstractItemModel* bands READ bands WRITE set_bands NOTIFY bands_changed)
-    Q_PROPERTY(QAbstractItemModel* marks READ marks WRITE set_marks NOTIFY marks_changed)
+    Q_PROPERTY(QObject* tiles READ tiles WRITE set_tiles NOTIFY tiles_changed)
+    Q_PROPERTY(QObject* bands READ bands WRITE set_bands NOTIFY bands_changed)
+    Q_PROPERTY(QObject* marks READ marks WRITE set_marks NOTIFY marks_changed)
     // Opacity of the band fill (replaces the colour's alpha): 0.15, view B 0.12.
     Q_PROPERTY(double band_opacity READ band_opacity WRITE set_band_opacity NOTIFY bands_changed)
     // Width of a marker line: 2, view B 1.
@@ -58,12 +58,12 @@ public:
     explicit WaveLane(QQuickItem* parent = nullptr);
     ~WaveLane() override;
 
-    QAbstractItemModel* tiles() const { return tiles_.model(); }
-    QAbstractItemModel* bands() const { return bands_.model(); }
-    QAbstractItemModel* marks() const { return marks_.model(); }
-    void set_tiles(QAbstractItemModel* model);
-    void set_bands(QAbstractItemModel* model);
-    void set_marks(QAbstractItemModel* model);
+    QObject* tiles() const { return tiles_.model(); }
+    QObject* bands() const { return bands_.model(); }
+    QObject* marks() const { return marks_.model(); }
+    void set_tiles(QObject* model);
+    void set_bands(QObject* model);
+    void set_marks(QObject* model);
 
     double band_opacity() const { return band_opacity_; }
     double mark_width() const { return mark_width_; }
