@@ -19,9 +19,9 @@ std::vector<float> sine(double hz, std::uint32_t rate, std::size_t count, double
 }
 
 FrameFeatures analyse(const std::vector<float>& x, std::uint32_t rate) {
-    FrameAnalyzer an = new_frame_analyzer(rate);
-    frame_analyzer_push(an, x);
-    return frame_analyzer_finish(std::move(an));
+    FrameAnalyzer an(rate);
+    an.push(x);
+    return std::move(an).finish();
 }
 
 // Frame features built by hand: n frames of the given level and pitch.
@@ -59,15 +59,15 @@ TEST(FrameAnalyzer, ChunkedPushesGiveTheSameFeaturesAsOne) {
     x.insert(x.end(), tail.begin(), tail.end());
     const FrameFeatures whole = analyse(x, 48000);
 
-    FrameAnalyzer an = new_frame_analyzer(48000);
+    FrameAnalyzer an(48000);
     const std::size_t steps[] = {1, 2047, 1, 5000, 333, 9999, 1024, 777};
     for (std::size_t pos = 0, i = 0; pos < x.size(); ++i) {
         const std::size_t k = std::min(steps[i % std::size(steps)], x.size() - pos);
-        frame_analyzer_push(an, std::span(x).subspan(pos, k));
+        an.push(std::span(x).subspan(pos, k));
         pos += k;
     }
-    EXPECT_LT(an.pending.size(), kFrameLen);
-    const FrameFeatures split = frame_analyzer_finish(std::move(an));
+    EXPECT_LT(an.pending_samples(), kFrameLen);
+    const FrameFeatures split = std::move(an).finish();
     EXPECT_EQ(split.rms, whole.rms);
     EXPECT_EQ(split.zcr, whole.zcr);
     EXPECT_EQ(split.spectral_flux, whole.spectral_flux);

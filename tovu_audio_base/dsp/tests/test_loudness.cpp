@@ -76,63 +76,60 @@ TEST(KWeightedMeter, BlockLengthIsRoundedTenthOfRate) {
     } cases[] = {{48000, 4800}, {44100, 4410}, {22050, 2205}, {25, 3},  // 2.5 rounds away from zero
                  {15, 2},       {5, 1},        {4, 1},        {1, 1},  {0, 1}};
     for (const auto& c : cases) {
-        const KWeightedMeter m = k_weighted_meter_new(c.rate);
-        EXPECT_EQ(m.block_len, c.len) << c.rate;
-        EXPECT_TRUE(m.block_mean_squares.empty());
-        EXPECT_EQ(m.block_count, 0u);
+        const KWeightedMeter m(c.rate);
+        EXPECT_EQ(m.block_len(), c.len) << c.rate;
+        EXPECT_TRUE(m.block_mean_squares().empty());
+        EXPECT_EQ(m.pending_samples(), 0u);
     }
     // Rate 0 is rate 1, filters included.
-    const KWeightedMeter zero = k_weighted_meter_new(0), one = k_weighted_meter_new(1);
-    EXPECT_EQ(zero.shelf.b0, one.shelf.b0);
-    EXPECT_EQ(zero.shelf.a2, one.shelf.a2);
-    EXPECT_EQ(zero.high_pass.a1, one.high_pass.a1);
+    const KWeightedMeter zero(0), one(1);
+    EXPECT_EQ(zero.shelf().b0, one.shelf().b0);
+    EXPECT_EQ(zero.shelf().a2, one.shelf().a2);
+    EXPECT_EQ(zero.high_pass().a1, one.high_pass().a1);
 }
 
 TEST(KWeightedMeter, ReportsOnlyCompletedBlocksWhateverTheSplit) {
     const std::vector<float> x = noise(4800 * 5 + 123, 1, 7);
     const std::span<const float> all(x);
 
-    KWeightedMeter partial = k_weighted_meter_new(48000);
-    k_weighted_meter_push(partial, all.first(4799));
-    EXPECT_TRUE(partial.block_mean_squares.empty());
-    EXPECT_EQ(partial.block_count, 4799u);
-    k_weighted_meter_push(partial, all.subspan(4799, 1));
-    ASSERT_EQ(partial.block_mean_squares.size(), 1u);
-    EXPECT_EQ(partial.block_count, 0u);
-    k_weighted_meter_push(partial, {});
-    EXPECT_EQ(partial.block_mean_squares.size(), 1u);
+    KWeightedMeter partial(48000);
+    partial.push(all.first(4799));
+    EXPECT_TRUE(partial.block_mean_squares().empty());
+    EXPECT_EQ(partial.pending_samples(), 4799u);
+    partial.push(all.subspan(4799, 1));
+    ASSERT_EQ(partial.block_mean_squares().size(), 1u);
+    EXPECT_EQ(partial.pending_samples(), 0u);
+    partial.push({});
+    EXPECT_EQ(partial.block_mean_squares().size(), 1u);
 
-    KWeightedMeter whole = k_weighted_meter_new(48000);
-    k_weighted_meter_push(whole, all);
-    ASSERT_EQ(whole.block_mean_squares.size(), 5u);
-    EXPECT_EQ(whole.block_count, 123u);
+    KWeightedMeter whole(48000);
+    whole.push(all);
+    ASSERT_EQ(whole.block_mean_squares().size(), 5u);
+    EXPECT_EQ(whole.pending_samples(), 123u);
     // The first block equals the one fed in two calls, bit for bit.
-    EXPECT_EQ(whole.block_mean_squares[0], partial.block_mean_squares[0]);
+    EXPECT_EQ(whole.block_mean_squares()[0], partial.block_mean_squares()[0]);
 
     // Odd chunk sizes give the same list and the same state.
-    KWeightedMeter chunked = k_weighted_meter_new(48000);
+    KWeightedMeter chunked(48000);
     std::mt19937 rng(3);
     for (std::size_t i = 0; i < x.size();) {
         const std::size_t n = std::min<std::size_t>(rng() % 7000, x.size() - i);
-        k_weighted_meter_push(chunked, all.subspan(i, n));
+        chunked.push(all.subspan(i, n));
         i += n;
     }
-    EXPECT_EQ(chunked.block_mean_squares, whole.block_mean_squares);
-    EXPECT_EQ(chunked.block_sum, whole.block_sum);
-    EXPECT_EQ(chunked.block_count, whole.block_count);
-    EXPECT_EQ(chunked.shelf.z1, whole.shelf.z1);
-    EXPECT_EQ(chunked.high_pass.z2, whole.high_pass.z2);
+    EXPECT_EQ(chunked.block_mean_squares().size(), whole.block_mean_squares().size());
+    EXPECT_EQ(chunked, whole);  // list, block sum and filter state
 }
 
 TEST(KWeightedMeter, FullScale997HzReadsMinus3Lufs) {
     for (std::uint32_t rate : {44100u, 48000u}) {
-        KWeightedMeter m = k_weighted_meter_new(rate);
-        k_weighted_meter_push(m, sine(997.0, 0.0, 3.0, rate));
-        ASSERT_EQ(m.block_mean_squares.size(), 30u);
+        KWeightedMeter m(rate);
+        m.push(sine(997.0, 0.0, 3.0, rate));
+        ASSERT_EQ(m.block_mean_squares().size(), 30u);
         // Settled blocks: 0.5 × the filters' +0.69 dB at 997 Hz (a block
         // holds no whole number of periods, hence the tolerance).
-        for (std::size_t i = 5; i < 30; ++i) EXPECT_NEAR(m.block_mean_squares[i], 0.586, 0.0015) << rate;
-        const auto series = momentary_loudness_series(m.block_mean_squares, 0, 26);
+        for (std::size_t i = 5; i < 30; ++i) EXPECT_NEAR(m.block_mean_squares()[i], 0.586, 0.0015) << rate;
+        const auto series = momentary_loudness_series(m.block_mean_squares(), 0, 26);
         ASSERT_EQ(series.size(), 27u);
         for (std::size_t i = 5; i < series.size(); ++i) EXPECT_NEAR(series[i], -3.01, 0.01) << rate;
     }
@@ -146,9 +143,9 @@ TEST(KWeightedMeter, MomentaryAgreesWithReferenceMeter) {
         std::vector<float> x = concat({noise(rate * 2, 1, rate), sine(60.0, -12.0, 0.7, rate),
                                        sine(8000.0, -20.0, 0.5, rate), noise(rate * 3 / 10, 1, 9)});
         x.resize(x.size() / (rate / 10) * (rate / 10));
-        KWeightedMeter m = k_weighted_meter_new(rate);
-        k_weighted_meter_push(m, x);
-        const auto series = momentary_loudness_series(m.block_mean_squares, 0, m.block_mean_squares.size() - 4);
+        KWeightedMeter m(rate);
+        m.push(x);
+        const auto series = momentary_loudness_series(m.block_mean_squares(), 0, m.block_mean_squares().size() - 4);
 
         double ref = 0.0;
         ebur128_loudness_momentary(reference(x, 1, rate, EBUR128_MODE_M).get(), &ref);
