@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -251,6 +252,65 @@ TEST(TruePeak, AgreesWithReferenceMeter) {
     }
 }
 
+// Feeds `x` to `meter` in pieces of varied sizes, frames split across calls.
+template <class Meter>
+void push_in_pieces(Meter& meter, const std::vector<float>& x, unsigned seed) {
+    std::mt19937 rng(seed);
+    for (std::size_t i = 0; i < x.size();) {
+        const std::size_t n = std::min<std::size_t>(rng() % 9001, x.size() - i);
+        meter.push(std::span(x).subspan(i, n));
+        i += n;
+    }
+}
+
+TEST(TruePeak, StreamingAndThreadsGiveTheBufferValue) {
+    // Three channels: quiet noise with bursts placed across the 4096-frame
+    // chunks, one of them in the last, unfinished chunk.
+    std::vector<float> x = noise(48000 * 3 + 1000, 3, 21);
+    for (float& v : x) v *= 0.2f;
+    const std::vector<float> burst = sine(12000.0, -3.0, 40.0 / 48000, 48000, 1, {}, std::numbers::pi / 4);
+    for (const auto& [frame, ch] : {std::pair{4096u - 20u, 0u}, {70000u, 1u}, {143990u, 2u}, {144900u, 1u}})
+        for (std::size_t i = 0; i < burst.size(); ++i) x[(frame + i) * 3 + ch] = burst[i];
+
+    const float whole = measure_true_peak(x, 3, true, 1);
+    EXPECT_NEAR(whole, 0.708f, 0.03f);  // the bursts true peak (with the overshoot of an abrupt start), not their samples (0.5)
+    for (unsigned threads : {2u, 3u, 8u, 0u}) EXPECT_EQ(measure_true_peak(x, 3, true, threads), whole) << threads;
+
+    TruePeakMeter meter(3, true);
+    push_in_pieces(meter, x, 4);
+    EXPECT_EQ(meter.peak(), whole);
+    EXPECT_EQ(meter.frames(), x.size() / 3);
+
+    // Read at any time: what the buffer so far gives, below and above the
+    // 32 frames that oversampling needs.
+    for (std::size_t frames : {0u, 31u, 32u, 4095u, 4096u, 4097u, 70020u}) {
+        const std::vector<float> prefix(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(3 * frames));
+        TruePeakMeter m(3, true);
+        m.push(prefix);
+        EXPECT_EQ(m.peak(), measure_true_peak(prefix, 3, true, 1)) << frames;
+        TruePeakMeter plain(3, false);
+        plain.push(prefix);
+        EXPECT_EQ(plain.peak(), measure_true_peak(prefix, 3, false)) << frames;
+    }
+}
+
+TEST(SamplePeak, LargestMagnitudeSkippingNotANumber) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Every length up to a few lane groups and every position of the
+    // largest value, with NaN around it.
+    for (std::size_t n = 1; n < 70; ++n) {
+        for (std::size_t at = 0; at < n; ++at) {
+            std::vector<float> x(n, 0.25f);
+            for (std::size_t i = 0; i < n; i += 3) x[i] = nan;
+            x[at] = -0.75f;
+            EXPECT_EQ(sample_peak(x), 0.75f) << n << " " << at;
+            EXPECT_EQ(sample_peak(x, 2.0f), 2.0f);
+        }
+    }
+    EXPECT_EQ(sample_peak({}), 0.0f);
+    EXPECT_EQ(sample_peak(std::vector<float>(9, nan)), 0.0f);
+}
+
 // ---------------------------------------------------------------------------
 // Integrated loudness
 
@@ -293,6 +353,26 @@ TEST(IntegratedLoudness, ChannelCountsAndRatesAgreeWithReferenceMeter) {
     }
     const std::vector<float> x = noise(96000 * 4, 2, 11);
     EXPECT_NEAR(integrated_loudness(x, 2, 96000), reference_integrated(x, 2, 96000), 0.05);
+}
+
+TEST(IntegratedLoudness, StreamingGivesTheBufferValueAtEveryPoint) {
+    for (const auto& [channels, rate] : {std::pair{2u, 48000u}, {3u, 44100u}, {1u, 14u}}) {
+        // 14 Hz: blocks of 6 frames at a hop of 1 (many blocks open at once).
+        const std::vector<float> x = concat({noise(rate * 3, channels, 3), sine(440.0, -35.0, 2.0, rate, channels)});
+        const float whole = integrated_loudness(x, channels, rate);
+        IntegratedLoudnessMeter meter(channels, rate);
+        push_in_pieces(meter, x, channels);
+        EXPECT_EQ(meter.lufs(), whole) << channels << " at " << rate;
+
+        // Read part-way: the value of the samples so far.
+        IntegratedLoudnessMeter part(channels, rate);
+        std::size_t fed = 0;
+        for (std::size_t frames : {std::size_t{rate / 10 * 4 - 1}, std::size_t{rate / 10 * 4}, std::size_t{rate * 2}}) {
+            part.push(std::span(x).subspan(fed, frames * channels - fed));
+            fed = frames * channels;
+            EXPECT_EQ(part.lufs(), integrated_loudness(std::span(x).first(fed), channels, rate)) << frames;
+        }
+    }
 }
 
 TEST(IntegratedLoudness, NothingToMeasureGivesMinus70) {
