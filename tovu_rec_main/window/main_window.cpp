@@ -1,5 +1,7 @@
 #include "window/main_window.hpp"
 
+#include "window/components/install.hpp"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -13,6 +15,8 @@
 void qml_register_types_TovuRecMain();
 
 namespace tovu::rec::window {
+
+using tovu::BaseError;
 
 namespace {
 
@@ -85,9 +89,9 @@ MainWindow::~MainWindow() {
     engine_.reset();
 }
 
-std::expected<std::unique_ptr<MainWindow>, WindowError> MainWindow::create() {
+Result<std::unique_ptr<MainWindow>> MainWindow::create() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-        return std::unexpected(WindowError{"Kein Qt-Anwendungsobjekt für das Hauptfenster vorhanden"});
+        return std::unexpected(BaseError::io("Kein Qt-Anwendungsobjekt für das Hauptfenster vorhanden"));
     }
     static const bool registered = [] {
         qml_register_types_TovuRecMain();
@@ -97,10 +101,11 @@ std::expected<std::unique_ptr<MainWindow>, WindowError> MainWindow::create() {
 
     std::unique_ptr<MainWindow> self(new MainWindow());
     self->engine_ = std::make_unique<QQmlEngine>();
+    components::install(*self->engine_);
     QQmlComponent component(self->engine_.get(), QUrl(QString::fromLatin1(kWindowQml)));
     if (component.isError()) {
         return std::unexpected(
-            WindowError{"Hauptfenster kann nicht geladen werden: " + component.errorString().toStdString()});
+            BaseError::io("Hauptfenster kann nicht geladen werden: " + component.errorString().toStdString()));
     }
     QVariantMap models;
 #define TOVU_MW_INITIAL(Class, member, qml_name, PROPS, LISTS, CALLBACKS) \
@@ -110,12 +115,12 @@ std::expected<std::unique_ptr<MainWindow>, WindowError> MainWindow::create() {
     QObject* root = component.createWithInitialProperties(models);
     if (root == nullptr) {
         return std::unexpected(
-            WindowError{"Hauptfenster kann nicht erzeugt werden: " + component.errorString().toStdString()});
+            BaseError::io("Hauptfenster kann nicht erzeugt werden: " + component.errorString().toStdString()));
     }
     auto* window = qobject_cast<QQuickWindow*>(root);
     if (window == nullptr) {
         delete root;
-        return std::unexpected(WindowError{"Hauptfenster-Markup liefert kein Fenster"});
+        return std::unexpected(BaseError::io("Hauptfenster-Markup liefert kein Fenster"));
     }
     self->window_ = window;
     window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));

@@ -30,6 +30,8 @@
 #include "window/region_models.hpp"
 #include "window/settings_global.hpp"
 
+#include "tovu/core/error.hpp"
+
 #include <QPointer>
 #include <QQuickWindow>
 
@@ -42,11 +44,6 @@
 class QQmlEngine;
 
 namespace tovu::rec::window {
-
-// The window could not be built (no Qt application object, markup that does not load).
-struct WindowError {
-    std::string message;
-};
 
 class MainWindow;
 
@@ -70,8 +67,9 @@ private:
 class MainWindow {
 public:
     // Builds the window, hidden. Needs the Qt application object (a QGuiApplication)
-    // on the calling thread, which becomes the UI thread.
-    static std::expected<std::unique_ptr<MainWindow>, WindowError> create();
+    // on the calling thread, which becomes the UI thread. Fails when there is none
+    // or the window's markup cannot be loaded.
+    static Result<std::unique_ptr<MainWindow>> create();
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;

@@ -12,10 +12,10 @@
 #include <filesystem>
 
 #include "capture_test_support.hpp"
-#include "tovu_audio_base/capture_format.hpp"
-#include "tovu_audio_base/config/verazed.hpp"
-#include "tovu_audio_base/tests/support/alsa_test_config.hpp"
-#include "tovu_audio_base/tests/support/test_env.hpp"
+#include "tovu/audio/capture_format.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
 #include "ui_test_support.hpp"
 
 namespace tovu::verazed {
@@ -139,11 +139,15 @@ TEST_F(CallbacksTest, BackendChoiceIsStoredAndRefreshesTheDeviceList) {
     }
 
     // A save that fails is reported; the window follows all the same.
-    fs::create_directory(home.work_dir() / "verazed_config.json.tmp");
     test::LogCapture logs;
-    testing::internal::CaptureStderr();
-    window->choose_backend(0, QStringLiteral("ASIO"));
-    const std::string err = testing::internal::GetCapturedStderr();
+    std::string err;
+    {
+        test::ImmutableFolder frozen(home.work_dir());
+        if (!frozen.ok()) GTEST_SKIP() << "file system does not support the immutable flag here";
+        testing::internal::CaptureStderr();
+        window->choose_backend(0, QStringLiteral("ASIO"));
+        err = testing::internal::GetCapturedStderr();
+    }
     EXPECT_NE(err.find("[tovu_verazed] FEHLER: Config speichern fehlgeschlagen: E/A-Fehler: "), std::string::npos)
         << err;
     EXPECT_TRUE(logs.contains(log::Level::Error, kLog, "VerazedConfig speichern fehlgeschlagen: E/A-Fehler: "));

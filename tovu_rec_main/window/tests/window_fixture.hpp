@@ -62,7 +62,7 @@ protected:
 
     void open(int width, int height) {
         auto created = MainWindow::create();
-        ASSERT_TRUE(created.has_value()) << created.error().message;
+        ASSERT_TRUE(created.has_value()) << created.error().to_string();
         w = std::move(*created);
         w->window()->resize(width, height);
         w->show();

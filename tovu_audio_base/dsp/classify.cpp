@@ -1,0 +1,431 @@
+#include "tovu/dsp/classify.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "parallel.hpp"
+#include "tovu/dsp/fft.hpp"
+
+namespace tovu::analysis {
+
+namespace {
+
+constexpr float kNormFloor = 1e-9f;
+
+// Truncates toward zero; negative values and values that are not numbers give
+// 0, values beyond the range of size_t saturate.
+std::size_t to_index(float x) {
+    if (!(x > 0.0f)) return 0;
+    if (x >= 0x1p63f) return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(x);
+}
+
+// Pitch of the dominant spectral peak between 60 Hz and 4 kHz, 0 when there is
+// none. `mag` holds the `bins` magnitudes of a 2048-point frame.
+float frame_pitch(const float* mag, std::size_t bins, float bin_hz) {
+    if (bins < 3) return 0.0f;
+    const float lo_f = std::max(std::ceil(60.0f / bin_hz), 1.0f);
+    const float hi_f = std::min(std::floor(4000.0f / bin_hz), static_cast<float>(bins - 2));
+    if (!(lo_f < hi_f)) return 0.0f;
+    const std::size_t lo = static_cast<std::size_t>(lo_f);
+    const std::size_t hi = static_cast<std::size_t>(hi_f);
+
+    float sum = 0.0f;
+    std::size_t k = lo;
+    for (std::size_t i = lo; i < hi; ++i) {
+        sum += mag[i];
+        if (mag[i] > mag[k]) k = i;
+    }
+    const float mean = sum / static_cast<float>(hi - lo);
+    if (!(mag[k] > 4.0f * std::max(mean, kNormFloor))) return 0.0f;
+
+    const float a = mag[k - 1];
+    const float b = mag[k];
+    const float c = mag[k + 1];
+    const float d = a - 2.0f * b + c;
+    float delta = std::fabs(d) > 1e-9f ? 0.5f * (a - c) / d : 0.0f;
+    delta = std::clamp(delta, -0.5f, 0.5f);
+    return bin_hz * (static_cast<float>(k) + delta);
+}
+
+constexpr std::size_t kBins = kFrameLen / 2 + 1;
+constexpr std::size_t kSumLanes = 8;  // independent partial sums: no serial chain of additions
+
+// The Hann window, the same for every rate.
+const std::array<float, kFrameLen>& hann_window() {
+    static const std::array<float, kFrameLen> w = [] {
+        std::array<float, kFrameLen> v{};
+        const float two_pi = 2.0f * std::numbers::pi_v<float>;
+        for (std::size_t i = 0; i < kFrameLen; ++i)
+            v[i] = 0.5f * (1.0f - std::cos(two_pi * static_cast<float>(i) / static_cast<float>(kFrameLen - 1)));
+        return v;
+    }();
+    return w;
+}
+
+double sum_lanes(const std::array<double, kSumLanes>& lanes) {
+    double s = 0.0;
+    for (double v : lanes) s += v;
+    return s;
+}
+
+// Level, crossings and windowed copy of one frame: the loops without a
+// spectrum, vectorised.
+__attribute__((target_clones("avx2", "default"))) double frame_energy(const float* x, const float* window,
+                                                                      float* windowed, std::size_t& crossings) {
+    std::array<double, kSumLanes> sq{};
+    for (std::size_t i = 0; i < kFrameLen; i += kSumLanes)
+        for (std::size_t l = 0; l < kSumLanes; ++l) sq[l] += static_cast<double>(x[i + l]) * static_cast<double>(x[i + l]);
+    std::size_t count = 0;
+    for (std::size_t i = 1; i < kFrameLen; ++i) count += (x[i - 1] >= 0.0f) != (x[i] >= 0.0f);
+    crossings = count;
+    for (std::size_t i = 0; i < kFrameLen; ++i) windowed[i] = x[i] * window[i];
+    return sum_lanes(sq);
+}
+
+// Σ mag², then with the normalised spectrum S = mag / ‖mag‖: the flux
+// against `prev` (when given) and S written over `prev`.
+__attribute__((target_clones("avx2", "default"))) double spectrum_norm_sq(const float* mag) {
+    std::array<double, kSumLanes> sq{};
+    std::size_t k = 0;
+    for (; k + kSumLanes <= kBins; k += kSumLanes)
+        for (std::size_t l = 0; l < kSumLanes; ++l)
+            sq[l] += static_cast<double>(mag[k + l]) * static_cast<double>(mag[k + l]);
+    for (; k < kBins; ++k) sq[0] += static_cast<double>(mag[k]) * static_cast<double>(mag[k]);
+    return sum_lanes(sq);
+}
+
+__attribute__((target_clones("avx2", "default"))) double flux_and_store(const float* mag, float inverse_norm,
+                                                                        float* prev, bool has_prev) {
+    std::array<double, kSumLanes> acc{};
+    std::size_t k = 0;
+    for (; k + kSumLanes <= kBins; k += kSumLanes) {
+        for (std::size_t l = 0; l < kSumLanes; ++l) {
+            const float v = mag[k + l] * inverse_norm;
+            const float diff = has_prev ? v - prev[k + l] : 0.0f;
+            const double d = diff > 0.0f ? static_cast<double>(diff) : 0.0;
+            acc[l] += d * d;
+            prev[k + l] = v;
+        }
+    }
+    for (; k < kBins; ++k) {
+        const float v = mag[k] * inverse_norm;
+        const float diff = has_prev ? v - prev[k] : 0.0f;
+        const double d = diff > 0.0f ? static_cast<double>(diff) : 0.0;
+        acc[0] += d * d;
+        prev[k] = v;
+    }
+    return sum_lanes(acc);
+}
+
+}  // namespace
+
+// One thread's FFT plan and scratch, and the state carried from frame to
+// frame: the previous frame's normalised spectrum and pitch.
+struct FrameAnalyzer::Kernel {
+    explicit Kernel(std::uint32_t rate) : bin_hz(static_cast<float>(rate) * 0x1p-11f) {}
+
+    void reset() {
+        has_prev_spectrum = false;
+        prev_pitch_hz = 0.0f;
+    }
+
+    void take_state_of(const Kernel& other) {
+        prev_spectrum = other.prev_spectrum;
+        has_prev_spectrum = other.has_prev_spectrum;
+        prev_pitch_hz = other.prev_pitch_hz;
+    }
+
+    // Analyses the frame at x and appends its values to `out` (when given).
+    void analyse(const float* x, FrameFeatures* out) {
+        std::size_t crossings = 0;
+        const double sq = frame_energy(x, hann_window().data(), plan.input(), crossings);
+        waveform::magnitudes_of_input(plan, magnitudes.data());
+        const float* mag = magnitudes.data();
+
+        const float pitch = frame_pitch(mag, kBins, bin_hz);
+        const bool steady =
+            pitch > 0.0f && prev_pitch_hz > 0.0f && std::fabs(1200.0f * std::log2(pitch / prev_pitch_hz)) < 60.0f;
+
+        // Flux against the previous normalised spectrum.
+        const double norm = std::sqrt(spectrum_norm_sq(mag));
+        float flux = 0.0f;
+        if (!(norm > static_cast<double>(kNormFloor))) {
+            has_prev_spectrum = false;
+        } else {
+            const float inverse = 1.0f / static_cast<float>(norm);
+            const double acc = flux_and_store(mag, inverse, prev_spectrum.data(), has_prev_spectrum);
+            if (has_prev_spectrum) flux = static_cast<float>(std::sqrt(acc));
+            has_prev_spectrum = true;
+        }
+        prev_pitch_hz = pitch;
+        if (out == nullptr) return;
+        out->rms.push_back(static_cast<float>(std::sqrt(sq / static_cast<double>(kFrameLen))));
+        out->zcr.push_back(static_cast<float>(crossings) / static_cast<float>(kFrameLen - 1));
+        out->spectral_flux.push_back(flux);
+        out->pitch_hz.push_back(pitch);
+        out->pitch_steady.push_back(steady);
+    }
+
+    waveform::FftPlan plan{kFrameLen};
+    std::array<float, kBins> magnitudes{};
+    std::array<float, kBins> prev_spectrum{};
+    bool has_prev_spectrum = false;
+    float prev_pitch_hz = 0.0f;
+    float bin_hz;
+};
+
+namespace {
+
+constexpr std::size_t kMinSliceFrames = 64;
+
+void append(FrameFeatures& to, FrameFeatures&& from) {
+    to.rms.insert(to.rms.end(), from.rms.begin(), from.rms.end());
+    to.zcr.insert(to.zcr.end(), from.zcr.begin(), from.zcr.end());
+    to.spectral_flux.insert(to.spectral_flux.end(), from.spectral_flux.begin(), from.spectral_flux.end());
+    to.pitch_hz.insert(to.pitch_hz.end(), from.pitch_hz.begin(), from.pitch_hz.end());
+    to.pitch_steady.insert(to.pitch_steady.end(), from.pitch_steady.begin(), from.pitch_steady.end());
+}
+
+void reserve_more(FrameFeatures& f, std::size_t more) {
+    const std::size_t n = f.size() + more;
+    f.rms.reserve(n);
+    f.zcr.reserve(n);
+    f.spectral_flux.reserve(n);
+    f.pitch_hz.reserve(n);
+    f.pitch_steady.reserve(n);
+}
+
+}  // namespace
+
+FrameAnalyzer::FrameAnalyzer(std::uint32_t sample_rate, unsigned threads)
+    : sample_rate_(sample_rate == 0 ? 1 : sample_rate), threads_(dsp_detail::resolve_threads(threads)) {
+    pending_.reserve(kFrameLen);
+    kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
+}
+
+FrameAnalyzer::~FrameAnalyzer() = default;
+FrameAnalyzer::FrameAnalyzer(FrameAnalyzer&&) noexcept = default;
+FrameAnalyzer& FrameAnalyzer::operator=(FrameAnalyzer&&) noexcept = default;
+
+void FrameAnalyzer::push(std::span<const float> samples) {
+    const std::size_t p = pending_.size();  // always below one frame
+    const std::size_t total = p + samples.size();
+    if (total < kFrameLen) {
+        pending_.insert(pending_.end(), samples.begin(), samples.end());
+        return;
+    }
+    const std::size_t frames = (total - kFrameLen) / kFrameHop + 1;
+    reserve_more(features_, frames);
+
+    // Frames that begin in the pending samples are put together first; the
+    // others lie wholly in `samples` and are read in place.
+    std::size_t j = 0;
+    std::array<float, kFrameLen> joined;
+    for (; j < frames && j * kFrameHop < p; ++j) {
+        const std::size_t from_pending = p - j * kFrameHop;
+        std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(j * kFrameHop), pending_.end(), joined.begin());
+        std::copy_n(samples.begin(), kFrameLen - from_pending, joined.begin() + static_cast<std::ptrdiff_t>(from_pending));
+        kernels_[0]->analyse(joined.data(), &features_);
+    }
+    if (j < frames) analyse_run(samples.data() + (j * kFrameHop - p), frames - j);
+
+    const std::size_t consumed = frames * kFrameHop;  // position of the next frame
+    if (consumed >= p) {
+        pending_.assign(samples.begin() + static_cast<std::ptrdiff_t>(consumed - p), samples.end());
+    } else {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(consumed));
+        pending_.insert(pending_.end(), samples.begin(), samples.end());
+    }
+}
+
+// Frames `first` + i·1024, i < count, all within the caller's samples.
+void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
+    const std::size_t slices = std::min<std::size_t>(threads_, count / kMinSliceFrames);
+    if (slices <= 1) {
+        for (std::size_t i = 0; i < count; ++i) kernels_[0]->analyse(first + i * kFrameHop, &features_);
+        return;
+    }
+    while (kernels_.size() < slices) kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
+    std::vector<FrameFeatures> parts(slices);
+    dsp_detail::parallel_for(slices, threads_, [&](std::size_t s) {
+        const std::size_t a = count * s / slices, b = count * (s + 1) / slices;
+        Kernel& k = *kernels_[s];
+        if (s > 0) {
+            // The frame before the stretch gives the spectrum and pitch its
+            // first frame is compared with.
+            k.reset();
+            k.analyse(first + (a - 1) * kFrameHop, nullptr);
+        }
+        FrameFeatures& part = parts[s];
+        reserve_more(part, b - a);
+        for (std::size_t i = a; i < b; ++i) k.analyse(first + i * kFrameHop, &part);
+    });
+    for (auto& part : parts) append(features_, std::move(part));
+    kernels_[0]->take_state_of(*kernels_[slices - 1]);
+}
+
+FrameFeatures FrameAnalyzer::finish() && {
+    return std::move(features_);
+}
+
+FrameFeatures analyse_frames(std::span<const float> samples, std::uint32_t sample_rate, unsigned threads) {
+    FrameAnalyzer analyzer(sample_rate, threads);
+    analyzer.push(samples);
+    return std::move(analyzer).finish();
+}
+
+float frames_per_second(std::uint32_t sample_rate) {
+    return static_cast<float>(sample_rate) * 0x1p-10f;
+}
+
+std::pair<double, double> modulation_band_energy(std::span<const float> y, float rate, float lower_hz) {
+    constexpr std::size_t kLen = 1024;
+    if (y.size() < 8 || rate <= 0.0f) return {0.0, 0.0};
+    double sum = 0.0;
+    for (float v : y) sum += v;
+    const float mean = static_cast<float>(sum / static_cast<double>(y.size()));
+    std::vector<float> centred(std::min(y.size(), kLen));
+    for (std::size_t i = 0; i < centred.size(); ++i) centred[i] = y[i] - mean;
+
+    // One plan per thread, made on first use.
+    thread_local waveform::FftPlan plan(kLen);
+    thread_local std::vector<float> mag;
+    waveform::fft_magnitude(plan, centred, mag);
+    double band = 0.0;
+    double total = 0.0;
+    for (std::size_t k = 1; k <= kLen / 2; ++k) {
+        const float f = static_cast<float>(k) * rate / static_cast<float>(kLen);
+        const double e = static_cast<double>(mag[k]) * static_cast<double>(mag[k]);
+        if (f >= 0.25f && f <= 20.0f) total += e;
+        if (f >= lower_hz && f <= 8.0f) band += e;
+    }
+    return {band, total};
+}
+
+BlockFeatures block_features(const FrameFeatures& ff, std::size_t start, std::size_t end, float fps) {
+    BlockFeatures out;
+    end = std::min(end, ff.size());
+    start = std::min(start, end);
+    const std::size_t n = end - start;
+    if (n < 8) return out;
+
+    // Levels in dB; a level that is not a number counts as the floor so that
+    // the sort below stays well defined.
+    std::vector<float> db(n);
+    for (std::size_t i = 0; i < n; ++i) db[i] = 20.0f * std::log10(std::fmax(std::fabs(ff.rms[start + i]), 1e-10f));
+    std::vector<float> sorted = db;
+    std::sort(sorted.begin(), sorted.end());
+    const float p90 = sorted[std::min(n - 1, 9 * n / 10)];
+    if (p90 < -55.0f) return out;
+    const float threshold = std::max(p90 - 20.0f, -60.0f);
+
+    // Modulation of the level envelope.
+    double rms_sum = 0.0;
+    for (std::size_t i = start; i < end; ++i) rms_sum += ff.rms[i];
+    const float rms_mean = std::max(static_cast<float>(rms_sum / static_cast<double>(n)), kNormFloor);
+    std::vector<float> series(n);
+    for (std::size_t i = 0; i < n; ++i) series[i] = ff.rms[start + i] / rms_mean;
+    {
+        const auto [band, total] = modulation_band_energy(series, fps, 2.0f);
+        out.mod4hz = total > 1e-12 ? static_cast<float>(std::sqrt(band / total)) : 0.0f;
+    }
+
+    // Statistics over the active frames.
+    std::size_t active = 0;
+    std::size_t steady = 0;
+    double zcr_sum = 0.0;
+    double flux_sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(db[i] >= threshold)) continue;
+        ++active;
+        zcr_sum += ff.zcr[start + i];
+        flux_sum += ff.spectral_flux[start + i];
+        if (ff.pitch_steady[start + i]) ++steady;
+    }
+    if (active > 0) {
+        const double a = static_cast<double>(active);
+        const float zcr_mean = static_cast<float>(zcr_sum / a);
+        double var = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!(db[i] >= threshold)) continue;
+            const double d = static_cast<double>(ff.zcr[start + i] - zcr_mean);
+            var += d * d;
+        }
+        out.zcr_sd = static_cast<float>(std::sqrt(var / a));
+        out.flux = static_cast<float>(flux_sum / a);
+        out.tonality = static_cast<float>(steady) / static_cast<float>(active);
+    }
+
+    // Vibrato: modulation of the pitch in cents around the median voiced pitch.
+    std::vector<float> voiced;
+    for (std::size_t i = start; i < end; ++i) {
+        if (ff.pitch_hz[i] > 0.0f) voiced.push_back(ff.pitch_hz[i]);
+    }
+    if (static_cast<float>(voiced.size()) / static_cast<float>(n) >= 0.4f) {
+        std::sort(voiced.begin(), voiced.end());
+        const float ref = voiced[voiced.size() / 2];
+        for (std::size_t i = 0; i < n; ++i) {
+            const float p = ff.pitch_hz[start + i];
+            series[i] = p > 0.0f ? 1200.0f * std::log2(p / ref) : 0.0f;
+        }
+        const double band = modulation_band_energy(series, fps, 4.0f).first;
+        out.vibrato_cents = static_cast<float>(std::sqrt(2.0 * band));
+    }
+
+    out.pause_ratio = 1.0f - static_cast<float>(active) / static_cast<float>(n);
+    out.valid = true;
+    return out;
+}
+
+std::pair<std::size_t, std::size_t> block_frame_range(const FrameFeatures& ff, std::size_t unit_start,
+                                                      std::size_t unit_end, float fps) {
+    const std::size_t end_frame = std::min(to_index(static_cast<float>(unit_end) * 0.1f * fps), ff.size());
+    const std::size_t start_frame = std::min(to_index(static_cast<float>(unit_start) * 0.1f * fps), end_frame);
+    return {start_frame, end_frame};
+}
+
+std::vector<BlockFeatureVector> classify_blocks(const FrameFeatures& ff, std::size_t total_units,
+                                                std::size_t block_units, float fps) {
+    std::vector<BlockFeatureVector> out;
+    const std::size_t unit_step = block_units == 0 ? 1 : block_units;
+    for (std::size_t d = 0; d < total_units;) {
+        const std::size_t e = total_units - d > unit_step ? d + unit_step : total_units;
+        const auto [start_frame, end_frame] = block_frame_range(ff, d, e, fps);
+        const BlockFeatures bf = block_features(ff, start_frame, end_frame, fps);
+        out.push_back({bf.valid ? 1u : 0u, bf.pause_ratio, bf.mod4hz, bf.tonality, bf.zcr_sd});
+        d = e;
+    }
+    return out;
+}
+
+BlockKind block_kind(const BlockFeatures& f) {
+    const float p = f.pause_ratio;
+    const float m = f.mod4hz;
+    const float t = f.tonality;
+    const float v = f.vibrato_cents;
+    if (p > 0.12f && (p > 0.28f || m > 0.45f)) {
+        if (t < 0.55f) return BlockKind::Speech;
+    } else if (m > 0.55f && t < 0.35f) {
+        return BlockKind::Speech;
+    }
+    if (v > 18.0f || (p < 0.15f && m > 0.35f && t > 0.3f)) return BlockKind::Song;
+    return BlockKind::Music;
+}
+
+std::string_view block_kind_label(BlockKind kind) {
+    switch (kind) {
+        case BlockKind::Speech:
+            return "Sprache";
+        case BlockKind::Song:
+            return "Lied";
+        case BlockKind::Music:
+            return "Musik";
+    }
+    return "Musik";
+}
+
+}  // namespace tovu::analysis

@@ -1,0 +1,549 @@
+#include "tovu/dsp/loudness.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "block_mean_squares.hpp"
+#include "parallel.hpp"
+
+// The eight-lane helpers below are internal and inlined: the note that
+// passing 32-byte vectors changes the calling convention does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace tovu::loudness {
+
+namespace {
+
+// π·f0 of the two K-weighting stages.
+constexpr double kShelfPiF0 = 5284.078578647628;  // f0 = 1681.974450955533 Hz
+constexpr double kShelfQ = 0.7071752369554196;
+constexpr double kShelfVh = 1.5848647011308556;  // +3.999843853973347 dB
+constexpr double kShelfVb = 1.2587209302325617;
+constexpr double kHighPassPiF0 = 119.8061151453059;  // f0 = 38.13547087602444 Hz
+constexpr double kHighPassQ = 0.5003270373238773;
+
+double effective_rate(std::uint32_t sample_rate) {
+    return sample_rate == 0 ? 1.0 : static_cast<double>(sample_rate);
+}
+
+// Whole number of samples for a duration (halves away from zero).
+std::uint64_t samples_for(double seconds, std::uint32_t sample_rate) {
+    return static_cast<std::uint64_t>(std::round(seconds * effective_rate(sample_rate)));
+}
+
+}  // namespace
+
+Biquad k_weighting_shelf(std::uint32_t sample_rate) {
+    const double k = std::tan(kShelfPiF0 / effective_rate(sample_rate));
+    const double kq = k / kShelfQ;
+    const double k2 = k * k;
+    const double a0 = 1.0 + kq + k2;
+    Biquad s;
+    s.b0 = (kShelfVh + kShelfVb * kq + k2) / a0;
+    s.b1 = 2.0 * (k2 - kShelfVh) / a0;
+    s.b2 = (kShelfVh - kShelfVb * kq + k2) / a0;
+    s.a1 = 2.0 * (k2 - 1.0) / a0;
+    s.a2 = (1.0 - kq + k2) / a0;
+    return s;
+}
+
+Biquad k_weighting_high_pass(std::uint32_t sample_rate) {
+    const double k = std::tan(kHighPassPiF0 / effective_rate(sample_rate));
+    const double kq = k / kHighPassQ;
+    const double k2 = k * k;
+    const double a0 = 1.0 + kq + k2;
+    Biquad s;
+    // The numerator stays 1, −2, 1: the stage's gain is left as designed.
+    s.b0 = 1.0;
+    s.b1 = -2.0;
+    s.b2 = 1.0;
+    s.a1 = 2.0 * (k2 - 1.0) / a0;
+    s.a2 = (1.0 - kq + k2) / a0;
+    return s;
+}
+
+double lufs_of_mean_square(double mean_square) {
+    return 10.0 * std::log10(std::max(mean_square, 1e-12)) - 0.691;
+}
+
+KWeightedMeter::KWeightedMeter(std::uint32_t sample_rate)
+    : shelf_(k_weighting_shelf(sample_rate)),
+      high_pass_(k_weighting_high_pass(sample_rate)),
+      block_len_(std::max<std::uint64_t>(samples_for(0.1, sample_rate), 1)) {}
+
+void KWeightedMeter::push(std::span<const float> samples) {
+    // Local copies keep the filter state in registers.
+    Biquad shelf = shelf_;
+    Biquad high_pass = high_pass_;
+    dsp_detail::push_block_mean_squares(samples, block_len_, block_sum_, block_count_, mean_squares_,
+                                        [&](float x) { return high_pass.process(shelf.process(x)); });
+    shelf_ = shelf;
+    high_pass_ = high_pass;
+}
+
+std::vector<float> windowed_levels(std::span<const double> ms, std::size_t window, std::size_t first, std::size_t last,
+                                   float (*level)(double mean)) {
+    std::vector<float> out;
+    if (window == 0 || ms.size() < window || first > last) return out;
+    last = std::min(last, ms.size() - window);
+    if (first > last) return out;
+    out.reserve(last - first + 1);
+    const double scale = 1.0 / static_cast<double>(window);
+    for (std::size_t i = first; i <= last; ++i) {
+        double sum = ms[i];
+        for (std::size_t j = 1; j < window; ++j) sum += ms[i + j];
+        const float l = level(sum * scale);
+        // A value that is not a number fails the comparison and becomes −70.
+        out.push_back(l >= -70.0f ? l : -70.0f);
+    }
+    return out;
+}
+
+std::vector<float> momentary_loudness_series(std::span<const double> ms, std::size_t first, std::size_t last) {
+    return windowed_levels(ms, 4, first, last, [](double m) { return static_cast<float>(lufs_of_mean_square(m)); });
+}
+
+// ---------------------------------------------------------------------------
+// Sample peak
+
+namespace {
+
+// Eight lanes of single precision: two SSE registers on the baseline
+// processor, one AVX register where the AVX2 clone runs. Every lane does the
+// same operations in the same order on both, so results never depend on the
+// processor. No FMA: a fused multiply-add would round differently.
+typedef float Lanes __attribute__((vector_size(32)));
+typedef std::int32_t IntLanes __attribute__((vector_size(32)));
+constexpr std::size_t kLanes = 8;
+
+Lanes load_lanes(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+Lanes broadcast(float x) {
+    return Lanes{} + x;
+}
+
+Lanes abs_lanes(Lanes v) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(v) & 0x7fffffff);
+}
+
+// Comparisons with a value that is not a number are false: such a value
+// never becomes the maximum.
+Lanes max_lanes(Lanes a, Lanes m) {
+    return a > m ? a : m;
+}
+
+float max_of_lanes(Lanes v, float m) {
+    for (std::size_t l = 0; l < kLanes; ++l) m = v[l] > m ? v[l] : m;
+    return m;
+}
+
+__attribute__((target_clones("avx2", "default"))) float abs_peak(const float* x, std::size_t n, float floor) {
+    Lanes m0 = broadcast(floor), m1 = m0, m2 = m0, m3 = m0;
+    std::size_t i = 0;
+    for (; i + 4 * kLanes <= n; i += 4 * kLanes) {
+        m0 = max_lanes(abs_lanes(load_lanes(x + i)), m0);
+        m1 = max_lanes(abs_lanes(load_lanes(x + i + kLanes)), m1);
+        m2 = max_lanes(abs_lanes(load_lanes(x + i + 2 * kLanes)), m2);
+        m3 = max_lanes(abs_lanes(load_lanes(x + i + 3 * kLanes)), m3);
+    }
+    for (; i + kLanes <= n; i += kLanes) m0 = max_lanes(abs_lanes(load_lanes(x + i)), m0);
+    float m = max_of_lanes(max_lanes(max_lanes(m0, m1), max_lanes(m2, m3)), floor);
+    for (; i < n; ++i) {
+        const float a = std::fabs(x[i]);
+        m = a > m ? a : m;
+    }
+    return m;
+}
+
+}  // namespace
+
+float sample_peak(std::span<const float> samples, float floor) {
+    return abs_peak(samples.data(), samples.size(), floor);
+}
+
+// ---------------------------------------------------------------------------
+// True peak
+
+namespace {
+
+constexpr std::size_t kTaps = 24;  // taps per phase
+constexpr std::size_t kHistory = kTaps - 1;
+constexpr std::size_t kChunkFrames = 4096;
+constexpr std::size_t kChannelWork = kHistory + kChunkFrames;
+constexpr std::size_t kMinOversampleFrames = 32;
+// The gain bound is a bound of exact arithmetic; a sum of 24 rounded
+// products may exceed it by a few units in the last place. The margin keeps
+// a skipped chunk from ever holding a larger value, so the result does not
+// depend on the order in which chunks are filtered.
+constexpr float kBoundMargin = 1.0f + 0x1p-16f;
+
+// Modified Bessel function of the first kind, order 0, by its power series.
+double bessel_i0(double x) {
+    double sum = 1.0;
+    double term = 1.0;
+    for (int j = 1; j <= 31; ++j) {
+        const double q = x / (2.0 * j);
+        term *= q * q;
+        sum += term;
+        if (term < 1e-12 * sum) break;
+    }
+    return sum;
+}
+
+struct Interpolator {
+    std::array<std::array<float, kTaps>, 3> phases{};  // phases 1, 2 and 3 of the fourfold oversampler
+    float gain_bound = 1.0f;                           // largest Σ|g| over the phases, at least 1
+};
+
+// A 96-tap Kaiser-windowed (β = 6) sinc for fourfold oversampling, split into
+// its phases; each phase is scaled to pass a constant at unit gain.
+Interpolator make_interpolator() {
+    constexpr int kLen = 96;
+    std::array<float, kLen> h{};
+    const double i0_beta = bessel_i0(6.0);
+    for (int k = 0; k < kLen; ++k) {
+        const double s = (k - 48) / 4.0;
+        const double sinc = std::fabs(s) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * s) / (std::numbers::pi * s);
+        const double r = 2.0 * k / kLen - 1.0;
+        const double w = bessel_i0(6.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0_beta;
+        h[static_cast<std::size_t>(k)] = static_cast<float>(sinc * w);
+    }
+    Interpolator ip;
+    for (std::size_t p = 1; p <= 3; ++p) {
+        auto& g = ip.phases[p - 1];
+        float sum = 0.0f;
+        for (std::size_t j = 0; j < kTaps; ++j) {
+            g[j] = h[p + 4 * j];
+            sum += g[j];
+        }
+        float abs_sum = 0.0f;
+        for (float& t : g) {
+            t /= sum;
+            abs_sum += std::fabs(t);
+        }
+        ip.gain_bound = std::max(ip.gain_bound, abs_sum);
+    }
+    return ip;
+}
+
+const Interpolator& interpolator() {
+    static const Interpolator ip = make_interpolator();
+    return ip;
+}
+
+// Largest magnitude of the three interpolated phases at the block positions
+// 0 … len − 1; block[−23 … −1] holds the history. Each output sums its taps
+// in tap order, eight outputs side by side.
+__attribute__((target_clones("avx2", "default"))) float interpolated_peak(const Interpolator& ip,
+                                                                          const float* block, std::size_t len) {
+    const auto& g1 = ip.phases[0];
+    const auto& g2 = ip.phases[1];
+    const auto& g3 = ip.phases[2];
+    Lanes best{};
+    std::size_t i = 0;
+    for (; i + kLanes <= len; i += kLanes) {
+        Lanes y1{}, y2{}, y3{};
+        for (std::size_t j = 0; j < kTaps; ++j) {
+            const Lanes x = load_lanes(block + i - j);
+            y1 += g1[j] * x;
+            y2 += g2[j] * x;
+            y3 += g3[j] * x;
+        }
+        best = max_lanes(abs_lanes(y1), best);
+        best = max_lanes(abs_lanes(y2), best);
+        best = max_lanes(abs_lanes(y3), best);
+    }
+    float peak = max_of_lanes(best, 0.0f);
+    for (; i < len; ++i) {
+        for (const auto* g : {&g1, &g2, &g3}) {
+            float y = 0.0f;
+            for (std::size_t j = 0; j < kTaps; ++j) y += (*g)[j] * block[i - j];
+            const float a = std::fabs(y);
+            if (a > peak) peak = a;
+        }
+    }
+    return peak;
+}
+
+// Filters one chunk of a channel held in `work` (history, then `len`
+// samples) unless its plain peak shows that no interpolated value in it can
+// exceed `running`; returns the new running peak and moves the chunk's last
+// samples into the history.
+float filter_chunk_in(float* work, std::size_t len, float running) {
+    const Interpolator& ip = interpolator();
+    if (running < abs_peak(work, kHistory + len, 0.0f) * ip.gain_bound * kBoundMargin)
+        running = std::max(running, interpolated_peak(ip, work + kHistory, len));
+    std::copy_n(work + len, kHistory, work);
+    return running;
+}
+
+}  // namespace
+
+TruePeakMeter::TruePeakMeter(unsigned channels, bool oversample)
+    : channels_(channels == 0 ? 1 : channels), oversample_(oversample) {
+    if (oversample_) work_.assign(channels_ * kChannelWork, 0.0f);
+}
+
+void TruePeakMeter::push(std::span<const float> samples) {
+    const std::size_t c = channels_;
+    // Complete a frame begun in an earlier call.
+    if (!carry_.empty()) {
+        const std::size_t take = std::min(c - carry_.size(), samples.size());
+        carry_.insert(carry_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
+        samples = samples.subspan(take);
+        if (carry_.size() < c) return;
+        take_frames(carry_.data(), 1);
+        carry_.clear();
+    }
+    const std::size_t frames = samples.size() / c;
+    take_frames(samples.data(), frames);
+    carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
+}
+
+void TruePeakMeter::take_frames(const float* x, std::size_t frames) {
+    const std::size_t c = channels_;
+    sample_peak_ = abs_peak(x, frames * c, sample_peak_);
+    frames_ += frames;
+    if (!oversample_) return;
+    while (frames > 0) {
+        const std::size_t take = std::min(kChunkFrames - chunk_fill_, frames);
+        for (std::size_t ch = 0; ch < c; ++ch) {
+            float* dst = work_.data() + ch * kChannelWork + kHistory + chunk_fill_;
+            const float* src = x + ch;
+            for (std::size_t i = 0; i < take; ++i) dst[i] = src[i * c];
+        }
+        x += take * c;
+        frames -= take;
+        chunk_fill_ += take;
+        if (chunk_fill_ == kChunkFrames) {
+            for (std::size_t ch = 0; ch < c; ++ch) filter_chunk(ch, kChunkFrames);
+            chunk_fill_ = 0;
+        }
+    }
+}
+
+void TruePeakMeter::filter_chunk(std::size_t ch, std::size_t len) {
+    const float running = std::max(sample_peak_, interpolated_peak_);
+    interpolated_peak_ = std::max(interpolated_peak_, filter_chunk_in(work_.data() + ch * kChannelWork, len, running));
+}
+
+float TruePeakMeter::peak() const {
+    if (!oversample_ || frames_ < kMinOversampleFrames) return sample_peak_;
+    float peak = std::max(sample_peak_, interpolated_peak_);
+    // The chunk being filled counts as it stands.
+    if (chunk_fill_ > 0) {
+        const Interpolator& ip = interpolator();
+        for (std::size_t ch = 0; ch < channels_; ++ch)
+            peak = std::max(peak, interpolated_peak(ip, work_.data() + ch * kChannelWork + kHistory, chunk_fill_));
+    }
+    return peak;
+}
+
+float measure_true_peak(std::span<const float> samples, unsigned channels, bool oversample, unsigned threads) {
+    const std::size_t c = channels == 0 ? 1 : channels;
+    const std::size_t n = samples.size();
+    if (n == 0) return 0.0f;
+    threads = dsp_detail::resolve_threads(threads);
+
+    // The sample peak, in stretches of at least 4 Mi samples per thread.
+    constexpr std::size_t kMinStretch = std::size_t{1} << 22;
+    const std::size_t stretches = std::clamp<std::size_t>(n / kMinStretch, 1, threads);
+    std::vector<float> peaks(stretches, 0.0f);
+    dsp_detail::parallel_for(stretches, threads, [&](std::size_t s) {
+        const std::size_t a = n * s / stretches, b = n * (s + 1) / stretches;
+        peaks[s] = abs_peak(samples.data() + a, b - a, 0.0f);
+    });
+    const float sample_peak_all = *std::max_element(peaks.begin(), peaks.end());
+    const std::size_t frames = n / c;
+    if (!oversample || frames < kMinOversampleFrames) return sample_peak_all;
+
+    // Each task filters whole chunks of one channel, primed with the 23
+    // samples before its first chunk; the chunks are those of one meter, so
+    // every task finds the values that meter would find.
+    const std::size_t chunks = (frames + kChunkFrames - 1) / kChunkFrames;
+    const std::size_t per_channel = std::clamp<std::size_t>((4 * threads + c - 1) / c, 1, chunks);
+    const std::size_t tasks = c * (threads == 1 ? 1 : per_channel);
+    const std::size_t slices = tasks / c;
+    std::vector<float> results(tasks, sample_peak_all);
+    dsp_detail::parallel_for(tasks, threads, [&](std::size_t t) {
+        const std::size_t ch = t % c;
+        const std::size_t slice = t / c;
+        const std::size_t first_chunk = chunks * slice / slices, end_chunk = chunks * (slice + 1) / slices;
+        std::vector<float> work(kChannelWork, 0.0f);
+        const std::size_t first_frame = first_chunk * kChunkFrames;
+        for (std::size_t i = first_frame >= kHistory ? 0 : kHistory - first_frame; i < kHistory; ++i)
+            work[i] = samples[(first_frame - kHistory + i) * c + ch];
+        float running = sample_peak_all;
+        for (std::size_t k = first_chunk; k < end_chunk; ++k) {
+            const std::size_t f0 = k * kChunkFrames;
+            const std::size_t len = std::min(kChunkFrames, frames - f0);
+            const float* src = samples.data() + f0 * c + ch;
+            for (std::size_t i = 0; i < len; ++i) work[kHistory + i] = src[i * c];
+            running = filter_chunk_in(work.data(), len, running);
+        }
+        results[t] = running;
+    });
+    return *std::max_element(results.begin(), results.end());
+}
+
+// ---------------------------------------------------------------------------
+// Integrated loudness
+
+namespace {
+
+// Filters `frames` frames of the channels ch0 … ch0 + G − 1 together
+// (independent filter chains interleave well), adding each channel's squared
+// filtered samples to its running sum. state: shelf z1, z2, high pass z1, z2,
+// running sum.
+template <std::size_t G>
+void filter_run(const float* x, std::size_t channels, std::size_t frames, const Biquad& shelf,
+                const Biquad& high_pass, std::array<double, 5>* state) {
+    const double sa1 = shelf.a1, sa2 = shelf.a2, sb0 = shelf.b0, sb1 = shelf.b1, sb2 = shelf.b2;
+    const double ha1 = high_pass.a1, ha2 = high_pass.a2;
+    std::array<double, G> s1, s2, h1, h2, sum;
+    for (std::size_t g = 0; g < G; ++g) {
+        s1[g] = state[g][0];
+        s2[g] = state[g][1];
+        h1[g] = state[g][2];
+        h2[g] = state[g][3];
+        sum[g] = state[g][4];
+    }
+    for (std::size_t f = 0; f < frames; ++f, x += channels) {
+        for (std::size_t g = 0; g < G; ++g) {
+            const double xin = x[g];
+            const double y1 = sb0 * xin + s1[g];
+            s1[g] = sb1 * xin - sa1 * y1 + s2[g];
+            s2[g] = sb2 * xin - sa2 * y1;
+            // High pass with the numerator 1, −2, 1.
+            const double y2 = y1 + h1[g];
+            h1[g] = -2.0 * y1 - ha1 * y2 + h2[g];
+            h2[g] = y1 - ha2 * y2;
+            sum[g] += y2 * y2;
+        }
+    }
+    for (std::size_t g = 0; g < G; ++g) state[g] = {s1[g], s2[g], h1[g], h2[g], sum[g]};
+}
+
+}  // namespace
+
+IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate)
+    : channels_(channels == 0 ? 1 : channels),
+      block_(samples_for(0.4, sample_rate)),
+      hop_(samples_for(0.1, sample_rate)),
+      shelf_(k_weighting_shelf(sample_rate)),
+      high_pass_(k_weighting_high_pass(sample_rate)),
+      state_(channels_, std::array<double, 5>{}),
+      starts_(kMaxOpen * channels_, 0.0) {}
+
+void IntegratedLoudnessMeter::push(std::span<const float> samples) {
+    const std::size_t c = channels_;
+    if (!carry_.empty()) {
+        const std::size_t take = std::min(c - carry_.size(), samples.size());
+        carry_.insert(carry_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
+        samples = samples.subspan(take);
+        if (carry_.size() < c) return;
+        take_frames(carry_.data(), 1);
+        carry_.clear();
+    }
+    const std::size_t frames = samples.size() / c;
+    take_frames(samples.data(), frames);
+    carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
+}
+
+// Block j covers frames j·hop … j·hop + block − 1; its energy is the
+// difference of the running sums at its two edges, so only those sums are
+// kept.
+void IntegratedLoudnessMeter::reach(std::uint64_t frame) {
+    const std::size_t c = channels_;
+    const double len = static_cast<double>(block_);
+    while (ended_ < started_ && ended_ * hop_ + block_ == frame) {
+        const double* start = starts_.data() + (ended_ % kMaxOpen) * c;
+        double z = 0.0;
+        for (std::size_t ch = 0; ch < c; ++ch) z += (state_[ch][4] - start[ch]) / len;
+        energies_.push_back(z);
+        ++ended_;
+    }
+    if (next_start_ == frame) {
+        double* start = starts_.data() + (started_ % kMaxOpen) * c;
+        for (std::size_t ch = 0; ch < c; ++ch) start[ch] = state_[ch][4];
+        ++started_;
+        next_start_ += hop_;
+    }
+}
+
+void IntegratedLoudnessMeter::take_frames(const float* x, std::size_t frames) {
+    if (hop_ == 0 || block_ == 0) {
+        frame_ += frames;
+        return;
+    }
+    const std::size_t c = channels_;
+    for (;;) {
+        reach(frame_);
+        if (frames == 0) break;
+        std::uint64_t next = next_start_;
+        if (ended_ < started_) next = std::min(next, ended_ * hop_ + block_);
+        const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(next - frame_, frames));
+        for (std::size_t ch0 = 0; ch0 < c; ch0 += 4) {
+            const float* base = x + ch0;
+            std::array<double, 5>* st = state_.data() + ch0;
+            switch (std::min<std::size_t>(4, c - ch0)) {
+                case 1:
+                    filter_run<1>(base, c, run, shelf_, high_pass_, st);
+                    break;
+                case 2:
+                    filter_run<2>(base, c, run, shelf_, high_pass_, st);
+                    break;
+                case 3:
+                    filter_run<3>(base, c, run, shelf_, high_pass_, st);
+                    break;
+                default:
+                    filter_run<4>(base, c, run, shelf_, high_pass_, st);
+                    break;
+            }
+        }
+        x += run * c;
+        frames -= run;
+        frame_ += run;
+    }
+}
+
+float IntegratedLoudnessMeter::lufs() const {
+    // Absolute gate at −70 LUFS, then the relative gate 10 LU below the
+    // loudness of the blocks that passed it.
+    double kept_sum = 0.0;
+    std::size_t kept = 0;
+    for (double v : energies_) {
+        if (lufs_of_mean_square(v) > -70.0) {
+            kept_sum += v;
+            ++kept;
+        }
+    }
+    if (kept == 0) return -70.0f;
+    const double relative = lufs_of_mean_square(kept_sum / static_cast<double>(kept)) - 10.0;
+    double gated_sum = 0.0;
+    std::size_t gated = 0;
+    for (double v : energies_) {
+        const double l = lufs_of_mean_square(v);
+        if (l > -70.0 && l > relative) {
+            gated_sum += v;
+            ++gated;
+        }
+    }
+    if (gated == 0) return -70.0f;
+    return static_cast<float>(lufs_of_mean_square(gated_sum / static_cast<double>(gated)));
+}
+
+float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate) {
+    IntegratedLoudnessMeter meter(channels, sample_rate);
+    meter.push(samples);
+    return meter.lufs();
+}
+
+}  // namespace tovu::loudness
