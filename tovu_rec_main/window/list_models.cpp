@@ -54,6 +54,12 @@ void CountedListModel::replace_column(QList<T>& column, QList<T> value, int role
     if (touched > 0) emit dataChanged(index(0), index(static_cast<int>(touched) - 1), {role});
 }
 
+template void CountedListModel::replace_column<double>(QList<double>&, QList<double>, int);
+template void CountedListModel::replace_column<int>(QList<int>&, QList<int>, int);
+template void CountedListModel::replace_column<QColor>(QList<QColor>&, QList<QColor>, int);
+template void CountedListModel::replace_column<QString>(QList<QString>&, QList<QString>, int);
+template void CountedListModel::replace_column<QImage>(QList<QImage>&, QList<QImage>, int);
+
 void CountedListModel::begin_replace_all() { beginResetModel(); }
 
 void CountedListModel::end_replace_all(int count) {

@@ -288,6 +288,8 @@
     CB(on_marker_menu_probe, markerMenuProbe, D)                  \
     CB(on_add_typed_marker, addTypedMarker, DI)                   \
     CB(on_place_marker_at, placeMarkerAt, ID)                     \
+    CB(on_marker_drag_begin, markerDragBegin, I)                  \
+    CB(on_marker_drag_end, markerDragEnd, I)                      \
     CB(on_delete_marker, deleteMarker, I)                         \
     CB(on_change_marker_type, changeMarkerType, II)               \
     CB(on_select_marker, selectMarker, I)                         \

@@ -19,55 +19,46 @@ Item {
         anchors.margins: 10
         spacing: 10
 
-        Item {
+        CollapsibleSection {
             objectName: "about_bundle_section"
-            Layout.fillWidth: true
-            implicitHeight: 40
-        }
-        Loader {
-            objectName: "about_updates_block_slot"
-            Layout.fillWidth: true
-            active: !page.settings.about_bundle_collapsed
-            visible: active
-            sourceComponent: Item {
-                objectName: "AboutUpdatesBlock"
-                implicitHeight: 80
-            }
+            title: "tovuAudioRecord (Bundle)"
+            Binding on collapsed { value: page.settings.about_bundle_collapsed }
+            onToggled: page.settings.about_bundle_collapsed = collapsed
         }
         Item {
-            objectName: "about_ffmpeg_section"
+            objectName: "AboutUpdatesBlock"
             Layout.fillWidth: true
-            implicitHeight: 40
+            visible: !page.settings.about_bundle_collapsed
+            implicitHeight: 80
         }
-        Loader {
-            objectName: "about_ffmpeg_block_slot"
+        CollapsibleSection {
+            objectName: "about_ffmpeg_section"
+            title: "ffmpeg (MP3-Export)"
+            Binding on collapsed { value: page.settings.about_ffmpeg_collapsed }
+            onToggled: page.settings.about_ffmpeg_collapsed = collapsed
+        }
+        Item {
+            objectName: "AboutFfmpegBlock"
             Layout.fillWidth: true
-            active: !page.settings.about_ffmpeg_collapsed
-            visible: active
-            sourceComponent: Item {
-                objectName: "AboutFfmpegBlock"
-                implicitHeight: 60
-            }
+            visible: !page.settings.about_ffmpeg_collapsed
+            implicitHeight: 60
         }
         Item {
             objectName: "about_filler"
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
-        Item {
+        CollapsibleSection {
             objectName: "about_license_section"
-            Layout.fillWidth: true
-            implicitHeight: 40
+            title: "Über / Lizenz"
+            Binding on collapsed { value: page.settings.about_license_collapsed }
+            onToggled: page.settings.about_license_collapsed = collapsed
         }
-        Loader {
-            objectName: "about_links_block_slot"
+        Item {
+            objectName: "AboutLinksBlock"
             Layout.fillWidth: true
-            active: !page.settings.about_license_collapsed
-            visible: active
-            sourceComponent: Item {
-                objectName: "AboutLinksBlock"
-                implicitHeight: 60
-            }
+            visible: !page.settings.about_license_collapsed
+            implicitHeight: 60
         }
     }
 }

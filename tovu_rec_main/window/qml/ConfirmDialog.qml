@@ -1,21 +1,18 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
 
 // The confirmation dialog: exists while confirm_visible is true, above
 // everything; cancel (also a click on the backdrop) and accept raise their callbacks.
-Loader {
+Item {
     id: slot
-    objectName: "confirm_dialog_slot"
+    objectName: "confirm_dialog"
     required property ConfirmModel confirm
-    active: confirm.confirm_visible
-    visible: active
+    visible: confirm.confirm_visible
     z: 1000
 
-    sourceComponent: Item {
-        objectName: "ConfirmDialog"
+    Item {
+        anchors.fill: parent
 
         Rectangle {
             objectName: "confirm_backdrop"

@@ -31,15 +31,10 @@ Item {
         anchors.margins: 12
         spacing: 8
 
-        Loader {
-            objectName: "health_banner_slot"
-            Layout.fillWidth: true
-            active: column.capture.health_text.length > 0
-            visible: active
-            sourceComponent: Item {
-                objectName: "HealthBanner"
-                implicitHeight: 28
-            }
+        HealthBanner {
+            objectName: "health_banner"
+            visible: column.capture.health_text.length > 0
+            text: column.capture.health_text
         }
         MarkerTypeBar {
             Layout.fillWidth: true
@@ -71,15 +66,16 @@ Item {
             markers: column.markers
             view: column.view
         }
-        Loader {
-            objectName: "marker_action_panel_slot"
-            Layout.fillWidth: true
-            active: column.markers.marker_panel_shown
-            visible: active
-            sourceComponent: Item {
-                objectName: "MarkerActionPanel"
-                implicitHeight: 36
-            }
+        MarkerActionPanel {
+            objectName: "marker_action_panel"
+            visible: column.markers.marker_panel_shown
+            marker_id: column.markers.undetermined_marker_id
+            time_text: column.markers.undetermined_marker_time_text
+            Binding on move_by_click { value: column.markers.marker_move_by_click }
+            onMove_by_click_toggled: (checked) => { column.markers.marker_move_by_click = checked }
+            onSelect_marker: (id) => column.markers.selectMarker(id)
+            onDelete_marker: (id) => column.markers.deleteMarker(id)
+            onChange_marker_type: (id, type) => column.markers.changeMarkerType(id, type)
         }
         WaveViewC {
             Layout.fillWidth: true
@@ -97,15 +93,19 @@ Item {
             view: column.view
             capture: column.capture
         }
-        Loader {
-            objectName: "wave_view_b_slot"
-            Layout.fillWidth: true
-            active: column.view.wave_view_b_shown
-            visible: active
-            sourceComponent: Item {
-                objectName: "WaveViewB"
-                implicitHeight: 76
-            }
+        WaveViewB {
+            objectName: "wave_view_b"
+            visible: column.view.wave_view_b_shown
+            channel_count: column.view.wave_channel_count
+            ruler_image: column.waveB.wave_b_extra
+            viewport_x: column.waveB.wave_b_window_x
+            viewport_width: column.waveB.wave_b_window_width
+            lane0_tiles: column.waveB.lane0_tiles
+            lane1_tiles: column.waveB.lane1_tiles
+            marks: column.waveB.marks
+            bands: column.waveB.bands
+            onOverview_clicked: (ratio) => column.view.overviewClicked(ratio)
+            onOverview_scroll: (delta) => column.view.overviewScroll(delta)
         }
         InfoLine {
             Layout.fillWidth: true

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -83,10 +85,23 @@ Item {
             Layout.minimumWidth: 50
             model: page.markers.rows
             ScrollBar.vertical: ScrollBar {}
-            delegate: Item {
+            delegate: MarkerEditor {
                 objectName: "MarkerEditor"
+                required property int index
+                required marker_id
+                required marker_type
+                required property string marker_time
+                required property string marker_label
                 width: ListView.view.width
-                implicitHeight: 36
+                row_index: index
+                time_text: marker_time
+                label_text: marker_label
+                selected_marker_id: page.markers.selected_marker_id
+                onSelected: (id) => { page.markers.selected_marker_id = id }
+                onSelect_marker: (id) => page.markers.selectMarker(id)
+                onChange_marker_type: (id, type) => page.markers.changeMarkerType(id, type)
+                onSet_marker_label: (id, label) => page.markers.setMarkerLabel(id, label)
+                onDelete_marker: (id) => page.markers.deleteMarker(id)
             }
         }
     }

@@ -10,26 +10,27 @@ ColumnLayout {
     required property MeterModel meters
     spacing: 4
 
-    Item {
+    ChannelMeter {
         objectName: "left_channel_meter"
         Layout.fillWidth: true
-        Layout.minimumWidth: 120
-        implicitHeight: 20
+        label: "Links"
+        loudness_db: row.meters.meter_b_left
+        loudness_marker_db: row.meters.meter_c_left
+        peak_percent: row.meters.meter_d_left
+        peak_marker_percent: row.meters.meter_e_left
     }
-    Loader {
-        objectName: "right_channel_meter_slot"
+    ChannelMeter {
+        objectName: "right_channel_meter"
         Layout.fillWidth: true
-        active: row.meters.meter_stereo
-        visible: active
-        sourceComponent: Item {
-            objectName: "RightChannelMeter"
-            implicitHeight: 20
-        }
+        visible: row.meters.meter_stereo
+        label: "Rechts"
+        loudness_db: row.meters.meter_b_right
+        loudness_marker_db: row.meters.meter_c_right
+        peak_percent: row.meters.meter_d_right
+        peak_marker_percent: row.meters.meter_e_right
     }
-    Item {
+    MeterScale {
         objectName: "meter_scale"
         Layout.fillWidth: true
-        Layout.minimumWidth: 120
-        implicitHeight: 13
     }
 }

@@ -10,12 +10,13 @@ RowLayout {
     required property CaptureModel capture
     spacing: 8
 
-    Item {
+    RecordPanel {
         objectName: "record_panel"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        Layout.minimumWidth: 160
-        implicitHeight: 44
+        Layout.minimumWidth: Math.max(160, implicitWidth)
+        recording: bar.capture.recording
+        onClicked: bar.capture.startRecording()
     }
     PushButton {
         objectName: "verazed_program_button"

@@ -1,22 +1,17 @@
 import QtQuick
 import TovuRecMain
 
-// The suggestion popup of the album field and the title-editor fields: exists
+// The suggestion popup of the album field and the title-editor fields: present
 // while its condition holds, placed below the field that owns it.
-Loader {
+Item {
     id: slot
-    objectName: "suggestion_popup_slot"
+    objectName: "suggestion_popup"
     required property SuggestionModel suggestions
     required property TitleModel titles
-    active: suggestions.popup_shown
-    visible: active
+    visible: suggestions.popup_shown
     x: suggestions.suggestion_popup_x
     y: suggestions.suggestion_popup_y
     width: suggestions.suggestion_popup_width
+    implicitHeight: 40
     z: 900
-
-    sourceComponent: Item {
-        objectName: "SuggestionPopup"
-        implicitHeight: 40
-    }
 }

@@ -182,15 +182,11 @@ Item {
             }
         }
 
-        Loader {
-            objectName: "title_editor_slot"
+        Item {
+            objectName: "title_editor"
             Layout.fillWidth: true
-            active: page.titles.title_editor_index >= 0
-            visible: active
-            sourceComponent: Item {
-                objectName: "TitleEditor"
-                implicitHeight: 200
-            }
+            visible: page.titles.title_editor_index >= 0
+            implicitHeight: 200
         }
 
         Text {

@@ -39,17 +39,12 @@ ColumnLayout {
         Layout.maximumHeight: area.view.lane_height_a
         Layout.preferredHeight: area.view.lane_height_a
 
-        Repeater {
-            model: lane.tiles
-            delegate: Item {}
-        }
-        Repeater {
-            model: area.waveA.bands
-            delegate: Item {}
-        }
-        Repeater {
-            model: area.waveA.marks
-            delegate: Item {}
+        WaveLane {
+            anchors.fill: parent
+            clip_inset: 1
+            tiles: lane.tiles
+            bands: area.waveA.bands
+            marks: area.waveA.marks
         }
         Rectangle {
             objectName: "position_line"

@@ -36,9 +36,9 @@ Item {
                 image: viewC.waveC.wave_c_extra
                 Accessible.role: Accessible.Graphic
             }
-            Repeater {
-                model: viewC.waveC.markers
-                delegate: Item {}
+            RulerMarkers {
+                anchors.fill: parent
+                markers: viewC.waveC.markers
             }
         }
         FrameBox {
@@ -49,17 +49,14 @@ Item {
             Layout.fillHeight: true
             Layout.minimumHeight: 0
 
-            Repeater {
-                model: viewC.waveC.lane0_tiles
-                delegate: Item {}
-            }
-            Repeater {
-                model: viewC.waveC.markers
-                delegate: Item {}
-            }
-            Repeater {
-                model: viewC.waveC.bands
-                delegate: Item {}
+            WaveLane {
+                anchors.fill: parent
+                clip_inset: 1
+                bands_over_marks: true
+                flags_shown: true
+                tiles: viewC.waveC.lane0_tiles
+                marks: viewC.waveC.markers
+                bands: viewC.waveC.bands
             }
             Rectangle {
                 objectName: "cursor_line"
@@ -78,15 +75,19 @@ Item {
                 color: Theme.playheadLine
             }
         }
-        Loader {
-            objectName: "wave_lane_c1_slot"
+        WaveLaneC1 {
+            objectName: "wave_lane_c1"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            active: viewC.view.second_lane_shown
-            visible: active
-            sourceComponent: Item {
-                objectName: "WaveLaneC1"
-            }
+            visible: viewC.view.second_lane_shown
+            tiles: viewC.waveC.lane1_tiles
+            markers: viewC.waveC.markers
+            bands: viewC.waveC.bands
+            view_start: viewC.view.view_start
+            view_span: viewC.view.total_samples
+            cursor_position: viewC.view.cursor_position
+            playback_position: viewC.playback.playback_position
+            playback_running: viewC.playback.playback_running
         }
         FrameBox {
             objectName: "wave_c_label_strip"
@@ -95,9 +96,11 @@ Item {
             Layout.minimumHeight: 22
             Layout.maximumHeight: 22
             Layout.preferredHeight: 22
-            Repeater {
-                model: viewC.titles.rows
-                delegate: Item {}
+            TitleStrip {
+                anchors.fill: parent
+                titles: viewC.titles.rows
+                range_start: viewC.waveC.wave_c_range_start
+                range_end: viewC.waveC.wave_c_range_end
             }
         }
     }
@@ -136,10 +139,20 @@ Item {
         }
     }
 
-    Repeater {
+    MarkerHitAreas {
         objectName: "marker_hit_areas"
-        model: viewC.waveC.markers
-        delegate: Item {}
+        anchors.fill: parent
+        markers: viewC.waveC.markers
+        view_start: viewC.view.view_start
+        view_span: viewC.view.total_samples
+        onMenu_requested: (marker_id, x, y, sample_position) => {
+            viewC.markers.context_marker_found = true
+            viewC.markers.context_marker_id = marker_id
+            viewC.markers.open_context_at(x, y, sample_position)
+        }
+        onDrag_started: (marker_id) => viewC.markers.markerDragBegin(marker_id)
+        onDrag_moved: (marker_id, position) => viewC.markers.placeMarkerAt(marker_id, position)
+        onDrag_finished: (marker_id) => viewC.markers.markerDragEnd(marker_id)
     }
 
     MarkerMenuSlot {
