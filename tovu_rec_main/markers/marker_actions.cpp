@@ -92,14 +92,8 @@ void MarkerActions::publish_jump(std::uint64_t id) {
     });
 }
 
-std::uint64_t MarkerActions::add_marker(MarkerType type, std::uint64_t position, std::optional<std::string> label) {
-    Marker marker;
-    marker.id = next_marker_id.fetch_add(1);
-    marker.marker_type = type;
-    marker.position_samples = position;
-    marker.label = std::move(label);
-    s_.store->change([&](std::vector<Marker>& list) { list.push_back(marker); }, {.publish = false});
-    return marker.id;
+std::uint64_t MarkerActions::add_marker(MarkerType type, std::uint64_t position) {
+    return tovu::rec::add_marker(*s_.store, type, position, {.publish = false});
 }
 
 void MarkerActions::add_marker_at_cursor(double cursor) {

@@ -94,7 +94,7 @@ public:
 private:
     explicit MarkerActions(MarkerActionsSetup setup);
 
-    std::uint64_t add_marker(MarkerType type, std::uint64_t position, std::optional<std::string> label = {});
+    std::uint64_t add_marker(MarkerType type, std::uint64_t position);
     std::uint64_t snapped_target(std::int32_t id, double position);
     MarkerSnapshot move_marker(std::int32_t id, std::uint64_t target, ChangeOptions options);
     void publish(std::function<void(MarkerView&)> then = {});

@@ -139,4 +139,13 @@ void MarkerStore::post_publish(const MarkerSnapshot& snapshot, std::function<voi
     });
 }
 
+std::uint64_t add_marker(MarkerStore& store, MarkerType type, std::uint64_t position, ChangeOptions options) {
+    Marker marker;
+    marker.id = next_marker_id.fetch_add(1);
+    marker.marker_type = type;
+    marker.position_samples = position;
+    store.change([&](std::vector<Marker>& list) { list.push_back(marker); }, std::move(options));
+    return marker.id;
+}
+
 }  // namespace tovu::rec

@@ -99,6 +99,24 @@ public:
         }
     }
 
+    // As change, but only when `fn(std::vector<Marker>&) -> bool` reports a
+    // change is the result kept, saved and published; otherwise nothing
+    // happens (beyond the undo step, when one is recorded) and none comes back.
+    template <class F>
+    std::optional<MarkerSnapshot> change_if(F&& fn, ChangeOptions options = {}) {
+        if (options.record_undo) push_undo();
+        std::unique_lock lock(mutex_);
+        auto list = std::make_shared<std::vector<Marker>>(*current_.list);
+        if (!fn(*list)) return std::nullopt;
+        sort_markers_by_position(*list);
+        MarkerSnapshot snapshot = commit_locked(std::move(list), current_.sample_rate);
+        lock.unlock();
+        after_change(snapshot, std::move(options));
+        return snapshot;
+    }
+
+    // The current state; reading it takes the lock only for the copy of a
+    // shared pointer.
     MarkerSnapshot snapshot() const;
     std::uint32_t sample_rate() const;
 
@@ -134,5 +152,9 @@ private:
     std::shared_ptr<PublishState> publish_;
     MarkerFolderWriter writer_;
 };
+
+// Adds one marker with a fresh id through the change protocol; any thread.
+// Gives the new marker's id.
+std::uint64_t add_marker(MarkerStore& store, MarkerType type, std::uint64_t position, ChangeOptions options = {});
 
 }  // namespace tovu::rec

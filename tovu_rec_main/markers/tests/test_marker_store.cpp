@@ -245,3 +245,23 @@ TEST(MarkerStoreOrder, StableByPositionAlone) {
     for (const Marker& m : list) ids.push_back(m.id);
     EXPECT_EQ(ids, (std::vector<std::uint64_t>{2, 4, 1, 3}));
 }
+
+TEST_F(MarkerStoreTest, ChangeIfKeepsOnlyRealChanges) {
+    auto store = make_store();
+    const auto before = store->snapshot();
+    EXPECT_FALSE(store->change_if([](std::vector<Marker>&) { return false; }, {.record_undo = false}));
+    EXPECT_EQ(store->snapshot().generation, before.generation);
+    EXPECT_TRUE(view->queue.empty());
+    EXPECT_EQ(store->undo_depth(), 0u);
+
+    auto changed = store->change_if([](std::vector<Marker>& list) {
+        list.push_back(make_marker(next_marker_id.fetch_add(1), MarkerType::Silence, 7));
+        return true;
+    });
+    ASSERT_TRUE(changed);
+    const std::uint64_t id = add_marker(*store, MarkerType::Undetermined, 3);
+    store->flush();
+    EXPECT_TRUE(fs::exists(dir / marker_file_name(id)));
+    EXPECT_EQ(store->snapshot().markers().front().id, id);
+    EXPECT_EQ(store->undo_depth(), 2u);
+}
