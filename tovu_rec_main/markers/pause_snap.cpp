@@ -27,7 +27,7 @@ struct RawStretch {
 RawStretch read_first_channel_means(const std::filesystem::path& raw, std::uint64_t first, std::uint64_t frames,
                                     std::size_t channels, std::uint32_t rate) {
     RawStretch out;
-    auto acc = analysis::mean_square_blocks_new(rate);
+    analysis::MeanSquareBlocks acc(rate);
     std::ifstream in(raw, std::ios::binary);
     const std::uint64_t frame_bytes = channels * sizeof(float);
     if (in && in.seekg(static_cast<std::streamoff>(first * frame_bytes))) {
@@ -41,12 +41,12 @@ RawStretch read_first_channel_means(const std::filesystem::path& raw, std::uint6
             const std::uint64_t got = static_cast<std::uint64_t>(in.gcount()) / frame_bytes;
             first_channel.resize(got);
             for (std::uint64_t i = 0; i < got; ++i) first_channel[i] = buffer[i * channels];
-            analysis::mean_square_blocks_push(acc, first_channel);
+            acc.push(first_channel);
             out.frames += got;
             if (got < want) break;
         }
     }
-    out.mean_squares = std::move(acc.mean_squares);
+    out.mean_squares = std::move(acc).take_mean_squares();
     return out;
 }
 
