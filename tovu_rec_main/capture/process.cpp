@@ -1,0 +1,109 @@
+#include "capture/process.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "tovu_audio_base/log.hpp"
+#include "tovu_audio_base/util.hpp"
+
+extern char** environ;
+
+namespace tovu::rec::capture {
+
+namespace {
+
+constexpr std::string_view kHelpers = "tovu_rec_main::helpers";
+
+bool name_is_suite(const std::string& name) {
+    return name.size() >= kProductWord.size() && name.starts_with(kProductWord);
+}
+
+}  // namespace
+
+void reap_if_exited(std::int32_t pid) {
+    if (pid <= 0) return;
+    int status = 0;
+    (void)::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+}
+
+bool verazed_is_alive(std::int32_t pid) {
+    if (pid <= 0) return false;
+    reap_if_exited(pid);
+    if (!process_exists(pid)) return false;
+    const auto name = read_process_name(pid);
+    return !name || name_is_suite(*name);
+}
+
+bool may_signal(std::int32_t pid) {
+    if (pid <= 0) return false;
+    reap_if_exited(pid);
+    if (!process_exists(pid)) return false;
+    const auto name = read_process_name(pid);
+    return name && name_is_suite(*name);
+}
+
+bool terminate_process(std::int32_t pid) {
+    if (pid <= 0) return false;
+    if (!may_signal(pid)) {
+        log::warn(kHelpers, "SIGTERM an PID {} unterlassen: kein tovu-Prozess erkennbar", pid);
+        return false;
+    }
+    log::info(kHelpers, "Sende SIGTERM an PID {}", pid);
+    if (::kill(static_cast<pid_t>(pid), SIGTERM) != 0) {
+        log::error(kHelpers, "SIGTERM an PID {} fehlgeschlagen: errno={}", pid, errno);
+        return false;
+    }
+    return true;
+}
+
+bool wait_until_gone(std::int32_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (!verazed_is_alive(pid)) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+fs::path program_path_beside_self(std::string_view program) {
+    const auto self = current_exe_path();
+    if (!self || !self->has_parent_path()) return fs::path(program);
+    return self->parent_path() / program;
+}
+
+std::expected<pid_t, std::string> spawn_program(const fs::path& program, const std::vector<std::string>& args) {
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    // A bare name is looked up through the search path; a path is taken as it is.
+    const bool bare = !program.has_parent_path();
+    // The child starts with no signal blocked and with the default handling
+    // of the signals it is ended by, whatever this process's threads do.
+    posix_spawnattr_t attr;
+    ::posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigmask(&attr, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
+    ::posix_spawnattr_setsigdefault(&attr, &defaults);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int rc = bare ? ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ)
+                        : ::posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attr);
+    if (rc != 0) return std::unexpected(std::string(std::strerror(rc)));
+    return pid;
+}
+
+}  // namespace tovu::rec::capture
