@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "tovu_audio_base/analysis/classify.hpp"
-#include "tovu_audio_base/waveform/fft.hpp"
+#include "tovu/dsp/classify.hpp"
+#include "tovu/dsp/fft.hpp"
 
 using namespace tovu::analysis;
 

@@ -11,9 +11,9 @@
 #include <numeric>
 #include <optional>
 
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/capture_format.hpp"
-#include "tovu_audio_base/capture_write.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/capture_format.hpp"
+#include "tovu/audio/capture_write.hpp"
 
 using namespace tovu;
 

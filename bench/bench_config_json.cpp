@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tovu_audio_base/config/rec_main.hpp"
-#include "tovu_audio_base/config/verazed.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/verazed.hpp"
 
 using namespace tovu;
 using namespace tovu::config;

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "tovu_audio_base/loudness.hpp"
+#include "tovu/dsp/loudness.hpp"
 
 namespace {
 

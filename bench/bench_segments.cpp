@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "tovu_audio_base/analysis/segment.hpp"
+#include "tovu/dsp/segment.hpp"
 
 namespace {
 

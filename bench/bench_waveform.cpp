@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "tovu_audio_base/waveform/chunk_buffer.hpp"
-#include "tovu_audio_base/waveform/peak_store.hpp"
-#include "tovu_audio_base/waveform/renderer.hpp"
-#include "tovu_audio_base/waveform/time_ruler.hpp"
+#include "tovu/dsp/chunk_buffer.hpp"
+#include "tovu/dsp/peak_store.hpp"
+#include "tovu/dsp/renderer.hpp"
+#include "tovu/dsp/time_ruler.hpp"
 
 using namespace tovu::waveform;
 

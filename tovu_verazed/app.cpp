@@ -20,13 +20,16 @@
 #include <thread>
 #include <vector>
 
-#include "tovu_audio_base/capture_format.hpp"
-#include "tovu_audio_base/config/shared.hpp"
-#include "tovu_audio_base/config/verazed.hpp"
-#include "tovu_audio_base/log.hpp"
-#include "tovu_audio_base/logging.hpp"
-#include "tovu_audio_base/naming.hpp"
-#include "tovu_audio_base/util.hpp"
+#include "tovu/audio/capture_format.hpp"
+#include "tovu/settings/shared.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/logging.hpp"
+#include "tovu/settings/naming.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/text.hpp"
+#include "tovu/core/desktop.hpp"
 #include "tovu_verazed/callbacks.hpp"
 #include "tovu_verazed/device.hpp"
 #include "tovu_verazed/raw_writer.hpp"

@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/config/rec_main.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/settings/rec_main.hpp"
 #include "tovu_verazed/audio_thread.hpp"
 #include "tovu_verazed/verazed_window.hpp"
 

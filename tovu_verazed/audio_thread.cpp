@@ -8,8 +8,8 @@
 #include <deque>
 #include <limits>
 
-#include "tovu_audio_base/capture_write.hpp"
-#include "tovu_audio_base/log.hpp"
+#include "tovu/audio/capture_write.hpp"
+#include "tovu/core/log.hpp"
 #include "tovu_verazed/device.hpp"
 
 namespace tovu::verazed {

@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/input_device.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/input_device.hpp"
 #include "tovu_verazed/raw_writer.hpp"
 #include "tovu_verazed/shared_state.hpp"
 

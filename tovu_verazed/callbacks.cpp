@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "tovu_audio_base/capture_format.hpp"
-#include "tovu_audio_base/config/verazed.hpp"
-#include "tovu_audio_base/log.hpp"
-#include "tovu_audio_base/util.hpp"
+#include "tovu/audio/capture_format.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/text.hpp"
 #include "tovu_verazed/app.hpp"
 #include "tovu_verazed/ui.hpp"
 

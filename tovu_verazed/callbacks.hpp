@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/input_device.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/input_device.hpp"
 #include "tovu_verazed/audio_thread.hpp"
 #include "tovu_verazed/device.hpp"
 #include "tovu_verazed/verazed_window.hpp"

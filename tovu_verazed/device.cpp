@@ -5,9 +5,9 @@
 #include <system_error>
 #include <thread>
 
-#include "tovu_audio_base/capture_format.hpp"
-#include "tovu_audio_base/log.hpp"
-#include "tovu_audio_base/playback.hpp"
+#include "tovu/audio/capture_format.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/audio/device_names.hpp"
 #include "tovu_verazed/app.hpp"
 #include "tovu_verazed/ui.hpp"
 

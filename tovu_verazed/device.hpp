@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/config/rec_main.hpp"
-#include "tovu_audio_base/config/verazed.hpp"
-#include "tovu_audio_base/input_device.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "tovu/audio/input_device.hpp"
 #include "tovu_verazed/audio_thread.hpp"
 #include "tovu_verazed/raw_writer.hpp"
 #include "tovu_verazed/verazed_window.hpp"

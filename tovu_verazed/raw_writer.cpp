@@ -9,9 +9,9 @@
 #include <system_error>
 #include <vector>
 
-#include "tovu_audio_base/capture_format.hpp"
-#include "tovu_audio_base/log.hpp"
-#include "tovu_audio_base/util.hpp"
+#include "tovu/audio/capture_format.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
 
 namespace tovu::verazed {
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/capture_write.hpp"
-#include "tovu_audio_base/config/rec_main.hpp"
-#include "tovu_audio_base/error.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/capture_write.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/core/error.hpp"
 #include "tovu_verazed/shared_state.hpp"
 
 namespace tovu::verazed {

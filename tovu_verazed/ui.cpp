@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "tovu_audio_base/capture_format.hpp"
-#include "tovu_audio_base/log.hpp"
-#include "tovu_audio_base/playback.hpp"
+#include "tovu/audio/capture_format.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/audio/device_names.hpp"
 #include "tovu_verazed/device.hpp"
 
 namespace tovu::verazed {

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tovu_audio_base/config/rec_main.hpp"
-#include "tovu_audio_base/input_device.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/audio/input_device.hpp"
 #include "tovu_verazed/verazed_window.hpp"
 
 namespace tovu::verazed {

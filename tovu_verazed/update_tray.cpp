@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "tovu_audio_base/log.hpp"
+#include "tovu/core/log.hpp"
 #include "tovu_verazed/app.hpp"
 
 namespace tovu::verazed {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "tovu_audio_base/update.hpp"
+#include "tovu/update/update.hpp"
 #include "tovu_verazed/tray_icon.hpp"
 
 namespace tovu::verazed {

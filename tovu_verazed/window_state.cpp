@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "tovu_audio_base/config/verazed.hpp"
-#include "tovu_audio_base/log.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "tovu/core/log.hpp"
 
 namespace tovu::verazed::window_state {
 

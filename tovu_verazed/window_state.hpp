@@ -16,8 +16,8 @@
 #include <memory>
 #include <optional>
 
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/config/rec_main.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/settings/rec_main.hpp"
 #include "tovu_verazed/verazed_window.hpp"
 
 namespace tovu::verazed::window_state {

@@ -7,8 +7,8 @@
 
 #include "capture/process.hpp"
 #include "session/folder_guard.hpp"
-#include "tovu_audio_base/log.hpp"
-#include "tovu_audio_base/util.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
 
 namespace tovu::rec::capture {
 

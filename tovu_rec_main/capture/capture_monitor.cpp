@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "capture/process.hpp"
-#include "tovu_audio_base/log.hpp"
+#include "tovu/core/log.hpp"
 
 namespace tovu::rec::capture {
 

@@ -15,7 +15,7 @@
 
 #include "capture/shm_reader.hpp"
 #include "session/shared_state.hpp"
-#include "tovu_audio_base/audio_meter.hpp"
+#include "tovu/dsp/audio_meter.hpp"
 
 namespace tovu::rec::capture {
 

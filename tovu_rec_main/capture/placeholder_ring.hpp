@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/error.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/core/error.hpp"
 
 namespace tovu::rec::capture {
 

@@ -9,8 +9,9 @@
 #include <cstring>
 #include <thread>
 
-#include "tovu_audio_base/log.hpp"
-#include "tovu_audio_base/util.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/core/process.hpp"
 
 extern char** environ;
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/waveform/chunk_buffer.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/dsp/chunk_buffer.hpp"
 
 namespace tovu::rec::capture {
 

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <utility>
 
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/waveform/chunk_buffer.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/dsp/chunk_buffer.hpp"
 
 namespace tovu::rec::session {
 

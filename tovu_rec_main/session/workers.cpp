@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "tovu_audio_base/log.hpp"
+#include "tovu/core/log.hpp"
 
 namespace tovu::rec::session {
 

@@ -13,10 +13,10 @@
 #include <optional>
 #include <thread>
 
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/capture_format.hpp"
-#include "tovu_audio_base/tests/support/alsa_test_config.hpp"
-#include "tovu_audio_base/tests/support/test_env.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/capture_format.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
 #include "tovu_verazed/app.hpp"
 #include "tovu_verazed/audio_thread.hpp"
 #include "tovu_verazed/device.hpp"

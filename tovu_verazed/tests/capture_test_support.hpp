@@ -29,9 +29,9 @@
 #include <thread>
 #include <vector>
 
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/capture_format.hpp"
-#include "tovu_audio_base/tests/support/alsa_test_config.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/capture_format.hpp"
+#include "test_support/alsa_test_config.hpp"
 
 namespace tovu::test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tovu_audio_base/config/verazed.hpp"
-#include "tovu_audio_base/tests/support/test_env.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "test_support/test_env.hpp"
 
 namespace tovu::verazed {
 namespace {

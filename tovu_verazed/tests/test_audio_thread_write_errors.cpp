@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tovu_audio_base/tests/support/test_env.hpp"
+#include "test_support/test_env.hpp"
 #include "tovu_verazed/tests/capture_rig.hpp"
 
 using namespace tovu;

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "capture_test_support.hpp"
-#include "tovu_audio_base/audio_shm.hpp"
-#include "tovu_audio_base/capture_format.hpp"
-#include "tovu_audio_base/config/verazed.hpp"
-#include "tovu_audio_base/tests/support/alsa_test_config.hpp"
-#include "tovu_audio_base/tests/support/test_env.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/capture_format.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
 #include "tovu_verazed/audio_thread.hpp"
 
 extern char** environ;

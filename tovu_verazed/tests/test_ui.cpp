@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "capture_test_support.hpp"
-#include "tovu_audio_base/config/verazed.hpp"
-#include "tovu_audio_base/tests/support/alsa_test_config.hpp"
-#include "tovu_audio_base/tests/support/test_env.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
 #include "tovu_verazed/app.hpp"
 #include "ui_test_support.hpp"
 

@@ -11,8 +11,8 @@
 #include <chrono>
 
 #include "capture_test_support.hpp"
-#include "tovu_audio_base/tests/support/https_test_server.hpp"
-#include "tovu_audio_base/tests/support/test_env.hpp"
+#include "test_support/https_test_server.hpp"
+#include "test_support/test_env.hpp"
 #include "ui_test_support.hpp"
 
 namespace tovu::verazed {

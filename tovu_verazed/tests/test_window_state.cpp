@@ -7,8 +7,8 @@
 #include <QQuickWindow>
 
 #include "capture_test_support.hpp"
-#include "tovu_audio_base/config/verazed.hpp"
-#include "tovu_audio_base/tests/support/test_env.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "test_support/test_env.hpp"
 #include "ui_test_support.hpp"
 
 namespace tovu::verazed {

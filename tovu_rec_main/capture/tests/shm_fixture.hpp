@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tovu_audio_base/audio_shm.hpp"
+#include "tovu/audio/audio_shm.hpp"
 
 namespace tovu::rec::test {
 

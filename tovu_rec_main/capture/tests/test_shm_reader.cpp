@@ -6,7 +6,7 @@
 
 #include "capture/shm_reader.hpp"
 #include "capture/tests/shm_fixture.hpp"
-#include "tovu_audio_base/tests/support/alsa_test_config.hpp"
+#include "test_support/alsa_test_config.hpp"
 
 namespace tovu::rec::capture {
 namespace {

@@ -1,0 +1,533 @@
+#include "tovu/audio/audio_file.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "tovu/audio/ffmpeg_setup.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/text.hpp"
+
+extern char** environ;
+
+namespace tovu::audio {
+
+namespace {
+
+// ---------------------------------------------------------------- reading
+
+std::string display(const fs::path& p) {
+    return to_utf8_lossy(p.native());
+}
+
+bool has_nul(const fs::path& p) {
+    return p.native().find('\0') != std::string::npos;
+}
+
+std::string read_error(const fs::path& path, std::string_view reason) {
+    return fmt::format("WAV lesen ({}): {}", display(path), reason);
+}
+
+// An open WAV file. libsndfile reads from our own descriptor so that it is
+// opened close-on-exec (decodes and ffmpeg runs happen on worker threads).
+class WavReader {
+public:
+    WavReader() = default;
+    WavReader(const WavReader&) = delete;
+    WavReader& operator=(const WavReader&) = delete;
+    ~WavReader() {
+        if (file_) sf_close(file_);
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // Opens the file; the error is the reason without the "WAV lesen" frame.
+    std::expected<void, std::string> open(const fs::path& path) {
+        if (has_nul(path)) return std::unexpected(std::string("file name contained an unexpected NUL byte"));
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return std::unexpected(make_io_error_errno(errno).message);
+        file_ = sf_open_fd(fd_, SFM_READ, &info_, SF_FALSE);
+        if (!file_) {
+            // The parser's own detail stays in parentheses for support.
+            std::string detail = sf_strerror(nullptr);
+            while (!detail.empty() && (detail.back() == '.' || detail.back() == ' ')) detail.pop_back();
+            return std::unexpected(fmt::format("keine lesbare WAV-Datei ({})", detail));
+        }
+
+        const int major = info_.format & SF_FORMAT_TYPEMASK;
+        if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64)
+            return std::unexpected(std::string("keine WAV-Datei"));
+        switch (info_.format & SF_FORMAT_SUBMASK) {
+            case SF_FORMAT_PCM_U8:
+            case SF_FORMAT_PCM_S8:
+                format_.bits_per_sample = 8;
+                break;
+            case SF_FORMAT_PCM_16:
+                format_.bits_per_sample = 16;
+                break;
+            case SF_FORMAT_PCM_24:
+                format_.bits_per_sample = 24;
+                break;
+            case SF_FORMAT_PCM_32:
+                format_.bits_per_sample = 32;
+                break;
+            case SF_FORMAT_FLOAT:
+                format_.bits_per_sample = 32;
+                format_.is_float = true;
+                break;
+            case SF_FORMAT_DOUBLE:
+                format_.bits_per_sample = 64;
+                format_.is_float = true;
+                break;
+            default:
+                return std::unexpected(std::string("nicht unterstütztes Sample-Format (nur PCM und Gleitkomma)"));
+        }
+        if (info_.channels <= 0 || info_.channels > std::numeric_limits<std::uint16_t>::max() || info_.samplerate <= 0)
+            return std::unexpected(std::string("ungültige Kanalzahl oder Abtastrate"));
+        format_.channels = static_cast<std::uint16_t>(info_.channels);
+        format_.sample_rate = static_cast<std::uint32_t>(info_.samplerate);
+        return {};
+    }
+
+    const WavFormat& format() const { return format_; }
+
+    // Reads every sample as float. Integer data comes normalised by
+    // 1 / 2^(bits - 1) (exact: a power of two), float data unchanged; 64-bit
+    // floats are rounded to the nearest 32-bit float.
+    void read_all(WavData& out) {
+        const std::size_t channels = format_.channels;
+        const bool length_known = info_.frames >= 0 && info_.frames != SF_COUNT_MAX;
+        const std::uint64_t declared = length_known ? static_cast<std::uint64_t>(info_.frames) * channels : 0;
+        // libsndfile limits the data length to what the file holds, so the
+        // declared count is a safe reservation.
+        if (length_known) out.samples.reserve(declared);
+
+        sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+        // About 64k samples per read, whatever the channel count.
+        const auto chunk_frames = static_cast<sf_count_t>(std::max<std::size_t>(1, 65536 / channels));
+        std::vector<float> chunk(static_cast<std::size_t>(chunk_frames) * channels);
+        for (;;) {
+            sf_count_t n = sf_readf_float(file_, chunk.data(), chunk_frames);
+            if (n <= 0) break;
+            out.samples.insert(out.samples.end(), chunk.begin(),
+                               chunk.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(n) * channels));
+        }
+        // Samples the header promised but that could not be read stand as
+        // silence, so that positions after them keep their time.
+        if (length_known && out.samples.size() < declared) {
+            out.unreadable_samples = declared - out.samples.size();
+            out.samples.resize(declared, 0.0f);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    SNDFILE* file_ = nullptr;
+    SF_INFO info_{};
+    WavFormat format_;
+};
+
+// ---------------------------------------------------------------- ffmpeg
+
+constexpr std::array<std::string_view, 10> kFfmpegExtensions = {"mp3", "flac", "ogg", "oga",  "opus",
+                                                                "m4a", "aac",  "wma", "aiff", "aif"};
+
+// The last path component's extension as raw bytes; nullopt when there is none.
+std::optional<std::string_view> raw_extension(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    std::string_view name = path;
+    if (auto slash = path.rfind('/'); slash != std::string_view::npos) name = path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    return name.substr(dot + 1);
+}
+
+std::string spawn_error(int err) {
+    return fmt::format(
+        "ffmpeg nicht startbar: {}. ffmpeg installieren und auf den PATH legen, neben das Programm kopieren oder "
+        "TOVU_FFMPEG auf die ffmpeg-Datei setzen.",
+        make_io_error_errno(err).message);
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Reads both pipes until the child has closed them; keeps standard error.
+void drain(int& out_fd, int& err_fd, std::string& err_text) {
+    char buf[4096];
+    while (out_fd >= 0 || err_fd >= 0) {
+        pollfd fds[2];
+        nfds_t n = 0;
+        int* owners[2];
+        for (int* fd : {&out_fd, &err_fd}) {
+            if (*fd < 0) continue;
+            fds[n] = pollfd{*fd, POLLIN, 0};
+            owners[n++] = fd;
+        }
+        if (::poll(fds, n, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (nfds_t i = 0; i < n; ++i) {
+            if (fds[i].revents == 0) continue;
+            ssize_t got = ::read(*owners[i], buf, sizeof buf);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                close_fd(*owners[i]);
+                continue;
+            }
+            if (owners[i] == &err_fd) err_text.append(buf, static_cast<std::size_t>(got));
+        }
+    }
+    close_fd(out_fd);
+    close_fd(err_fd);
+}
+
+// ---------------------------------------------------------------- writing
+
+enum class SampleKind { F32, Pcm16, Pcm24 };
+
+constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 100;
+constexpr std::size_t kWriteBuffer = 8192;
+
+std::size_t bytes_per_sample(SampleKind k) {
+    switch (k) {
+        case SampleKind::F32:
+            return 4;
+        case SampleKind::Pcm16:
+            return 2;
+        case SampleKind::Pcm24:
+            return 3;
+    }
+    return 4;
+}
+
+// A file descriptor written through a fixed buffer; remembers nothing but
+// the first error, which ends all further writing.
+class BufferedWriter {
+public:
+    explicit BufferedWriter(int fd) : fd_(fd) {}
+
+    IoResult<void> put(const unsigned char* p, std::size_t n) {
+        if (used_ + n > buf_.size()) {
+            if (auto r = flush(); !r) return r;
+        }
+        std::memcpy(buf_.data() + used_, p, n);
+        used_ += n;
+        return {};
+    }
+
+    IoResult<void> flush() {
+        if (auto r = write_all_fd(fd_, std::as_bytes(std::span(buf_.data(), used_))); !r) return r;
+        used_ = 0;
+        return {};
+    }
+
+private:
+    int fd_;
+    std::array<unsigned char, kWriteBuffer> buf_{};
+    std::size_t used_ = 0;
+};
+
+void put_le(unsigned char*& p, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) *p++ = static_cast<unsigned char>(v >> (8 * i));
+}
+
+void put_tag(unsigned char*& p, const char (&tag)[5]) {
+    std::memcpy(p, tag, 4);
+    p += 4;
+}
+
+// Limits to -1..1, scales and drops the fraction; NaN gives 0. The product
+// is formed in double, where it is exact.
+std::int32_t to_int(float x, double scale) {
+    if (std::isnan(x)) return 0;
+    double v = std::clamp(static_cast<double>(x), -1.0, 1.0) * scale;
+    return static_cast<std::int32_t>(v);
+}
+
+IoResult<void> write_wav(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+                         std::uint32_t sample_rate, SampleKind kind) {
+    const std::uint64_t width = bytes_per_sample(kind);
+    const std::uint64_t data_size = static_cast<std::uint64_t>(samples.size()) * width;
+    if (data_size > kMaxDataBytes) {
+        return std::unexpected(
+            IoError{std::make_error_code(std::errc::invalid_argument),
+                    fmt::format("WAV (RIFF) erlaubt höchstens 4 GiB – die Daten wären {:.1f} GiB. Datei kürzen oder "
+                                "Kanäle/Bit-Tiefe reduzieren.",
+                                static_cast<double>(data_size) / 1073741824.0)});
+    }
+    if (has_nul(path))
+        return std::unexpected(
+            IoError{std::make_error_code(std::errc::invalid_argument), "file name contained an unexpected NUL byte"});
+
+    const std::uint32_t ch = channels == 0 ? 1u : channels;
+    const auto size32 = static_cast<std::uint32_t>(data_size);
+    // Header fields are 32 bits wide; rates times channels beyond that wrap.
+    const auto byte_rate = static_cast<std::uint32_t>(std::uint64_t{sample_rate} * ch * width);
+    const auto block_align = static_cast<std::uint32_t>(ch * width);
+
+    std::array<unsigned char, 56> header{};
+    unsigned char* h = header.data();
+    const bool is_float = kind == SampleKind::F32;
+    put_tag(h, "RIFF");
+    put_le(h, size32 + (is_float ? 48u : 36u), 4);
+    put_tag(h, "WAVE");
+    put_tag(h, "fmt ");
+    put_le(h, 16, 4);
+    put_le(h, is_float ? 3u : 1u, 2);
+    put_le(h, ch, 2);
+    put_le(h, sample_rate, 4);
+    put_le(h, byte_rate, 4);
+    put_le(h, block_align, 2);
+    put_le(h, static_cast<std::uint32_t>(width * 8), 2);
+    if (is_float) {
+        put_tag(h, "fact");
+        put_le(h, 4, 4);
+        put_le(h, static_cast<std::uint32_t>(samples.size() / ch), 4);
+    }
+    put_tag(h, "data");
+    put_le(h, size32, 4);
+    const auto header_size = static_cast<std::size_t>(h - header.data());
+
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(make_io_error_errno(errno));
+
+    auto body = [&]() -> IoResult<void> {
+        BufferedWriter out(fd);
+        if (auto r = out.put(header.data(), header_size); !r) return r;
+        unsigned char b[4];
+        for (float x : samples) {
+            unsigned char* p = b;
+            switch (kind) {
+                case SampleKind::F32: {
+                    std::uint32_t bits;
+                    std::memcpy(&bits, &x, 4);
+                    put_le(p, bits, 4);
+                    break;
+                }
+                case SampleKind::Pcm16:
+                    put_le(p, static_cast<std::uint32_t>(to_int(x, 32767.0)), 2);
+                    break;
+                case SampleKind::Pcm24:
+                    put_le(p, static_cast<std::uint32_t>(to_int(x, 8388607.0)), 3);
+                    break;
+            }
+            if (auto r = out.put(b, static_cast<std::size_t>(p - b)); !r) return r;
+        }
+        if (auto r = out.flush(); !r) return r;
+        while (::fsync(fd) != 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(make_io_error_errno(errno));
+        }
+        return {};
+    };
+
+    IoResult<void> result = body();
+    int closed = ::close(fd);
+    if (result && closed != 0 && errno != EINTR) return std::unexpected(make_io_error_errno(errno));
+    return result;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- reading
+
+TextResult<WavFormat> read_wav_format(const fs::path& path) {
+    WavReader reader;
+    if (auto r = reader.open(path); !r) return std::unexpected(read_error(path, r.error()));
+    return reader.format();
+}
+
+TextResult<WavData> read_wav_file(const fs::path& path) {
+    WavReader reader;
+    if (auto r = reader.open(path); !r) return std::unexpected(read_error(path, r.error()));
+    WavData data;
+    const WavFormat& f = reader.format();
+    data.sample_rate = f.sample_rate;
+    data.channels = f.channels;
+    data.bits_per_sample = f.bits_per_sample;
+    data.is_float = f.is_float;
+    reader.read_all(data);
+    return data;
+}
+
+std::string file_extension_lower(const fs::path& path) {
+    auto ext = raw_extension(path.native());
+    if (!ext) return {};
+    return ascii_lower(to_utf8_lossy(*ext));
+}
+
+bool is_wav_file(const fs::path& path) {
+    if (const std::string ext = file_extension_lower(path); ext == "wav" || ext == "wave") return true;
+    if (has_nul(path)) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char head[12];
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return got == sizeof head && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+}
+
+bool needs_ffmpeg_decode(const fs::path& path) {
+    std::string ext = file_extension_lower(path);
+    return std::find(kFfmpegExtensions.begin(), kFfmpegExtensions.end(), ext) != kFfmpegExtensions.end();
+}
+
+// ---------------------------------------------------------------- temporary files
+
+fs::path temp_dir() {
+    const char* dir = std::getenv("TMPDIR");
+    return fs::path(dir && *dir ? dir : "/tmp");
+}
+
+fs::path temp_file_path(std::string_view prefix, std::string_view extension) {
+    static std::atomic<std::uint64_t> counter{0};
+    const std::uint64_t n = counter.fetch_add(1);
+    return temp_dir() / fmt::format("{}_{}_{}.{}", prefix, ::getpid(), n, extension);
+}
+
+IoResult<fs::path> make_temp_file(std::string_view prefix, std::string_view extension) {
+    const std::string suffix = extension.empty() ? std::string() : fmt::format(".{}", extension);
+    std::string tmpl = (temp_dir() / fmt::format("{}_{}_XXXXXX{}", prefix, ::getpid(), suffix)).native();
+    if (tmpl.find('\0') != std::string::npos)
+        return std::unexpected(
+            IoError{std::make_error_code(std::errc::invalid_argument), "file name contained an unexpected NUL byte"});
+    int fd = ::mkostemps(tmpl.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0) return std::unexpected(make_io_error_errno(errno, display(temp_dir())));
+    ::close(fd);
+    return fs::path(tmpl);
+}
+
+// ---------------------------------------------------------------- ffmpeg
+
+TextResult<void> run_ffmpeg(const FfmpegCommand& command) {
+    std::vector<std::string> words;
+    words.reserve(command.args.size() + 1);
+    words.push_back(command.program.native());
+    words.insert(words.end(), command.args.begin(), command.args.end());
+    for (const auto& w : words)
+        if (w.find('\0') != std::string::npos) return std::unexpected(spawn_error(EINVAL));
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    int out_pipe[2], err_pipe[2];
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0) return std::unexpected(spawn_error(errno));
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+        int e = errno;
+        ::close(out_pipe[0]);
+        ::close(out_pipe[1]);
+        return std::unexpected(spawn_error(e));
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    // Descriptors other threads opened without close-on-exec stay out.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+    // The child starts with default signal handling and nothing blocked,
+    // whatever this thread has set up.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    if (rc != 0) {
+        ::close(out_pipe[0]);
+        ::close(err_pipe[0]);
+        return std::unexpected(spawn_error(rc));
+    }
+
+    std::string err_text;
+    int out_fd = out_pipe[0], err_fd = err_pipe[0];
+    drain(out_fd, err_fd, err_text);
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno == EINTR) continue;
+        return std::unexpected(
+            fmt::format("ffmpeg fehlgeschlagen (Code None): {}", make_io_error_errno(errno).message));
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    std::string code = WIFEXITED(status) ? fmt::format("Some({})", WEXITSTATUS(status)) : std::string("None");
+    return std::unexpected(
+        fmt::format("ffmpeg fehlgeschlagen (Code {}): {}", code, trim_unicode_space(to_utf8_lossy(err_text))));
+}
+
+TextResult<WavData> decode_with_ffmpeg(const fs::path& path) {
+    if (is_wav_file(path)) return read_wav_file(path);
+
+    const fs::path program = ffmpeg_setup::find_ffmpeg();
+    // The output is created here, exclusively and under an unguessable name,
+    // before ffmpeg overwrites it (-y): nobody can plant a link in its place.
+    auto tmp = make_temp_file("tovu_media_dec", "wav");
+    if (!tmp) return std::unexpected(fmt::format("Temporäre Datei nicht anlegbar: {}", tmp.error().message));
+
+    FfmpegCommand command{program, {"-y", "-v", "error", "-i", path.native(), "-acodec", "pcm_f32le", tmp->native()}};
+    TextResult<WavData> result;
+    if (auto ran = run_ffmpeg(command); !ran)
+        result = std::unexpected(ran.error());
+    else
+        result = read_wav_file(*tmp);
+
+    std::error_code ignored;
+    fs::remove(*tmp, ignored);
+    return result;
+}
+
+// ---------------------------------------------------------------- writing
+
+IoResult<void> write_wav_f32(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+                             std::uint32_t sample_rate) {
+    return write_wav(path, samples, channels, sample_rate, SampleKind::F32);
+}
+
+IoResult<void> write_wav_pcm16(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+                               std::uint32_t sample_rate) {
+    return write_wav(path, samples, channels, sample_rate, SampleKind::Pcm16);
+}
+
+IoResult<void> write_wav_pcm24(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+                               std::uint32_t sample_rate) {
+    return write_wav(path, samples, channels, sample_rate, SampleKind::Pcm24);
+}
+
+}  // namespace tovu::audio

@@ -1,0 +1,250 @@
+#include "tovu/audio/audio_shm.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace tovu {
+
+namespace {
+
+BaseError shm_error(std::string_view what, int err) {
+    return BaseError::shm(fmt::format("{}: {}", what, make_io_error_errno(err).message));
+}
+
+// Closes the descriptor of a half-made mapping and gives the error of the
+// step that failed (`err` is read before the close can change errno).
+BaseError close_with_error(int fd, std::string_view what, int err) {
+    ::close(fd);
+    return shm_error(what, err);
+}
+
+Result<std::string> shm_name(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return std::unexpected(BaseError::shm("Ungültiger SHM-Name"));
+    return std::string(name);
+}
+
+// Live audio and the command fields are for the owner only.
+constexpr mode_t kShmMode = 0600;
+
+}  // namespace
+
+ShmMapping::ShmMapping(ShmMapping&& other) noexcept
+    : name_(std::move(other.name_)),
+      address_(std::exchange(other.address_, nullptr)),
+      length_(std::exchange(other.length_, 0)),
+      descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+ShmMapping& ShmMapping::operator=(ShmMapping&& other) noexcept {
+    if (this != &other) {
+        release();
+        name_ = std::move(other.name_);
+        address_ = std::exchange(other.address_, nullptr);
+        length_ = std::exchange(other.length_, 0);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+ShmMapping::~ShmMapping() {
+    release();
+}
+
+void ShmMapping::release() noexcept {
+    if (address_ != nullptr) ::munmap(address_, length_);
+    if (descriptor_ >= 0) ::close(descriptor_);
+    address_ = nullptr;
+    length_ = 0;
+    descriptor_ = -1;
+}
+
+Result<ShmMapping> create_shm(std::string_view name, std::uint64_t length) {
+    auto cname = shm_name(name);
+    if (!cname) return std::unexpected(cname.error());
+    int fd = ::shm_open(cname->c_str(), O_CREAT | O_RDWR | O_CLOEXEC, kShmMode);
+    if (fd < 0) return std::unexpected(shm_error("shm_open fehlgeschlagen", errno));
+    if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return std::unexpected(close_with_error(fd, "ftruncate fehlgeschlagen", EFBIG));
+    if (::ftruncate(fd, static_cast<off_t>(length)) != 0)
+        return std::unexpected(close_with_error(fd, "ftruncate fehlgeschlagen", errno));
+    void* addr = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (addr == MAP_FAILED) return std::unexpected(close_with_error(fd, "mmap fehlgeschlagen", errno));
+    return ShmMapping(std::move(*cname), static_cast<std::byte*>(addr), length, fd);
+}
+
+Result<ShmMapping> open_shm(std::string_view name) {
+    auto cname = shm_name(name);
+    if (!cname) return std::unexpected(cname.error());
+    int fd = ::shm_open(cname->c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) return std::unexpected(shm_error("shm_open (open) fehlgeschlagen", errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::unexpected(close_with_error(fd, "fstat fehlgeschlagen", errno));
+    auto length = static_cast<std::uint64_t>(st.st_size);
+    void* addr = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (addr == MAP_FAILED) return std::unexpected(close_with_error(fd, "mmap fehlgeschlagen", errno));
+    return ShmMapping(std::move(*cname), static_cast<std::byte*>(addr), length, fd);
+}
+
+Result<ShmMapping> recreate_audio_shm(std::uint64_t length, std::string_view name) {
+    auto cname = shm_name(name);
+    if (!cname) return std::unexpected(cname.error());
+    // The header must fit; checked before the old object is removed.
+    if (length < kAudioShmHeaderSize)
+        return std::unexpected(
+            BaseError::shm(fmt::format("SHM-Größe {} Bytes zu klein (mindestens {})", length, kAudioShmHeaderSize)));
+    ::shm_unlink(cname->c_str());
+    auto shm = create_shm(*cname, length);
+    if (!shm) return shm;
+    write_audio_shm_header(*shm, AudioShmHeaderValues{});
+    return shm;
+}
+
+void write_audio_shm_header(const ShmMapping& shm, const AudioShmHeaderValues& values) {
+    AudioShmHeader& h = shm.header();
+    shm_store(h.magic, kAudioShmMagic);
+    shm_store(h.version, kAudioShmVersion);
+    shm_store(h.total_size, shm.length());
+    shm_store(h.write_pos, 0);
+    shm_store(h.read_pos, 0);
+    shm_store(h.sample_rate, values.sample_rate);
+    shm_store(h.channels, values.channels);
+    shm_store(h.bits_per_sample, 32);
+    shm_store(h.recording, 0);
+    shm_store(h.output_format, values.output_format);
+    for (auto& b : h.reserved_42) shm_store(b, 0);
+    shm_store(h.channel_mask, values.channel_mask);
+    shm_store(h.command_seq, 0);
+    shm_store(h.command, 0);
+    shm_store(h.show_window_seq, 0);
+    for (auto& b : h.reserved_62) shm_store(b, 0);
+    shm_store(h.write_error_count, 0);
+    shm_store(h.gap_count, 0);
+    shm_store(h.overrun_count, 0);
+    for (auto& b : h.reserved_76) shm_store(b, 0);
+    shm_store(h.reserved, 0);
+    // Published last, once the rest of the header is in place.
+    shm_store(h.recording, values.recording, std::memory_order_release);
+}
+
+bool audio_shm_header_valid(const ShmMapping& shm) {
+    if (shm.address() == nullptr || shm.length() < kAudioShmHeaderSize) return false;
+    const AudioShmHeader& h = shm.header();
+    return shm_load(h.magic) == kAudioShmMagic && shm_load(h.version) == kAudioShmVersion &&
+           shm_load(h.total_size) >= kAudioShmHeaderSize;
+}
+
+bool is_capture_audio_shm(const ShmMapping& shm) {
+    return shm.length() > kMaxNonCaptureShmLength && audio_shm_header_valid(shm);
+}
+
+AudioShmStatus read_audio_shm_status(const ShmMapping& shm) {
+    AudioShmStatus status;
+    if (!audio_shm_header_valid(shm)) return status;
+    const AudioShmHeader& h = shm.header();
+    status.valid = true;
+    status.sample_rate = shm_load(h.sample_rate);
+    status.channels = std::max<std::uint16_t>(shm_load(h.channels), 1);
+    status.recording = shm_load(h.recording) == 1;
+    status.write_error_count = shm_load(h.write_error_count);
+    status.gap_count = shm_load(h.gap_count);
+    status.overrun_count = shm_load(h.overrun_count);
+    return status;
+}
+
+std::size_t shm_ring_write(const ShmMapping& shm, std::span<const std::byte> block) {
+    const std::uint64_t cap = shm.ring_capacity();
+    if (cap <= 4) return 0;
+    const std::uint64_t keep = cap - 4;  // one sample always stays free
+    const std::uint64_t n = std::min<std::uint64_t>(block.size(), keep) & ~std::uint64_t{3};
+    if (n == 0) return 0;
+
+    AudioShmHeader& h = shm.header();
+    std::atomic_ref<std::uint64_t> read_pos(h.read_pos);
+    const std::uint64_t w = shm_load(h.write_pos);
+    std::uint64_t r = read_pos.load(std::memory_order_acquire);
+    for (;;) {
+        std::uint64_t unread = r > w ? n : n + (w - r);
+        if (unread <= keep) break;
+        // The reader has fallen behind: move it so that exactly C - 4 bytes
+        // stay unread. A compare-and-swap, so a concurrent advance of the
+        // reader is never overwritten; on a lost race the test is repeated.
+        if (read_pos.compare_exchange_weak(r, w + n - keep, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            shm_bump_counter(h.overrun_count);
+            break;
+        }
+    }
+
+    std::byte* ring = shm.address() + kAudioShmHeaderSize;
+    const std::uint64_t offset = w % cap;
+    const std::uint64_t first = std::min(n, cap - offset);
+    std::memcpy(ring + offset, block.data(), first);
+    if (first < n) std::memcpy(ring, block.data() + first, n - first);
+    shm_store(h.write_pos, w + n, std::memory_order_release);
+    return n;
+}
+
+std::size_t shm_ring_read(const ShmMapping& shm, std::span<std::byte> out) {
+    const std::uint64_t cap = shm.ring_capacity();
+    if (cap == 0) return 0;
+    AudioShmHeader& h = shm.header();
+    std::atomic_ref<std::uint64_t> read_pos(h.read_pos);
+    const std::byte* ring = shm.address() + kAudioShmHeaderSize;
+    for (;;) {
+        std::uint64_t r = read_pos.load(std::memory_order_acquire);
+        std::uint64_t w = shm_load(h.write_pos, std::memory_order_acquire);
+        if (r >= w) return 0;
+        std::uint64_t n = std::min<std::uint64_t>({w - r, out.size(), cap}) & ~std::uint64_t{3};
+        if (n == 0) return 0;
+        const std::uint64_t offset = r % cap;
+        const std::uint64_t first = std::min(n, cap - offset);
+        std::memcpy(out.data(), ring + offset, first);
+        if (first < n) std::memcpy(out.data() + first, ring, n - first);
+        // Release: the copy above is complete before the writer can see the
+        // bytes as free. Fails only when the writer pushed read_pos meanwhile,
+        // and then the copy may hold overwritten bytes: take it again.
+        if (read_pos.compare_exchange_strong(r, r + n, std::memory_order_acq_rel, std::memory_order_acquire)) return n;
+    }
+}
+
+ShmCommand decode_shm_command(std::uint8_t value) {
+    switch (value) {
+        case 1:
+            return ShmCommand::Start;
+        case 2:
+            return ShmCommand::ArmThreshold;
+        default:
+            return ShmCommand::Stop;
+    }
+}
+
+void send_shm_command(const ShmMapping& shm, ShmCommand command) {
+    AudioShmHeader& h = shm.header();
+    shm_store(h.command, static_cast<std::uint8_t>(command));
+    std::atomic_ref<std::uint32_t>(h.command_seq).fetch_add(1, std::memory_order_release);
+}
+
+void request_show_window(const ShmMapping& shm) {
+    std::atomic_ref<std::uint8_t>(shm.header().show_window_seq).fetch_add(1, std::memory_order_relaxed);
+}
+
+ShmCommandReceiver::ShmCommandReceiver(const ShmMapping& shm)
+    : last_seq_(shm_load(shm.header().command_seq, std::memory_order_acquire)) {}
+
+std::optional<ShmCommand> ShmCommandReceiver::poll(const ShmMapping& shm) {
+    const AudioShmHeader& h = shm.header();
+    std::uint32_t seq = shm_load(h.command_seq, std::memory_order_acquire);
+    if (seq == last_seq_) return std::nullopt;
+    last_seq_ = seq;
+    return decode_shm_command(shm_load(h.command));
+}
+
+}  // namespace tovu

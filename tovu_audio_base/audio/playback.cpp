@@ -1,0 +1,87 @@
+#include "tovu/audio/playback.hpp"
+
+#include <algorithm>
+
+#include "tovu/audio/device_names.hpp"
+#include "tovu/core/log.hpp"
+
+namespace tovu::audio {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_audio_base::audio";
+
+}  // namespace
+
+AudioPlayer new_audio_player() {
+    return AudioPlayer{std::nullopt, std::nullopt, std::make_shared<PlaybackState>(),
+                       std::make_shared<std::atomic<bool>>(false)};
+}
+
+std::expected<void, AudioError> play_samples(AudioPlayer& player, std::span<const float> samples, std::size_t start,
+                                             std::uint32_t sample_rate, std::uint16_t channels) {
+    player.playing->store(false);
+    if (player.stream) {
+        player.stream.reset();
+        log::info(kTarget, "Playback gestoppt");
+    }
+    if (start >= samples.size()) return {};
+
+    std::vector<float> copy(samples.begin() + std::ptrdiff_t(start), samples.end());
+    const std::size_t count = copy.size();
+    PlaybackState& state = *player.state;
+    {
+        std::lock_guard lock(state.mutex);
+        state.samples = std::move(copy);
+    }
+    const std::uint16_t ch = std::max<std::uint16_t>(channels, 1);
+    state.position.store(0);
+    state.total.store(count);
+    state.channels.store(ch);
+    state.sample_rate.store(sample_rate);
+    player.playing->store(true);
+
+    auto fail = [&](AudioError e) -> std::expected<void, AudioError> {
+        player.playing->store(false);
+        return std::unexpected(std::move(e));
+    };
+
+    // Only the device is looked up: the stream runs in the buffer's own
+    // configuration, so the device's default one is not read.
+    auto device = choose_output_device(player.output_device);
+    if (!device) return fail(device.error());
+
+    auto on_data = [st = player.state, playing = player.playing](std::span<float> buffer) {
+        std::lock_guard lock(st->mutex);
+        const std::vector<float>& s = st->samples;
+        const std::uint64_t p = st->position.load(std::memory_order_relaxed);
+        const std::size_t r = p < s.size() ? s.size() - std::size_t(p) : 0;
+        const std::size_t k = std::min(r, buffer.size());
+        const float volume = st->volume.load(std::memory_order_relaxed);
+        if (volume == 1.0f) {
+            std::copy_n(s.begin() + std::ptrdiff_t(p), k, buffer.begin());
+        } else {
+            for (std::size_t i = 0; i < k; ++i) buffer[i] = std::clamp(s[std::size_t(p) + i] * volume, -1.0f, 1.0f);
+        }
+        st->position.store(p + k);
+        if (r < buffer.size()) {
+            std::fill(buffer.begin() + std::ptrdiff_t(k), buffer.end(), 0.0f);
+            playing->store(false);
+        }
+    };
+    auto on_error = [](const std::string& err) { log::error(kTarget, "Playback-Fehler: {}", err); };
+
+    // The stream runs at the buffer's own rate and channel count, so the
+    // samples play at their speed and in their channels on any device.
+    StreamConfig cfg{sample_rate, ch, SampleFormat::F32};
+    auto stream = build_output_stream(*device, cfg, on_data, on_error);
+    if (!stream) return fail(AudioError::stream("build_output_stream: " + stream.error()));
+    if (auto started = stream->play(); !started)
+        return fail(AudioError::stream("play fehlgeschlagen: " + started.error()));
+
+    log::info(kTarget, "Playback gestartet: {} Samples ab Position {} ({} Hz)", count, start, sample_rate);
+    player.stream = std::move(*stream);
+    return {};
+}
+
+}  // namespace tovu::audio

@@ -1,0 +1,339 @@
+// WAV reading, file-kind detection and temporary names.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+
+#include "tovu/audio/audio_file.hpp"
+#include "test_support/test_env.hpp"
+#include "audio_file_test_support.hpp"
+
+namespace tovu::audio {
+namespace {
+
+using test::le_bytes;
+using test::run_tool;
+using test::TempDir;
+using test::write_file;
+
+// ---------------------------------------------------------------- formats
+
+struct FormatCase {
+    const char* name;
+    const char* raw_format;  // ffmpeg's name of the raw input
+    const char* codec;       // WAV sample codec
+    std::string raw;         // raw interleaved samples
+    int channels;
+    std::vector<float> expected;
+    std::uint16_t bits;
+    bool is_float;
+    std::vector<std::string> extra = {};  // further muxer options
+};
+
+std::vector<FormatCase> format_cases() {
+    const float k31 = 1.0f / 2147483648.0f;
+    return {
+        {"u8", "u8", "pcm_u8", le_bytes<std::uint8_t>({0, 128, 255}), 1, {-1.0f, 0.0f, 127.0f / 128}, 8, false},
+        {"s16",
+         "s16le",
+         "pcm_s16le",
+         le_bytes<std::int16_t>({-32768, 32767, 0, 1}),
+         2,
+         {-1.0f, 32767.0f / 32768, 0.0f, 1.0f / 32768},
+         16,
+         false},
+        {"s24_three_channels",
+         "s24le",
+         "pcm_s24le",
+         le_bytes<std::int32_t>({-8388608, 8388607, 4194304, -1, 1, 0}, 3),
+         3,
+         {-1.0f, 8388607.0f / 8388608, 0.5f, -1.0f / 8388608, 1.0f / 8388608, 0.0f},
+         24,
+         false},
+        {"s32",
+         "s32le",
+         "pcm_s32le",
+         le_bytes<std::int32_t>({INT32_MIN, INT32_MAX, 1 << 30, -3}),
+         1,
+         {-1.0f, static_cast<float>(INT32_MAX) * k31, 0.5f, -3.0f * k31},
+         32,
+         false},
+        // Float data is taken as it is: no clamping, no scaling.
+        {"f32",
+         "f32le",
+         "pcm_f32le",
+         le_bytes<float>({1.5f, -2.0f, 0.1f, -0.25f}),
+         2,
+         {1.5f, -2.0f, 0.1f, -0.25f},
+         32,
+         true},
+        // 64-bit floats are rounded to 32 bits, never dropped as silence.
+        {"f64",
+         "f64le",
+         "pcm_f64le",
+         le_bytes<double>({0.1, -0.75, 1.5, 1e-300}),
+         1,
+         {0.1f, -0.75f, 1.5f, 0.0f},
+         64,
+         true},
+        {"rf64_f32",
+         "f32le",
+         "pcm_f32le",
+         le_bytes<float>({0.5f, -0.5f}),
+         1,
+         {0.5f, -0.5f},
+         32,
+         true,
+         {"-rf64", "always"}},
+    };
+}
+
+TEST(ReadWav, ReadsEverySampleFormat) {
+    TempDir dir;
+    for (const auto& c : format_cases()) {
+        SCOPED_TRACE(c.name);
+        const auto raw = dir.path() / (std::string(c.name) + ".raw");
+        const auto wav = dir.path() / (std::string(c.name) + ".wav");
+        write_file(raw, c.raw);
+        std::vector<std::string> cmd = {"ffmpeg",     "-v",         "error", "-y",   "-f",
+                                        c.raw_format, "-ar",        "22050", "-ac",  std::to_string(c.channels),
+                                        "-i",         raw.string(), "-c:a",  c.codec};
+        cmd.insert(cmd.end(), c.extra.begin(), c.extra.end());
+        cmd.push_back(wav.string());
+        ASSERT_EQ(run_tool(cmd).status, 0);
+
+        auto format = read_wav_format(wav);
+        ASSERT_TRUE(format) << format.error();
+        EXPECT_EQ(format->sample_rate, 22050u);
+        EXPECT_EQ(format->channels, c.channels);
+        EXPECT_EQ(format->bits_per_sample, c.bits);
+        EXPECT_EQ(format->is_float, c.is_float);
+
+        auto data = read_wav_file(wav);
+        ASSERT_TRUE(data) << data.error();
+        EXPECT_EQ(data->sample_rate, 22050u);
+        EXPECT_EQ(data->channels, c.channels);
+        EXPECT_EQ(data->bits_per_sample, c.bits);
+        EXPECT_EQ(data->is_float, c.is_float);
+        EXPECT_EQ(data->unreadable_samples, 0u);
+        EXPECT_EQ(data->samples, c.expected);
+    }
+}
+
+TEST(ReadWav, LongFileIsReadCompletelyInOrder) {
+    // Longer than any internal read chunk, with a ramp that shows lost,
+    // repeated or reordered blocks.
+    TempDir dir;
+    std::vector<std::int16_t> ramp(100003);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i % 65536 - 32768);
+    write_file(dir.path() / "ramp.raw", le_bytes(ramp));
+    ASSERT_EQ(run_tool({"ffmpeg", "-v", "error", "-f", "s16le", "-ar", "8000", "-ac", "1", "-i",
+                        (dir.path() / "ramp.raw").string(), (dir.path() / "ramp.wav").string()})
+                  .status,
+              0);
+    auto data = read_wav_file(dir.path() / "ramp.wav");
+    ASSERT_TRUE(data) << data.error();
+    ASSERT_EQ(data->samples.size(), ramp.size());
+    for (std::size_t i = 0; i < ramp.size(); ++i) ASSERT_EQ(data->samples[i], ramp[i] / 32768.0f) << i;
+}
+
+// ---------------------------------------------------------------- bad input
+
+// A valid 16-bit mono file: 44-byte header and the samples 1..8 * 1000.
+std::string small_wav() {
+    std::vector<std::int16_t> s = {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000};
+    std::string data = le_bytes(s);
+    std::string h = "RIFF" + le_bytes<std::uint32_t>({36 + static_cast<std::uint32_t>(data.size())}) + "WAVE" + "fmt " +
+                    le_bytes<std::uint32_t>({16}) + le_bytes<std::uint16_t>({1, 1}) +
+                    le_bytes<std::uint32_t>({8000, 16000}) + le_bytes<std::uint16_t>({2, 16}) + "data" +
+                    le_bytes<std::uint32_t>({static_cast<std::uint32_t>(data.size())});
+    return h + data;
+}
+
+TEST(ReadWav, BadFilesGiveTheReadErrorText) {
+    const std::string good = small_wav();
+    std::string garbage;
+    for (int i = 0; i < 200; ++i) garbage.push_back(static_cast<char>((i * 37 + 11) & 0xff));
+    std::string float24 = good;  // fmt says IEEE float with 24 bits
+    float24[20] = 3;
+    float24[34] = 24;
+    std::string no_channels = good;
+    no_channels[22] = 0;
+    std::string no_rate = good;
+    no_rate.replace(24, 4, std::string(4, '\0'));
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"garbage", garbage},
+        {"riff_wave_only", good.substr(0, 12)},
+        {"cut_in_fmt", good.substr(0, 30)},
+        {"float24", float24},
+        {"no_channels", no_channels},
+        {"no_rate", no_rate},
+        {"riff_of_avi", "RIFF" + std::string(4, '\x40') + "AVI LIST" + std::string(60, '\0')},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.path() / (std::string(c.name) + ".wav");
+        write_file(path, c.bytes);
+        const std::string prefix = "WAV lesen (" + path.string() + "): ";
+        auto data = read_wav_file(path);
+        ASSERT_FALSE(data);
+        ASSERT_TRUE(data.error().starts_with(prefix)) << data.error();
+        const std::string reason = data.error().substr(prefix.size());
+        EXPECT_TRUE(reason.starts_with("keine lesbare WAV-Datei (") || reason.starts_with("keine WAV-Datei") ||
+                    reason.starts_with("nicht unterstütztes Sample-Format") ||
+                    reason.starts_with("ungültige Kanalzahl oder Abtastrate"))
+            << reason;
+        auto format = read_wav_format(path);
+        ASSERT_FALSE(format);
+        EXPECT_EQ(format.error(), data.error());
+    }
+
+    const auto missing = dir.path() / "missing.wav";
+    EXPECT_EQ(read_wav_file(missing).error(),
+              "WAV lesen (" + missing.string() + "): No such file or directory (os error 2)");
+}
+
+TEST(ReadWav, TruncatedDataKeepsTheSamplesThatArePresent) {
+    // A recording cut off mid-write (the header still promises 8 samples).
+    const std::string good = small_wav();
+    const std::vector<float> all = {1000 / 32768.0f, 2000 / 32768.0f, 3000 / 32768.0f, 4000 / 32768.0f,
+                                    5000 / 32768.0f, 6000 / 32768.0f, 7000 / 32768.0f, 8000 / 32768.0f};
+    TempDir dir;
+    for (std::size_t keep : {0u, 3u, 5u}) {
+        for (std::size_t extra_byte : {0u, 1u}) {
+            SCOPED_TRACE(::testing::Message() << keep << " samples + " << extra_byte << " byte");
+            const auto path = dir.path() / "cut.wav";
+            write_file(path, good.substr(0, 44 + keep * 2 + extra_byte));
+            auto data = read_wav_file(path);
+            ASSERT_TRUE(data) << data.error();
+            EXPECT_EQ(data->samples, std::vector<float>(all.begin(), all.begin() + keep));
+        }
+    }
+
+    // A header whose sizes were never filled in (0xFFFFFFFF) still yields
+    // everything that was written.
+    std::string streaming = good;
+    streaming.replace(4, 4, std::string(4, '\xff'));
+    streaming.replace(40, 4, std::string(4, '\xff'));
+    write_file(dir.path() / "streaming.wav", streaming);
+    auto data = read_wav_file(dir.path() / "streaming.wav");
+    ASSERT_TRUE(data) << data.error();
+    EXPECT_EQ(data->samples, all);
+}
+
+// ---------------------------------------------------------------- names
+
+TEST(FileKind, ExtensionAndDecodeRoute) {
+    struct Case {
+        std::string path;
+        std::string ext;
+        bool ffmpeg;
+    } cases[] = {
+        {"take.WAV", "wav", false},
+        {"/a/b/song.FLAC", "flac", true},
+        {"a.Oga", "oga", true},
+        {"x.AIF", "aif", true},
+        {"talk.mp3", "mp3", true},
+        {"film.mp4", "mp4", false},
+        {"archive.tar.GZ", "gz", false},
+        {"noext", "", false},
+        {".wav", "", false},  // a hidden file, not an extension
+        {".mp3", "", false},
+        {".hidden.Opus", "opus", true},
+        {"dir.d/file", "", false},
+        {"..", "", false},
+        {"/", "", false},
+        {"trailing.", "", false},
+        {"folder.M4A/", "m4a", true},
+        {"bad.\xff", "\xef\xbf\xbd", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(file_extension_lower(c.path), c.ext);
+        EXPECT_EQ(needs_ffmpeg_decode(c.path), c.ffmpeg);
+    }
+}
+
+TEST(FileKind, WavByExtensionElseByContent) {
+    TempDir dir;
+    const std::string riff = "RIFF\x10\x20\x30\x40WAVE";
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;  // nullopt: file not created
+        bool wav;
+    } cases[] = {
+        {"take.WAV", std::nullopt, true},  // extension decides, file never opened
+        {"take.Wave", std::nullopt, true},
+        {"take.bin", riff, true},
+        {"take.bin2", riff + "fmt more bytes", true},
+        {"empty.bin", "", false},
+        {"short.bin", riff.substr(0, 11), false},
+        {"avi.bin",
+         "RIFF\x10\x20\x30\x40"
+         "AVI ",
+         false},
+        {".wav", riff, true},  // hidden file: no extension, content decides
+        {".WAV", "ID3 not a wave", false},
+        {"absent.bin", std::nullopt, false},
+        {"riff.\xff", riff, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.path() / c.name;
+        if (c.content) write_file(path, *c.content);
+        EXPECT_EQ(is_wav_file(path), c.wav);
+    }
+    EXPECT_FALSE(is_wav_file(dir.path()));  // a folder cannot be read
+}
+
+// ---------------------------------------------------------------- temporary names
+
+TEST(TempNames, PredictableNameAndPrivateFile) {
+    TempDir dir;
+    test::EnvOverride tmpdir("TMPDIR", dir.path().string());
+    const std::string pid = std::to_string(::getpid());
+
+    const fs::path a = temp_file_path("tovu_x", "wav");
+    const fs::path b = temp_file_path("tovu_x", "wav");
+    EXPECT_EQ(a.parent_path(), dir.path());
+    const std::string stem = "tovu_x_" + pid + "_";
+    ASSERT_TRUE(a.filename().string().starts_with(stem));
+    const auto n = std::stoull(a.filename().string().substr(stem.size()));
+    EXPECT_EQ(a.filename().string(), stem + std::to_string(n) + ".wav");
+    EXPECT_EQ(b.filename().string(), stem + std::to_string(n + 1) + ".wav");
+    EXPECT_FALSE(fs::exists(a));
+
+    auto f1 = make_temp_file("tovu_y", "wav");
+    auto f2 = make_temp_file("tovu_y", "wav");
+    ASSERT_TRUE(f1 && f2);
+    EXPECT_NE(*f1, *f2);
+    for (const auto& f : {*f1, *f2}) {
+        EXPECT_EQ(f.parent_path(), dir.path());
+        EXPECT_TRUE(f.filename().string().starts_with("tovu_y_" + pid + "_"));
+        EXPECT_EQ(f.extension(), ".wav");
+        struct stat st {};
+        ASSERT_EQ(::stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_size, 0);
+    }
+
+    {
+        test::EnvOverride empty("TMPDIR", std::string());
+        EXPECT_EQ(temp_file_path("p", "e").parent_path(), fs::path("/tmp"));
+    }
+    {
+        test::EnvOverride missing("TMPDIR", (dir.path() / "absent").string());
+        EXPECT_FALSE(make_temp_file("tovu_y", "wav"));
+    }
+}
+
+}  // namespace
+}  // namespace tovu::audio

@@ -1,0 +1,344 @@
+#include "tovu/audio/audio_shm.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace tovu {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Shared-memory names unique to this test process, removed again at the end.
+class ShmTest : public ::testing::Test {
+protected:
+    std::string fresh_name() {
+        static int counter = 0;
+        names_.push_back(fmt::format("tovu_test_shm_{}_{}", ::getpid(), counter++));
+        return names_.back();
+    }
+    void TearDown() override {
+        for (const auto& n : names_) ::shm_unlink(n.c_str());
+    }
+
+    // A mapping with a default header and a ring of `capacity` bytes.
+    ShmMapping ring(std::uint64_t capacity) {
+        auto shm = create_shm(fresh_name(), kAudioShmHeaderSize + capacity);
+        EXPECT_TRUE(shm.has_value());
+        write_audio_shm_header(*shm, {});
+        return std::move(*shm);
+    }
+
+private:
+    std::vector<std::string> names_;
+};
+
+std::vector<std::uint8_t> header_bytes(const ShmMapping& shm) {
+    auto* p = reinterpret_cast<const std::uint8_t*>(shm.address());
+    return {p, p + kAudioShmHeaderSize};
+}
+
+std::size_t open_descriptors() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// Stream bytes holding the 32-bit numbers first, first+1, ...
+std::vector<std::byte> numbered(std::uint32_t first, std::size_t count) {
+    std::vector<std::byte> out(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto v = static_cast<std::uint32_t>(first + i);
+        std::memcpy(out.data() + i * 4, &v, 4);
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> numbers(std::span<const std::byte> bytes) {
+    std::vector<std::uint32_t> out(bytes.size() / 4);
+    std::memcpy(out.data(), bytes.data(), out.size() * 4);
+    return out;
+}
+
+std::vector<std::uint32_t> range(std::uint32_t first, std::uint32_t count) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t i = 0; i < count; ++i) out.push_back(first + i);
+    return out;
+}
+
+TEST_F(ShmTest, FreshObjectHoldsTheDefaultHeaderAtLiteralOffsets) {
+    auto shm = recreate_audio_shm(1024, fresh_name());
+    ASSERT_TRUE(shm.has_value()) << shm.error().debug_string();
+    EXPECT_EQ(shm->length(), 1024u);
+    EXPECT_EQ(shm->ring_capacity(), 896u);
+
+    std::vector<std::uint8_t> expected(128, 0);
+    auto put = [&](std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    put(0, {0x55, 0x56, 0x4F, 0x54});  // "TOVU" as a big-endian number, stored little-endian
+    put(4, {1});                       // version
+    put(8, {0x00, 0x04});              // total_size 1024
+    put(32, {0x80, 0xBB});             // 48000 Hz
+    put(36, {2});                      // channels
+    put(38, {32});                     // bits per sample
+    put(48, {3});                      // channel mask
+    EXPECT_EQ(header_bytes(*shm), expected);
+
+    auto status = read_audio_shm_status(*shm);
+    EXPECT_TRUE(status.valid);
+    EXPECT_EQ(status.sample_rate, 48000u);
+    EXPECT_EQ(status.channels, 2);
+    EXPECT_FALSE(status.recording);
+    EXPECT_FALSE(is_capture_audio_shm(*shm));  // the stand-by size is no capture ring
+}
+
+TEST_F(ShmTest, EveryFieldLandsAtItsOffsetAndWidth) {
+    auto created = create_shm(fresh_name(), 256);
+    ASSERT_TRUE(created.has_value());
+    const ShmMapping& shm = *created;
+    AudioShmHeader& h = shm.header();
+    struct Case {
+        const char* field;
+        std::function<void()> set;
+        std::size_t offset;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"magic", [&] { shm_store(h.magic, 0x11223344); }, 0, {0x44, 0x33, 0x22, 0x11}},
+        {"version", [&] { shm_store(h.version, 0x01020304); }, 4, {4, 3, 2, 1}},
+        {"total_size", [&] { shm_store(h.total_size, 0x0102030405060708); }, 8, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {"write_pos", [&] { shm_store(h.write_pos, 0x0102030405060708); }, 16, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {"read_pos", [&] { shm_store(h.read_pos, 0x0102030405060708); }, 24, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {"sample_rate", [&] { shm_store(h.sample_rate, 44100); }, 32, {0x44, 0xAC, 0, 0}},
+        {"channels", [&] { shm_store(h.channels, 0x0102); }, 36, {2, 1}},
+        {"bits_per_sample", [&] { shm_store(h.bits_per_sample, 32); }, 38, {32, 0}},
+        {"recording", [&] { shm_store(h.recording, 1); }, 40, {1}},
+        {"output_format", [&] { shm_store(h.output_format, 1); }, 41, {1}},
+        {"channel_mask", [&] { shm_store(h.channel_mask, 0x8000000000000005); }, 48, {5, 0, 0, 0, 0, 0, 0, 0x80}},
+        {"command_seq", [&] { shm_store(h.command_seq, 0xA1B2C3D4); }, 56, {0xD4, 0xC3, 0xB2, 0xA1}},
+        {"command", [&] { send_shm_command(shm, ShmCommand::ArmThreshold); }, 56, {1, 0, 0, 0, 2}},
+        {"show_window_seq", [&] { request_show_window(shm); }, 61, {1}},
+        {"write_error_count", [&] { shm_bump_counter(h.write_error_count); }, 64, {1, 0, 0, 0}},
+        {"gap_count", [&] { shm_store(h.gap_count, 0x0A0B0C0D); }, 68, {0x0D, 0x0C, 0x0B, 0x0A}},
+        {"overrun_count", [&] { shm_store(h.overrun_count, 0x0A0B0C0D); }, 72, {0x0D, 0x0C, 0x0B, 0x0A}},
+        {"reserved", [&] { shm_store(h.reserved, 0x0102030405060708); }, 120, {8, 7, 6, 5, 4, 3, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::memset(shm.address(), 0, 128);
+        c.set();
+        std::vector<std::uint8_t> expected(128, 0);
+        std::copy(c.bytes.begin(), c.bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(c.offset));
+        EXPECT_EQ(header_bytes(shm), expected);
+    }
+}
+
+TEST_F(ShmTest, ObjectIsPrivateToItsOwner) {
+    auto shm = create_shm(fresh_name(), 4096);
+    ASSERT_TRUE(shm.has_value());
+    struct stat st {};
+    ASSERT_EQ(::fstat(shm->descriptor(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u) << std::oct << st.st_mode;
+    EXPECT_EQ(st.st_mode & 0600, 0600u) << std::oct << st.st_mode;
+}
+
+TEST_F(ShmTest, FailuresGiveTheirTextAndLeaveNothingOpen) {
+    const std::string missing = fresh_name();
+    const std::string empty = fresh_name();
+    const std::string nul_name("tovu\0x", 6);
+    {
+        // An object of size 0 exists but cannot be mapped.
+        int fd = ::shm_open(empty.c_str(), O_CREAT | O_RDWR, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    struct Case {
+        const char* what;
+        std::function<Result<ShmMapping>()> call;
+        std::string prefix;
+        std::string suffix;
+    };
+    const std::vector<Case> cases = {
+        {"open missing", [&] { return open_shm(missing); }, "shm_open (open) fehlgeschlagen: ", "(os error 2)"},
+        {"open NUL", [&] { return open_shm(nul_name); }, "Ungültiger SHM-Name", ""},
+        {"create NUL", [&] { return create_shm(nul_name, 4096); }, "Ungültiger SHM-Name", ""},
+        {"recreate NUL", [&] { return recreate_audio_shm(4096, nul_name); }, "Ungültiger SHM-Name", ""},
+        {"create bad name", [&] { return create_shm("a/b", 4096); }, "shm_open fehlgeschlagen: ", "(os error 22)"},
+        {"open size 0", [&] { return open_shm(empty); }, "mmap fehlgeschlagen: ", "(os error 22)"},
+        {"create size 0", [&] { return create_shm(fresh_name(), 0); }, "mmap fehlgeschlagen: ", "(os error 22)"},
+    };
+    const std::size_t fds_before = open_descriptors();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = c.call();
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().kind(), BaseError::Kind::Shm);
+        EXPECT_TRUE(r.error().message().starts_with(c.prefix)) << r.error().message();
+        EXPECT_TRUE(r.error().message().ends_with(c.suffix)) << r.error().message();
+    }
+    EXPECT_EQ(open_descriptors(), fds_before);
+    auto gone = open_shm(missing);
+    ASSERT_FALSE(gone.has_value());
+    EXPECT_EQ(gone.error().message(), "shm_open (open) fehlgeschlagen: No such file or directory (os error 2)");
+}
+
+TEST_F(ShmTest, CreateReopensAndResizesWhileRecreateReplaces) {
+    const std::string name = fresh_name();
+    auto first = create_shm(name, 4096);
+    ASSERT_TRUE(first.has_value());
+    first->address()[200] = std::byte{0x5A};
+
+    auto bigger = create_shm(name, 8192);
+    ASSERT_TRUE(bigger.has_value());
+    EXPECT_EQ(bigger->address()[200], std::byte{0x5A});
+    auto opened = open_shm(name);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->length(), 8192u);
+    EXPECT_EQ(opened->name(), name);
+
+    // A too small length is refused before the old object is touched.
+    auto tiny = recreate_audio_shm(100, name);
+    ASSERT_FALSE(tiny.has_value());
+    EXPECT_EQ(tiny.error().kind(), BaseError::Kind::Shm);
+    EXPECT_TRUE(open_shm(name).has_value());
+
+    auto fresh = recreate_audio_shm(1024, name);
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_TRUE(audio_shm_header_valid(*fresh));
+    EXPECT_EQ(fresh->address()[200], std::byte{0});
+    // Holders of the old object keep their own view of it.
+    EXPECT_EQ(opened->address()[200], std::byte{0x5A});
+    EXPECT_FALSE(audio_shm_header_valid(*opened));
+    EXPECT_EQ(open_shm(name)->length(), 1024u);
+}
+
+TEST_F(ShmTest, ValidityAndReaderFallbacks) {
+    auto created = create_shm(fresh_name(), 4096 + 128);
+    ASSERT_TRUE(created.has_value());
+    const ShmMapping& shm = *created;
+    AudioShmHeader& h = shm.header();
+    write_audio_shm_header(shm, {.sample_rate = 44100, .channels = 0, .channel_mask = 0, .recording = 1});
+    shm_store(h.overrun_count, 7);
+    auto status = read_audio_shm_status(shm);
+    EXPECT_TRUE(status.valid);
+    EXPECT_EQ(status.channels, 1);  // 0 channels read as one
+    EXPECT_TRUE(status.recording);
+    EXPECT_EQ(status.overrun_count, 7u);
+    EXPECT_EQ(status.sample_rate, 44100u);
+    EXPECT_FALSE(is_capture_audio_shm(shm));  // 128 + 4096 bytes is still too short
+
+    const std::vector<std::pair<const char*, std::function<void()>>> breakers = {
+        {"magic", [&] { shm_store(h.magic, 0x55564F54); }},
+        {"version", [&] { shm_store(h.version, 2); }},
+        {"total_size", [&] { shm_store(h.total_size, 127); }},
+    };
+    for (const auto& [what, brk] : breakers) {
+        SCOPED_TRACE(what);
+        write_audio_shm_header(shm, {.channels = 6, .recording = 1});
+        shm_store(h.gap_count, 3);
+        brk();
+        auto s = read_audio_shm_status(shm);
+        EXPECT_FALSE(s.valid);
+        EXPECT_EQ(s.channels, 1);
+        EXPECT_FALSE(s.recording);
+        EXPECT_EQ(s.gap_count, 0u);
+    }
+
+    auto capture = create_shm(fresh_name(), 4096 + 132);
+    ASSERT_TRUE(capture.has_value());
+    write_audio_shm_header(*capture, {});
+    EXPECT_TRUE(is_capture_audio_shm(*capture));
+}
+
+TEST_F(ShmTest, RingCutsOverlongBlocksAndKeepsOneSampleFree) {
+    ShmMapping shm = ring(64);
+    auto block = numbered(0, 25);  // 100 bytes
+    EXPECT_EQ(shm_ring_write(shm, block), 60u);
+    EXPECT_EQ(shm_load(shm.header().write_pos), 60u);
+    EXPECT_EQ(shm_load(shm.header().overrun_count), 0u);
+    std::vector<std::byte> out(256);
+    ASSERT_EQ(shm_ring_read(shm, out), 60u);
+    EXPECT_EQ(numbers(std::span(out).first(60)), range(0, 15));
+
+    ShmMapping tiny = ring(4);
+    EXPECT_EQ(shm_ring_write(tiny, numbered(0, 1)), 0u);
+    EXPECT_EQ(shm_load(tiny.header().write_pos), 0u);
+}
+
+TEST_F(ShmTest, StalledReaderIsPushedOncePerWriteAndGetsTheNewestBytes) {
+    ShmMapping shm = ring(64);
+    AudioShmHeader& h = shm.header();
+    EXPECT_EQ(shm_ring_write(shm, numbered(0, 10)), 40u);
+    EXPECT_EQ(shm_load(h.overrun_count), 0u);
+    EXPECT_EQ(shm_ring_write(shm, numbered(10, 10)), 40u);  // 80 unread > 60
+    EXPECT_EQ(shm_load(h.read_pos), 20u);
+    EXPECT_EQ(shm_load(h.overrun_count), 1u);
+    EXPECT_EQ(shm_ring_write(shm, numbered(20, 10)), 40u);  // wraps at the end of the ring
+    EXPECT_EQ(shm_load(h.read_pos), 60u);
+    EXPECT_EQ(shm_load(h.overrun_count), 2u);
+    EXPECT_EQ(shm_load(h.write_pos) - shm_load(h.read_pos), 60u);
+
+    // The reader gets exactly the last C - 4 bytes, in stream order across
+    // the end of the ring, in pieces as small as its buffer.
+    std::vector<std::uint32_t> got;
+    std::array<std::byte, 23> piece{};  // not a whole number of samples
+    while (std::size_t n = shm_ring_read(shm, piece)) {
+        EXPECT_EQ(n % 4, 0u);
+        auto part = numbers(std::span(piece).first(n));
+        got.insert(got.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(got, range(15, 15));
+    EXPECT_EQ(shm_load(h.read_pos), 120u);
+
+    // A reader position beyond the writer's is nothing to read.
+    shm_store(h.read_pos, 500);
+    EXPECT_EQ(shm_ring_read(shm, piece), 0u);
+    EXPECT_EQ(shm_ring_write(shm, numbered(30, 2)), 8u);
+    EXPECT_EQ(shm_load(h.read_pos), 500u);
+}
+
+TEST_F(ShmTest, CommandsActOnceOnTheLastValueAndSurviveWrapping) {
+    ShmMapping shm = ring(64);
+    AudioShmHeader& h = shm.header();
+    send_shm_command(shm, ShmCommand::Start);  // before the receiver starts: not acted upon
+    ShmCommandReceiver receiver(shm);
+    EXPECT_EQ(receiver.poll(shm), std::nullopt);
+
+    send_shm_command(shm, ShmCommand::ArmThreshold);
+    send_shm_command(shm, ShmCommand::Start);
+    EXPECT_EQ(receiver.poll(shm), ShmCommand::Start);
+    EXPECT_EQ(receiver.poll(shm), std::nullopt);
+
+    shm_store(h.command_seq, 0xFFFFFFFFu);
+    ShmCommandReceiver late(shm);
+    send_shm_command(shm, ShmCommand::Stop);
+    EXPECT_EQ(shm_load(h.command_seq), 0u);
+    EXPECT_EQ(late.poll(shm), ShmCommand::Stop);
+
+    // Any byte other than 1 and 2 is a stop.
+    for (auto [byte, command] : std::vector<std::pair<std::uint8_t, ShmCommand>>{{0, ShmCommand::Stop},
+                                                                                 {1, ShmCommand::Start},
+                                                                                 {2, ShmCommand::ArmThreshold},
+                                                                                 {3, ShmCommand::Stop},
+                                                                                 {255, ShmCommand::Stop}}) {
+        shm_store(h.command, byte);
+        shm_store(h.command_seq, shm_load(h.command_seq) + 1);
+        EXPECT_EQ(late.poll(shm), command) << int(byte);
+    }
+
+    shm_store(h.show_window_seq, 255);
+    request_show_window(shm);
+    EXPECT_EQ(shm_load(h.show_window_seq), 0);
+}
+
+}  // namespace
+}  // namespace tovu

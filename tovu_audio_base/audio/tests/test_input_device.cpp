@@ -1,0 +1,258 @@
+// The capture's input device against ALSA test configurations: capture PCMs
+// that read a file (each device's file holds one constant value, so a block
+// tells which device it came from), PCMs that cannot be opened, and
+// configurations without a default device.
+#include "tovu/audio/input_device.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
+
+using namespace tovu;
+using namespace tovu::audio;
+using tovu::test::AlsaTestConfig;
+using tovu::test::LogCapture;
+using tovu::test::poll_until;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr float kValueA = 0.25f;
+constexpr float kValueB = 0.75f;
+
+void write_constant(const std::filesystem::path& path, float value) {
+    test::write_file(path, test::raw_bytes(std::vector<float>(65536, value)));
+}
+
+// Two capture devices with the same display name, reading different values;
+// "ints" offers integers only (its first format is I32); "gone" cannot be
+// opened.
+void add_devices(AlsaTestConfig& cfg) {
+    write_constant(cfg.dir() / "a.raw", kValueA);
+    write_constant(cfg.dir() / "b.raw", kValueB);
+    cfg.add_file_input("mic_a", "USB Mic", cfg.dir() / "a.raw")
+        .add_file_input("mic_b", "USB Mic", cfg.dir() / "b.raw")
+        .add_pcm("ints", "type linear\n  slave { pcm { type null } format S16_LE }", "Nur Ganzzahlen",
+                 AlsaTestConfig::Io::Input)
+        .add_broken("gone", "Weg", AlsaTestConfig::Io::Input);
+}
+
+// Empties the sample queue and returns the distinct first values of the
+// blocks that were in it. Every block carries its stream's format and
+// serial; with `current_only` all of them come from the running stream.
+std::set<float> drain_values(DeviceState& state, bool current_only = false) {
+    std::set<float> values;
+    while (auto block = state.samples->try_pop()) {
+        EXPECT_EQ(block->channels, state.channels);
+        EXPECT_EQ(block->sample_rate, state.sample_rate);
+        EXPECT_EQ(block->samples.size() % state.channels, 0u);
+        EXPECT_GE(block->stream, 1u);
+        if (current_only)
+            EXPECT_EQ(block->stream, state.stream_serial);
+        else
+            EXPECT_LE(block->stream, state.stream_serial);
+        values.insert(block->samples.front());
+    }
+    return values;
+}
+
+// Waits for fresh blocks and returns their values.
+std::set<float> fresh_values(DeviceState& state) {
+    drain_values(state);
+    EXPECT_TRUE(poll_until([&] { return state.samples->queued_samples() > 0; }));
+    return drain_values(state, true);
+}
+
+std::size_t count_lines(const LogCapture& log, const std::string& needle) {
+    std::size_t n = 0;
+    for (const auto& r : log.records())
+        if (r.message.find(needle) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(InputDevice, OpensByNameOrUniqueLabel) {
+    AlsaTestConfig cfg;
+    add_devices(cfg);
+    cfg.apply();
+
+    struct Case {
+        std::string name;
+        std::string id;
+        float value;
+    };
+    for (const Case& c : {Case{"USB Mic", "mic_a", kValueA}, Case{"USB Mic (mic_b)", "mic_b", kValueB},
+                          Case{"USB Mic (mic_a)", "mic_a", kValueA}}) {
+        SCOPED_TRACE(c.name);
+        DeviceState state;
+        auto r = open_device(state, c.name);
+        ASSERT_TRUE(r) << r.error().to_string();
+        ASSERT_TRUE(state.stream && state.device);
+        EXPECT_EQ(state.device->id(), c.id);
+        EXPECT_EQ(state.device_name, "USB Mic");
+        EXPECT_EQ(state.sample_rate, 48000u);
+        EXPECT_EQ(state.channels, 2);
+        EXPECT_EQ(state.lsb_amplitude, 1e-6f);  // float device
+        EXPECT_EQ(fresh_values(state), std::set<float>{c.value});
+    }
+
+    // The least significant step follows the device's format.
+    DeviceState state;
+    ASSERT_TRUE(open_device(state, "Nur Ganzzahlen"));
+    EXPECT_EQ(state.lsb_amplitude, 0x1p-31f);
+    EXPECT_EQ(lsb_amplitude_of(SampleFormat::I24), 0x1p-23f);
+    EXPECT_EQ(lsb_amplitude_of(SampleFormat::I16), 0x1p-15f);
+    EXPECT_EQ(lsb_amplitude_of(SampleFormat::U16), 0x1p-15f);
+}
+
+TEST(InputDevice, FailuresLeaveNoStream) {
+    AlsaTestConfig cfg;
+    add_devices(cfg);
+    cfg.apply();
+    LogCapture log;
+
+    DeviceState state;
+    ASSERT_TRUE(open_device(state, "USB Mic"));
+    close_stream(state);
+    EXPECT_FALSE(state.stream || state.device || state.device_name);
+
+    auto missing = open_device(state, "Gibt es nicht");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), AudioError::no_device());
+    EXPECT_TRUE(
+        log.contains(log::Level::Warn, "tovu_audio_base::audio", "open_device: Gerät 'Gibt es nicht' nicht gefunden"));
+
+    auto gone = open_device(state, "Weg");
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().kind(), AudioError::Kind::Stream);
+    EXPECT_TRUE(gone.error().message().starts_with("Keine Standardkonfiguration: ")) << gone.error().message();
+    EXPECT_FALSE(state.stream || state.device || state.device_name);
+
+    // No default device in this configuration.
+    EXPECT_EQ(open_default_device(state).error(), AudioError::no_device());
+
+    close_stream(state);
+    EXPECT_TRUE(log.contains(log::Level::Debug, "tovu_audio_base::audio", "close_stream: Kein Stream aktiv"));
+
+    AlsaTestConfig broken;
+    broken.add_raw("pcm.kaputt { type null hint { show on description \"Kaputt\" } \n garbage {{{").apply();
+    auto scan = open_device(state, "Kaputt");
+    ASSERT_FALSE(scan);
+    EXPECT_EQ(scan.error().kind(), AudioError::Kind::Other);
+    EXPECT_TRUE(scan.error().message().starts_with("Geräte-Scan fehlgeschlagen: ")) << scan.error().message();
+}
+
+// A restart opens the device that was running again, not the first device
+// of the same name.
+TEST(InputDevice, RestartReopensTheSameDevice) {
+    AlsaTestConfig cfg;
+    add_devices(cfg);
+    cfg.set_default("mic_a").apply();
+    LogCapture log;
+
+    DeviceState state;
+    ASSERT_TRUE(open_device(state, "USB Mic (mic_b)"));
+    ASSERT_TRUE(poll_until([&] { return state.samples->queued_samples() > 0; }));
+    ASSERT_TRUE(restart_stream(state));
+    // Each stream counts its own callbacks from the first on.
+    ASSERT_TRUE(poll_until([&] { return count_lines(log, "[audio-cb] erster F32-Callback") == 2; }));
+    ASSERT_TRUE(state.stream && state.device);
+    EXPECT_EQ(state.device->id(), "mic_b");
+    EXPECT_EQ(state.device_name, "USB Mic");
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(drain_values(state), std::set<float>{kValueB});
+
+    // A device that has gone fails the restart and leaves no stream. The
+    // next restarts still ask for it (not for the default device, which
+    // works), and find it when it is back.
+    std::filesystem::rename(cfg.dir() / "b.raw", cfg.dir() / "b.weg");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto r = restart_stream(state);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().kind(), AudioError::Kind::Stream);
+        EXPECT_NE(r.error().message().find("mic_b"), std::string::npos) << r.error().message();
+        EXPECT_FALSE(state.stream || state.device_name);
+    }
+    std::filesystem::rename(cfg.dir() / "b.weg", cfg.dir() / "b.raw");
+    ASSERT_TRUE(restart_stream(state));
+    EXPECT_EQ(state.device->id(), "mic_b");
+    EXPECT_EQ(fresh_values(state), std::set<float>{kValueB});
+
+    // Before any stream has run a restart opens the default device.
+    DeviceState fresh;
+    ASSERT_TRUE(restart_stream(fresh));
+    EXPECT_TRUE(log.contains(log::Level::Warn, "tovu_audio_base::audio",
+                             "restart_stream: Kein aktuelles Gerät, versuche Default"));
+    EXPECT_EQ(fresh.device->id(), "default");
+    EXPECT_EQ(fresh_values(fresh), std::set<float>{kValueA});
+}
+
+TEST(InputDevice, SwitchFallsBackToTheKeptDevice) {
+    AlsaTestConfig cfg;
+    add_devices(cfg);
+    cfg.apply();
+
+    DeviceState state;
+    ASSERT_TRUE(open_device(state, "USB Mic (mic_b)"));
+
+    // The host no longer lists mic_b, but it can still be opened.
+    AlsaTestConfig unlisted;
+    unlisted.add_file_input("mic_a", "USB Mic", cfg.dir() / "a.raw")
+        .add_pcm("mic_b", "type file\n  slave.pcm { type null }\n  format \"raw\"\n  file \"/dev/null\"\n  infile " +
+                              AlsaTestConfig::quote((cfg.dir() / "b.raw").string()))
+        .apply();
+    ASSERT_TRUE(switch_device(state, "USB Mic (mic_b)"));
+    EXPECT_EQ(state.device->id(), "mic_b");
+    EXPECT_EQ(fresh_values(state), std::set<float>{kValueB});
+
+    // Any other unlisted name fails; the old stream is closed.
+    auto r = switch_device(state, "Anderes Gerät");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), AudioError::no_device());
+    EXPECT_FALSE(state.stream || state.device || state.device_name);
+    // Restarts do not go back to the device the operator left.
+    EXPECT_FALSE(state.last_device);
+
+    // A listed device is switched to directly.
+    ASSERT_TRUE(switch_device(state, "USB Mic"));
+    EXPECT_EQ(state.device->id(), "mic_a");
+}
+
+TEST(SampleQueue, BoundedAndCountsWhatItDrops) {
+    auto block = [](std::size_t n, float value) { return SampleBlock{std::vector<float>(n, value), 2, 48000, 1}; };
+    SampleQueue q(10);
+    EXPECT_TRUE(q.push(block(4, 1.0f)));
+    EXPECT_TRUE(q.push(SampleBlock{std::vector<float>(6, 2.0f), 3, 44100, 2}));
+    EXPECT_FALSE(q.push(block(1, 3.0f)));
+    EXPECT_FALSE(q.push(block(11, 3.0f)));
+    EXPECT_EQ(q.dropped_blocks(), 2u);
+    EXPECT_EQ(q.dropped_samples(), 12u);
+    EXPECT_EQ(q.try_pop(), block(4, 1.0f));
+    EXPECT_TRUE(q.push(block(4, 4.0f)));
+    EXPECT_EQ(q.queued_samples(), 10u);
+    EXPECT_EQ(q.try_pop(), (SampleBlock{std::vector<float>(6, 2.0f), 3, 44100, 2}));
+    EXPECT_EQ(q.try_pop(), block(4, 4.0f));
+    EXPECT_EQ(q.try_pop(), std::nullopt);
+}
+
+// A device that delivers faster than anyone reads (the file PCM is not paced)
+// fills the queue up to seconds of its own format and no further.
+TEST(SampleQueue, StreamThatNobodyReadsStaysBounded) {
+    AlsaTestConfig cfg;
+    add_devices(cfg);
+    cfg.apply();
+    DeviceState state;
+    ASSERT_TRUE(open_device(state, "USB Mic (mic_a)"));
+    const std::size_t capacity = std::size_t(kSampleQueueSeconds) * 48000 * 2;
+    EXPECT_EQ(state.samples->capacity(), capacity);
+    ASSERT_TRUE(poll_until([&] { return state.samples->dropped_blocks() > 0; }));
+    EXPECT_LE(state.samples->queued_samples(), capacity);
+    EXPECT_GT(state.samples->queued_samples(), capacity / 2);
+    close_stream(state);
+}

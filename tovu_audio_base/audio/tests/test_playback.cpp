@@ -1,0 +1,329 @@
+// Playback, output device choice and the device lists against test ALSA
+// configurations: the default PCM is a `file` PCM whose file name carries
+// the rate and channel count the stream was opened with.
+#include <gtest/gtest.h>
+
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/audio/device_names.hpp"
+#include "tovu/audio/playback.hpp"
+#include "test_support/alsa_test_config.hpp"
+
+using namespace tovu::audio;
+using tovu::log::Level;
+using tovu::test::AlsaTestConfig;
+using tovu::test::LogCapture;
+using tovu::test::poll_until;
+using tovu::test::TempHome;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "tovu_audio_base::audio";
+
+std::vector<float> read_floats(const fs::path& p) {
+    return tovu::test::raw_values(tovu::test::read_file(p));
+}
+
+void save_settings(tovu::config::AudioBackend backend, std::string asio_device, std::string output_device) {
+    auto rec = tovu::config::default_main_config();
+    rec.audio_backend = backend;
+    rec.asio_device = std::move(asio_device);
+    rec.output_device = std::move(output_device);
+    ASSERT_TRUE(tovu::config::save_main_config(rec));
+}
+
+// Output devices: the default one (a file per rate and channel count), two
+// named "Mic" and one "Line", each writing its own file.
+class PlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cfg.add_file_output("id1", "Mic", cfg.dir() / "id1.raw")
+            .add_file_output("id2", "Mic", cfg.dir() / "id2.raw")
+            .add_file_output("id3", "Line\nAnschluss hinten", cfg.dir() / "id3.raw")
+            .add_file_output("out", std::nullopt, cfg.dir() / "default-%r-%c.raw")
+            .set_default("out")
+            .apply();
+    }
+
+    TempHome home;
+    AlsaTestConfig cfg;
+};
+
+}  // namespace
+
+TEST(AudioErrorText, Display) {
+    EXPECT_EQ(AudioError::no_device().to_string(), "Kein Audio-Eingabegerät gefunden");
+    EXPECT_EQ(AudioError::stream("x").to_string(), "Stream-Fehler: x");
+    EXPECT_EQ(AudioError::other("y").to_string(), "Audio-Fehler: y");
+}
+
+// The samples from `start` on arrive bit for bit (values beyond ±1.0
+// included) in a stream of the buffer's own rate and channel count, followed
+// by silence once they have run out; a volume other than 1.0 scales and
+// limits them.
+TEST_F(PlaybackTest, PlaysBufferExactlyAtItsOwnRateAndChannels) {
+    struct Case {
+        std::uint32_t rate;
+        std::uint16_t channels;
+        float volume;
+        std::vector<float> input;  // repeated to a long buffer
+        std::vector<float> expected;
+        std::uint16_t file_channels;
+    };
+    const std::vector<Case> cases = {
+        {44100, 1, 1.0f, {0.1f, -0.7f, 1.5f, -2.0f}, {0.1f, -0.7f, 1.5f, -2.0f}, 1},
+        {48000, 2, 1.0f, {0.25f, 1e-9f, -0.5f, 0.3f}, {0.25f, 1e-9f, -0.5f, 0.3f}, 2},
+        {96000, 6, 2.0f, {0.75f, -0.75f, 0.25f, -0.1f, 0.0f, 3.0f}, {1.0f, -1.0f, 0.5f, -0.2f, 0.0f, 1.0f}, 6},
+        // Channel count 0 counts as one channel.
+        {22050, 0, 0.5f, {0.5f, -1.0f}, {0.25f, -0.5f}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " ch");
+        const std::size_t start = c.input.size() * 10;  // skipped
+        const std::size_t played = c.input.size() * 3000;
+        std::vector<float> samples;
+        for (std::size_t i = 0; i < (start + played) / c.input.size(); ++i)
+            samples.insert(samples.end(), c.input.begin(), c.input.end());
+        samples[0] = 42.0f;  // before start: must not play
+
+        LogCapture logs;
+        auto player = new_audio_player();
+        player.state->volume = c.volume;
+        auto r = play_samples(player, samples, start, c.rate, c.channels);
+        ASSERT_TRUE(r) << r.error().to_string();
+        EXPECT_TRUE(player.stream);
+        EXPECT_EQ(player.state->total.load(), played);
+        EXPECT_EQ(player.state->sample_rate.load(), c.rate);
+        EXPECT_EQ(player.state->channels.load(), c.file_channels);
+        ASSERT_TRUE(poll_until([&] { return !player.playing->load(); }));
+        EXPECT_EQ(player.state->position.load(), played);
+        player.stream.reset();
+
+        auto data = read_floats(cfg.dir() / fmt::format("default-{}-{}.raw", c.rate, c.file_channels));
+        ASSERT_GT(data.size(), played);  // the run-out period is silence
+        EXPECT_EQ(data.size() % c.file_channels, 0u);
+        for (std::size_t i = 0; i < played; ++i) ASSERT_EQ(data[i], c.expected[i % c.expected.size()]) << i;
+        for (std::size_t i = played; i < data.size(); ++i) ASSERT_EQ(data[i], 0.0f) << i;
+        EXPECT_TRUE(
+            logs.contains(Level::Info, kTarget,
+                          fmt::format("Playback gestartet: {} Samples ab Position {} ({} Hz)", played, start, c.rate)));
+        fs::remove(cfg.dir() / fmt::format("default-{}-{}.raw", c.rate, c.file_channels));
+    }
+}
+
+TEST_F(PlaybackTest, StartAtEndStopsAndPlaysNothing) {
+    auto player = new_audio_player();
+    std::vector<float> samples(4800, 0.5f);
+    ASSERT_TRUE(play_samples(player, samples, 0, 48000, 2));
+    ASSERT_TRUE(player.stream);
+
+    LogCapture logs;
+    auto r = play_samples(player, samples, samples.size(), 48000, 2);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(player.stream);
+    EXPECT_FALSE(player.playing->load());
+    EXPECT_TRUE(logs.contains(Level::Info, kTarget, "Playback gestoppt"));
+    EXPECT_FALSE(logs.contains(Level::Info, kTarget, "Playback gestartet"));
+
+    // A start beyond the end is the same; with no stream nothing is logged.
+    LogCapture quiet;
+    ASSERT_TRUE(play_samples(player, samples, samples.size() + 7, 48000, 2));
+    EXPECT_FALSE(player.stream);
+    EXPECT_TRUE(quiet.records().empty());
+}
+
+// A new playback replaces the old one: the old stream is released, the new
+// samples start at position 0.
+TEST_F(PlaybackTest, NewPlaybackReplacesRunningOne) {
+    auto player = new_audio_player();
+    std::vector<float> first(100000, 0.25f);
+    ASSERT_TRUE(play_samples(player, first, 0, 44100, 2));
+    std::vector<float> second(2000, -0.5f);
+    ASSERT_TRUE(play_samples(player, second, 0, 44100, 2));
+    ASSERT_TRUE(poll_until([&] { return !player.playing->load(); }));
+    EXPECT_EQ(player.state->position.load(), 2000u);
+    EXPECT_EQ(player.state->total.load(), 2000u);
+    player.stream.reset();
+    // The second stream truncated the file and wrote only its own samples.
+    auto data = read_floats(cfg.dir() / "default-44100-2.raw");
+    ASSERT_GE(data.size(), 2000u);
+    for (std::size_t i = 0; i < 2000; ++i) ASSERT_EQ(data[i], -0.5f) << i;
+}
+
+TEST_F(PlaybackTest, FindOutputDeviceByNameSettingsAndFallback) {
+    using tovu::config::AudioBackend;
+    struct Case {
+        AudioBackend backend;
+        std::string asio_device;
+        std::string output_device;
+        std::optional<std::string> name;
+        std::string expected_id;
+    };
+    const std::vector<Case> cases = {
+        {AudioBackend::Default, "", "", std::nullopt, "default"},
+        {AudioBackend::Default, "", "Line", std::nullopt, "id3"},
+        {AudioBackend::Default, "", "Line", std::string(" \t"), "id3"},  // blank name: the settings decide
+        {AudioBackend::Default, "", "Line", std::string("Mic"), "id1"},  // first of equal names
+        {AudioBackend::Default, "", "", std::string("Mic (id2)"), "id2"},
+        {AudioBackend::Default, "", "", std::string("Gibt es nicht"), "default"},
+        {AudioBackend::Default, "", "Gibt es nicht", std::nullopt, "default"},
+        {AudioBackend::Asio, "Mic (id2)", "Line", std::nullopt, "id2"},
+        {AudioBackend::Verazed, "Mic (id2)", "Line", std::nullopt, "id3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "output_device=" << c.output_device << " name=" << c.name.value_or("-"));
+        save_settings(c.backend, c.asio_device, c.output_device);
+        LogCapture logs;
+        auto dev = find_output_device(c.name);
+        ASSERT_TRUE(dev) << dev.error().to_string();
+        EXPECT_EQ(dev->device.id(), c.expected_id);
+        EXPECT_EQ(dev->config, (StreamConfig{48000, 2, SampleFormat::F32}));
+        EXPECT_EQ(logs.contains(Level::Warn, kTarget,
+                                "ASIO-Wiedergabe ist nur unter Windows verfügbar – nutze Standard-Host"),
+                  c.backend == AudioBackend::Asio);
+    }
+}
+
+TEST_F(PlaybackTest, BrokenSettingsFileUsesDefaults) {
+    tovu::test::write_file(home.work_dir() / "main_config.json", "{ kaputt");
+    auto dev = find_output_device(std::nullopt);
+    ASSERT_TRUE(dev) << dev.error().to_string();
+    EXPECT_EQ(dev->device.id(), "default");
+}
+
+// The player's device override picks the device.
+TEST_F(PlaybackTest, OverrideDevicePicksTheOutput) {
+    auto player = new_audio_player();
+    player.output_device = "Mic (id2)";
+    std::vector<float> samples(3000, 0.125f);
+    ASSERT_TRUE(play_samples(player, samples, 0, 48000, 1));
+    ASSERT_TRUE(poll_until([&] { return !player.playing->load(); }));
+    player.stream.reset();
+    auto data = read_floats(cfg.dir() / "id2.raw");
+    ASSERT_GE(data.size(), 3000u);
+    EXPECT_EQ(data[2999], 0.125f);
+    EXPECT_FALSE(fs::exists(cfg.dir() / "id1.raw"));
+}
+
+TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
+    TempHome home;
+    AlsaTestConfig cfg;  // no "default" PCM
+    cfg.add_file_output("full", "Voll", "/dev/full").add_broken("gone", "Weg", AlsaTestConfig::Io::Output).apply();
+    std::vector<float> samples(48000, 0.5f);
+
+    {
+        auto dev = find_output_device(std::string("Gibt es nicht"));
+        ASSERT_FALSE(dev);
+        EXPECT_EQ(dev.error(), AudioError::no_device());
+        EXPECT_EQ(dev.error().to_string(), "Kein Audio-Eingabegerät gefunden");
+
+        auto player = new_audio_player();
+        auto r = play_samples(player, samples, 0, 48000, 2);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), AudioError::no_device());
+        EXPECT_FALSE(player.playing->load());
+        EXPECT_FALSE(player.stream);
+        // The samples were taken over before the device was looked for.
+        EXPECT_EQ(player.state->total.load(), samples.size());
+    }
+    {
+        auto dev = find_output_device(std::string("Weg"));
+        ASSERT_FALSE(dev);
+        EXPECT_EQ(dev.error().kind(), AudioError::Kind::Stream);
+        EXPECT_TRUE(dev.error().message().starts_with("Keine Ausgabekonfiguration: ")) << dev.error().message();
+
+        // Playback does not read the configuration: the stream itself fails.
+        auto player = new_audio_player();
+        player.output_device = "Weg";
+        auto r = play_samples(player, samples, 0, 48000, 2);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().kind(), AudioError::Kind::Stream);
+        EXPECT_TRUE(r.error().message().starts_with("build_output_stream: ")) << r.error().message();
+        EXPECT_FALSE(player.playing->load());
+        EXPECT_FALSE(player.stream);
+    }
+    {
+        auto player = new_audio_player();
+        player.output_device = "Voll";
+        auto r = play_samples(player, samples, 0, 0, 2);  // rate 0 cannot be built
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().kind(), AudioError::Kind::Stream);
+        EXPECT_TRUE(r.error().message().starts_with("build_output_stream: ")) << r.error().message();
+        EXPECT_FALSE(player.playing->load());
+        EXPECT_FALSE(player.stream);
+    }
+    {
+        // The device fails while playing: logged, the stream is kept.
+        LogCapture logs;
+        auto player = new_audio_player();
+        player.output_device = "Voll";
+        ASSERT_TRUE(play_samples(player, samples, 0, 48000, 2));
+        ASSERT_TRUE(poll_until([&] {
+            for (const auto& rec : logs.records())
+                if (rec.level == Level::Error && rec.message.starts_with("Playback-Fehler: ")) return true;
+            return false;
+        }));
+        EXPECT_TRUE(player.stream);
+    }
+}
+
+TEST(DeviceNames, LabelsAndMatching) {
+    const std::vector<Device> devices = {
+        Device("id1", std::string("Mic"), true, false),
+        Device("id2", std::string("Mic\nzweiter Eingang"), true, false),
+        Device("id3", std::string("Line"), true, false),
+        Device("Device(\"hw:CARD=B,DEV=0\")", std::string("USB Audio"), true, false),
+        Device("", std::nullopt, true, false),
+    };
+    EXPECT_EQ(unique_device_labels(devices),
+              (std::vector<std::string>{"Mic (id1)", "Mic (id2)", "Line", "USB Audio", "Unbekannt"}));
+    EXPECT_EQ(device_alsa_id(devices[3]), "hw:CARD=B,DEV=0");
+    EXPECT_EQ(device_unique_label(devices[3], true), "USB Audio (hw:CARD=B,DEV=0)");
+    EXPECT_EQ(device_unique_label(devices[4], true), "Unbekannt ()");
+
+    struct Match {
+        std::size_t device;
+        std::string text;
+        bool expected;
+    };
+    for (const auto& m : std::vector<Match>{{0, "Mic", true},
+                                            {1, "Mic", true},
+                                            {1, "Mic (id2)", true},
+                                            {0, "Mic (id2)", false},
+                                            {2, "Line (id3)", true},
+                                            {2, "line", false},
+                                            {2, "Line ", false},
+                                            {3, "USB Audio (hw:CARD=B,DEV=0)", true},
+                                            {3, "USB Audio (Device(\"hw:CARD=B,DEV=0\"))", false}})
+        EXPECT_EQ(device_matches_name(devices[m.device], m.text), m.expected) << m.text;
+}
+
+TEST(DeviceLists, InputAndOutputListsFromAlsa) {
+    AlsaTestConfig cfg;
+    tovu::test::write_file(cfg.dir() / "in.raw", "");
+    cfg.add_file_input("id1", "Mic", cfg.dir() / "in.raw")
+        .add_file_input("id2", "Mic", cfg.dir() / "in.raw")
+        .add_broken("id3", "Kaputt", AlsaTestConfig::Io::Input)
+        .add_file_output("out1", "Line", cfg.dir() / "o1.raw")
+        .add_file_output("out2", "Line", cfg.dir() / "o2.raw")
+        .add_file_output("out3", "Kopfhörer", cfg.dir() / "o3.raw")
+        .apply();
+
+    auto inputs = list_input_device_names();
+    ASSERT_TRUE(inputs) << inputs.error().to_string();
+    EXPECT_EQ(*inputs,
+              (std::vector<InputDeviceInfo>{
+                  {"Mic (id1)", "id1", {48000}, 2}, {"Mic (id2)", "id2", {48000}, 2}, {"Kaputt", "id3", {0}, 0}}));
+    EXPECT_EQ(list_output_device_labels(), (std::vector<std::string>{"Line (out1)", "Line (out2)", "Kopfhörer"}));
+}
+
+TEST(DeviceLists, EnumerationFailure) {
+    AlsaTestConfig cfg;
+    cfg.add_raw("pcm.x { type null \n garbage {{{").apply();
+    auto inputs = list_input_device_names();
+    ASSERT_FALSE(inputs);
+    EXPECT_EQ(inputs.error().kind(), tovu::BaseError::Kind::Audio);
+    EXPECT_TRUE(inputs.error().message().starts_with("Geräte konnten nicht aufgelistet werden: "))
+        << inputs.error().message();
+    EXPECT_TRUE(list_output_device_labels().empty());
+}

@@ -1,0 +1,160 @@
+// write_file_atomic: the target is replaced in one step, and a failure at any
+// step leaves the old target and no temporary file behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "test_support/test_env.hpp"
+#include "tovu/core/files.hpp"
+
+using namespace tovu;
+using tovu::test::read_file;
+using tovu::test::TempDir;
+using tovu::test::write_file;
+
+namespace {
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Sets or clears the immutable flag of a folder: nobody, root included, can
+// then create or remove names in it, while files already in it stay writable.
+bool set_immutable(const fs::path& dir, bool on) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+TEST(WriteFileAtomic, ReplacesTheTargetAndReusesAStaleTemporaryFile) {
+    TempDir dir;
+    const fs::path target = dir.path() / "main_config.json";
+    ASSERT_TRUE(write_file_atomic(target, std::string_view("alt")));
+    EXPECT_EQ(read_file(target), "alt");
+    // A crash left a longer temporary file behind: it is truncated and reused.
+    write_file(dir.path() / "main_config.json.tmp", std::string(10000, 'x'));
+    ASSERT_TRUE(write_file_atomic(target, std::string_view("neu – Größe")));
+    EXPECT_EQ(read_file(target), "neu – Größe");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"main_config.json"});
+    // Empty content is a valid file.
+    ASSERT_TRUE(write_file_atomic(target, std::string_view()));
+    EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+TEST(WriteFileAtomic, TargetWithoutFileNameIsRejectedBeforeWriting) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "sub");
+    for (const fs::path& target : {fs::path("/"), dir.path() / "sub" / "..", dir.path() / "sub" / ".", fs::path()}) {
+        auto r = write_file_atomic(target, std::string_view("x"));
+        ASSERT_FALSE(r) << target;
+        EXPECT_EQ(r.error().message, "Pfad ohne Dateinamen: " + target.string());
+        EXPECT_EQ(r.error().code, std::errc::invalid_argument);
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(fs::is_empty(dir.path() / "sub"));
+}
+
+TEST(WriteFileAtomic, FolderWhereNothingCanBeCreated) {
+    // The tests run as root, which ignores permission bits. An immutable
+    // folder refuses new names even to root, and the file already in it keeps
+    // its content.
+    TempDir dir;
+    const fs::path folder = dir.path() / "fest";
+    const fs::path target = folder / "verazed_config.json";
+    write_file(target, "alter Inhalt");
+    if (!set_immutable(folder, true)) GTEST_SKIP() << "file system does not support the immutable flag here";
+    auto r = write_file_atomic(target, std::string_view("neuer Inhalt"));
+    set_immutable(folder, false);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, std::errc::operation_not_permitted);
+    EXPECT_EQ(read_file(target), "alter Inhalt");
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"verazed_config.json"});
+}
+
+TEST(WriteFileAtomic, FailuresOfOpenAndRenameLeaveNoTemporaryFile) {
+    TempDir dir;
+    // The folder part is a plain file: opening the temporary file fails.
+    write_file(dir.path() / "datei", "x");
+    auto r = write_file_atomic(dir.path() / "datei" / "a.json", std::string_view("y"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, std::errc::not_a_directory);
+    EXPECT_EQ(read_file(dir.path() / "datei"), "x");
+
+    // A stale temporary name that cannot be opened (a link into a missing
+    // folder) is removed as well.
+    fs::create_symlink(dir.path() / "fehlt" / "x", dir.path() / "b.json.tmp");
+    r = write_file_atomic(dir.path() / "b.json", std::string_view("y"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "b.json.tmp"));
+    EXPECT_FALSE(fs::exists(dir.path() / "b.json"));
+
+    // The target is a non-empty folder: the rename fails after the data was
+    // written, and the temporary file is removed again.
+    write_file(dir.path() / "ordner.json" / "inhalt", "z");
+    r = write_file_atomic(dir.path() / "ordner.json", std::string_view("y"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(read_file(dir.path() / "ordner.json" / "inhalt"), "z");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"datei", "ordner.json"}));
+}
+
+TEST(WriteFileAtomic, WriteFailureKeepsTheOldTarget) {
+    // The file size limit makes write() fail part way (EFBIG). It runs in a
+    // child process so that neither the limit nor SIGXFSZ touches the test.
+    TempDir dir;
+    const fs::path target = dir.path() / "main_to_all.json";
+    write_file(target, "alt");
+    const std::string big(256 * 1024, 'n');
+
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {
+            4096, 4096
+        };
+        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(10);
+        auto r = write_file_atomic(target, big);
+        if (r) ::_exit(11);
+        if (r.error().code != std::errc::file_too_large) ::_exit(12);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(target), "alt");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"main_to_all.json"});
+
+    // Without the limit the same content goes through.
+    ASSERT_TRUE(write_file_atomic(target, big));
+    EXPECT_EQ(read_file(target), big);
+}
+
+TEST(WriteFileAtomic, TargetWithoutFolderPartIsWrittenInTheCurrentFolder) {
+    TempDir dir;
+    const fs::path old_cwd = fs::current_path();
+    fs::current_path(dir.path());
+    auto r = write_file_atomic("titel.json", std::string_view("[]"));
+    fs::current_path(old_cwd);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(read_file(dir.path() / "titel.json"), "[]");
+}

@@ -1,0 +1,185 @@
+#include "tovu/dsp/boundary.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tovu::analysis {
+
+namespace {
+
+constexpr float kFrameS = 0.02f;
+// A threshold at or below this lies in the floor of the envelope (−70): no
+// pause can be told apart.
+constexpr float kNoPauseBelow = -67.0f;
+constexpr std::size_t kMinPauseFrames = 4;  // 80 ms
+constexpr std::size_t kOnsetLead = 13;      // frames (0.26 s) placed before an onset
+
+// Index of the first of three consecutive frames at or above `level`,
+// searching from `from`.
+std::optional<std::size_t> first_onset(std::span<const float> e, std::size_t from, float level) {
+    for (std::size_t o = from; o + 2 < e.size(); ++o)
+        if (e[o] >= level && e[o + 1] >= level && e[o + 2] >= level) return o;
+    return std::nullopt;
+}
+
+// Index for a time on the envelope's axis, rounded and limited to 0 … n − 1.
+std::size_t frame_at(float time_s, std::size_t n) {
+    const float f = std::round((time_s - kFrameS) / kFrameS);
+    if (!(f > 0.0f)) return 0;
+    if (f >= static_cast<float>(n - 1)) return n - 1;
+    return static_cast<std::size_t>(f);
+}
+
+}  // namespace
+
+std::size_t envelope_index_of(std::uint64_t u, std::size_t envelope_len) {
+    const float f = std::round((static_cast<float>(u) * 0.1f + 0.2f - kFrameS) / kFrameS);
+    if (!(f > 0.0f)) return 0;
+    if (f >= static_cast<float>(envelope_len)) return envelope_len;
+    return static_cast<std::size_t>(f);
+}
+
+std::optional<float> pause_level_db(std::span<const float> stretch) {
+    const std::size_t n = stretch.size();
+    if (n == 0) return std::nullopt;
+    std::vector<float> sorted(stretch.begin(), stretch.end());
+    // Values that are not numbers sort first, so the ordering stays strict.
+    std::sort(sorted.begin(), sorted.end(), [](float a, float b) { return std::isnan(a) ? !std::isnan(b) : a < b; });
+    const std::size_t p95_at = std::min(n - 1, static_cast<std::size_t>(static_cast<float>(n) * 0.95f));
+    const float t = sorted[p95_at] - 25.0f;
+    const std::size_t k = static_cast<std::size_t>(
+        std::partition_point(sorted.begin(), sorted.end(), [&](float v) { return !(v >= t); }) - sorted.begin());
+    return sorted[k + (n - k) / 2];
+}
+
+std::vector<BoundaryCandidate> refine_block_boundary(std::span<const float> env, std::uint64_t left_start,
+                                                     std::uint64_t right_end, std::uint64_t window_start,
+                                                     std::uint64_t window_end, std::size_t max_candidates) {
+    std::vector<BoundaryCandidate> out;
+    const std::size_t len = env.size();
+    const std::size_t s = envelope_index_of(window_start, len);
+    const std::size_t e = envelope_index_of(window_end, len);
+    if (e <= s + 2) return out;
+    const std::size_t m = e - s;
+    const auto window = env.subspan(s, m);
+
+    // Pause levels left and right of the window; the window itself stands in
+    // for a side that has no frames.
+    const std::size_t lo = std::min(envelope_index_of(left_start, len), s);
+    const std::size_t hi = envelope_index_of(right_end, len);
+    const std::optional<float> left_level = pause_level_db(lo < s ? env.subspan(lo, s - lo) : window);
+    const std::optional<float> right_level = pause_level_db(hi > e ? env.subspan(e, hi - e) : window);
+    if (!left_level || !right_level) return out;
+    const float pl = *left_level, pr = *right_level;
+
+    const float theta = std::min(pl, pr) - 10.0f;
+    if (theta > kNoPauseBelow) {
+        const std::size_t mid_window = envelope_index_of((window_start + window_end) / 2, len);
+        const std::size_t centre = std::min(mid_window > s ? mid_window - s : 0, m - 1);
+
+        struct Run {
+            std::size_t j0, j1;
+            float depth, duration, score;
+        };
+        std::vector<Run> runs;
+        for (std::size_t j = 0; j < m;) {
+            if (!(window[j] < theta)) {
+                ++j;
+                continue;
+            }
+            const std::size_t j0 = j;
+            double below = 0.0;
+            for (; j < m && window[j] < theta; ++j) below += theta - window[j];
+            const std::size_t n = j - j0;
+            if (n < kMinPauseFrames) continue;
+            const float depth = static_cast<float>(below / static_cast<double>(n));
+            const float duration = static_cast<float>(n) * kFrameS;
+            const std::size_t run_centre = j0 + n / 2;
+            const std::size_t off = run_centre > centre ? run_centre - centre : centre - run_centre;
+            const float distance = static_cast<float>(off) * kFrameS + 1.0f;
+            runs.push_back({j0, j, depth, duration, duration * depth / distance});
+        }
+        std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.score > b.score; });
+
+        const float onset_level = pr - 6.0f;
+        for (std::size_t r = 0; r < runs.size() && r < max_candidates; ++r) {
+            const Run& run = runs[r];
+            const std::size_t mid = s + run.j0 + (run.j1 - run.j0) / 2;
+            const std::size_t after = s + run.j1;
+            std::size_t pos = mid;
+            std::uint8_t kind = kBoundaryPauseMiddle;
+            if (const auto onset = first_onset(env, after, onset_level)) {
+                const std::size_t before = std::min(*onset > kOnsetLead ? *onset - kOnsetLead : 0, after);
+                if (before > mid) {
+                    pos = before;
+                    kind = kBoundaryBeforeOnset;
+                }
+            }
+            const float depth_share = std::clamp(run.depth / 12.0f, 0.0f, 1.0f);
+            const float length_share = std::min(run.duration / 0.8f, 1.0f);
+            out.push_back({envelope_time_s(pos), std::sqrt(depth_share * length_share), kind});
+        }
+    }
+    if (!out.empty()) return out;
+
+    // No pause: the split of the window into two levels that best separates
+    // them.
+    double total = 0.0;
+    for (float v : window) total += v;
+    std::size_t best = m / 2;
+    double best_score = -std::numeric_limits<double>::infinity();
+    bool found = false;
+    double left_sum = 0.0;
+    const double md = static_cast<double>(m);
+    for (std::size_t k = 1; k < m; ++k) {
+        left_sum += window[k - 1];
+        const double kd = static_cast<double>(k);
+        const double diff = left_sum / kd - (total - left_sum) / (md - kd);
+        const double score = kd * (md - kd) / md * diff * diff;
+        if (std::isnan(score)) continue;
+        if (!found || score > best_score) {
+            best = k;
+            best_score = score;
+            found = true;
+        }
+    }
+    const float confidence = std::min(std::fabs(pl - pr) / 20.0f, 1.0f) * 0.5f;
+    out.push_back({envelope_time_s(s + best), confidence, kBoundaryBestSplit});
+    return out;
+}
+
+std::optional<PauseSpan> find_pause_near(std::span<const float> env, float time_s) {
+    const std::size_t n = env.size();
+    if (n == 0) return std::nullopt;
+    const std::size_t k = frame_at(time_s, n);
+
+    const auto left_level = pause_level_db(env.first(std::max<std::size_t>(k, 1)));
+    const auto right_level = pause_level_db(env.subspan(k));
+    if (!left_level || !right_level) return std::nullopt;
+    const float theta = std::max(*left_level, *right_level) - 10.0f;
+    if (theta <= kNoPauseBelow) return std::nullopt;
+    if (!(env[k] < theta)) return std::nullopt;  // not in a pause
+
+    PauseSpan span;
+    for (std::size_t j = k; j-- > 0;) {
+        if (env[j] >= theta) {
+            span.start_s = envelope_time_s(j);
+            break;
+        }
+    }
+    const float onset_level = std::max(*right_level - 6.0f, theta);
+    if (const auto onset = first_onset(env, k + 1, onset_level)) {
+        span.end_s = envelope_time_s(*onset);
+    } else {
+        for (std::size_t j = k; j < n; ++j) {
+            if (env[j] >= theta) {
+                span.end_s = envelope_time_s(j);
+                break;
+            }
+        }
+    }
+    return span;
+}
+
+}  // namespace tovu::analysis

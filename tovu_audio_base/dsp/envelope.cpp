@@ -1,0 +1,33 @@
+#include "tovu/dsp/envelope.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tovu/dsp/loudness.hpp"
+
+namespace tovu::analysis {
+
+std::size_t envelope_block_len(std::uint32_t sample_rate) {
+    const double len = std::round(static_cast<double>(sample_rate) * static_cast<double>(0.02f));
+    return len < 1.0 ? 1 : static_cast<std::size_t>(len);
+}
+
+MeanSquareBlocks mean_square_blocks_new(std::uint32_t sample_rate) {
+    MeanSquareBlocks acc;
+    acc.block_len = envelope_block_len(sample_rate);
+    return acc;
+}
+
+void mean_square_blocks_push(MeanSquareBlocks& acc, std::span<const float> samples) {
+    loudness::push_block_mean_squares(samples, acc.block_len, acc.block_sum, acc.block_count, acc.mean_squares,
+                                      [](float x) { return static_cast<double>(x); });
+}
+
+std::vector<float> envelope_db(std::span<const double> mean_squares, std::size_t first, std::size_t last) {
+    return loudness::windowed_levels(mean_squares, 2, first, last, [](double mean) {
+        const float r = static_cast<float>(std::sqrt(mean));
+        return 20.0f * std::log10(std::max(std::fabs(r), 1e-10f));
+    });
+}
+
+}  // namespace tovu::analysis

@@ -1,0 +1,365 @@
+#include "tovu/dsp/classify.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+using namespace tovu::analysis;
+
+namespace {
+
+std::vector<float> sine(double hz, std::uint32_t rate, std::size_t count, double amp = 0.5) {
+    std::vector<float> x(count);
+    for (std::size_t i = 0; i < count; ++i)
+        x[i] = static_cast<float>(amp * std::sin(2.0 * std::numbers::pi * hz * double(i) / double(rate)));
+    return x;
+}
+
+FrameFeatures analyse(const std::vector<float>& x, std::uint32_t rate) {
+    FrameAnalyzer an = new_frame_analyzer(rate);
+    frame_analyzer_push(an, x);
+    return frame_analyzer_finish(std::move(an));
+}
+
+// Frame features built by hand: n frames of the given level and pitch.
+FrameFeatures synthetic_frames(std::size_t n, float rms, float pitch) {
+    FrameFeatures f;
+    for (std::size_t i = 0; i < n; ++i) {
+        f.rms.push_back(rms);
+        f.zcr.push_back(0.1f);
+        f.spectral_flux.push_back(0.0f);
+        f.pitch_hz.push_back(pitch);
+        f.pitch_steady.push_back(i > 0 && pitch > 0.0f);
+    }
+    return f;
+}
+
+}  // namespace
+
+TEST(FrameAnalyzer, FrameCountFollowsHop) {
+    struct Case {
+        std::size_t samples, frames;
+    };
+    for (const Case c : {Case{0, 0}, Case{2047, 0}, Case{2048, 1}, Case{3071, 1}, Case{3072, 2}, Case{10240, 9}}) {
+        const FrameFeatures f = analyse(std::vector<float>(c.samples, 0.25f), 48000);
+        EXPECT_EQ(f.size(), c.frames) << c.samples;
+        EXPECT_EQ(f.zcr.size(), c.frames);
+        EXPECT_EQ(f.spectral_flux.size(), c.frames);
+        EXPECT_EQ(f.pitch_hz.size(), c.frames);
+        EXPECT_EQ(f.pitch_steady.size(), c.frames);
+    }
+}
+
+TEST(FrameAnalyzer, ChunkedPushesGiveTheSameFeaturesAsOne) {
+    std::vector<float> x = sine(440.0, 48000, 48000);
+    const std::vector<float> tail = sine(1250.0, 48000, 20000, 0.2);
+    x.insert(x.end(), tail.begin(), tail.end());
+    const FrameFeatures whole = analyse(x, 48000);
+
+    FrameAnalyzer an = new_frame_analyzer(48000);
+    const std::size_t steps[] = {1, 2047, 1, 5000, 333, 9999, 1024, 777};
+    for (std::size_t pos = 0, i = 0; pos < x.size(); ++i) {
+        const std::size_t k = std::min(steps[i % std::size(steps)], x.size() - pos);
+        frame_analyzer_push(an, std::span(x).subspan(pos, k));
+        pos += k;
+    }
+    EXPECT_LT(an.pending.size(), kFrameLen);
+    const FrameFeatures split = frame_analyzer_finish(std::move(an));
+    EXPECT_EQ(split.rms, whole.rms);
+    EXPECT_EQ(split.zcr, whole.zcr);
+    EXPECT_EQ(split.spectral_flux, whole.spectral_flux);
+    EXPECT_EQ(split.pitch_hz, whole.pitch_hz);
+    EXPECT_EQ(split.pitch_steady, whole.pitch_steady);
+}
+
+TEST(FrameAnalyzer, SilenceHasNoLevelPitchOrFluxAndIsAnInvalidBlock) {
+    const FrameFeatures f = analyse(std::vector<float>(48000 * 2, 0.0f), 48000);
+    ASSERT_EQ(f.size(), 92u);
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        EXPECT_EQ(f.rms[i], 0.0f);
+        EXPECT_EQ(f.zcr[i], 0.0f);
+        EXPECT_EQ(f.spectral_flux[i], 0.0f);
+        EXPECT_EQ(f.pitch_hz[i], 0.0f);
+        EXPECT_FALSE(f.pitch_steady[i]);
+    }
+    const BlockFeatures b = block_features(f, 0, f.size(), frames_per_second(48000));
+    EXPECT_FALSE(b.valid);
+    EXPECT_EQ(b.pause_ratio, 0.0f);
+    EXPECT_EQ(b.tonality, 0.0f);
+}
+
+TEST(FrameAnalyzer, SteadyToneHasItsPitchLevelAndZeroCrossings) {
+    const std::uint32_t rate = 48000;
+    const FrameFeatures f = analyse(sine(440.0, rate, rate * 2), rate);
+    ASSERT_EQ(f.size(), 92u);
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        EXPECT_NEAR(f.pitch_hz[i], 440.0f, 2.0f) << i;
+        EXPECT_EQ(f.pitch_steady[i], i > 0) << i;
+        EXPECT_NEAR(f.rms[i], 0.5f / std::numbers::sqrt2_v<float>, 2e-3f);
+        EXPECT_NEAR(f.zcr[i], 2.0f * 440.0f / 48000.0f, 1.5f / 2047.0f);
+    }
+    const BlockFeatures b = block_features(f, 0, f.size(), frames_per_second(rate));
+    ASSERT_TRUE(b.valid);
+    EXPECT_EQ(b.pause_ratio, 0.0f);
+    EXPECT_NEAR(b.tonality, 1.0f, 0.02f);
+    EXPECT_LT(b.vibrato_cents, 1.0f);
+    EXPECT_LT(b.mod4hz, 0.3f);
+    EXPECT_EQ(block_kind(b), BlockKind::Music);
+}
+
+TEST(FrameAnalyzer, PitchSearchIsLimitedTo60HzTo4kHz) {
+    struct Case {
+        double tone_hz;
+        float lo, hi;  // range the reported pitch must fall in
+    };
+    for (const Case c : {Case{5000.0, 3900.0f, 4000.0f}, Case{30.0, 60.0f, 95.0f}, Case{100.0, 97.0f, 101.0f},
+                         Case{3000.0, 2998.0f, 3002.0f}}) {
+        const FrameFeatures f = analyse(sine(c.tone_hz, 48000, 48000), 48000);
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            EXPECT_GE(f.pitch_hz[i], c.lo) << c.tone_hz << " frame " << i;
+            EXPECT_LE(f.pitch_hz[i], c.hi) << c.tone_hz << " frame " << i;
+        }
+    }
+    // White-ish noise has no peak four times above the mean; at a rate of 1 Hz
+    // (and 0, taken as 1) the search range is empty.
+    std::vector<float> noise(48000);
+    std::uint32_t s = 1;
+    for (float& v : noise) v = static_cast<float>((s = s * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+    for (const auto& [x, rate] :
+         {std::pair{noise, 48000u}, std::pair{sine(0.1, 1, 4096), 1u}, std::pair{sine(0.1, 1, 4096), 0u}}) {
+        const FrameFeatures f = analyse(x, rate);
+        for (float p : f.pitch_hz) EXPECT_EQ(p, 0.0f) << rate;
+        for (bool st : f.pitch_steady) EXPECT_FALSE(st);
+    }
+}
+
+TEST(FrameAnalyzer, FluxMarksSpectralChangeAndRestartsAfterSilence) {
+    const std::uint32_t rate = 48000;
+    std::vector<float> x = sine(440.0, rate, 1024 * 20);
+    const std::vector<float> other = sine(1760.0, rate, 1024 * 20);
+    x.insert(x.end(), other.begin(), other.end());
+    x.insert(x.end(), 1024 * 6, 0.0f);
+    const std::vector<float> again = sine(1760.0, rate, 1024 * 6);
+    x.insert(x.end(), again.begin(), again.end());
+    const FrameFeatures f = analyse(x, rate);
+    ASSERT_EQ(f.size(), 51u);
+
+    EXPECT_EQ(f.spectral_flux[0], 0.0f);  // no previous spectrum
+    for (std::size_t i = 1; i < 19; ++i) EXPECT_LT(f.spectral_flux[i], 0.01f) << i;
+    // Frames 19 and 20 straddle the change of tone.
+    EXPECT_GT(std::max(f.spectral_flux[19], f.spectral_flux[20]), 0.5f);
+    // Frames 40 … 44 are silent (flux 0, comparison restarts); frame 45 is the
+    // first with sound again and has nothing to compare against.
+    for (std::size_t i = 40; i <= 45; ++i) EXPECT_EQ(f.spectral_flux[i], 0.0f) << i;
+    EXPECT_FALSE(f.pitch_steady[45]);
+    EXPECT_TRUE(f.pitch_steady[47]);
+}
+
+TEST(FrameAnalyzer, NotANumberInTheInputDoesNotBreakTheBlockFeatures) {
+    std::vector<float> x = sine(440.0, 48000, 48000 * 2);
+    for (std::size_t i = 5000; i < 30000; i += 7) x[i] = std::numeric_limits<float>::quiet_NaN();
+    const FrameFeatures f = analyse(x, 48000);
+    ASSERT_EQ(f.size(), 92u);
+    // Frames 3 … 29 hold a NaN: they count as silent frames, and the flux of the
+    // frames after them restarts instead of turning into NaN.
+    for (std::size_t i = 3; i <= 29; ++i) EXPECT_EQ(f.pitch_hz[i], 0.0f) << i;
+    for (std::size_t i = 30; i < f.size(); ++i) EXPECT_FALSE(std::isnan(f.spectral_flux[i])) << i;
+    const BlockFeatures b = block_features(f, 0, f.size(), frames_per_second(48000));
+    EXPECT_TRUE(b.valid);
+    EXPECT_NEAR(b.pause_ratio, 27.0f / 92.0f, 1e-6f);
+    EXPECT_FALSE(std::isnan(b.zcr_sd));
+    EXPECT_FALSE(std::isnan(b.flux));
+}
+
+TEST(BlockFeatures, TooShortOrTooQuietIsInvalid) {
+    const float fps = frames_per_second(48000);
+    const FrameFeatures loud = synthetic_frames(20, 0.5f, 440.0f);
+    EXPECT_FALSE(block_features(loud, 0, 7, fps).valid);
+    EXPECT_TRUE(block_features(loud, 0, 8, fps).valid);
+    EXPECT_FALSE(block_features(loud, 15, 100, fps).valid);  // clipped to 5 frames
+    EXPECT_FALSE(block_features(loud, 30, 40, fps).valid);   // past the end
+    EXPECT_TRUE(block_features(loud, 10, 100, fps).valid);   // clipped to 10 frames
+
+    // −55 dB is the quietest level a block may have at its 90th percentile.
+    EXPECT_FALSE(block_features(synthetic_frames(20, 0.0015f, 440.0f), 0, 20, fps).valid);  // −56.5 dB
+    EXPECT_TRUE(block_features(synthetic_frames(20, 0.0019f, 440.0f), 0, 20, fps).valid);   // −54.4 dB
+}
+
+TEST(BlockFeatures, PauseRatioCountsFramesBelowTheActivityThreshold) {
+    const float fps = frames_per_second(48000);
+    // 30 frames at −6 dB, 10 frames 30 dB lower (below p90 − 20): a quarter pause.
+    FrameFeatures f = synthetic_frames(40, 0.5f, 0.0f);
+    for (std::size_t i = 0; i < 40; i += 4) {
+        f.rms[i] = 0.5f * 0.0316f;
+        f.zcr[i] = 0.9f;  // inactive frames do not enter the zcr statistics
+    }
+    for (std::size_t i = 1; i < 40; i += 2) f.zcr[i] = 0.3f;
+    const BlockFeatures b = block_features(f, 0, 40, fps);
+    ASSERT_TRUE(b.valid);
+    EXPECT_FLOAT_EQ(b.pause_ratio, 0.25f);
+    // Active zcr: 20 frames of 0.3 and 10 of 0.1 → sd = sqrt(2)/15.
+    EXPECT_NEAR(b.zcr_sd, std::sqrt(2.0f) / 15.0f * 1.0f, 1e-5f);
+    EXPECT_EQ(b.tonality, 0.0f);
+    EXPECT_EQ(b.vibrato_cents, 0.0f);  // no voiced frames
+    // The level steps every 4 frames (11.7 Hz at 46.875 fps): outside the 2 … 8 Hz band.
+    EXPECT_LT(b.mod4hz, 0.3f);
+
+    // The activity threshold never sinks below −60 dB.
+    FrameFeatures q = synthetic_frames(10, 0.0025f, 0.0f);  // −52 dB: p90 − 20 would be −72
+    q.rms[0] = 0.0009f;                                     // −61 dB: pause
+    q.rms[1] = 0.0011f;                                     // −59 dB: active
+    const BlockFeatures qb = block_features(q, 0, 10, fps);
+    ASSERT_TRUE(qb.valid);
+    EXPECT_FLOAT_EQ(qb.pause_ratio, 0.1f);
+}
+
+TEST(BlockFeatures, LevelModulationAndVibratoAreMeasuredInTheirBands) {
+    const float fps = frames_per_second(48000);
+    const std::size_t n = 900;
+    struct Case {
+        double level_hz, cents_hz;
+        bool mod_in_band, vib_in_band;
+    };
+    for (const Case c : {Case{4.0, 6.0, true, true}, Case{0.5, 2.0, false, false}, Case{12.0, 10.0, false, false}}) {
+        FrameFeatures f = synthetic_frames(n, 0.0f, 0.0f);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double t = double(i) / fps;
+            f.rms[i] = static_cast<float>(0.3 * (1.0 + 0.5 * std::sin(2.0 * std::numbers::pi * c.level_hz * t)));
+            f.pitch_hz[i] = static_cast<float>(
+                220.0 * std::exp2(50.0 / 1200.0 * std::sin(2.0 * std::numbers::pi * c.cents_hz * t)));
+        }
+        const BlockFeatures b = block_features(f, 0, n, fps);
+        ASSERT_TRUE(b.valid);
+        if (c.mod_in_band) {
+            EXPECT_GT(b.mod4hz, 0.9f) << c.level_hz;
+        } else {
+            EXPECT_LT(b.mod4hz, 0.2f) << c.level_hz;
+        }
+        // A ±50 cent sine over ~900 frames gives about 50·sqrt(2·900/1024) ≈ 66.
+        if (c.vib_in_band) {
+            EXPECT_NEAR(b.vibrato_cents, 66.0f, 8.0f) << c.cents_hz;
+        } else {
+            EXPECT_LT(b.vibrato_cents, 10.0f) << c.cents_hz;
+        }
+    }
+}
+
+TEST(BlockFeatures, VibratoNeedsFortyPercentVoicedFrames) {
+    const float fps = frames_per_second(48000);
+    FrameFeatures f = synthetic_frames(100, 0.5f, 0.0f);
+    auto voice = [&](std::size_t count) {
+        for (std::size_t i = 0; i < 100; ++i)
+            f.pitch_hz[i] = i < count ? static_cast<float>(300.0 * std::exp2(((i / 4) % 2 ? 0.1 : -0.1))) : 0.0f;
+        return block_features(f, 0, 100, fps).vibrato_cents;
+    };
+    EXPECT_EQ(voice(39), 0.0f);
+    EXPECT_GT(voice(40), 10.0f);
+}
+
+TEST(ModulationBandEnergy, BandsAndDegenerateInput) {
+    const float fps = 46.875f;
+    auto series = [&](double hz, std::size_t m) {
+        std::vector<float> y(m);
+        for (std::size_t i = 0; i < m; ++i)
+            y[i] = static_cast<float>(5.0 + std::sin(2.0 * std::numbers::pi * hz * double(i) / fps));
+        return y;
+    };
+    // The mean is removed; a 4 Hz sine lies in both bands, a 1 Hz sine only
+    // in the total, a 15 Hz sine also only in the total.
+    struct Case {
+        double hz;
+        float lower;
+        double ratio_lo, ratio_hi;
+    };
+    for (const Case c : {Case{4.0, 2.0f, 0.95, 1.0}, Case{1.0, 2.0f, 0.0, 0.05}, Case{15.0, 2.0f, 0.0, 0.05},
+                         Case{6.0, 4.0f, 0.95, 1.0}, Case{3.0, 4.0f, 0.0, 0.1}}) {
+        const auto [band, total] = modulation_band_energy(series(c.hz, 2000), fps, c.lower);
+        ASSERT_GT(total, 0.1) << c.hz;
+        EXPECT_GE(band / total, c.ratio_lo) << c.hz;
+        EXPECT_LE(band / total, c.ratio_hi) << c.hz;
+    }
+    // A constant series has no modulation at all.
+    const auto [cb, ct] = modulation_band_energy(std::vector<float>(100, 3.0f), fps, 2.0f);
+    EXPECT_EQ(cb, 0.0);
+    EXPECT_EQ(ct, 0.0);
+    for (const auto& [y, rate] :
+         {std::pair{series(4.0, 7), fps}, std::pair{series(4.0, 100), 0.0f}, std::pair{series(4.0, 100), -1.0f}}) {
+        EXPECT_EQ(modulation_band_energy(y, rate, 2.0f), (std::pair{0.0, 0.0}));
+    }
+}
+
+TEST(ClassifyBlocks, BlocksCoverTheUnitsAndMapToFrames) {
+    const float fps = frames_per_second(48000);
+    // 45 s of frames; the first 20 s loud, then 20 s silent, then 5 s loud.
+    FrameFeatures f = synthetic_frames(static_cast<std::size_t>(45 * fps), 0.5f, 440.0f);
+    for (std::size_t i = static_cast<std::size_t>(20 * fps); i < static_cast<std::size_t>(40 * fps); ++i)
+        f.rms[i] = 0.0f;
+
+    const std::vector<BlockFeatureVector> v = classify_blocks(f, 450, 200, fps);
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[0].valid, 1u);
+    EXPECT_EQ(v[1].valid, 0u);
+    EXPECT_EQ(v[2].valid, 1u);  // units 400 … 450: frames 1875 … 2109
+    EXPECT_EQ(v[0].pause_ratio, 0.0f);
+    EXPECT_NEAR(v[0].tonality, 1.0f, 0.01f);
+
+    // The same entries as block_features over the matching frame ranges.
+    EXPECT_EQ(block_frame_range(f, 400, 450, fps), (std::pair<std::size_t, std::size_t>{1875, 2109}));
+    EXPECT_EQ(block_frame_range(f, 200, 400, fps), (std::pair<std::size_t, std::size_t>{937, 1875}));
+    EXPECT_EQ(block_frame_range(f, 600, 800, fps), (std::pair<std::size_t, std::size_t>{2109, 2109}));
+    const BlockFeatures last = block_features(f, 1875, 2109, fps);
+    EXPECT_EQ(v[2].pause_ratio, last.pause_ratio);
+    EXPECT_EQ(v[2].mod4hz, last.mod4hz);
+    EXPECT_EQ(v[2].tonality, last.tonality);
+    EXPECT_EQ(v[2].zcr_sd, last.zcr_sd);
+
+    EXPECT_TRUE(classify_blocks(f, 0, 200, fps).empty());
+    EXPECT_EQ(classify_blocks(f, 5, 0, fps).size(), 5u);  // block length 0 taken as 1
+    // Units past the analysed frames give invalid entries, not a read past the end.
+    const std::vector<BlockFeatureVector> beyond = classify_blocks(f, 1000, 200, fps);
+    ASSERT_EQ(beyond.size(), 5u);
+    EXPECT_EQ(beyond[3].valid, 0u);
+    EXPECT_EQ(beyond[4].valid, 0u);
+    for (float bad : {-46.875f, std::numeric_limits<float>::quiet_NaN()}) {
+        for (const BlockFeatureVector& e : classify_blocks(f, 450, 200, bad)) EXPECT_EQ(e.valid, 0u);
+    }
+}
+
+TEST(BlockKind, DecisionRule) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float p, m, t, v;
+        BlockKind kind;
+    };
+    const Case cases[] = {
+        {0.3f, 0.2f, 0.5f, 0.0f, BlockKind::Speech},   // many pauses, not tonal
+        {0.3f, 0.2f, 0.6f, 20.0f, BlockKind::Song},    // tonal with vibrato
+        {0.3f, 0.2f, 0.6f, 5.0f, BlockKind::Music},    // tonal without vibrato
+        {0.1f, 0.5f, 0.5f, 5.0f, BlockKind::Song},     // few pauses, syllable rhythm, tonal
+        {0.1f, 0.2f, 0.2f, 5.0f, BlockKind::Music},    // nothing speech- or song-like
+        {0.2f, 0.5f, 0.5f, 0.0f, BlockKind::Speech},   // moderate pauses with strong 4 Hz rhythm
+        {0.2f, 0.4f, 0.5f, 0.0f, BlockKind::Music},    // moderate pauses, weak rhythm
+        {0.1f, 0.6f, 0.3f, 30.0f, BlockKind::Speech},  // no pauses but speech rhythm, little tone
+        {0.1f, 0.6f, 0.4f, 0.0f, BlockKind::Song},     // the same with more tone
+        {0.12f, 0.5f, 0.1f, 0.0f, BlockKind::Music},   // 0.12 is not above 0.12
+        {0.28f, 0.45f, 0.5f, 0.0f, BlockKind::Music},  // bounds are strict
+        {0.14f, 0.36f, 0.31f, 18.0f, BlockKind::Song}, {0.15f, 0.36f, 0.31f, 18.0f, BlockKind::Music},
+        {nan, 0.6f, 0.2f, 0.0f, BlockKind::Speech},  // NaN fails every comparison
+        {nan, nan, nan, nan, BlockKind::Music},        {0.5f, 0.5f, nan, 0.0f, BlockKind::Music},
+    };
+    for (const Case& c : cases) {
+        BlockFeatures f;
+        f.pause_ratio = c.p;
+        f.mod4hz = c.m;
+        f.tonality = c.t;
+        f.vibrato_cents = c.v;
+        f.valid = true;
+        EXPECT_EQ(block_kind(f), c.kind) << c.p << " " << c.m << " " << c.t << " " << c.v;
+    }
+    EXPECT_EQ(block_kind_label(BlockKind::Speech), "Sprache");
+    EXPECT_EQ(block_kind_label(BlockKind::Song), "Lied");
+    EXPECT_EQ(block_kind_label(BlockKind::Music), "Musik");
+}

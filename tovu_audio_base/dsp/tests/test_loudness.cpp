@@ -1,0 +1,318 @@
+// K-weighted meter, momentary series, true peak and integrated loudness,
+// checked against the BS.1770 calibration, against signals whose loudness is
+// known by construction, and against libebur128 as an independent meter.
+#include "tovu/dsp/loudness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "test_support/loudness_reference.hpp"
+
+namespace {
+
+using namespace tovu::loudness;
+
+// Interleaved sine of `channels` channels; `active` selects the channels that
+// carry it (the others are silent).
+std::vector<float> sine(double freq, double dbfs, double seconds, unsigned rate, unsigned channels = 1,
+                        std::vector<bool> active = {}, double phase = 0.0) {
+    const double amp = std::pow(10.0, dbfs / 20.0);
+    const auto frames = static_cast<std::size_t>(std::llround(seconds * rate));
+    std::vector<float> out(frames * channels, 0.0f);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const float v = static_cast<float>(amp * std::sin(2.0 * std::numbers::pi * freq * i / rate + phase));
+        for (unsigned c = 0; c < channels; ++c)
+            if (active.empty() || active[c]) out[i * channels + c] = v;
+    }
+    return out;
+}
+
+// Raised-cosine fade-in over the first `frames` frames: an abrupt start
+// makes the interpolator overshoot on its own.
+std::vector<float> faded_in(std::vector<float> x, unsigned channels, std::size_t frames = 480) {
+    for (std::size_t i = 0; i < frames && i * channels < x.size(); ++i) {
+        const float g = static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * i / frames));
+        for (unsigned c = 0; c < channels; ++c) x[i * channels + c] *= g;
+    }
+    return x;
+}
+
+std::vector<float> concat(std::initializer_list<std::vector<float>> parts) {
+    std::vector<float> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// White noise with a different level per channel.
+std::vector<float> noise(std::size_t frames, unsigned channels, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> dist(0.0f, 1.0f);
+    std::vector<float> out(frames * channels);
+    for (std::size_t i = 0; i < frames; ++i)
+        for (unsigned c = 0; c < channels; ++c) out[i * channels + c] = 0.1f / (1.0f + c) * dist(rng);
+    return out;
+}
+
+using tovu::test::reference;
+using tovu::test::reference_integrated;
+using tovu::test::reference_true_peak;
+
+double to_db(double v) {
+    return 20.0 * std::log10(v);
+}
+
+// ---------------------------------------------------------------------------
+// Meter
+
+TEST(KWeightedMeter, BlockLengthIsRoundedTenthOfRate) {
+    const struct {
+        std::uint32_t rate;
+        std::uint64_t len;
+    } cases[] = {{48000, 4800}, {44100, 4410}, {22050, 2205}, {25, 3},  // 2.5 rounds away from zero
+                 {15, 2},       {5, 1},        {4, 1},        {1, 1},  {0, 1}};
+    for (const auto& c : cases) {
+        const KWeightedMeter m = k_weighted_meter_new(c.rate);
+        EXPECT_EQ(m.block_len, c.len) << c.rate;
+        EXPECT_TRUE(m.block_mean_squares.empty());
+        EXPECT_EQ(m.block_count, 0u);
+    }
+    // Rate 0 is rate 1, filters included.
+    const KWeightedMeter zero = k_weighted_meter_new(0), one = k_weighted_meter_new(1);
+    EXPECT_EQ(zero.shelf.b0, one.shelf.b0);
+    EXPECT_EQ(zero.shelf.a2, one.shelf.a2);
+    EXPECT_EQ(zero.high_pass.a1, one.high_pass.a1);
+}
+
+TEST(KWeightedMeter, ReportsOnlyCompletedBlocksWhateverTheSplit) {
+    const std::vector<float> x = noise(4800 * 5 + 123, 1, 7);
+    const std::span<const float> all(x);
+
+    KWeightedMeter partial = k_weighted_meter_new(48000);
+    k_weighted_meter_push(partial, all.first(4799));
+    EXPECT_TRUE(partial.block_mean_squares.empty());
+    EXPECT_EQ(partial.block_count, 4799u);
+    k_weighted_meter_push(partial, all.subspan(4799, 1));
+    ASSERT_EQ(partial.block_mean_squares.size(), 1u);
+    EXPECT_EQ(partial.block_count, 0u);
+    k_weighted_meter_push(partial, {});
+    EXPECT_EQ(partial.block_mean_squares.size(), 1u);
+
+    KWeightedMeter whole = k_weighted_meter_new(48000);
+    k_weighted_meter_push(whole, all);
+    ASSERT_EQ(whole.block_mean_squares.size(), 5u);
+    EXPECT_EQ(whole.block_count, 123u);
+    // The first block equals the one fed in two calls, bit for bit.
+    EXPECT_EQ(whole.block_mean_squares[0], partial.block_mean_squares[0]);
+
+    // Odd chunk sizes give the same list and the same state.
+    KWeightedMeter chunked = k_weighted_meter_new(48000);
+    std::mt19937 rng(3);
+    for (std::size_t i = 0; i < x.size();) {
+        const std::size_t n = std::min<std::size_t>(rng() % 7000, x.size() - i);
+        k_weighted_meter_push(chunked, all.subspan(i, n));
+        i += n;
+    }
+    EXPECT_EQ(chunked.block_mean_squares, whole.block_mean_squares);
+    EXPECT_EQ(chunked.block_sum, whole.block_sum);
+    EXPECT_EQ(chunked.block_count, whole.block_count);
+    EXPECT_EQ(chunked.shelf.z1, whole.shelf.z1);
+    EXPECT_EQ(chunked.high_pass.z2, whole.high_pass.z2);
+}
+
+TEST(KWeightedMeter, FullScale997HzReadsMinus3Lufs) {
+    for (std::uint32_t rate : {44100u, 48000u}) {
+        KWeightedMeter m = k_weighted_meter_new(rate);
+        k_weighted_meter_push(m, sine(997.0, 0.0, 3.0, rate));
+        ASSERT_EQ(m.block_mean_squares.size(), 30u);
+        // Settled blocks: 0.5 × the filters' +0.69 dB at 997 Hz (a block
+        // holds no whole number of periods, hence the tolerance).
+        for (std::size_t i = 5; i < 30; ++i) EXPECT_NEAR(m.block_mean_squares[i], 0.586, 0.0015) << rate;
+        const auto series = momentary_loudness_series(m.block_mean_squares, 0, 26);
+        ASSERT_EQ(series.size(), 27u);
+        for (std::size_t i = 5; i < series.size(); ++i) EXPECT_NEAR(series[i], -3.01, 0.01) << rate;
+    }
+}
+
+// The filter and block bookkeeping match an independent meter at common
+// rates: after whole 100 ms blocks its last 400 ms momentary loudness is our
+// last series value.
+TEST(KWeightedMeter, MomentaryAgreesWithReferenceMeter) {
+    for (std::uint32_t rate : {32000u, 44100u, 48000u, 96000u}) {
+        std::vector<float> x = concat({noise(rate * 2, 1, rate), sine(60.0, -12.0, 0.7, rate),
+                                       sine(8000.0, -20.0, 0.5, rate), noise(rate * 3 / 10, 1, 9)});
+        x.resize(x.size() / (rate / 10) * (rate / 10));
+        KWeightedMeter m = k_weighted_meter_new(rate);
+        k_weighted_meter_push(m, x);
+        const auto series = momentary_loudness_series(m.block_mean_squares, 0, m.block_mean_squares.size() - 4);
+
+        double ref = 0.0;
+        ebur128_loudness_momentary(reference(x, 1, rate, EBUR128_MODE_M).get(), &ref);
+        EXPECT_NEAR(series.back(), ref, 0.01) << rate;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Momentary series
+
+TEST(MomentaryLoudness, RangeFloorsAndClamps) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> ms = {1.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, nan};
+    EXPECT_TRUE(momentary_loudness_series(std::span(ms).first(3), 0, 0).empty());
+    EXPECT_EQ(momentary_loudness_series(std::span(ms).first(4), 0, 0).size(), 1u);
+    EXPECT_TRUE(momentary_loudness_series(ms, 3, 2).empty());
+
+    const auto all = momentary_loudness_series(ms, 0, 100);  // limited to what exists
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_FLOAT_EQ(all[0], -0.691f);
+    EXPECT_NEAR(all[1], 10.0 * std::log10(0.75) - 0.691, 1e-5);
+    EXPECT_EQ(all[4], -70.0f);  // digital silence: −120.7 clamped
+    EXPECT_EQ(all[5], -70.0f);  // not a number
+
+    const auto tail = momentary_loudness_series(ms, 2, 3);
+    ASSERT_EQ(tail.size(), 2u);
+    EXPECT_EQ(tail[0], all[2]);
+}
+
+// ---------------------------------------------------------------------------
+// True peak
+
+TEST(TruePeak, SamplePeakCases) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(measure_true_peak({}, 2, true), 0.0f);
+    const std::vector<float> with_nan = {0.1f, nan, -0.5f, 0.25f};
+    EXPECT_EQ(measure_true_peak(with_nan, 1, false), 0.5f);
+    EXPECT_EQ(measure_true_peak(with_nan, 0, true), 0.5f);  // 0 channels = mono; too short to oversample
+
+    // Quarter-rate sine at 45°: samples ±0.7071, true peak 1.
+    const std::vector<float> raw = sine(12000.0, 0.0, 0.1, 48000, 1, {}, std::numbers::pi / 4);
+    const std::vector<float> q = faded_in(raw, 1);
+    EXPECT_NEAR(measure_true_peak(q, 1, false), 0.70711f, 1e-5);
+    EXPECT_NEAR(measure_true_peak(std::span(raw).first(31), 1, true), 0.70711f, 1e-5);
+    EXPECT_GT(measure_true_peak(std::span(raw).first(32), 1, true), 0.95f);
+    EXPECT_NEAR(measure_true_peak(q, 1, true), 1.0f, 1e-4);
+    EXPECT_NEAR(measure_true_peak(q, 0, true), 1.0f, 1e-4);
+}
+
+TEST(TruePeak, ChannelsAreInterpolatedSeparately) {
+    const unsigned rate = 48000;
+    // Right: quarter-rate sine at 45° with amplitude 0.8 (true peak 0.8);
+    // left: silent, or a quarter-rate sine at 0° whose samples hit its peak
+    // 0.5. Interleaving the two into one stream would give other peaks.
+    const std::vector<float> right =
+        faded_in(sine(12000.0, to_db(0.8), 0.2, rate, 2, {false, true}, std::numbers::pi / 4), 2);
+    EXPECT_NEAR(measure_true_peak(right, 2, false), 0.5657f, 1e-4);
+    EXPECT_NEAR(measure_true_peak(right, 2, true), 0.8f, 1e-4);
+    std::vector<float> both = right;
+    const std::vector<float> left = faded_in(sine(12000.0, to_db(0.5), 0.2, rate, 1, {}, std::numbers::pi / 2), 1);
+    for (std::size_t i = 0; i < left.size(); ++i) both[2 * i] = left[i];
+    EXPECT_NEAR(measure_true_peak(both, 2, true), 0.8f, 1e-4);
+    // The left channel alone, as the first of three channels.
+    std::vector<float> three(left.size() * 3, 0.0f);
+    for (std::size_t i = 0; i < left.size(); ++i) three[3 * i] = left[i];
+    EXPECT_NEAR(measure_true_peak(three, 3, true), 0.5f, 1e-3);
+}
+
+// A short burst gives the same true peak wherever it lies, also across the
+// 4096-frame chunks in which a channel is filtered.
+TEST(TruePeak, IndependentOfChunkPosition) {
+    // 40 samples of a quarter-rate sine at 45°: sample peak 0.707, true peak about 1.
+    const std::vector<float> burst = sine(12000.0, 0.0, 40.0 / 48000, 48000, 1, {}, std::numbers::pi / 4);
+    auto place = [&](std::size_t at) {
+        std::vector<float> x(20000, 0.0f);
+        std::copy(burst.begin(), burst.end(), x.begin() + static_cast<std::ptrdiff_t>(at));
+        return measure_true_peak(x, 1, true);
+    };
+    const float expected = place(1000);
+    EXPECT_GT(expected, 0.95f);
+    for (std::size_t at : {4096 - 40, 4096 - 12, 4096 - 1, 4096, 8192 - 5, 12288 - 20})
+        EXPECT_NEAR(place(at), expected, 1e-6) << at;
+}
+
+TEST(TruePeak, AgreesWithReferenceMeter) {
+    const struct {
+        const char* name;
+        unsigned rate;
+        unsigned channels;
+        std::vector<float> x;
+    } cases[] = {
+        {"997 Hz", 48000, 1, sine(997.0, -3.0, 1.0, 48000)},
+        {"quarter rate 45°", 48000, 2, sine(12000.0, -6.0, 1.0, 48000, 2, {}, std::numbers::pi / 4)},
+        {"near Nyquist, right only", 44100, 2, sine(19000.0, -2.0, 1.0, 44100, 2, {false, true}, 0.3)},
+        {"noise", 48000, 2, noise(48000, 2, 5)},
+        {"sines and noise", 44100, 1, concat({sine(5000.0, -1.0, 0.3, 44100, 1, {}, 1.1), noise(30000, 1, 2)})},
+    };
+    for (const auto& c : cases) {
+        const double ours = measure_true_peak(c.x, c.channels, true);
+        const double ref = reference_true_peak(c.x, c.channels, c.rate);
+        EXPECT_NEAR(to_db(ours), to_db(ref), 0.2) << c.name;
+        EXPECT_GE(ours, measure_true_peak(c.x, c.channels, false)) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Integrated loudness
+
+TEST(IntegratedLoudness, KnownSignalsAndReferenceMeter) {
+    constexpr unsigned R = 48000;
+    const auto st = [](double db, double s) { return sine(1000.0, db, s, R, 2); };
+    const auto mono = [](double db, double s) { return sine(1000.0, db, s, R, 1); };
+    const struct {
+        const char* name;
+        unsigned channels;
+        std::vector<float> x;
+        double expected;
+    } cases[] = {
+        {"stereo -23 dBFS", 2, st(-23, 20), -23.0},
+        {"stereo -33 dBFS", 2, st(-33, 20), -33.0},
+        {"mono -23 dBFS", 1, mono(-23, 20), -26.0},
+        {"mono -33 dBFS", 1, mono(-33, 20), -36.0},
+        {"relative gate", 2, concat({st(-36, 10), st(-23, 60), st(-36, 10)}), -23.0},
+        {"absolute gate", 2, concat({st(-72, 10), st(-36, 10), st(-23, 60), st(-36, 10), st(-72, 10)}), -23.0},
+        {"power mean", 2, concat({st(-26, 20), st(-20, 20.1), st(-26, 20)}), -23.0},
+        {"997 Hz full scale, one channel of two", 2, sine(997.0, 0.0, 5.0, R, 2, {true, false}), -3.01},
+        {"997 Hz full scale, both channels", 2, sine(997.0, 0.0, 5.0, R, 2), 0.0},
+    };
+    for (const auto& c : cases) {
+        const double ours = integrated_loudness(c.x, c.channels, R);
+        EXPECT_NEAR(ours, c.expected, 0.1) << c.name;
+        EXPECT_NEAR(ours, reference_integrated(c.x, c.channels, R), 0.05) << c.name;
+    }
+}
+
+// Every channel count and common rates (the filter runs several channels
+// at once) against the reference meter.
+TEST(IntegratedLoudness, ChannelCountsAndRatesAgreeWithReferenceMeter) {
+    for (unsigned channels = 1; channels <= 7; ++channels) {
+        for (unsigned rate : {44100u, 48000u}) {
+            std::vector<float> x = concat({noise(rate * 3, channels, channels), sine(440.0, -40, 2.0, rate, channels)});
+            EXPECT_NEAR(integrated_loudness(x, channels, rate), reference_integrated(x, channels, rate), 0.05)
+                << channels << " channels at " << rate;
+        }
+    }
+    const std::vector<float> x = noise(96000 * 4, 2, 11);
+    EXPECT_NEAR(integrated_loudness(x, 2, 96000), reference_integrated(x, 2, 96000), 0.05);
+}
+
+TEST(IntegratedLoudness, NothingToMeasureGivesMinus70) {
+    EXPECT_EQ(integrated_loudness({}, 2, 48000), -70.0f);
+    EXPECT_EQ(integrated_loudness(std::vector<float>(48000 * 2, 0.0f), 2, 48000), -70.0f);
+    const std::vector<float> short_sine = sine(1000.0, -10.0, 0.39, 48000);
+    EXPECT_EQ(integrated_loudness(short_sine, 1, 48000), -70.0f);
+    EXPECT_NEAR(integrated_loudness(sine(1000.0, -10.0, 0.4, 48000), 1, 48000), -13.0, 0.3);
+    EXPECT_EQ(integrated_loudness(std::vector<float>(100, 0.5f), 1, 4), -70.0f);        // hop of 0 frames
+    EXPECT_EQ(integrated_loudness(sine(1000.0, -80.0, 2.0, 48000), 1, 48000), -70.0f);  // below the gate
+    // A trailing incomplete frame is ignored; 0 channels is mono.
+    std::vector<float> odd = sine(1000.0, -20.0, 1.0, 48000, 2);
+    const float even = integrated_loudness(odd, 2, 48000);
+    odd.push_back(1.0f);
+    EXPECT_EQ(integrated_loudness(odd, 2, 48000), even);
+    const std::vector<float> m = sine(1000.0, -20.0, 1.0, 48000);
+    EXPECT_EQ(integrated_loudness(m, 0, 48000), integrated_loudness(m, 1, 48000));
+}
+
+}  // namespace

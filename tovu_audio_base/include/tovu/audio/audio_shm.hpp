@@ -1,0 +1,191 @@
+// The audio shared memory between the capture program and the main program:
+// a POSIX shared-memory object holding a 128-byte header and behind it a ring
+// of interleaved 32-bit float samples. The capture program is the ring's only
+// writer; the main program reads the ring and sends commands through two
+// header fields. Both sides access header fields only as lock-free atomics of
+// their own width, so no access tears across the two processes.
+#pragma once
+
+#include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "tovu/core/error.hpp"
+
+namespace tovu {
+
+static_assert(std::endian::native == std::endian::little, "the header layout is little-endian");
+
+inline constexpr std::string_view kAudioShmName = "tovu_verazed_audio";
+inline constexpr std::uint64_t kAudioShmHeaderSize = 128;
+// "TOVU" read as a big-endian number; stored little-endian the bytes are 55 56 4F 54.
+inline constexpr std::uint32_t kAudioShmMagic = 0x544F5655;
+inline constexpr std::uint32_t kAudioShmVersion = 1;
+// Size of the capture program's object: a ring of 33,554,304 bytes.
+inline constexpr std::uint64_t kCaptureShmSize = 33554432;
+// Size of the main program's stand-by object (its ring is never written).
+inline constexpr std::uint64_t kStandbyShmSize = 1024;
+// A mapping of this length or less is not taken for a capture program's ring.
+inline constexpr std::uint64_t kMaxNonCaptureShmLength = kAudioShmHeaderSize + 4096;
+
+// Bytes 0 to 127 of the object.
+struct AudioShmHeader {
+    std::uint32_t magic;
+    std::uint32_t version;
+    std::uint64_t total_size;  // size of the whole object (header and ring)
+    std::uint64_t write_pos;   // ring bytes written since the header was written; never wraps
+    std::uint64_t read_pos;    // ring bytes consumed by the reader; never wraps
+    std::uint32_t sample_rate;
+    std::uint16_t channels;  // readers take 0 as 1
+    std::uint16_t bits_per_sample;
+    std::uint8_t recording;      // 1 while the capture program writes its raw file
+    std::uint8_t output_format;  // 0 raw, 1 wav64 (informational)
+    std::uint8_t reserved_42[6];
+    std::uint64_t channel_mask;  // bit n for each active device channel n below 64
+    std::uint32_t command_seq;   // incremented (wrapping) after each command
+    std::uint8_t command;        // 1 start, 2 arm on signal, any other value stop
+    std::uint8_t show_window_seq;
+    std::uint8_t reserved_62[2];
+    std::uint32_t write_error_count;  // raw-file open/write/flush failures
+    std::uint32_t gap_count;          // recording gaps
+    std::uint32_t overrun_count;      // writes that pushed read_pos forward
+    std::uint8_t reserved_76[44];
+    std::uint64_t reserved;
+};
+static_assert(sizeof(AudioShmHeader) == kAudioShmHeaderSize);
+static_assert(offsetof(AudioShmHeader, total_size) == 8 && offsetof(AudioShmHeader, read_pos) == 24);
+static_assert(offsetof(AudioShmHeader, channel_mask) == 48 && offsetof(AudioShmHeader, command) == 60);
+static_assert(offsetof(AudioShmHeader, write_error_count) == 64 && offsetof(AudioShmHeader, reserved) == 120);
+
+// Atomic access to one header field (the field's own width, lock-free).
+template <class T>
+T shm_load(const T& field, std::memory_order order = std::memory_order_relaxed) {
+    static_assert(std::atomic_ref<T>::is_always_lock_free);
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(order);
+}
+template <class T>
+void shm_store(T& field, std::type_identity_t<T> value, std::memory_order order = std::memory_order_relaxed) {
+    static_assert(std::atomic_ref<T>::is_always_lock_free);
+    std::atomic_ref<T>(field).store(value, order);
+}
+// Adds one to a counter that has a single writer (plain read-increment-store).
+inline void shm_bump_counter(std::uint32_t& counter) {
+    shm_store(counter, shm_load(counter) + 1);
+}
+
+// One mapped shared-memory object. Move-only; the programs share one holder
+// by reference counting. Releasing it unmaps and closes the descriptor but
+// never removes the object's name.
+class ShmMapping {
+public:
+    ShmMapping(ShmMapping&& other) noexcept;
+    ShmMapping& operator=(ShmMapping&& other) noexcept;
+    ShmMapping(const ShmMapping&) = delete;
+    ShmMapping& operator=(const ShmMapping&) = delete;
+    ~ShmMapping();
+
+    const std::string& name() const { return name_; }
+    std::byte* address() const { return address_; }
+    // Bytes mapped: the length given at creation, or the object's size when opened.
+    std::uint64_t length() const { return length_; }
+    int descriptor() const { return descriptor_; }
+
+    // The header; only when length() is at least 128.
+    AudioShmHeader& header() const { return *reinterpret_cast<AudioShmHeader*>(address_); }
+    // Ring capacity C: this mapping's length minus the header (0 when smaller).
+    std::uint64_t ring_capacity() const { return length_ > kAudioShmHeaderSize ? length_ - kAudioShmHeaderSize : 0; }
+
+private:
+    friend Result<ShmMapping> create_shm(std::string_view name, std::uint64_t length);
+    friend Result<ShmMapping> open_shm(std::string_view name);
+    ShmMapping(std::string name, std::byte* address, std::uint64_t length, int descriptor)
+        : name_(std::move(name)), address_(address), length_(length), descriptor_(descriptor) {}
+    void release() noexcept;
+
+    std::string name_;
+    std::byte* address_ = nullptr;
+    std::uint64_t length_ = 0;
+    int descriptor_ = -1;
+};
+
+// Makes (or opens, when it exists) the object `name`, sets its size to
+// `length` and maps it. The object is readable and writable by its owner
+// only. The header is not touched.
+Result<ShmMapping> create_shm(std::string_view name, std::uint64_t length);
+// Opens an existing object and maps all of it. The header is not examined.
+Result<ShmMapping> open_shm(std::string_view name);
+// Removes any object of that name, creates it anew with `length` bytes (at
+// least 128) and writes the default header (48000 Hz, 2 channels, mask 3).
+Result<ShmMapping> recreate_audio_shm(std::uint64_t length, std::string_view name = kAudioShmName);
+
+// Values of a freshly written header.
+struct AudioShmHeaderValues {
+    std::uint32_t sample_rate = 48000;
+    std::uint16_t channels = 2;
+    std::uint64_t channel_mask = 3;
+    std::uint8_t recording = 0;
+    std::uint8_t output_format = 0;
+};
+// Rewrites the whole header: magic, version, total_size = the mapping's
+// length, positions 0, the given values, 32 bits per sample, commands,
+// counters and reserved bytes 0. Needs a mapping of at least 128 bytes.
+void write_audio_shm_header(const ShmMapping& shm, const AudioShmHeaderValues& values);
+
+// Magic right, version 1 and total_size at least 128.
+bool audio_shm_header_valid(const ShmMapping& shm);
+// A valid header in a mapping long enough to be a capture program's ring.
+bool is_capture_audio_shm(const ShmMapping& shm);
+
+// What a reader shows of the header, with the fallbacks for an invalid one
+// (1 channel, not recording, counters 0) and 0 channels read as 1.
+struct AudioShmStatus {
+    bool valid = false;
+    std::uint32_t sample_rate = 0;  // 0 when the header is invalid
+    std::uint16_t channels = 1;
+    bool recording = false;
+    std::uint32_t write_error_count = 0;
+    std::uint32_t gap_count = 0;
+    std::uint32_t overrun_count = 0;
+};
+AudioShmStatus read_audio_shm_status(const ShmMapping& shm);
+
+// Writes one block into the ring (the single writer). Whole samples only; a
+// block longer than C - 4 bytes is cut to its first C - 4 bytes; nothing is
+// written when C is 4 or less. When the reader has fallen behind, read_pos is
+// pushed forward so that exactly C - 4 bytes stay unread and overrun_count
+// grows by one. write_pos is published after the copy. Returns the bytes written.
+std::size_t shm_ring_write(const ShmMapping& shm, std::span<const std::byte> block);
+// Copies the unread bytes (whole samples, at most out.size()) in stream order
+// and advances read_pos by that many. When the writer pushes read_pos during
+// the copy, the copy is discarded and repeated from the new position, so no
+// byte is handed out that was overwritten, twice, or out of order.
+std::size_t shm_ring_read(const ShmMapping& shm, std::span<std::byte> out);
+
+enum class ShmCommand : std::uint8_t { Stop = 0, Start = 1, ArmThreshold = 2 };
+// 1 Start, 2 ArmThreshold, any other value Stop.
+ShmCommand decode_shm_command(std::uint8_t value);
+// Stores the command byte, then increments command_seq (wrapping).
+void send_shm_command(const ShmMapping& shm, ShmCommand command);
+// Asks a running capture program to show its window (show_window_seq + 1, wrapping).
+void request_show_window(const ShmMapping& shm);
+
+// The receiving side of the commands: remembers the last command_seq seen
+// (from the header at construction, so earlier commands are not acted upon).
+class ShmCommandReceiver {
+public:
+    explicit ShmCommandReceiver(const ShmMapping& shm);
+    // The command to act upon when command_seq changed since the last poll;
+    // several commands in between give the last one.
+    std::optional<ShmCommand> poll(const ShmMapping& shm);
+
+private:
+    std::uint32_t last_seq_;
+};
+
+}  // namespace tovu

@@ -1,0 +1,123 @@
+// The capture program's write path: picking the selected channels out of
+// the device's interleaved blocks, and the buffered, append-only writer of
+// session.raw with its frame-boundary repair after write errors.
+//
+// session.raw has no header: frames of 32-bit little-endian floats, one
+// sample per selected channel, in ascending device-channel order (a channel
+// selected twice appears twice in a row). Its channel count and rate are in
+// session_format.json beside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "tovu/core/error.hpp"
+
+namespace tovu::capture {
+
+inline constexpr std::size_t kRawWriterBufferSize = 262144;
+
+// Buffered writer of a raw file opened for appending. Not thread-safe: its
+// owner keeps it behind a lock (the audio thread writes and flushes it, the
+// shutdown flushes it a last time).
+//
+// After a failed write-out the bytes the file did not take stay in the
+// buffer and go out with the next successful flush, so a passing problem
+// (a full disk that is cleared) loses only the blocks refused meanwhile.
+class RawWriter {
+public:
+    // Opens (creating with mode 0666 less the umask) `path` for appending.
+    static IoResult<RawWriter> open_append(const std::filesystem::path& path,
+                                           std::size_t buffer_size = kRawWriterBufferSize);
+
+    RawWriter(RawWriter&& other) noexcept;
+    RawWriter& operator=(RawWriter&& other) noexcept;
+    RawWriter(const RawWriter&) = delete;
+    RawWriter& operator=(const RawWriter&) = delete;
+    // Writes out what is buffered (errors ignored) and closes the file.
+    ~RawWriter();
+
+    // Appends through the buffer. When the bytes do not fit into its free
+    // part the buffer is written out first; bytes at least as long as the
+    // buffer then go straight to the file. On an error the new bytes are not
+    // taken (a direct write may have written a part of them).
+    IoResult<void> write(std::span<const std::byte> bytes);
+    // Writes the buffer out (no sync to the disk).
+    IoResult<void> flush();
+    // Writes the buffer out and syncs the file's data to the disk; for the
+    // end of a recording (shutdown, signal handler's orderly exit).
+    IoResult<void> finish();
+    // Writes bytes to the file past the buffer (interrupted writes are
+    // retried; a write that takes no bytes fails with "failed to write whole
+    // buffer").
+    IoResult<void> write_direct(std::span<const std::byte> bytes);
+    // The file's current size on disk (without the buffered bytes).
+    IoResult<std::uint64_t> file_size() const;
+
+    std::size_t buffered() const { return used_; }
+
+private:
+    RawWriter(int fd, std::size_t buffer_size);
+    void close_fd() noexcept;
+
+    int fd_ = -1;
+    std::vector<std::byte> buffer_;
+    std::size_t used_ = 0;
+};
+
+// Appends one block of whole frames. When `pad_pending` is set (an earlier
+// write failed, maybe in the middle of a frame), the writer is flushed first
+// and the file is padded with zero bytes to the next multiple of
+// `frame_bytes` (logged as a warning); `pad_pending` is cleared only when
+// that succeeded. Any failure returns the I/O error.
+IoResult<void> write_raw_frames(RawWriter& writer, bool& pad_pending, std::size_t frame_bytes,
+                                std::span<const std::byte> bytes);
+
+// Picks the selected channels out of interleaved device samples. The device
+// channel of each incoming sample follows from a phase that is carried from
+// block to block, so blocks need not end on a frame boundary.
+//
+// Output frames hold the selected channels in ascending device-channel
+// order, each as often as it is selected. A selected channel the device
+// does not have yields 0.0 at the end of each frame, so every frame keeps
+// the size of the selection.
+class ChannelPicker {
+public:
+    // Takes the current selection and the device's channel count (0 counts
+    // as 1). The phase restarts at 0 when the channel count changes (blocks
+    // of the device always begin with a whole frame).
+    void configure(std::span<const std::uint16_t> selection, std::uint16_t device_channels);
+    // Appends the selected samples of `block` to `out`.
+    void pick(std::span<const float> block, std::vector<float>& out);
+
+    // Samples per output frame: the number of selection entries.
+    std::size_t frame_size() const { return frame_size_; }
+    // Device channel of the next incoming sample.
+    std::size_t phase() const { return phase_; }
+
+private:
+    void pick_one(float sample, std::vector<float>& out);
+
+    std::vector<std::uint16_t> selection_;
+    std::size_t device_channels_ = 1;
+    std::size_t frame_size_ = 0;
+    std::size_t phase_ = 0;
+    std::vector<std::uint16_t> picks_;         // present channels, ascending, repeated as selected
+    std::vector<std::uint16_t> multiplicity_;  // per device channel
+    std::size_t missing_ = 0;                  // entries beyond the device's channels
+    bool identity_ = false;                    // every device channel exactly once
+    bool configured_ = false;
+};
+
+// The largest absolute value of the samples and `peak`; NaN changes nothing.
+float peak_abs(std::span<const float> samples, float peak = 0.0f);
+
+// The samples as the bytes of 32-bit little-endian floats.
+inline std::span<const std::byte> sample_bytes(std::span<const float> samples) {
+    return std::as_bytes(samples);
+}
+
+}  // namespace tovu::capture

@@ -1,0 +1,58 @@
+// The output and input device lists and the rule that tells devices of
+// equal names apart.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tovu/audio/alsa_device.hpp"
+#include "tovu/audio/audio_error.hpp"
+#include "tovu/core/error.hpp"
+
+namespace tovu::audio {
+
+struct OutputDevice {
+    Device device;
+    StreamConfig config;  // the device's default output configuration
+};
+
+// The device named `name` (or, when none is given, the one in the main
+// program's settings); the default output device when the name is empty or
+// matches no device.
+AudioResult<OutputDevice> find_output_device(const std::optional<std::string>& name);
+
+// The device find_output_device describes, without opening it.
+AudioResult<Device> choose_output_device(const std::optional<std::string>& name);
+
+// Labels of the devices that can play; empty when they cannot be listed.
+std::vector<std::string> list_output_device_labels();
+
+struct InputDeviceInfo {
+    std::string label;
+    std::string alsa_id;
+    std::vector<std::uint32_t> sample_rates;  // one entry; 0 when unreadable
+    std::uint16_t channels = 0;               // 0 when unreadable
+    bool operator==(const InputDeviceInfo&) const = default;
+};
+
+// The devices that can record, labelled, with their default input
+// configuration. Fails (Audio case) when the devices cannot be listed.
+Result<std::vector<InputDeviceInfo>> list_input_device_names();
+
+// The device's name, or "Unbekannt".
+std::string device_display_name(const Device& device);
+// The device's ALSA identifier; an identifier of the form Device("…") gives
+// only the text inside.
+std::string device_alsa_id(const Device& device);
+// The display name, or with `with_id` "Name (alsa-id)".
+std::string device_unique_label(const Device& device, bool with_id);
+// True when `name` is the display name or the label with identifier.
+bool device_matches_name(const Device& device, std::string_view name);
+// Labels for a list of devices: with identifier exactly for the devices whose
+// display name occurs more than once in the list; order kept.
+std::vector<std::string> unique_device_labels(const std::vector<Device>& devices);
+
+}  // namespace tovu::audio

@@ -1,0 +1,30 @@
+// Process checks by process ID and kernel process name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovu {
+
+// The kernel's name of a process (/proc/<pid>/comm, trimmed, at most 15
+// characters); nothing for pid <= 0, a missing process or an empty name.
+std::optional<std::string> read_process_name(std::int32_t pid);
+
+// The word every program name of the suite starts with.
+inline constexpr std::string_view kProductWord = "tovu";
+
+// True when the process exists: a signal 0 to it succeeds or fails only for
+// lack of permission. False for pid <= 0.
+bool process_exists(std::int32_t pid);
+// True when `pid` is a live program of the suite: it exists and its name
+// cannot be read or begins with the product word.
+bool is_suite_program_alive(std::int32_t pid);
+// True when `pid` is a live instance of `program`: it exists and its name
+// cannot be read or equals `program` as the kernel keeps it (15 characters).
+// Use this where the caller knows which program it looks for, so a reused
+// process ID of another program of the suite does not count.
+bool is_program_alive(std::int32_t pid, std::string_view program);
+
+}  // namespace tovu

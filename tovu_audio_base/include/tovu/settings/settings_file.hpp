@@ -1,0 +1,51 @@
+// The settings load rule shared by every JSON settings file in the work
+// folder: a missing file is created with the defaults, an unreadable file is
+// an Io error and stays, a file that does not parse is moved aside to
+// "<name>.json.broken" with a warning.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "tovu/core/error.hpp"
+#include "tovu/core/json_io.hpp"
+#include "tovu/core/paths.hpp"
+
+namespace tovu::config {
+
+// Writes the record's JSON form (its to_json_value) to work_dir()/file_name,
+// creating the work folder first.
+template <class T>
+VoidResult save_settings(std::string_view file_name, const T& rec) {
+    return save_json_file(work_dir(), file_name, [&] { return to_json_value(rec); });
+}
+
+// Non-template core of load_settings. Reads work_dir()/file_name and hands
+// the parsed document to `decode`, which throws JsonError when it does not
+// fit. Returns false when the file's status cannot be read (the caller
+// writes defaults), true after a successful decode, or:
+//  - an Io error when the file cannot be read as UTF-8 text,
+//  - a Json error after moving a broken file aside (logged under log_target).
+Result<bool> read_settings_file(std::string_view file_name, std::string_view log_target,
+                                const std::function<void(const Json&)>& decode,
+                                std::span<const std::string_view> map_keys);
+
+// Loads the record from work_dir()/file_name through its read_json; a
+// missing file is created with defaults() and that record returned. Objects
+// under `map_keys` are free-form maps (a repeated name keeps its last value).
+template <class T>
+Result<T> load_settings(std::string_view file_name, std::string_view log_target, T (*defaults)(),
+                        std::span<const std::string_view> map_keys = {}) {
+    std::optional<T> decoded;
+    auto found = read_settings_file(
+        file_name, log_target, [&](const Json& doc) { read_json(doc, decoded.emplace()); }, map_keys);
+    if (!found) return std::unexpected(found.error());
+    if (*found) return std::move(*decoded);
+    T rec = defaults();
+    if (auto r = save_settings(file_name, rec); !r) return std::unexpected(r.error());
+    return rec;
+}
+
+}  // namespace tovu::config

@@ -1,0 +1,54 @@
+// The title list of a session, stored as tracklist.json in the session
+// folder. Unlike the settings files, a broken list is neither moved aside nor
+// replaced with defaults: load and save report plain I/O errors and the
+// caller decides.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tovu/core/error.hpp"
+
+namespace tovu {
+
+namespace fs = std::filesystem;
+
+struct TrackEntry {
+    std::string title;
+    std::string artist;
+    std::string album;
+    // One text per part of the title schema.
+    std::vector<std::string> parts;
+    std::uint32_t track_number = 0;
+    std::uint64_t start_sample = 0;
+    std::uint64_t end_sample = 0;
+    // The rate the two positions count in.
+    std::uint32_t sample_rate = 0;
+    std::optional<std::uint64_t> start_marker_id;
+    std::optional<std::uint64_t> end_marker_id;
+
+    bool operator==(const TrackEntry&) const = default;
+};
+
+struct TrackList {
+    std::vector<TrackEntry> tracks;
+    std::uint32_t sample_rate = 0;
+    std::string album;
+
+    bool operator==(const TrackList&) const = default;
+};
+
+// Writes the list as pretty JSON through write_file_atomic. Creates no
+// folders. A text that is not UTF-8 gives an error with
+// std::errc::bad_message before anything is written.
+IoResult<void> save_track_list(const TrackList& list, const fs::path& path);
+
+// Reads the list. Read errors come as the system gives them; a text that
+// does not parse gives std::errc::bad_message ("invalid data"), one that ends
+// too early std::errc::no_message_available ("unexpected end of file").
+IoResult<TrackList> load_track_list(const fs::path& path);
+
+}  // namespace tovu

@@ -1,0 +1,82 @@
+// Update check and installation of the suite's programs from the release
+// server: the check for a newer release, the update of the running program,
+// of a program beside it, and of the whole suite with rollback. Every
+// operation blocks (network and file work) and belongs on a worker thread;
+// errors are plain German texts.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tovu/update/update_service.hpp"
+
+namespace tovu::update {
+
+namespace fs = std::filesystem;
+
+// The repository on the release server, and the word an asset's name must
+// contain besides the target.
+inline constexpr std::string_view kRepoName = "tovuAudioRecord";
+inline constexpr std::string_view kAssetIdentifier = "tovuAudioRecord";
+
+struct UpdateSettings {
+    // Scheme and host of the release server (HTTPS only).
+    std::string server = "https://releases.tovu.example";
+    // Account that owns the repository.
+    std::string owner = "tovu";
+    // For tests: a PEM file with the CA that signed the server's certificate;
+    // it replaces the system's CA bundle. Empty: the system's bundle.
+    fs::path ca_file;
+    // For tests: stands in for the running program's own file. Empty: the
+    // file of the running process.
+    fs::path program_file;
+};
+
+// The process-wide settings (a copy); every operation reads them once.
+UpdateSettings settings();
+void set_settings(UpdateSettings s);
+
+struct UpdateInfo {
+    std::string current_version;
+    std::string latest_version;
+    // The release notes, trimmed; absent when empty or only white space.
+    std::optional<std::string> notes;
+};
+
+struct InstalledFile {
+    fs::path path;                   // the program file now installed
+    std::optional<fs::path> backup;  // the old file set aside, when there was one
+};
+
+// Nothing: no newer release with an asset for this target.
+std::expected<std::optional<UpdateInfo>, std::string> check_for_update(std::string_view bin_name,
+                                                                       std::string_view current_version,
+                                                                       std::string_view target);
+
+// Replaces the running program's own file with the newest release; gives the
+// installed version (the current one when nothing newer exists).
+std::expected<std::string, std::string> install_update(std::string_view bin_name, std::string_view current_version,
+                                                       std::string_view target);
+
+// Replaces the program `name` beside the running program, setting the old
+// file aside as "<name>.old" first. Nothing: already current (the old file
+// is back under its name).
+std::expected<std::optional<InstalledFile>, std::string> install_sibling(std::string_view name,
+                                                                         std::string_view current_version,
+                                                                         std::string_view target);
+
+// Replaces tovu_verazed, tovu_editor and tovu_rec_main; when the last fails,
+// the first two are restored. Gives the installed version of tovu_rec_main.
+std::expected<std::string, std::string> install_bundle(std::string_view current_version, std::string_view target);
+
+// An updater with the settings above; `install_path` empty means the running
+// program's own file.
+std::expected<update_service::Updater, std::string> make_updater(std::string_view bin_name,
+                                                                 std::string_view current_version,
+                                                                 std::string_view target,
+                                                                 const fs::path& install_path = {});
+
+}  // namespace tovu::update

@@ -1,0 +1,227 @@
+// The settings load rule on real files in a temporary HOME: missing files,
+// unreadable files, broken files and their rescue, unknown keys.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/shared.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "test_support/test_env.hpp"
+
+using namespace tovu;
+using namespace tovu::config;
+namespace fs = std::filesystem;
+using tovu::test::LogCapture;
+using tovu::test::read_file;
+using tovu::test::TempHome;
+using tovu::test::write_file;
+
+namespace {
+
+// Loads a file through its loader and reduces the result to its error (none on success).
+struct Loader {
+    const char* file;
+    const char* log_target;
+    std::function<std::optional<BaseError>()> load;
+};
+
+template <class F>
+std::function<std::optional<BaseError>()> as_load(F f) {
+    return [f]() -> std::optional<BaseError> {
+        auto r = f();
+        if (r) return std::nullopt;
+        return r.error();
+    };
+}
+
+const Loader kLoaders[] = {
+    {"main_config.json", "tovu_audio_base::config::rec_main", as_load(load_main_config)},
+    {"main_to_all.json", "tovu_audio_base::config::shared", as_load(load_main_to_all)},
+    {"verazed_config.json", "tovu_audio_base::config::verazed", as_load(load_verazed_config)},
+    {"verazed_to_all.json", "tovu_audio_base::config::shared", as_load(load_verazed_to_all)},
+    {"session.json", "tovu_audio_base::config::rec_main", as_load(load_session_config)},
+};
+
+}  // namespace
+
+TEST(SettingsLoadRule, BrokenFilesAreMovedAsideWithAWarning) {
+    struct Case {
+        const char* content;
+        const char* error_part;
+    };
+    const Case cases[] = {
+        {"", "parse error"},
+        {"{\"setup_done\": true}{\"setup_done\": true}", "parse error"},
+        {"\"setup_done\"", "invalid type"},
+        {"{\"setup_done\": \"yes\"}", "invalid type"},
+        {"{\"setup_done\": true, \"setup_done\": false}", "duplicate field `setup_done`"},
+        {"{\"setup_done\": true, \"audio_backend\": \"alsa\"}", "unknown variant `alsa`"},
+        {"{\"setup_done\": true, \"title_schema\": {\"parts\": [{\"heading\": \"a\", \"heading\": \"b\"}]}}",
+         "duplicate field `heading`"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        TempHome home;
+        const fs::path path = home.work_dir() / "main_config.json";
+        const fs::path rescue = home.work_dir() / "main_config.json.broken";
+        write_file(path, c.content);
+        LogCapture logs;
+        auto r = load_main_config();
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().kind(), BaseError::Kind::Json);
+        EXPECT_NE(r.error().message().find(c.error_part), std::string::npos) << r.error().message();
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(read_file(rescue), c.content);
+        const auto records = logs.records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].level, log::Level::Warn);
+        EXPECT_EQ(records[0].target, "tovu_audio_base::config::rec_main");
+        EXPECT_EQ(records[0].message, fmt::format("{} defekt ({}) – gerettet nach {}", path.string(),
+                                                  r.error().message(), rescue.string()));
+
+        // The next load finds no file and writes the defaults.
+        auto again = load_main_config();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, default_main_config());
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_EQ(read_file(rescue), c.content);
+    }
+}
+
+TEST(SettingsLoadRule, EveryLoaderRescuesUnderItsOwnTarget) {
+    TempHome home;
+    for (const auto& l : kLoaders) {
+        SCOPED_TRACE(l.file);
+        const fs::path path = home.work_dir() / l.file;
+        // An older rescue file is replaced.
+        write_file(fs::path(path.string() + ".broken"), "alt");
+        write_file(path, "[]");
+        LogCapture logs;
+        auto err = l.load();
+        ASSERT_TRUE(err);
+        EXPECT_EQ(err->kind(), BaseError::Kind::Json);
+        EXPECT_TRUE(logs.contains(log::Level::Warn, l.log_target, "defekt"));
+        EXPECT_EQ(read_file(fs::path(path.string() + ".broken")), "[]");
+        EXPECT_FALSE(fs::exists(path));
+    }
+}
+
+TEST(SettingsLoadRule, FailedRescueKeepsTheFileAndWarnsOnEveryLoad) {
+    TempHome home;
+    const fs::path path = home.work_dir() / "main_to_all.json";
+    // A non-empty folder under the rescue name makes the rename fail, also as root.
+    write_file(home.work_dir() / "main_to_all.json.broken" / "inhalt", "x");
+    write_file(path, "{\"mp3_bitrate\": 128}");
+    LogCapture logs;
+    for (int i = 0; i < 2; ++i) {
+        auto r = load_main_to_all();
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().kind(), BaseError::Kind::Json);
+        EXPECT_EQ(r.error().message(), "missing field `window_positions`");
+    }
+    const auto records = logs.records();
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& rec : records) {
+        EXPECT_EQ(rec.target, "tovu_audio_base::config::shared");
+        EXPECT_TRUE(rec.message.starts_with(
+            path.string() + " defekt (missing field `window_positions`); Rettung nach .broken fehlgeschlagen: "))
+            << rec.message;
+    }
+    EXPECT_EQ(read_file(path), "{\"mp3_bitrate\": 128}");
+}
+
+TEST(SettingsLoadRule, UnreadableFilesGiveIoAndStayUntouched) {
+    for (const auto& l : kLoaders) {
+        SCOPED_TRACE(l.file);
+        TempHome home;
+        const fs::path path = home.work_dir() / l.file;
+        // Latin-1 umlaut from a hand edit: the text is not UTF-8.
+        const std::string latin1 = "{\"username\": \"J\xFCrgen\", \"setup_done\": true}";
+        write_file(path, latin1);
+        LogCapture logs;
+        for (int i = 0; i < 2; ++i) {
+            auto err = l.load();
+            ASSERT_TRUE(err);
+            EXPECT_EQ(err->kind(), BaseError::Kind::Io);
+        }
+        EXPECT_EQ(read_file(path), latin1);
+        EXPECT_FALSE(fs::exists(path.string() + ".broken"));
+        EXPECT_TRUE(logs.records().empty());
+    }
+    // A folder in place of the file: its status reads, the read fails.
+    TempHome home;
+    fs::create_directories(home.work_dir() / "verazed_config.json");
+    auto r = load_verazed_config();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), BaseError::Kind::Io);
+    EXPECT_TRUE(fs::is_directory(home.work_dir() / "verazed_config.json"));
+}
+
+TEST(SettingsLoadRule, LoadErrorKindTellsWhetherSavingDefaultsIsSafe) {
+    // A caller that falls back to the defaults and saves one change may do so
+    // after a Json error (the file was moved aside), never after an Io error
+    // (the intact file would be overwritten).
+    TempHome home;
+    const fs::path path = home.work_dir() / "verazed_config.json";
+    VerazedConfig kept;
+    kept.source_device_id = "Scarlett 18i20 (hw:2,0)";
+    kept.active_channels = {4, 5, 6, 7};
+    ASSERT_TRUE(save_verazed_config(kept));
+    std::string text = read_file(path);
+    text.replace(text.find("Scarlett"), 8, "Sc\xE4rlett");
+    write_file(path, text);
+
+    auto r = load_verazed_config();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), BaseError::Kind::Io);
+    EXPECT_EQ(read_file(path), text);
+
+    write_file(path, "{\"source_device_id\": \"x\"}");
+    r = load_verazed_config();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), BaseError::Kind::Json);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(SettingsLoadRule, WorkFolderThatCannotBeCreated) {
+    TempHome home;
+    // HOME/.tovuRecorder is a plain file, so the work folder cannot be made.
+    write_file(home.work_dir(), "kein Ordner");
+    for (const auto& l : kLoaders) {
+        auto err = l.load();
+        ASSERT_TRUE(err) << l.file;
+        EXPECT_EQ(err->kind(), BaseError::Kind::Io) << l.file;
+    }
+    auto s = save_main_to_all(default_main_to_all());
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().kind(), BaseError::Kind::Io);
+    EXPECT_EQ(read_file(home.work_dir()), "kein Ordner");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+}
+
+TEST(SettingsLoadRule, UnknownKeysAreSkippedAndDroppedOnSave) {
+    TempHome home;
+    const fs::path path = home.work_dir() / "session.json";
+    write_file(path, " \r\n\t{\"base_dir\": \"/r/s\", \"alt\": {\"a\": [1, 2]}, \"session_id\": \"s\"}\n\n");
+    auto r = load_session_config();
+    ASSERT_TRUE(r) << r.error().debug_string();
+    EXPECT_EQ(*r, (SessionConfig{"/r/s", "s", "", ""}));
+    ASSERT_TRUE(save_session_config(*r));
+    EXPECT_EQ(read_file(path),
+              "{\n  \"base_dir\": \"/r/s\",\n  \"session_id\": \"s\",\n  \"started_at\": \"\",\n"
+              "  \"daytime_override\": \"\"\n}");
+}
+
+TEST(SettingsLoadRule, WorkFolderFollowsHome) {
+    // Nothing caches the folder: a changed HOME is seen by the next call.
+    TempHome first;
+    ASSERT_TRUE(save_main_to_all(default_main_to_all()));
+    EXPECT_TRUE(fs::exists(first.work_dir() / "main_to_all.json"));
+    TempHome second;
+    MainToAll m = default_main_to_all();
+    m.mp3_bitrate = 320;
+    ASSERT_TRUE(save_main_to_all(m));
+    EXPECT_EQ(load_main_to_all()->mp3_bitrate, 320u);
+    EXPECT_TRUE(fs::exists(second.work_dir() / "main_to_all.json"));
+}

@@ -1,0 +1,190 @@
+#include "test_support/https_test_server.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace tovu::test {
+
+namespace {
+
+void run_or_throw(const std::vector<std::string>& argv) {
+    if (run_tool(argv).status != 0) throw std::runtime_error("command failed: " + argv[0] + " " + argv[1]);
+}
+
+// A CA and a server certificate for 127.0.0.1/localhost signed by it.
+void make_certificates(const fs::path& dir) {
+    const auto file = [&](const char* name) { return (dir / name).string(); };
+    write_file(dir / "server.ext",
+               "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+               "keyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n");
+    run_or_throw({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                  "-days", "2", "-subj", "/CN=tovu test CA", "-keyout", file("ca.key"), "-out", file("ca.pem")});
+    run_or_throw({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj",
+                  "/CN=localhost", "-keyout", file("server.key"), "-out", file("server.csr")});
+    run_or_throw({"openssl", "x509", "-req", "-days", "2", "-in", file("server.csr"), "-CA", file("ca.pem"), "-CAkey",
+                  file("ca.key"), "-CAcreateserial", "-extfile", file("server.ext"), "-out", file("server.pem")});
+}
+
+}  // namespace
+
+HttpsTestServer::HttpsTestServer() {
+    make_certificates(dir_.path());
+    fs::create_directories(root());
+
+    const fs::path script = fs::path(__FILE__).parent_path() / "release_server.py";
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::string root_s = root().string(), cert = (dir_.path() / "server.pem").string(),
+                key = (dir_.path() / "server.key").string(), script_s = script.string();
+    const char* argv[] = {"python3", script_s.c_str(), "--root",     root_s.c_str(), "--cert", cert.c_str(),
+                          "--key",   key.c_str(),      "--lifetime", "300",          nullptr};
+    int rc = posix_spawnp(&pid_, "python3", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        pid_ = -1;
+        throw std::runtime_error("cannot start python3");
+    }
+
+    // The first line is the port; give the interpreter a generous start-up time.
+    std::string line;
+    pollfd pfd{out[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos) {
+        if (poll(&pfd, 1, 20000) <= 0) break;
+        char buf[64];
+        ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        line.append(buf, size_t(n));
+    }
+    ::close(out[0]);
+    int port = std::atoi(line.c_str());
+    if (port <= 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        throw std::runtime_error("release server did not report its port");
+    }
+    url_ = "https://127.0.0.1:" + std::to_string(port);
+}
+
+HttpsTestServer::~HttpsTestServer() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+}
+
+std::string HttpsTestServer::put(const std::string& url_path, const std::string& content) {
+    write_file(root() / fs::path(url_path).relative_path(), content);
+    return url_ + url_path;
+}
+
+update::UpdateSettings release_settings(const HttpsTestServer& server, const fs::path& program_file) {
+    update::UpdateSettings s;
+    s.server = server.url();
+    s.owner = kReleaseOwner;
+    s.ca_file = server.ca_file();
+    s.program_file = program_file;
+    return s;
+}
+
+void publish_release(HttpsTestServer& server, const std::string& tag, const std::optional<std::string>& notes,
+                     const std::vector<ReleaseFile>& files) {
+    using nlohmann::json;
+    using Sum = ReleaseFile::Sum;
+    json assets = json::array();
+    for (const auto& f : files) {
+        const std::string path = "/dl/" + tag + "/" + f.name;
+        assets.push_back({{"name", f.name}, {"browser_download_url", server.put(path, f.data)}});
+        if (f.sum == Sum::Missing) continue;
+        std::string sum = update_service::sha256_hex(f.data) + "  " + f.name + "\n";
+        if (f.sum == Sum::Wrong) sum = update_service::sha256_hex(f.data + "x") + "\n";
+        if (f.sum == Sum::Garbage) sum = "keine Summe\n";
+        assets.push_back({{"name", f.name + ".sha256"}, {"browser_download_url", server.put(path + ".sha256", sum)}});
+    }
+    json list = json::array();
+    list.push_back({{"tag_name", tag},
+                    {"name", "Release " + tag},
+                    {"body", notes ? json(*notes) : json(nullptr)},
+                    {"assets", assets}});
+    list.push_back({{"tag_name", "v0.1.0"}, {"name", "alt"}, {"body", nullptr}, {"assets", json::array()}});
+    server.put(kReleasesPath, list.dump());
+}
+
+namespace {
+
+la_ssize_t append_to_string(archive*, void* user, const void* data, size_t size) {
+    static_cast<std::string*>(user)->append(static_cast<const char*>(data), size);
+    return la_ssize_t(size);
+}
+
+}  // namespace
+
+std::string make_archive(ArchiveFormat format, const std::vector<ArchiveEntry>& entries) {
+    std::string out;
+    archive* a = archive_write_new();
+    switch (format) {
+        case ArchiveFormat::TarGz:
+            archive_write_set_format_pax_restricted(a);
+            archive_write_add_filter_gzip(a);
+            break;
+        case ArchiveFormat::Zip:
+            archive_write_set_format_zip(a);
+            break;
+        case ArchiveFormat::Gz:
+            archive_write_set_format_raw(a);
+            archive_write_add_filter_gzip(a);
+            break;
+    }
+    archive_write_set_bytes_in_last_block(a, 1);
+    if (archive_write_open(a, &out, nullptr, append_to_string, nullptr) != ARCHIVE_OK)
+        throw std::runtime_error(archive_error_string(a));
+    for (const auto& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, e.path.c_str());
+        archive_entry_set_perm(entry, 0755);
+        switch (e.type) {
+            case ArchiveEntry::Type::File:
+                archive_entry_set_filetype(entry, AE_IFREG);
+                archive_entry_set_size(entry, la_int64_t(e.content.size()));
+                break;
+            case ArchiveEntry::Type::Dir:
+                archive_entry_set_filetype(entry, AE_IFDIR);
+                break;
+            case ArchiveEntry::Type::Symlink:
+                archive_entry_set_filetype(entry, AE_IFLNK);
+                archive_entry_set_symlink(entry, e.content.c_str());
+                break;
+            case ArchiveEntry::Type::Hardlink:
+                archive_entry_set_filetype(entry, AE_IFREG);
+                archive_entry_set_hardlink(entry, e.content.c_str());
+                break;
+        }
+        if (archive_write_header(a, entry) < ARCHIVE_WARN) throw std::runtime_error(archive_error_string(a));
+        if (e.type == ArchiveEntry::Type::File && !e.content.empty())
+            archive_write_data(a, e.content.data(), e.content.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return out;
+}
+
+}  // namespace tovu::test

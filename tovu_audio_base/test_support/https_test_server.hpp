@@ -1,0 +1,79 @@
+// A release server for tests: a static HTTPS file server on loopback with a
+// certificate from a CA made for this one server (openssl CLI), and the
+// release lists and assets it serves. The server process is stopped at
+// destruction and ends by itself after a time limit.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_support/test_env.hpp"
+#include "tovu/update/update.hpp"
+
+namespace tovu::test {
+
+class HttpsTestServer {
+public:
+    HttpsTestServer();
+    ~HttpsTestServer();
+    HttpsTestServer(const HttpsTestServer&) = delete;
+    HttpsTestServer& operator=(const HttpsTestServer&) = delete;
+
+    // "https://127.0.0.1:<port>"
+    const std::string& url() const { return url_; }
+    // PEM file of the CA that signed the server's certificate.
+    fs::path ca_file() const { return dir_.path() / "ca.pem"; }
+    // The folder served at "/".
+    fs::path root() const { return dir_.path() / "www"; }
+
+    // Writes `content` at `url_path` (e.g. "/dl/x.tar.gz") below root() and
+    // gives the file's full address.
+    std::string put(const std::string& url_path, const std::string& content);
+
+private:
+    TempDir dir_;
+    std::string url_;
+    pid_t pid_ = -1;
+};
+
+// The account whose repository publish_release fills.
+inline constexpr const char* kReleaseOwner = "tester";
+// URL path of that repository's release list.
+inline constexpr const char* kReleasesPath = "/api/v1/repos/tester/tovuAudioRecord/releases";
+
+// Update settings that point at `server` (account kReleaseOwner, trusting the
+// server's CA), with `program_file` standing in for the running program.
+update::UpdateSettings release_settings(const HttpsTestServer& server, const fs::path& program_file);
+
+// A release asset; `sum` says what the "<name>.sha256" file beside it holds.
+struct ReleaseFile {
+    enum class Sum { Published, Missing, Wrong, Garbage };
+    std::string name;
+    std::string data;
+    Sum sum = Sum::Published;
+};
+
+// Publishes the release list: `tag` as the newest release with `notes` as
+// its body (absent: null), followed by an older one that must never be
+// looked at.
+void publish_release(HttpsTestServer& server, const std::string& tag, const std::optional<std::string>& notes,
+                     const std::vector<ReleaseFile>& files);
+
+// Release assets for the server: archives built in memory.
+enum class ArchiveFormat { TarGz, Zip, Gz };
+
+struct ArchiveEntry {
+    enum class Type { File, Dir, Symlink, Hardlink };
+    std::string path;
+    std::string content;  // File: the data; Symlink/Hardlink: the link target
+    Type type = Type::File;
+};
+
+// Gz holds exactly one file (the first entry's content).
+std::string make_archive(ArchiveFormat format, const std::vector<ArchiveEntry>& entries);
+
+}  // namespace tovu::test

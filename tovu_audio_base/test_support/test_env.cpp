@@ -1,0 +1,212 @@
+#include "test_support/test_env.hpp"
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tovu::test {
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "tovu-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // Make everything writable again so a test that removed permissions
+    // does not leave its folder behind.
+    for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+EnvOverride::EnvOverride(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+EnvOverride::~EnvOverride() {
+    if (old_)
+        ::setenv(name_, old_->c_str(), 1);
+    else
+        ::unsetenv(name_);
+}
+
+ScopedTz::ScopedTz(const char* tz) {
+    env_.emplace("TZ", std::string(tz));
+    ::tzset();
+}
+
+ScopedTz::~ScopedTz() {
+    env_.reset();
+    ::tzset();
+}
+
+namespace {
+
+log::Level from_spd(spdlog::level::level_enum l) {
+    switch (l) {
+        case spdlog::level::err:
+        case spdlog::level::critical:
+            return log::Level::Error;
+        case spdlog::level::warn:
+            return log::Level::Warn;
+        case spdlog::level::info:
+            return log::Level::Info;
+        case spdlog::level::debug:
+            return log::Level::Debug;
+        default:
+            return log::Level::Trace;
+    }
+}
+
+// Installed once as the default logger's only sink, so that later captures
+// never change the sink list while other threads (audio streams, device
+// watchers) may be logging. Without a capture it passes records on to the
+// sinks the logger had before.
+class DispatchSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    explicit DispatchSink(std::vector<spdlog::sink_ptr> passthrough) : passthrough_(std::move(passthrough)) {}
+
+    void start_capture() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        records_.clear();
+        capturing_ = true;
+    }
+    void stop_capture() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        capturing_ = false;
+        records_.clear();
+    }
+    std::vector<LogRecord> snapshot() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return records_;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        if (capturing_) {
+            records_.push_back(LogRecord{from_spd(msg.level),
+                                         std::string(msg.logger_name.data(), msg.logger_name.size()),
+                                         std::string(msg.payload.data(), msg.payload.size())});
+            return;
+        }
+        for (auto& sink : passthrough_)
+            if (sink->should_log(msg.level)) sink->log(msg);
+    }
+    void flush_() override {}
+
+private:
+    std::vector<spdlog::sink_ptr> passthrough_;
+    std::vector<LogRecord> records_;
+    bool capturing_ = false;
+};
+
+DispatchSink& dispatch_sink() {
+    static std::shared_ptr<DispatchSink> sink = [] {
+        auto lg = spdlog::default_logger();
+        auto d = std::make_shared<DispatchSink>(lg->sinks());
+        lg->sinks().clear();
+        lg->sinks().push_back(d);
+        return d;
+    }();
+    return *sink;
+}
+
+}  // namespace
+
+struct LogCapture::Impl {
+    spdlog::level::level_enum old_level;
+};
+
+LogCapture::LogCapture() : impl_(new Impl) {
+    auto lg = spdlog::default_logger();
+    impl_->old_level = lg->level();
+    dispatch_sink().start_capture();
+    lg->set_level(spdlog::level::trace);
+}
+
+LogCapture::~LogCapture() {
+    spdlog::default_logger()->set_level(impl_->old_level);
+    dispatch_sink().stop_capture();
+    delete impl_;
+}
+
+std::vector<LogRecord> LogCapture::records() const {
+    return dispatch_sink().snapshot();
+}
+
+bool LogCapture::contains(log::Level level, const std::string& target, const std::string& needle) const {
+    for (const auto& r : records())
+        if (r.level == level && r.target == target && r.message.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const fs::path& p, const std::string& content) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+void write_script(const fs::path& p, const std::string& body) {
+    write_file(p, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+}
+
+namespace {
+
+std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+}  // namespace
+
+ToolRun run_tool(const std::vector<std::string>& argv) {
+    std::string cmd;
+    for (const auto& a : argv) cmd += shell_quote(a) + " ";
+    cmd += "2>/dev/null </dev/null";
+    ToolRun r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+fs::path data_file(const std::string& name) {
+    const char* d = getenv("TOVU_TEST_DATA");
+    return fs::path(d ? d : ".") / name;
+}
+
+}  // namespace tovu::test

@@ -1,0 +1,236 @@
+#include "tovu/update/update.hpp"
+
+#include <fmt/format.h>
+
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
+
+namespace tovu::update {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "tovu_audio_base::update";
+
+using update_service::Release;
+using update_service::UpdateOutcome;
+using update_service::UpdateStatus;
+
+std::mutex g_settings_mutex;
+UpdateSettings g_settings;
+
+std::string format_assets(const Release& rel) {
+    std::string out;
+    for (const auto& a : rel.assets) {
+        if (!out.empty()) out += " | ";
+        out += fmt::format("{}: {}", a.name, a.download_url);
+    }
+    return out;
+}
+
+std::optional<std::string> trimmed_notes(const std::optional<std::string>& body) {
+    if (!body) return std::nullopt;
+    std::string_view notes = trim_unicode_space(*body);
+    if (notes.empty()) return std::nullopt;
+    return std::string(notes);
+}
+
+std::optional<fs::path> running_program_file(const UpdateSettings& s) {
+    if (!s.program_file.empty()) return s.program_file;
+    return current_exe_path();
+}
+
+std::expected<UpdateOutcome, std::string> run_update(const update_service::Updater& updater) {
+    auto r = updater.update();
+    if (!r) return std::unexpected(r.error().to_string());
+    return *r;
+}
+
+bool exists_no_follow(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// Puts the set-aside file back when the new one did not arrive.
+void restore_if_missing(const fs::path& file, const fs::path& backup) {
+    if (exists_no_follow(file)) return;
+    std::error_code ec;
+    fs::rename(backup, file, ec);
+    if (ec)
+        log::error(kLogTarget, "update: {} konnte nicht zurückgelegt werden ({}) – alte Version liegt als {}",
+                   file.string(), ec.message(), backup.string());
+}
+
+}  // namespace
+
+UpdateSettings settings() {
+    std::lock_guard lock(g_settings_mutex);
+    return g_settings;
+}
+
+void set_settings(UpdateSettings s) {
+    std::lock_guard lock(g_settings_mutex);
+    g_settings = std::move(s);
+}
+
+std::expected<update_service::Updater, std::string> make_updater(std::string_view bin_name,
+                                                                 std::string_view current_version,
+                                                                 std::string_view target,
+                                                                 const fs::path& install_path) {
+    UpdateSettings s = settings();
+    update_service::UpdaterConfig config;
+    config.server = s.server;
+    config.owner = s.owner;
+    config.repo = std::string(kRepoName);
+    config.bin_name = std::string(bin_name);
+    config.target = std::string(target);
+    config.identifier = std::string(kAssetIdentifier);
+    config.current_version = std::string(current_version);
+    config.install_path = install_path.empty() ? s.program_file : install_path;
+    config.ca_file = s.ca_file;
+    auto updater = update_service::Updater::create(std::move(config));
+    if (!updater) return std::unexpected(updater.error().to_string());
+    return std::move(*updater);
+}
+
+std::expected<std::optional<UpdateInfo>, std::string> check_for_update(std::string_view bin_name,
+                                                                       std::string_view current_version,
+                                                                       std::string_view target) {
+    log::info(kLogTarget, "update::check: bin={} current={} target={}", bin_name, current_version, target);
+    auto updater = make_updater(bin_name, current_version, target);
+    if (!updater) return std::unexpected(updater.error());
+
+    auto release = updater->get_latest_release();
+    if (!release) return std::unexpected(fmt::format("get_latest_release: {}", release.error().to_string()));
+    log::info(kLogTarget, "update::check: release={} assets=[{}]", release->version, format_assets(*release));
+
+    auto newer = update_service::version_is_newer(release->version, current_version);
+    if (!newer) return std::unexpected(newer.error().to_string());
+    if (!*newer) {
+        log::info(kLogTarget, "update::check: Version {} ist aktuell (release={})", current_version, release->version);
+        return std::nullopt;
+    }
+
+    auto asset = release->asset_for(target, kAssetIdentifier);
+    if (!asset) {
+        log::warn(kLogTarget, "update: Version {} verfügbar, aber kein Asset für Target '{}' – ignoriert",
+                  release->version, target);
+        return std::nullopt;
+    }
+    log::info(kLogTarget, "update: Asset gefunden: name={} url={}", asset->name, asset->download_url);
+    log::info(kLogTarget, "update: neuere Version {} verfügbar (aktuell {})", release->version, current_version);
+    return UpdateInfo{std::string(current_version), release->version, trimmed_notes(release->body)};
+}
+
+std::expected<std::string, std::string> install_update(std::string_view bin_name, std::string_view current_version,
+                                                       std::string_view target) {
+    log::info(kLogTarget, "update::install: bin={} version={} target={}", bin_name, current_version, target);
+
+    auto updater = make_updater(bin_name, current_version, target);
+    if (!updater) return std::unexpected(updater.error());
+    auto outcome = [&]() -> update_service::ServiceResult<UpdateOutcome> {
+        auto release = updater->get_latest_release();
+        if (!release) return std::unexpected(release.error());
+        log::info(kLogTarget, "update::install: release={} assets=[{}]", release->version, format_assets(*release));
+        if (auto asset = release->asset_for(target, kAssetIdentifier))
+            log::info(kLogTarget, "update::install: gewähltes Asset → name={} url={}", asset->name,
+                      asset->download_url);
+        else
+            log::warn(kLogTarget, "update::install: kein Asset für target={} gefunden", target);
+        return updater->update(*release);
+    }();
+    if (!outcome) {
+        std::string error = outcome.error().to_string();
+        log::warn(kLogTarget, "update::install fehlgeschlagen: {}", error);
+        return std::unexpected(error);
+    }
+    log::info(kLogTarget, "update: installiert – Version {}", outcome->version);
+    return outcome->version;
+}
+
+std::expected<std::optional<InstalledFile>, std::string> install_sibling(std::string_view name,
+                                                                         std::string_view current_version,
+                                                                         std::string_view target) {
+    auto exe = running_program_file(settings());
+    if (!exe) return std::unexpected(std::string("current_exe: Pfad des laufenden Programms unbekannt"));
+    fs::path dir = exe->parent_path();
+    if (dir.empty()) return std::unexpected(std::string("kein Exe-Verzeichnis"));
+
+    fs::path file = dir / std::string(name);
+    fs::path backup = file;
+    backup += ".old";
+
+    bool moved_aside = false;
+    if (exists_no_follow(file)) {
+        std::error_code ec;
+        fs::remove(backup, ec);
+        fs::rename(file, backup, ec);
+        if (ec)
+            return std::unexpected(
+                fmt::format("{}: alte Datei beiseite schieben fehlgeschlagen: {}", name, ec.message()));
+        moved_aside = true;
+    }
+
+    auto updater = make_updater(name, current_version, target, file);
+    std::expected<UpdateOutcome, std::string> outcome =
+        updater ? run_update(*updater) : std::unexpected(updater.error());
+    if (!outcome) {
+        if (moved_aside) restore_if_missing(file, backup);
+        return std::unexpected(fmt::format("{}: {}", name, outcome.error()));
+    }
+    if (outcome->status == UpdateStatus::UpToDate) {
+        if (moved_aside) restore_if_missing(file, backup);
+        log::info(kLogTarget, "update: {} war bereits aktuell", name);
+        return std::nullopt;
+    }
+    log::info(kLogTarget, "update: {} ersetzt (Version {})", name, outcome->version);
+    return InstalledFile{file, moved_aside ? std::optional<fs::path>(backup) : std::nullopt};
+}
+
+std::expected<std::string, std::string> install_bundle(std::string_view current_version, std::string_view target) {
+    log::info(kLogTarget, "update::install_bundle: ersetze tovu_verazed + tovu_editor + tovu_rec_main (target {})",
+              target);
+    std::vector<InstalledFile> installed;
+
+    auto verazed = install_sibling("tovu_verazed", current_version, target);
+    if (!verazed) return std::unexpected(verazed.error());
+    if (*verazed) installed.push_back(**verazed);
+
+    auto editor = install_sibling("tovu_editor", current_version, target);
+    if (!editor)
+        log::warn(kLogTarget, "update: tovu_editor nicht ersetzt ({}) – Update läuft weiter", editor.error());
+    else if (*editor)
+        installed.push_back(**editor);
+
+    auto own = install_update("tovu_rec_main", current_version, target);
+    if (own) {
+        for (const auto& f : installed) {
+            if (!f.backup) continue;
+            std::error_code ec;
+            fs::remove(*f.backup, ec);
+        }
+        return own;
+    }
+
+    for (auto it = installed.rbegin(); it != installed.rend(); ++it) {
+        std::error_code ec;
+        fs::remove(it->path, ec);
+        if (it->backup) {
+            fs::rename(*it->backup, it->path, ec);
+            if (ec)
+                log::error(kLogTarget, "update: Rollback von {} fehlgeschlagen ({}) – alte Version liegt als {}",
+                           it->path.string(), ec.message(), it->backup->string());
+            else
+                log::info(kLogTarget, "update: Rollback – {} wiederhergestellt", it->path.string());
+        } else {
+            log::info(kLogTarget, "update: Rollback – neu installiertes {} entfernt", it->path.string());
+        }
+    }
+    return own;
+}
+
+}  // namespace tovu::update
