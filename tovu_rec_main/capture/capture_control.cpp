@@ -149,7 +149,8 @@ void CaptureControl::clear_old_peak_data() {
 
 void CaptureControl::run_start(StartKind kind) {
     session::SharedState& st = *ctx_.state;
-    if (kind == StartKind::Record && st.total_frames.load() == 0 && ctx_.stamp_started_at) ctx_.stamp_started_at();
+    const std::uint64_t frames = ctx_.total_frames ? ctx_.total_frames() : 0;
+    if (kind == StartKind::Record && frames == 0 && ctx_.stamp_started_at) ctx_.stamp_started_at();
 
     std::unique_lock process_lock(ctx_.link->process_mutex);
     const std::int32_t known = st.verazed_pid.load();
@@ -282,7 +283,7 @@ void CaptureControl::run_stop() {
             if (m.length() >= kAudioShmHeaderSize) send_shm_command(m, ShmCommand::Stop);
         });
     }
-    const std::uint64_t position = st.total_frames.load();
+    const std::uint64_t position = ctx_.total_frames ? ctx_.total_frames() : 0;
     if (ctx_.add_stop_marker) ctx_.add_stop_marker(position);
     log::info(kTarget, "Aufnahme gestoppt (disarm) + Undetermined-Marker bei Sample {}", position);
     report(StatusReport::set(std::nullopt, false, status::kStopped));

@@ -83,6 +83,8 @@ public:
         std::function<void()> clear_markers;
         // The window update after a deletion (posted by the caller).
         std::function<void()> recording_deleted;
+        // Frames recorded so far (the stop marker's position).
+        std::function<std::uint64_t()> total_frames;
         // Stamps the session's start time (session.json).
         std::function<void()> stamp_started_at;
         // Waiting for a started capture's memory: attempts and the pause before each.

@@ -1,6 +1,6 @@
 // The run-time state of one run of the main program that several features
-// share: control flags, the capture's process ID and memory, the live sample
-// buffer and the view positions. One object, created by the start-up before
+// share: control flags, the capture's process ID and memory and the live
+// sample buffer. (The view and playback values are the live view's.) One object, created by the start-up before
 // any thread, held by every thread and handler through a shared pointer.
 // Every member is an atomic or locks its own data.
 #pragma once
@@ -56,33 +56,12 @@ struct SharedState {
     std::atomic<std::uint64_t> cleanup_epoch{0};
     // Set when the operator chose to delete the empty session at exit.
     std::atomic<bool> discard_session{false};
-    std::atomic<bool> live_block_scan{false};
 
     // ---- audio data
     // The newest live samples; the shared-memory reader is its only writer.
     waveform::ChunkBuffer chunk_buffer;
-    // Frames recorded so far and the navigation limit (UI timer).
-    std::atomic<std::uint64_t> total_frames{0};
-    std::atomic<std::uint64_t> view_limit_frames{0};
     // Times the reader found the writer a whole ring ahead (live data lost).
     std::atomic<std::uint64_t> reader_overruns{0};
-
-    // ---- view state (sample frames and pixels)
-    std::atomic<std::uint64_t> view_start_frame{0};
-    std::atomic<std::int32_t> detail_zoom{0};
-    std::atomic<std::uint64_t> overview_start{0};
-    std::atomic<std::uint32_t> wave_width{200};
-    std::atomic<std::uint32_t> overview_width{200};
-    std::atomic<std::uint32_t> detail_lane_height{300};
-    std::atomic<std::uint64_t> live_view_start{0};
-    std::atomic<std::uint64_t> live_view_span{0};
-    std::atomic<bool> db_scale{false};
-    std::atomic<bool> overview_enabled{true};
-
-    // ---- playback values the UI timer follows (the player is the live view's)
-    std::atomic<std::uint64_t> playback_start_frame{0};
-    std::atomic<bool> playback_active{false};
-    std::atomic<float> playback_gain{1.0f};
 };
 
 // Shared pointers to single members, keeping the whole state alive.
