@@ -212,8 +212,8 @@ void CaptureControl::run_start(StartKind kind) {
     const auto before = identity_of(ctx_.shm_name);
     auto spawned = spawn_program(ctx_.program, args);
     if (!spawned) {
-        log::error(kTarget, "tovu_verazed konnte nicht gestartet werden: {}", spawned.error());
-        report(StatusReport::text(fmt::format("Fehler: {}", spawned.error())));
+        log::error(kTarget, "tovu_verazed konnte nicht gestartet werden: {}", spawned.error().message());
+        report(StatusReport::text(fmt::format("Fehler: {}", spawned.error().message())));
         return;
     }
     const std::int32_t pid = *spawned;

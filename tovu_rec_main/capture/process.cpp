@@ -1,6 +1,8 @@
 #include "capture/process.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/core/process.hpp"
+#include "tovu/core/text.hpp"
 
 extern char** environ;
 
@@ -78,7 +81,7 @@ fs::path program_path_beside_self(std::string_view program) {
     return self->parent_path() / program;
 }
 
-std::expected<pid_t, std::string> spawn_program(const fs::path& program, const std::vector<std::string>& args) {
+Result<pid_t> spawn_program(const fs::path& program, const std::vector<std::string>& args) {
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -103,8 +106,29 @@ std::expected<pid_t, std::string> spawn_program(const fs::path& program, const s
     const int rc = bare ? ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ)
                         : ::posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
     ::posix_spawnattr_destroy(&attr);
-    if (rc != 0) return std::unexpected(std::string(std::strerror(rc)));
+    if (rc != 0) return std::unexpected(BaseError::io(std::error_code(rc, std::generic_category()), std::strerror(rc)));
     return pid;
+}
+
+std::optional<std::int32_t> running_capture_pid() {
+    const fs::path lock_path = work_dir() / "tovu_verazed.lock";
+    const int fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    // A shared lock that can be taken means no capture holds the file.
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!held) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    char buf[32] = {};
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return std::nullopt;
+    std::string_view text(buf, static_cast<std::size_t>(n));
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+    const auto pid = parse_decimal<std::uint32_t>(text);
+    if (!pid || *pid == 0 || *pid > 0x7fffffff || !verazed_is_alive(static_cast<std::int32_t>(*pid))) return std::nullopt;
+    return static_cast<std::int32_t>(*pid);
 }
 
 }  // namespace tovu::rec::capture

@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tovu/core/error.hpp"
 
 namespace tovu::rec::capture {
 
@@ -46,7 +48,11 @@ bool wait_until_gone(std::int32_t pid, std::chrono::milliseconds limit);
 fs::path program_path_beside_self(std::string_view program);
 
 // Starts `program` with `args`; standard input, output and error are
-// inherited. Never waits for it. The error text is the system's.
-std::expected<pid_t, std::string> spawn_program(const fs::path& program, const std::vector<std::string>& args);
+// inherited. Never waits for it. An Io error carries the system's text.
+Result<pid_t> spawn_program(const fs::path& program, const std::vector<std::string>& args);
+
+// The PID of the capture program that holds the instance lock of the work
+// folder (the capture writes its PID into the lock file), when one runs.
+std::optional<std::int32_t> running_capture_pid();
 
 }  // namespace tovu::rec::capture

@@ -29,10 +29,10 @@ std::uint16_t configured_channels() {
     return static_cast<std::uint16_t>(std::clamp<std::size_t>(n, 1, 65535));
 }
 
-std::expected<ReviewTarget, std::string> open_own_raw(const fs::path& raw) {
+Result<ReviewTarget> open_own_raw(const fs::path& raw) {
     const auto format = config::read_raw_session_format(raw.parent_path() / config::kRawSessionFormatFile);
     if (!format || format->sample_rate == 0)
-        return std::unexpected("Review dieses Dateityps ist noch nicht verfügbar: " + raw.string());
+        return std::unexpected(BaseError::io("Review dieses Dateityps ist noch nicht verfügbar: " + raw.string()));
     ReviewTarget t;
     t.base = raw.parent_path();
     t.id = raw.stem().string();
@@ -80,10 +80,10 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     return out;
 }
 
-std::expected<ReviewTarget, std::string> open_for_review(const fs::path& path) {
+Result<ReviewTarget> open_for_review(const fs::path& path) {
     std::error_code ec;
     const auto status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) return std::unexpected("Datei nicht gefunden: " + path.string());
+    if (ec || !fs::exists(status)) return std::unexpected(BaseError::io("Datei nicht gefunden: " + path.string()));
     if (fs::is_directory(status)) {
         if (fs::is_regular_file(path / "session.raw", ec)) return open_own_raw(path / "session.raw");
         for (const auto& entry : fs::directory_iterator(path, ec)) {
@@ -92,7 +92,7 @@ std::expected<ReviewTarget, std::string> open_for_review(const fs::path& path) {
             const std::string ext = ascii_lower(entry.path().extension().string());
             if (ext == ".raw") return open_own_raw(entry.path());
         }
-        return std::unexpected("Keine Audio-Datei im Ordner gefunden: " + path.string());
+        return std::unexpected(BaseError::io("Keine Audio-Datei im Ordner gefunden: " + path.string()));
     }
     return open_own_raw(path);
 }
@@ -119,7 +119,7 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
             log::info(kTarget, "Review-Modus: laufende Session unberührt, keine Aufnahme");
             review = std::move(*opened);
         } else {
-            log::error(kTarget, "Datei kann nicht geöffnet werden: {}", opened.error());
+            log::error(kTarget, "Datei kann nicht geöffnet werden: {}", opened.error().message());
         }
     }
 

@@ -36,8 +36,8 @@ struct ReviewTarget {
 
 // The program's own recordings: a session folder holding session.raw, or a
 // raw file with the session format file beside it. Other kinds of audio are
-// not opened yet. The error is a German message.
-std::expected<ReviewTarget, std::string> open_for_review(const fs::path& path);
+// not opened yet. Errors: Io with a German message.
+Result<ReviewTarget> open_for_review(const fs::path& path);
 
 // The session and its audio ring, as the start-up found them.
 struct SessionStart {

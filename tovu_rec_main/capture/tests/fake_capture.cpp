@@ -35,8 +35,7 @@ extern "C" void on_term(int) {
 int main(int argc, char** argv) {
     using namespace std::chrono;
     const std::string mode = std::getenv("TOVU_FAKE_MODE") ? std::getenv("TOVU_FAKE_MODE") : "";
-    const char* env_name = std::getenv("TOVU_AUDIO_SHM_NAME");
-    const std::string name = env_name ? env_name : "tovu_verazed_audio";
+    const std::string name = tovu::audio_shm_name();
     bool recording = !(argc > 1 && std::string(argv[1]) == "--no-record");
     if (const char* home = std::getenv("HOME")) {
         std::ofstream(std::string(home) + "/fake_capture_starts", std::ios::app) << ::getpid() << "\n";

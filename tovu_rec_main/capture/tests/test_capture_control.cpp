@@ -12,10 +12,10 @@
 #include "capture/capture_monitor.hpp"
 #include "capture/placeholder_ring.hpp"
 #include "capture/process.hpp"
-#include "capture/shm_name.hpp"
 #include "capture/tests/shm_fixture.hpp"
 #include "session/shared_state.hpp"
 #include "test_support/alsa_test_config.hpp"
+#include "test_support/shm_test_support.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/core/process.hpp"
 
@@ -95,8 +95,8 @@ protected:
     }
 
     tovu::test::TempHome home;
-    std::string name = test::unique_shm_name("ctl");
-    tovu::test::EnvOverride name_env{kShmNameVariable, name};
+    tovu::test::ScopedShmName scoped_name;
+    std::string name = scoped_name.name();
     tovu::test::EnvOverride mode_env{"TOVU_FAKE_MODE", std::nullopt};
     fs::path session = home.path() / "Aufnahmen" / "s1";
     std::shared_ptr<session::SharedState> state = std::make_shared<session::SharedState>();
@@ -113,7 +113,7 @@ protected:
 };
 
 TEST_F(CaptureControlTest, RecordStartsOneCaptureTheMonitorFollowsAndStopLeavesAMarker) {
-    EXPECT_EQ(audio_shm_name(), name);
+    EXPECT_EQ(tovu::audio_shm_name(), name);
     // Clicks while the start is pending start nothing more.
     control->request_start();
     control->request_start();
