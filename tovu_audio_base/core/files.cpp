@@ -27,9 +27,9 @@
 
 namespace tovu {
 
-IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* written) {
+VoidResult write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* written) {
     std::size_t done = 0;
-    auto result = [&](IoResult<void> r) {
+    auto result = [&](VoidResult r) {
         if (written) *written = done;
         return r;
     };
@@ -37,21 +37,18 @@ IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes, std::size_
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return result(std::unexpected(make_io_error_errno(errno)));
+            return result(std::unexpected(io_error_errno(errno)));
         }
-        if (n == 0)
-            return result(
-                std::unexpected(IoError{std::make_error_code(std::errc::io_error), "failed to write whole buffer"}));
+        if (n == 0) return result(std::unexpected(BaseError::io(std::errc::io_error, "failed to write whole buffer")));
         done += static_cast<std::size_t>(n);
     }
     return result({});
 }
 
-IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::byte> bytes) {
+VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> bytes) {
     auto name = target.filename();
     if (name.empty() || name == "." || name == "..") {
-        return std::unexpected(
-            IoError{std::make_error_code(std::errc::invalid_argument), "Pfad ohne Dateinamen: " + target.string()});
+        return std::unexpected(BaseError::io(std::errc::invalid_argument, "Pfad ohne Dateinamen: " + target.string()));
     }
     fs::path tmp = target;
     tmp += ".tmp";
@@ -59,12 +56,12 @@ IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::by
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         // A stale temporary file that cannot be reopened is removed as well.
-        IoError e = make_io_error_errno(errno);
+        BaseError e = io_error_errno(errno);
         ::unlink(tmp.c_str());
         return std::unexpected(std::move(e));
     }
 
-    auto fail = [&](IoError e) -> IoResult<void> {
+    auto fail = [&](BaseError e) -> VoidResult {
         if (fd >= 0) ::close(fd);
         ::unlink(tmp.c_str());
         return std::unexpected(std::move(e));
@@ -73,14 +70,14 @@ IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::by
     if (auto written = write_all_fd(fd, bytes); !written) return fail(std::move(written.error()));
     while (::fsync(fd) != 0) {
         if (errno == EINTR) continue;
-        return fail(make_io_error_errno(errno));
+        return fail(io_error_errno(errno));
     }
     if (::close(fd) != 0) {
         fd = -1;
-        return fail(make_io_error_errno(errno));
+        return fail(io_error_errno(errno));
     }
     fd = -1;
-    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(make_io_error_errno(errno));
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(io_error_errno(errno));
 
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
@@ -92,13 +89,13 @@ IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::by
     return {};
 }
 
-IoResult<void> write_file_atomic(const fs::path& target, std::string_view text) {
+VoidResult write_file_atomic(const fs::path& target, std::string_view text) {
     return write_file_atomic(target, std::as_bytes(std::span(text.data(), text.size())));
 }
 
-IoResult<std::string> read_file_bytes(const fs::path& path) {
+Result<std::string> read_file_bytes(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(make_io_error_errno(errno));
+    if (fd < 0) return std::unexpected(io_error_errno(errno));
     std::string out;
     char buf[65536];
     for (;;) {
@@ -107,7 +104,7 @@ IoResult<std::string> read_file_bytes(const fs::path& path) {
             if (errno == EINTR) continue;
             int e = errno;
             ::close(fd);
-            return std::unexpected(make_io_error_errno(e));
+            return std::unexpected(io_error_errno(e));
         }
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
@@ -116,12 +113,11 @@ IoResult<std::string> read_file_bytes(const fs::path& path) {
     return out;
 }
 
-IoResult<std::string> read_file_utf8(const fs::path& path) {
+Result<std::string> read_file_utf8(const fs::path& path) {
     auto bytes = read_file_bytes(path);
     if (!bytes) return bytes;
     if (!is_valid_utf8(*bytes))
-        return std::unexpected(
-            IoError{std::make_error_code(std::errc::illegal_byte_sequence), "stream did not contain valid UTF-8"});
+        return std::unexpected(BaseError::io(std::errc::illegal_byte_sequence, "stream did not contain valid UTF-8"));
     return bytes;
 }
 

@@ -18,7 +18,7 @@ Result<bool> read_settings_file(std::string_view file_name, std::string_view log
     if (::stat(path.c_str(), &st) != 0) return false;
 
     auto text = read_file_utf8(path);
-    if (!text) return std::unexpected(to_base_error(text.error()));
+    if (!text) return std::unexpected(text.error());
 
     std::string parse_error;
     try {
@@ -35,9 +35,9 @@ Result<bool> read_settings_file(std::string_view file_name, std::string_view log
     if (::rename(path.c_str(), rescue.c_str()) == 0) {
         log::warn(log_target, "{} defekt ({}) – gerettet nach {}", path.string(), parse_error, rescue.string());
     } else {
-        auto err = make_io_error_errno(errno);
+        auto err = io_error_errno(errno);
         log::warn(log_target, "{} defekt ({}); Rettung nach .broken fehlgeschlagen: {}", path.string(), parse_error,
-                  err.message);
+                  err.message());
     }
     return std::unexpected(BaseError::json(parse_error));
 }

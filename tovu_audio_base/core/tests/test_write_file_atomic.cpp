@@ -65,8 +65,8 @@ TEST(WriteFileAtomic, TargetWithoutFileNameIsRejectedBeforeWriting) {
     for (const fs::path& target : {fs::path("/"), dir.path() / "sub" / "..", dir.path() / "sub" / ".", fs::path()}) {
         auto r = write_file_atomic(target, std::string_view("x"));
         ASSERT_FALSE(r) << target;
-        EXPECT_EQ(r.error().message, "Pfad ohne Dateinamen: " + target.string());
-        EXPECT_EQ(r.error().code, std::errc::invalid_argument);
+        EXPECT_EQ(r.error().message(), "Pfad ohne Dateinamen: " + target.string());
+        EXPECT_EQ(r.error().code(), std::errc::invalid_argument);
     }
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"sub"});
     EXPECT_TRUE(fs::is_empty(dir.path() / "sub"));
@@ -84,7 +84,7 @@ TEST(WriteFileAtomic, FolderWhereNothingCanBeCreated) {
     auto r = write_file_atomic(target, std::string_view("neuer Inhalt"));
     set_immutable(folder, false);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, std::errc::operation_not_permitted);
+    EXPECT_EQ(r.error().code(), std::errc::operation_not_permitted);
     EXPECT_EQ(read_file(target), "alter Inhalt");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"verazed_config.json"});
 }
@@ -95,7 +95,7 @@ TEST(WriteFileAtomic, FailuresOfOpenAndRenameLeaveNoTemporaryFile) {
     write_file(dir.path() / "datei", "x");
     auto r = write_file_atomic(dir.path() / "datei" / "a.json", std::string_view("y"));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, std::errc::not_a_directory);
+    EXPECT_EQ(r.error().code(), std::errc::not_a_directory);
     EXPECT_EQ(read_file(dir.path() / "datei"), "x");
 
     // A stale temporary name that cannot be opened (a link into a missing
@@ -103,7 +103,7 @@ TEST(WriteFileAtomic, FailuresOfOpenAndRenameLeaveNoTemporaryFile) {
     fs::create_symlink(dir.path() / "fehlt" / "x", dir.path() / "b.json.tmp");
     r = write_file_atomic(dir.path() / "b.json", std::string_view("y"));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(r.error().code(), std::errc::no_such_file_or_directory);
     EXPECT_FALSE(fs::is_symlink(dir.path() / "b.json.tmp"));
     EXPECT_FALSE(fs::exists(dir.path() / "b.json"));
 
@@ -134,7 +134,7 @@ TEST(WriteFileAtomic, WriteFailureKeepsTheOldTarget) {
         if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(10);
         auto r = write_file_atomic(target, big);
         if (r) ::_exit(11);
-        if (r.error().code != std::errc::file_too_large) ::_exit(12);
+        if (r.error().code() != std::errc::file_too_large) ::_exit(12);
         ::_exit(0);
     }
     int status = 0;
