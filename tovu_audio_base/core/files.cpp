@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -39,27 +41,45 @@ VoidResult write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* w
             if (errno == EINTR) continue;
             return result(std::unexpected(io_error_errno(errno)));
         }
-        if (n == 0) return result(std::unexpected(BaseError::io(std::errc::io_error, "failed to write whole buffer")));
+        if (n == 0)
+            return result(
+                std::unexpected(BaseError::io(std::errc::io_error, "failed to write whole buffer")));
         done += static_cast<std::size_t>(n);
     }
     return result({});
 }
 
+namespace {
+
+// Opens a new temporary file beside `target`, exclusively: "<name>.<random>.tmp".
+Result<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
+    static std::atomic<std::uint64_t> counter{0};
+    BaseError last = io_error_errno(EEXIST);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t noise = 0;
+        if (::getrandom(&noise, sizeof noise, GRND_NONBLOCK) != sizeof noise)
+            noise = std::uint64_t(::getpid()) << 32 ^ counter.fetch_add(1);
+        fs::path tmp = target;
+        tmp += fmt::format(".{:016x}.tmp", noise ^ counter.fetch_add(1));
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return std::pair{fd, std::move(tmp)};
+        if (errno != EEXIST) return std::unexpected(io_error_errno(errno));
+    }
+    return std::unexpected(std::move(last));
+}
+
+}  // namespace
+
 VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> bytes) {
     auto name = target.filename();
     if (name.empty() || name == "." || name == "..") {
-        return std::unexpected(BaseError::io(std::errc::invalid_argument, "Pfad ohne Dateinamen: " + target.string()));
+        return std::unexpected(
+            BaseError::io(std::errc::invalid_argument, "Pfad ohne Dateinamen: " + target.string()));
     }
-    fs::path tmp = target;
-    tmp += ".tmp";
-
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        // A stale temporary file that cannot be reopened is removed as well.
-        BaseError e = io_error_errno(errno);
-        ::unlink(tmp.c_str());
-        return std::unexpected(std::move(e));
-    }
+    auto opened = open_unique_temp(target);
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    int fd = opened->first;
+    const fs::path tmp = std::move(opened->second);
 
     auto fail = [&](BaseError e) -> VoidResult {
         if (fd >= 0) ::close(fd);
@@ -93,6 +113,40 @@ VoidResult write_file_atomic(const fs::path& target, std::string_view text) {
     return write_file_atomic(target, std::as_bytes(std::span(text.data(), text.size())));
 }
 
+Result<std::string> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
+    // Non-blocking open: a named pipe without a writer must not hold us up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(io_error_errno(errno));
+    auto fail = [fd](BaseError e) -> Result<std::string> {
+        ::close(fd);
+        return std::unexpected(std::move(e));
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(io_error_errno(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(BaseError::io(std::errc::invalid_argument, "keine reguläre Datei"));
+    const std::string too_big = fmt::format("Datei größer als {} Bytes", max_bytes);
+    if (std::uint64_t(st.st_size) > max_bytes)
+        return fail(BaseError::io(std::errc::file_too_large, too_big));
+    std::string out;
+    out.reserve(std::size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(io_error_errno(errno));
+        }
+        if (n == 0) break;
+        // The file may grow while it is read.
+        if (out.size() + std::size_t(n) > max_bytes)
+            return fail(BaseError::io(std::errc::file_too_large, too_big));
+        out.append(buf, std::size_t(n));
+    }
+    ::close(fd);
+    return out;
+}
+
 Result<std::string> read_file_bytes(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(io_error_errno(errno));
@@ -117,7 +171,8 @@ Result<std::string> read_file_utf8(const fs::path& path) {
     auto bytes = read_file_bytes(path);
     if (!bytes) return bytes;
     if (!is_valid_utf8(*bytes))
-        return std::unexpected(BaseError::io(std::errc::illegal_byte_sequence, "stream did not contain valid UTF-8"));
+        return std::unexpected(
+            BaseError::io(std::errc::illegal_byte_sequence, "stream did not contain valid UTF-8"));
     return bytes;
 }
 

@@ -69,6 +69,8 @@ public:
     // A system error; the message defaults to the code's own text.
     static BaseError io(std::error_code ec, std::string msg = {});
     static BaseError io(std::errc kind, std::string msg) { return io(std::make_error_code(kind), std::move(msg)); }
+    // An Io error without a system error behind it.
+    static BaseError io(std::string msg) { return {Kind::Io, Detail::None, std::move(msg)}; }
     static BaseError json(std::string msg) { return {Kind::Json, Detail::None, std::move(msg)}; }
     static BaseError recording(std::string msg) { return {Kind::Recording, Detail::None, std::move(msg)}; }
     static BaseError marker(std::string msg) { return {Kind::Marker, Detail::None, std::move(msg)}; }
