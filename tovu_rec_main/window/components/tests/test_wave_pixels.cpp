@@ -66,6 +66,7 @@ TEST_F(WaveLaneTest, TilesSitAtTheirXAndStretchToWidthAndLaneHeight) {
     QImage halves(2, 1, QImage::Format_RGBA8888);
     halves.setPixelColor(0, 0, QColor(255, 0, 0));
     halves.setPixelColor(1, 0, QColor(0, 0, 255));
+    (void)scene->grab();  // the lane is on screen, empty, before its first tiles arrive
     set_rows(*models.tiles, {{solid(10, 3, QColor(0, 200, 0)), 50.0, 200.0}, {halves, 300.0, 80.0}});
     const QImage frame = scene->grab();
     EXPECT_TRUE(near_colour(pixel(frame, 49, 50), window_background));
