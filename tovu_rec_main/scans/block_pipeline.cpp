@@ -167,7 +167,7 @@ std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& a,
                 if (!cands.empty()) {
                     const auto& c = cands.front();
                     if (!cached) {
-                        log::info(kTarget, "[blocks] Grenze {} bei {:.2} s (grob {:.2} s, Konfidenz {:.2})",
+                        log::info(kTarget, "[blocks] Grenze {} bei {:.2f} s (grob {:.2f} s, Konfidenz {:.2f})",
                                   boundary_kind_name(c.kind), c.time_s, time_of_index(item.cut), c.confidence);
                     }
                     position = position_of_time(c.time_s, rate, a.frames);
