@@ -33,6 +33,7 @@
 #include "tovu_verazed/callbacks.hpp"
 #include "tovu_verazed/device.hpp"
 #include "tovu_verazed/raw_writer.hpp"
+#include "tovu_verazed/single_instance.hpp"
 #include "tovu_verazed/tray_icon.hpp"
 #include "tovu_verazed/ui.hpp"
 #include "tovu_verazed/ui_thread.hpp"
@@ -175,6 +176,18 @@ int run(int argc, char** argv) {
     const CommandLine cmd = parse_command_line(args);
     const bool test_mode = cmd.test_secs.has_value();
 
+    // One capture per work folder: a second start shows the running
+    // program's window and ends before it touches anything.
+    const std::string shm_name = audio_shm_name();
+    const InstanceLock instance = InstanceLock::acquire(work_dir());
+    if (instance.state() == InstanceLock::State::HeldByOther) {
+        report_running_instance(instance.path(), shm_name);
+        return kExitAlreadyRunning;
+    }
+    // A raw file that reaches the process's file-size limit is a write
+    // error, not the end of the program.
+    ::signal(SIGXFSZ, SIG_IGN);
+
     // 2. Log file beside the program (the work folder's logs when that
     // folder takes no file).
     const fs::path exe_dir = [] {
@@ -192,6 +205,9 @@ int run(int argc, char** argv) {
                   logged.error().to_string());
     }
     log::info(kTarget, "tovu_verazed gestartet");
+    if (instance.state() == InstanceLock::State::Unavailable)
+        log::warn(kTarget, "Sperrdatei {} nicht verfügbar ({}) – ein zweiter Start wird nicht erkannt",
+                  instance.path().string(), instance.error());
     const bool signals_ready = install_termination_signals();
     if (!signals_ready) log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) konnte nicht eingerichtet werden");
 
@@ -218,13 +234,13 @@ int run(int argc, char** argv) {
 
     // 7. Audio shared memory.
     log::info(kTarget, "Erstelle Audio-SHM ({} Bytes)...", kCaptureShmSize);
-    auto created = recreate_audio_shm(kCaptureShmSize);
+    auto created = recreate_audio_shm(kCaptureShmSize, shm_name);
     if (!created) fatal_stop("Audio-SHM konnte nicht erstellt werden", created.error().debug_string());
     auto shm = std::make_shared<ShmMapping>(std::move(*created));
-    log::info(kTarget, "Audio-SHM erstellt: {}", kAudioShmName);
+    log::info(kTarget, "Audio-SHM erstellt: {}", shm_name);
     // From here on a fatal stop also removes the shared memory's name.
-    const auto stop = [](std::string_view text, std::string_view detail) {
-        capture::unlink_shm(kAudioShmName);
+    const auto stop = [&shm_name](std::string_view text, std::string_view detail) {
+        capture::unlink_shm(shm_name);
         fatal_stop(text, detail);
     };
 
@@ -430,7 +446,7 @@ int run(int argc, char** argv) {
         log::error(kTarget, "Audio-Thread beendet sich nicht – Rohdaten werden trotzdem geschrieben");
     shm_store(shm->header().recording, 0);
     (void)finish_raw_writer(*raw_writer, shm.get());
-    capture::unlink_shm(kAudioShmName);
+    capture::unlink_shm(shm_name);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     log::info(kTarget, "Verazed beendet");
     std::fflush(stdout);

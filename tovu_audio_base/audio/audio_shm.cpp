@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -14,6 +15,12 @@
 #include <fmt/format.h>
 
 namespace tovu {
+
+struct ShmMappingAccess {
+    static ShmMapping make(std::string name, std::byte* address, std::uint64_t length, int descriptor) {
+        return ShmMapping(std::move(name), address, length, descriptor);
+    }
+};
 
 namespace {
 
@@ -36,7 +43,62 @@ Result<std::string> shm_name(std::string_view name) {
 // Live audio and the command fields are for the owner only.
 constexpr mode_t kShmMode = 0600;
 
+BaseError foreign_owner_error(std::string_view name, uid_t owner) {
+    return BaseError::shm(fmt::format(
+        "Shared Memory '{}' gehört einem anderen Benutzer (UID {}) und wird nicht verwendet", name, owner));
+}
+
+// An object of another user is refused: whoever made it could listen to
+// the live audio or send commands. The descriptor is closed on refusal.
+Result<struct stat> check_owner(int fd, std::string_view name) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::unexpected(close_with_error(fd, "fstat fehlgeschlagen", errno));
+    if (st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return std::unexpected(foreign_owner_error(name, st.st_uid));
+    }
+    return st;
+}
+
+Result<ShmMapping> map_descriptor(std::string name, int fd, std::uint64_t length) {
+    void* addr = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (addr == MAP_FAILED) return std::unexpected(close_with_error(fd, "mmap fehlgeschlagen", errno));
+    return ShmMappingAccess::make(std::move(name), static_cast<std::byte*>(addr), length, fd);
+}
+
+Result<ShmMapping> size_and_map(std::string name, int fd, std::uint64_t length) {
+    if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return std::unexpected(close_with_error(fd, "ftruncate fehlgeschlagen", EFBIG));
+    if (::ftruncate(fd, static_cast<off_t>(length)) != 0)
+        return std::unexpected(close_with_error(fd, "ftruncate fehlgeschlagen", errno));
+    return map_descriptor(std::move(name), fd, length);
+}
+
+// Removes the object `name` when it is this user's; refuses another user's.
+VoidResult remove_own_object(const std::string& name) {
+    int fd = ::shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == ENOENT) return {};
+        // It is there, but this user may not even read it.
+        if (errno == EACCES)
+            return std::unexpected(BaseError::shm(
+                fmt::format("Shared Memory '{}' gehört einem anderen Benutzer und wird nicht verwendet", name)));
+        return std::unexpected(shm_error("shm_open fehlgeschlagen", errno));
+    }
+    auto owned = check_owner(fd, name);
+    if (!owned) return std::unexpected(owned.error());
+    ::close(fd);
+    ::shm_unlink(name.c_str());
+    return {};
+}
+
 }  // namespace
+
+std::string audio_shm_name() {
+    const char* value = std::getenv(kAudioShmNameEnv);
+    if (value != nullptr && *value != '\0') return value;
+    return std::string(kAudioShmName);
+}
 
 ShmMapping::ShmMapping(ShmMapping&& other) noexcept
     : name_(std::move(other.name_)),
@@ -72,13 +134,8 @@ Result<ShmMapping> create_shm(std::string_view name, std::uint64_t length) {
     if (!cname) return std::unexpected(cname.error());
     int fd = ::shm_open(cname->c_str(), O_CREAT | O_RDWR | O_CLOEXEC, kShmMode);
     if (fd < 0) return std::unexpected(shm_error("shm_open fehlgeschlagen", errno));
-    if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
-        return std::unexpected(close_with_error(fd, "ftruncate fehlgeschlagen", EFBIG));
-    if (::ftruncate(fd, static_cast<off_t>(length)) != 0)
-        return std::unexpected(close_with_error(fd, "ftruncate fehlgeschlagen", errno));
-    void* addr = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (addr == MAP_FAILED) return std::unexpected(close_with_error(fd, "mmap fehlgeschlagen", errno));
-    return ShmMapping(std::move(*cname), static_cast<std::byte*>(addr), length, fd);
+    if (auto owned = check_owner(fd, *cname); !owned) return std::unexpected(owned.error());
+    return size_and_map(std::move(*cname), fd, length);
 }
 
 Result<ShmMapping> open_shm(std::string_view name) {
@@ -86,12 +143,9 @@ Result<ShmMapping> open_shm(std::string_view name) {
     if (!cname) return std::unexpected(cname.error());
     int fd = ::shm_open(cname->c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) return std::unexpected(shm_error("shm_open (open) fehlgeschlagen", errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::unexpected(close_with_error(fd, "fstat fehlgeschlagen", errno));
-    auto length = static_cast<std::uint64_t>(st.st_size);
-    void* addr = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (addr == MAP_FAILED) return std::unexpected(close_with_error(fd, "mmap fehlgeschlagen", errno));
-    return ShmMapping(std::move(*cname), static_cast<std::byte*>(addr), length, fd);
+    auto st = check_owner(fd, *cname);
+    if (!st) return std::unexpected(st.error());
+    return map_descriptor(std::move(*cname), fd, static_cast<std::uint64_t>(st->st_size));
 }
 
 Result<ShmMapping> recreate_audio_shm(std::uint64_t length, std::string_view name) {
@@ -101,8 +155,19 @@ Result<ShmMapping> recreate_audio_shm(std::uint64_t length, std::string_view nam
     if (length < kAudioShmHeaderSize)
         return std::unexpected(
             BaseError::shm(fmt::format("SHM-Größe {} Bytes zu klein (mindestens {})", length, kAudioShmHeaderSize)));
-    ::shm_unlink(cname->c_str());
-    auto shm = create_shm(*cname, length);
+    // Exclusive creation: an object that appears between the removal and
+    // the creation was made by someone else; its owner is looked at again.
+    constexpr int kAttempts = 3;
+    int fd = -1;
+    for (int attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
+        if (auto removed = remove_own_object(*cname); !removed) return std::unexpected(removed.error());
+        fd = ::shm_open(cname->c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, kShmMode);
+        if (fd < 0 && errno != EEXIST) return std::unexpected(shm_error("shm_open fehlgeschlagen", errno));
+    }
+    if (fd < 0) return std::unexpected(shm_error("shm_open fehlgeschlagen", EEXIST));
+    // The creation mode passed through the umask; make sure nothing more.
+    ::fchmod(fd, kShmMode);
+    auto shm = size_and_map(std::move(*cname), fd, length);
     if (!shm) return shm;
     write_audio_shm_header(*shm, AudioShmHeaderValues{});
     return shm;

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -47,22 +49,37 @@ IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes, std::size_
     return result({});
 }
 
+namespace {
+
+// Opens a new temporary file beside `target`, exclusively: "<name>.<random>.tmp".
+IoResult<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
+    static std::atomic<std::uint64_t> counter{0};
+    IoError last = make_io_error_errno(EEXIST);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t noise = 0;
+        if (::getrandom(&noise, sizeof noise, GRND_NONBLOCK) != sizeof noise)
+            noise = std::uint64_t(::getpid()) << 32 ^ counter.fetch_add(1);
+        fs::path tmp = target;
+        tmp += fmt::format(".{:016x}.tmp", noise ^ counter.fetch_add(1));
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return std::pair{fd, std::move(tmp)};
+        if (errno != EEXIST) return std::unexpected(make_io_error_errno(errno));
+    }
+    return std::unexpected(std::move(last));
+}
+
+}  // namespace
+
 IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::byte> bytes) {
     auto name = target.filename();
     if (name.empty() || name == "." || name == "..") {
         return std::unexpected(
             IoError{std::make_error_code(std::errc::invalid_argument), "Pfad ohne Dateinamen: " + target.string()});
     }
-    fs::path tmp = target;
-    tmp += ".tmp";
-
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        // A stale temporary file that cannot be reopened is removed as well.
-        IoError e = make_io_error_errno(errno);
-        ::unlink(tmp.c_str());
-        return std::unexpected(std::move(e));
-    }
+    auto opened = open_unique_temp(target);
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    int fd = opened->first;
+    const fs::path tmp = std::move(opened->second);
 
     auto fail = [&](IoError e) -> IoResult<void> {
         if (fd >= 0) ::close(fd);
@@ -94,6 +111,40 @@ IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::by
 
 IoResult<void> write_file_atomic(const fs::path& target, std::string_view text) {
     return write_file_atomic(target, std::as_bytes(std::span(text.data(), text.size())));
+}
+
+IoResult<std::string> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
+    // Non-blocking open: a named pipe without a writer must not hold us up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(make_io_error_errno(errno));
+    auto fail = [fd](IoError e) -> IoResult<std::string> {
+        ::close(fd);
+        return std::unexpected(std::move(e));
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(make_io_error_errno(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(IoError{std::make_error_code(std::errc::invalid_argument), "keine reguläre Datei"});
+    const std::string too_big = fmt::format("Datei größer als {} Bytes", max_bytes);
+    if (std::uint64_t(st.st_size) > max_bytes)
+        return fail(IoError{std::make_error_code(std::errc::file_too_large), too_big});
+    std::string out;
+    out.reserve(std::size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(make_io_error_errno(errno));
+        }
+        if (n == 0) break;
+        // The file may grow while it is read.
+        if (out.size() + std::size_t(n) > max_bytes)
+            return fail(IoError{std::make_error_code(std::errc::file_too_large), too_big});
+        out.append(buf, std::size_t(n));
+    }
+    ::close(fd);
+    return out;
 }
 
 IoResult<std::string> read_file_bytes(const fs::path& path) {

@@ -32,33 +32,9 @@
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/audio/capture_format.hpp"
 #include "test_support/alsa_test_config.hpp"
+#include "test_support/shm_test_support.hpp"
 
 namespace tovu::test {
-
-// A shared-memory object of the test's own (a name no other test process
-// uses) with a header of `values` and a ring of `ring_bytes`; the name is
-// removed at the end.
-class TestShm {
-public:
-    explicit TestShm(const AudioShmHeaderValues& values = {}, std::uint64_t ring_bytes = 4096) {
-        static std::atomic<int> counter{0};
-        name_ = "tovu_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        auto created = recreate_audio_shm(kAudioShmHeaderSize + ring_bytes, name_);
-        if (!created) throw std::runtime_error(created.error().to_string());
-        mapping = std::make_shared<ShmMapping>(std::move(*created));
-        write_audio_shm_header(*mapping, values);
-    }
-    ~TestShm() { capture::unlink_shm(name_); }
-    TestShm(const TestShm&) = delete;
-    TestShm& operator=(const TestShm&) = delete;
-
-    const std::string& name() const { return name_; }
-
-    std::shared_ptr<ShmMapping> mapping;
-
-private:
-    std::string name_;
-};
 
 // Frames per write: one period of the device layer's capture stream.
 inline constexpr std::size_t kFeedPeriodFrames = 480;

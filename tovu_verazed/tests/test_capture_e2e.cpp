@@ -1,14 +1,15 @@
 // The capture program as a process: started with a temporary HOME, its own
 // ALSA configuration (a paced pipe behind a `file` PCM) and the offscreen Qt
 // platform, driven through the shared-memory header from this process, and
-// stopped by signal. The shared memory's name is fixed, so every test here
-// holds one lock file while its program runs (ctest may start the tests of
-// this file in parallel).
+// stopped by signal. Every test gives its programs a shared-memory name of
+// its own (TOVU_SHM_NAME), so tests run in parallel beside each other and
+// beside a live capture.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,7 @@
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu_verazed/audio_thread.hpp"
+#include "tovu_verazed/single_instance.hpp"
 
 extern char** environ;
 
@@ -130,17 +132,9 @@ private:
 class CaptureE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        lock_fd_ = ::open("/tmp/tovu_verazed_capture_e2e.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-        ASSERT_GE(lock_fd_, 0);
-        ASSERT_EQ(::flock(lock_fd_, LOCK_EX), 0);
-        capture::unlink_shm(kAudioShmName);
         // No devices unless a test brings its own.
         no_devices_.emplace();
         no_devices_->apply();
-    }
-    void TearDown() override {
-        capture::unlink_shm(kAudioShmName);
-        ::close(lock_fd_);
     }
 
     // verazed_config.json of the temporary home.
@@ -184,7 +178,7 @@ protected:
         ++starts_;
         const bool started = wait_until([&] { return count_in_log("Verazed-Fenster wird geöffnet") == starts_; }, 20s);
         ASSERT_TRUE(started) << p.stderr_text();
-        auto opened = open_shm(kAudioShmName);
+        auto opened = open_shm(shm_name_.name());
         ASSERT_TRUE(opened) << opened.error().to_string();
         shm.emplace(std::move(*opened));
     }
@@ -197,14 +191,14 @@ protected:
         const auto status = p.wait_exit(20s);
         ASSERT_TRUE(status.has_value()) << "no exit after signal " << sig;
         EXPECT_EQ(*status, 0) << p.stderr_text();
-        EXPECT_FALSE(open_shm(kAudioShmName).has_value()) << "shared memory still there";
+        EXPECT_FALSE(open_shm(shm_name_.name()).has_value()) << "shared memory still there";
     }
 
+    test::ScopedShmName shm_name_;
     std::optional<test::TempHome> home{std::in_place};
     std::size_t starts_ = 0;
     std::optional<AlsaTestConfig> no_devices_;
     std::optional<ShmMapping> shm;
-    int lock_fd_ = -1;
 };
 
 // ---- recording through ALSA ----------------------------------------------------------
@@ -373,7 +367,6 @@ TEST_F(CaptureE2E, CommandLineDecidesTestModeAndIdleStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        capture::unlink_shm(kAudioShmName);
         fresh_home();
         CaptureProcess p(c.args, home->path());
         ASSERT_NO_FATAL_FAILURE(wait_started(p));
@@ -417,7 +410,6 @@ TEST_F(CaptureE2E, KillLosesAtMostTheLastFlushInterval) {
 TEST_F(CaptureE2E, RestartIntoTheSameSessionAppendsFiveSecondsOfSilence) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        capture::unlink_shm(kAudioShmName);
         CaptureProcess p({"--test", "1"}, home->path());
         ASSERT_NO_FATAL_FAILURE(wait_started(p));
         ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == std::size_t(run) + 1; }, 10s));
@@ -449,7 +441,6 @@ TEST_F(CaptureE2E, AnotherFormatSetsTheOldFileAside) {
 
     test::DefaultFifoInput input("capin", "Testeingang", 4);
     write_config({0, 1, 2});
-    capture::unlink_shm(kAudioShmName);
     const auto before =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     CaptureProcess p({}, home->path());
@@ -523,6 +514,83 @@ TEST_F(CaptureE2E, SavedDeviceThatAppearsLaterIsOpenedByTheWatcherAndTheGapCount
         wrong += s[2 * f + 1] != test::ramp_sample(first + 4 * f + 2) ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0u) << "of " << s.size() / 2 << " frames";
+}
+
+// ---- one capture per work folder, shared memory of its owner only -------------------
+
+TEST_F(CaptureE2E, SecondStartWithTheSameWorkFolderShowsTheFirstAndTouchesNothing) {
+    CaptureProcess first({"--test", "60"}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(first));
+    ASSERT_TRUE(wait_until([&] { return shm_load(header().write_pos) > 8 * kRate / 2; }, 10s));
+    struct stat before {};
+    ASSERT_EQ(::fstat(shm->descriptor(), &before), 0);
+    const std::uint8_t show_seq = shm_load(header().show_window_seq);
+
+    CaptureProcess second({"--test", "60"}, home->path());
+    ASSERT_GT(second.pid(), 0);
+    const auto status = second.wait_exit(20s);
+    ASSERT_TRUE(status.has_value()) << "the second start keeps running";
+    EXPECT_EQ(*status, kExitAlreadyRunning);
+    EXPECT_NE(second.stderr_text().find("tovu_verazed läuft bereits für diesen Arbeitsordner"), std::string::npos)
+        << second.stderr_text();
+
+    // The first program's memory is still the one under the name, it goes on
+    // recording into it, and it was asked to show its window.
+    EXPECT_EQ(shm_load(header().show_window_seq), std::uint8_t(show_seq + 1));
+    auto reopened = open_shm(shm_name_.name());
+    ASSERT_TRUE(reopened.has_value());
+    struct stat now {};
+    ASSERT_EQ(::fstat(reopened->descriptor(), &now), 0);
+    EXPECT_EQ(now.st_ino, before.st_ino) << "the second start replaced the running program's memory";
+    const std::uint64_t pos = shm_load(header().write_pos);
+    EXPECT_TRUE(wait_until([&] { return shm_load(header().write_pos) > pos; }, 5s));
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(first));
+
+    // session.raw holds the first program's tone alone, frame after frame.
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
+    ASSERT_GT(s.size(), 0u);
+    ASSERT_EQ(s.size() % 2, 0u);
+    std::size_t wrong = 0;
+    for (std::uint64_t j = 0; j < s.size() / 2; ++j)
+        wrong += s[2 * j] != test_tone_left(j, 60) || s[2 * j + 1] != test_tone_right(j) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(count_in_log("Verazed-Fenster wird geöffnet"), 1u);
+}
+
+TEST_F(CaptureE2E, SharedMemoryMadeBeforehandByAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "handing an object to another user needs root";
+    constexpr uid_t kOther = 65534;
+    {
+        const int fd = ::shm_open(shm_name_.name().c_str(), O_CREAT | O_EXCL | O_RDWR, 0666);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 4096), 0);
+        ASSERT_EQ(::fchmod(fd, 0666), 0);
+        ASSERT_EQ(::fchown(fd, kOther, kOther), 0);
+        ::close(fd);
+    }
+    CaptureProcess p({"--test", "5"}, home->path());
+    ASSERT_GT(p.pid(), 0);
+    const auto status = p.wait_exit(20s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    EXPECT_NE(p.stderr_text().find("Audio-SHM konnte nicht erstellt werden"), std::string::npos) << p.stderr_text();
+    EXPECT_NE(p.stderr_text().find("gehört einem anderen Benutzer (UID 65534)"), std::string::npos)
+        << p.stderr_text();
+    struct stat st {};
+    ASSERT_EQ(::stat(("/dev/shm/" + shm_name_.name()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(st.st_size, 4096);
+}
+
+TEST_F(CaptureE2E, SettingsFileThatIsANamedPipeDoesNotHoldUpTheStart) {
+    fs::create_directories(home->work_dir());
+    const fs::path cfg = home->work_dir() / "verazed_config.json";
+    ASSERT_EQ(::mkfifo(cfg.c_str(), 0600), 0);
+    CaptureProcess p({"--test", "5"}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    EXPECT_TRUE(fs::is_fifo(home->work_dir() / "verazed_config.json.broken"));
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+    EXPECT_TRUE(fs::is_regular_file(cfg));
 }
 
 TEST_F(CaptureE2E, LogGoesToTheWorkFolderWhenTheProgramFolderTakesNoLogFile) {

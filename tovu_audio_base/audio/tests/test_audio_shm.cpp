@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -219,6 +220,77 @@ TEST_F(ShmTest, CreateReopensAndResizesWhileRecreateReplaces) {
     EXPECT_EQ(opened->address()[200], std::byte{0x5A});
     EXPECT_FALSE(audio_shm_header_valid(*opened));
     EXPECT_EQ(open_shm(name)->length(), 1024u);
+}
+
+// An object made beforehand by another local user (here: one of ours handed
+// to "nobody", which needs root) is neither reused, resized nor removed: its
+// maker could listen to the live audio or send commands.
+TEST_F(ShmTest, ObjectOfAnotherUserIsRefusedAndLeftAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "handing an object to another user needs root";
+    const std::string name = fresh_name();
+    constexpr uid_t kOther = 65534;
+    {
+        int fd = ::shm_open(name.c_str(), O_CREAT | O_EXCL | O_RDWR, 0666);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 4096), 0);
+        ASSERT_EQ(::fchmod(fd, 0666), 0);
+        ASSERT_EQ(::fchown(fd, kOther, kOther), 0);
+        ::close(fd);
+    }
+    const std::string text =
+        fmt::format("Shared Memory '{}' gehört einem anderen Benutzer (UID {}) und wird nicht verwendet", name, kOther);
+    const std::size_t fds_before = open_descriptors();
+    for (auto call : std::vector<std::function<Result<ShmMapping>()>>{
+             [&] { return recreate_audio_shm(kCaptureShmSize, name); },
+             [&] { return create_shm(name, 8192); },
+             [&] { return open_shm(name); },
+         }) {
+        auto r = call();
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().kind(), BaseError::Kind::Shm);
+        EXPECT_EQ(r.error().message(), text);
+    }
+    EXPECT_EQ(open_descriptors(), fds_before);
+    struct stat st {};
+    ASSERT_EQ(::stat(("/dev/shm/" + name).c_str(), &st), 0) << "the other user's object was removed";
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(st.st_size, 4096);
+}
+
+// A stale object of our own, even one opened up to everybody, is replaced
+// by a new object private to its owner; nobody keeps a view of the new one.
+TEST_F(ShmTest, RecreateMakesANewPrivateObjectEvenOverAnOpenStaleOne) {
+    const std::string name = fresh_name();
+    auto stale = create_shm(name, 4096);
+    ASSERT_TRUE(stale.has_value());
+    ASSERT_EQ(::fchmod(stale->descriptor(), 0666), 0);
+    stale->address()[300] = std::byte{0x11};
+
+    auto fresh = recreate_audio_shm(4096, name);
+    ASSERT_TRUE(fresh.has_value()) << fresh.error().to_string();
+    struct stat old_st {}, new_st {};
+    ASSERT_EQ(::fstat(stale->descriptor(), &old_st), 0);
+    ASSERT_EQ(::fstat(fresh->descriptor(), &new_st), 0);
+    EXPECT_NE(old_st.st_ino, new_st.st_ino);
+    EXPECT_EQ(new_st.st_mode & 0777, 0600u) << std::oct << new_st.st_mode;
+    EXPECT_EQ(fresh->address()[300], std::byte{0});
+    fresh->address()[300] = std::byte{0x22};
+    EXPECT_EQ(stale->address()[300], std::byte{0x11});
+}
+
+TEST(ShmName, TakenFromTheEnvironmentForTests) {
+    const char* old = std::getenv(kAudioShmNameEnv);
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    ::unsetenv(kAudioShmNameEnv);
+    EXPECT_EQ(audio_shm_name(), "tovu_verazed_audio");
+    ::setenv(kAudioShmNameEnv, "", 1);
+    EXPECT_EQ(audio_shm_name(), "tovu_verazed_audio");
+    ::setenv(kAudioShmNameEnv, "tovu_test_name", 1);
+    EXPECT_EQ(audio_shm_name(), "tovu_test_name");
+    if (saved)
+        ::setenv(kAudioShmNameEnv, saved->c_str(), 1);
+    else
+        ::unsetenv(kAudioShmNameEnv);
 }
 
 TEST_F(ShmTest, ValidityAndReaderFallbacks) {

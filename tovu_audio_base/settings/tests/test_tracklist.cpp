@@ -168,8 +168,11 @@ TEST(TrackList, FileSystemErrorsComeThroughAndKeepTheOldFile) {
     const fs::path path = tmp.path() / "tracklist.json";
     ASSERT_TRUE(save_track_list(TrackList{{}, 48000, "alt"}, path));
     const std::string before = read_file(path);
-    fs::create_directory(tmp.path() / "tracklist.json.tmp");  // blocks the temporary file
-    EXPECT_FALSE(save_track_list(sample_list(), path));
+    {
+        tovu::test::ImmutableFolder frozen(tmp.path());  // no temporary file can be made
+        if (!frozen.ok()) GTEST_SKIP() << "file system does not support the immutable flag here";
+        EXPECT_FALSE(save_track_list(sample_list(), path));
+    }
     EXPECT_EQ(read_file(path), before);
 
     // A text that cannot be written is refused before anything is touched.

@@ -23,6 +23,13 @@ namespace tovu {
 static_assert(std::endian::native == std::endian::little, "the header layout is little-endian");
 
 inline constexpr std::string_view kAudioShmName = "tovu_verazed_audio";
+// For tests only: an environment variable that gives both programs another
+// name for the audio shared memory, so that test runs never meet a live
+// capture or each other. Unset or empty: kAudioShmName.
+inline constexpr const char* kAudioShmNameEnv = "TOVU_SHM_NAME";
+// The name both programs use: TOVU_SHM_NAME when it is set and not empty,
+// else kAudioShmName.
+std::string audio_shm_name();
 inline constexpr std::uint64_t kAudioShmHeaderSize = 128;
 // "TOVU" read as a big-endian number; stored little-endian the bytes are 55 56 4F 54.
 inline constexpr std::uint32_t kAudioShmMagic = 0x544F5655;
@@ -102,8 +109,8 @@ public:
     std::uint64_t ring_capacity() const { return length_ > kAudioShmHeaderSize ? length_ - kAudioShmHeaderSize : 0; }
 
 private:
-    friend Result<ShmMapping> create_shm(std::string_view name, std::uint64_t length);
-    friend Result<ShmMapping> open_shm(std::string_view name);
+    // Made only by the operations below (audio_shm.cpp).
+    friend struct ShmMappingAccess;
     ShmMapping(std::string name, std::byte* address, std::uint64_t length, int descriptor)
         : name_(std::move(name)), address_(address), length_(length), descriptor_(descriptor) {}
     void release() noexcept;
@@ -114,15 +121,21 @@ private:
     int descriptor_ = -1;
 };
 
+// Every operation below refuses an object that belongs to another user
+// (live audio and the command fields are for their owner only) with a Shm
+// error "Shared Memory '<name>' gehört einem anderen Benutzer (UID <n>) ...".
+
 // Makes (or opens, when it exists) the object `name`, sets its size to
 // `length` and maps it. The object is readable and writable by its owner
 // only. The header is not touched.
 Result<ShmMapping> create_shm(std::string_view name, std::uint64_t length);
 // Opens an existing object and maps all of it. The header is not examined.
 Result<ShmMapping> open_shm(std::string_view name);
-// Removes any object of that name, creates it anew with `length` bytes (at
-// least 128) and writes the default header (48000 Hz, 2 channels, mask 3).
-Result<ShmMapping> recreate_audio_shm(std::uint64_t length, std::string_view name = kAudioShmName);
+// Removes an object of that name that belongs to this user, creates the
+// object anew and exclusively (never an object someone else made meanwhile)
+// with `length` bytes (at least 128), readable and writable by its owner
+// only, and writes the default header (48000 Hz, 2 channels, mask 3).
+Result<ShmMapping> recreate_audio_shm(std::uint64_t length, std::string_view name);
 
 // Values of a freshly written header.
 struct AudioShmHeaderValues {
