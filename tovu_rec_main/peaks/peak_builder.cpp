@@ -20,8 +20,11 @@ namespace {
 
 constexpr const char* kTarget = "tovu_rec_main::overview_peak_file";
 // Raw bytes read at a time while a chunk is computed (the chunk itself may
-// cover far more: 512 overview peaks are 20 MB of stereo audio).
-constexpr std::uint64_t kReadSliceBytes = 4 << 20;
+// cover far more: 512 overview peaks are 20 MB of stereo audio). A cycle that
+// catches up on a long recording works through it slice by slice on a few
+// cores; the buffer is let go again when the cycle is over.
+constexpr std::uint64_t kReadSliceBytes = 16 << 20;
+constexpr unsigned kPeakThreads = 4;
 
 std::uint64_t raw_frames_by_path(const fs::path& raw, std::uint32_t channels) {
     std::error_code ec;
@@ -181,10 +184,10 @@ void PeakBuilder::cycle() {
             // What could not be read counts as silence.
             auto* bytes = reinterpret_cast<unsigned char*>(buffer_.data());
             std::fill(bytes + got, bytes + want, 0);
+            auto parts = waveform::compute_peaks_all(buffer_, ch, spp, kPeakThreads);
             for (std::uint64_t cn = 0; cn < ch; ++cn) {
-                auto part = waveform::compute_peaks(buffer_, ch, cn, spp);
-                part.resize(static_cast<std::size_t>(k));  // a missing pair counts as (0, 0)
-                pairs[cn].insert(pairs[cn].end(), part.begin(), part.end());
+                parts[cn].resize(static_cast<std::size_t>(k));  // a missing pair counts as (0, 0)
+                pairs[cn].insert(pairs[cn].end(), parts[cn].begin(), parts[cn].end());
             }
             done += k;
         }
@@ -220,6 +223,8 @@ void PeakBuilder::cycle() {
         written_ += y;
         fresh += y;
     }
+
+    if (buffer_.capacity() * 4 > (1u << 20)) std::vector<float>().swap(buffer_);
 
     if (fresh > 0 && c.store) {
         std::lock_guard lock(c.store->mutex);

@@ -40,7 +40,7 @@ public:
 
     std::span<const float> loudness() const { return loudness_; }
     std::span<const float> envelope() const { return envelope_; }
-    const analysis::FrameFeatures& features() const { return analyzer_.features; }
+    const analysis::FrameFeatures& features() const { return analyzer_.features(); }
     std::uint64_t frames() const { return frames_; }
     float fps() const { return fps_; }
     std::uint32_t sample_rate() const { return rate_; }

@@ -58,11 +58,11 @@ std::optional<BoundaryConversion> plan_boundary_conversion(const Marker& marker,
     const std::uint64_t half = to_u64_sat(8.0f * static_cast<float>(rate));
     const std::uint64_t s = p > half ? p - half : 0;
     const std::vector<float> excerpt = read_mono_excerpt(raw, channels, s, 2 * half);
-    analysis::MeanSquareBlocks means = analysis::mean_square_blocks_new(std::max<std::uint32_t>(rate, 1));
-    analysis::mean_square_blocks_push(means, excerpt);
-    const std::size_t m = means.mean_squares.size();
+    analysis::MeanSquareBlocks means(std::max<std::uint32_t>(rate, 1));
+    means.push(excerpt);
+    const std::size_t m = means.mean_squares().size();
     if (m < 2) return both_at(p);
-    const auto envelope = analysis::envelope_db(means.mean_squares, 0, m - 2);
+    const auto envelope = analysis::envelope_db(means.mean_squares(), 0, m - 2);
     if (envelope.empty()) return both_at(p);
 
     const float t = static_cast<float>(p - s) / static_cast<float>(std::max<std::uint32_t>(rate, 1));
