@@ -284,10 +284,47 @@ float filter_chunk_in(float* work, std::size_t len, float running) {
     return running;
 }
 
+// Filters the frames of interleaved `x` (c channels) chunk by chunk, the
+// chunks of every channel split into stretches on `threads` threads; each
+// stretch is primed with the 23 samples before it, taken from `x` or, before
+// its first frame, from `history` (23 per channel; zeros when null). Returns
+// the largest of `running` and the interpolated values found.
+float filter_chunks(const float* x, std::size_t c, std::size_t frames, const float* history, float running,
+                    unsigned threads) {
+    const std::size_t chunks = (frames + kChunkFrames - 1) / kChunkFrames;
+    if (chunks == 0) return running;
+    const std::size_t slices = threads <= 1 ? 1 : std::clamp<std::size_t>((4 * threads + c - 1) / c, 1, chunks);
+    const std::size_t tasks = c * slices;
+    std::vector<float> results(tasks, running);
+    dsp_detail::parallel_for(tasks, threads, [&](std::size_t t) {
+        const std::size_t ch = t % c;
+        const std::size_t slice = t / c;
+        const std::size_t first_chunk = chunks * slice / slices, end_chunk = chunks * (slice + 1) / slices;
+        std::vector<float> work(kChannelWork, 0.0f);
+        const std::size_t first_frame = first_chunk * kChunkFrames;
+        for (std::size_t i = 0; i < kHistory; ++i) {
+            if (first_frame + i >= kHistory)
+                work[i] = x[(first_frame + i - kHistory) * c + ch];
+            else if (history != nullptr)
+                work[i] = history[ch * kHistory + first_frame + i];
+        }
+        float peak = running;
+        for (std::size_t k = first_chunk; k < end_chunk; ++k) {
+            const std::size_t f0 = k * kChunkFrames;
+            const std::size_t len = std::min(kChunkFrames, frames - f0);
+            const float* src = x + f0 * c + ch;
+            for (std::size_t i = 0; i < len; ++i) work[kHistory + i] = src[i * c];
+            peak = filter_chunk_in(work.data(), len, peak);
+        }
+        results[t] = peak;
+    });
+    return *std::max_element(results.begin(), results.end());
+}
+
 }  // namespace
 
-TruePeakMeter::TruePeakMeter(unsigned channels, bool oversample)
-    : channels_(channels == 0 ? 1 : channels), oversample_(oversample) {
+TruePeakMeter::TruePeakMeter(unsigned channels, bool oversample, unsigned threads)
+    : channels_(channels == 0 ? 1 : channels), oversample_(oversample), threads_(dsp_detail::resolve_threads(threads)) {
     if (oversample_) work_.assign(channels_ * kChannelWork, 0.0f);
 }
 
@@ -312,20 +349,47 @@ void TruePeakMeter::take_frames(const float* x, std::size_t frames) {
     sample_peak_ = abs_peak(x, frames * c, sample_peak_);
     frames_ += frames;
     if (!oversample_) return;
-    while (frames > 0) {
+    if (chunk_fill_ > 0) {
         const std::size_t take = std::min(kChunkFrames - chunk_fill_, frames);
-        for (std::size_t ch = 0; ch < c; ++ch) {
-            float* dst = work_.data() + ch * kChannelWork + kHistory + chunk_fill_;
-            const float* src = x + ch;
-            for (std::size_t i = 0; i < take; ++i) dst[i] = src[i * c];
-        }
+        fill_chunk(x, take);
         x += take * c;
         frames -= take;
-        chunk_fill_ += take;
-        if (chunk_fill_ == kChunkFrames) {
-            for (std::size_t ch = 0; ch < c; ++ch) filter_chunk(ch, kChunkFrames);
-            chunk_fill_ = 0;
-        }
+    }
+    // Whole chunks straight from the caller's samples, side by side; the
+    // history of every channel then comes from their end.
+    if (threads_ > 1 && frames >= 2 * kChunkFrames) {
+        const std::size_t whole = frames / kChunkFrames * kChunkFrames;
+        std::vector<float> history(c * kHistory);
+        for (std::size_t ch = 0; ch < c; ++ch)
+            std::copy_n(work_.data() + ch * kChannelWork, kHistory, history.data() + ch * kHistory);
+        interpolated_peak_ = std::max(interpolated_peak_, filter_chunks(x, c, whole, history.data(),
+                                                                        std::max(sample_peak_, interpolated_peak_),
+                                                                        threads_));
+        for (std::size_t ch = 0; ch < c; ++ch)
+            for (std::size_t i = 0; i < kHistory; ++i)
+                work_[ch * kChannelWork + i] = x[(whole - kHistory + i) * c + ch];
+        x += whole * c;
+        frames -= whole;
+    }
+    while (frames > 0) {
+        const std::size_t take = std::min(kChunkFrames - chunk_fill_, frames);
+        fill_chunk(x, take);
+        x += take * c;
+        frames -= take;
+    }
+}
+
+void TruePeakMeter::fill_chunk(const float* x, std::size_t take) {
+    const std::size_t c = channels_;
+    for (std::size_t ch = 0; ch < c; ++ch) {
+        float* dst = work_.data() + ch * kChannelWork + kHistory + chunk_fill_;
+        const float* src = x + ch;
+        for (std::size_t i = 0; i < take; ++i) dst[i] = src[i * c];
+    }
+    chunk_fill_ += take;
+    if (chunk_fill_ == kChunkFrames) {
+        for (std::size_t ch = 0; ch < c; ++ch) filter_chunk(ch, kChunkFrames);
+        chunk_fill_ = 0;
     }
 }
 
@@ -364,33 +428,9 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
     const std::size_t frames = n / c;
     if (!oversample || frames < kMinOversampleFrames) return sample_peak_all;
 
-    // Each task filters whole chunks of one channel, primed with the 23
-    // samples before its first chunk; the chunks are those of one meter, so
-    // every task finds the values that meter would find.
-    const std::size_t chunks = (frames + kChunkFrames - 1) / kChunkFrames;
-    const std::size_t per_channel = std::clamp<std::size_t>((4 * threads + c - 1) / c, 1, chunks);
-    const std::size_t tasks = c * (threads == 1 ? 1 : per_channel);
-    const std::size_t slices = tasks / c;
-    std::vector<float> results(tasks, sample_peak_all);
-    dsp_detail::parallel_for(tasks, threads, [&](std::size_t t) {
-        const std::size_t ch = t % c;
-        const std::size_t slice = t / c;
-        const std::size_t first_chunk = chunks * slice / slices, end_chunk = chunks * (slice + 1) / slices;
-        std::vector<float> work(kChannelWork, 0.0f);
-        const std::size_t first_frame = first_chunk * kChunkFrames;
-        for (std::size_t i = first_frame >= kHistory ? 0 : kHistory - first_frame; i < kHistory; ++i)
-            work[i] = samples[(first_frame - kHistory + i) * c + ch];
-        float running = sample_peak_all;
-        for (std::size_t k = first_chunk; k < end_chunk; ++k) {
-            const std::size_t f0 = k * kChunkFrames;
-            const std::size_t len = std::min(kChunkFrames, frames - f0);
-            const float* src = samples.data() + f0 * c + ch;
-            for (std::size_t i = 0; i < len; ++i) work[kHistory + i] = src[i * c];
-            running = filter_chunk_in(work.data(), len, running);
-        }
-        results[t] = running;
-    });
-    return *std::max_element(results.begin(), results.end());
+    // The chunks are those of one meter, so every stretch finds the values
+    // that meter would find.
+    return filter_chunks(samples.data(), c, frames, nullptr, sample_peak_all, threads);
 }
 
 // ---------------------------------------------------------------------------

@@ -280,6 +280,14 @@ TEST(TruePeak, StreamingAndThreadsGiveTheBufferValue) {
     push_in_pieces(meter, x, 4);
     EXPECT_EQ(meter.peak(), whole);
     EXPECT_EQ(meter.frames(), x.size() / 3);
+    // Large pushes split over threads, the first beginning inside a chunk.
+    TruePeakMeter threaded(3, true, 4);
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{3 * 1000 + 1}, std::size_t{3 * 100000 + 2}, x.size()}) {
+        static std::size_t from = 0;
+        threaded.push(std::span(x).subspan(from, cut - from));
+        from = cut;
+    }
+    EXPECT_EQ(threaded.peak(), whole);
 
     // Read at any time: what the buffer so far gives, below and above the
     // 32 frames that oversampling needs.

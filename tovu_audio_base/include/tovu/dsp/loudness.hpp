@@ -109,9 +109,11 @@ inline constexpr unsigned kAllCores = 0;
 // Samples may be pushed in pieces of any size (a partial frame is carried
 // over); peak() may be read at any time and gives what measure_true_peak
 // gives for everything pushed so far. Memory: 4,119 floats per channel.
+// With more than one thread the whole 4096-frame chunks of a large push are
+// filtered side by side, with the same result.
 class TruePeakMeter {
 public:
-    TruePeakMeter(unsigned channels, bool oversample);
+    TruePeakMeter(unsigned channels, bool oversample, unsigned threads = 1);
 
     void push(std::span<const float> samples);
     float peak() const;
@@ -122,10 +124,12 @@ public:
 
 private:
     void take_frames(const float* interleaved, std::size_t frames);
+    void fill_chunk(const float* interleaved, std::size_t frames);
     void filter_chunk(std::size_t ch, std::size_t len);
 
     unsigned channels_ = 1;
     bool oversample_ = false;
+    unsigned threads_ = 1;
     std::uint64_t frames_ = 0;
     float sample_peak_ = 0.0f;
     float interpolated_peak_ = 0.0f;
