@@ -5,12 +5,15 @@
 //
 //   bench_file_analysis generate PATH SECONDS [CHANNELS]   music-like test material at 48 kHz
 //   bench_file_analysis read PATH                          read only
-//   bench_file_analysis loudness ours|libebur128 PATH [CHANNELS]
+//   bench_file_analysis loudness ours|libebur128 PATH [CHANNELS] [THREADS]
 //   bench_file_analysis truepeak ours|libebur128 PATH [CHANNELS] [THREADS]
 //   bench_file_analysis peaks PATH [CHANNELS] [THREADS]     min/max pairs of every channel, 256 frames each
 //   bench_file_analysis frames PATH [CHANNELS] [THREADS]    frame analysis of the first channel
 //
-// Each prints its result and the peak resident memory.
+// Each prints its result and the peak resident memory. Blocks are 256 KiB
+// (what stays in the processor's cache while it is read); BLOCK_KIB in the
+// environment chooses another size (multiples of 2 KiB), e.g. 4096 for the
+// threaded runs, whose work per block must outweigh starting the threads.
 #include <ebur128.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -35,7 +38,14 @@ namespace {
 
 constexpr unsigned kRate = 48000;
 constexpr std::size_t kFramesPerPeak = 256;
-constexpr std::size_t kBlockFrames = kFramesPerPeak * 2048;  // 4 MiB of stereo
+constexpr std::size_t kGenerateFrames = kFramesPerPeak * 2048;
+
+// Frames per block: BLOCK_KIB KiB of stereo, rounded to whole peaks.
+std::size_t block_frames() {
+    const char* kib = std::getenv("BLOCK_KIB");
+    const std::size_t bytes = (kib != nullptr ? std::strtoul(kib, nullptr, 10) : 256) * 1024;
+    return std::max<std::size_t>(bytes / 8 / kFramesPerPeak, 1) * kFramesPerPeak;
+}
 
 [[noreturn]] void fail(const char* what) {
     std::perror(what);
@@ -47,7 +57,7 @@ template <class Fn>
 void for_each_block(const char* path, unsigned channels, Fn&& fn) {
     const int fd = ::open(path, O_RDONLY);
     if (fd < 0) fail(path);
-    std::vector<float> buf(kBlockFrames * channels);
+    std::vector<float> buf(block_frames() * channels);
     const std::size_t bytes = buf.size() * sizeof(float);
     for (;;) {
         std::size_t have = 0;
@@ -79,10 +89,10 @@ void generate(const char* path, double seconds, unsigned channels) {
     std::mt19937 rng(42);
     std::normal_distribution<float> noise(0.0f, 0.02f);
     const auto frames = static_cast<std::size_t>(seconds * kRate);
-    std::vector<float> buf(kBlockFrames * channels);
+    std::vector<float> buf(kGenerateFrames * channels);
     double ph1 = 0.0, ph2 = 0.0, ph3 = 0.0;
-    for (std::size_t f0 = 0; f0 < frames; f0 += kBlockFrames) {
-        const std::size_t n = std::min(kBlockFrames, frames - f0);
+    for (std::size_t f0 = 0; f0 < frames; f0 += kGenerateFrames) {
+        const std::size_t n = std::min(kGenerateFrames, frames - f0);
         for (std::size_t i = 0; i < n; ++i) {
             const double t = static_cast<double>(f0 + i) / kRate;
             const double minute = std::fmod(t, 60.0);
@@ -128,7 +138,7 @@ int main(int argc, char** argv) {
         const unsigned threads = arg_or(argc, argv, 5, 1);
         const bool loudness = mode == "loudness";
         if (who == "ours" && loudness) {
-            tovu::loudness::IntegratedLoudnessMeter meter(channels, kRate);
+            tovu::loudness::IntegratedLoudnessMeter meter(channels, kRate, threads);
             for_each_block(path, channels, [&](std::span<const float> b) { meter.push(b); });
             std::printf("integrated_lufs %.4f\n", static_cast<double>(meter.lufs()));
         } else if (who == "ours") {

@@ -473,14 +473,18 @@ void filter_run(const float* x, std::size_t channels, std::size_t frames, const 
 
 }  // namespace
 
-IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate)
+IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate, unsigned threads)
     : channels_(channels == 0 ? 1 : channels),
+      threads_(dsp_detail::resolve_threads(threads)),
       block_(samples_for(0.4, sample_rate)),
       hop_(samples_for(0.1, sample_rate)),
       shelf_(k_weighting_shelf(sample_rate)),
       high_pass_(k_weighting_high_pass(sample_rate)),
       state_(channels_, std::array<double, 5>{}),
-      starts_(kMaxOpen * channels_, 0.0) {}
+      starts_(kMaxOpen * channels_, 0.0) {
+    // Block 0 begins at frame 0, before any sample.
+    if (hop_ > 0 && block_ > 0) reach(0, std::vector<double>(channels_, 0.0).data());
+}
 
 void IntegratedLoudnessMeter::push(std::span<const float> samples) {
     const std::size_t c = channels_;
@@ -499,41 +503,64 @@ void IntegratedLoudnessMeter::push(std::span<const float> samples) {
 
 // Block j covers frames j·hop … j·hop + block − 1; its energy is the
 // difference of the running sums at its two edges, so only those sums are
-// kept.
-void IntegratedLoudnessMeter::reach(std::uint64_t frame) {
+// kept. `sums` holds every channel's running sum at `frame`.
+void IntegratedLoudnessMeter::reach(std::uint64_t frame, const double* sums) {
     const std::size_t c = channels_;
     const double len = static_cast<double>(block_);
     while (ended_ < started_ && ended_ * hop_ + block_ == frame) {
         const double* start = starts_.data() + (ended_ % kMaxOpen) * c;
         double z = 0.0;
-        for (std::size_t ch = 0; ch < c; ++ch) z += (state_[ch][4] - start[ch]) / len;
+        for (std::size_t ch = 0; ch < c; ++ch) z += (sums[ch] - start[ch]) / len;
         energies_.push_back(z);
         ++ended_;
     }
     if (next_start_ == frame) {
-        double* start = starts_.data() + (started_ % kMaxOpen) * c;
-        for (std::size_t ch = 0; ch < c; ++ch) start[ch] = state_[ch][4];
+        std::copy_n(sums, c, starts_.data() + (started_ % kMaxOpen) * c);
         ++started_;
         next_start_ += hop_;
     }
 }
 
 void IntegratedLoudnessMeter::take_frames(const float* x, std::size_t frames) {
-    if (hop_ == 0 || block_ == 0) {
+    if (hop_ == 0 || block_ == 0 || frames == 0) {
         frame_ += frames;
         return;
     }
     const std::size_t c = channels_;
-    for (;;) {
-        reach(frame_);
-        if (frames == 0) break;
-        std::uint64_t next = next_start_;
-        if (ended_ < started_) next = std::min(next, ended_ * hop_ + block_);
-        const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(next - frame_, frames));
-        for (std::size_t ch0 = 0; ch0 < c; ch0 += 4) {
-            const float* base = x + ch0;
-            std::array<double, 5>* st = state_.data() + ch0;
-            switch (std::min<std::size_t>(4, c - ch0)) {
+    const std::uint64_t end = frame_ + frames;
+
+    // The block edges after the frames already taken, up to the end of
+    // these frames, in order: block starts, and the ends of blocks begun.
+    edges_.clear();
+    {
+        std::uint64_t s = next_start_;
+        std::uint64_t j = ended_;
+        for (;;) {
+            const std::uint64_t e = j * hop_ + block_;
+            const std::uint64_t pos = std::min(s, e);
+            if (pos > end) break;
+            edges_.push_back(pos);
+            if (s == pos) s += hop_;
+            if (e == pos) ++j;
+        }
+    }
+    const std::size_t n_edges = edges_.size();
+    edge_sums_.resize(n_edges * c);
+
+    // Every group of channels runs through the frames on its own, noting its
+    // running sums at the edges; with more than one thread, one channel per
+    // task, side by side.
+    const std::size_t group = threads_ > 1 ? 1 : 4;
+    const std::size_t groups = (c + group - 1) / group;
+    dsp_detail::parallel_for(groups, threads_ > 1 ? threads_ : 1, [&](std::size_t g) {
+        const std::size_t ch0 = g * group;
+        const std::size_t width = std::min(group, c - ch0);
+        std::array<double, 5>* st = state_.data() + ch0;
+        std::uint64_t at = frame_;
+        const auto run_to = [&](std::uint64_t pos) {
+            const float* base = x + (at - frame_) * c + ch0;
+            const auto run = static_cast<std::size_t>(pos - at);
+            switch (width) {
                 case 1:
                     filter_run<1>(base, c, run, shelf_, high_pass_, st);
                     break;
@@ -547,11 +574,17 @@ void IntegratedLoudnessMeter::take_frames(const float* x, std::size_t frames) {
                     filter_run<4>(base, c, run, shelf_, high_pass_, st);
                     break;
             }
+            at = pos;
+        };
+        for (std::size_t k = 0; k < n_edges; ++k) {
+            run_to(edges_[k]);
+            for (std::size_t i = 0; i < width; ++i) edge_sums_[k * c + ch0 + i] = st[i][4];
         }
-        x += run * c;
-        frames -= run;
-        frame_ += run;
-    }
+        run_to(end);
+    });
+
+    for (std::size_t k = 0; k < n_edges; ++k) reach(edges_[k], edge_sums_.data() + k * c);
+    frame_ = end;
 }
 
 float IntegratedLoudnessMeter::lufs() const {
@@ -580,8 +613,9 @@ float IntegratedLoudnessMeter::lufs() const {
     return static_cast<float>(lufs_of_mean_square(gated_sum / static_cast<double>(gated)));
 }
 
-float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate) {
-    IntegratedLoudnessMeter meter(channels, sample_rate);
+float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate,
+                          unsigned threads) {
+    IntegratedLoudnessMeter meter(channels, sample_rate, threads);
     meter.push(samples);
     return meter.lufs();
 }
