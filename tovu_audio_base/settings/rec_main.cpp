@@ -225,8 +225,8 @@ VoidResult save_session_config(const SessionConfig& rec) {
 }
 
 std::optional<RawSessionFormat> read_raw_session_format(const std::filesystem::path& path) {
-    auto text = read_file_utf8(path);
-    if (!text) return std::nullopt;
+    auto text = read_regular_file(path, kMaxSettingsFileBytes);
+    if (!text || !is_valid_utf8(*text)) return std::nullopt;
     try {
         RawSessionFormat f;
         read_json(parse_json_strict(*text), f);

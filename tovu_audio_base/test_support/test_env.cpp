@@ -2,7 +2,11 @@
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -43,6 +47,29 @@ EnvOverride::~EnvOverride() {
         ::setenv(name_, old_->c_str(), 1);
     else
         ::unsetenv(name_);
+}
+
+namespace {
+
+bool set_immutable_flag(const fs::path& dir, bool on) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+ImmutableFolder::ImmutableFolder(fs::path dir) : dir_(std::move(dir)), ok_(set_immutable_flag(dir_, true)) {}
+
+ImmutableFolder::~ImmutableFolder() {
+    if (ok_) set_immutable_flag(dir_, false);
 }
 
 ScopedTz::ScopedTz(const char* tz) {

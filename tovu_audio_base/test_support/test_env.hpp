@@ -65,6 +65,22 @@ private:
     EnvOverride home_{"HOME", dir_.path().string()};
 };
 
+// Makes a folder immutable for the object's lifetime: nobody, root
+// included, can create, remove or rename names in it, while files already in
+// it stay writable. ok() is false where the file system cannot do that.
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(fs::path dir);
+    ~ImmutableFolder();
+    ImmutableFolder(const ImmutableFolder&) = delete;
+    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    fs::path dir_;
+    bool ok_ = false;
+};
+
 // Central European time with its summer time, as a POSIX TZ string.
 inline constexpr const char* kBerlinTz = "CET-1CEST,M3.5.0,M10.5.0/3";
 

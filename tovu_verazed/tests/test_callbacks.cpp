@@ -40,7 +40,7 @@ protected:
                                                    selection, shm);
 
         auto win = VerazedWindow::create();
-        ASSERT_TRUE(win) << win.error().message;
+        ASSERT_TRUE(win) << win.error().message();
         window = std::move(*win);
         switch_in_progress = register_window_callbacks(
             *window, CallbackContext{
@@ -139,11 +139,15 @@ TEST_F(CallbacksTest, BackendChoiceIsStoredAndRefreshesTheDeviceList) {
     }
 
     // A save that fails is reported; the window follows all the same.
-    fs::create_directory(home.work_dir() / "verazed_config.json.tmp");
     test::LogCapture logs;
-    testing::internal::CaptureStderr();
-    window->choose_backend(0, QStringLiteral("ASIO"));
-    const std::string err = testing::internal::GetCapturedStderr();
+    std::string err;
+    {
+        test::ImmutableFolder frozen(home.work_dir());
+        if (!frozen.ok()) GTEST_SKIP() << "file system does not support the immutable flag here";
+        testing::internal::CaptureStderr();
+        window->choose_backend(0, QStringLiteral("ASIO"));
+        err = testing::internal::GetCapturedStderr();
+    }
     EXPECT_NE(err.find("[tovu_verazed] FEHLER: Config speichern fehlgeschlagen: E/A-Fehler: "), std::string::npos)
         << err;
     EXPECT_TRUE(logs.contains(log::Level::Error, kLog, "VerazedConfig speichern fehlgeschlagen: E/A-Fehler: "));

@@ -582,6 +582,17 @@ TEST_F(CaptureE2E, SharedMemoryMadeBeforehandByAnotherUserIsRefused) {
     EXPECT_EQ(st.st_size, 4096);
 }
 
+TEST_F(CaptureE2E, SettingsFileThatIsANamedPipeDoesNotHoldUpTheStart) {
+    fs::create_directories(home->work_dir());
+    const fs::path cfg = home->work_dir() / "verazed_config.json";
+    ASSERT_EQ(::mkfifo(cfg.c_str(), 0600), 0);
+    CaptureProcess p({"--test", "5"}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    EXPECT_TRUE(fs::is_fifo(home->work_dir() / "verazed_config.json.broken"));
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+    EXPECT_TRUE(fs::is_regular_file(cfg));
+}
+
 TEST_F(CaptureE2E, LogGoesToTheWorkFolderWhenTheProgramFolderTakesNoLogFile) {
     // A program folder where "tovu_verazed.log" can be neither removed nor
     // opened as a file.

@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include "test_support/test_env.hpp"
 #include "tovu/core/files.hpp"
@@ -44,16 +47,21 @@ bool set_immutable(const fs::path& dir, bool on) {
 
 }  // namespace
 
-TEST(WriteFileAtomic, ReplacesTheTargetAndReusesAStaleTemporaryFile) {
+TEST(WriteFileAtomic, ReplacesTheTargetThroughATemporaryFileOfItsOwn) {
     TempDir dir;
     const fs::path target = dir.path() / "main_config.json";
     ASSERT_TRUE(write_file_atomic(target, std::string_view("alt")));
     EXPECT_EQ(read_file(target), "alt");
-    // A crash left a longer temporary file behind: it is truncated and reused.
+    // A file (or a link) under the old fixed temporary name is left alone.
     write_file(dir.path() / "main_config.json.tmp", std::string(10000, 'x'));
+    fs::create_symlink(dir.path() / "fehlt" / "x", dir.path() / "b.json.tmp");
     ASSERT_TRUE(write_file_atomic(target, std::string_view("neu – Größe")));
     EXPECT_EQ(read_file(target), "neu – Größe");
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"main_config.json"});
+    EXPECT_EQ(read_file(dir.path() / "main_config.json.tmp"), std::string(10000, 'x'));
+    ASSERT_TRUE(write_file_atomic(dir.path() / "b.json", std::string_view("y")));
+    EXPECT_EQ(read_file(dir.path() / "b.json"), "y");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"b.json", "b.json.tmp", "main_config.json",
+                                                               "main_config.json.tmp"}));
     // Empty content is a valid file.
     ASSERT_TRUE(write_file_atomic(target, std::string_view()));
     EXPECT_EQ(fs::file_size(target), 0u);
@@ -65,8 +73,8 @@ TEST(WriteFileAtomic, TargetWithoutFileNameIsRejectedBeforeWriting) {
     for (const fs::path& target : {fs::path("/"), dir.path() / "sub" / "..", dir.path() / "sub" / ".", fs::path()}) {
         auto r = write_file_atomic(target, std::string_view("x"));
         ASSERT_FALSE(r) << target;
-        EXPECT_EQ(r.error().message, "Pfad ohne Dateinamen: " + target.string());
-        EXPECT_EQ(r.error().code, std::errc::invalid_argument);
+        EXPECT_EQ(r.error().message(), "Pfad ohne Dateinamen: " + target.string());
+        EXPECT_EQ(r.error().code(), std::errc::invalid_argument);
     }
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"sub"});
     EXPECT_TRUE(fs::is_empty(dir.path() / "sub"));
@@ -84,7 +92,7 @@ TEST(WriteFileAtomic, FolderWhereNothingCanBeCreated) {
     auto r = write_file_atomic(target, std::string_view("neuer Inhalt"));
     set_immutable(folder, false);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, std::errc::operation_not_permitted);
+    EXPECT_EQ(r.error().code(), std::errc::operation_not_permitted);
     EXPECT_EQ(read_file(target), "alter Inhalt");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"verazed_config.json"});
 }
@@ -95,17 +103,8 @@ TEST(WriteFileAtomic, FailuresOfOpenAndRenameLeaveNoTemporaryFile) {
     write_file(dir.path() / "datei", "x");
     auto r = write_file_atomic(dir.path() / "datei" / "a.json", std::string_view("y"));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, std::errc::not_a_directory);
+    EXPECT_EQ(r.error().code(), std::errc::not_a_directory);
     EXPECT_EQ(read_file(dir.path() / "datei"), "x");
-
-    // A stale temporary name that cannot be opened (a link into a missing
-    // folder) is removed as well.
-    fs::create_symlink(dir.path() / "fehlt" / "x", dir.path() / "b.json.tmp");
-    r = write_file_atomic(dir.path() / "b.json", std::string_view("y"));
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, std::errc::no_such_file_or_directory);
-    EXPECT_FALSE(fs::is_symlink(dir.path() / "b.json.tmp"));
-    EXPECT_FALSE(fs::exists(dir.path() / "b.json"));
 
     // The target is a non-empty folder: the rename fails after the data was
     // written, and the temporary file is removed again.
@@ -134,7 +133,7 @@ TEST(WriteFileAtomic, WriteFailureKeepsTheOldTarget) {
         if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(10);
         auto r = write_file_atomic(target, big);
         if (r) ::_exit(11);
-        if (r.error().code != std::errc::file_too_large) ::_exit(12);
+        if (r.error().code() != std::errc::file_too_large) ::_exit(12);
         ::_exit(0);
     }
     int status = 0;
@@ -157,4 +156,42 @@ TEST(WriteFileAtomic, TargetWithoutFolderPartIsWrittenInTheCurrentFolder) {
     fs::current_path(old_cwd);
     ASSERT_TRUE(r);
     EXPECT_EQ(read_file(dir.path() / "titel.json"), "[]");
+}
+
+// Two saves of one file at the same time (the window's thread and a device
+// thread, or two programs): whichever rename comes last wins, whole. A
+// reader never sees a mixture, and no temporary file stays behind.
+TEST(WriteFileAtomic, OverlappingWritesOfOneFileNeverMix) {
+    TempDir dir;
+    const fs::path target = dir.path() / "verazed_config.json";
+    constexpr int kWriters = 4;
+    constexpr int kRounds = 150;
+    std::vector<std::string> contents;
+    for (int w = 0; w < kWriters; ++w) contents.push_back(std::string(96 * 1024 + w * 4099, char('a' + w)));
+    ASSERT_TRUE(write_file_atomic(target, contents[0]));
+
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kRounds; ++i)
+                if (!write_file_atomic(target, contents[std::size_t(w)])) ++failures;
+        });
+    }
+    std::thread reader([&] {
+        while (!done) {
+            const std::string seen = read_file(target);
+            if (std::find(contents.begin(), contents.end(), seen) == contents.end()) ++torn;
+        }
+    });
+    for (auto& t : writers) t.join();
+    done = true;
+    reader.join();
+
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(torn.load(), 0) << "a reader saw a mixed or partial file";
+    EXPECT_NE(std::find(contents.begin(), contents.end(), read_file(target)), contents.end());
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"verazed_config.json"});
 }

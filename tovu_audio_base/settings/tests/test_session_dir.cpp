@@ -205,10 +205,13 @@ TEST_F(SessionTest, StampAndOverrideOnBrokenOrUnwritableRecords) {
     // A record that cannot be written back: a warning, the old file stays.
     set_session({"/a/b", "b", "", ""});
     const std::string before = read_file(session_file());
-    fs::create_directories(home.work_dir() / "session.json.tmp");
     LogCapture logs;
-    stamp_session_started_at();
-    save_daytime_override("Abend");
+    {
+        tovu::test::ImmutableFolder frozen(home.work_dir());  // no temporary file can be made
+        if (!frozen.ok()) GTEST_SKIP() << "file system does not support the immutable flag here";
+        stamp_session_started_at();
+        save_daytime_override("Abend");
+    }
     EXPECT_EQ(read_file(session_file()), before);
     EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_audio_base::naming",
                               "session.json (started_at) speichern fehlgeschlagen: E/A-Fehler: "));

@@ -2,11 +2,18 @@
 // unreadable files, broken files and their rescue, unknown keys.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
+#include "tovu/core/files.hpp"
 #include "test_support/test_env.hpp"
 
 using namespace tovu;
@@ -149,13 +156,50 @@ TEST(SettingsLoadRule, UnreadableFilesGiveIoAndStayUntouched) {
         EXPECT_FALSE(fs::exists(path.string() + ".broken"));
         EXPECT_TRUE(logs.records().empty());
     }
-    // A folder in place of the file: its status reads, the read fails.
-    TempHome home;
-    fs::create_directories(home.work_dir() / "verazed_config.json");
-    auto r = load_verazed_config();
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), BaseError::Kind::Io);
-    EXPECT_TRUE(fs::is_directory(home.work_dir() / "verazed_config.json"));
+}
+
+// Only regular files of at most 16 MiB are read. A named pipe (which would
+// hold up the start for ever), a link to a device (which would eat memory),
+// a folder or an oversized file is a broken file: moved aside, defaults.
+TEST(SettingsLoadRule, AnythingButARegularFileOfSaneSizeIsABrokenFile) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "keine reguläre Datei"},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "keine reguläre Datei"},
+        {"folder", [](const fs::path& p) { fs::create_directories(p / "inhalt"); }, "keine reguläre Datei"},
+        {"oversized file",
+         [](const fs::path& p) {
+             write_file(p, "{");
+             fs::resize_file(p, kMaxSettingsFileBytes + 1);
+         },
+         "Datei größer als 16777216 Bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        const fs::path path = home.work_dir() / "verazed_config.json";
+        fs::create_directories(home.work_dir());
+        c.make(path);
+        LogCapture logs;
+        // On a thread of its own, so that a load that waits cannot hold up the test run.
+        auto loaded = std::make_shared<std::promise<Result<VerazedConfig>>>();
+        auto future = loaded->get_future();
+        std::thread([loaded] { loaded->set_value(load_verazed_config()); }).detach();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the load waits";
+        auto r = future.get();
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().kind(), BaseError::Kind::Json);
+        EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_audio_base::config::verazed", c.reason));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(home.work_dir() / "verazed_config.json.broken")));
+        auto again = load_verazed_config();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, default_verazed_config());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    }
 }
 
 TEST(SettingsLoadRule, LoadErrorKindTellsWhetherSavingDefaultsIsSafe) {
