@@ -4,40 +4,45 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "app/command_line.hpp"
+#include "app/early_log.hpp"
+#include "app/single_instance.hpp"
+#include "app/window_wiring.hpp"
+#include "audio/audio_thread.hpp"
+#include "audio/raw_file.hpp"
+#include "common/workers.hpp"
+#include "device/device_choice.hpp"
+#include "device/device_threads.hpp"
+#include "settings/settings_store.hpp"
 #include "tovu/audio/capture_format.hpp"
+#include "tovu/core/desktop.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/settings/naming.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
-#include "tovu/core/log.hpp"
-#include "tovu/core/logging.hpp"
-#include "tovu/settings/naming.hpp"
-#include "tovu/core/paths.hpp"
-#include "tovu/core/files.hpp"
-#include "tovu/core/text.hpp"
-#include "tovu/core/desktop.hpp"
-#include "window/callbacks.hpp"
-#include "device/device.hpp"
-#include "audio/raw_file.hpp"
-#include "app/single_instance.hpp"
 #include "tray/tray_icon.hpp"
-#include "window/window_fill.hpp"
-#include "window/ui_thread.hpp"
 #include "tray/update_tray.hpp"
+#include "window/window_fill.hpp"
 #include "window/window_state.hpp"
 
 namespace tovu::verazed {
@@ -48,9 +53,14 @@ namespace {
 
 constexpr std::string_view kTarget = "tovu_verazed";
 constexpr std::string_view kLogFile = "tovu_verazed.log";
-constexpr const char* kIconResource = ":/verazed/assets/verazed.png";
-// How long the shutdown waits for the audio thread's last cycle.
+constexpr const char* kIconResource = ":/verazed/Tovu/Verazed/assets/verazed.png";
+// How long the shutdown waits for the audio thread's last cycle, and for
+// the other threads.
 constexpr auto kAudioThreadJoinLimit = std::chrono::seconds(5);
+constexpr auto kWorkersJoinLimit = std::chrono::seconds(5);
+// Ranges the window offers for the start threshold; the preroll's range.
+constexpr float kMinThresholdDb = -120.0f;
+constexpr float kMaxThresholdDb = 0.0f;
 
 // ---- termination signals -----------------------------------------------------------
 //
@@ -85,70 +95,418 @@ std::vector<std::byte> read_icon_png() {
     return out;
 }
 
-}  // namespace
-
-// ---- command line ------------------------------------------------------------------------
-
-CommandLine parse_command_line(std::span<const std::string> args) {
-    CommandLine out;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--no-record" || a == "--idle") {
-            out.no_record = true;
-        } else if (a == "--test" && i + 1 < args.size()) {
-            ++i;
-            if (auto secs = parse_decimal<std::uint64_t>(args[i])) out.test_secs = secs;
-        }
-    }
-    return out;
-}
-
-std::uint64_t channel_mask_of(std::span<const std::uint16_t> selection) {
-    std::uint64_t mask = 0;
-    for (std::uint16_t ch : selection) {
-        if (ch < 64) mask |= std::uint64_t{1} << ch;
-    }
-    return mask;
-}
-
-// ---- small services --------------------------------------------------------------------------
-
-void fatal_stop(std::string_view text, std::string_view detail) {
+[[noreturn]] void fatal_stop(std::string_view text, std::string_view detail) {
     log::error(kTarget, "{}: {}", text, detail);
     std::fprintf(stderr, "%.*s: %.*s\n", int(text.size()), text.data(), int(detail.size()), detail.data());
     std::fflush(stderr);
-    // Other threads are running: no static destructors under their feet.
+    // Other threads may be running: no static destructors under their feet.
     std::_Exit(1);
 }
 
-void spawn_detached(const char* name, std::function<void()> fn) {
-    try {
-        std::thread t([name, fn = std::move(fn)] {
-            pthread_setname_np(pthread_self(), name);
-            fn();
+// Values from the settings file that the window cannot produce are brought
+// into its ranges (a preroll of 1e30 s would grow without end while armed).
+void clamp_capture_settings(SettingsStore& settings) {
+    const config::VerazedConfig cfg = settings.get();
+    std::optional<float> threshold = cfg.start_threshold_db;
+    float preroll = cfg.start_preroll_secs;
+    if (threshold && !(*threshold >= kMinThresholdDb && *threshold <= kMaxThresholdDb)) {
+        const float fixed = std::isnan(*threshold) ? kMinThresholdDb
+                                                   : std::clamp(*threshold, kMinThresholdDb, kMaxThresholdDb);
+        log::warn(kTarget, "start_threshold_db {} außerhalb {}…{} dB – korrigiert auf {}", *threshold,
+                  kMinThresholdDb, kMaxThresholdDb, fixed);
+        threshold = fixed;
+    }
+    if (!(preroll >= 0.0f && preroll <= kMaxPrerollSecs)) {
+        const float fixed = std::isnan(preroll) ? 1.0f : std::clamp(preroll, 0.0f, kMaxPrerollSecs);
+        log::warn(kTarget, "start_preroll_secs {} außerhalb 0…{} s – korrigiert auf {}", preroll, kMaxPrerollSecs,
+                  fixed);
+        preroll = fixed;
+    }
+    if (threshold != cfg.start_threshold_db || preroll != cfg.start_preroll_secs) {
+        settings.update([&](config::VerazedConfig& c) {
+            c.start_threshold_db = threshold;
+            c.start_preroll_secs = preroll;
         });
-        t.detach();
-    } catch (const std::system_error& e) {
-        fatal_stop(fmt::format("Thread '{}' konnte nicht gestartet werden", name), e.what());
     }
 }
 
-std::optional<config::RecWindowState> load_saved_window_state() {
-    auto cfg = config::load_verazed_config();
-    if (!cfg) return std::nullopt;
-    return cfg->window_state;
-}
+// ---- the program, step by step ---------------------------------------------------------
 
-void level_forwarder(std::shared_ptr<LevelChannel> levels, UiWeak<VerazedWindow> window) {
-    while (auto level = levels->recv()) {
-        post_to_ui(window, [value = *level](VerazedWindow& w) { show_input_level(w, value); });
+class CaptureProgram {
+public:
+    CaptureProgram(int argc, char** argv) : argc_(argc), argv_(argv) {
+        const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+        cmd_ = parse_command_line(args);
+        test_mode_ = cmd_.test_secs.has_value();
     }
-}
 
-void clock_ticker(ClockContext ctx) {
+    int run() {
+        if (!claim_work_folder()) return kExitAlreadyRunning;
+        start_logging();
+        introduce_to_desktop();
+        load_settings();
+        create_shared_memory();
+        resolve_session_folder();
+        open_input_device();
+        write_header();
+        prepare_raw_file();
+        start_audio_thread();
+        create_window();
+        start_window_helpers();
+        create_tray();
+        show_window_and_run();
+        return shut_down();
+    }
+
+private:
+    // One capture per work folder: a second start shows the running
+    // program's window and ends before it touches anything.
+    bool claim_work_folder() {
+        shm_name_ = audio_shm_name();
+        instance_.emplace(InstanceLock::acquire(work_dir()));
+        if (instance_->state() == InstanceLock::State::HeldByOther) {
+            report_running_instance(instance_->path(), shm_name_);
+            return false;
+        }
+        // A raw file that reaches the process's file-size limit is a write
+        // error, not the end of the program.
+        ::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }
+
+    // The log beside the program file (deleted at every start), or in the
+    // work folder when that folder takes no file.
+    void start_logging() {
+        const auto exe = current_exe_path();
+        const fs::path exe_dir = exe && exe->has_parent_path() ? exe->parent_path() : fs::path(".");
+        std::error_code ec;
+        fs::remove(exe_dir / kLogFile, ec);
+        auto logger = install_logger(kProgramName, exe_dir);
+        if (!logger) fatal_stop("Logger-Initialisierung fehlgeschlagen", logger.error().debug_string());
+        log_ = std::move(*logger);
+        if (!log_beside_error(*log_).empty())
+            log::warn(kTarget, "Log-Datei neben dem Programm nicht möglich ({}) – Log im Arbeitsordner",
+                      log_beside_error(*log_));
+        log::info(kTarget, "tovu_verazed gestartet");
+        if (instance_->state() == InstanceLock::State::Unavailable)
+            log::warn(kTarget, "Sperrdatei {} nicht verfügbar ({}) – ein zweiter Start wird nicht erkannt",
+                      instance_->path().string(), instance_->error());
+        signals_ready_ = install_termination_signals();
+        if (!signals_ready_) log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) konnte nicht eingerichtet werden");
+    }
+
+    void introduce_to_desktop() {
+        QCoreApplication::setApplicationName(QString::fromLatin1(kProgramName.data(), kProgramName.size()));
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(kProgramName.data(), kProgramName.size()));
+        const std::vector<std::byte> icon = read_icon_png();
+        (void)install_desktop_entry(kProgramName, icon, "Dauerhafter Audio-Rekorder");
+    }
+
+    void load_settings() {
+        settings_ = SettingsStore::load();
+        clamp_capture_settings(*settings_);
+        cfg_ = settings_->get();
+        to_all_ = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
+        log::info(kTarget, "VerazedConfig geladen (Gerät: {}, Kanäle: {})", cfg_.source_device_id,
+                  channel_list_debug(cfg_.active_channels));
+        selection_ = test_mode_ ? std::vector<std::uint16_t>{0, 1} : cfg_.active_channels;
+        log::info(kTarget, "Aktive Kanaele: {}, Format: {}", channel_list_debug(selection_),
+                  config::output_format_label(cfg_.output_format));
+        format_code_ = cfg_.output_format == config::VerazedOutputFormat::Wav64 ? 1 : 0;
+    }
+
+    void create_shared_memory() {
+        log::info(kTarget, "Erstelle Audio-SHM ({} Bytes)...", kCaptureShmSize);
+        auto created = recreate_audio_shm(kCaptureShmSize, shm_name_);
+        if (!created) fatal_stop("Audio-SHM konnte nicht erstellt werden", created.error().debug_string());
+        shm_ = std::make_shared<ShmMapping>(std::move(*created));
+        log::info(kTarget, "Audio-SHM erstellt: {}", shm_name_);
+    }
+
+    // From here on a fatal stop also removes the shared memory's name.
+    [[noreturn]] void stop(std::string_view text, std::string_view detail) {
+        capture::unlink_shm(shm_name_);
+        fatal_stop(text, detail);
+    }
+
+    void resolve_session_folder() {
+        session_dir_ = resolve_session_dir(expand_tilde(to_all_.target_dir.string()));
+        if (auto carried = carry_into_session_log(*log_, session_dir_); !carried)
+            log::warn(kTarget, "Log im Sitzungsordner nicht möglich: {}", carried.error().to_string());
+    }
+
+    void open_input_device() {
+        if (test_mode_)
+            log::info(kTarget, "TEST-MODUS: Überspringe Audio-Gerät-Öffnung");
+        else
+            log::info(kTarget, "Starte Audio-Verazed...");
+        choice_ = open_startup_device(*device_, cfg_, test_mode_);
+        shared_->device_channels.store(choice_.channels);
+        if (choice_.missing_device) device_missing_->store(true);
+        {
+            std::lock_guard lock(device_->audio_lock);
+            lsb_ = device_->state.lsb_amplitude;
+            device_rate_ = device_->state.sample_rate;
+        }
+        const float amplitude = cfg_.start_threshold_db ? threshold_from_db(*cfg_.start_threshold_db) : lsb_;
+        shared_->threshold_amplitude.store(amplitude);
+        log::info(kTarget, "Signal-Schwelle: amp={:.10f} ({:.1f} dBFS), Pre-Roll={}s", amplitude,
+                  threshold_to_db(amplitude), cfg_.start_preroll_secs);
+    }
+
+    void write_header() {
+        rate_ = kTestSampleRate;
+        if (!test_mode_) {
+            if (choice_.missing_device) {
+                const auto saved = config::read_raw_session_format(session_dir_ / config::kRawSessionFormatFile);
+                rate_ = saved ? saved->sample_rate : 48000;
+            } else {
+                rate_ = device_rate_;
+            }
+        }
+        log::info(kTarget, "Geräte-Abtastrate für SHM-Header: {} Hz", rate_);
+        write_audio_shm_header(*shm_, AudioShmHeaderValues{
+                                          .sample_rate = rate_,
+                                          .channels = static_cast<std::uint16_t>(selection_.size()),
+                                          .channel_mask = channel_mask_of(selection_),
+                                          .recording = static_cast<std::uint8_t>(cmd_.no_record ? 0 : 1),
+                                          .output_format = format_code_,
+                                      });
+    }
+
+    void prepare_raw_file() {
+        const config::RawSessionFormat format{static_cast<std::uint16_t>(selection_.size()), rate_};
+        PreparedRawFile prepared = verazed::prepare_raw_file(session_dir_, format, shm_->header());
+        start_offset_secs_ = prepared.start_offset_secs;
+        raw_ = std::make_shared<RawRecorder>(std::move(prepared.recorder));
+    }
+
+    void start_audio_thread() {
+        try {
+            audio_thread_ = verazed::start_audio_thread(AudioThreadContext{
+                .shared = shared_,
+                .shm = shm_,
+                .device = test_mode_ ? nullptr : device_,
+                .raw = raw_,
+                .selection = selection_,
+                .clock = steady_clock(),
+                .recording = !cmd_.no_record,
+                .test_mode = test_mode_,
+                .test_secs = cmd_.test_secs.value_or(0),
+                .preroll_secs = cfg_.start_preroll_secs,
+            });
+        } catch (const std::system_error& e) {
+            stop("Audio-Thread konnte nicht gestartet werden", e.what());
+        }
+    }
+
+    void create_window() {
+        qt_argc_ = argc_;
+        auto app = create_ui_application(qt_argc_, argv_);
+        if (!app) stop("Fenster konnte nicht erstellt werden", app.error().message);
+        app_ = std::move(*app);
+        auto created = VerazedWindow::create();
+        if (!created) stop("Fenster konnte nicht erstellt werden", created.error().message);
+        window_ = std::move(*created);
+        if (cfg_.window_state) {
+            const auto& s = *cfg_.window_state;
+            log::info(kTarget, "Fensterzustand geladen: {}x{} @ ({},{})", s.width, s.height, s.x, s.y);
+            window_state::apply(*window_, s);
+        } else {
+            log::info(kTarget, "Kein gespeicherter Fensterzustand – setze Default-Größe");
+            window_state::apply_default_size(*window_);
+        }
+        fill_window(*window_, WindowFill{
+                                  .device_channels = choice_.channels,
+                                  .device_name = choice_.name,
+                                  .channels = selection_,
+                                  .start_threshold_db = cfg_.start_threshold_db,
+                                  .lsb_amplitude = lsb_,
+                                  .output_format_code = format_code_,
+                                  .idle = cmd_.no_record,
+                                  .audio_backend = cfg_.audio_backend,
+                              });
+    }
+
+    // The threads and timers that keep the window current, and its callbacks.
+    void start_window_helpers() {
+        const UiWeak<VerazedWindow> weak = window_->as_weak();
+        const auto spawn = [this](const char* name) {
+            return [this, name](std::function<void(std::stop_token)> body) {
+                try {
+                    workers_.spawn(name, std::move(body));
+                } catch (const std::system_error& e) {
+                    stop(fmt::format("Thread '{}' konnte nicht gestartet werden", name), e.what());
+                }
+            };
+        };
+        lister_ = std::make_shared<DeviceLister>(weak, spawn("tovu-devlist"));
+        lister_->refresh(false);
+
+        // The level the audio thread publishes, shown every 50 ms.
+        level_timer_ = std::make_unique<QTimer>();
+        QObject::connect(level_timer_.get(), &QTimer::timeout, [shared = shared_, weak] {
+            if (VerazedWindow* w = weak.get()) show_input_level(*w, shared->level.load());
+        });
+        level_timer_->start(50);
+
+        spawn("tovu-clock")([ctx = ClockContext{weak, start_offset_secs_, session_dir_}](std::stop_token stop) {
+            clock_ticker(ctx, stop);
+        });
+        register_window_callbacks(*window_, WiringContext{
+                                                .shared = shared_,
+                                                .shm = shm_,
+                                                .device = device_,
+                                                .settings = settings_,
+                                                .device_missing = device_missing_,
+                                                .lister = lister_,
+                                                .start_switch =
+                                                    [start = spawn("tovu-switch")](SwitchContext sc) {
+                                                        start([sc = std::move(sc)](std::stop_token) mutable {
+                                                            run_switch_thread(std::move(sc));
+                                                        });
+                                                    },
+                                            });
+        if (choice_.missing_device) {
+            const std::string& name = *choice_.missing_device;
+            window_->set_waiting_for_device(true);
+            window_->set_waiting_device_text(
+                fmt::format("Eingabegerät '{}' nicht verfügbar – warte auf Anschluss …", name));
+            window_->set_status_line(fmt::format("Warte auf Gerät: {}", name));
+            spawn("tovu-watcher")([ctx = DeviceWatcherContext{
+                                       .window = weak,
+                                       .shared = shared_,
+                                       .device_missing = device_missing_,
+                                       .device = device_,
+                                       .saved_name = name,
+                                       .start_threshold_db = cfg_.start_threshold_db,
+                                   }](std::stop_token stop) { device_watcher(ctx, stop); });
+        }
+    }
+
+    void create_tray() {
+        auto created = VerazedTrayIcon::create();
+        if (!created) stop("Tray-Icon konnte nicht erstellt werden", created.error().message);
+        tray_ = std::move(*created);
+        const UiWeak<VerazedWindow> weak = window_->as_weak();
+        tray_->on_show_window([weak] {
+            if (VerazedWindow* w = weak.get()) (void)w->show();
+        });
+        tray_->on_quit([shared = shared_] { quit_from_tray(shared->running); });
+        register_update_entries(*tray_, [this](std::function<void(std::stop_token)> body) {
+            try {
+                workers_.spawn("tovu-update", std::move(body));
+            } catch (const std::system_error& e) {
+                stop("Thread 'tovu-update' konnte nicht gestartet werden", e.what());
+            }
+        });
+        tray_->set_tray_visible(true);
+        timers_ = window_state::start_timers(*window_, settings_);
+        window_->on_close_requested([weak, settings = settings_] {
+            VerazedWindow* w = weak.get();
+            return w ? window_state::close_request_handler(*w, *settings) : CloseAnswer::Hide;
+        });
+        show_watch_ = window_state::start_show_window_watch(*window_, shm_, shm_load(shm_->header().show_window_seq),
+                                                            settings_);
+        if (signals_ready_) {
+            signal_notifier_ = std::make_unique<QSocketNotifier>(g_signal_pipe[0], QSocketNotifier::Read);
+            QObject::connect(signal_notifier_.get(), &QSocketNotifier::activated, [shared = shared_] {
+                char buf[16];
+                while (::read(g_signal_pipe[0], buf, sizeof buf) > 0) {
+                }
+                log::info(kTarget, "Beenden-Signal empfangen – Verazed wird beendet");
+                shared->running.store(false);
+                QCoreApplication::quit();
+            });
+        }
+    }
+
+    void show_window_and_run() {
+        log::info(kTarget, "Verazed-Fenster wird geöffnet");
+        if (auto shown = window_->show(); !shown) stop("Fenster konnte nicht angezeigt werden", shown.error().message);
+        QCoreApplication::exec();
+    }
+
+    // The audio thread writes its last cycle, finishes the raw file and
+    // stops; every other thread is asked to stop and joined; the settings
+    // are written; the shared memory's name goes. When a thread does not end
+    // in time, the process ends without destroying what it still uses.
+    int shut_down() {
+        log::info(kTarget, "Verazed wird beendet");
+        window_state::save(*window_, *settings_);
+        shared_->running.store(false);
+        bool clean = audio_thread_.join_for(kAudioThreadJoinLimit);
+        if (!clean) log::error(kTarget, "Audio-Thread beendet sich nicht – Rohdaten werden nicht abgeschlossen");
+        // The audio thread no longer writes the header.
+        shm_store(shm_->header().recording, 0);
+        if (!workers_.stop_and_join(kWorkersJoinLimit)) {
+            log::error(kTarget, "Nicht alle Threads beendet – Verazed endet ohne Aufräumen");
+            clean = false;
+        }
+        (void)settings_->flush();
+        capture::unlink_shm(shm_name_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        log::info(kTarget, "Verazed beendet");
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (!clean) std::_Exit(0);
+        // Everything started has ended: take the window, tray and
+        // application down in order.
+        signal_notifier_.reset();
+        show_watch_.reset();
+        timers_.reset();
+        level_timer_.reset();
+        tray_.reset();
+        window_.reset();
+        app_.reset();
+        return 0;
+    }
+
+    int argc_;
+    char** argv_;
+    int qt_argc_ = 0;
+    CommandLine cmd_;
+    bool test_mode_ = false;
+    bool signals_ready_ = false;
+
+    std::string shm_name_;
+    std::optional<InstanceLock> instance_;
+    std::shared_ptr<EarlyLog> log_;
+    std::shared_ptr<SettingsStore> settings_;
+    config::VerazedConfig cfg_;
+    config::VerazedToAll to_all_;
+    std::vector<std::uint16_t> selection_;
+    std::uint8_t format_code_ = 0;
+    std::shared_ptr<ShmMapping> shm_;
+    fs::path session_dir_;
+
+    std::shared_ptr<CaptureShared> shared_ = std::make_shared<CaptureShared>();
+    std::shared_ptr<audio::LockedDeviceState> device_ = std::make_shared<audio::LockedDeviceState>();
+    std::shared_ptr<std::atomic<bool>> device_missing_ = std::make_shared<std::atomic<bool>>(false);
+    DeviceChoice choice_;
+    float lsb_ = 0x1p-15f;
+    std::uint32_t device_rate_ = 48000;
+    std::uint32_t rate_ = 48000;
+    std::uint64_t start_offset_secs_ = 0;
+    std::shared_ptr<RawRecorder> raw_;
+    AudioThread audio_thread_;
+    Workers workers_;
+
+    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<VerazedWindow> window_;
+    std::shared_ptr<DeviceLister> lister_;
+    std::unique_ptr<QTimer> level_timer_;
+    std::unique_ptr<VerazedTrayIcon> tray_;
+    std::unique_ptr<window_state::Timers> timers_;
+    std::unique_ptr<window_state::ShowWindowWatch> show_watch_;
+    std::unique_ptr<QSocketNotifier> signal_notifier_;
+};
+
+}  // namespace
+
+void clock_ticker(ClockContext ctx, std::stop_token stop) {
     const auto start = std::chrono::steady_clock::now();
-    while (ctx.running->load()) {
-        std::this_thread::sleep_for(ctx.interval);
+    while (sleep_for(stop, ctx.interval)) {
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
         const std::uint64_t secs = static_cast<std::uint64_t>(elapsed) + ctx.start_offset_secs;
@@ -168,292 +526,9 @@ void quit_from_tray(std::atomic<bool>& running) {
     QCoreApplication::quit();
 }
 
-// ---- the program -----------------------------------------------------------------------------
-
 int run(int argc, char** argv) {
-    // 1. Command line.
-    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-    const CommandLine cmd = parse_command_line(args);
-    const bool test_mode = cmd.test_secs.has_value();
-
-    // One capture per work folder: a second start shows the running
-    // program's window and ends before it touches anything.
-    const std::string shm_name = audio_shm_name();
-    const InstanceLock instance = InstanceLock::acquire(work_dir());
-    if (instance.state() == InstanceLock::State::HeldByOther) {
-        report_running_instance(instance.path(), shm_name);
-        return kExitAlreadyRunning;
-    }
-    // A raw file that reaches the process's file-size limit is a write
-    // error, not the end of the program.
-    ::signal(SIGXFSZ, SIG_IGN);
-
-    // 2. Log file beside the program (the work folder's logs when that
-    // folder takes no file).
-    const fs::path exe_dir = [] {
-        auto exe = current_exe_path();
-        return exe && exe->has_parent_path() ? exe->parent_path() : fs::path(".");
-    }();
-    {
-        std::error_code ec;
-        fs::remove(exe_dir / kLogFile, ec);
-    }
-    if (auto logged = init_logger(kProgramName, exe_dir); !logged) {
-        if (auto fallback = init_logger(kProgramName); !fallback)
-            fatal_stop("Logger-Initialisierung fehlgeschlagen", fallback.error().debug_string());
-        log::warn(kTarget, "Log-Datei neben dem Programm nicht möglich ({}) – Log im Arbeitsordner",
-                  logged.error().to_string());
-    }
-    log::info(kTarget, "tovu_verazed gestartet");
-    if (instance.state() == InstanceLock::State::Unavailable)
-        log::warn(kTarget, "Sperrdatei {} nicht verfügbar ({}) – ein zweiter Start wird nicht erkannt",
-                  instance.path().string(), instance.error());
-    const bool signals_ready = install_termination_signals();
-    if (!signals_ready) log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) konnte nicht eingerichtet werden");
-
-    // 3. Application identifier (the desktop entry's name).
-    QCoreApplication::setApplicationName(QString::fromLatin1(kProgramName.data(), kProgramName.size()));
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(kProgramName.data(), kProgramName.size()));
-
-    // 4. Desktop entry and icon.
-    {
-        const std::vector<std::byte> icon = read_icon_png();
-        (void)install_desktop_entry(kProgramName, icon, "Dauerhafter Audio-Rekorder");
-    }
-
-    // 5. Settings.
-    const config::VerazedConfig cfg = config::load_verazed_config().value_or(config::default_verazed_config());
-    const config::VerazedToAll to_all = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
-    log::info(kTarget, "VerazedConfig geladen (Gerät: {}, Kanäle: {})", cfg.source_device_id,
-              channel_list_debug(cfg.active_channels));
-
-    // 6. Channel selection.
-    const std::vector<std::uint16_t> selection = test_mode ? std::vector<std::uint16_t>{0, 1} : cfg.active_channels;
-    log::info(kTarget, "Aktive Kanaele: {}, Format: {}", channel_list_debug(selection),
-              config::output_format_label(cfg.output_format));
-
-    // 7. Audio shared memory.
-    log::info(kTarget, "Erstelle Audio-SHM ({} Bytes)...", kCaptureShmSize);
-    auto created = recreate_audio_shm(kCaptureShmSize, shm_name);
-    if (!created) fatal_stop("Audio-SHM konnte nicht erstellt werden", created.error().debug_string());
-    auto shm = std::make_shared<ShmMapping>(std::move(*created));
-    log::info(kTarget, "Audio-SHM erstellt: {}", shm_name);
-    // From here on a fatal stop also removes the shared memory's name.
-    const auto stop = [&shm_name](std::string_view text, std::string_view detail) {
-        capture::unlink_shm(shm_name);
-        fatal_stop(text, detail);
-    };
-
-    // 8.
-    if (test_mode)
-        log::info(kTarget, "TEST-MODUS: Überspringe Audio-Gerät-Öffnung");
-    else
-        log::info(kTarget, "Starte Audio-Verazed...");
-
-    // 9. Shared objects.
-    auto device = std::make_shared<audio::LockedDeviceState>();
-    auto device_channels = std::make_shared<DeviceChannels>(std::uint16_t{2});
-    auto channel_selection = std::make_shared<ChannelSelection>(selection);
-    const std::uint8_t format_code = cfg.output_format == config::VerazedOutputFormat::Wav64 ? 1 : 0;
-    auto output_format_code = std::make_shared<std::atomic<std::uint8_t>>(format_code);
-    auto armed = std::make_shared<std::atomic<bool>>(false);
-    auto threshold_amplitude = std::make_shared<std::atomic<float>>(0x1p-15f);
-    auto device_missing = std::make_shared<std::atomic<bool>>(false);
-    const float preroll_secs = std::max(cfg.start_preroll_secs, 0.0f);
-
-    // 10. Session folder.
-    const fs::path session_dir = resolve_session_dir(expand_tilde(to_all.target_dir.string()));
-    (void)move_log_to_session_dir(session_dir);
-
-    // 11. Input device.
-    const DeviceChoice choice = open_startup_device(*device, cfg, test_mode);
-    device_channels->set(choice.channels);
-    if (choice.missing_device) device_missing->store(true);
-
-    // 12. Start threshold.
-    {
-        float amplitude = 0x1p-15f;
-        if (cfg.start_threshold_db) {
-            amplitude = threshold_from_db(*cfg.start_threshold_db);
-        } else {
-            std::lock_guard lock(device->audio_lock);
-            amplitude = device->state.lsb_amplitude;
-        }
-        threshold_amplitude->store(amplitude);
-        log::info(kTarget, "Signal-Schwelle: amp={:.10f} ({:.1f} dBFS), Pre-Roll={}s", amplitude,
-                  threshold_to_db(amplitude), preroll_secs);
-    }
-
-    // 13. Sample rate for the header.
-    std::uint32_t rate = kTestSampleRate;
-    if (!test_mode) {
-        if (choice.missing_device) {
-            const auto saved = config::read_raw_session_format(session_dir / config::kRawSessionFormatFile);
-            rate = saved ? saved->sample_rate : 48000;
-        } else {
-            std::lock_guard lock(device->audio_lock);
-            rate = device->state.sample_rate;
-        }
-    }
-    log::info(kTarget, "Geräte-Abtastrate für SHM-Header: {} Hz", rate);
-
-    // 14. Header.
-    write_audio_shm_header(*shm, AudioShmHeaderValues{
-                                     .sample_rate = rate,
-                                     .channels = static_cast<std::uint16_t>(selection.size()),
-                                     .channel_mask = channel_mask_of(selection),
-                                     .recording = static_cast<std::uint8_t>(cmd.no_record ? 0 : 1),
-                                     .output_format = format_code,
-                                 });
-
-    // 15.
-    auto level_channel = std::make_shared<LevelChannel>();
-    auto running = std::make_shared<std::atomic<bool>>(true);
-    auto stream_error_pending = std::make_shared<std::atomic<bool>>(false);
-
-    // 16. session.raw and session_format.json.
-    const config::RawSessionFormat format{static_cast<std::uint16_t>(selection.size()), rate};
-    PreparedRawFile prepared = prepare_raw_file(session_dir, format, *shm);
-    auto raw_writer = std::make_shared<RawWriterSlot>(std::move(prepared.writer));
-    auto raw_session = std::make_shared<RawSession>(session_dir, format, raw_writer, channel_selection, shm, test_mode);
-
-    // 17. Audio thread.
-    AudioThread audio_thread;
-    try {
-        audio_thread = start_audio_thread(AudioThreadContext{
-            .level_tx = level_channel,
-            .device_channels = device_channels,
-            .shm = shm,
-            .running = running,
-            .armed = armed,
-            .device = device,
-            .stream_error_pending = stream_error_pending,
-            .channel_selection = channel_selection,
-            .threshold_amplitude = threshold_amplitude,
-            .raw_writer = raw_writer,
-            .raw_session = raw_session,
-            .test_secs = cmd.test_secs.value_or(0),
-            .preroll_secs = preroll_secs,
-            .pad_pending = prepared.pad_pending,
-            .test_mode = test_mode,
-        });
-    } catch (const std::system_error& e) {
-        stop("Audio-Thread konnte nicht gestartet werden", e.what());
-    }
-
-    // 18. Window.
-    int qt_argc = argc;
-    auto app = create_ui_application(qt_argc, argv);
-    if (!app) stop("Fenster konnte nicht erstellt werden", app.error().message);
-    auto created_window = VerazedWindow::create();
-    if (!created_window) stop("Fenster konnte nicht erstellt werden", created_window.error().message);
-    std::unique_ptr<VerazedWindow> window = std::move(*created_window);
-    if (auto saved = load_saved_window_state()) {
-        log::info(kTarget, "Fensterzustand geladen: {}x{} @ ({},{})", saved->width, saved->height, saved->x, saved->y);
-        window_state::apply(*window, *saved);
-    } else {
-        log::info(kTarget, "Kein gespeicherter Fensterzustand – setze Default-Größe");
-        window->set_physical_size(600, 620);
-    }
-
-    // 19.
-    fill_window(*window, *device,
-                WindowFill{
-                    .device_channels = choice.channels,
-                    .device_name = choice.name,
-                    .channels = selection,
-                    .start_threshold_db = cfg.start_threshold_db,
-                    .output_format_code = format_code,
-                    .idle = cmd.no_record,
-                    .audio_backend = cfg.audio_backend,
-                });
-
-    // 20. Level forwarder, clock, callbacks.
-    const UiWeak<VerazedWindow> weak = window->as_weak();
-    spawn_detached("tovu-level", [level_channel, weak] { level_forwarder(level_channel, weak); });
-    spawn_detached("tovu-clock",
-                   [ctx = ClockContext{running, weak, prepared.start_offset_secs, session_dir}] { clock_ticker(ctx); });
-    register_window_callbacks(*window, CallbackContext{
-                                           .device = device,
-                                           .device_channels = device_channels,
-                                           .shm = shm,
-                                           .output_format_code = output_format_code,
-                                           .threshold_amplitude = threshold_amplitude,
-                                           .armed = armed,
-                                           .device_missing = device_missing,
-                                           .raw_session = raw_session,
-                                           .start_switch = {},
-                                       });
-
-    // 21. Waiting for the saved device.
-    if (choice.missing_device) {
-        const std::string& name = *choice.missing_device;
-        window->set_waiting_for_device(true);
-        window->set_waiting_device_text(fmt::format("Eingabegerät '{}' nicht verfügbar – warte auf Anschluss …", name));
-        window->set_status_line(fmt::format("Warte auf Gerät: {}", name));
-        spawn_detached("tovu-watcher", [ctx = DeviceWatcherContext{
-                                            .window = weak,
-                                            .running = running,
-                                            .device_missing = device_missing,
-                                            .device = device,
-                                            .saved_name = name,
-                                            .start_threshold_db = cfg.start_threshold_db,
-                                            .device_channels = device_channels,
-                                            .threshold_amplitude = threshold_amplitude,
-                                        }] { device_watcher(ctx); });
-    }
-
-    // 22. Tray, timers, close request, show-window watch, signals.
-    auto created_tray = VerazedTrayIcon::create();
-    if (!created_tray) stop("Tray-Icon konnte nicht erstellt werden", created_tray.error().message);
-    std::unique_ptr<VerazedTrayIcon> tray = std::move(*created_tray);
-    tray->on_show_window([weak] {
-        if (VerazedWindow* w = weak.get()) (void)w->show();
-    });
-    tray->on_quit([running] { quit_from_tray(*running); });
-    register_update_entries(*tray);
-    tray->set_tray_visible(true);
-    auto timers = window_state::start_timers(*window);
-    window->on_close_requested([weak] {
-        VerazedWindow* w = weak.get();
-        return w ? window_state::close_request_handler(*w) : CloseAnswer::Hide;
-    });
-    auto show_watch = window_state::start_show_window_watch(*window, shm, shm_load(shm->header().show_window_seq));
-    std::unique_ptr<QSocketNotifier> signal_notifier;
-    if (signals_ready) {
-        signal_notifier = std::make_unique<QSocketNotifier>(g_signal_pipe[0], QSocketNotifier::Read);
-        QObject::connect(signal_notifier.get(), &QSocketNotifier::activated, [running] {
-            char buf[16];
-            while (::read(g_signal_pipe[0], buf, sizeof buf) > 0) {
-            }
-            log::info(kTarget, "Beenden-Signal empfangen – Verazed wird beendet");
-            running->store(false);
-            QCoreApplication::quit();
-        });
-    }
-
-    // 23. Show the window and run the event loop.
-    log::info(kTarget, "Verazed-Fenster wird geöffnet");
-    if (auto shown = window->show(); !shown) stop("Fenster konnte nicht angezeigt werden", shown.error().message);
-    QCoreApplication::exec();
-
-    // Orderly shutdown: the audio thread writes its last cycle and stops,
-    // then the raw file is written out and synced.
-    log::info(kTarget, "Verazed wird beendet");
-    window_state::save(*window);
-    running->store(false);
-    if (!audio_thread.join_for(kAudioThreadJoinLimit))
-        log::error(kTarget, "Audio-Thread beendet sich nicht – Rohdaten werden trotzdem geschrieben");
-    shm_store(shm->header().recording, 0);
-    (void)finish_raw_writer(*raw_writer, shm.get());
-    capture::unlink_shm(shm_name);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    log::info(kTarget, "Verazed beendet");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // Device, watcher and update threads may still run: end without
-    // destroying what they use.
-    std::_Exit(0);
+    CaptureProgram program(argc, argv);
+    return program.run();
 }
 
 }  // namespace tovu::verazed

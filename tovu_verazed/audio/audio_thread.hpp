@@ -1,24 +1,25 @@
 // The capture program's audio thread: every 5 ms it obeys a new command from
-// the shared-memory header, takes the blocks the input device delivered (or,
-// in test mode, generates a test tone), picks the selected channels and,
-// while recording, appends them to session.raw and to the shared-memory
-// ring. While armed it keeps a preroll and starts recording by itself when
-// the signal exceeds the start threshold. It restarts the input stream after
-// stream errors and after 2 s without samples, counts gaps, write errors and
-// overruns in the header, reports the input level and flushes the raw file.
+// the shared-memory header (START, ARM-THRESHOLD, STOP, sent by the main
+// program and by the window alike) and the window's changes, takes what the
+// input device's rings hold (or, in test mode, generates the test tone by
+// the clock), picks the selected channels and, while recording, appends
+// them to session.raw and to the shared-memory ring. While armed it keeps a
+// preroll and starts recording by itself when the signal exceeds the start
+// threshold. It restarts the input stream after stream errors and after 2 s
+// without samples, counts gaps, write errors and lost input in the header,
+// publishes the input level and flushes the raw file.
 //
-// Each block is split by the channel count of the stream that delivered it,
-// and the raw file follows the block's rate (RawSession): blocks of a device
-// that was replaced (switch, watcher, restart onto the default device) still
-// reach the file of their own format, and the first block of a device of
-// another rate sets that file aside. Blocks of an earlier stream that come
-// after blocks of a later one are dropped (counted as overruns while
-// recording).
+// It owns the recording state (idle, armed, recording), the raw file and the
+// selection it records; it is the one writer of the header's `recording`
+// byte while it runs. The device thread only fills the rings; everything
+// the device would have logged the audio thread logs.
+//
+// Its time comes from a Clock (the monotonic clock in the program; tests
+// drive it with a clock of their own and run cycles without sleeping).
 //
 // Log target "tovu_verazed::audio_thread".
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -26,68 +27,42 @@
 #include <thread>
 #include <vector>
 
+#include "audio/capture_state.hpp"
+#include "audio/raw_file.hpp"
+#include "common/clock.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/audio/input_device.hpp"
-#include "audio/raw_file.hpp"
-#include "common/shared_state.hpp"
 
 namespace tovu::verazed {
 
-class RawSession;
-
-// Input level in percent (0 to 100), about every 50 ms while samples arrive.
-using LevelChannel = Channel<float>;
-// The running device's channel count, as the window shows it. Whoever starts
-// a stream sets it to the stream's count before releasing audio_lock (the
-// audio thread too, after a restart). The audio thread splits each block by
-// the count the block carries.
-using DeviceChannels = Locked<std::uint16_t>;
-// The count DeviceChannels holds for a stream of `channels` channels (a
-// stream without a count is taken as stereo).
-inline std::uint16_t channels_or_two(std::uint16_t channels) {
-    return channels == 0 ? 2 : channels;
-}
-// Device channel numbers to record, in the operator's order. The audio
-// thread reads it under the raw writer's lock (see shared_state.hpp).
-using ChannelSelection = Locked<std::vector<std::uint16_t>>;
-
 // Rate of the generated test tone.
 inline constexpr std::uint32_t kTestSampleRate = 48000;
+// Longest preroll kept while armed, in seconds.
+inline constexpr float kMaxPrerollSecs = 10.0f;
 
-// What start-up hands to the audio thread. Every shared object is held by
-// reference counting; none may be null.
+// What start-up hands to the audio thread. None of the pointers may be null
+// except `device` in test mode.
 struct AudioThreadContext {
-    std::shared_ptr<LevelChannel> level_tx;
-    std::shared_ptr<DeviceChannels> device_channels;
+    std::shared_ptr<CaptureShared> shared;
     std::shared_ptr<ShmMapping> shm;
-    // The program runs; clearing it ends the thread within one cycle (or
-    // one device restart).
-    std::shared_ptr<std::atomic<bool>> running;
-    // Recording starts when the signal exceeds threshold_amplitude.
-    std::shared_ptr<std::atomic<bool>> armed;
     std::shared_ptr<audio::LockedDeviceState> device;
-    std::shared_ptr<std::atomic<bool>> stream_error_pending;
-    std::shared_ptr<ChannelSelection> channel_selection;
-    // Linear start threshold (compared strictly: the peak must exceed it).
-    std::shared_ptr<std::atomic<float>> threshold_amplitude;
-    std::shared_ptr<RawWriterSlot> raw_writer;
-    // The raw file's format: the thread hands it the rate of every run of
-    // samples it processes, under the raw writer's lock. May be null (the
-    // file's format and the header's rate are then left alone).
-    std::shared_ptr<RawSession> raw_session;
-    // Test mode: seconds of test tone, then the thread ends.
+    // The raw file; the thread owns it and finishes it (writes it out and
+    // syncs it) when it ends.
+    std::shared_ptr<RawRecorder> raw;
+    // Device channel numbers to record, in the operator's order.
+    std::vector<std::uint16_t> selection;
+    std::shared_ptr<Clock> clock;
+    // The header's recording byte at start (1: recording at once).
+    bool recording = false;
+    // Test mode: seconds of test tone, paced by the clock, then the thread ends.
+    bool test_mode = false;
     std::uint64_t test_secs = 0;
     // Seconds kept ahead of the trigger while armed (0 keeps nothing).
     float preroll_secs = 0.0f;
-    // The first raw write pads the file to a frame boundary first.
-    bool pad_pending = false;
-    // Generate the test tone instead of reading the device.
-    bool test_mode = false;
 };
 
 // The thread body. Returns when `running` is clear at the start of a cycle
-// or the test tone is complete; the raw writer is flushed before it returns.
-// It never clears `running`.
+// or the test tone is complete; the raw file is finished before it returns.
 void run_audio_thread(AudioThreadContext ctx);
 
 // The audio thread ("tovu-capture") with a way to wait for its end for a

@@ -19,7 +19,7 @@
 // UI thread, with no confirmation of its own.
 #pragma once
 
-#include "window/ui_thread.hpp"
+#include "common/ui_thread.hpp"
 
 #include <QObject>
 #include <QString>

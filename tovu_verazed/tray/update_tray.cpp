@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "tovu/core/log.hpp"
-#include "app/app.hpp"
 
 namespace tovu::verazed {
 
@@ -22,7 +21,7 @@ void post_update_entry(const UiWeak<VerazedTrayIcon>& tray, bool ready, std::str
 }
 
 UpdateCheckResult check() {
-    return update::check_for_update(kProgramName, kRunningVersion, kUpdateTarget);
+    return update::check_for_update(kUpdateProgramName, kRunningVersion, kUpdateTarget);
 }
 
 }  // namespace
@@ -53,7 +52,7 @@ void tray_update_worker(std::shared_ptr<std::atomic<bool>> update_found, UiWeak<
     }
     // Only the capture program's own file; the service installs nothing it
     // could not verify against the release's published checksum.
-    auto installed = update::install_update(kProgramName, kRunningVersion, kUpdateTarget);
+    auto installed = update::install_update(kUpdateProgramName, kRunningVersion, kUpdateTarget);
     if (!installed) {
         log::warn(kTarget, "Update fehlgeschlagen: {}", installed.error());
         post_update_entry(tray, true, "Update fehlgeschlagen – erneut");
@@ -68,18 +67,16 @@ std::string release_page_url() {
     return fmt::format("{}/{}/{}", s.server, s.owner, update::kRepoName);
 }
 
-std::shared_ptr<std::atomic<bool>> register_update_entries(VerazedTrayIcon& tray) {
+std::shared_ptr<std::atomic<bool>> register_update_entries(VerazedTrayIcon& tray, StartThread start) {
     auto update_found = std::make_shared<std::atomic<bool>>(false);
     const UiWeak<VerazedTrayIcon> weak = tray.as_weak();
 
-    tray.on_update_entry([update_found, weak] {
+    tray.on_update_entry([update_found, weak, start] {
         const bool install = update_found->load();
-        spawn_detached("tovu-update",
-                       [update_found, weak, install] { tray_update_worker(update_found, weak, install); });
+        start([update_found, weak, install](std::stop_token) { tray_update_worker(update_found, weak, install); });
     });
 
-    spawn_detached("tovu-update-chk",
-                   [update_found, weak] { apply_update_result(weak, *update_found, check(), false); });
+    start([update_found, weak](std::stop_token) { apply_update_result(weak, *update_found, check(), false); });
 
     tray.on_open_release_page(
         [] { (void)QDesktopServices::openUrl(QUrl(QString::fromStdString(release_page_url()))); });

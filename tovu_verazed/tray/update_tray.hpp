@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <expected>
+#include <functional>
+#include <stop_token>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,16 +20,20 @@
 
 namespace tovu::verazed {
 
+inline constexpr std::string_view kUpdateProgramName = "tovu_verazed";
 // The running program's version: the release version of the suite, set by the build.
 inline constexpr std::string_view kRunningVersion = TOVU_VERSION;
 inline constexpr std::string_view kUpdateTarget = "x86_64-unknown-linux-gnu";
 
 using UpdateCheckResult = std::expected<std::optional<update::UpdateInfo>, std::string>;
 
+// Runs a body on a thread of its own (the program's Workers).
+using StartThread = std::function<void(std::function<void(std::stop_token)>)>;
+
 // Installs the handlers of the update and about entries and starts the
 // check at start. Returns the flag `update_found` (a newer release is known
 // and not yet installed).
-std::shared_ptr<std::atomic<bool>> register_update_entries(VerazedTrayIcon& tray);
+std::shared_ptr<std::atomic<bool>> register_update_entries(VerazedTrayIcon& tray, StartThread start);
 
 // Interprets a check's result (on the worker thread): an error is only
 // logged; nothing newer is shown only for a check from the tray; a newer

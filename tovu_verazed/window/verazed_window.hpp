@@ -1,7 +1,9 @@
-// The capture program's one window: a Qt Quick window (qml/VerazedWindow.qml)
-// driven through this class. The engine fills and updates the window only
-// through the properties below and does the work behind its callbacks; the
-// window itself holds no audio, file, device or shared-memory logic.
+// The capture program's one window: the Qt Quick module Tovu.Verazed
+// (qml/VerazedWindow.qml and its parts) driven through this class. The
+// engine fills and updates the window only through the properties below and
+// does the work behind its callbacks. What the window shows is decided here
+// (the threshold's rounding, the level's colour band, the ASIO panel, the
+// format list and its hints); the markup only lays it out.
 //
 // Threading: the object, its properties and its callbacks belong to the UI
 // thread (the thread that runs the Qt event loop). Every getter, setter and
@@ -22,12 +24,13 @@
 // matching property.
 #pragma once
 
-#include "window/ui_thread.hpp"
+#include "common/ui_thread.hpp"
 
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QtQml/qqmlregistration.h>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -51,6 +54,8 @@ enum class CloseAnswer {
 
 class VerazedWindow : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The program makes the window.")
 
     // Status line after "Status:". Default "Aufnahme läuft".
     Q_PROPERTY(QString status_line MEMBER status_line_ NOTIFY status_line_changed)
@@ -95,6 +100,21 @@ class VerazedWindow : public QObject {
     Q_PROPERTY(QString free_space_text MEMBER free_space_text_ NOTIFY free_space_text_changed)
     Q_PROPERTY(bool low_disk_space MEMBER low_disk_space_ NOTIFY low_disk_space_changed)
 
+    // Derived for the markup:
+    // The threshold as shown: whole dB, halves away from zero, "-42 dBFS".
+    Q_PROPERTY(QString threshold_text READ threshold_text NOTIFY threshold_db_changed)
+    // Colour band of the level bar: 0 below 30 %, 1 below 60 %, else 2.
+    Q_PROPERTY(int level_band READ level_band NOTIFY input_level_changed)
+    // The driver panel instead of the device panel (backend "ASIO").
+    Q_PROPERTY(bool asio_selected READ asio_selected NOTIFY backend_name_changed)
+    // Text beside the backend drop-down.
+    Q_PROPERTY(QString backend_hint READ backend_hint NOTIFY backend_hint_changed)
+    // Entries of the format drop-down, the row of output_format_text (-1
+    // when none) and the hint beside it.
+    Q_PROPERTY(QStringList output_formats READ output_formats CONSTANT)
+    Q_PROPERTY(int output_format_index READ output_format_index NOTIFY output_format_text_changed)
+    Q_PROPERTY(QString output_format_hint READ output_format_hint NOTIFY output_format_text_changed)
+
 public:
     using Handler = std::function<void()>;
     using TextHandler = std::function<void(const std::string&)>;
@@ -128,6 +148,8 @@ public:
     void set_physical_size(int width, int height);
     void set_logical_size(int width, int height);
     void set_physical_position(int x, int y);
+    // The smallest size the window's layout allows, in logical pixels.
+    QSize minimum_logical_size() const;
 
     // Close request of the operator. Without a handler the answer is Hide.
     // A Hide answer hides the window only while a system tray is there to
@@ -188,6 +210,14 @@ public:
     bool low_disk_space() const { return low_disk_space_; }
     void set_low_disk_space(bool low);
 
+    QString threshold_text() const;
+    int level_band() const;
+    bool asio_selected() const;
+    QString backend_hint() const;
+    QStringList output_formats() const;
+    int output_format_index() const;
+    QString output_format_hint() const;
+
     // ---- callbacks (handler registration) ----------------------------------
     // A pick in the device or the driver drop-down, with the entry's text.
     void on_switch_device(TextHandler handler);
@@ -246,6 +276,7 @@ signals:
     void threshold_db_changed();
     void free_space_text_changed();
     void low_disk_space_changed();
+    void backend_hint_changed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

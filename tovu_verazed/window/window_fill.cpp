@@ -5,12 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
+#include <cmath>
 
 #include "tovu/audio/capture_format.hpp"
 #include "tovu/core/log.hpp"
-#include "tovu/audio/device_names.hpp"
-#include "device/device.hpp"
 
 namespace tovu::verazed {
 
@@ -24,15 +22,6 @@ int index_of(const std::vector<std::string>& list, const std::string& value) {
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
-// A fresh listing into the device drop-down, its row following current_device.
-void show_device_list(VerazedWindow& window, const std::vector<audio::InputDeviceInfo>& devices) {
-    std::vector<std::string> labels;
-    labels.reserve(devices.size());
-    for (const auto& d : devices) labels.push_back(d.label);
-    window.set_device_names(labels);
-    sync_device_indices(window);
-}
-
 // The device that now runs: its name, channel count, status line and list
 // position.
 void show_running_device(VerazedWindow& window, const std::string& name, std::uint16_t channels) {
@@ -44,12 +33,6 @@ void show_running_device(VerazedWindow& window, const std::string& name, std::ui
 
 }  // namespace
 
-void stderr_trace(std::string_view text) {
-    const std::string line = fmt::format("[tovu_verazed] {}\n", text);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
-
 std::string channel_list_text(std::span<const std::uint16_t> channels) {
     return fmt::format("{}", fmt::join(channels, ","));
 }
@@ -58,20 +41,15 @@ std::string channel_list_debug(std::span<const std::uint16_t> channels) {
     return fmt::format("[{}]", fmt::join(channels, ", "));
 }
 
-void fill_window(VerazedWindow& window, audio::LockedDeviceState& device, const WindowFill& fill) {
-    refresh_device_list(window);
+void show_device_list(VerazedWindow& window, const std::vector<std::string>& labels) {
+    window.set_device_names(labels);
+    sync_device_indices(window);
+}
 
-    float threshold_db = 0.0f;
-    if (fill.start_threshold_db) {
-        threshold_db = *fill.start_threshold_db;
-    } else {
-        float lsb = 0.0f;
-        {
-            std::lock_guard lock(device.audio_lock);
-            lsb = device.state.lsb_amplitude;
-        }
-        threshold_db = static_cast<float>(threshold_to_db(lsb));
-    }
+void fill_window(VerazedWindow& window, const WindowFill& fill) {
+    const float threshold_db = fill.start_threshold_db
+                                   ? *fill.start_threshold_db
+                                   : static_cast<float>(20.0 * std::log10(std::max(double(fill.lsb_amplitude), 1e-12)));
     window.set_threshold_db(threshold_db);
 
     const char* backend = "Default";
@@ -97,28 +75,6 @@ void fill_window(VerazedWindow& window, audio::LockedDeviceState& device, const 
     window.set_active_channels_text(channel_list_text(fill.channels));
     window.set_channel_layout_text(capture::channel_labels(fill.channels, fill.device_channels));
     window.set_output_format_text(fill.output_format_code == 1 ? "Wav64" : "RAW");
-}
-
-void refresh_device_list(VerazedWindow& window) {
-    auto devices = audio::list_input_device_names();
-    if (devices) show_device_list(window, *devices);
-}
-
-void refresh_device_list_verbose(const UiWeak<VerazedWindow>& weak) {
-    VerazedWindow* window = weak.get();
-    if (window == nullptr) return;
-    auto devices = audio::list_input_device_names();
-    if (!devices) {
-        const std::string text = devices.error().to_string();
-        stderr_trace(fmt::format("FEHLER: Geräteliste: {}", text));
-        log::error(kUiTarget, "Geräteliste fehlgeschlagen: {}", text);
-        return;
-    }
-    stderr_trace(fmt::format("Geräteliste aktualisiert: {} Geräte", devices->size()));
-    for (const auto& d : *devices) {
-        stderr_trace(fmt::format("  '{}' ({} Kanäle, [{}])", d.label, d.channels, fmt::join(d.sample_rates, ", ")));
-    }
-    show_device_list(*window, *devices);
 }
 
 void sync_device_indices(VerazedWindow& window) {

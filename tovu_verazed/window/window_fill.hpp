@@ -4,8 +4,7 @@
 // the UI thread. Everything here runs on the UI thread; other threads post
 // the show_* updates with post_to_ui and a weak window handle.
 //
-// Log targets "tovu_verazed::ui" and "tovu_verazed::callbacks"; trace lines
-// beginning with "[tovu_verazed]" go to the standard error output.
+// Log targets "tovu_verazed::ui" and "tovu_verazed::callbacks".
 #pragma once
 
 #include <cstdint>
@@ -16,14 +15,9 @@
 #include <vector>
 
 #include "tovu/settings/rec_main.hpp"
-#include "tovu/audio/input_device.hpp"
 #include "window/verazed_window.hpp"
 
 namespace tovu::verazed {
-
-// Writes "[tovu_verazed] <text>" and a line break to the standard error
-// output in one call.
-void stderr_trace(std::string_view text);
 
 // "0,1": the channel numbers joined by "," without blanks.
 std::string channel_list_text(std::span<const std::uint16_t> channels);
@@ -36,21 +30,20 @@ struct WindowFill {
     std::string device_name;            // empty when no device is open
     std::vector<std::uint16_t> channels;
     std::optional<float> start_threshold_db;
+    float lsb_amplitude = 0x1p-15f;  // of the open device: the threshold when none is set
     std::uint8_t output_format_code = 0;                                 // 0 raw, 1 wav64
     bool idle = false;                                                   // started with --no-record / --idle
     config::AudioBackend audio_backend = config::AudioBackend::Default;  // from the settings
 };
 
-// The first filling of the window at start (device list, threshold, backend,
-// device, status line, channels and format).
-void fill_window(VerazedWindow& window, audio::LockedDeviceState& device, const WindowFill& fill);
+// The first filling of the window at start (threshold, backend, device,
+// status line, channels and format). The device list comes later, from a
+// listing off the UI thread (show_device_list).
+void fill_window(VerazedWindow& window, const WindowFill& fill);
 
-// Lists the input devices again and sets device_names and the indices; a
-// failed listing changes nothing and reports nothing.
-void refresh_device_list(VerazedWindow& window);
-// The same on the operator's request: reports the list (or the failure) on
-// the standard error output. Does nothing when the window is gone.
-void refresh_device_list_verbose(const UiWeak<VerazedWindow>& window);
+// A fresh listing of the input devices: device_names, with the indices
+// following current_device.
+void show_device_list(VerazedWindow& window, const std::vector<std::string>& labels);
 // device_index and asio_driver_index: position of the first entry equal to
 // current_device (byte for byte), -1 when none.
 void sync_device_indices(VerazedWindow& window);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "tovu/settings/verazed.hpp"
 #include "tovu/core/log.hpp"
 
 namespace tovu::verazed::window_state {
@@ -38,28 +37,18 @@ std::optional<config::RecWindowState> current(const VerazedWindow& window) {
     return state;
 }
 
-void persist(const config::RecWindowState& state) {
-    config::VerazedConfig cfg = config::default_verazed_config();
-    if (auto loaded = config::load_verazed_config()) {
-        cfg = std::move(*loaded);
-    } else if (loaded.error().kind() == BaseError::Kind::Io) {
-        log::warn(kTarget, "Fensterzustand speichern fehlgeschlagen: {}", loaded.error().to_string());
-        return;
-    }
-    cfg.window_state = state;
-    if (auto saved = config::save_verazed_config(cfg); !saved) {
-        log::warn(kTarget, "Fensterzustand speichern fehlgeschlagen: {}", saved.error().to_string());
-    }
+void persist(SettingsStore& settings, const config::RecWindowState& state) {
+    settings.update([&](config::VerazedConfig& cfg) { cfg.window_state = state; });
 }
 
-void save(VerazedWindow& window) {
+void save(VerazedWindow& window, SettingsStore& settings) {
     const auto state = current(window);
     if (!state) {
         log::info(kTarget, "window_state::save: übersprungen (versteckt/minimiert/zu klein)");
         return;
     }
     log::info(kTarget, "window_state::save: {}x{} @ ({},{})", state->width, state->height, state->x, state->y);
-    persist(*state);
+    persist(settings, *state);
 }
 
 void apply(VerazedWindow& window, const config::RecWindowState& state) {
@@ -72,6 +61,9 @@ void apply(VerazedWindow& window, const config::RecWindowState& state) {
         width = kFallbackWidth;
         height = kFallbackHeight;
     }
+    const QSize minimum = window.minimum_logical_size();
+    width = std::max(width, std::uint32_t(std::max(minimum.width(), 0)));
+    height = std::max(height, std::uint32_t(std::max(minimum.height(), 0)));
     log::info(kTarget, "window_state::apply: set_size(logical {}, {})", width, height);
     constexpr auto kMaxInt = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
     window.set_logical_size(static_cast<int>(std::min(width, kMaxInt)), static_cast<int>(std::min(height, kMaxInt)));
@@ -85,17 +77,26 @@ void apply(VerazedWindow& window, const config::RecWindowState& state) {
               pos.x(), pos.y());
 }
 
-CloseAnswer close_request_handler(VerazedWindow& window) {
-    save(window);
+void apply_default_size(VerazedWindow& window) {
+    const QSize minimum = window.minimum_logical_size();
+    const int width = std::max(int(kFallbackWidth), minimum.width());
+    const int height = std::max(int(kFallbackHeight), minimum.height());
+    log::info(kTarget, "window_state: Standardgröße {}x{}", width, height);
+    window.set_logical_size(width, height);
+}
+
+CloseAnswer close_request_handler(VerazedWindow& window, SettingsStore& settings) {
+    save(window, settings);
     return CloseAnswer::Hide;
 }
 
 // ---- timers ------------------------------------------------------------------------
 
-Timers::Timers(VerazedWindow& window) : window_(window.as_weak()) {
+Timers::Timers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings)
+    : window_(window.as_weak()), settings_(std::move(settings)) {
     QObject::connect(&resize_timer_, &QTimer::timeout, [this] { log_resize(); });
     QObject::connect(&save_timer_, &QTimer::timeout, [this] {
-        if (VerazedWindow* w = window_.get()) save(*w);
+        if (VerazedWindow* w = window_.get()) save(*w, *settings_);
     });
     resize_timer_.start(300);
     save_timer_.start(60000);
@@ -111,14 +112,15 @@ void Timers::log_resize() {
     log::info(kTarget, "window-resized: {}x{} @ ({},{}) (physisch)", size.width(), size.height(), pos.x(), pos.y());
 }
 
-std::unique_ptr<Timers> start_timers(VerazedWindow& window) {
-    return std::make_unique<Timers>(window);
+std::unique_ptr<Timers> start_timers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings) {
+    return std::make_unique<Timers>(window, std::move(settings));
 }
 
 // ---- show-window watch -----------------------------------------------------------------
 
-ShowWindowWatch::ShowWindowWatch(VerazedWindow& window, std::shared_ptr<ShmMapping> shm, std::uint8_t seen_seq)
-    : window_(window.as_weak()), shm_(std::move(shm)), seen_seq_(seen_seq) {
+ShowWindowWatch::ShowWindowWatch(VerazedWindow& window, std::shared_ptr<ShmMapping> shm, std::uint8_t seen_seq,
+                                 std::shared_ptr<SettingsStore> settings)
+    : window_(window.as_weak()), shm_(std::move(shm)), seen_seq_(seen_seq), settings_(std::move(settings)) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
     timer_.start(200);
 }
@@ -128,7 +130,7 @@ void ShowWindowWatch::tick() {
     if (w == nullptr) return;
     if (w->is_minimized()) {
         if (!hidden_by_watch_) {
-            if (remembered_) persist(*remembered_);
+            if (remembered_) persist(*settings_, *remembered_);
             // Without a tray the window stays minimised in the task bar.
             (void)w->hide_to_tray();
             hidden_by_watch_ = true;
@@ -146,8 +148,9 @@ void ShowWindowWatch::tick() {
 }
 
 std::unique_ptr<ShowWindowWatch> start_show_window_watch(VerazedWindow& window, std::shared_ptr<ShmMapping> shm,
-                                                         std::uint8_t seen_seq) {
-    return std::make_unique<ShowWindowWatch>(window, std::move(shm), seen_seq);
+                                                         std::uint8_t seen_seq,
+                                                         std::shared_ptr<SettingsStore> settings) {
+    return std::make_unique<ShowWindowWatch>(window, std::move(shm), seen_seq, std::move(settings));
 }
 
 }  // namespace tovu::verazed::window_state

@@ -259,8 +259,9 @@ TEST_F(CaptureE2E, RecordsTheSelectedChannelsOfARealAlsaDeviceIntoFileAndRing) {
     EXPECT_EQ(cfg->active_channels, (std::vector<std::uint16_t>{3, 1}));
     EXPECT_EQ(cfg->source_device_id, "");
     ASSERT_TRUE(cfg->window_state.has_value());
-    EXPECT_EQ(cfg->window_state->width, 600u);
-    EXPECT_EQ(cfg->window_state->height, 620u);
+    // The default size, raised to the window's minimum where it is smaller.
+    EXPECT_GE(cfg->window_state->width, 600u);
+    EXPECT_GE(cfg->window_state->height, 620u);
 }
 
 TEST_F(CaptureE2E, ObeysStartArmAndStopFromAnotherProcess) {

@@ -1,13 +1,12 @@
-// The capture program's command line and the small start-up helpers.
-#include "app/app.hpp"
+// The capture program's command line and the header's channel mask.
+#include "app/command_line.hpp"
+#include "audio/capture_state.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tovu/settings/verazed.hpp"
-#include "test_support/test_env.hpp"
 
 namespace tovu::verazed {
 namespace {
@@ -67,19 +66,6 @@ TEST(StartUp, ChannelMaskHasABitForEveryChannelBelow64) {
     EXPECT_EQ(channel_mask_of(std::vector<std::uint16_t>{3, 1, 3}), 10u);
     EXPECT_EQ(channel_mask_of(std::vector<std::uint16_t>{63, 64, 70}), std::uint64_t{1} << 63);
     EXPECT_EQ(channel_mask_of(std::vector<std::uint16_t>{}), 0u);
-}
-
-TEST(StartUp, SavedWindowStateComesFromTheSettingsFile) {
-    test::TempHome home;
-    EXPECT_EQ(load_saved_window_state(), std::nullopt) << "defaults hold no geometry";
-
-    config::VerazedConfig cfg = config::default_verazed_config();
-    cfg.window_state = config::RecWindowState{10, -20, 700, 640, 0.0f, false};
-    ASSERT_TRUE(config::save_verazed_config(cfg));
-    EXPECT_EQ(load_saved_window_state(), cfg.window_state);
-
-    test::write_file(home.work_dir() / "verazed_config.json", "\xff\xfe");
-    EXPECT_EQ(load_saved_window_state(), std::nullopt);
 }
 
 }  // namespace

@@ -3,26 +3,21 @@ import QtQuick
 import QtQuick.Layouts
 
 Rectangle {
-    color: "#f44336"
+    color: Theme.alarm
     radius: 4
-    border.width: 0
     implicitHeight: 30
-    implicitWidth: warning.implicitWidth
-    Layout.minimumWidth: Math.ceil(warning.implicitWidth)
+    implicitWidth: warning.implicitWidth + 2 * Theme.spacing
+    Layout.minimumWidth: implicitWidth
     Accessible.ignored: true
 
     Text {
         id: warning
         objectName: "low_disk_warning_text"
+        anchors.centerIn: parent
         text: "⚠ WENIG SPEICHER! Bitte Speicher freigeben."
         textFormat: Text.PlainText
-        wrapMode: Text.NoWrap
-        color: "#ffffff"
-        font.weight: 700
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        x: (parent.width - width) / 2
-        y: (30 - height) / 2
+        color: Theme.alarm_text
+        font.weight: Theme.bold
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -3,9 +3,8 @@ import QtQuick
 import QtQuick.Layouts
 
 Rectangle {
-    color: "#cccccc"
+    color: Theme.line
     implicitHeight: 1
     Layout.fillWidth: true
-    Layout.minimumHeight: 1
     Layout.maximumHeight: 1
 }

@@ -1,4 +1,4 @@
-#include "window/ui_thread.hpp"
+#include "common/ui_thread.hpp"
 
 #include <QCoreApplication>
 #include <QMetaObject>
