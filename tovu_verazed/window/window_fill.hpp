@@ -27,9 +27,9 @@ std::string channel_list_debug(std::span<const std::uint16_t> channels);
 // What start-up hands to fill_window.
 struct WindowFill {
     std::uint16_t device_channels = 0;  // of the open device
-    std::string device_name;            // empty when no device is open
-    std::vector<std::uint16_t> channels;
-    std::optional<float> start_threshold_db;
+    std::string device_name{};          // empty when no device is open
+    std::vector<std::uint16_t> channels{};
+    std::optional<float> start_threshold_db{};
     float lsb_amplitude = 0x1p-15f;  // of the open device: the threshold when none is set
     std::uint8_t output_format_code = 0;                                 // 0 raw, 1 wav64
     bool idle = false;                                                   // started with --no-record / --idle

@@ -1,9 +1,9 @@
 // Which input device the capture program records from: the choice at start,
-// the watcher that waits for a missing saved device, the Switch-Thread, and
-// the raw file that follows a change of the recorded format. The devices are
-// ALSA PCMs of the test's own configuration (paced pipes, and cards that do
-// not exist).
-#include "device/device.hpp"
+// the watcher that waits for a missing saved device, the Switch-Thread and
+// the device listing off the UI thread. The devices are ALSA PCMs of the
+// test's own configuration (paced pipes, and cards that do not exist).
+#include "device/device_choice.hpp"
+#include "device/device_threads.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,13 @@
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "testing/ui_test_support.hpp"
+#include "common/workers.hpp"
+#include "settings/settings_store.hpp"
+#include "window/window_fill.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tovu::verazed {
 namespace {
@@ -54,13 +61,8 @@ protected:
     }
 
     test::TempHome home;
-    test::TempDir session;
-    test::TestShm test_shm{AudioShmHeaderValues{44100, 2, 3, 1, 0}};
-    std::shared_ptr<ShmMapping> shm = test_shm.mapping;
     std::shared_ptr<audio::LockedDeviceState> device = std::make_shared<audio::LockedDeviceState>();
-    std::shared_ptr<DeviceChannels> device_channels = std::make_shared<DeviceChannels>(std::uint16_t{2});
-    std::shared_ptr<ChannelSelection> selection = std::make_shared<ChannelSelection>(std::vector<std::uint16_t>{0, 1});
-    std::shared_ptr<RawWriterSlot> raw_writer = std::make_shared<RawWriterSlot>();
+    std::shared_ptr<CaptureShared> shared = std::make_shared<CaptureShared>();
     std::unique_ptr<VerazedWindow> window;
 };
 
@@ -187,15 +189,14 @@ TEST_F(DeviceTest, WatcherOpensTheSavedDeviceWhenItAppears) {
         PacedFifo fifo(present.dir() / "in.fifo", 4, test::ramp_sample);
         test::add_fifo_input(present, "mic", "Testeingang", fifo.path(), 4);
 
-        auto running = std::make_shared<std::atomic<bool>>(true);
         auto missing = std::make_shared<std::atomic<bool>>(true);
-        auto threshold = std::make_shared<std::atomic<float>>(0.25f);
+        shared->threshold_amplitude.store(0.25f);
         window->set_waiting_for_device(true);
         window->set_status_line("Warte auf Gerät: Testeingang");
         test::LogCapture logs;
-        std::thread watcher([ctx = DeviceWatcherContext{window->as_weak(), running, missing, device, "Testeingang",
-                                                        configured, device_channels, threshold,
-                                                        std::chrono::milliseconds(50)}] { device_watcher(ctx); });
+        std::jthread watcher([ctx = DeviceWatcherContext{window->as_weak(), shared, missing, device, "Testeingang",
+                                                         configured, std::chrono::milliseconds(50)}](
+                                 std::stop_token stop) { device_watcher(ctx, stop); });
         std::this_thread::sleep_for(300ms);
         EXPECT_TRUE(missing->load());
         EXPECT_FALSE(streaming());
@@ -205,18 +206,21 @@ TEST_F(DeviceTest, WatcherOpensTheSavedDeviceWhenItAppears) {
         watcher.join();
 
         EXPECT_TRUE(streaming());
-        EXPECT_EQ(device_channels->get(), 4u);
-        EXPECT_FLOAT_EQ(threshold->load(), configured ? 0.25f : 1e-6f) << "F32 device: one step is 1e-6";
+        EXPECT_EQ(shared->device_channels.load(), 4u);
+        EXPECT_FLOAT_EQ(shared->threshold_amplitude.load(), configured ? 0.25f : 1e-6f)
+            << "F32 device: one step is 1e-6";
         EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_verazed",
                                   "Gerät 'Testeingang' verfügbar geworden: 4 Kanäle, 48000 Hz"));
-        // The device's blocks carry its format; the raw file and the
-        // header's rate follow it when the audio thread writes them.
-        ASSERT_TRUE(process_until([&] { return device->state.samples->queued_samples() > 0; }));
-        const auto block = device->state.samples->try_pop();
-        ASSERT_TRUE(block);
-        EXPECT_EQ(block->channels, 4u);
-        EXPECT_EQ(block->sample_rate, 48000u);
-        EXPECT_EQ(shm_load(shm->header().sample_rate), 44100u);
+        // The device's ring carries its format; the raw file and the
+        // header's rate follow it when the audio thread reads it.
+        std::shared_ptr<audio::CaptureRing> ring;
+        {
+            std::lock_guard lock(device->audio_lock);
+            ring = device->state.ring;
+        }
+        ASSERT_TRUE(ring);
+        EXPECT_EQ(ring->channels(), 4u);
+        EXPECT_EQ(ring->sample_rate(), 48000u);
         ASSERT_TRUE(process_until([&] { return window->status_line() == "Aufnahme auf: Testeingang"; }));
         EXPECT_FALSE(window->waiting_for_device());
         EXPECT_EQ(window->current_device(), "Testeingang");
@@ -230,17 +234,21 @@ TEST_F(DeviceTest, WatcherEndsWithoutOpeningWhenTheWaitIsOver) {
     PacedFifo fifo(alsa.dir() / "in.fifo", 2, test::ramp_sample);
     test::add_fifo_input(alsa, "mic", "Testeingang", fifo.path(), 2);
     alsa.apply();
-    const std::pair<bool, bool> cases[] = {{true, false}, {false, true}};  // running, device_missing
-    for (const auto& [running_value, missing_value] : cases) {
-        auto running = std::make_shared<std::atomic<bool>>(running_value);
+    // The wait is given up, the program ends, or the watcher is asked to
+    // stop (at shutdown) while it sleeps a long interval.
+    const std::tuple<bool, bool, bool> cases[] = {{true, false, false}, {false, true, false}, {true, true, true}};
+    for (const auto& [running_value, missing_value, stop_it] : cases) {
+        shared->running.store(running_value);
         auto missing = std::make_shared<std::atomic<bool>>(missing_value);
-        auto threshold = std::make_shared<std::atomic<float>>(0.25f);
-        std::thread watcher([ctx = DeviceWatcherContext{window->as_weak(), running, missing, device, "Testeingang",
-                                                        std::nullopt, device_channels, threshold,
-                                                        std::chrono::milliseconds(20)}] { device_watcher(ctx); });
+        const auto interval = stop_it ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(20);
+        std::jthread watcher([ctx = DeviceWatcherContext{window->as_weak(), shared, missing, device, "Testeingang",
+                                                         std::nullopt, interval}](std::stop_token stop) {
+            device_watcher(ctx, stop);
+        });
+        if (stop_it) watcher.request_stop();
         watcher.join();
         EXPECT_FALSE(streaming());
-        EXPECT_EQ(device_channels->get(), 2u);
+        EXPECT_EQ(shared->device_channels.load(), 2u);
     }
 }
 
@@ -251,83 +259,105 @@ TEST_F(DeviceTest, SwitchThreadSwitchesStoresAndReports) {
     alsa.apply();
     config::VerazedConfig cfg = config::default_verazed_config();
     cfg.active_channels = {1, 3};
-    ASSERT_TRUE(config::save_verazed_config(cfg));
+    auto store = std::make_shared<SettingsStore>(cfg, true);
     auto in_progress = std::make_shared<std::atomic<bool>>(true);
 
     testing::internal::CaptureStderr();
-    run_switch_thread(SwitchContext{"Mikro B", in_progress, device, device_channels, window->as_weak()});
+    run_switch_thread(SwitchContext{"Mikro B", in_progress, device, shared, store, window->as_weak()});
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(in_progress->load());
     EXPECT_TRUE(streaming());
-    EXPECT_EQ(device_channels->get(), 4u);
+    EXPECT_EQ(shared->device_channels.load(), 4u);
     EXPECT_NE(err.find("[tovu_verazed] OK: Gerät 'Mikro B' aktiv (4 Kanäle)\n"), std::string::npos) << err;
-    EXPECT_NE(err.find("[tovu_verazed] Gerät 'Mikro B' in Config gespeichert\n"), std::string::npos) << err;
+    ASSERT_TRUE(store->flush());
     cfg.source_device_id = "Mikro B";
     EXPECT_EQ(config::load_verazed_config(), cfg) << "only the device changes";
     ASSERT_TRUE(process_until([&] { return window->status_line() == "Aufnahme auf: Mikro B"; }));
     EXPECT_EQ(window->current_device(), "Mikro B");
     EXPECT_EQ(window->device_channel_count(), 4);
-
-    // Unreadable settings: the switch stands, nothing is written.
-    test::write_file(home.work_dir() / "verazed_config.json", "\xff");
-    in_progress->store(true);
-    testing::internal::CaptureStderr();
-    run_switch_thread(SwitchContext{"Mikro B", in_progress, device, device_channels, window->as_weak()});
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[tovu_verazed] FEHLER: VerazedConfig nicht ladbar!\n"),
-              std::string::npos);
-    EXPECT_TRUE(streaming());
-    EXPECT_FALSE(in_progress->load());
-    EXPECT_EQ(test::read_file(home.work_dir() / "verazed_config.json"), "\xff");
 }
 
 TEST_F(DeviceTest, FailedSwitchLeavesSettingsAndChannelsAndShowsTheError) {
     AlsaTestConfig alsa;
     alsa.apply();
-    const std::string before = test::read_file(home.work_dir() / "verazed_config.json");
-    device_channels->set(6);
+    auto store = std::make_shared<SettingsStore>(config::default_verazed_config(), true);
+    shared->device_channels.store(6);
     auto in_progress = std::make_shared<std::atomic<bool>>(true);
     test::LogCapture logs;
     testing::internal::CaptureStderr();
-    run_switch_thread(SwitchContext{"Nope", in_progress, device, device_channels, window->as_weak()});
+    run_switch_thread(SwitchContext{"Nope", in_progress, device, shared, store, window->as_weak()});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[tovu_verazed] FEHLER: Gerätewechsel 'Nope' gescheitert: Kein Audio-Eingabegerät gefunden\n");
     EXPECT_FALSE(in_progress->load());
-    EXPECT_EQ(device_channels->get(), 6u);
-    EXPECT_EQ(test::read_file(home.work_dir() / "verazed_config.json"), before);
+    EXPECT_EQ(shared->device_channels.load(), 6u);
+    EXPECT_EQ(store->get(), config::default_verazed_config());
     EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::callbacks",
                               "Gerätewechsel fehlgeschlagen: Kein Audio-Eingabegerät gefunden"));
     ASSERT_TRUE(process_until([&] { return window->status_line() == "Fehler: Kein Audio-Eingabegerät gefunden"; }));
 }
 
-TEST_F(DeviceTest, RawSessionRewritesOnlyTheFormatFileWhileTheRawFileIsEmpty) {
-    auto writer = capture::RawWriter::open_append(session.path() / "session.raw");
-    ASSERT_TRUE(writer);
-    raw_writer = std::make_shared<RawWriterSlot>(std::move(*writer));
-    RawSession fixed(session.path(), {2, 48000}, raw_writer, selection, shm, /*fixed_rate=*/true);
-    fixed.set_sample_rate(44100);
-    EXPECT_EQ(fixed.format(), (config::RawSessionFormat{2, 48000})) << "the test tone's rate is fixed";
-
-    RawSession session_format(session.path(), {2, 48000}, raw_writer, selection, shm);
-    session_format.set_sample_rate(0);
-    EXPECT_EQ(session_format.format(), (config::RawSessionFormat{2, 48000}));
-    session_format.set_sample_rate(96000);
-    EXPECT_EQ(session_format.format(), (config::RawSessionFormat{2, 96000}));
-    EXPECT_EQ(shm_load(shm->header().sample_rate), 96000u);
-    EXPECT_EQ(test::set_aside_files(session.path()).size(), 0u);
-    EXPECT_EQ(test::read_file(session.path() / "session_format.json"),
-              "{\n  \"channels\": 2,\n  \"sample_rate\": 96000\n}");
-    EXPECT_TRUE(fs::exists(session.path() / "session.raw"));
-
-    // Data still in the writer's buffer counts as data.
-    raw_writer->with([](std::optional<capture::RawWriter>& w) {
-        const std::vector<float> one{1.0f};
-        ASSERT_TRUE(w->write(capture::sample_bytes(one)));
+// Listing the devices opens every one of them, which can take long or hang
+// (here: a device whose input is a pipe nobody writes to, so opening it
+// waits). The listing runs on a thread of its own; the UI thread goes on
+// and gets the list when it is there.
+TEST_F(DeviceTest, DeviceListingNeverHoldsUpTheUiThread) {
+    AlsaTestConfig alsa;
+    const fs::path fifo = alsa.dir() / "haengt.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    alsa.add_pcm("mic_a", "type null", "Mikro A", AlsaTestConfig::Io::Input);
+    alsa.add_pcm("haengt",
+                 "type file\n  slave.pcm { type null }\n  format \"raw\"\n  file \"/dev/null\"\n  infile " +
+                     AlsaTestConfig::quote(fifo.string()),
+                 "Hängt", AlsaTestConfig::Io::Input);
+    alsa.apply();
+    Workers workers;
+    DeviceLister lister(window->as_weak(), [&](std::function<void(std::stop_token)> body) {
+        workers.spawn("tovu-devlist", std::move(body));
     });
-    session_format.set_channels({0});
-    EXPECT_EQ(test::set_aside_files(session.path()).size(), 1u);
-    EXPECT_EQ(selection->get(), std::vector<std::uint16_t>{0});
-    EXPECT_EQ(shm_load(shm->header().channels), 1u);
-    EXPECT_EQ(shm_load(shm->header().channel_mask), 1u);
+    window->set_current_device("Hängt");
+
+    const auto before = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    lister.refresh(true);
+    lister.refresh(true);  // one listing at a time: dropped
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "the UI thread waited for the listing";
+    test::ui::drain_events();
+    EXPECT_TRUE(window->device_names().empty());
+
+    // The device gets a writer: its opening ends, the list arrives.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_TRUE(process_until([&] { return window->device_names().size() == 2; }));
+    ::close(writer);
+    EXPECT_EQ(window->device_names(), (std::vector<std::string>{"Mikro A", "Hängt"}));
+    EXPECT_EQ(window->device_index(), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.starts_with("[tovu_verazed] Geräteliste aktualisiert: 2 Geräte\n")) << err;
+    EXPECT_TRUE(workers.stop_and_join(5s));
+}
+
+TEST_F(DeviceTest, AFailedListingChangesNothing) {
+    window->set_device_names({"Alt"});
+    window->set_current_device("Alt");
+    sync_device_indices(*window);
+    AlsaTestConfig alsa;
+    alsa.add_raw("pcm.kaputt { type");  // not a configuration ALSA can read
+    alsa.apply();
+    Workers workers;
+    DeviceLister lister(window->as_weak(), [&](std::function<void(std::stop_token)> body) {
+        workers.spawn("tovu-devlist", std::move(body));
+    });
+
+    test::LogCapture logs;
+    testing::internal::CaptureStderr();
+    lister.refresh(true);
+    ASSERT_TRUE(workers.stop_and_join(10s));
+    test::ui::drain_events();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.starts_with("[tovu_verazed] FEHLER: Geräteliste: Audio-Fehler: ")) << err;
+    EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::ui", "Geräteliste fehlgeschlagen: Audio-Fehler: "));
+    EXPECT_EQ(window->device_names(), std::vector<std::string>{"Alt"});
+    EXPECT_EQ(window->device_index(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The tray's update entry against a real HTTPS release server on loopback,
 // installing into a temporary stand-in for the program file.
 #include "tray/update_tray.hpp"
+#include "common/workers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,7 @@ protected:
     test::HttpsTestServer server;
     test::TempDir dir;
     std::unique_ptr<VerazedTrayIcon> tray;
+    Workers workers;  // joined first, before the tray goes
 };
 
 TEST_F(UpdateTrayTest, ReleaseFoundAtStartIsInstalledByTheNextUseOfTheEntry) {
@@ -66,7 +68,8 @@ TEST_F(UpdateTrayTest, ReleaseFoundAtStartIsInstalledByTheNextUseOfTheEntry) {
             "\x7f"
             "ELF neu");
     EXPECT_EQ(tray->update_entry_text(), "Nach Updates suchen");
-    auto found = register_update_entries(*tray);
+    auto found = register_update_entries(
+        *tray, [this](std::function<void(std::stop_token)> body) { workers.spawn("tovu-update", std::move(body)); });
     ASSERT_TRUE(process_until([&] { return tray->update_entry_text() == "Update installieren (0.5.0)"; }))
         << tray->update_entry_text();
     EXPECT_TRUE(tray->update_ready());

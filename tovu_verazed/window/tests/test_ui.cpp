@@ -1,5 +1,5 @@
 // What the capture program writes into its window: the first filling, the
-// device list with its indices, the posted updates and the clock texts.
+// device list's indices, the posted updates and the clock texts.
 #include "window/window_fill.hpp"
 
 #include <gtest/gtest.h>
@@ -30,24 +30,12 @@ protected:
         window = std::move(*created);
     }
 
-    // Input devices "Mikro A", "Mikro B" and two devices named "Doppelt".
-    void four_devices() {
-        const std::pair<const char*, const char*> devices[] = {
-            {"mic_a", "Mikro A"}, {"mic_b", "Mikro B"}, {"dup1", "Doppelt"}, {"dup2", "Doppelt"}};
-        for (const auto& [name, description] : devices) {
-            alsa.add_pcm(name, "type null", description, AlsaTestConfig::Io::Input);
-        }
-        alsa.apply();
-    }
-
     test::TempHome home;
     AlsaTestConfig alsa;
-    audio::LockedDeviceState device;
     std::unique_ptr<VerazedWindow> window;
 };
 
 TEST_F(UiTest, FillWindowShowsDeviceStatusChannelsAndFormat) {
-    four_devices();
     struct Case {
         std::string device;
         bool idle;
@@ -66,9 +54,12 @@ TEST_F(UiTest, FillWindowShowsDeviceStatusChannelsAndFormat) {
         SCOPED_TRACE(c.status);
         SetUp();
         test::LogCapture logs;
-        fill_window(*window, device, WindowFill{4, c.device, {0, 2}, std::nullopt, c.format, c.idle});
-        EXPECT_EQ(window->device_names(),
-                  (std::vector<std::string>{"Mikro A", "Mikro B", "Doppelt (dup1)", "Doppelt (dup2)"}));
+        window->set_device_names({"Mikro A", "Mikro B"});
+        fill_window(*window, WindowFill{.device_channels = 4,
+                                        .device_name = c.device,
+                                        .channels = {0, 2},
+                                        .output_format_code = c.format,
+                                        .idle = c.idle});
         EXPECT_EQ(window->status_line(), c.status);
         EXPECT_EQ(window->device_channel_count(), c.channel_count);
         EXPECT_EQ(window->device_index(), c.index);
@@ -86,27 +77,29 @@ TEST_F(UiTest, FillWindowShowsDeviceStatusChannelsAndFormat) {
 
 TEST_F(UiTest, FillWindowThresholdAndBackend) {
     // No saved threshold: one least significant step of the device.
-    fill_window(*window, device, WindowFill{2, "x", {0, 1}, std::nullopt, 0, false});
+    fill_window(*window, WindowFill{.device_channels = 2, .device_name = "x", .channels = {0, 1}});
     EXPECT_NEAR(window->threshold_db(), 20.0 * std::log10(0x1p-15), 1e-4);
     EXPECT_NEAR(window->threshold_db(), -90.3, 0.05);
     EXPECT_EQ(window->backend_name(), "Default");
     EXPECT_FALSE(window->backend_is_asio());
 
-    {
-        std::lock_guard lock(device.audio_lock);
-        device.state.lsb_amplitude = 0.0f;  // raised to 1e-12
-    }
     const std::pair<config::AudioBackend, const char*> backends[] = {{config::AudioBackend::Asio, "ASIO"},
                                                                      {config::AudioBackend::Verazed, "tovu_verazed"}};
     for (const auto& [backend, name] : backends) {
-        fill_window(*window, device, WindowFill{2, "x", {0, 1}, std::nullopt, 0, false, backend});
+        // An amplitude of 0 is raised to 1e-12.
+        fill_window(*window, WindowFill{.device_channels = 2,
+                                        .device_name = "x",
+                                        .channels = {0, 1},
+                                        .lsb_amplitude = 0.0f,
+                                        .audio_backend = backend});
         EXPECT_EQ(window->backend_name(), name);
         EXPECT_EQ(window->backend_is_asio(), backend == config::AudioBackend::Asio);
         EXPECT_FLOAT_EQ(window->threshold_db(), -240.0f);
     }
 
     // A saved threshold is shown as it is; the default backend shows as "Default".
-    fill_window(*window, device, WindowFill{2, "x", {0, 1}, -42.5f, 0, false});
+    fill_window(*window,
+                WindowFill{.device_channels = 2, .device_name = "x", .channels = {0, 1}, .start_threshold_db = -42.5f});
     EXPECT_FLOAT_EQ(window->threshold_db(), -42.5f);
     EXPECT_EQ(window->backend_name(), "Default");
     EXPECT_FALSE(window->backend_is_asio());
@@ -123,48 +116,6 @@ TEST_F(UiTest, DeviceIndexFollowsTheCurrentDeviceByExactText) {
         EXPECT_EQ(window->device_index(), index);
         EXPECT_EQ(window->asio_driver_index(), std::string(current) == "B" ? 1 : -1);
     }
-}
-
-TEST_F(UiTest, RefreshListsDevicesAndReportsOnlyWhenAsked) {
-    four_devices();
-    window->set_current_device("Doppelt (dup2)");
-    testing::internal::CaptureStderr();
-    refresh_device_list(*window);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(window->device_names().size(), 4u);
-    EXPECT_EQ(window->device_index(), 3);
-
-    window->set_device_names({});
-    testing::internal::CaptureStderr();
-    refresh_device_list_verbose(window->as_weak());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[tovu_verazed] Geräteliste aktualisiert: 4 Geräte\n"
-              "[tovu_verazed]   'Mikro A' (2 Kanäle, [48000])\n"
-              "[tovu_verazed]   'Mikro B' (2 Kanäle, [48000])\n"
-              "[tovu_verazed]   'Doppelt (dup1)' (2 Kanäle, [48000])\n"
-              "[tovu_verazed]   'Doppelt (dup2)' (2 Kanäle, [48000])\n");
-    EXPECT_EQ(window->device_index(), 3);
-}
-
-TEST_F(UiTest, AFailedListingChangesNothing) {
-    window->set_device_names({"Alt"});
-    window->set_current_device("Alt");
-    sync_device_indices(*window);
-    alsa.add_raw("pcm.kaputt { type");  // not a configuration ALSA can read
-    alsa.apply();
-
-    testing::internal::CaptureStderr();
-    refresh_device_list(*window);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-
-    test::LogCapture logs;
-    testing::internal::CaptureStderr();
-    refresh_device_list_verbose(window->as_weak());
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(err.starts_with("[tovu_verazed] FEHLER: Geräteliste: Audio-Fehler: ")) << err;
-    EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::ui", "Geräteliste fehlgeschlagen: Audio-Fehler: "));
-    EXPECT_EQ(window->device_names(), std::vector<std::string>{"Alt"});
-    EXPECT_EQ(window->device_index(), 0);
 }
 
 TEST_F(UiTest, PostedUpdatesSetTheirProperties) {
@@ -232,25 +183,16 @@ TEST(ClockTexts, ElapsedTimeAndFreeSpace) {
     }
 }
 
-TEST_F(UiTest, ClockAndLevelThreadsReachTheWindowOnlyThroughTheEventLoop) {
-    auto running = std::make_shared<std::atomic<bool>>(true);
+TEST_F(UiTest, ClockReachesTheWindowOnlyThroughTheEventLoopAndStopsWhenAsked) {
     test::TempDir session;
-    std::thread clock([ctx = ClockContext{running, window->as_weak(), 3909, session.path(),
-                                          std::chrono::milliseconds(20)}] { clock_ticker(ctx); });
+    std::jthread clock([ctx = ClockContext{window->as_weak(), 3909, session.path(), std::chrono::milliseconds(20)}](
+                           std::stop_token stop) { clock_ticker(ctx, stop); });
     ASSERT_TRUE(process_until([&] { return window->elapsed_text() != "0:00:00"; }));
     EXPECT_TRUE(window->elapsed_text().starts_with("1:05:")) << window->elapsed_text();
     const std::string space = window->free_space_text();
     EXPECT_TRUE(space.ends_with(" GB") || space.ends_with(" MB")) << space;
-    running->store(false);
+    clock.request_stop();
     clock.join();
-
-    auto levels = std::make_shared<LevelChannel>();
-    std::thread forwarder([levels, weak = window->as_weak()] { level_forwarder(levels, weak); });
-    levels->send(12.5f);
-    levels->send(80.0f);
-    EXPECT_TRUE(process_until([&] { return window->input_level() == 80.0f; }));
-    levels->close();
-    forwarder.join();
 }
 
 }  // namespace

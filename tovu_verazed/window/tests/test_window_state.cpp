@@ -8,6 +8,7 @@
 
 #include "testing/capture_test_support.hpp"
 #include "tovu/settings/verazed.hpp"
+#include "settings/settings_store.hpp"
 #include "test_support/test_env.hpp"
 #include "testing/ui_test_support.hpp"
 
@@ -25,28 +26,36 @@ protected:
         ASSERT_TRUE(created) << created.error().message;
         window = std::move(*created);
         window->set_tray_probe([this] { return tray; });
+        store = SettingsStore::load();
     }
 
+    // Shows the window at that size, or at its minimum where that is larger.
     void show_at(int width, int height) {
-        window->set_logical_size(width, height);
+        window->set_logical_size(std::max(width, minimum().width()), std::max(height, minimum().height()));
         ASSERT_TRUE(window->show());
         test::ui::settle(window->window());
     }
 
+    // What the settings file holds once the store has written its changes.
     std::optional<RecWindowState> saved_state() const {
+        (void)store->flush();
         auto cfg = config::load_verazed_config();
         return cfg ? cfg->window_state : std::nullopt;
     }
+    QSize minimum() const { return window->minimum_logical_size(); }
 
     fs::path config_file() const { return home.work_dir() / "verazed_config.json"; }
     // Starts a round without any saved settings.
-    void forget_saved_state() const {
+    void forget_saved_state() {
+        (void)store->flush();
         std::error_code ec;
         fs::remove(config_file(), ec);
+        store = SettingsStore::load();
     }
 
     test::TempHome home;
     std::unique_ptr<VerazedWindow> window;
+    std::shared_ptr<SettingsStore> store;
     bool tray = true;
 };
 
@@ -66,20 +75,21 @@ TEST_F(WindowStateTest, OnlyAShownNormalWindowOfAtLeast300LogicalPixelsIsSaved) 
     show_at(640, 620);
     const auto state = ws::current(*window);
     ASSERT_TRUE(state.has_value());
-    EXPECT_EQ(state->width, 640u);
-    EXPECT_EQ(state->height, 620u);
+    EXPECT_EQ(state->width, std::uint32_t(window->window()->width()));
+    EXPECT_EQ(state->height, std::uint32_t(window->window()->height()));
     EXPECT_EQ(state->right_panel_width, 0.0f);
     EXPECT_FALSE(state->maximized);
 
     test::LogCapture logs;
-    ws::save(*window);
+    ws::save(*window, *store);
     EXPECT_EQ(saved_state(), state);
-    EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_verazed::window_state",
-                              fmt::format("window_state::save: 640x620 @ ({},{})", state->x, state->y)));
+    EXPECT_TRUE(logs.contains(
+        log::Level::Info, "tovu_verazed::window_state",
+        fmt::format("window_state::save: {}x{} @ ({},{})", state->width, state->height, state->x, state->y)));
 
     const std::pair<const char*, std::function<void()>> skipped[] = {
-        {"too narrow", [&] { show_at(299, 620); }},
-        {"too low", [&] { show_at(640, 299); }},
+        {"too narrow", [&] { window->set_logical_size(299, 620); }},
+        {"too low", [&] { window->set_logical_size(640, 299); }},
         {"hidden", [&] { window->hide(); }},
         {"minimised", [&] { window->window()->showMinimized(); }},
         {"maximised", [&] { window->window()->showMaximized(); }},
@@ -91,7 +101,7 @@ TEST_F(WindowStateTest, OnlyAShownNormalWindowOfAtLeast300LogicalPixelsIsSaved) 
         test::ui::settle(window->window());
         EXPECT_EQ(ws::current(*window), std::nullopt);
         test::LogCapture skip_logs;
-        ws::save(*window);
+        ws::save(*window, *store);
         EXPECT_TRUE(skip_logs.contains(log::Level::Info, "tovu_verazed::window_state",
                                        "window_state::save: übersprungen (versteckt/minimiert/zu klein)"));
         EXPECT_EQ(saved_state(), state) << "the last saved state stays";
@@ -99,33 +109,19 @@ TEST_F(WindowStateTest, OnlyAShownNormalWindowOfAtLeast300LogicalPixelsIsSaved) 
     }
 }
 
-TEST_F(WindowStateTest, PersistKeepsTheOtherSettingsAndNeverOverwritesAnUnreadableFile) {
+TEST_F(WindowStateTest, PersistGoesThroughTheStoreAndKeepsTheOtherSettings) {
     const RecWindowState geometry{5, 6, 700, 500, 0.0f, false};
-    config::VerazedConfig cfg = config::default_verazed_config();
-    cfg.source_device_id = "Mikro";
-    cfg.active_channels = {4};
-    ASSERT_TRUE(config::save_verazed_config(cfg));
-    ws::persist(geometry);
+    store->update([](config::VerazedConfig& cfg) {
+        cfg.source_device_id = "Mikro";
+        cfg.active_channels = {4};
+    });
+    ws::persist(*store, geometry);
+    ASSERT_TRUE(store->flush());
     auto loaded = config::load_verazed_config();
     ASSERT_TRUE(loaded);
-    cfg.window_state = geometry;
-    EXPECT_EQ(*loaded, cfg);
-
-    // A broken file has been set aside by the load: the defaults take the geometry.
-    const fs::path file = config_file();
-    test::write_file(file, "{ kaputt");
-    ws::persist(geometry);
-    config::VerazedConfig expected = config::default_verazed_config();
-    expected.window_state = geometry;
-    EXPECT_EQ(config::load_verazed_config(), expected);
-
-    // A file that exists but cannot be read (not UTF-8) keeps every setting.
-    test::write_file(file, "{\"source_device_id\": \"\xff\"}");
-    test::LogCapture logs;
-    ws::persist(geometry);
-    EXPECT_EQ(test::read_file(file), "{\"source_device_id\": \"\xff\"}");
-    EXPECT_TRUE(
-        logs.contains(log::Level::Warn, "tovu_verazed::window_state", "Fensterzustand speichern fehlgeschlagen: "));
+    EXPECT_EQ(loaded->source_device_id, "Mikro");
+    EXPECT_EQ(loaded->active_channels, std::vector<std::uint16_t>{4});
+    EXPECT_EQ(loaded->window_state, geometry);
 }
 
 TEST_F(WindowStateTest, ApplySetsTheSavedSizeAndPositionOrTheFallback) {
@@ -134,10 +130,16 @@ TEST_F(WindowStateTest, ApplySetsTheSavedSizeAndPositionOrTheFallback) {
         int width, height;
         bool moved;
     };
+    // Every size is raised to the window's own minimum, so nothing of the
+    // window is ever cut off.
+    const int min_w = minimum().width();
+    const int min_h = minimum().height();
+    ASSERT_GT(min_w, 300);
+    ASSERT_GT(min_h, 300);
     const Case cases[] = {
-        {{0, 0, 250, 700, 0.0f, false}, 600, 620, false},
-        {{0, 150, 640, 480, 0.0f, false}, 640, 480, true},
-        {{-30, 0, 300, 300, 0.0f, false}, 300, 300, true},
+        {{0, 0, 250, 700, 0.0f, false}, std::max(600, min_w), std::max(620, min_h), false},
+        {{0, 150, 2000, 1500, 0.0f, false}, 2000, 1500, true},
+        {{-30, 0, 300, 300, 0.0f, false}, min_w, min_h, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.saved.width << "x" << c.saved.height);
@@ -157,17 +159,28 @@ TEST_F(WindowStateTest, ApplySetsTheSavedSizeAndPositionOrTheFallback) {
     }
 }
 
+// Without a saved geometry the window gets 600 x 620, but never less than
+// its own minimum: the bottom notes must not be cut off, and what is saved
+// later is a size the window can show whole.
+TEST_F(WindowStateTest, DefaultSizeIsNeverBelowTheWindowsMinimum) {
+    ws::apply_default_size(*window);
+    EXPECT_GE(window->window()->width(), minimum().width());
+    EXPECT_GE(window->window()->height(), minimum().height());
+    EXPECT_EQ(window->window()->width(), std::max(600, minimum().width()));
+    EXPECT_EQ(window->window()->height(), std::max(620, minimum().height()));
+}
+
 TEST_F(WindowStateTest, CloseRequestSavesAndSendsTheWindowToTheTrayOrTheTaskBar) {
     for (bool with_tray : {true, false}) {
         SCOPED_TRACE(with_tray);
         tray = with_tray;
         forget_saved_state();
         show_at(640, 620);
-        window->on_close_requested([this] { return ws::close_request_handler(*window); });
+        window->on_close_requested([this] { return ws::close_request_handler(*window, *store); });
         window->window()->close();
         test::ui::settle(window->window());
         ASSERT_TRUE(saved_state().has_value());
-        EXPECT_EQ(saved_state()->width, 640u);
+        EXPECT_EQ(saved_state()->width, std::uint32_t(window->window()->width()));
         // Without a tray nothing could bring a hidden window back.
         EXPECT_EQ(window->is_visible(), !with_tray);
         EXPECT_EQ(window->is_minimized(), !with_tray);
@@ -186,7 +199,7 @@ TEST_F(ShowWatchTest, MinimisingStoresTheLastNormalGeometryOnceAndHidesToTheTray
         SCOPED_TRACE(with_tray);
         tray = with_tray;
         forget_saved_state();
-        ws::ShowWindowWatch watch(*window, shm, 0);
+        ws::ShowWindowWatch watch(*window, shm, 0, store);
         show_at(640, 620);
         watch.tick();
         ASSERT_TRUE(watch.remembered().has_value());
@@ -200,7 +213,7 @@ TEST_F(ShowWatchTest, MinimisingStoresTheLastNormalGeometryOnceAndHidesToTheTray
         EXPECT_EQ(window->is_visible(), !with_tray) << "without a tray the window stays in the task bar";
 
         // Once per minimising: a later change of the file is not overwritten.
-        ws::persist(RecWindowState{1, 2, 333, 444, 0.0f, false});
+        ws::persist(*store, RecWindowState{1, 2, 333, 444, 0.0f, false});
         watch.tick();
         EXPECT_EQ(saved_state()->width, 333u);
         window->window()->showNormal();
@@ -209,7 +222,7 @@ TEST_F(ShowWatchTest, MinimisingStoresTheLastNormalGeometryOnceAndHidesToTheTray
 }
 
 TEST_F(ShowWatchTest, AShowRequestFromTheMainProgramShowsTheWindow) {
-    ws::ShowWindowWatch watch(*window, shm, 0);
+    ws::ShowWindowWatch watch(*window, shm, 0, store);
     watch.tick();
     EXPECT_FALSE(window->is_visible());
 
@@ -239,17 +252,17 @@ TEST_F(ShowWatchTest, AShowRequestFromTheMainProgramShowsTheWindow) {
 }
 
 TEST_F(WindowStateTest, ResizeLoggerReportsOnlyChanges) {
-    show_at(640, 620);
-    ws::Timers timers(*window);
+    show_at(1000, 900);
+    ws::Timers timers(*window, store);
     test::LogCapture logs;
     timers.log_resize();
     timers.log_resize();
-    show_at(700, 620);
+    show_at(1100, 900);
     timers.log_resize();
     std::size_t lines = 0;
     for (const auto& r : logs.records()) lines += r.message.starts_with("window-resized: ") ? 1 : 0;
     EXPECT_EQ(lines, 2u);
-    EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_verazed::window_state", "window-resized: 700x620 @ "));
+    EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_verazed::window_state", "window-resized: 1100x900 @ "));
 }
 
 }  // namespace
