@@ -37,10 +37,10 @@ void BM_FrameAnalysis(benchmark::State& state) {
     const std::vector<float> x = test_signal(rate, seconds);
     const std::size_t chunk = rate / 10;
     for (auto _ : state) {
-        FrameAnalyzer an = new_frame_analyzer(rate);
+        FrameAnalyzer an(rate);
         for (std::size_t pos = 0; pos < x.size(); pos += chunk)
-            frame_analyzer_push(an, std::span(x).subspan(pos, std::min(chunk, x.size() - pos)));
-        FrameFeatures f = frame_analyzer_finish(std::move(an));
+            an.push(std::span(x).subspan(pos, std::min(chunk, x.size() - pos)));
+        FrameFeatures f = std::move(an).finish();
         benchmark::DoNotOptimize(f.rms.data());
     }
     state.counters["audio_s_per_s"] =
@@ -48,13 +48,32 @@ void BM_FrameAnalysis(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAnalysis)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
 
+// Ten minutes of one channel in one call, on 1 and on 8 threads: the
+// stretches of frames are analysed side by side (same features).
+void BM_AnalyseFramesThreads(benchmark::State& state) {
+    const std::uint32_t rate = 48000;
+    static const std::vector<float> minute = test_signal(rate, 60.0);
+    static const std::vector<float> x = [] {
+        std::vector<float> v;
+        for (int i = 0; i < 10; ++i) v.insert(v.end(), minute.begin(), minute.end());
+        return v;
+    }();
+    const auto threads = static_cast<unsigned>(state.range(0));
+    for (auto _ : state) {
+        FrameFeatures f = analyse_frames(x, rate, threads);
+        benchmark::DoNotOptimize(f.rms.data());
+    }
+    state.counters["x_realtime"] = benchmark::Counter(600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AnalyseFramesThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Block features of one hour of frames in blocks of 20 s.
 void BM_ClassifyBlocksHour(benchmark::State& state) {
     const std::uint32_t rate = 48000;
     const std::vector<float> x = test_signal(rate, 60.0);
-    FrameAnalyzer an = new_frame_analyzer(rate);
-    for (int minute = 0; minute < 60; ++minute) frame_analyzer_push(an, x);
-    const FrameFeatures f = frame_analyzer_finish(std::move(an));
+    FrameAnalyzer an(rate);
+    for (int minute = 0; minute < 60; ++minute) an.push(x);
+    const FrameFeatures f = std::move(an).finish();
     const float fps = frames_per_second(rate);
     for (auto _ : state) {
         std::vector<BlockFeatureVector> v = classify_blocks(f, 36000 - 3, 200, fps);

@@ -25,7 +25,7 @@ struct ShmMappingAccess {
 namespace {
 
 BaseError shm_error(std::string_view what, int err) {
-    return BaseError::shm(fmt::format("{}: {}", what, make_io_error_errno(err).message));
+    return BaseError::shm(fmt::format("{}: {}", what, io_error_errno(err).message()));
 }
 
 // Closes the descriptor of a half-made mapping and gives the error of the
@@ -330,6 +330,11 @@ std::optional<ShmCommand> ShmCommandReceiver::poll(const ShmMapping& shm) {
     if (seq == last_seq_) return std::nullopt;
     last_seq_ = seq;
     return decode_shm_command(shm_load(h.command));
+}
+
+void unlink_shm(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return;
+    ::shm_unlink(std::string(name).c_str());
 }
 
 }  // namespace tovu

@@ -1,9 +1,18 @@
 #include "tovu/dsp/classify.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
+
+#include "parallel.hpp"
+#include "tovu/dsp/fft.hpp"
+
+// The lane helpers below are internal and inlined: the note that passing
+// 32-byte vectors changes the calling convention does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace tovu::analysis {
 
@@ -20,9 +29,8 @@ std::size_t to_index(float x) {
 }
 
 // Pitch of the dominant spectral peak between 60 Hz and 4 kHz, 0 when there is
-// none. `mag` holds the 1025 magnitudes of a 2048-point frame.
-float frame_pitch(const std::vector<float>& mag, float bin_hz) {
-    const std::size_t bins = mag.size();
+// none. `mag` holds the `bins` magnitudes of a 2048-point frame.
+float frame_pitch(const float* mag, std::size_t bins, float bin_hz) {
     if (bins < 3) return 0.0f;
     const float lo_f = std::max(std::ceil(60.0f / bin_hz), 1.0f);
     const float hi_f = std::min(std::floor(4000.0f / bin_hz), static_cast<float>(bins - 2));
@@ -48,91 +56,267 @@ float frame_pitch(const std::vector<float>& mag, float bin_hz) {
     return bin_hz * (static_cast<float>(k) + delta);
 }
 
-void analyse_frame(FrameAnalyzer& an, const float* x) {
-    // Level.
-    double sq = 0.0;
-    for (std::size_t i = 0; i < kFrameLen; ++i) sq += static_cast<double>(x[i]) * static_cast<double>(x[i]);
-    const float rms = static_cast<float>(std::sqrt(sq / static_cast<double>(kFrameLen)));
+constexpr std::size_t kBins = kFrameLen / 2 + 1;
 
-    // Zero crossings.
-    std::size_t crossings = 0;
-    for (std::size_t i = 1; i < kFrameLen; ++i) crossings += (x[i - 1] >= 0.0f) != (x[i] >= 0.0f);
-    const float zcr = static_cast<float>(crossings) / static_cast<float>(kFrameLen - 1);
+// The Hann window, the same for every rate.
+const std::array<float, kFrameLen>& hann_window() {
+    static const std::array<float, kFrameLen> w = [] {
+        std::array<float, kFrameLen> v{};
+        const float two_pi = 2.0f * std::numbers::pi_v<float>;
+        for (std::size_t i = 0; i < kFrameLen; ++i)
+            v[i] = 0.5f * (1.0f - std::cos(two_pi * static_cast<float>(i) / static_cast<float>(kFrameLen - 1)));
+        return v;
+    }();
+    return w;
+}
 
-    // Spectrum.
-    for (std::size_t i = 0; i < kFrameLen; ++i) an.work[i] = x[i] * an.window[i];
-    waveform::fft_magnitude(an.fft_plan, an.work, an.magnitudes);
-    const std::vector<float>& mag = an.magnitudes;
+// Eight floats, and four doubles: the lanes of the loops below. Each lane
+// does the same operations in the same order on every processor.
+typedef float Floats __attribute__((vector_size(32)));
+typedef double Doubles __attribute__((vector_size(32)));
+typedef std::int32_t Ints __attribute__((vector_size(32)));
 
-    // Pitch.
-    const float bin_hz = static_cast<float>(an.sample_rate) * 0x1p-11f;
-    const float pitch = frame_pitch(mag, bin_hz);
-    const bool steady =
-        pitch > 0.0f && an.prev_pitch_hz > 0.0f && std::fabs(1200.0f * std::log2(pitch / an.prev_pitch_hz)) < 60.0f;
+[[gnu::always_inline]] inline Floats load8(const float* p) {
+    Floats v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
-    // Flux against the previous normalised spectrum.
-    double norm_sq = 0.0;
-    for (float m : mag) norm_sq += static_cast<double>(m) * static_cast<double>(m);
-    const double norm = std::sqrt(norm_sq);
-    float flux = 0.0f;
-    if (!(norm > static_cast<double>(kNormFloor))) {
-        an.prev_spectrum.clear();
-    } else {
-        const float nf = static_cast<float>(norm);
-        if (!an.prev_spectrum.empty()) {
-            const std::size_t bins = std::min(mag.size(), an.prev_spectrum.size());
-            double acc = 0.0;
-            for (std::size_t k = 0; k < bins; ++k) {
-                const float diff = mag[k] / nf - an.prev_spectrum[k];
-                if (diff > 0.0f) acc += static_cast<double>(diff) * static_cast<double>(diff);
-            }
-            flux = static_cast<float>(std::sqrt(acc));
-        }
-        an.prev_spectrum.resize(mag.size());
-        for (std::size_t k = 0; k < mag.size(); ++k) an.prev_spectrum[k] = mag[k] / nf;
+[[gnu::always_inline]] inline void store8(float* p, Floats v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Adds the squares of the eight values, widened, to the two accumulators.
+[[gnu::always_inline]] inline void add_squares(Floats v, Doubles& lo, Doubles& hi) {
+    const Doubles a = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), Doubles);
+    const Doubles b = __builtin_convertvector(__builtin_shufflevector(v, v, 4, 5, 6, 7), Doubles);
+    lo += a * a;
+    hi += b * b;
+}
+
+double sum_of(Doubles lo, Doubles hi) {
+    const Doubles s = lo + hi;
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// Level, crossings and windowed copy of one frame: the loops without a
+// spectrum, side by side in lanes.
+__attribute__((target_clones("avx2", "default"))) double frame_energy(const float* x, const float* window,
+                                                                      float* windowed, std::size_t& crossings) {
+    Doubles lo{}, hi{};
+    for (std::size_t i = 0; i < kFrameLen; i += 8) {
+        const Floats v = load8(x + i);
+        add_squares(v, lo, hi);
+        store8(windowed + i, v * load8(window + i));
     }
+    // A crossing between i − 1 and i, i = 1 … 2047: compare each value's
+    // sign with its predecessor's.
+    Ints count{};
+    std::size_t i = 1;
+    for (; i + 8 <= kFrameLen; i += 8) count -= (load8(x + i - 1) >= 0.0f) ^ (load8(x + i) >= 0.0f);
+    std::size_t n = 0;
+    for (std::size_t l = 0; l < 8; ++l) n += static_cast<std::size_t>(count[l]);
+    for (; i < kFrameLen; ++i) n += (x[i - 1] >= 0.0f) != (x[i] >= 0.0f);
+    crossings = n;
+    return sum_of(lo, hi);
+}
 
-    FrameFeatures& f = an.features;
-    f.rms.push_back(rms);
-    f.zcr.push_back(zcr);
-    f.spectral_flux.push_back(flux);
-    f.pitch_hz.push_back(pitch);
-    f.pitch_steady.push_back(steady);
-    an.prev_pitch_hz = pitch;
+// Σ mag² over the bins.
+__attribute__((target_clones("avx2", "default"))) double spectrum_norm_sq(const float* mag) {
+    Doubles lo{}, hi{};
+    std::size_t k = 0;
+    for (; k + 8 <= kBins; k += 8) add_squares(load8(mag + k), lo, hi);
+    double s = sum_of(lo, hi);
+    for (; k < kBins; ++k) s += static_cast<double>(mag[k]) * static_cast<double>(mag[k]);
+    return s;
+}
+
+// With the normalised spectrum S = mag · inverse_norm: Σ max(S − prev, 0)²
+// when there is a previous spectrum, and S written over `prev`.
+__attribute__((target_clones("avx2", "default"))) double flux_and_store(const float* mag, float inverse_norm,
+                                                                        float* prev, bool has_prev) {
+    Doubles lo{}, hi{};
+    const Floats zero{};
+    std::size_t k = 0;
+    for (; k + 8 <= kBins; k += 8) {
+        const Floats v = load8(mag + k) * inverse_norm;
+        if (has_prev) {
+            const Floats d = v - load8(prev + k);
+            add_squares(d > zero ? d : zero, lo, hi);
+        }
+        store8(prev + k, v);
+    }
+    double s = sum_of(lo, hi);
+    for (; k < kBins; ++k) {
+        const float v = mag[k] * inverse_norm;
+        const float d = has_prev ? v - prev[k] : 0.0f;
+        if (d > 0.0f) s += static_cast<double>(d) * static_cast<double>(d);
+        prev[k] = v;
+    }
+    return s;
 }
 
 }  // namespace
 
-FrameAnalyzer new_frame_analyzer(std::uint32_t sample_rate) {
-    FrameAnalyzer an;
-    an.sample_rate = sample_rate == 0 ? 1 : sample_rate;
-    an.window.resize(kFrameLen);
-    const float two_pi = 2.0f * std::numbers::pi_v<float>;
-    for (std::size_t i = 0; i < kFrameLen; ++i) {
-        an.window[i] = 0.5f * (1.0f - std::cos(two_pi * static_cast<float>(i) / static_cast<float>(kFrameLen - 1)));
+// One thread's FFT plan and scratch, and the state carried from frame to
+// frame: the previous frame's normalised spectrum and pitch.
+struct FrameAnalyzer::Kernel {
+    explicit Kernel(std::uint32_t rate) : bin_hz(static_cast<float>(rate) * 0x1p-11f) {}
+
+    void reset() {
+        has_prev_spectrum = false;
+        prev_pitch_hz = 0.0f;
     }
-    an.pending.reserve(2 * kFrameLen);
-    an.work.assign(kFrameLen, 0.0f);
-    an.magnitudes.reserve(kFrameLen / 2 + 1);
-    an.prev_spectrum.reserve(kFrameLen / 2 + 1);
-    return an;
+
+    void take_state_of(const Kernel& other) {
+        prev_spectrum = other.prev_spectrum;
+        has_prev_spectrum = other.has_prev_spectrum;
+        prev_pitch_hz = other.prev_pitch_hz;
+    }
+
+    // Analyses the frame at x and appends its values to `out`.
+    void analyse(const float* x, FrameFeatures& out) {
+        const Values v = analyse(x);
+        out.rms.push_back(v.rms);
+        out.zcr.push_back(v.zcr);
+        out.spectral_flux.push_back(v.flux);
+        out.pitch_hz.push_back(v.pitch);
+        out.pitch_steady.push_back(v.steady);
+    }
+
+    struct Values {
+        float rms, zcr, flux, pitch;
+        bool steady;
+    };
+
+    // Analyses the frame at x and gives its values.
+    Values analyse(const float* x) {
+        std::size_t crossings = 0;
+        const double sq = frame_energy(x, hann_window().data(), plan.input(), crossings);
+        waveform::magnitudes_of_input(plan, magnitudes.data());
+        const float* mag = magnitudes.data();
+
+        const float pitch = frame_pitch(mag, kBins, bin_hz);
+        const bool steady =
+            pitch > 0.0f && prev_pitch_hz > 0.0f && std::fabs(1200.0f * std::log2(pitch / prev_pitch_hz)) < 60.0f;
+
+        // Flux against the previous normalised spectrum.
+        const double norm = std::sqrt(spectrum_norm_sq(mag));
+        float flux = 0.0f;
+        if (!(norm > static_cast<double>(kNormFloor))) {
+            has_prev_spectrum = false;
+        } else {
+            const float inverse = 1.0f / static_cast<float>(norm);
+            const double acc = flux_and_store(mag, inverse, prev_spectrum.data(), has_prev_spectrum);
+            if (has_prev_spectrum) flux = static_cast<float>(std::sqrt(acc));
+            has_prev_spectrum = true;
+        }
+        prev_pitch_hz = pitch;
+        return {static_cast<float>(std::sqrt(sq / static_cast<double>(kFrameLen))),
+                static_cast<float>(crossings) / static_cast<float>(kFrameLen - 1), flux, pitch, steady};
+    }
+
+    waveform::FftPlan plan{kFrameLen};
+    std::array<float, kBins> magnitudes{};
+    std::array<float, kBins> prev_spectrum{};
+    bool has_prev_spectrum = false;
+    float prev_pitch_hz = 0.0f;
+    float bin_hz;
+};
+
+namespace {
+
+constexpr std::size_t kMinSliceFrames = 64;
+
+}  // namespace
+
+FrameAnalyzer::FrameAnalyzer(std::uint32_t sample_rate, unsigned threads)
+    : sample_rate_(sample_rate == 0 ? 1 : sample_rate), threads_(dsp_detail::resolve_threads(threads)) {
+    pending_.reserve(kFrameLen);
+    kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
 }
 
-void frame_analyzer_push(FrameAnalyzer& an, std::span<const float> samples) {
-    if (samples.empty()) return;
-    an.pending.insert(an.pending.end(), samples.begin(), samples.end());
-    // Walk the frames by offset and drop the consumed samples once, so that a
-    // large push costs no repeated shifting of what is still pending.
-    std::size_t off = 0;
-    while (an.pending.size() - off >= kFrameLen) {
-        analyse_frame(an, an.pending.data() + off);
-        off += kFrameHop;
+FrameAnalyzer::~FrameAnalyzer() = default;
+FrameAnalyzer::FrameAnalyzer(FrameAnalyzer&&) noexcept = default;
+FrameAnalyzer& FrameAnalyzer::operator=(FrameAnalyzer&&) noexcept = default;
+
+void FrameAnalyzer::push(std::span<const float> samples) {
+    const std::size_t p = pending_.size();  // always below one frame
+    const std::size_t total = p + samples.size();
+    if (total < kFrameLen) {
+        pending_.insert(pending_.end(), samples.begin(), samples.end());
+        return;
     }
-    if (off > 0) an.pending.erase(an.pending.begin(), an.pending.begin() + static_cast<std::ptrdiff_t>(off));
+    const std::size_t frames = (total - kFrameLen) / kFrameHop + 1;
+
+    // Frames that begin in the pending samples are put together first; the
+    // others lie wholly in `samples` and are read in place.
+    std::size_t j = 0;
+    std::array<float, kFrameLen> joined;
+    for (; j < frames && j * kFrameHop < p; ++j) {
+        const std::size_t from_pending = p - j * kFrameHop;
+        std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(j * kFrameHop), pending_.end(), joined.begin());
+        std::copy_n(samples.begin(), kFrameLen - from_pending, joined.begin() + static_cast<std::ptrdiff_t>(from_pending));
+        kernels_[0]->analyse(joined.data(), features_);
+    }
+    if (j < frames) analyse_run(samples.data() + (j * kFrameHop - p), frames - j);
+
+    const std::size_t consumed = frames * kFrameHop;  // position of the next frame
+    if (consumed >= p) {
+        pending_.assign(samples.begin() + static_cast<std::ptrdiff_t>(consumed - p), samples.end());
+    } else {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(consumed));
+        pending_.insert(pending_.end(), samples.begin(), samples.end());
+    }
 }
 
-FrameFeatures frame_analyzer_finish(FrameAnalyzer&& an) {
-    return std::move(an.features);
+// Frames `first` + i·1024, i < count, all within the caller's samples.
+void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
+    const std::size_t slices = std::min<std::size_t>(threads_, count / kMinSliceFrames);
+    if (slices <= 1) {
+        for (std::size_t i = 0; i < count; ++i) kernels_[0]->analyse(first + i * kFrameHop, features_);
+        return;
+    }
+    while (kernels_.size() < slices) kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
+    // The stretches write their values in place; the flags, packed in bits,
+    // are gathered per stretch and appended afterwards.
+    FrameFeatures& f = features_;
+    const std::size_t base = f.size();
+    f.rms.resize(base + count);
+    f.zcr.resize(base + count);
+    f.spectral_flux.resize(base + count);
+    f.pitch_hz.resize(base + count);
+    std::vector<std::uint8_t> steady(count);
+    dsp_detail::parallel_for(slices, threads_, [&](std::size_t s) {
+        const std::size_t a = count * s / slices, b = count * (s + 1) / slices;
+        Kernel& k = *kernels_[s];
+        if (s > 0) {
+            // The frame before the stretch gives the spectrum and pitch its
+            // first frame is compared with.
+            k.reset();
+            k.analyse(first + (a - 1) * kFrameHop);
+        }
+        for (std::size_t i = a; i < b; ++i) {
+            const Kernel::Values v = k.analyse(first + i * kFrameHop);
+            f.rms[base + i] = v.rms;
+            f.zcr[base + i] = v.zcr;
+            f.spectral_flux[base + i] = v.flux;
+            f.pitch_hz[base + i] = v.pitch;
+            steady[i] = v.steady;
+        }
+    });
+    f.pitch_steady.insert(f.pitch_steady.end(), steady.begin(), steady.end());
+    kernels_[0]->take_state_of(*kernels_[slices - 1]);
+}
+
+FrameFeatures FrameAnalyzer::finish() && {
+    return std::move(features_);
+}
+
+FrameFeatures analyse_frames(std::span<const float> samples, std::uint32_t sample_rate, unsigned threads) {
+    FrameAnalyzer analyzer(sample_rate, threads);
+    analyzer.push(samples);
+    return std::move(analyzer).finish();
 }
 
 float frames_per_second(std::uint32_t sample_rate) {
@@ -148,8 +332,10 @@ std::pair<double, double> modulation_band_energy(std::span<const float> y, float
     std::vector<float> centred(std::min(y.size(), kLen));
     for (std::size_t i = 0; i < centred.size(); ++i) centred[i] = y[i] - mean;
 
-    waveform::FftPlan plan(kLen);
-    const std::vector<float> mag = waveform::fft_magnitude(plan, centred);
+    // One plan per thread, made on first use.
+    thread_local waveform::FftPlan plan(kLen);
+    thread_local std::vector<float> mag;
+    waveform::fft_magnitude(plan, centred, mag);
     double band = 0.0;
     double total = 0.0;
     for (std::size_t k = 1; k <= kLen / 2; ++k) {

@@ -32,7 +32,8 @@
 #include "device/device_choice.hpp"
 #include "device/device_threads.hpp"
 #include "settings/settings_store.hpp"
-#include "tovu/audio/capture_format.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/core/desktop.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
@@ -225,7 +226,7 @@ private:
 
     // From here on a fatal stop also removes the shared memory's name.
     [[noreturn]] void stop(std::string_view text, std::string_view detail) {
-        capture::unlink_shm(shm_name_);
+        unlink_shm(shm_name_);
         fatal_stop(text, detail);
     }
 
@@ -303,10 +304,10 @@ private:
     void create_window() {
         qt_argc_ = argc_;
         auto app = create_ui_application(qt_argc_, argv_);
-        if (!app) stop("Fenster konnte nicht erstellt werden", app.error().message);
+        if (!app) stop("Fenster konnte nicht erstellt werden", app.error().message());
         app_ = std::move(*app);
         auto created = VerazedWindow::create();
-        if (!created) stop("Fenster konnte nicht erstellt werden", created.error().message);
+        if (!created) stop("Fenster konnte nicht erstellt werden", created.error().message());
         window_ = std::move(*created);
         if (cfg_.window_state) {
             const auto& s = *cfg_.window_state;
@@ -386,7 +387,7 @@ private:
 
     void create_tray() {
         auto created = VerazedTrayIcon::create();
-        if (!created) stop("Tray-Icon konnte nicht erstellt werden", created.error().message);
+        if (!created) stop("Tray-Icon konnte nicht erstellt werden", created.error().message());
         tray_ = std::move(*created);
         const UiWeak<VerazedWindow> weak = window_->as_weak();
         tray_->on_show_window([weak] {
@@ -423,7 +424,7 @@ private:
 
     void show_window_and_run() {
         log::info(kTarget, "Verazed-Fenster wird geöffnet");
-        if (auto shown = window_->show(); !shown) stop("Fenster konnte nicht angezeigt werden", shown.error().message);
+        if (auto shown = window_->show(); !shown) stop("Fenster konnte nicht angezeigt werden", shown.error().message());
         QCoreApplication::exec();
     }
 
@@ -444,7 +445,7 @@ private:
             clean = false;
         }
         (void)settings_->flush();
-        capture::unlink_shm(shm_name_);
+        unlink_shm(shm_name_);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         log::info(kTarget, "Verazed beendet");
         std::fflush(stdout);

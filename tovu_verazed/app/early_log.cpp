@@ -66,7 +66,7 @@ Result<std::shared_ptr<EarlyLog>> install_logger(std::string_view program, const
     auto logger = std::make_shared<EarlyLog>(std::move(*file), std::string(program));
     logger->beside_error = std::move(beside_error);
     if (auto set = log::set_logger(logger); !set)
-        return std::unexpected(BaseError::config(fmt::format("Logger konnte nicht gesetzt werden: {}", set.error())));
+        return std::unexpected(BaseError::config(fmt::format("Logger konnte nicht gesetzt werden: {}", set.error().message())));
     log::set_max_level(log::Level::Info);
     return logger;
 }
@@ -80,10 +80,10 @@ VoidResult carry_into_session_log(EarlyLog& log, const std::filesystem::path& se
     if (auto moved = move_log_to_session_dir(session_dir); !moved) return moved;
     const std::filesystem::path path = session_dir / (log.program() + ".log");
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(to_base_error(make_io_error_errno(errno, path.string())));
+    if (fd < 0) return std::unexpected(io_error_errno(errno, path.string()));
     auto written = write_all_fd(fd, std::as_bytes(std::span(lines.data(), lines.size())));
     ::close(fd);
-    if (!written) return std::unexpected(to_base_error(written.error()));
+    if (!written) return std::unexpected(written.error());
     return {};
 }
 

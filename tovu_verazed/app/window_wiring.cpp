@@ -7,7 +7,8 @@
 #include <utility>
 
 #include "device/device_choice.hpp"
-#include "tovu/audio/capture_format.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 #include "window/window_fill.hpp"

@@ -8,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "tovu/audio/capture_write.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/core/log.hpp"
 
 namespace tovu::verazed {

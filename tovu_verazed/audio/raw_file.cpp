@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "tovu/audio/capture_format.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 
@@ -28,7 +29,7 @@ std::uint64_t unix_seconds_now() {
 // Zeros for padding and silence, written straight to the file in pieces.
 const std::array<std::byte, 65536> kZeros{};
 
-IoResult<void> write_zeros(capture::RawWriter& writer, std::uint64_t bytes) {
+VoidResult write_zeros(capture::RawWriter& writer, std::uint64_t bytes) {
     while (bytes > 0) {
         const std::size_t n = std::size_t(std::min<std::uint64_t>(bytes, kZeros.size()));
         if (auto r = writer.write_direct(std::span(kZeros.data(), n)); !r) return r;
@@ -41,7 +42,7 @@ std::optional<capture::RawWriter> open_writer(const std::filesystem::path& raw, 
     auto opened = capture::RawWriter::open_append(raw);
     if (!opened) {
         log::error(kTarget, "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!",
-                   raw.string(), opened.error().message);
+                   raw.string(), opened.error().message());
         shm_bump_counter(header.write_error_count);
         return std::nullopt;
     }
@@ -58,7 +59,7 @@ bool set_aside(const std::filesystem::path& raw, const std::string& why, AudioSh
         log::error(kTarget,
                    "Raw-Datei mit abweichendem Format konnte nicht beiseitegelegt werden ({}) – Weiterschreiben "
                    "macht {} unlesbar!",
-                   moved.error().message, raw.string());
+                   moved.error().message(), raw.string());
         shm_bump_counter(header.write_error_count);
         return false;
     }
@@ -78,7 +79,7 @@ std::uint64_t frame_bytes_of(const config::RawSessionFormat& format) {
     return std::uint64_t(std::max<std::uint16_t>(format.channels, 1)) * 4;
 }
 
-IoResult<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from) {
+Result<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from) {
     const std::string stem = fmt::format("session.alt-{}", unix_seconds_now());
     for (int n = 1; n <= kAsideNames; ++n) {
         const std::string name = n == 1 ? stem + ".raw" : fmt::format("{}-{}.raw", stem, n);
@@ -89,20 +90,20 @@ IoResult<std::filesystem::path> move_raw_file_aside(const std::filesystem::path&
             // A file system without the no-replace rename: look, then rename.
             std::error_code ec;
             const bool taken = std::filesystem::exists(to, ec);
-            if (ec) return std::unexpected(make_io_error(ec));
+            if (ec) return std::unexpected(io_error(ec));
             if (taken) continue;
             if (::rename(from.c_str(), to.c_str()) == 0) return to;
-            return std::unexpected(make_io_error_errno(errno));
+            return std::unexpected(io_error_errno(errno));
         }
-        if (err != EEXIST) return std::unexpected(make_io_error_errno(err));
+        if (err != EEXIST) return std::unexpected(io_error_errno(err));
     }
-    return std::unexpected(make_io_error_errno(EEXIST));
+    return std::unexpected(io_error_errno(EEXIST));
 }
 
 void write_session_format(const std::filesystem::path& session_dir, const config::RawSessionFormat& format) {
     const std::filesystem::path path = session_dir / config::kRawSessionFormatFile;
     if (auto written = capture::write_raw_session_format(format, path); !written)
-        log::warn(kTarget, "Format-Sidecar {} nicht schreibbar: {}", path.string(), written.error().message);
+        log::warn(kTarget, "Format-Sidecar {} nicht schreibbar: {}", path.string(), written.error().message());
 }
 
 // ---- the recorder ----------------------------------------------------------------
@@ -158,18 +159,18 @@ void RawRecorder::write(std::span<const float> samples, bool preroll, std::chron
         }
         return;
     }
-    IoResult<void> r;
+    VoidResult r;
     if (behind_ && !catch_up(before)) {
-        r = std::unexpected(IoError{std::make_error_code(std::errc::no_space_on_device),
-                                    "Rückstand der Raw-Datei konnte nicht aufgeholt werden"});
+        r = std::unexpected(BaseError::io(std::errc::no_space_on_device,
+                                          "Rückstand der Raw-Datei konnte nicht aufgeholt werden"));
     } else {
         r = writer_->write(bytes);
     }
     if (!r) {
         if (preroll)
-            log::error(kTarget, "Fehler beim Schreiben des Prerolls: {}", r.error().message);
+            log::error(kTarget, "Fehler beim Schreiben des Prerolls: {}", r.error().message());
         else
-            log::error(kTarget, "Fehler beim Schreiben der Rohdaten: {}", r.error().message);
+            log::error(kTarget, "Fehler beim Schreiben der Rohdaten: {}", r.error().message());
         behind_ = true;
         count_error();
     }
@@ -178,7 +179,7 @@ void RawRecorder::write(std::span<const float> samples, bool preroll, std::chron
 void RawRecorder::flush() {
     if (!writer_) return;
     if (auto r = writer_->flush(); !r) {
-        log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message);
+        log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message());
         behind_ = true;
         count_error();
     }
@@ -189,7 +190,7 @@ bool RawRecorder::finish() {
     if (behind_) (void)catch_up(timeline_);
     if (auto r = writer_->finish(); !r) {
         log::error(kTarget, "Rohdaten konnten beim Beenden nicht vollständig geschrieben werden: {}",
-                   r.error().message);
+                   r.error().message());
         count_error();
         return false;
     }
@@ -209,7 +210,7 @@ void RawRecorder::change_format(const config::RawSessionFormat& next) {
             // The file of the old format gets everything of that format first.
             if (behind_) (void)catch_up(timeline_);
             if (auto r = writer_->finish(); !r) {
-                log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message);
+                log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message());
                 count_error();
             }
         }
@@ -265,7 +266,7 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
                   silence, format.channels, existing);
         if (writer) {
             if (auto r = write_zeros(*writer, pad + silence); !r) {
-                log::error(kTarget, "Stille in Raw-Datei schreiben fehlgeschlagen: {}", r.error().message);
+                log::error(kTarget, "Stille in Raw-Datei schreiben fehlgeschlagen: {}", r.error().message());
                 shm_bump_counter(header.write_error_count);
             }
         }

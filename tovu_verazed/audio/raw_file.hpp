@@ -19,7 +19,7 @@
 #include <span>
 
 #include "tovu/audio/audio_shm.hpp"
-#include "tovu/audio/capture_write.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/core/error.hpp"
 #include "tovu/settings/rec_main.hpp"
 
@@ -34,7 +34,7 @@ std::uint64_t frame_bytes_of(const config::RawSessionFormat& format);
 // Moves the raw file `from` aside to session.alt-<seconds since 1970>.raw in
 // its folder. An existing file is never replaced: "session.alt-<s>-2.raw",
 // "-3", ... follow. Returns the new path.
-IoResult<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from);
+Result<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from);
 
 // The raw file of the running session, owned by the audio thread (start-up
 // makes it). It also counts write errors and gaps in the header.

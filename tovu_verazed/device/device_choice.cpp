@@ -5,7 +5,8 @@
 #include <system_error>
 #include <cstdio>
 
-#include "tovu/audio/capture_format.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/audio/device_names.hpp"
 

@@ -58,7 +58,7 @@ void device_watcher(DeviceWatcherContext ctx, std::stop_token stop) {
 void run_switch_thread(SwitchContext ctx) {
     log::info(kCallbacksTarget, "Switch-Thread: gestartet");
     log::info(kCallbacksTarget, "Switch-Thread: warte auf audio_lock...");
-    audio::AudioResult<void> result;
+    VoidResult result;
     std::uint16_t channels = 2;
     {
         std::lock_guard lock(ctx.device->audio_lock);

@@ -70,7 +70,7 @@ public:
         std::optional<capture::RawWriter> writer;
         if (o.with_raw_file) {
             auto w = capture::RawWriter::open_append(raw_path);
-            if (!w) throw std::runtime_error(w.error().message);
+            if (!w) throw std::runtime_error(w.error().message());
             writer = std::move(*w);
         }
         raw = std::make_shared<verazed::RawRecorder>(dir_.path(), format, std::move(writer), 0, header());

@@ -25,7 +25,7 @@ inline constexpr std::string_view kUpdateProgramName = "tovu_verazed";
 inline constexpr std::string_view kRunningVersion = TOVU_VERSION;
 inline constexpr std::string_view kUpdateTarget = "x86_64-unknown-linux-gnu";
 
-using UpdateCheckResult = std::expected<std::optional<update::UpdateInfo>, std::string>;
+using UpdateCheckResult = Result<std::optional<update::UpdateInfo>>;
 
 // Runs a body on a thread of its own (the program's Workers).
 using StartThread = std::function<void(std::function<void(std::stop_token)>)>;

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cmath>
 
-#include "tovu/audio/capture_format.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/core/log.hpp"
 
 namespace tovu::verazed {

@@ -40,21 +40,21 @@ struct Scan {
 
 // The chain as the block scan runs it over the first channel.
 Scan scan(const std::vector<float>& x, std::uint32_t rate) {
-    auto meter = tovu::loudness::k_weighted_meter_new(rate);
-    auto plain = mean_square_blocks_new(rate);
-    auto frames = new_frame_analyzer(rate);
+    tovu::loudness::KWeightedMeter meter(rate);
+    MeanSquareBlocks plain(rate);
+    FrameAnalyzer frames(rate);
     const std::size_t chunk = rate / 10;
     for (std::size_t pos = 0; pos < x.size(); pos += chunk) {
         const auto part = std::span(x).subspan(pos, std::min(chunk, x.size() - pos));
-        tovu::loudness::k_weighted_meter_push(meter, part);
-        mean_square_blocks_push(plain, part);
-        frame_analyzer_push(frames, part);
+        meter.push(part);
+        plain.push(part);
+        frames.push(part);
     }
     Scan s;
-    const auto& ms = meter.block_mean_squares;
+    const auto ms = meter.block_mean_squares();
     if (ms.size() >= 4) s.momentary = tovu::loudness::momentary_loudness_series(ms, 0, ms.size() - 4);
-    if (plain.mean_squares.size() >= 2) s.envelope = envelope_db(plain.mean_squares, 0, plain.mean_squares.size() - 2);
-    s.frames = frame_analyzer_finish(std::move(frames));
+    if (plain.mean_squares().size() >= 2) s.envelope = envelope_db(plain.mean_squares(), 0, plain.mean_squares().size() - 2);
+    s.frames = std::move(frames).finish();
     s.fps = frames_per_second(rate);
     const auto blocks = classify_blocks(s.frames, s.momentary.size(), kBlockUnits, s.fps);
     s.segments = detect_segments(s.momentary, kBlockUnits, blocks, kMergeLu, kQuietLufs);
@@ -132,8 +132,8 @@ TEST(SegmentsOfARecording, FollowTheContributionsAndLandInThePauses) {
         EXPECT_GE(c[0].time_s, expected[i].from_s) << "kind " << int(c[0].kind);
         EXPECT_LE(c[0].time_s, expected[i].to_s) << "kind " << int(c[0].kind);
         // Inside the search window (loudness index u is at u·0.1 + 0.2 s).
-        EXPECT_GE(c[0].time_s, b.window_start * 0.1f + 0.2f);
-        EXPECT_LE(c[0].time_s, b.window_end * 0.1f + 0.2f);
+        EXPECT_GE(c[0].time_s, static_cast<float>(b.window_start) * 0.1f + 0.2f);
+        EXPECT_LE(c[0].time_s, static_cast<float>(b.window_end) * 0.1f + 0.2f);
         // Between contributions: a clear pause is certain, and the pause
         // search from inside it finds the same pause.
         if (i < 2) {

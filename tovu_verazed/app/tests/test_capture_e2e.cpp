@@ -23,7 +23,8 @@
 
 #include "testing/capture_test_support.hpp"
 #include "tovu/audio/audio_shm.hpp"
-#include "tovu/audio/capture_format.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/settings/verazed.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"

@@ -195,7 +195,7 @@ TEST_F(RawFileTest, ASetAsideNeverReplacesAnEarlierOne) {
     for (int i = 0; i < 3; ++i) {
         test::write_file(raw(), std::string(8, char('a' + i)));
         auto moved = move_raw_file_aside(raw());
-        ASSERT_TRUE(moved) << moved.error().message;
+        ASSERT_TRUE(moved) << moved.error().message();
         aside.push_back(*moved);
     }
     EXPECT_EQ(test::set_aside_files(dir.path()).size(), 3u);

@@ -12,7 +12,8 @@
 #include <thread>
 
 #include "testing/capture_test_support.hpp"
-#include "tovu/audio/capture_format.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/settings/verazed.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
@@ -46,7 +47,7 @@ class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto win = VerazedWindow::create();
-        ASSERT_TRUE(win) << win.error().message;
+        ASSERT_TRUE(win) << win.error().message();
         window = std::move(*win);
     }
     void TearDown() override { close_stream(); }

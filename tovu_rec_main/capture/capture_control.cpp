@@ -1,0 +1,351 @@
+#include "capture/capture_control.hpp"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include "capture/process.hpp"
+#include "session/folder_guard.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+
+namespace tovu::rec::capture {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_rec_main::callbacks::verazed";
+constexpr std::string_view kHelpers = "tovu_rec_main::helpers";
+
+// The capture memory under `name`, when it is one (valid header, long
+// enough to be a capture's ring).
+std::optional<ShmMapping> open_capture(const std::string& name) {
+    auto shm = open_shm(name);
+    if (!shm || !is_capture_audio_shm(*shm)) return std::nullopt;
+    return std::move(*shm);
+}
+
+// Device and inode of the object under `name`, {0, 0} when there is none.
+std::pair<dev_t, ino_t> identity_of(const std::string& name) {
+    auto shm = open_shm(name);
+    if (!shm) return {0, 0};
+    struct stat st {};
+    if (::fstat(shm->descriptor(), &st) != 0) return {0, 0};
+    return {st.st_dev, st.st_ino};
+}
+
+std::pair<dev_t, ino_t> identity_of(const ShmMapping& shm) {
+    struct stat st {};
+    if (::fstat(shm.descriptor(), &st) != 0) return {0, 0};
+    return {st.st_dev, st.st_ino};
+}
+
+void clear_recording_flag(const ShmMapping& shm) {
+    if (audio_shm_header_valid(shm)) shm_store(shm.header().recording, std::uint8_t{0});
+}
+
+}  // namespace
+
+CaptureControl::CaptureControl(Context ctx) : ctx_(std::move(ctx)) {
+    thread_ = std::thread([this] { worker(); });
+}
+
+CaptureControl::~CaptureControl() {
+    shutdown();
+}
+
+void CaptureControl::report(StatusReport r) const {
+    if (ctx_.report) ctx_.report(std::move(r));
+}
+
+void CaptureControl::post(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        if (quit_) return;
+        jobs_.push_back(std::move(job));
+    }
+    cv_.notify_all();
+}
+
+void CaptureControl::worker() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        cv_.wait(lock, [&] { return quit_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;  // quit with nothing left
+        auto job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        busy_ = false;
+        cv_.notify_all();
+        if (quit_) return;
+    }
+}
+
+void CaptureControl::wait_idle() {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [&] { return quit_ || (jobs_.empty() && !busy_); });
+}
+
+void CaptureControl::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+        jobs_.clear();
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void CaptureControl::queue_start(StartKind kind) {
+    if (start_pending_.exchange(true)) {
+        log::info(kTarget, "Start bereits unterwegs – weiterer Start ignoriert");
+        return;
+    }
+    post([this, kind] {
+        run_start(kind);
+        start_pending_.store(false);
+    });
+}
+
+void CaptureControl::request_start() {
+    queue_start(StartKind::Record);
+}
+void CaptureControl::request_arm() {
+    queue_start(StartKind::Arm);
+}
+void CaptureControl::request_idle() {
+    queue_start(StartKind::Idle);
+}
+void CaptureControl::request_stop() {
+    post([this] { run_stop(); });
+}
+void CaptureControl::request_end_background(std::int32_t pid) {
+    post([this, pid] { run_end_background(pid); });
+}
+void CaptureControl::request_delete(std::int32_t pid, bool alive) {
+    post([this, pid, alive] { run_delete(pid, alive); });
+}
+
+bool CaptureControl::replace_unusable_capture(std::int32_t pid) {
+    // Never a second capture beside one that still runs: end it first.
+    if (terminate_process(pid) && wait_until_gone(pid, ctx_.replace_wait)) return true;
+    if (!verazed_is_alive(pid)) return true;
+    log::error(kTarget, "Verazed (PID {}) läuft ohne gültiges SHM weiter – kein zweiter Start", pid);
+    report(StatusReport::text(fmt::format("Fehler: Verazed (PID {}) reagiert nicht – kein zweiter Start", pid)));
+    return false;
+}
+
+void CaptureControl::clear_old_peak_data() {
+    std::error_code ec;
+    const fs::path& dir = ctx_.files.peak_dir;
+    if (dir.empty() || !fs::exists(fs::symlink_status(dir, ec)) || !session::is_safe_to_remove(dir)) return;
+    log::info(kHelpers, "Lösche alte Peak-Daten: {}", dir.string());
+    if (auto removed = remove_dir_all_guarded(dir); !removed)
+        log::warn(kHelpers, "Peak-Daten löschen fehlgeschlagen: {}", removed.error().message());
+}
+
+void CaptureControl::run_start(StartKind kind) {
+    session::SharedState& st = *ctx_.state;
+    const std::uint64_t frames = ctx_.total_frames ? ctx_.total_frames() : 0;
+    if (kind == StartKind::Record && frames == 0 && ctx_.stamp_started_at) ctx_.stamp_started_at();
+
+    std::unique_lock process_lock(ctx_.link->process_mutex);
+    const std::int32_t known = st.verazed_pid.load();
+    if (known > 0) {
+        bool stale = false;
+        if (!verazed_is_alive(known)) {
+            if (kind == StartKind::Record) log::info(kTarget, "Verazed (PID {}) tot – bereinige SHM", known);
+            stale = true;
+        } else if (auto shm = open_capture(ctx_.shm_name); !shm) {
+            if (kind == StartKind::Record)
+                log::warn(kTarget, "Verazed-PID {} aktiv, aber kein gültiges SHM – starte neu", known);
+            if (!replace_unusable_capture(known)) return;
+            stale = true;
+        } else {
+            switch (kind) {
+                case StartKind::Record:
+                    send_shm_command(*shm, ShmCommand::Start);
+                    log::info(kTarget, "Start-Kommando an laufendes Verazed (PID {})", known);
+                    report(StatusReport::set(true, true, status::kRecording));
+                    break;
+                case StartKind::Arm:
+                    send_shm_command(*shm, ShmCommand::ArmThreshold);
+                    log::info(kTarget, "ARM-THRESHOLD an laufendes Verazed (PID {})", known);
+                    report(StatusReport::set(true, false, status::kWaiting));
+                    break;
+                case StartKind::Idle:
+                    request_show_window(*shm);
+                    log::info(kTarget, "Verazed läuft bereits (PID {}) – Fenster anzeigen", known);
+                    report(StatusReport::set(true, false, status::kReady));
+                    break;
+            }
+            return;
+        }
+        if (stale) {
+            st.verazed_pid.store(-1);
+            ::shm_unlink(ctx_.shm_name.c_str());
+        }
+    }
+
+    if (kind != StartKind::Idle) {
+        clear_old_peak_data();
+        st.cleanup_epoch.fetch_add(1);
+    }
+    std::vector<std::string> args;
+    switch (kind) {
+        case StartKind::Record:
+            log::info(kTarget, "Starte tovu_verazed (Sofort-Aufnahme)");
+            break;
+        case StartKind::Arm:
+            log::info(kTarget, "Starte tovu_verazed (--no-record) für Signal-Trigger");
+            args.emplace_back(kIdleArgument);
+            break;
+        case StartKind::Idle:
+            log::info(kTarget, "Starte tovu_verazed (--no-record, idle)");
+            args.emplace_back(kIdleArgument);
+            break;
+    }
+    // Whatever lies under the name now is not the new capture's memory.
+    const auto before = identity_of(ctx_.shm_name);
+    auto spawned = spawn_program(ctx_.program, args);
+    if (!spawned) {
+        log::error(kTarget, "tovu_verazed konnte nicht gestartet werden: {}", spawned.error().message());
+        report(StatusReport::text(fmt::format("Fehler: {}", spawned.error().message())));
+        return;
+    }
+    const std::int32_t pid = *spawned;
+    st.verazed_pid.store(pid);
+    if (kind != StartKind::Arm) log::info(kTarget, "tovu_verazed gestartet (PID: {})", pid);
+
+    for (int attempt = 1; attempt <= ctx_.wait_attempts; ++attempt) {
+        std::this_thread::sleep_for(ctx_.wait_interval);
+        auto shm = open_capture(ctx_.shm_name);
+        if (shm && identity_of(*shm) != before) {
+            switch (kind) {
+                case StartKind::Record:
+                    log::info(kTarget, "Verbunden, Aufnahme läuft (Versuch {}/{})", attempt, ctx_.wait_attempts);
+                    report(StatusReport::set(true, true, status::kRecording));
+                    break;
+                case StartKind::Arm:
+                    send_shm_command(*shm, ShmCommand::ArmThreshold);
+                    log::info(kTarget, "Verbunden + ARM-THRESHOLD (Versuch {}/{})", attempt, ctx_.wait_attempts);
+                    report(StatusReport::set(true, false, status::kWaiting));
+                    break;
+                case StartKind::Idle:
+                    log::info(kTarget, "Verazed verbunden (idle) (Versuch {}/{})", attempt, ctx_.wait_attempts);
+                    report(StatusReport::set(true, false, status::kReady));
+                    break;
+            }
+            // The monitor moves the reader to the new memory without waiting
+            // for its next regular check.
+            ctx_.link->reopen_requested.store(true);
+            return;
+        }
+        if (!verazed_is_alive(pid)) break;  // it ended: its memory will not come
+    }
+    switch (kind) {
+        case StartKind::Record:
+            log::error(kTarget, "Verazed gestartet, aber Audio-SHM nicht verfügbar nach 5s");
+            break;
+        case StartKind::Arm:
+            log::error(kTarget, "Verazed gestartet, aber Audio-SHM nicht verfügbar (arm)");
+            break;
+        case StartKind::Idle:
+            log::error(kTarget, "Verazed (idle) gestartet, aber Audio-SHM nicht verfügbar nach 5s");
+            break;
+    }
+    // A capture that still runs keeps its PID: the next start ends it first
+    // instead of starting a second one beside it.
+    if (!verazed_is_alive(pid)) {
+        std::int32_t expected = pid;
+        st.verazed_pid.compare_exchange_strong(expected, -1);
+    }
+    report(StatusReport::text(status::kShmMissing));
+}
+
+void CaptureControl::run_stop() {
+    session::SharedState& st = *ctx_.state;
+    const std::int32_t pid = st.verazed_pid.load();
+    if (!verazed_is_alive(pid)) {
+        log::info(kTarget, "Stop: kein Verazed-Prozess aktiv");
+        report(StatusReport::set(std::nullopt, false, status::kNoRecording));
+        return;
+    }
+    // The capture's memory under its name; the current mapping when the name
+    // holds none (the monitor may not have moved to a just-started capture).
+    if (auto shm = open_capture(ctx_.shm_name)) {
+        send_shm_command(*shm, ShmCommand::Stop);
+    } else {
+        st.audio_shm.with([](const ShmMapping& m) {
+            if (m.length() >= kAudioShmHeaderSize) send_shm_command(m, ShmCommand::Stop);
+        });
+    }
+    const std::uint64_t position = ctx_.total_frames ? ctx_.total_frames() : 0;
+    if (ctx_.add_stop_marker) ctx_.add_stop_marker(position);
+    log::info(kTarget, "Aufnahme gestoppt (disarm) + Undetermined-Marker bei Sample {}", position);
+    report(StatusReport::set(std::nullopt, false, status::kStopped));
+}
+
+void CaptureControl::run_end_background(std::int32_t pid) {
+    session::SharedState& st = *ctx_.state;
+    log::info(kTarget, "Hintergrundprogramm beenden bestätigt – beende tovu_verazed (PID {})", pid);
+    {
+        std::lock_guard process_lock(ctx_.link->process_mutex);
+        st.audio_shm.with(clear_recording_flag);
+        terminate_process(pid);
+        if (wait_until_gone(pid, ctx_.term_wait)) {
+            log::info(kTarget, "Hintergrundprogramm (PID {}) erfolgreich beendet", pid);
+            std::int32_t expected = pid;
+            st.verazed_pid.compare_exchange_strong(expected, -1);
+        } else {
+            log::error(kTarget, "Hintergrundprogramm (PID {}) konnte nicht beendet werden – läuft weiter", pid);
+        }
+        ::shm_unlink(ctx_.shm_name.c_str());
+    }
+    report(StatusReport::set(false, false, status::kEnded));
+}
+
+void CaptureControl::run_delete(std::int32_t pid, bool alive) {
+    session::SharedState& st = *ctx_.state;
+    log::info(kTarget, "Aufräumen bestätigt");
+    if (alive) {
+        std::lock_guard process_lock(ctx_.link->process_mutex);
+        st.audio_shm.with(clear_recording_flag);
+        terminate_process(pid);
+        if (wait_until_gone(pid, ctx_.term_wait)) {
+            log::info(kTarget, "Verazed (PID {}) bei Cleanup beendet", pid);
+            std::int32_t expected = pid;
+            st.verazed_pid.compare_exchange_strong(expected, -1);
+        } else {
+            log::error(kTarget, "Verazed (PID {}) konnte bei Cleanup nicht beendet werden", pid);
+        }
+        ::shm_unlink(ctx_.shm_name.c_str());
+    }
+    std::error_code ec;
+    const auto remove_folder = [&](const fs::path& dir, const char* line) {
+        if (dir.empty() || !fs::exists(fs::symlink_status(dir, ec)) || !session::is_safe_to_remove(dir)) return;
+        log::info(kHelpers, fmt::runtime(line), dir.string());
+        (void)remove_dir_all_guarded(dir);
+    };
+    remove_folder(ctx_.files.peak_dir, "Lösche Peak-Daten: {}");
+    remove_folder(ctx_.files.marker_dir, "Lösche Marker: {}");
+    const fs::path& raw = ctx_.files.raw;
+    log::info(kHelpers, "Aufräumen: base={}, raw_path={}", raw.parent_path().string(), raw.string());
+    if (!fs::exists(fs::symlink_status(raw, ec))) {
+        log::warn(kHelpers, "Raw-Datei existiert nicht: {}", raw.string());
+    } else {
+        log::info(kHelpers, "Lösche Raw-Datei: {}", raw.string());
+        if (fs::remove(raw, ec))
+            log::info(kHelpers, "Raw-Datei gelöscht: {}", raw.string());
+        else
+            log::error(kHelpers, "Raw-Datei löschen fehlgeschlagen: {} ({})", raw.string(), ec.message());
+    }
+    st.cleanup_epoch.fetch_add(1);
+    if (ctx_.clear_markers) ctx_.clear_markers();
+    if (ctx_.recording_deleted) ctx_.recording_deleted();
+}
+
+}  // namespace tovu::rec::capture

@@ -1,0 +1,138 @@
+#include "capture/capture_monitor.hpp"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "capture/process.hpp"
+#include "tovu/core/log.hpp"
+
+namespace tovu::rec::capture {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_rec_main::monitor";
+constexpr std::uint64_t kMeterFrames = 3 * 48000;
+
+// The object behind a mapping's descriptor (device and inode).
+std::pair<dev_t, ino_t> object_identity(const ShmMapping& shm) {
+    struct stat st {};
+    if (shm.descriptor() < 0 || ::fstat(shm.descriptor(), &st) != 0) return {0, 0};
+    return {st.st_dev, st.st_ino};
+}
+
+float larger_ignoring_nan(float a, float b) {
+    if (std::isnan(a)) return std::isnan(b) ? 0.0f : b;
+    if (std::isnan(b)) return a;
+    return std::max(a, b);
+}
+
+}  // namespace
+
+CaptureMonitor::CaptureMonitor(Context ctx, ShmReader& reader) : ctx_(std::move(ctx)), reader_(reader) {
+    meter_.window_frames = 48000;
+}
+
+void CaptureMonitor::run() {
+    session::SharedState& st = *ctx_.state;
+    while (st.running.load()) {
+        const bool requested = ctx_.link->reopen_requested.exchange(false);
+        const bool reopen = requested || counter_ >= ctx_.reopen_every - 1;
+        MonitorUpdate update = cycle(reopen);
+        if (ctx_.report) ctx_.report(update);
+        // Sleep in slices so a reopen request and the end are noticed early.
+        const auto end = std::chrono::steady_clock::now() + ctx_.period;
+        while (st.running.load() && !ctx_.link->reopen_requested.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+MonitorUpdate CaptureMonitor::cycle(bool reopen) {
+    session::SharedState& st = *ctx_.state;
+
+    // 1. Liveness of the known capture; no known process counts as alive.
+    const std::int32_t pid = st.verazed_pid.load();
+    const bool alive = pid <= 0 || verazed_is_alive(pid);
+
+    // 2. Header of the current mapping.
+    struct HeaderView {
+        bool valid;
+        bool recording;
+        std::uint16_t channels;
+    };
+    const HeaderView hv = st.audio_shm.with([](const ShmMapping& shm) {
+        if (!is_capture_audio_shm(shm)) return HeaderView{false, false, std::uint16_t{0}};
+        const AudioShmHeader& h = shm.header();
+        return HeaderView{true, shm_load(h.recording) != 0, shm_load(h.channels)};
+    });
+    MonitorUpdate out;
+    out.connected = hv.valid && hv.recording && alive;
+    out.stereo = hv.channels >= 2;
+    const std::size_t meter_channels = std::max<std::uint16_t>(hv.channels, 1);
+
+    // 3. Meters from the newest samples.
+    if (out.connected) {
+        const waveform::ChunkBuffer& buf = st.chunk_buffer;
+        const std::uint64_t written = buf.written_bytes.load();
+        const std::uint64_t n = std::min({written / 4, kMeterFrames * meter_channels, buf.capacity_samples()});
+        const std::vector<float> samples = waveform::chunk_buffer_latest(buf, written - 4 * n, n);
+        level_meter_update(meter_, samples, meter_channels);
+    } else {
+        meter_.recent_peak = {0.0f, 0.0f};
+        meter_.peak = {0.0f, 0.0f};
+        meter_.recent_rms_db = {kMeterSilentDb, kMeterSilentDb};
+        meter_.rms_db = {kMeterSilentDb, kMeterSilentDb};
+    }
+    out.overall_peak = out.connected ? larger_ignoring_nan(meter_.recent_peak[0], meter_.recent_peak[1]) : 0.0f;
+    out.left_recent_peak = meter_.recent_peak[0];
+    out.left_peak = meter_.peak[0];
+    out.left_recent_rms = meter_.recent_rms_db[0];
+    out.left_rms = meter_.rms_db[0];
+    out.right_recent_peak = meter_.recent_peak[1];
+    out.right_peak = meter_.peak[1];
+    out.right_recent_rms = meter_.recent_rms_db[1];
+    out.right_rms = meter_.rms_db[1];
+
+    // 4. A capture that has gone: forget it and remove its memory's name.
+    // Skipped while the capture control is changing the process; it will see
+    // the dead process itself.
+    if (pid > 0 && !alive) {
+        std::unique_lock lock(ctx_.link->process_mutex, std::try_to_lock);
+        std::int32_t expected = pid;
+        if (lock.owns_lock() && st.verazed_pid.compare_exchange_strong(expected, -1)) {
+            log::info(kTarget, "Verazed (PID {}) nicht mehr aktiv", pid);
+            ::shm_unlink(ctx_.shm_name.c_str());
+        }
+    }
+
+    // 6. The reopen check.
+    if (reopen) {
+        reopen_check();
+        counter_ = 0;
+    } else {
+        ++counter_;
+    }
+    return out;
+}
+
+void CaptureMonitor::reopen_check() {
+    auto opened = open_shm(ctx_.shm_name);
+    if (!opened) return;
+    if (opened->ring_capacity() <= 4096 || !audio_shm_header_valid(*opened)) return;
+    // A new object is one this program does not follow yet; the same object
+    // opened again (also after the capture restarted recording in it) is not.
+    const auto fresh = object_identity(*opened);
+    const auto current = object_identity(*ctx_.state->audio_shm.current());
+    if (fresh == current && fresh.second != 0) return;
+    log::info(kTarget, "Verazed-SHM erkannt ({} Bytes) – starte Reader neu", opened->ring_capacity());
+    reader_.stop();
+    auto mapping = std::make_shared<const ShmMapping>(std::move(*opened));
+    ctx_.state->audio_shm.replace(mapping);
+    reader_.start(mapping);
+    log::info(kTarget, "SHM-Reader neu gestartet");
+}
+
+}  // namespace tovu::rec::capture

@@ -1,0 +1,70 @@
+// The capture monitor: every 100 ms it checks that the known capture process
+// is alive, reads the header, computes the level meters from the newest
+// samples and reports the connection state; every 2 s, and at once when
+// asked, it opens the capture memory again by name and moves the reader to a
+// capture memory that appeared meanwhile.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "capture/shm_reader.hpp"
+#include "session/shared_state.hpp"
+#include "tovu/dsp/audio_meter.hpp"
+
+namespace tovu::rec::capture {
+
+// What the capture control and the monitor share: the lock held while one of
+// them changes the capture process or removes the memory's name, and the
+// request for an early reopen check.
+struct CaptureLink {
+    std::mutex process_mutex;
+    std::atomic<bool> reopen_requested{false};
+};
+
+// One cycle's report, for the window's meters and connection state.
+struct MonitorUpdate {
+    bool connected = false;  // capture alive, header valid and recording
+    bool stereo = false;     // the header has two channels or more
+    float overall_peak = 0.0f;
+    // recent peak, window peak (0–100), recent RMS, window RMS (dB)
+    float left_recent_peak = 0.0f, left_peak = 0.0f, left_recent_rms = kMeterSilentDb, left_rms = kMeterSilentDb;
+    float right_recent_peak = 0.0f, right_peak = 0.0f, right_recent_rms = kMeterSilentDb, right_rms = kMeterSilentDb;
+};
+
+class CaptureMonitor {
+public:
+    struct Context {
+        std::shared_ptr<session::SharedState> state;
+        std::shared_ptr<CaptureLink> link;
+        std::string shm_name;
+        // Called on the monitor thread once per cycle (the caller posts it on).
+        std::function<void(const MonitorUpdate&)> report;
+        std::chrono::milliseconds period{100};
+        int reopen_every = 20;
+    };
+
+    // `reader` is the running reader; from now on only this monitor starts
+    // and stops it.
+    CaptureMonitor(Context ctx, ShmReader& reader);
+
+    // The thread body: cycles until `running` is cleared.
+    void run();
+    // One cycle (for tests); `reopen` runs the reopen check as well.
+    MonitorUpdate cycle(bool reopen);
+
+private:
+    void reopen_check();
+
+    Context ctx_;
+    ShmReader& reader_;
+    AudioMeter meter_;
+    int counter_ = 0;
+};
+
+}  // namespace tovu::rec::capture

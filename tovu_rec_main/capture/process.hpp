@@ -1,0 +1,58 @@
+// The capture program as a process: finding it, starting it, telling whether
+// a remembered process ID still is a capture, and ending it by signal.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tovu/core/error.hpp"
+
+namespace tovu::rec::capture {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view kVerazedProgram = "tovu_verazed";
+inline constexpr std::string_view kIdleArgument = "--no-record";
+
+// Collects the exit status of `pid` when it is a child of this process that
+// has ended, so that a finished capture does not linger as a zombie (a zombie
+// still answers signal 0 and still has its name). Harmless for any other PID.
+void reap_if_exited(std::int32_t pid);
+
+// A live capture process: PID above 0, the process exists (signal 0 succeeds
+// or fails only for lack of permission) and its name cannot be read or
+// begins with "tovu".
+bool verazed_is_alive(std::int32_t pid);
+
+// Only a process whose name can be read and begins with "tovu" is ever sent
+// a signal: a PID taken over by another program is left alone.
+bool may_signal(std::int32_t pid);
+
+// Sends SIGTERM when may_signal allows it; true when the signal was delivered.
+bool terminate_process(std::int32_t pid);
+
+// Waits (in slices) until `pid` is no longer a live capture or `limit` has
+// passed; true when it has gone.
+bool wait_until_gone(std::int32_t pid, std::chrono::milliseconds limit);
+
+// The file `program` beside the running program's own file; the bare name
+// (looked up through the search path when started) when the own path cannot
+// be determined.
+fs::path program_path_beside_self(std::string_view program);
+
+// Starts `program` with `args`; standard input, output and error are
+// inherited. Never waits for it. An Io error carries the system's text.
+Result<pid_t> spawn_program(const fs::path& program, const std::vector<std::string>& args);
+
+// The PID of the capture program that holds the instance lock of the work
+// folder (the capture writes its PID into the lock file), when one runs.
+std::optional<std::int32_t> running_capture_pid();
+
+}  // namespace tovu::rec::capture

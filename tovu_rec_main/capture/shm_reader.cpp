@@ -1,0 +1,144 @@
+#include "capture/shm_reader.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <span>
+
+namespace tovu::rec::capture {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::uint64_t round_down(std::uint64_t v, std::uint64_t unit) {
+    return v - v % unit;
+}
+std::uint64_t round_up(std::uint64_t v, std::uint64_t unit) {
+    const std::uint64_t rest = v % unit;
+    return rest == 0 ? v : v + (unit - rest);
+}
+
+void copy_from_ring(const ShmMapping& shm, std::uint64_t pos, std::byte* out, std::uint64_t n) {
+    const std::uint64_t cap = shm.ring_capacity();
+    const std::byte* ring = shm.address() + kAudioShmHeaderSize;
+    const std::uint64_t offset = pos % cap;
+    const std::uint64_t first = std::min(n, cap - offset);
+    std::memcpy(out, ring + offset, first);
+    if (first < n) std::memcpy(out + first, ring, n - first);
+}
+
+}  // namespace
+
+RingCursor::RingCursor() = default;
+
+bool RingCursor::start(const ShmMapping& shm) {
+    if (started_) return true;
+    if (!audio_shm_header_valid(shm)) return false;
+    AudioShmHeader& h = shm.header();
+    const std::uint64_t w = shm_load(h.write_pos, std::memory_order_acquire);
+    if (w == 0) return false;
+    frame_bytes_ = 4 * std::uint64_t{std::max<std::uint16_t>(shm_load(h.channels), 1)};
+    // A piece of whole frames, at least one frame.
+    const std::uint64_t piece = std::max(round_down(kReaderPieceBytes, frame_bytes_), frame_bytes_);
+    transfer_.assign(piece, std::byte{0});
+    const std::uint64_t r = w >= kReaderStartBehind ? round_down(w - kReaderStartBehind, frame_bytes_) : 0;
+    shm_store(h.read_pos, r, std::memory_order_release);
+    started_ = true;
+    return true;
+}
+
+std::uint64_t RingCursor::drain(const ShmMapping& shm, waveform::ChunkBuffer& out,
+                                std::atomic<std::uint64_t>& overruns) {
+    if (!started_) return 0;
+    const std::uint64_t cap = shm.ring_capacity();
+    if (cap == 0 || shm.length() <= kAudioShmHeaderSize) return 0;
+    AudioShmHeader& h = shm.header();
+    std::atomic_ref<std::uint64_t> read_pos(h.read_pos);
+    const std::uint64_t piece = transfer_.size();
+    std::uint64_t moved = 0;
+    for (;;) {
+        // The writer publishes write_pos after the data (release), so the
+        // bytes below it are in the ring once it is seen here (acquire).
+        const std::uint64_t w = shm_load(h.write_pos, std::memory_order_acquire);
+        std::uint64_t r = read_pos.load(std::memory_order_acquire);
+        std::uint64_t from = r;
+        if (w > from && w - from > cap) {
+            // More unread than the ring holds: the oldest bytes are gone.
+            from = round_up(w - cap, frame_bytes_);
+            overruns.fetch_add(1, std::memory_order_relaxed);
+        } else if (from % frame_bytes_ != 0) {
+            // The writer moved the reader into a frame; its rest is lost.
+            from = round_up(from, frame_bytes_);
+        }
+        if (from >= w) {
+            if (from != r) read_pos.compare_exchange_strong(r, from, std::memory_order_acq_rel);
+            break;
+        }
+        const std::uint64_t available = w - from;
+        const std::uint64_t n = std::min(round_down(available, frame_bytes_), piece);
+        if (n == 0) break;
+        copy_from_ring(shm, from, transfer_.data(), n);
+        // Release: the copy is complete before the writer may reuse the
+        // bytes. When the writer pushed the read position meanwhile, the copy
+        // may hold overwritten bytes: drop it and take the new position.
+        if (!read_pos.compare_exchange_strong(r, from + n, std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        waveform::chunk_buffer_push(out, std::span(reinterpret_cast<const float*>(transfer_.data()), n / 4));
+        moved += n;
+        if (available < piece) break;
+    }
+    return moved;
+}
+
+ShmReader::ShmReader(std::shared_ptr<waveform::ChunkBuffer> buffer,
+                     std::shared_ptr<std::atomic<std::uint64_t>> overruns)
+    : buffer_(std::move(buffer)), overruns_(std::move(overruns)) {}
+
+ShmReader::~ShmReader() {
+    stop();
+}
+
+void ShmReader::start(std::shared_ptr<const ShmMapping> shm) {
+    stop();
+    shm_ = std::move(shm);
+    run_flag_ = std::make_shared<std::atomic<bool>>(true);
+    thread_ = std::thread([flag = run_flag_, shm = shm_, buffer = buffer_, overruns = overruns_] {
+        pthread_setname_np(pthread_self(), "tovu-shm-reader");
+        const auto sleep_while = [&](std::chrono::milliseconds d) {
+            // Sleeps in short slices so a stop is noticed at once.
+            const auto end = std::chrono::steady_clock::now() + d;
+            while (flag->load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    end - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
+        };
+        RingCursor cursor;
+        while (flag->load(std::memory_order_relaxed)) {
+            if (!audio_shm_header_valid(*shm)) {
+                sleep_while(50ms);
+                continue;
+            }
+            if (!cursor.started() && !cursor.start(*shm)) {
+                sleep_while(10ms);
+                continue;
+            }
+            cursor.drain(*shm, *buffer, *overruns);
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+}
+
+void ShmReader::stop() {
+    if (run_flag_) run_flag_->store(false);
+    if (thread_.joinable()) thread_.join();
+    run_flag_.reset();
+    shm_.reset();
+}
+
+std::shared_ptr<const ShmMapping> ShmReader::mapping() const {
+    return shm_;
+}
+
+}  // namespace tovu::rec::capture

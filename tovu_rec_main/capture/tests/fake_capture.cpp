@@ -1,0 +1,84 @@
+// A stand-in for the capture program in the capture-control tests: it
+// creates the audio shared memory under the name from the environment,
+// writes a stereo ramp into the ring in real time while it records, obeys
+// the commands in the header and ends on SIGTERM, removing the name.
+//
+// TOVU_FAKE_MODE: "" normal; "noshm" never creates the memory; "deaf"
+// ignores SIGTERM as well. Each start appends its PID to
+// $HOME/fake_capture_starts.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tovu/audio/audio_shm.hpp"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void on_term(int) {
+    g_stop = true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace std::chrono;
+    const std::string mode = std::getenv("TOVU_FAKE_MODE") ? std::getenv("TOVU_FAKE_MODE") : "";
+    const std::string name = tovu::audio_shm_name();
+    bool recording = !(argc > 1 && std::string(argv[1]) == "--no-record");
+    if (const char* home = std::getenv("HOME")) {
+        std::ofstream(std::string(home) + "/fake_capture_starts", std::ios::app) << ::getpid() << "\n";
+    }
+    if (mode == "deaf") {
+        ::signal(SIGTERM, SIG_IGN);
+    } else {
+        struct sigaction sa {};
+        sa.sa_handler = on_term;
+        ::sigaction(SIGTERM, &sa, nullptr);
+    }
+    if (mode == "noshm" || mode == "deaf") {
+        while (!g_stop) std::this_thread::sleep_for(milliseconds(5));
+        return 0;
+    }
+    auto shm = tovu::recreate_audio_shm(tovu::kAudioShmHeaderSize + 256 * 1024, name);
+    if (!shm) return 2;
+    tovu::write_audio_shm_header(*shm, {.sample_rate = 48000,
+                                        .channels = 2,
+                                        .channel_mask = 3,
+                                        .recording = std::uint8_t(recording ? 1 : 0),
+                                        .output_format = 0});
+    tovu::ShmCommandReceiver commands(*shm);
+    std::uint64_t frame = 0;
+    auto next = steady_clock::now();
+    std::vector<float> block(480 * 2);
+    while (!g_stop) {
+        if (auto c = commands.poll(*shm)) {
+            recording = *c != tovu::ShmCommand::Stop;
+            tovu::shm_store(shm->header().recording, std::uint8_t(recording ? 1 : 0));
+        }
+        if (recording) {
+            for (std::size_t i = 0; i < 480; ++i) {
+                const float v = float((frame + i) % 48000) / 48000.0f * 0.5f;
+                block[2 * i] = v;
+                block[2 * i + 1] = -v;
+            }
+            tovu::shm_ring_write(*shm, std::as_bytes(std::span(block)));
+            frame += 480;
+        }
+        next += milliseconds(10);
+        std::this_thread::sleep_until(next);
+    }
+    ::shm_unlink(name.c_str());
+    return 0;
+}

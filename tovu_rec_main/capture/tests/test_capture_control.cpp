@@ -1,0 +1,324 @@
+// Capture control and capture monitor against a stand-in capture program
+// started as a real process (tests/fake_capture.cpp), with a memory name and
+// a home folder of the test's own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+
+#include <mutex>
+
+#include "capture/capture_control.hpp"
+#include "capture/capture_monitor.hpp"
+#include "capture/placeholder_ring.hpp"
+#include "capture/process.hpp"
+#include "capture/tests/shm_fixture.hpp"
+#include "session/shared_state.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/shm_test_support.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/core/process.hpp"
+
+#include <sstream>
+
+namespace tovu::rec::capture {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tovu::test::poll_until;
+
+class CaptureControlTest : public ::testing::Test {
+protected:
+    CaptureControlTest() {
+        auto ring = create_private_ring(48000, 2);
+        state->audio_shm.replace(*ring);
+        reader.start(*ring);
+        CaptureControl::Context c;
+        c.state = state;
+        c.link = link;
+        c.shm_name = name;
+        c.program = TOVU_FAKE_CAPTURE;
+        c.files = RecordingFiles{session / "session.raw", session / "marker", session / "peaks" / "session"};
+        c.report = [this](StatusReport r) {
+            std::lock_guard lock(mutex);
+            reports.push_back(std::move(r));
+        };
+        c.add_stop_marker = [this](std::uint64_t pos) {
+            std::lock_guard lock(mutex);
+            stop_markers.push_back(pos);
+        };
+        c.total_frames = [this] { return frames.load(); };
+        c.clear_markers = [this] { markers_cleared = true; };
+        c.recording_deleted = [this] { deleted_shown = true; };
+        c.wait_interval = 50ms;
+        c.wait_attempts = 60;
+        c.replace_wait = 1500ms;
+        control.emplace(std::move(c));
+        CaptureMonitor::Context m{state, link, name, {}, 100ms, 20};
+        monitor.emplace(std::move(m), reader);
+    }
+    ~CaptureControlTest() override {
+        control.reset();
+        reader.stop();
+        for (pid_t pid : started_pids()) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ::shm_unlink(name.c_str());
+    }
+
+    std::vector<pid_t> started_pids() const {
+        std::vector<pid_t> out;
+        std::istringstream in(tovu::test::read_file(home.path() / "fake_capture_starts"));
+        for (pid_t p; in >> p;) out.push_back(p);
+        return out;
+    }
+    StatusReport last_report() {
+        std::lock_guard lock(mutex);
+        return reports.empty() ? StatusReport{} : reports.back();
+    }
+    void run(void (CaptureControl::*request)()) {
+        (control.value().*request)();
+        control->wait_idle();
+    }
+    // Runs monitor cycles (with a reopen check) until the reader follows the
+    // capture's memory and has samples.
+    bool reader_follows_capture() {
+        return poll_until(
+            [&] {
+                monitor->cycle(true);
+                return reader.mapping() && reader.mapping()->length() > 4224 &&
+                       state->chunk_buffer.written_bytes.load() > 0;
+            },
+            10s, 20ms);
+    }
+
+    tovu::test::TempHome home;
+    tovu::test::ScopedShmName scoped_name;
+    std::string name = scoped_name.name();
+    tovu::test::EnvOverride mode_env{"TOVU_FAKE_MODE", std::nullopt};
+    fs::path session = home.path() / "Aufnahmen" / "s1";
+    std::shared_ptr<session::SharedState> state = std::make_shared<session::SharedState>();
+    std::shared_ptr<CaptureLink> link = std::make_shared<CaptureLink>();
+    ShmReader reader{session::member(state, &session::SharedState::chunk_buffer),
+                     session::member(state, &session::SharedState::reader_overruns)};
+    std::optional<CaptureControl> control;
+    std::optional<CaptureMonitor> monitor;
+    std::atomic<std::uint64_t> frames{0};
+    std::mutex mutex;
+    std::vector<StatusReport> reports;
+    std::vector<std::uint64_t> stop_markers;
+    std::atomic<bool> markers_cleared{false}, deleted_shown{false};
+};
+
+TEST_F(CaptureControlTest, RecordStartsOneCaptureTheMonitorFollowsAndStopLeavesAMarker) {
+    EXPECT_EQ(tovu::audio_shm_name(), name);
+    // Clicks while the start is pending start nothing more.
+    control->request_start();
+    control->request_start();
+    control->request_arm();
+    control->wait_idle();
+    ASSERT_EQ(started_pids().size(), 1u);
+    const std::int32_t pid = state->verazed_pid.load();
+    EXPECT_EQ(pid, started_pids()[0]);
+    EXPECT_EQ(state->cleanup_epoch.load(), 1u);
+    StatusReport r = last_report();
+    EXPECT_EQ(r.connected, true);
+    EXPECT_EQ(r.recording, true);
+    EXPECT_EQ(r.status_text, status::kRecording);
+    EXPECT_TRUE(link->reopen_requested.load());
+
+    ASSERT_TRUE(reader_follows_capture());
+    MonitorUpdate u = monitor->cycle(false);
+    EXPECT_TRUE(u.connected);
+    EXPECT_TRUE(u.stereo);
+    EXPECT_GT(u.left_peak, 0.0f);
+
+    // A second record while it runs: a Start command, no new process, same epoch.
+    const std::uint32_t seq = shm_load(state->audio_shm.current()->header().command_seq);
+    run(&CaptureControl::request_start);
+    EXPECT_EQ(started_pids().size(), 1u);
+    EXPECT_EQ(state->cleanup_epoch.load(), 1u);
+    EXPECT_EQ(shm_load(state->audio_shm.current()->header().command_seq), seq + 1);
+
+    frames = 123456;
+    run(&CaptureControl::request_stop);
+    ASSERT_EQ(stop_markers, std::vector<std::uint64_t>{123456});
+    EXPECT_EQ(last_report().status_text, status::kStopped);
+    EXPECT_TRUE(poll_until([&] { return shm_load(state->audio_shm.current()->header().recording) == 0; }));
+    EXPECT_FALSE(monitor->cycle(false).connected);
+}
+
+TEST_F(CaptureControlTest, AKilledCaptureIsNoticedAndTheNextRecordStartsANewOne) {
+    run(&CaptureControl::request_start);
+    ASSERT_TRUE(reader_follows_capture());
+    const std::int32_t first = state->verazed_pid.load();
+    const auto first_mapping = reader.mapping();
+
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    ASSERT_TRUE(poll_until([&] { return !monitor->cycle(false).connected; }, 5s, 20ms));
+    EXPECT_EQ(state->verazed_pid.load(), -1);
+    EXPECT_FALSE(open_shm(name).has_value()) << "the dead capture's name stays";
+
+    run(&CaptureControl::request_start);
+    const std::int32_t second = state->verazed_pid.load();
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(started_pids().size(), 2u);
+    // The reader moves to the new capture's memory (a new object of the same size).
+    ASSERT_TRUE(poll_until([&] { monitor->cycle(true); return reader.mapping() != first_mapping; }, 5s, 20ms));
+    EXPECT_TRUE(monitor->cycle(false).connected);
+}
+
+TEST_F(CaptureControlTest, ACaptureWithoutMemoryKeepsItsPidAndIsEndedBeforeTheNextStart) {
+    tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "noshm");
+    control.reset();
+    {
+        CaptureControl::Context c;
+        c.state = state;
+        c.link = link;
+        c.shm_name = name;
+        c.program = TOVU_FAKE_CAPTURE;
+        c.report = [this](StatusReport r) {
+            std::lock_guard lock(mutex);
+            reports.push_back(std::move(r));
+        };
+        c.wait_interval = 20ms;
+        c.wait_attempts = 10;
+        control.emplace(std::move(c));
+    }
+    run(&CaptureControl::request_start);
+    const std::int32_t first = state->verazed_pid.load();
+    EXPECT_EQ(last_report().status_text, status::kShmMissing);
+    EXPECT_GT(first, 0) << "a capture that may be recording is not forgotten";
+    EXPECT_TRUE(verazed_is_alive(first));
+
+    // The next record ends it first (it answers SIGTERM), then starts one.
+    run(&CaptureControl::request_start);
+    EXPECT_FALSE(verazed_is_alive(first));
+    EXPECT_EQ(started_pids().size(), 2u);
+}
+
+TEST_F(CaptureControlTest, ACaptureThatWillNotEndIsNeverJoinedByASecondOne) {
+    tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "deaf");
+    control.reset();
+    {
+        CaptureControl::Context c;
+        c.state = state;
+        c.link = link;
+        c.shm_name = name;
+        c.program = TOVU_FAKE_CAPTURE;
+        c.report = [this](StatusReport r) {
+            std::lock_guard lock(mutex);
+            reports.push_back(std::move(r));
+        };
+        c.wait_interval = 20ms;
+        c.wait_attempts = 5;
+        c.replace_wait = 300ms;
+        control.emplace(std::move(c));
+    }
+    run(&CaptureControl::request_start);
+    const std::int32_t first = state->verazed_pid.load();
+    ASSERT_GT(first, 0);
+    run(&CaptureControl::request_start);
+    EXPECT_TRUE(verazed_is_alive(first));
+    EXPECT_EQ(started_pids().size(), 1u);
+    EXPECT_EQ(state->verazed_pid.load(), first);
+    EXPECT_NE(last_report().status_text.find("kein zweiter Start"), std::string::npos);
+}
+
+TEST_F(CaptureControlTest, StopWithoutACaptureSetsNoMarker) {
+    run(&CaptureControl::request_stop);
+    EXPECT_TRUE(stop_markers.empty());
+    EXPECT_EQ(last_report().status_text, status::kNoRecording);
+    EXPECT_EQ(last_report().recording, false);
+}
+
+TEST_F(CaptureControlTest, AStartErrorIsShownAndChangesNothingElse) {
+    control.reset();
+    CaptureControl::Context c;
+    c.state = state;
+    c.link = link;
+    c.shm_name = name;
+    c.program = home.path() / "tovu_verazed";  // not there
+    c.report = [this](StatusReport r) {
+        std::lock_guard lock(mutex);
+        reports.push_back(std::move(r));
+    };
+    control.emplace(std::move(c));
+    run(&CaptureControl::request_start);
+    EXPECT_EQ(state->verazed_pid.load(), -1);
+    EXPECT_TRUE(last_report().status_text.starts_with("Fehler: ")) << last_report().status_text;
+    EXPECT_EQ(state->cleanup_epoch.load(), 1u);
+}
+
+TEST_F(CaptureControlTest, DeletingRemovesOnlyThisSessionsFilesAndEndsTheCapture) {
+    run(&CaptureControl::request_start);
+    const std::int32_t pid = state->verazed_pid.load();
+    ASSERT_GT(pid, 0);
+    // This session's files, and another session recorded in session.json.
+    tovu::test::write_file(session / "session.raw", "xxxx");
+    tovu::test::write_file(session / "marker" / "00000000000000000001.json", "{}");
+    tovu::test::write_file(session / "peaks" / "session" / "p", "x");
+    tovu::test::write_file(session / "tracklist.json", "{}");
+    const fs::path other = home.path() / "Aufnahmen" / "andere";
+    tovu::test::write_file(other / "session.raw", "yyyy");
+    tovu::test::write_file(other / "marker" / "00000000000000000002.json", "{}");
+    tovu::test::write_file(home.work_dir() / "session.json", "{\"base_dir\": \"" + other.string() + "\"}");
+
+    control->request_delete(pid, verazed_is_alive(pid));
+    control->wait_idle();
+    EXPECT_FALSE(verazed_is_alive(pid));
+    EXPECT_EQ(state->verazed_pid.load(), -1);
+    EXPECT_FALSE(open_shm(name).has_value());
+    EXPECT_FALSE(fs::exists(session / "session.raw"));
+    EXPECT_FALSE(fs::exists(session / "marker"));
+    EXPECT_FALSE(fs::exists(session / "peaks" / "session"));
+    EXPECT_TRUE(fs::exists(session / "tracklist.json"));
+    EXPECT_TRUE(fs::exists(other / "session.raw"));
+    EXPECT_TRUE(fs::exists(other / "marker" / "00000000000000000002.json"));
+    EXPECT_EQ(state->cleanup_epoch.load(), 2u);
+    EXPECT_TRUE(markers_cleared);
+    EXPECT_TRUE(deleted_shown);
+}
+
+TEST_F(CaptureControlTest, EndingTheBackgroundProgramKeepsTheRecording) {
+    run(&CaptureControl::request_start);
+    const std::int32_t pid = state->verazed_pid.load();
+    tovu::test::write_file(session / "session.raw", "xxxx");
+    control->request_end_background(pid);
+    control->wait_idle();
+    EXPECT_FALSE(verazed_is_alive(pid));
+    EXPECT_EQ(state->verazed_pid.load(), -1);
+    EXPECT_TRUE(fs::exists(session / "session.raw"));
+    const StatusReport r = last_report();
+    EXPECT_EQ(r.connected, false);
+    EXPECT_EQ(r.recording, false);
+    EXPECT_EQ(r.status_text, status::kEnded);
+}
+
+TEST(ProcessSignals, OnlyProcessesOfTheSuiteAreSignalled) {
+    // A live process of another program: not a capture, never signalled.
+    const pid_t other = ::fork();
+    if (other == 0) {
+        ::execlp("sleep", "sleep", "30", nullptr);
+        std::_Exit(127);
+    }
+    ASSERT_TRUE(poll_until([&] { return read_process_name(other) == std::optional<std::string>("sleep"); }));
+    EXPECT_FALSE(verazed_is_alive(other));
+    EXPECT_FALSE(may_signal(other));
+    EXPECT_FALSE(terminate_process(other));
+    EXPECT_TRUE(process_exists(other));
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    EXPECT_FALSE(terminate_process(0));
+    EXPECT_FALSE(terminate_process(-5));
+    // An ended child of ours is reaped, not taken for alive as a zombie.
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(0);
+    ASSERT_TRUE(poll_until([&] { return !verazed_is_alive(child); }));
+}
+
+}  // namespace
+}  // namespace tovu::rec::capture

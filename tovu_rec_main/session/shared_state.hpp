@@ -1,0 +1,73 @@
+// The run-time state of one run of the main program that several features
+// share: control flags, the capture's process ID and memory and the live
+// sample buffer. (The view and playback values are the live view's.) One object, created by the start-up before
+// any thread, held by every thread and handler through a shared pointer.
+// Every member is an atomic or locks its own data.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/dsp/chunk_buffer.hpp"
+
+namespace tovu::rec::session {
+
+// The current audio shared memory (the capture's, or a stand-by ring). The
+// lock only guards which mapping is current; header fields are atomics.
+class LockedShm {
+public:
+    // A counted reference to the current mapping, taken under the lock. A
+    // holder keeps the memory mapped even after the mapping was replaced.
+    std::shared_ptr<const ShmMapping> current() const {
+        std::lock_guard lock(mutex_);
+        return shm_;
+    }
+    // Runs f(const ShmMapping&) under the lock; f must not block.
+    template <class F>
+    auto with(F&& f) const {
+        std::lock_guard lock(mutex_);
+        return std::forward<F>(f)(*shm_);
+    }
+    void replace(std::shared_ptr<const ShmMapping> shm) {
+        std::lock_guard lock(mutex_);
+        shm_ = std::move(shm);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<const ShmMapping> shm_;
+};
+
+struct SharedState {
+    // ---- control and capture
+    // Cleared once, at shutdown; every looping thread ends on it.
+    std::atomic<bool> running{true};
+    // The capture process started or joined, -1 for none. Written only by
+    // the capture control and the capture monitor.
+    std::atomic<std::int32_t> verazed_pid{-1};
+    // Replaced only by the capture monitor.
+    LockedShm audio_shm;
+    // +1 when a recording starts by starting the capture program, and when the
+    // recording is deleted: derived views and peak files start over.
+    std::atomic<std::uint64_t> cleanup_epoch{0};
+    // Set when the operator chose to delete the empty session at exit.
+    std::atomic<bool> discard_session{false};
+
+    // ---- audio data
+    // The newest live samples; the shared-memory reader is its only writer.
+    waveform::ChunkBuffer chunk_buffer;
+    // Times the reader found the writer a whole ring ahead (live data lost).
+    std::atomic<std::uint64_t> reader_overruns{0};
+};
+
+// Shared pointers to single members, keeping the whole state alive.
+template <class T>
+std::shared_ptr<T> member(const std::shared_ptr<SharedState>& state, T SharedState::*field) {
+    return std::shared_ptr<T>(state, &(state.get()->*field));
+}
+
+}  // namespace tovu::rec::session

@@ -1,0 +1,231 @@
+#include "session/startup.hpp"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "capture/placeholder_ring.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/logging.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
+#include "tovu/settings/naming.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/shared.hpp"
+#include "tovu/settings/verazed.hpp"
+
+namespace tovu::rec::session {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_rec_main";
+constexpr std::uint64_t kDefaultTestSecs = 120;
+
+std::uint16_t configured_channels() {
+    auto cfg = config::load_verazed_config();
+    const std::size_t n = cfg ? cfg->active_channels.size() : 2;
+    return static_cast<std::uint16_t>(std::clamp<std::size_t>(n, 1, 65535));
+}
+
+Result<ReviewTarget> open_own_raw(const fs::path& raw) {
+    const auto format = config::read_raw_session_format(raw.parent_path() / config::kRawSessionFormatFile);
+    if (!format || format->sample_rate == 0)
+        return std::unexpected(BaseError::io("Review dieses Dateityps ist noch nicht verfügbar: " + raw.string()));
+    ReviewTarget t;
+    t.base = raw.parent_path();
+    t.id = raw.stem().string();
+    t.sample_rate = format->sample_rate;
+    t.channels = std::max<std::uint16_t>(format->channels, 1);
+    return t;
+}
+
+}  // namespace
+
+SessionPaths make_session_paths(const fs::path& recording_dir, const fs::path& export_dir, const fs::path& session_dir,
+                                const std::string& session_id) {
+    SessionPaths p;
+    p.recording_dir = recording_dir;
+    p.export_dir = export_dir;
+    p.session_dir = session_dir;
+    p.session_id = session_id;
+    p.raw = session_dir / (session_id + ".raw");
+    p.marker_dir = session_dir / "marker";
+    p.track_list = session_dir / "tracklist.json";
+    p.work_peaks = session_dir / (session_id + "_work.wpk");
+    p.overview_peaks = session_dir / (session_id + "_overview.opk");
+    p.peak_dir = session_dir / "peaks" / "session";
+    return p;
+}
+
+CommandLine parse_command_line(std::span<const std::string> args) {
+    CommandLine out;
+    bool value_seen = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--test") continue;
+        out.test_mode = true;
+        if (!value_seen) {
+            value_seen = true;
+            const auto secs = i + 1 < args.size() ? parse_decimal<std::uint64_t>(args[i + 1]) : std::nullopt;
+            out.test_secs = secs.value_or(kDefaultTestSecs);
+        }
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--test" || (i > 0 && args[i - 1] == "--test") || a.starts_with('-')) continue;
+        out.review_path = a;
+        break;
+    }
+    return out;
+}
+
+Result<ReviewTarget> open_for_review(const fs::path& path) {
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) return std::unexpected(BaseError::io("Datei nicht gefunden: " + path.string()));
+    if (fs::is_directory(status)) {
+        if (fs::is_regular_file(path / "session.raw", ec)) return open_own_raw(path / "session.raw");
+        for (const auto& entry : fs::directory_iterator(path, ec)) {
+            std::error_code entry_ec;
+            if (!entry.is_regular_file(entry_ec)) continue;
+            const std::string ext = ascii_lower(entry.path().extension().string());
+            if (ext == ".raw") return open_own_raw(entry.path());
+        }
+        return std::unexpected(BaseError::io("Keine Audio-Datei im Ordner gefunden: " + path.string()));
+    }
+    return open_own_raw(path);
+}
+
+Result<SessionStart> prepare_session(const StartupInputs& in) {
+    SessionStart out;
+    SessionInfo& info = out.info;
+    info.shm_name = in.shm_name;
+    info.test_mode = in.command_line.test_mode;
+    info.test_secs = in.command_line.test_secs;
+
+    const config::VerazedToAll to_all = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
+    const fs::path recording_dir = expand_tilde(to_all.target_dir.string());
+    const fs::path export_dir = expand_tilde(to_all.export_dir.string());
+
+    // Review of a given file or folder.
+    std::optional<ReviewTarget> review;
+    if (in.command_line.review_path) {
+        const fs::path path = *in.command_line.review_path;
+        auto opened = open_for_review(path);
+        if (opened) {
+            log::info(kTarget, "Datei geöffnet (Review): {} → Basis {}, ID '{}'", path.string(),
+                      opened->base.string(), opened->id);
+            log::info(kTarget, "Review-Modus: laufende Session unberührt, keine Aufnahme");
+            review = std::move(*opened);
+        } else {
+            log::error(kTarget, "Datei kann nicht geöffnet werden: {}", opened.error().message());
+        }
+    }
+
+    fs::path session_dir;
+    std::string session_id = "session";
+    if (review) {
+        info.mode = StartMode::Review;
+        info.live = false;
+        session_dir = review->base;
+        session_id = review->id;
+    } else {
+        if (capture::audio_shm_is_live(in.shm_name)) {
+            info.mode = StartMode::Recovery;
+            log::info(kTarget, "Recovery-Modus: Verazed läuft bereits – behalte temporäre Dateien + Session");
+        } else {
+            info.mode = StartMode::Fresh;
+            log::info(kTarget, "Frischstart: Verazed läuft nicht – lösche temporäre Dateien");
+            ::shm_unlink(in.shm_name.c_str());
+            remove_session_file();
+        }
+        session_dir = resolve_session_dir(recording_dir);
+    }
+    info.paths = make_session_paths(recording_dir, export_dir, session_dir, session_id);
+    log::info(kTarget, "Session-Basis: {}", session_dir.string());
+    (void)move_log_to_session_dir(session_dir);
+
+    if (review) {
+        info.channels = std::max<std::uint16_t>(review->channels, 1);
+        info.sample_rate = review->sample_rate;
+        log::info(kTarget, "Review-Modus: Dummy-SHM ({} Hz, {} Kanäle) – kein Live-Verazed", info.sample_rate,
+                  info.channels);
+        // A ring of this instance alone: a capture recording under the shared
+        // name meanwhile keeps its memory.
+        auto ring = capture::create_private_ring(info.sample_rate, info.channels);
+        if (!ring) return std::unexpected(ring.error());
+        out.shm = std::move(*ring);
+        std::error_code ec;
+        const auto t = fs::last_write_time(info.paths.raw, ec);
+        if (!ec) info.review_file_time = t;
+    } else {
+        info.channels = configured_channels();
+        // The session's own rate when its format is known; 48000 otherwise.
+        const auto format = config::read_raw_session_format(session_dir / config::kRawSessionFormatFile);
+        info.sample_rate = format && format->sample_rate > 0 ? format->sample_rate : 48000;
+        if (auto shm = open_shm(in.shm_name)) {
+            log::info(kTarget, "Mit Audio-SHM verbunden");
+            info.connected_at_start = true;
+            const AudioShmStatus header = read_audio_shm_status(*shm);
+            if (header.valid && header.sample_rate > 0) {
+                info.sample_rate = header.sample_rate;
+                info.channels = header.channels;
+            }
+            out.shm = std::make_shared<const ShmMapping>(std::move(*shm));
+        } else {
+            log::warn(kTarget, "Audio-SHM nicht verfügbar: {}", shm.error().to_string());
+            log::info(kTarget, "Erstelle Dummy-SHM ({} Kanäle aus Konfiguration)", info.channels);
+            auto ring = capture::create_local_ring(in.shm_name, info.sample_rate, info.channels);
+            if (!ring) return std::unexpected(ring.error());
+            out.shm = std::move(*ring);
+        }
+    }
+    log::info(kTarget, "Sample-Rate: {} Hz, Kanäle: {}", info.sample_rate, info.channels);
+    info.work_samples_per_peak = work_samples_per_peak(info.sample_rate);
+    info.peak_cache_budget = peak_cache_budget();
+    return out;
+}
+
+std::uint64_t round_up_1_2_5(std::uint64_t n) {
+    if (n <= 1) return 1;
+    for (std::uint64_t decade = 1;; decade *= 10) {
+        for (std::uint64_t m : {1, 2, 5}) {
+            if (decade * m >= n) return decade * m;
+        }
+        if (decade > std::numeric_limits<std::uint64_t>::max() / 100) return std::numeric_limits<std::uint64_t>::max();
+    }
+}
+
+std::uint64_t work_samples_per_peak(std::uint32_t sample_rate) {
+    const double live_spp = std::max(double(sample_rate) * 5.0 / 800.0, 1.0);
+    return std::max<std::uint64_t>(round_up_1_2_5(static_cast<std::uint64_t>(std::ceil(live_spp * 0.5))), 1);
+}
+
+std::uint64_t peak_cache_budget_from(std::optional<std::string_view> meminfo) {
+    constexpr std::uint64_t kFloor = 134217728;
+    if (!meminfo) return kFloor;
+    std::string_view text = *meminfo;
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.size() < 9 || !line.starts_with("MemTotal:")) continue;
+        std::string_view rest = line.substr(9);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        const std::size_t end = rest.find_first_of(" \t");
+        const auto kb = parse_decimal<std::uint64_t>(rest.substr(0, end));
+        if (!kb || *kb > std::numeric_limits<std::uint64_t>::max() / 512) return kFloor;
+        return std::max(*kb * 512, kFloor);
+    }
+    return kFloor;
+}
+
+std::uint64_t peak_cache_budget() {
+    auto text = read_file_bytes("/proc/meminfo");
+    if (!text) return peak_cache_budget_from(std::nullopt);
+    return peak_cache_budget_from(std::string_view(*text));
+}
+
+}  // namespace tovu::rec::session

@@ -1,0 +1,68 @@
+// The decisions of the start-up before the window exists: the command line,
+// the start mode, the session folder, and the audio ring the reader follows.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "session/session_info.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/core/error.hpp"
+
+namespace tovu::rec::session {
+
+struct CommandLine {
+    bool test_mode = false;
+    std::uint64_t test_secs = 0;  // 120 when the value is missing or unusable
+    std::optional<std::string> review_path;
+};
+
+// `args` are the arguments after the program's name.
+CommandLine parse_command_line(std::span<const std::string> args);
+
+// What a review opens: the folder holding the raw file, the raw file's name
+// without ".raw", its sample rate and channel count.
+struct ReviewTarget {
+    fs::path base;
+    std::string id;
+    std::uint32_t sample_rate = 48000;
+    std::uint16_t channels = 1;
+};
+
+// The program's own recordings: a session folder holding session.raw, or a
+// raw file with the session format file beside it. Other kinds of audio are
+// not opened yet. Errors: Io with a German message.
+Result<ReviewTarget> open_for_review(const fs::path& path);
+
+// The session and its audio ring, as the start-up found them.
+struct SessionStart {
+    SessionInfo info;
+    std::shared_ptr<const ShmMapping> shm;  // the capture's memory, or a stand-by ring
+};
+
+struct StartupInputs {
+    CommandLine command_line;
+    std::string shm_name;
+};
+
+// Loads the settings it needs, decides the mode (review, recovery, fresh),
+// prepares the session folder, moves the log there and connects to the
+// capture memory or makes a stand-by ring. Fails only when no stand-by ring
+// can be made.
+Result<SessionStart> prepare_session(const StartupInputs& in);
+
+// The smallest of 1, 2, 5, 10, 20, 50, ... that is at least n (1 for 0).
+std::uint64_t round_up_1_2_5(std::uint64_t n);
+// Frames per peak of the work peak file at a sample rate (200 at 48 kHz).
+std::uint64_t work_samples_per_peak(std::uint32_t sample_rate);
+// Memory budget of the work peak store: half of MemTotal of /proc/meminfo
+// (given as its text), at least 128 MiB.
+std::uint64_t peak_cache_budget_from(std::optional<std::string_view> meminfo);
+std::uint64_t peak_cache_budget();
+
+}  // namespace tovu::rec::session
