@@ -1,9 +1,6 @@
 #include "app/app.hpp"
 
-#include <QFile>
-#include <QGuiApplication>
-#include <QQuickWindow>
-
+// The library's headers come before Qt's: Qt defines "slots" as a macro.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +33,11 @@
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 #include "window/main_window.hpp"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickWindow>
 
 namespace tovu::rec::app {
 
@@ -220,7 +222,7 @@ VoidResult App::Impl::start() {
 void App::Impl::create_window() {
     auto created = MainWindow::create();
     if (!created) {
-        log::error(kTarget, "Hauptfenster konnte nicht erstellt werden: {}", created.error().message);
+        log::error(kTarget, "Hauptfenster konnte nicht erstellt werden: {}", created.error().message());
         return;
     }
     window = std::move(*created);
@@ -468,7 +470,9 @@ int run_main(int argc, char** argv) {
     QGuiApplication qt(argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    auto app = App::start(AppOptions{.args = std::move(args)});
+    AppOptions options;
+    options.args = std::move(args);
+    auto app = App::start(std::move(options));
     if (!app) {
         std::fprintf(stderr, "%s\n", app.error().to_string().c_str());
         return 1;

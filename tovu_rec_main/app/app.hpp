@@ -9,9 +9,6 @@
 // an empty session deleted when the operator chose so.
 #pragma once
 
-#include <QEventLoop>
-#include <QObject>
-
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -16,20 +16,20 @@ ConfirmDialog::ConfirmDialog(window::MainWindow& window) : window_(window) {
     std::weak_ptr<Slots> weak = slots_;
     window::MainWindow* w = &window;
     window.on_confirm_accept([weak, w] {
-        auto slots = weak.lock();
-        if (!slots) return;
+        auto pending = weak.lock();
+        if (!pending) return;
         w->set_confirm_visible(false);
-        slots->cancel = nullptr;
+        pending->cancel = nullptr;
         // Taken out before it runs: it runs once, and may open the next question.
-        auto action = std::exchange(slots->accept, nullptr);
+        auto action = std::exchange(pending->accept, nullptr);
         if (action) action();
     });
     window.on_confirm_cancel([weak, w] {
-        auto slots = weak.lock();
-        if (!slots) return;
-        slots->accept = nullptr;
+        auto pending = weak.lock();
+        if (!pending) return;
+        pending->accept = nullptr;
         w->set_confirm_visible(false);
-        auto action = std::exchange(slots->cancel, nullptr);
+        auto action = std::exchange(pending->cancel, nullptr);
         if (action) action();
     });
 }
