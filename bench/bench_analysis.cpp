@@ -37,10 +37,10 @@ void BM_FrameAnalysis(benchmark::State& state) {
     const std::vector<float> x = test_signal(rate, seconds);
     const std::size_t chunk = rate / 10;
     for (auto _ : state) {
-        FrameAnalyzer an = new_frame_analyzer(rate);
+        FrameAnalyzer an(rate);
         for (std::size_t pos = 0; pos < x.size(); pos += chunk)
-            frame_analyzer_push(an, std::span(x).subspan(pos, std::min(chunk, x.size() - pos)));
-        FrameFeatures f = frame_analyzer_finish(std::move(an));
+            an.push(std::span(x).subspan(pos, std::min(chunk, x.size() - pos)));
+        FrameFeatures f = std::move(an).finish();
         benchmark::DoNotOptimize(f.rms.data());
     }
     state.counters["audio_s_per_s"] =
@@ -52,9 +52,9 @@ BENCHMARK(BM_FrameAnalysis)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecon
 void BM_ClassifyBlocksHour(benchmark::State& state) {
     const std::uint32_t rate = 48000;
     const std::vector<float> x = test_signal(rate, 60.0);
-    FrameAnalyzer an = new_frame_analyzer(rate);
-    for (int minute = 0; minute < 60; ++minute) frame_analyzer_push(an, x);
-    const FrameFeatures f = frame_analyzer_finish(std::move(an));
+    FrameAnalyzer an(rate);
+    for (int minute = 0; minute < 60; ++minute) an.push(x);
+    const FrameFeatures f = std::move(an).finish();
     const float fps = frames_per_second(rate);
     for (auto _ : state) {
         std::vector<BlockFeatureVector> v = classify_blocks(f, 36000 - 3, 200, fps);

@@ -95,11 +95,10 @@ void BM_KWeightedMeter_OneChannel(benchmark::State& state) {
     std::vector<float> left(kFrames);
     for (std::size_t i = 0; i < kFrames; ++i) left[i] = x[2 * i];
     for (auto _ : state) {
-        auto meter = tovu::loudness::k_weighted_meter_new(kRate);
+        tovu::loudness::KWeightedMeter meter(kRate);
         for (std::size_t i = 0; i < kFrames; i += 4096)
-            tovu::loudness::k_weighted_meter_push(meter,
-                                                  std::span(left).subspan(i, std::min<std::size_t>(4096, kFrames - i)));
-        benchmark::DoNotOptimize(meter.block_mean_squares.data());
+            meter.push(std::span(left).subspan(i, std::min<std::size_t>(4096, kFrames - i)));
+        benchmark::DoNotOptimize(meter.block_mean_squares().data());
     }
     set_frames_processed(state);
 }

@@ -344,9 +344,9 @@ int run(int argc, char** argv) {
     // 18. Window.
     int qt_argc = argc;
     auto app = create_ui_application(qt_argc, argv);
-    if (!app) stop("Fenster konnte nicht erstellt werden", app.error().message);
+    if (!app) stop("Fenster konnte nicht erstellt werden", app.error().message());
     auto created_window = VerazedWindow::create();
-    if (!created_window) stop("Fenster konnte nicht erstellt werden", created_window.error().message);
+    if (!created_window) stop("Fenster konnte nicht erstellt werden", created_window.error().message());
     std::unique_ptr<VerazedWindow> window = std::move(*created_window);
     if (auto saved = load_saved_window_state()) {
         log::info(kTarget, "Fensterzustand geladen: {}x{} @ ({},{})", saved->width, saved->height, saved->x, saved->y);
@@ -405,7 +405,7 @@ int run(int argc, char** argv) {
 
     // 22. Tray, timers, close request, show-window watch, signals.
     auto created_tray = VerazedTrayIcon::create();
-    if (!created_tray) stop("Tray-Icon konnte nicht erstellt werden", created_tray.error().message);
+    if (!created_tray) stop("Tray-Icon konnte nicht erstellt werden", created_tray.error().message());
     std::unique_ptr<VerazedTrayIcon> tray = std::move(*created_tray);
     tray->on_show_window([weak] {
         if (VerazedWindow* w = weak.get()) (void)w->show();
@@ -434,7 +434,7 @@ int run(int argc, char** argv) {
 
     // 23. Show the window and run the event loop.
     log::info(kTarget, "Verazed-Fenster wird geöffnet");
-    if (auto shown = window->show(); !shown) stop("Fenster konnte nicht angezeigt werden", shown.error().message);
+    if (auto shown = window->show(); !shown) stop("Fenster konnte nicht angezeigt werden", shown.error().message());
     QCoreApplication::exec();
 
     // Orderly shutdown: the audio thread writes its last cycle and stops,

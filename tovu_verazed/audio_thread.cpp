@@ -242,7 +242,7 @@ private:
 
     void restart_stream_now(bool after_error) {
         empty_cycles_ = 0;
-        audio::AudioResult<void> result;
+        VoidResult result;
         std::uint16_t changed_channels = 0;
         {
             auto& dev = *ctx_.device;
@@ -415,9 +415,9 @@ private:
         if (writer) {
             if (auto r = capture::write_raw_frames(*writer, pad_pending_, frame_bytes, bytes); !r) {
                 if (preroll)
-                    log::error(kTarget, "Fehler beim Schreiben des Prerolls: {}", r.error().message);
+                    log::error(kTarget, "Fehler beim Schreiben des Prerolls: {}", r.error().message());
                 else
-                    log::error(kTarget, "Fehler beim Schreiben der Rohdaten: {}", r.error().message);
+                    log::error(kTarget, "Fehler beim Schreiben der Rohdaten: {}", r.error().message());
                 pad_pending_ = true;
                 shm_bump_counter(header_.write_error_count);
             }
@@ -455,7 +455,7 @@ private:
         ctx_.raw_writer->with([&](std::optional<capture::RawWriter>& writer) {
             if (!writer) return;
             if (auto r = writer->flush(); !r) {
-                log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message);
+                log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message());
                 pad_pending_ = true;
                 shm_bump_counter(header_.write_error_count);
             }

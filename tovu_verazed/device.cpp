@@ -165,7 +165,7 @@ void RawSession::change_locked(std::optional<capture::RawWriter>& writer, const 
         // goes out into the file set aside, with the data of its format.
         if (set_raw_file_aside_for_format(raw, old, next, header) && writer) {
             if (auto finished = writer->finish(); !finished) {
-                log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", finished.error().message);
+                log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", finished.error().message());
                 shm_bump_counter(header.write_error_count);
             }
             writer.reset();
@@ -231,7 +231,7 @@ void device_watcher(DeviceWatcherContext ctx) {
 void run_switch_thread(SwitchContext ctx) {
     log::info(kCallbacksTarget, "Switch-Thread: gestartet");
     log::info(kCallbacksTarget, "Switch-Thread: warte auf audio_lock...");
-    audio::AudioResult<void> result;
+    VoidResult result;
     std::uint16_t channels = 2;
     {
         std::lock_guard lock(ctx.device->audio_lock);

@@ -25,7 +25,7 @@ std::uint64_t unix_seconds_now() {
 }
 
 // Appends `bytes` zero bytes through the writer and flushes it.
-IoResult<void> write_silence(capture::RawWriter& writer, std::uint64_t bytes) {
+VoidResult write_silence(capture::RawWriter& writer, std::uint64_t bytes) {
     const std::vector<std::byte> zeros(std::min<std::uint64_t>(bytes, capture::kRawWriterBufferSize / 2));
     while (bytes > 0) {
         const std::size_t n = std::size_t(std::min<std::uint64_t>(bytes, zeros.size()));
@@ -40,7 +40,7 @@ constexpr int kAsideNames = 1000;
 
 }  // namespace
 
-IoResult<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from) {
+Result<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from) {
     const std::string stem = fmt::format("session.alt-{}", unix_seconds_now());
     for (int n = 1; n <= kAsideNames; ++n) {
         const std::string name = n == 1 ? stem + ".raw" : fmt::format("{}-{}.raw", stem, n);
@@ -51,14 +51,14 @@ IoResult<std::filesystem::path> move_raw_file_aside(const std::filesystem::path&
             // A file system without the no-replace rename: look, then rename.
             std::error_code ec;
             const bool taken = std::filesystem::exists(to, ec);
-            if (ec) return std::unexpected(make_io_error(ec));
+            if (ec) return std::unexpected(io_error(ec));
             if (taken) continue;
             if (::rename(from.c_str(), to.c_str()) == 0) return to;
-            return std::unexpected(make_io_error_errno(errno));
+            return std::unexpected(io_error_errno(errno));
         }
-        if (err != EEXIST) return std::unexpected(make_io_error_errno(err));
+        if (err != EEXIST) return std::unexpected(io_error_errno(err));
     }
-    return std::unexpected(make_io_error_errno(EEXIST));
+    return std::unexpected(io_error_errno(EEXIST));
 }
 
 bool set_raw_file_aside_for_format(const std::filesystem::path& raw, const config::RawSessionFormat& old,
@@ -68,7 +68,7 @@ bool set_raw_file_aside_for_format(const std::filesystem::path& raw, const confi
         log::error(kTarget,
                    "Raw-Datei mit abweichendem Format konnte nicht beiseitegelegt werden ({}) – Weiterschreiben "
                    "macht {} unlesbar!",
-                   moved.error().message, raw.string());
+                   moved.error().message(), raw.string());
         shm_bump_counter(header.write_error_count);
         return false;
     }
@@ -81,7 +81,7 @@ std::optional<capture::RawWriter> open_raw_writer(const std::filesystem::path& r
     auto opened = capture::RawWriter::open_append(raw);
     if (!opened) {
         log::error(kTarget, "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!",
-                   raw.string(), opened.error().message);
+                   raw.string(), opened.error().message());
         shm_bump_counter(header.write_error_count);
         return std::nullopt;
     }
@@ -93,7 +93,7 @@ std::optional<capture::RawWriter> open_raw_writer(const std::filesystem::path& r
 void write_session_format(const std::filesystem::path& session_dir, const config::RawSessionFormat& format) {
     const std::filesystem::path path = session_dir / config::kRawSessionFormatFile;
     if (auto written = capture::write_raw_session_format(format, path); !written)
-        log::warn(kTarget, "Format-Sidecar {} nicht schreibbar: {}", path.string(), written.error().message);
+        log::warn(kTarget, "Format-Sidecar {} nicht schreibbar: {}", path.string(), written.error().message());
 }
 
 PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
@@ -126,7 +126,7 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
                   silence, format.channels, out.existing_length);
         if (out.writer) {
             if (auto r = write_silence(*out.writer, silence); !r) {
-                log::error(kTarget, "Stille in Raw-Datei schreiben fehlgeschlagen: {}", r.error().message);
+                log::error(kTarget, "Stille in Raw-Datei schreiben fehlgeschlagen: {}", r.error().message());
                 shm_bump_counter(header.write_error_count);
                 out.pad_pending = true;
             }
@@ -143,7 +143,7 @@ bool finish_raw_writer(RawWriterSlot& slot, const ShmMapping* shm) {
         if (!writer) return true;
         if (auto r = writer->finish(); !r) {
             log::error(kTarget, "Rohdaten konnten beim Beenden nicht vollständig geschrieben werden: {}",
-                       r.error().message);
+                       r.error().message());
             if (shm) shm_bump_counter(shm->header().write_error_count);
             return false;
         }

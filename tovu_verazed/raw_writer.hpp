@@ -26,7 +26,7 @@ inline constexpr std::uint64_t kRestartSilenceSecs = 5;
 // Moves the raw file `from` aside to session.alt-<seconds since 1970>.raw in
 // its folder. An existing file is never replaced: "session.alt-<s>-2.raw",
 // "-3", ... follow. Returns the new path.
-IoResult<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from);
+Result<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from);
 
 // Sets the raw file aside because its data has format `old` and what follows
 // has format `next`; logs the change, or logs and counts a write error when the

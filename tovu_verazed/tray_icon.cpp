@@ -31,9 +31,9 @@ VerazedTrayIcon::~VerazedTrayIcon() {
     menu_.reset();
 }
 
-std::expected<std::unique_ptr<VerazedTrayIcon>, UiError> VerazedTrayIcon::create() {
+Result<std::unique_ptr<VerazedTrayIcon>> VerazedTrayIcon::create() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-        return std::unexpected(UiError{"Kein Qt-Anwendungsobjekt für das Tray-Icon vorhanden"});
+        return std::unexpected(BaseError::ui("Kein Qt-Anwendungsobjekt für das Tray-Icon vorhanden"));
     }
     std::unique_ptr<VerazedTrayIcon> self(new VerazedTrayIcon());
     VerazedTrayIcon* raw = self.get();

@@ -43,8 +43,8 @@ public:
 
     // Sets up the icon (visible from here on) and its menu. Needs the
     // QApplication (create_ui_application) on the calling thread; fails with a
-    // UiError when there is none.
-    static std::expected<std::unique_ptr<VerazedTrayIcon>, UiError> create();
+    // the Ui case when there is none.
+    static Result<std::unique_ptr<VerazedTrayIcon>> create();
     ~VerazedTrayIcon() override;
 
     // Whether the desktop offers a system tray right now (a tray host on the

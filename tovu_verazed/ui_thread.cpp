@@ -16,13 +16,13 @@ bool env_set(const char* name) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<QApplication>, UiError> create_ui_application(int& argc, char** argv) {
+Result<std::unique_ptr<QApplication>> create_ui_application(int& argc, char** argv) {
     if (QCoreApplication::instance() != nullptr) {
-        return std::unexpected(UiError{"Es existiert bereits ein Qt-Anwendungsobjekt"});
+        return std::unexpected(BaseError::ui("Es existiert bereits ein Qt-Anwendungsobjekt"));
     }
     if (!env_set("QT_QPA_PLATFORM") && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
         return std::unexpected(
-            UiError{"Keine grafische Anzeige verfügbar (weder DISPLAY noch WAYLAND_DISPLAY gesetzt)"});
+            BaseError::ui("Keine grafische Anzeige verfügbar (weder DISPLAY noch WAYLAND_DISPLAY gesetzt)"));
     }
     auto app = std::make_unique<QApplication>(argc, argv);
     // Hiding the window to the tray must not end the program.

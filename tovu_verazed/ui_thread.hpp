@@ -21,7 +21,6 @@
 #include <QStringList>
 #include <QThread>
 
-#include <expected>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -31,13 +30,9 @@
 #include <utility>
 #include <vector>
 
-namespace tovu::verazed {
+#include "tovu/core/error.hpp"
 
-// A failure of the user-interface platform (no display, no Qt application,
-// markup that does not load, a window that cannot be created).
-struct UiError {
-    std::string message;
-};
+namespace tovu::verazed {
 
 // A text argument: UTF-8 (std::string, std::string_view, C string) or QString.
 class UiText {
@@ -73,12 +68,13 @@ void call_handler(const Fn& handler, Args&&... args) {
 }
 
 // Creates the application object for the window and the tray icon. Fails with
-// a UiError instead of aborting when no graphical display is configured at all
+// the Ui case of BaseError (a failure of the user-interface platform)
+// instead of aborting when no graphical display is configured at all
 // (neither QT_QPA_PLATFORM, DISPLAY nor WAYLAND_DISPLAY is set). The returned
 // application does not quit when its last window is hidden or closed: the
 // capture program ends only on an explicit quit (QCoreApplication::quit()).
 // `argc` and `argv` must outlive the application (pass main's own).
-std::expected<std::unique_ptr<QApplication>, UiError> create_ui_application(int& argc, char** argv);
+Result<std::unique_ptr<QApplication>> create_ui_application(int& argc, char** argv);
 
 // True on the thread that runs the application's event loop (the UI thread).
 // False when there is no application object.

@@ -35,7 +35,7 @@ void show_update_entry(VerazedTrayIcon& tray, bool ready, const std::string& tex
 void apply_update_result(const UiWeak<VerazedTrayIcon>& tray, std::atomic<bool>& update_found,
                          const UpdateCheckResult& result, bool from_tray) {
     if (!result) {
-        log::info(kTarget, "Update-Prüfung fehlgeschlagen: {}", result.error());
+        log::info(kTarget, "Update-Prüfung fehlgeschlagen: {}", result.error().to_string());
         return;
     }
     if (!*result) {
@@ -55,7 +55,7 @@ void tray_update_worker(std::shared_ptr<std::atomic<bool>> update_found, UiWeak<
     // could not verify against the release's published checksum.
     auto installed = update::install_update(kProgramName, kRunningVersion, kUpdateTarget);
     if (!installed) {
-        log::warn(kTarget, "Update fehlgeschlagen: {}", installed.error());
+        log::warn(kTarget, "Update fehlgeschlagen: {}", installed.error().to_string());
         post_update_entry(tray, true, "Update fehlgeschlagen – erneut");
         return;
     }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <atomic>
-#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +21,7 @@ namespace tovu::verazed {
 inline constexpr std::string_view kRunningVersion = TOVU_VERSION;
 inline constexpr std::string_view kUpdateTarget = "x86_64-unknown-linux-gnu";
 
-using UpdateCheckResult = std::expected<std::optional<update::UpdateInfo>, std::string>;
+using UpdateCheckResult = Result<std::optional<update::UpdateInfo>>;
 
 // Installs the handlers of the update and about entries and starts the
 // check at start. Returns the flag `update_found` (a newer release is known

@@ -44,25 +44,27 @@ VerazedWindow::~VerazedWindow() {
     engine_.reset();
 }
 
-std::expected<std::unique_ptr<VerazedWindow>, UiError> VerazedWindow::create() {
+Result<std::unique_ptr<VerazedWindow>> VerazedWindow::create() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-        return std::unexpected(UiError{"Kein Qt-Anwendungsobjekt für das Fenster vorhanden"});
+        return std::unexpected(BaseError::ui("Kein Qt-Anwendungsobjekt für das Fenster vorhanden"));
     }
     std::unique_ptr<VerazedWindow> self(new VerazedWindow());
     self->engine_ = std::make_unique<QQmlEngine>();
     QQmlComponent component(self->engine_.get(), QUrl(QString::fromLatin1(kWindowQml)));
     if (component.isError()) {
-        return std::unexpected(UiError{"Fenster kann nicht geladen werden: " + component.errorString().toStdString()});
+        return std::unexpected(
+            BaseError::ui("Fenster kann nicht geladen werden: " + component.errorString().toStdString()));
     }
     QObject* root = component.createWithInitialProperties(
         {{QStringLiteral("verazed"), QVariant::fromValue(static_cast<QObject*>(self.get()))}});
     if (root == nullptr) {
-        return std::unexpected(UiError{"Fenster kann nicht erzeugt werden: " + component.errorString().toStdString()});
+        return std::unexpected(
+            BaseError::ui("Fenster kann nicht erzeugt werden: " + component.errorString().toStdString()));
     }
     auto* window = qobject_cast<QQuickWindow*>(root);
     if (window == nullptr) {
         delete root;
-        return std::unexpected(UiError{"Fenster-Markup liefert kein Fenster"});
+        return std::unexpected(BaseError::ui("Fenster-Markup liefert kein Fenster"));
     }
     self->window_ = window;
     window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));
@@ -72,11 +74,11 @@ std::expected<std::unique_ptr<VerazedWindow>, UiError> VerazedWindow::create() {
 
 // ---- the top-level window ------------------------------------------------
 
-std::expected<void, UiError> VerazedWindow::show() {
-    if (window_.isNull()) return std::unexpected(UiError{"Fenster existiert nicht mehr"});
+VoidResult VerazedWindow::show() {
+    if (window_.isNull()) return std::unexpected(BaseError::ui("Fenster existiert nicht mehr"));
     window_->create();
     if (window_->handle() == nullptr) {
-        return std::unexpected(UiError{"Fenster kann auf dieser Anzeige nicht angelegt werden"});
+        return std::unexpected(BaseError::ui("Fenster kann auf dieser Anzeige nicht angelegt werden"));
     }
     clear_minimized();
     window_->show();

@@ -103,9 +103,9 @@ public:
 
     // Loads the window; it stays invisible until show(). Needs the Qt
     // application object (create_ui_application) on the calling thread, which
-    // becomes the UI thread. Fails with a UiError when there is none or the
+    // becomes the UI thread. Fails with the Ui case when there is none or the
     // window cannot be built.
-    static std::expected<std::unique_ptr<VerazedWindow>, UiError> create();
+    static Result<std::unique_ptr<VerazedWindow>> create();
     ~VerazedWindow() override;
 
     // A weak handle for closures posted from other threads.
@@ -115,7 +115,7 @@ public:
     // The Qt window itself, for anything not covered below.
     QQuickWindow* window() const { return window_; }
     // Makes the window visible, clears a minimised state and raises it.
-    std::expected<void, UiError> show();
+    VoidResult show();
     void hide();
     bool is_visible() const;
     bool is_minimized() const;

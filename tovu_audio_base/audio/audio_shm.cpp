@@ -25,7 +25,7 @@ struct ShmMappingAccess {
 namespace {
 
 BaseError shm_error(std::string_view what, int err) {
-    return BaseError::shm(fmt::format("{}: {}", what, make_io_error_errno(err).message));
+    return BaseError::shm(fmt::format("{}: {}", what, io_error_errno(err).message()));
 }
 
 // Closes the descriptor of a half-made mapping and gives the error of the

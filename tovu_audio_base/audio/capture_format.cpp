@@ -10,7 +10,7 @@
 
 namespace tovu::capture {
 
-IoResult<void> write_raw_session_format(const config::RawSessionFormat& format, const std::filesystem::path& path) {
+VoidResult write_raw_session_format(const config::RawSessionFormat& format, const std::filesystem::path& path) {
     return write_file_atomic(path, dump_json_pretty(config::to_json_value(format)));
 }
 

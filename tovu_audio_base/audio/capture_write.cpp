@@ -26,9 +26,9 @@ constexpr std::string_view kTarget = "tovu_verazed::audio_thread";
 
 RawWriter::RawWriter(int fd, std::size_t buffer_size) : fd_(fd), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
 
-IoResult<RawWriter> RawWriter::open_append(const std::filesystem::path& path, std::size_t buffer_size) {
+Result<RawWriter> RawWriter::open_append(const std::filesystem::path& path, std::size_t buffer_size) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(make_io_error_errno(errno));
+    if (fd < 0) return std::unexpected(io_error_errno(errno));
     return RawWriter(fd, buffer_size);
 }
 
@@ -56,7 +56,7 @@ void RawWriter::close_fd() noexcept {
     fd_ = -1;
 }
 
-IoResult<void> RawWriter::flush() {
+VoidResult RawWriter::flush() {
     if (used_ == 0) return {};
     std::size_t written = 0;
     auto r = write_all_fd(fd_, std::span(buffer_.data(), used_), &written);
@@ -68,13 +68,13 @@ IoResult<void> RawWriter::flush() {
     return r;
 }
 
-IoResult<void> RawWriter::finish() {
+VoidResult RawWriter::finish() {
     if (auto r = flush(); !r) return r;
-    if (::fdatasync(fd_) < 0 && errno != EINVAL && errno != EROFS) return std::unexpected(make_io_error_errno(errno));
+    if (::fdatasync(fd_) < 0 && errno != EINVAL && errno != EROFS) return std::unexpected(io_error_errno(errno));
     return {};
 }
 
-IoResult<void> RawWriter::write(std::span<const std::byte> bytes) {
+VoidResult RawWriter::write(std::span<const std::byte> bytes) {
     if (bytes.size() > buffer_.size() - used_) {
         if (auto r = flush(); !r) return r;
     }
@@ -84,18 +84,18 @@ IoResult<void> RawWriter::write(std::span<const std::byte> bytes) {
     return {};
 }
 
-IoResult<void> RawWriter::write_direct(std::span<const std::byte> bytes) {
+VoidResult RawWriter::write_direct(std::span<const std::byte> bytes) {
     return write_all_fd(fd_, bytes);
 }
 
-IoResult<std::uint64_t> RawWriter::file_size() const {
+Result<std::uint64_t> RawWriter::file_size() const {
     struct stat st {};
-    if (::fstat(fd_, &st) < 0) return std::unexpected(make_io_error_errno(errno));
+    if (::fstat(fd_, &st) < 0) return std::unexpected(io_error_errno(errno));
     return std::uint64_t(st.st_size);
 }
 
-IoResult<void> write_raw_frames(RawWriter& writer, bool& pad_pending, std::size_t frame_bytes,
-                                std::span<const std::byte> bytes) {
+VoidResult write_raw_frames(RawWriter& writer, bool& pad_pending, std::size_t frame_bytes,
+                            std::span<const std::byte> bytes) {
     if (pad_pending) {
         if (frame_bytes == 0) frame_bytes = 4;
         if (auto r = writer.flush(); !r) return r;

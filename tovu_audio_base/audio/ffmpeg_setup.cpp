@@ -56,13 +56,13 @@ std::optional<fs::path> ffmpeg_path_if_exists() {
     return std::nullopt;
 }
 
-std::expected<fs::path, std::string> install_ffmpeg(bool force) {
+Result<fs::path> install_ffmpeg(bool force) {
     fs::path local = ffmpeg_local_path();
     if (!force && path_exists(local)) {
         log::info(kTarget, "ffmpeg bereits installiert: {}", local.string());
         return local;
     }
-    return std::unexpected(std::string(
+    return std::unexpected(BaseError::ffmpeg(
         "Automatische ffmpeg-Installation ist nur unter Windows verfügbar. Bitte ffmpeg über die Paketverwaltung "
         "installieren (z. B. `sudo apt install ffmpeg`)."));
 }

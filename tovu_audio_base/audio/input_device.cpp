@@ -88,11 +88,12 @@ float lsb_amplitude_of(SampleFormat format) {
     }
 }
 
-AudioResult<void> open_device(DeviceState& state, std::string_view name) {
+VoidResult open_device(DeviceState& state, std::string_view name) {
     log::debug(kTarget, "open_device: Starte Geräte-Scan für '{}'", name);
     auto devices = list_devices(Direction::Capture);
     if (!devices)
-        return std::unexpected(AudioError::other(fmt::format("Geräte-Scan fehlgeschlagen: {}", devices.error())));
+        return std::unexpected(
+            BaseError::audio(fmt::format("Geräte-Scan fehlgeschlagen: {}", devices.error().message())));
     log::debug(kTarget, "open_device: Geräte-Scan abgeschlossen");
     for (const Device& d : *devices) {
         if (!device_matches_name(d, name)) continue;
@@ -100,20 +101,21 @@ AudioResult<void> open_device(DeviceState& state, std::string_view name) {
         return start_stream(state, d);
     }
     log::warn(kTarget, "open_device: Gerät '{}' nicht gefunden", name);
-    return std::unexpected(AudioError::no_device());
+    return std::unexpected(BaseError::no_device());
 }
 
-AudioResult<void> open_default_device(DeviceState& state) {
+VoidResult open_default_device(DeviceState& state) {
     auto d = default_device(Direction::Capture);
-    if (!d) return std::unexpected(AudioError::no_device());
+    if (!d) return std::unexpected(BaseError::no_device());
     return start_stream(state, *d);
 }
 
-AudioResult<void> start_stream(DeviceState& state, const Device& device) {
+VoidResult start_stream(DeviceState& state, const Device& device) {
     log::debug(kTarget, "start_stream: Lese Standardkonfiguration...");
     auto config = default_config(device, Direction::Capture);
     if (!config)
-        return std::unexpected(AudioError::stream(fmt::format("Keine Standardkonfiguration: {}", config.error())));
+        return std::unexpected(
+            BaseError::stream(fmt::format("Keine Standardkonfiguration: {}", config.error().message())));
     log::debug(kTarget, "start_stream: Standardkonfiguration gelesen");
 
     state.lsb_amplitude = lsb_amplitude_of(config->format);
@@ -128,7 +130,7 @@ AudioResult<void> start_stream(DeviceState& state, const Device& device) {
     state.device = device;
 
     if (!is_convertible(config->format))
-        return std::unexpected(AudioError::stream(fmt::format("Nicht unterstütztes Sample-Format: {}", format)));
+        return std::unexpected(BaseError::stream(fmt::format("Nicht unterstütztes Sample-Format: {}", format)));
 
     const bool is_f32 = config->format == SampleFormat::F32;
     std::shared_ptr<SampleQueue> samples = state.samples;
@@ -158,7 +160,8 @@ AudioResult<void> start_stream(DeviceState& state, const Device& device) {
 
     auto built = build_input_stream(device, *config, std::move(on_data), std::move(on_error));
     if (is_f32) log::info(kTarget, "start_stream: Eingabe-Stream (F32) gebaut, warte auf callbacks...");
-    if (!built) return std::unexpected(AudioError::stream(fmt::format("build_input_stream: {}", built.error())));
+    if (!built)
+        return std::unexpected(BaseError::stream(fmt::format("build_input_stream: {}", built.error().message())));
     if (!is_f32) log::debug(kTarget, "start_stream: Eingabe-Stream ({}) gebaut", format);
 
     // Room for kSampleQueueSeconds of this stream before blocks are dropped.
@@ -167,7 +170,7 @@ AudioResult<void> start_stream(DeviceState& state, const Device& device) {
 
     log::info(kTarget, "start_stream: play() aufgerufen – Stream läuft jetzt. Warte auf Audio-Callbacks...");
     if (auto played = built->play(); !played)
-        return std::unexpected(AudioError::stream(fmt::format("play fehlgeschlagen: {}", played.error())));
+        return std::unexpected(BaseError::stream(fmt::format("play fehlgeschlagen: {}", played.error().message())));
     log::info(kTarget, "start_stream: play() erfolgreich");
 
     state.stream.reset();
@@ -190,7 +193,7 @@ void close_stream(DeviceState& state) {
     state.device.reset();
 }
 
-AudioResult<void> restart_stream(DeviceState& state) {
+VoidResult restart_stream(DeviceState& state) {
     std::optional<std::string> name = state.device_name;
     std::optional<Device> kept = state.device;
     log::warn(kTarget, "restart_stream: Schließe defekten Stream...");
@@ -213,6 +216,9 @@ AudioResult<void> restart_stream(DeviceState& state) {
     // have changed); a device the host does not list is tried as kept.
     const Device* target = &*kept;
     auto devices = list_devices(Direction::Capture);
+    if (!devices)
+        log::warn(kTarget, "restart_stream: Geräteliste nicht lesbar ({}), nutze das gemerkte Gerät",
+                  devices.error().message());
     if (devices) {
         auto it = std::ranges::find_if(*devices, [&](const Device& d) { return d.id() == kept->id(); });
         if (it != devices->end()) target = &*it;
@@ -221,14 +227,14 @@ AudioResult<void> restart_stream(DeviceState& state) {
     return start_stream(state, *target);
 }
 
-AudioResult<void> switch_device(DeviceState& state, std::string_view name) {
+VoidResult switch_device(DeviceState& state, std::string_view name) {
     log::info(kTarget, "switch_device: Starte Wechsel zu '{}'", name);
     std::optional<Device> kept = state.device;
     close_stream(state);
     state.last_device.reset();
     log::debug(kTarget, "switch_device: close_stream abgeschlossen, öffne neues Gerät");
     auto result = open_device(state, name);
-    if (!result && result.error().kind() == AudioError::Kind::NoDevice && kept && device_matches_name(*kept, name)) {
+    if (!result && result.error().detail() == BaseError::Detail::NoDevice && kept && device_matches_name(*kept, name)) {
         log::info(kTarget,
                   "switch_device: Enumeration fehlgeschlagen (Output-Stream hält ASIO-Treiber), nutze gespeichertes "
                   "Device-Objekt direkt");

@@ -97,7 +97,7 @@ Json json_double(double v) {
 
 VoidResult save_json_file(const std::filesystem::path& dir, std::string_view file_name,
                           const std::function<Json()>& encode) {
-    if (auto r = create_dir_all(dir); !r) return std::unexpected(to_base_error(r.error()));
+    if (auto r = create_dir_all(dir); !r) return std::unexpected(r.error());
     std::string text;
     try {
         text = dump_json_pretty(encode());
@@ -106,7 +106,7 @@ VoidResult save_json_file(const std::filesystem::path& dir, std::string_view fil
     } catch (const nlohmann::json::exception& e) {
         return std::unexpected(BaseError::json(e.what()));
     }
-    if (auto r = write_file_atomic(dir / file_name, text); !r) return std::unexpected(to_base_error(r.error()));
+    if (auto r = write_file_atomic(dir / file_name, text); !r) return std::unexpected(r.error());
     return {};
 }
 

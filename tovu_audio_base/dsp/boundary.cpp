@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
 #include <limits>
+#include <numeric>
 
 namespace tovu::analysis {
 
@@ -50,7 +52,9 @@ std::optional<float> pause_level_db(std::span<const float> stretch) {
     const float t = sorted[p95_at] - 25.0f;
     const std::size_t k = static_cast<std::size_t>(
         std::partition_point(sorted.begin(), sorted.end(), [&](float v) { return !(v >= t); }) - sorted.begin());
-    return sorted[k + (n - k) / 2];
+    // With a percentile that is not a number no value is at or above t: the
+    // largest value stands in rather than one past the end.
+    return sorted[std::min(k + (n - k) / 2, n - 1)];
 }
 
 std::vector<BoundaryCandidate> refine_block_boundary(std::span<const float> env, std::uint64_t left_start,
@@ -178,6 +182,206 @@ std::optional<PauseSpan> find_pause_near(std::span<const float> env, float time_
                 break;
             }
         }
+    }
+    return span;
+}
+
+// ---------------------------------------------------------------------------
+// Pause search over one envelope, many times
+
+namespace {
+
+constexpr std::size_t kBlock = 64;
+
+// The order of the pause-level sort as an unsigned key: values that are not
+// numbers first, then ascending.
+std::uint32_t order_key(float v) {
+    if (std::isnan(v)) return 0;
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+float or_minus_inf(float v) {
+    return std::isnan(v) ? -std::numeric_limits<float>::infinity() : v;
+}
+
+std::vector<float> block_maxima(const std::vector<float>& v) {
+    std::vector<float> out((v.size() + kBlock - 1) / kBlock, -std::numeric_limits<float>::infinity());
+    for (std::size_t i = 0; i < v.size(); ++i) out[i / kBlock] = std::max(out[i / kBlock], v[i]);
+    return out;
+}
+
+// pause_level_db of growing (or shrinking) sets of envelope values, each in
+// O(log n): the values are ranked once in the sort order of pause_level_db,
+// and a Fenwick tree over the ranks counts which of them are in the set.
+class RankedSet {
+public:
+    explicit RankedSet(std::span<const float> values) : rank_(values.size()), tree_(values.size() + 1, 0) {
+        std::vector<std::uint32_t> order(values.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const std::uint32_t ka = order_key(values[a]), kb = order_key(values[b]);
+            return ka != kb ? ka < kb : a < b;
+        });
+        sorted_.resize(values.size());
+        for (std::size_t r = 0; r < order.size(); ++r) {
+            rank_[order[r]] = static_cast<std::uint32_t>(r);
+            sorted_[r] = values[order[r]];
+        }
+        top_ = std::bit_floor(std::max<std::size_t>(values.size(), 1));
+    }
+
+    void clear() {
+        std::fill(tree_.begin(), tree_.end(), 0);
+        count_ = 0;
+    }
+    void insert(std::size_t index) {
+        for (std::size_t i = rank_[index] + 1; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
+        ++count_;
+    }
+
+    // pause_level_db of the values in the set (not empty).
+    float pause_level() const {
+        const std::size_t n = count_;
+        const std::size_t p95_at = std::min(n - 1, static_cast<std::size_t>(static_cast<float>(n) * 0.95f));
+        const float t = nth(p95_at) - 25.0f;
+        // Values below t (and those that are not numbers) come first in the
+        // sort order: count the members among them.
+        const auto below = static_cast<std::size_t>(
+            std::partition_point(sorted_.begin(), sorted_.end(), [&](float v) { return !(v >= t); }) - sorted_.begin());
+        const std::size_t k = members_below(below);
+        return nth(std::min(k + (n - k) / 2, n - 1));
+    }
+
+private:
+    // Members with a rank below r.
+    std::size_t members_below(std::size_t r) const {
+        std::size_t sum = 0;
+        for (std::size_t i = r; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+        return sum;
+    }
+    // The value of the member at position i (from 0) in sort order.
+    float nth(std::size_t i) const {
+        std::size_t pos = 0;
+        std::size_t left = i + 1;  // members still to pass, this one included
+        for (std::size_t step = top_; step > 0; step >>= 1) {
+            if (pos + step < tree_.size() && tree_[pos + step] < left) {
+                pos += step;
+                left -= tree_[pos];
+            }
+        }
+        return sorted_[pos];  // ranks are 1-based in the tree
+    }
+
+    std::vector<std::uint32_t> rank_;
+    std::vector<float> sorted_;
+    std::vector<std::uint32_t> tree_;
+    std::size_t top_ = 1;
+    std::size_t count_ = 0;
+};
+
+std::vector<float> smallest_of_three(std::span<const float> e) {
+    std::vector<float> out(e.size() >= 2 ? e.size() - 2 : 0);
+    for (std::size_t o = 0; o < out.size(); ++o)
+        out[o] = std::min({or_minus_inf(e[o]), or_minus_inf(e[o + 1]), or_minus_inf(e[o + 2])});
+    return out;
+}
+
+std::vector<float> without_nan(std::span<const float> e) {
+    std::vector<float> out(e.size());
+    std::transform(e.begin(), e.end(), out.begin(), or_minus_inf);
+    return out;
+}
+
+}  // namespace
+
+PauseFinder::MaxSearch::MaxSearch(std::vector<float> v)
+    : values(std::move(v)), blocks(block_maxima(values)), groups(block_maxima(blocks)) {}
+
+std::optional<std::size_t> PauseFinder::MaxSearch::first_at_least(std::size_t from, float level) const {
+    const std::size_t n = values.size();
+    std::size_t i = from;
+    // Up to the end of the block, then block by block up to the end of the
+    // group, then group by group; descend into the first one that holds a
+    // value at or above the level.
+    for (; i < n && i % kBlock != 0; ++i)
+        if (values[i] >= level) return i;
+    if (i >= n) return std::nullopt;
+    std::size_t b = i / kBlock;
+    for (; b < blocks.size() && b % kBlock != 0; ++b)
+        if (blocks[b] >= level) break;
+    if (b < blocks.size() && b % kBlock == 0 && !(blocks[b] >= level)) {
+        std::size_t g = b / kBlock;
+        while (g < groups.size() && !(groups[g] >= level)) ++g;
+        if (g == groups.size()) return std::nullopt;
+        b = g * kBlock;
+        while (!(blocks[b] >= level)) ++b;
+    }
+    if (b >= blocks.size()) return std::nullopt;
+    for (i = b * kBlock; i < n; ++i)
+        if (values[i] >= level) return i;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> PauseFinder::MaxSearch::last_at_least(std::size_t before, float level) const {
+    std::size_t i = std::min(before, values.size());
+    for (; i > 0 && i % kBlock != 0; --i)
+        if (values[i - 1] >= level) return i - 1;
+    std::size_t b = i / kBlock;  // blocks before b remain
+    for (; b > 0 && b % kBlock != 0; --b)
+        if (blocks[b - 1] >= level) break;
+    if (b > 0 && b % kBlock == 0 && !(blocks[b - 1] >= level)) {
+        std::size_t g = b / kBlock;
+        while (g > 0 && !(groups[g - 1] >= level)) --g;
+        if (g == 0) return std::nullopt;
+        b = g * kBlock;
+        while (!(blocks[b - 1] >= level)) --b;
+    }
+    if (b == 0) return std::nullopt;
+    for (i = b * kBlock; i > (b - 1) * kBlock; --i)
+        if (values[i - 1] >= level) return i - 1;
+    return std::nullopt;
+}
+
+PauseFinder::PauseFinder(std::span<const float> envelope)
+    : envelope_(envelope.begin(), envelope.end()),
+      frames_(without_nan(envelope)),
+      onsets_(smallest_of_three(envelope)) {
+    const std::size_t n = envelope_.size();
+    if (n == 0) return;
+    left_level_.resize(n);
+    right_level_.resize(n);
+    RankedSet set(envelope_);
+    // Left of frame k: the frames before it, or frame 0 alone for k = 0.
+    set.insert(0);
+    left_level_[0] = set.pause_level();
+    for (std::size_t k = 1; k < n; ++k) {
+        left_level_[k] = set.pause_level();
+        set.insert(k);
+    }
+    set.clear();
+    for (std::size_t k = n; k-- > 0;) {
+        set.insert(k);
+        right_level_[k] = set.pause_level();
+    }
+}
+
+std::optional<PauseSpan> PauseFinder::find(float time_s) const {
+    const std::size_t n = envelope_.size();
+    if (n == 0) return std::nullopt;
+    const std::size_t k = frame_at(time_s, n);
+    const float left_level = left_level_[k], right_level = right_level_[k];
+    const float theta = std::max(left_level, right_level) - 10.0f;
+    if (theta <= kNoPauseBelow) return std::nullopt;
+    if (!(envelope_[k] < theta)) return std::nullopt;  // not in a pause
+
+    PauseSpan span;
+    if (const auto j = frames_.last_at_least(k, theta)) span.start_s = envelope_time_s(*j);
+    const float onset_level = std::max(right_level - 6.0f, theta);
+    if (const auto onset = onsets_.first_at_least(k + 1, onset_level)) {
+        span.end_s = envelope_time_s(*onset);
+    } else if (const auto j = frames_.first_at_least(k, theta)) {
+        span.end_s = envelope_time_s(*j);
     }
     return span;
 }

@@ -1,9 +1,13 @@
 #include "tovu/dsp/classify.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+
+#include "parallel.hpp"
+#include "tovu/dsp/fft.hpp"
 
 namespace tovu::analysis {
 
@@ -20,9 +24,8 @@ std::size_t to_index(float x) {
 }
 
 // Pitch of the dominant spectral peak between 60 Hz and 4 kHz, 0 when there is
-// none. `mag` holds the 1025 magnitudes of a 2048-point frame.
-float frame_pitch(const std::vector<float>& mag, float bin_hz) {
-    const std::size_t bins = mag.size();
+// none. `mag` holds the `bins` magnitudes of a 2048-point frame.
+float frame_pitch(const float* mag, std::size_t bins, float bin_hz) {
     if (bins < 3) return 0.0f;
     const float lo_f = std::max(std::ceil(60.0f / bin_hz), 1.0f);
     const float hi_f = std::min(std::floor(4000.0f / bin_hz), static_cast<float>(bins - 2));
@@ -48,91 +51,231 @@ float frame_pitch(const std::vector<float>& mag, float bin_hz) {
     return bin_hz * (static_cast<float>(k) + delta);
 }
 
-void analyse_frame(FrameAnalyzer& an, const float* x) {
-    // Level.
-    double sq = 0.0;
-    for (std::size_t i = 0; i < kFrameLen; ++i) sq += static_cast<double>(x[i]) * static_cast<double>(x[i]);
-    const float rms = static_cast<float>(std::sqrt(sq / static_cast<double>(kFrameLen)));
+constexpr std::size_t kBins = kFrameLen / 2 + 1;
+constexpr std::size_t kSumLanes = 8;  // independent partial sums: no serial chain of additions
 
-    // Zero crossings.
-    std::size_t crossings = 0;
-    for (std::size_t i = 1; i < kFrameLen; ++i) crossings += (x[i - 1] >= 0.0f) != (x[i] >= 0.0f);
-    const float zcr = static_cast<float>(crossings) / static_cast<float>(kFrameLen - 1);
+// The Hann window, the same for every rate.
+const std::array<float, kFrameLen>& hann_window() {
+    static const std::array<float, kFrameLen> w = [] {
+        std::array<float, kFrameLen> v{};
+        const float two_pi = 2.0f * std::numbers::pi_v<float>;
+        for (std::size_t i = 0; i < kFrameLen; ++i)
+            v[i] = 0.5f * (1.0f - std::cos(two_pi * static_cast<float>(i) / static_cast<float>(kFrameLen - 1)));
+        return v;
+    }();
+    return w;
+}
 
-    // Spectrum.
-    for (std::size_t i = 0; i < kFrameLen; ++i) an.work[i] = x[i] * an.window[i];
-    waveform::fft_magnitude(an.fft_plan, an.work, an.magnitudes);
-    const std::vector<float>& mag = an.magnitudes;
+double sum_lanes(const std::array<double, kSumLanes>& lanes) {
+    double s = 0.0;
+    for (double v : lanes) s += v;
+    return s;
+}
 
-    // Pitch.
-    const float bin_hz = static_cast<float>(an.sample_rate) * 0x1p-11f;
-    const float pitch = frame_pitch(mag, bin_hz);
-    const bool steady =
-        pitch > 0.0f && an.prev_pitch_hz > 0.0f && std::fabs(1200.0f * std::log2(pitch / an.prev_pitch_hz)) < 60.0f;
+// Level, crossings and windowed copy of one frame: the loops without a
+// spectrum, vectorised.
+__attribute__((target_clones("avx2", "default"))) double frame_energy(const float* x, const float* window,
+                                                                      float* windowed, std::size_t& crossings) {
+    std::array<double, kSumLanes> sq{};
+    for (std::size_t i = 0; i < kFrameLen; i += kSumLanes)
+        for (std::size_t l = 0; l < kSumLanes; ++l) sq[l] += static_cast<double>(x[i + l]) * static_cast<double>(x[i + l]);
+    std::size_t count = 0;
+    for (std::size_t i = 1; i < kFrameLen; ++i) count += (x[i - 1] >= 0.0f) != (x[i] >= 0.0f);
+    crossings = count;
+    for (std::size_t i = 0; i < kFrameLen; ++i) windowed[i] = x[i] * window[i];
+    return sum_lanes(sq);
+}
 
-    // Flux against the previous normalised spectrum.
-    double norm_sq = 0.0;
-    for (float m : mag) norm_sq += static_cast<double>(m) * static_cast<double>(m);
-    const double norm = std::sqrt(norm_sq);
-    float flux = 0.0f;
-    if (!(norm > static_cast<double>(kNormFloor))) {
-        an.prev_spectrum.clear();
-    } else {
-        const float nf = static_cast<float>(norm);
-        if (!an.prev_spectrum.empty()) {
-            const std::size_t bins = std::min(mag.size(), an.prev_spectrum.size());
-            double acc = 0.0;
-            for (std::size_t k = 0; k < bins; ++k) {
-                const float diff = mag[k] / nf - an.prev_spectrum[k];
-                if (diff > 0.0f) acc += static_cast<double>(diff) * static_cast<double>(diff);
-            }
-            flux = static_cast<float>(std::sqrt(acc));
+// Σ mag², then with the normalised spectrum S = mag / ‖mag‖: the flux
+// against `prev` (when given) and S written over `prev`.
+__attribute__((target_clones("avx2", "default"))) double spectrum_norm_sq(const float* mag) {
+    std::array<double, kSumLanes> sq{};
+    std::size_t k = 0;
+    for (; k + kSumLanes <= kBins; k += kSumLanes)
+        for (std::size_t l = 0; l < kSumLanes; ++l)
+            sq[l] += static_cast<double>(mag[k + l]) * static_cast<double>(mag[k + l]);
+    for (; k < kBins; ++k) sq[0] += static_cast<double>(mag[k]) * static_cast<double>(mag[k]);
+    return sum_lanes(sq);
+}
+
+__attribute__((target_clones("avx2", "default"))) double flux_and_store(const float* mag, float inverse_norm,
+                                                                        float* prev, bool has_prev) {
+    std::array<double, kSumLanes> acc{};
+    std::size_t k = 0;
+    for (; k + kSumLanes <= kBins; k += kSumLanes) {
+        for (std::size_t l = 0; l < kSumLanes; ++l) {
+            const float v = mag[k + l] * inverse_norm;
+            const float diff = has_prev ? v - prev[k + l] : 0.0f;
+            const double d = diff > 0.0f ? static_cast<double>(diff) : 0.0;
+            acc[l] += d * d;
+            prev[k + l] = v;
         }
-        an.prev_spectrum.resize(mag.size());
-        for (std::size_t k = 0; k < mag.size(); ++k) an.prev_spectrum[k] = mag[k] / nf;
     }
-
-    FrameFeatures& f = an.features;
-    f.rms.push_back(rms);
-    f.zcr.push_back(zcr);
-    f.spectral_flux.push_back(flux);
-    f.pitch_hz.push_back(pitch);
-    f.pitch_steady.push_back(steady);
-    an.prev_pitch_hz = pitch;
+    for (; k < kBins; ++k) {
+        const float v = mag[k] * inverse_norm;
+        const float diff = has_prev ? v - prev[k] : 0.0f;
+        const double d = diff > 0.0f ? static_cast<double>(diff) : 0.0;
+        acc[0] += d * d;
+        prev[k] = v;
+    }
+    return sum_lanes(acc);
 }
 
 }  // namespace
 
-FrameAnalyzer new_frame_analyzer(std::uint32_t sample_rate) {
-    FrameAnalyzer an;
-    an.sample_rate = sample_rate == 0 ? 1 : sample_rate;
-    an.window.resize(kFrameLen);
-    const float two_pi = 2.0f * std::numbers::pi_v<float>;
-    for (std::size_t i = 0; i < kFrameLen; ++i) {
-        an.window[i] = 0.5f * (1.0f - std::cos(two_pi * static_cast<float>(i) / static_cast<float>(kFrameLen - 1)));
+// One thread's FFT plan and scratch, and the state carried from frame to
+// frame: the previous frame's normalised spectrum and pitch.
+struct FrameAnalyzer::Kernel {
+    explicit Kernel(std::uint32_t rate) : bin_hz(static_cast<float>(rate) * 0x1p-11f) {}
+
+    void reset() {
+        has_prev_spectrum = false;
+        prev_pitch_hz = 0.0f;
     }
-    an.pending.reserve(2 * kFrameLen);
-    an.work.assign(kFrameLen, 0.0f);
-    an.magnitudes.reserve(kFrameLen / 2 + 1);
-    an.prev_spectrum.reserve(kFrameLen / 2 + 1);
-    return an;
+
+    void take_state_of(const Kernel& other) {
+        prev_spectrum = other.prev_spectrum;
+        has_prev_spectrum = other.has_prev_spectrum;
+        prev_pitch_hz = other.prev_pitch_hz;
+    }
+
+    // Analyses the frame at x and appends its values to `out` (when given).
+    void analyse(const float* x, FrameFeatures* out) {
+        std::size_t crossings = 0;
+        const double sq = frame_energy(x, hann_window().data(), plan.input(), crossings);
+        waveform::magnitudes_of_input(plan, magnitudes.data());
+        const float* mag = magnitudes.data();
+
+        const float pitch = frame_pitch(mag, kBins, bin_hz);
+        const bool steady =
+            pitch > 0.0f && prev_pitch_hz > 0.0f && std::fabs(1200.0f * std::log2(pitch / prev_pitch_hz)) < 60.0f;
+
+        // Flux against the previous normalised spectrum.
+        const double norm = std::sqrt(spectrum_norm_sq(mag));
+        float flux = 0.0f;
+        if (!(norm > static_cast<double>(kNormFloor))) {
+            has_prev_spectrum = false;
+        } else {
+            const float inverse = 1.0f / static_cast<float>(norm);
+            const double acc = flux_and_store(mag, inverse, prev_spectrum.data(), has_prev_spectrum);
+            if (has_prev_spectrum) flux = static_cast<float>(std::sqrt(acc));
+            has_prev_spectrum = true;
+        }
+        prev_pitch_hz = pitch;
+        if (out == nullptr) return;
+        out->rms.push_back(static_cast<float>(std::sqrt(sq / static_cast<double>(kFrameLen))));
+        out->zcr.push_back(static_cast<float>(crossings) / static_cast<float>(kFrameLen - 1));
+        out->spectral_flux.push_back(flux);
+        out->pitch_hz.push_back(pitch);
+        out->pitch_steady.push_back(steady);
+    }
+
+    waveform::FftPlan plan{kFrameLen};
+    std::array<float, kBins> magnitudes{};
+    std::array<float, kBins> prev_spectrum{};
+    bool has_prev_spectrum = false;
+    float prev_pitch_hz = 0.0f;
+    float bin_hz;
+};
+
+namespace {
+
+constexpr std::size_t kMinSliceFrames = 64;
+
+void append(FrameFeatures& to, FrameFeatures&& from) {
+    to.rms.insert(to.rms.end(), from.rms.begin(), from.rms.end());
+    to.zcr.insert(to.zcr.end(), from.zcr.begin(), from.zcr.end());
+    to.spectral_flux.insert(to.spectral_flux.end(), from.spectral_flux.begin(), from.spectral_flux.end());
+    to.pitch_hz.insert(to.pitch_hz.end(), from.pitch_hz.begin(), from.pitch_hz.end());
+    to.pitch_steady.insert(to.pitch_steady.end(), from.pitch_steady.begin(), from.pitch_steady.end());
 }
 
-void frame_analyzer_push(FrameAnalyzer& an, std::span<const float> samples) {
-    if (samples.empty()) return;
-    an.pending.insert(an.pending.end(), samples.begin(), samples.end());
-    // Walk the frames by offset and drop the consumed samples once, so that a
-    // large push costs no repeated shifting of what is still pending.
-    std::size_t off = 0;
-    while (an.pending.size() - off >= kFrameLen) {
-        analyse_frame(an, an.pending.data() + off);
-        off += kFrameHop;
-    }
-    if (off > 0) an.pending.erase(an.pending.begin(), an.pending.begin() + static_cast<std::ptrdiff_t>(off));
+void reserve_more(FrameFeatures& f, std::size_t more) {
+    const std::size_t n = f.size() + more;
+    f.rms.reserve(n);
+    f.zcr.reserve(n);
+    f.spectral_flux.reserve(n);
+    f.pitch_hz.reserve(n);
+    f.pitch_steady.reserve(n);
 }
 
-FrameFeatures frame_analyzer_finish(FrameAnalyzer&& an) {
-    return std::move(an.features);
+}  // namespace
+
+FrameAnalyzer::FrameAnalyzer(std::uint32_t sample_rate, unsigned threads)
+    : sample_rate_(sample_rate == 0 ? 1 : sample_rate), threads_(dsp_detail::resolve_threads(threads)) {
+    pending_.reserve(kFrameLen);
+    kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
+}
+
+FrameAnalyzer::~FrameAnalyzer() = default;
+FrameAnalyzer::FrameAnalyzer(FrameAnalyzer&&) noexcept = default;
+FrameAnalyzer& FrameAnalyzer::operator=(FrameAnalyzer&&) noexcept = default;
+
+void FrameAnalyzer::push(std::span<const float> samples) {
+    const std::size_t p = pending_.size();  // always below one frame
+    const std::size_t total = p + samples.size();
+    if (total < kFrameLen) {
+        pending_.insert(pending_.end(), samples.begin(), samples.end());
+        return;
+    }
+    const std::size_t frames = (total - kFrameLen) / kFrameHop + 1;
+    reserve_more(features_, frames);
+
+    // Frames that begin in the pending samples are put together first; the
+    // others lie wholly in `samples` and are read in place.
+    std::size_t j = 0;
+    std::array<float, kFrameLen> joined;
+    for (; j < frames && j * kFrameHop < p; ++j) {
+        const std::size_t from_pending = p - j * kFrameHop;
+        std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(j * kFrameHop), pending_.end(), joined.begin());
+        std::copy_n(samples.begin(), kFrameLen - from_pending, joined.begin() + static_cast<std::ptrdiff_t>(from_pending));
+        kernels_[0]->analyse(joined.data(), &features_);
+    }
+    if (j < frames) analyse_run(samples.data() + (j * kFrameHop - p), frames - j);
+
+    const std::size_t consumed = frames * kFrameHop;  // position of the next frame
+    if (consumed >= p) {
+        pending_.assign(samples.begin() + static_cast<std::ptrdiff_t>(consumed - p), samples.end());
+    } else {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(consumed));
+        pending_.insert(pending_.end(), samples.begin(), samples.end());
+    }
+}
+
+// Frames `first` + i·1024, i < count, all within the caller's samples.
+void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
+    const std::size_t slices = std::min<std::size_t>(threads_, count / kMinSliceFrames);
+    if (slices <= 1) {
+        for (std::size_t i = 0; i < count; ++i) kernels_[0]->analyse(first + i * kFrameHop, &features_);
+        return;
+    }
+    while (kernels_.size() < slices) kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
+    std::vector<FrameFeatures> parts(slices);
+    dsp_detail::parallel_for(slices, threads_, [&](std::size_t s) {
+        const std::size_t a = count * s / slices, b = count * (s + 1) / slices;
+        Kernel& k = *kernels_[s];
+        if (s > 0) {
+            // The frame before the stretch gives the spectrum and pitch its
+            // first frame is compared with.
+            k.reset();
+            k.analyse(first + (a - 1) * kFrameHop, nullptr);
+        }
+        FrameFeatures& part = parts[s];
+        reserve_more(part, b - a);
+        for (std::size_t i = a; i < b; ++i) k.analyse(first + i * kFrameHop, &part);
+    });
+    for (auto& part : parts) append(features_, std::move(part));
+    kernels_[0]->take_state_of(*kernels_[slices - 1]);
+}
+
+FrameFeatures FrameAnalyzer::finish() && {
+    return std::move(features_);
+}
+
+FrameFeatures analyse_frames(std::span<const float> samples, std::uint32_t sample_rate, unsigned threads) {
+    FrameAnalyzer analyzer(sample_rate, threads);
+    analyzer.push(samples);
+    return std::move(analyzer).finish();
 }
 
 float frames_per_second(std::uint32_t sample_rate) {
@@ -148,8 +291,10 @@ std::pair<double, double> modulation_band_energy(std::span<const float> y, float
     std::vector<float> centred(std::min(y.size(), kLen));
     for (std::size_t i = 0; i < centred.size(); ++i) centred[i] = y[i] - mean;
 
-    waveform::FftPlan plan(kLen);
-    const std::vector<float> mag = waveform::fft_magnitude(plan, centred);
+    // One plan per thread, made on first use.
+    thread_local waveform::FftPlan plan(kLen);
+    thread_local std::vector<float> mag;
+    waveform::fft_magnitude(plan, centred, mag);
     double band = 0.0;
     double total = 0.0;
     for (std::size_t k = 1; k <= kLen / 2; ++k) {

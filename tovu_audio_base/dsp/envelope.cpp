@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "block_mean_squares.hpp"
 #include "tovu/dsp/loudness.hpp"
 
 namespace tovu::analysis {
@@ -12,15 +13,11 @@ std::size_t envelope_block_len(std::uint32_t sample_rate) {
     return len < 1.0 ? 1 : static_cast<std::size_t>(len);
 }
 
-MeanSquareBlocks mean_square_blocks_new(std::uint32_t sample_rate) {
-    MeanSquareBlocks acc;
-    acc.block_len = envelope_block_len(sample_rate);
-    return acc;
-}
+MeanSquareBlocks::MeanSquareBlocks(std::uint32_t sample_rate) : block_len_(envelope_block_len(sample_rate)) {}
 
-void mean_square_blocks_push(MeanSquareBlocks& acc, std::span<const float> samples) {
-    loudness::push_block_mean_squares(samples, acc.block_len, acc.block_sum, acc.block_count, acc.mean_squares,
-                                      [](float x) { return static_cast<double>(x); });
+void MeanSquareBlocks::push(std::span<const float> samples) {
+    dsp_detail::push_block_mean_squares(samples, block_len_, block_sum_, block_count_, mean_squares_,
+                                        [](float x) { return static_cast<double>(x); });
 }
 
 std::vector<float> envelope_db(std::span<const double> mean_squares, std::size_t first, std::size_t last) {

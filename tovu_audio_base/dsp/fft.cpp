@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <mutex>
@@ -25,17 +26,23 @@ std::mutex& planner_mutex() {
 
 FftPlan::FftPlan(std::size_t n) : n_(n) {
     if (n < 2 || n > static_cast<std::size_t>(INT_MAX)) throw std::invalid_argument("unsupported FFT length");
-    buf_ = static_cast<float*>(fftwf_malloc(sizeof(fftwf_complex) * n));
-    if (buf_ == nullptr) throw std::bad_alloc();
-    std::fill(buf_, buf_ + 2 * n, 0.0f);
-    auto* c = reinterpret_cast<fftwf_complex*>(buf_);
+    in_ = static_cast<float*>(fftwf_malloc(sizeof(float) * n));
+    out_ = static_cast<float*>(fftwf_malloc(sizeof(fftwf_complex) * (n / 2 + 1)));
+    if (in_ == nullptr || out_ == nullptr) {
+        release();
+        throw std::bad_alloc();
+    }
+    std::fill(in_, in_ + n, 0.0f);
+    std::fill(out_, out_ + 2 * (n / 2 + 1), 0.0f);
     {
         std::lock_guard lock(planner_mutex());
-        plan_ = fftwf_plan_dft_1d(static_cast<int>(n), c, c, FFTW_FORWARD, FFTW_ESTIMATE);
+        // Estimated, not measured: the same plan, and so the same rounding,
+        // on every run.
+        plan_ = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in_, reinterpret_cast<fftwf_complex*>(out_),
+                                      FFTW_ESTIMATE);
     }
     if (plan_ == nullptr) {
-        fftwf_free(buf_);
-        buf_ = nullptr;
+        release();
         throw std::runtime_error("FFT plan could not be made");
     }
 }
@@ -46,14 +53,16 @@ FftPlan::~FftPlan() {
 
 FftPlan::FftPlan(FftPlan&& other) noexcept
     : n_(std::exchange(other.n_, 0)),
-      buf_(std::exchange(other.buf_, nullptr)),
+      in_(std::exchange(other.in_, nullptr)),
+      out_(std::exchange(other.out_, nullptr)),
       plan_(std::exchange(other.plan_, nullptr)) {}
 
 FftPlan& FftPlan::operator=(FftPlan&& other) noexcept {
     if (this != &other) {
         release();
         n_ = std::exchange(other.n_, 0);
-        buf_ = std::exchange(other.buf_, nullptr);
+        in_ = std::exchange(other.in_, nullptr);
+        out_ = std::exchange(other.out_, nullptr);
         plan_ = std::exchange(other.plan_, nullptr);
     }
     return *this;
@@ -65,16 +74,50 @@ void FftPlan::release() noexcept {
         fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
         plan_ = nullptr;
     }
-    if (buf_ != nullptr) {
-        fftwf_free(buf_);
-        buf_ = nullptr;
+    if (in_ != nullptr) {
+        fftwf_free(in_);
+        in_ = nullptr;
+    }
+    if (out_ != nullptr) {
+        fftwf_free(out_);
+        out_ = nullptr;
     }
 }
 
 void FftPlan::execute() {
     if (plan_ == nullptr) return;
-    auto* c = reinterpret_cast<fftwf_complex*>(buf_);
-    fftwf_execute_dft(static_cast<fftwf_plan>(plan_), c, c);
+    fftwf_execute_dft_r2c(static_cast<fftwf_plan>(plan_), in_, reinterpret_cast<fftwf_complex*>(out_));
+}
+
+namespace {
+
+// |re + i·im| / scale for each bin. The hypotenuse is formed in double
+// precision and rounded once, which is what the C library's single-precision
+// hypotenuse gives for finite values, and vectorises.
+__attribute__((target_clones("avx2", "default"))) void scaled_magnitudes(const float* bins, std::size_t count,
+                                                                         float scale, float* out) {
+    // A power of two has an exact reciprocal: multiplying gives the quotient.
+    if (std::bit_ceil(static_cast<unsigned>(scale)) == static_cast<unsigned>(scale)) {
+        const float inverse = 1.0f / scale;
+        for (std::size_t k = 0; k < count; ++k) {
+            const double re = bins[2 * k], im = bins[2 * k + 1];
+            out[k] = static_cast<float>(std::sqrt(re * re + im * im)) * inverse;
+        }
+        return;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        const double re = bins[2 * k], im = bins[2 * k + 1];
+        out[k] = static_cast<float>(std::sqrt(re * re + im * im)) / scale;
+    }
+}
+
+}  // namespace
+
+void magnitudes_of_input(FftPlan& plan, float* out) {
+    const std::size_t n = plan.size();
+    if (n == 0) return;
+    plan.execute();
+    scaled_magnitudes(plan.output(), n / 2 + 1, static_cast<float>(n / 2), out);
 }
 
 void fft_magnitude(FftPlan& plan, std::span<const float> samples, std::vector<float>& out) {
@@ -83,17 +126,12 @@ void fft_magnitude(FftPlan& plan, std::span<const float> samples, std::vector<fl
         out.clear();
         return;
     }
-    float* buf = plan.buffer();
+    float* in = plan.input();
     const std::size_t m = std::min(n, samples.size());
-    for (std::size_t i = 0; i < m; ++i) {
-        buf[2 * i] = samples[i];
-        buf[2 * i + 1] = 0.0f;
-    }
-    std::fill(buf + 2 * m, buf + 2 * n, 0.0f);
-    plan.execute();
-    const float scale = static_cast<float>(n / 2);
+    std::copy_n(samples.begin(), m, in);
+    std::fill(in + m, in + n, 0.0f);
     out.resize(n / 2 + 1);
-    for (std::size_t k = 0; k <= n / 2; ++k) out[k] = std::hypot(buf[2 * k], buf[2 * k + 1]) / scale;
+    magnitudes_of_input(plan, out.data());
 }
 
 std::vector<float> fft_magnitude(FftPlan& plan, std::span<const float> samples) {

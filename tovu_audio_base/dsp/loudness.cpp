@@ -6,6 +6,13 @@
 #include <cstring>
 #include <numbers>
 
+#include "block_mean_squares.hpp"
+#include "parallel.hpp"
+
+// The eight-lane helpers below are internal and inlined: the note that
+// passing 32-byte vectors changes the calling convention does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace tovu::loudness {
 
 namespace {
@@ -26,6 +33,8 @@ double effective_rate(std::uint32_t sample_rate) {
 std::uint64_t samples_for(double seconds, std::uint32_t sample_rate) {
     return static_cast<std::uint64_t>(std::round(seconds * effective_rate(sample_rate)));
 }
+
+}  // namespace
 
 Biquad k_weighting_shelf(std::uint32_t sample_rate) {
     const double k = std::tan(kShelfPiF0 / effective_rate(sample_rate));
@@ -56,28 +65,23 @@ Biquad k_weighting_high_pass(std::uint32_t sample_rate) {
     return s;
 }
 
-}  // namespace
-
 double lufs_of_mean_square(double mean_square) {
     return 10.0 * std::log10(std::max(mean_square, 1e-12)) - 0.691;
 }
 
-KWeightedMeter k_weighted_meter_new(std::uint32_t sample_rate) {
-    KWeightedMeter m;
-    m.shelf = k_weighting_shelf(sample_rate);
-    m.high_pass = k_weighting_high_pass(sample_rate);
-    m.block_len = std::max<std::uint64_t>(samples_for(0.1, sample_rate), 1);
-    return m;
-}
+KWeightedMeter::KWeightedMeter(std::uint32_t sample_rate)
+    : shelf_(k_weighting_shelf(sample_rate)),
+      high_pass_(k_weighting_high_pass(sample_rate)),
+      block_len_(std::max<std::uint64_t>(samples_for(0.1, sample_rate), 1)) {}
 
-void k_weighted_meter_push(KWeightedMeter& meter, std::span<const float> samples) {
+void KWeightedMeter::push(std::span<const float> samples) {
     // Local copies keep the filter state in registers.
-    Biquad shelf = meter.shelf;
-    Biquad high_pass = meter.high_pass;
-    push_block_mean_squares(samples, meter.block_len, meter.block_sum, meter.block_count, meter.block_mean_squares,
-                            [&](float x) { return high_pass.process(shelf.process(x)); });
-    meter.shelf = shelf;
-    meter.high_pass = high_pass;
+    Biquad shelf = shelf_;
+    Biquad high_pass = high_pass_;
+    dsp_detail::push_block_mean_squares(samples, block_len_, block_sum_, block_count_, mean_squares_,
+                                        [&](float x) { return high_pass.process(shelf.process(x)); });
+    shelf_ = shelf;
+    high_pass_ = high_pass;
 }
 
 std::vector<float> windowed_levels(std::span<const double> ms, std::size_t window, std::size_t first, std::size_t last,
@@ -103,6 +107,68 @@ std::vector<float> momentary_loudness_series(std::span<const double> ms, std::si
 }
 
 // ---------------------------------------------------------------------------
+// Sample peak
+
+namespace {
+
+// Eight lanes of single precision: two SSE registers on the baseline
+// processor, one AVX register where the AVX2 clone runs. Every lane does the
+// same operations in the same order on both, so results never depend on the
+// processor. No FMA: a fused multiply-add would round differently.
+typedef float Lanes __attribute__((vector_size(32)));
+typedef std::int32_t IntLanes __attribute__((vector_size(32)));
+constexpr std::size_t kLanes = 8;
+
+Lanes load_lanes(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+Lanes broadcast(float x) {
+    return Lanes{} + x;
+}
+
+Lanes abs_lanes(Lanes v) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(v) & 0x7fffffff);
+}
+
+// Comparisons with a value that is not a number are false: such a value
+// never becomes the maximum.
+Lanes max_lanes(Lanes a, Lanes m) {
+    return a > m ? a : m;
+}
+
+float max_of_lanes(Lanes v, float m) {
+    for (std::size_t l = 0; l < kLanes; ++l) m = v[l] > m ? v[l] : m;
+    return m;
+}
+
+__attribute__((target_clones("avx2", "default"))) float abs_peak(const float* x, std::size_t n, float floor) {
+    Lanes m0 = broadcast(floor), m1 = m0, m2 = m0, m3 = m0;
+    std::size_t i = 0;
+    for (; i + 4 * kLanes <= n; i += 4 * kLanes) {
+        m0 = max_lanes(abs_lanes(load_lanes(x + i)), m0);
+        m1 = max_lanes(abs_lanes(load_lanes(x + i + kLanes)), m1);
+        m2 = max_lanes(abs_lanes(load_lanes(x + i + 2 * kLanes)), m2);
+        m3 = max_lanes(abs_lanes(load_lanes(x + i + 3 * kLanes)), m3);
+    }
+    for (; i + kLanes <= n; i += kLanes) m0 = max_lanes(abs_lanes(load_lanes(x + i)), m0);
+    float m = max_of_lanes(max_lanes(max_lanes(m0, m1), max_lanes(m2, m3)), floor);
+    for (; i < n; ++i) {
+        const float a = std::fabs(x[i]);
+        m = a > m ? a : m;
+    }
+    return m;
+}
+
+}  // namespace
+
+float sample_peak(std::span<const float> samples, float floor) {
+    return abs_peak(samples.data(), samples.size(), floor);
+}
+
+// ---------------------------------------------------------------------------
 // True peak
 
 namespace {
@@ -110,6 +176,13 @@ namespace {
 constexpr std::size_t kTaps = 24;  // taps per phase
 constexpr std::size_t kHistory = kTaps - 1;
 constexpr std::size_t kChunkFrames = 4096;
+constexpr std::size_t kChannelWork = kHistory + kChunkFrames;
+constexpr std::size_t kMinOversampleFrames = 32;
+// The gain bound is a bound of exact arithmetic; a sum of 24 rounded
+// products may exceed it by a few units in the last place. The margin keeps
+// a skipped chunk from ever holding a larger value, so the result does not
+// depend on the order in which chunks are filtered.
+constexpr float kBoundMargin = 1.0f + 0x1p-16f;
 
 // Modified Bessel function of the first kind, order 0, by its power series.
 double bessel_i0(double x) {
@@ -140,7 +213,7 @@ Interpolator make_interpolator() {
         const double sinc = std::fabs(s) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * s) / (std::numbers::pi * s);
         const double r = 2.0 * k / kLen - 1.0;
         const double w = bessel_i0(6.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0_beta;
-        h[k] = static_cast<float>(sinc * w);
+        h[static_cast<std::size_t>(k)] = static_cast<float>(sinc * w);
     }
     Interpolator ip;
     for (std::size_t p = 1; p <= 3; ++p) {
@@ -160,38 +233,20 @@ Interpolator make_interpolator() {
     return ip;
 }
 
-float abs_peak(const float* x, std::size_t n) {
-    float peak = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float a = std::fabs(x[i]);
-        // A value that is not a number never becomes the maximum.
-        if (a > peak) peak = a;
-    }
-    return peak;
-}
-
-// Four lanes of single precision (SSE on x86-64, NEON on ARM).
-typedef float Lanes __attribute__((vector_size(16)));
-constexpr std::size_t kLanes = 4;
-
-Lanes load_lanes(const float* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-Lanes abs_lanes(Lanes v) {
-    return v < 0.0f ? -v : v;
+const Interpolator& interpolator() {
+    static const Interpolator ip = make_interpolator();
+    return ip;
 }
 
 // Largest magnitude of the three interpolated phases at the block positions
 // 0 … len − 1; block[−23 … −1] holds the history. Each output sums its taps
-// in tap order, four outputs side by side.
-float interpolated_peak(const Interpolator& ip, const float* block, std::size_t len) {
+// in tap order, eight outputs side by side.
+__attribute__((target_clones("avx2", "default"))) float interpolated_peak(const Interpolator& ip,
+                                                                          const float* block, std::size_t len) {
     const auto& g1 = ip.phases[0];
     const auto& g2 = ip.phases[1];
     const auto& g3 = ip.phases[2];
-    Lanes best{0.0f, 0.0f, 0.0f, 0.0f};
+    Lanes best{};
     std::size_t i = 0;
     for (; i + kLanes <= len; i += kLanes) {
         Lanes y1{}, y2{}, y3{};
@@ -201,11 +256,11 @@ float interpolated_peak(const Interpolator& ip, const float* block, std::size_t 
             y2 += g2[j] * x;
             y3 += g3[j] * x;
         }
-        // Comparisons with a value that is not a number are false: such a
-        // value never becomes the maximum.
-        for (const Lanes a : {abs_lanes(y1), abs_lanes(y2), abs_lanes(y3)}) best = a > best ? a : best;
+        best = max_lanes(abs_lanes(y1), best);
+        best = max_lanes(abs_lanes(y2), best);
+        best = max_lanes(abs_lanes(y3), best);
     }
-    float peak = std::max(std::max(best[0], best[1]), std::max(best[2], best[3]));
+    float peak = max_of_lanes(best, 0.0f);
     for (; i < len; ++i) {
         for (const auto* g : {&g1, &g2, &g3}) {
             float y = 0.0f;
@@ -217,36 +272,125 @@ float interpolated_peak(const Interpolator& ip, const float* block, std::size_t 
     return peak;
 }
 
+// Filters one chunk of a channel held in `work` (history, then `len`
+// samples) unless its plain peak shows that no interpolated value in it can
+// exceed `running`; returns the new running peak and moves the chunk's last
+// samples into the history.
+float filter_chunk_in(float* work, std::size_t len, float running) {
+    const Interpolator& ip = interpolator();
+    if (running < abs_peak(work, kHistory + len, 0.0f) * ip.gain_bound * kBoundMargin)
+        running = std::max(running, interpolated_peak(ip, work + kHistory, len));
+    std::copy_n(work + len, kHistory, work);
+    return running;
+}
+
 }  // namespace
 
-float measure_true_peak(std::span<const float> samples, unsigned channels, bool oversample) {
+TruePeakMeter::TruePeakMeter(unsigned channels, bool oversample)
+    : channels_(channels == 0 ? 1 : channels), oversample_(oversample) {
+    if (oversample_) work_.assign(channels_ * kChannelWork, 0.0f);
+}
+
+void TruePeakMeter::push(std::span<const float> samples) {
+    const std::size_t c = channels_;
+    // Complete a frame begun in an earlier call.
+    if (!carry_.empty()) {
+        const std::size_t take = std::min(c - carry_.size(), samples.size());
+        carry_.insert(carry_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
+        samples = samples.subspan(take);
+        if (carry_.size() < c) return;
+        take_frames(carry_.data(), 1);
+        carry_.clear();
+    }
+    const std::size_t frames = samples.size() / c;
+    take_frames(samples.data(), frames);
+    carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
+}
+
+void TruePeakMeter::take_frames(const float* x, std::size_t frames) {
+    const std::size_t c = channels_;
+    sample_peak_ = abs_peak(x, frames * c, sample_peak_);
+    frames_ += frames;
+    if (!oversample_) return;
+    while (frames > 0) {
+        const std::size_t take = std::min(kChunkFrames - chunk_fill_, frames);
+        for (std::size_t ch = 0; ch < c; ++ch) {
+            float* dst = work_.data() + ch * kChannelWork + kHistory + chunk_fill_;
+            const float* src = x + ch;
+            for (std::size_t i = 0; i < take; ++i) dst[i] = src[i * c];
+        }
+        x += take * c;
+        frames -= take;
+        chunk_fill_ += take;
+        if (chunk_fill_ == kChunkFrames) {
+            for (std::size_t ch = 0; ch < c; ++ch) filter_chunk(ch, kChunkFrames);
+            chunk_fill_ = 0;
+        }
+    }
+}
+
+void TruePeakMeter::filter_chunk(std::size_t ch, std::size_t len) {
+    const float running = std::max(sample_peak_, interpolated_peak_);
+    interpolated_peak_ = std::max(interpolated_peak_, filter_chunk_in(work_.data() + ch * kChannelWork, len, running));
+}
+
+float TruePeakMeter::peak() const {
+    if (!oversample_ || frames_ < kMinOversampleFrames) return sample_peak_;
+    float peak = std::max(sample_peak_, interpolated_peak_);
+    // The chunk being filled counts as it stands.
+    if (chunk_fill_ > 0) {
+        const Interpolator& ip = interpolator();
+        for (std::size_t ch = 0; ch < channels_; ++ch)
+            peak = std::max(peak, interpolated_peak(ip, work_.data() + ch * kChannelWork + kHistory, chunk_fill_));
+    }
+    return peak;
+}
+
+float measure_true_peak(std::span<const float> samples, unsigned channels, bool oversample, unsigned threads) {
     const std::size_t c = channels == 0 ? 1 : channels;
     const std::size_t n = samples.size();
     if (n == 0) return 0.0f;
-    const float sample_peak = abs_peak(samples.data(), n);
+    threads = dsp_detail::resolve_threads(threads);
+
+    // The sample peak, in stretches of at least 4 Mi samples per thread.
+    constexpr std::size_t kMinStretch = std::size_t{1} << 22;
+    const std::size_t stretches = std::clamp<std::size_t>(n / kMinStretch, 1, threads);
+    std::vector<float> peaks(stretches, 0.0f);
+    dsp_detail::parallel_for(stretches, threads, [&](std::size_t s) {
+        const std::size_t a = n * s / stretches, b = n * (s + 1) / stretches;
+        peaks[s] = abs_peak(samples.data() + a, b - a, 0.0f);
+    });
+    const float sample_peak_all = *std::max_element(peaks.begin(), peaks.end());
     const std::size_t frames = n / c;
-    if (!oversample || frames < 32) return sample_peak;
+    if (!oversample || frames < kMinOversampleFrames) return sample_peak_all;
 
-    static const Interpolator ip = make_interpolator();
-    std::vector<float> work(kHistory + kChunkFrames);
-    float peak = sample_peak;
-
-    for (std::size_t ch = 0; ch < c; ++ch) {
-        std::fill_n(work.begin(), kHistory, 0.0f);
-        for (std::size_t f0 = 0; f0 < frames; f0 += kChunkFrames) {
+    // Each task filters whole chunks of one channel, primed with the 23
+    // samples before its first chunk; the chunks are those of one meter, so
+    // every task finds the values that meter would find.
+    const std::size_t chunks = (frames + kChunkFrames - 1) / kChunkFrames;
+    const std::size_t per_channel = std::clamp<std::size_t>((4 * threads + c - 1) / c, 1, chunks);
+    const std::size_t tasks = c * (threads == 1 ? 1 : per_channel);
+    const std::size_t slices = tasks / c;
+    std::vector<float> results(tasks, sample_peak_all);
+    dsp_detail::parallel_for(tasks, threads, [&](std::size_t t) {
+        const std::size_t ch = t % c;
+        const std::size_t slice = t / c;
+        const std::size_t first_chunk = chunks * slice / slices, end_chunk = chunks * (slice + 1) / slices;
+        std::vector<float> work(kChannelWork, 0.0f);
+        const std::size_t first_frame = first_chunk * kChunkFrames;
+        for (std::size_t i = first_frame >= kHistory ? 0 : kHistory - first_frame; i < kHistory; ++i)
+            work[i] = samples[(first_frame - kHistory + i) * c + ch];
+        float running = sample_peak_all;
+        for (std::size_t k = first_chunk; k < end_chunk; ++k) {
+            const std::size_t f0 = k * kChunkFrames;
             const std::size_t len = std::min(kChunkFrames, frames - f0);
             const float* src = samples.data() + f0 * c + ch;
-            float* block = work.data() + kHistory;
-            for (std::size_t i = 0; i < len; ++i) block[i] = src[i * c];
-
-            // No interpolated value can exceed the block's (and history's)
-            // plain peak times the filter's gain bound.
-            if (peak < abs_peak(work.data(), kHistory + len) * ip.gain_bound)
-                peak = std::max(peak, interpolated_peak(ip, block, len));
-            std::copy_n(work.begin() + static_cast<std::ptrdiff_t>(len), kHistory, work.begin());
+            for (std::size_t i = 0; i < len; ++i) work[kHistory + i] = src[i * c];
+            running = filter_chunk_in(work.data(), len, running);
         }
-    }
-    return peak;
+        results[t] = running;
+    });
+    return *std::max_element(results.begin(), results.end());
 }
 
 // ---------------------------------------------------------------------------
@@ -254,98 +398,128 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
 
 namespace {
 
-// Filters the channels ch0 … ch0 + G − 1 together (independent filter chains
-// interleave well) and records each channel's running sum of squared
-// filtered samples at the given frame positions (ascending).
+// Filters `frames` frames of the channels ch0 … ch0 + G − 1 together
+// (independent filter chains interleave well), adding each channel's squared
+// filtered samples to its running sum. state: shelf z1, z2, high pass z1, z2,
+// running sum.
 template <std::size_t G>
-void running_sums_at(std::span<const float> samples, std::size_t channels, std::size_t ch0,
-                     std::span<const std::size_t> positions, std::uint32_t sample_rate,
-                     std::array<std::vector<double>*, G> out) {
-    const Biquad shelf0 = k_weighting_shelf(sample_rate);
-    const Biquad hp0 = k_weighting_high_pass(sample_rate);
-    const double sa1 = shelf0.a1, sa2 = shelf0.a2, sb0 = shelf0.b0, sb1 = shelf0.b1, sb2 = shelf0.b2;
-    const double ha1 = hp0.a1, ha2 = hp0.a2;
-    std::array<double, G> s1{}, s2{}, h1{}, h2{}, sum{};
-
-    const float* base = samples.data() + ch0;
-    std::size_t frame = 0;
-    for (std::size_t p = 0; p < positions.size(); ++p) {
-        for (const std::size_t end = positions[p]; frame < end; ++frame) {
-            const float* x = base + frame * channels;
-            for (std::size_t g = 0; g < G; ++g) {
-                const double xin = x[g];
-                const double y1 = sb0 * xin + s1[g];
-                s1[g] = sb1 * xin - sa1 * y1 + s2[g];
-                s2[g] = sb2 * xin - sa2 * y1;
-                // High pass with the numerator 1, −2, 1.
-                const double y2 = y1 + h1[g];
-                h1[g] = -2.0 * y1 - ha1 * y2 + h2[g];
-                h2[g] = y1 - ha2 * y2;
-                sum[g] += y2 * y2;
-            }
-        }
-        for (std::size_t g = 0; g < G; ++g) (*out[g])[p] = sum[g];
+void filter_run(const float* x, std::size_t channels, std::size_t frames, const Biquad& shelf,
+                const Biquad& high_pass, std::array<double, 5>* state) {
+    const double sa1 = shelf.a1, sa2 = shelf.a2, sb0 = shelf.b0, sb1 = shelf.b1, sb2 = shelf.b2;
+    const double ha1 = high_pass.a1, ha2 = high_pass.a2;
+    std::array<double, G> s1, s2, h1, h2, sum;
+    for (std::size_t g = 0; g < G; ++g) {
+        s1[g] = state[g][0];
+        s2[g] = state[g][1];
+        h1[g] = state[g][2];
+        h2[g] = state[g][3];
+        sum[g] = state[g][4];
     }
+    for (std::size_t f = 0; f < frames; ++f, x += channels) {
+        for (std::size_t g = 0; g < G; ++g) {
+            const double xin = x[g];
+            const double y1 = sb0 * xin + s1[g];
+            s1[g] = sb1 * xin - sa1 * y1 + s2[g];
+            s2[g] = sb2 * xin - sa2 * y1;
+            // High pass with the numerator 1, −2, 1.
+            const double y2 = y1 + h1[g];
+            h1[g] = -2.0 * y1 - ha1 * y2 + h2[g];
+            h2[g] = y1 - ha2 * y2;
+            sum[g] += y2 * y2;
+        }
+    }
+    for (std::size_t g = 0; g < G; ++g) state[g] = {s1[g], s2[g], h1[g], h2[g], sum[g]};
 }
 
 }  // namespace
 
-float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate) {
-    const std::size_t c = channels == 0 ? 1 : channels;
+IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate)
+    : channels_(channels == 0 ? 1 : channels),
+      block_(samples_for(0.4, sample_rate)),
+      hop_(samples_for(0.1, sample_rate)),
+      shelf_(k_weighting_shelf(sample_rate)),
+      high_pass_(k_weighting_high_pass(sample_rate)),
+      state_(channels_, std::array<double, 5>{}),
+      starts_(kMaxOpen * channels_, 0.0) {}
+
+void IntegratedLoudnessMeter::push(std::span<const float> samples) {
+    const std::size_t c = channels_;
+    if (!carry_.empty()) {
+        const std::size_t take = std::min(c - carry_.size(), samples.size());
+        carry_.insert(carry_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
+        samples = samples.subspan(take);
+        if (carry_.size() < c) return;
+        take_frames(carry_.data(), 1);
+        carry_.clear();
+    }
     const std::size_t frames = samples.size() / c;
-    const std::uint64_t block = samples_for(0.4, sample_rate);
-    const std::uint64_t hop = samples_for(0.1, sample_rate);
-    if (hop == 0 || block == 0 || block > frames) return -70.0f;
-    const std::size_t blocks = static_cast<std::size_t>((frames - block) / hop + 1);
+    take_frames(samples.data(), frames);
+    carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
+}
 
-    // Block j covers frames j·hop … j·hop + block − 1. Only the running sums
-    // at the block edges are needed, so those are all that is kept.
-    std::vector<std::size_t> positions;
-    positions.reserve(2 * blocks);
-    std::vector<std::size_t> start_at(blocks), end_at(blocks);
-    {
-        std::size_t i = 0, k = 0;  // next block start / block end to place
-        while (i < blocks || k < blocks) {
-            const std::size_t a = i < blocks ? i * hop : SIZE_MAX;
-            const std::size_t b = k < blocks ? k * hop + block : SIZE_MAX;
-            const std::size_t pos = std::min(a, b);
-            if (positions.empty() || positions.back() != pos) positions.push_back(pos);
-            if (a == pos) start_at[i++] = positions.size() - 1;
-            if (b == pos) end_at[k++] = positions.size() - 1;
-        }
+// Block j covers frames j·hop … j·hop + block − 1; its energy is the
+// difference of the running sums at its two edges, so only those sums are
+// kept.
+void IntegratedLoudnessMeter::reach(std::uint64_t frame) {
+    const std::size_t c = channels_;
+    const double len = static_cast<double>(block_);
+    while (ended_ < started_ && ended_ * hop_ + block_ == frame) {
+        const double* start = starts_.data() + (ended_ % kMaxOpen) * c;
+        double z = 0.0;
+        for (std::size_t ch = 0; ch < c; ++ch) z += (state_[ch][4] - start[ch]) / len;
+        energies_.push_back(z);
+        ++ended_;
     }
-
-    std::vector<double> z(blocks, 0.0);
-    std::array<std::vector<double>, 4> sums;
-    for (auto& s : sums) s.resize(positions.size());
-    const double len = static_cast<double>(block);
-    for (std::size_t ch0 = 0; ch0 < c; ch0 += 4) {
-        const std::size_t group = std::min<std::size_t>(4, c - ch0);
-        switch (group) {
-            case 1:
-                running_sums_at<1>(samples, c, ch0, positions, sample_rate, {&sums[0]});
-                break;
-            case 2:
-                running_sums_at<2>(samples, c, ch0, positions, sample_rate, {&sums[0], &sums[1]});
-                break;
-            case 3:
-                running_sums_at<3>(samples, c, ch0, positions, sample_rate, {&sums[0], &sums[1], &sums[2]});
-                break;
-            default:
-                running_sums_at<4>(samples, c, ch0, positions, sample_rate, {&sums[0], &sums[1], &sums[2], &sums[3]});
-                break;
-        }
-        for (std::size_t g = 0; g < group; ++g) {
-            const auto& s = sums[g];
-            for (std::size_t j = 0; j < blocks; ++j) z[j] += (s[end_at[j]] - s[start_at[j]]) / len;
-        }
+    if (next_start_ == frame) {
+        double* start = starts_.data() + (started_ % kMaxOpen) * c;
+        for (std::size_t ch = 0; ch < c; ++ch) start[ch] = state_[ch][4];
+        ++started_;
+        next_start_ += hop_;
     }
+}
 
+void IntegratedLoudnessMeter::take_frames(const float* x, std::size_t frames) {
+    if (hop_ == 0 || block_ == 0) {
+        frame_ += frames;
+        return;
+    }
+    const std::size_t c = channels_;
+    for (;;) {
+        reach(frame_);
+        if (frames == 0) break;
+        std::uint64_t next = next_start_;
+        if (ended_ < started_) next = std::min(next, ended_ * hop_ + block_);
+        const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(next - frame_, frames));
+        for (std::size_t ch0 = 0; ch0 < c; ch0 += 4) {
+            const float* base = x + ch0;
+            std::array<double, 5>* st = state_.data() + ch0;
+            switch (std::min<std::size_t>(4, c - ch0)) {
+                case 1:
+                    filter_run<1>(base, c, run, shelf_, high_pass_, st);
+                    break;
+                case 2:
+                    filter_run<2>(base, c, run, shelf_, high_pass_, st);
+                    break;
+                case 3:
+                    filter_run<3>(base, c, run, shelf_, high_pass_, st);
+                    break;
+                default:
+                    filter_run<4>(base, c, run, shelf_, high_pass_, st);
+                    break;
+            }
+        }
+        x += run * c;
+        frames -= run;
+        frame_ += run;
+    }
+}
+
+float IntegratedLoudnessMeter::lufs() const {
     // Absolute gate at −70 LUFS, then the relative gate 10 LU below the
     // loudness of the blocks that passed it.
     double kept_sum = 0.0;
     std::size_t kept = 0;
-    for (double v : z) {
+    for (double v : energies_) {
         if (lufs_of_mean_square(v) > -70.0) {
             kept_sum += v;
             ++kept;
@@ -355,7 +529,7 @@ float integrated_loudness(std::span<const float> samples, unsigned channels, std
     const double relative = lufs_of_mean_square(kept_sum / static_cast<double>(kept)) - 10.0;
     double gated_sum = 0.0;
     std::size_t gated = 0;
-    for (double v : z) {
+    for (double v : energies_) {
         const double l = lufs_of_mean_square(v);
         if (l > -70.0 && l > relative) {
             gated_sum += v;
@@ -364,6 +538,12 @@ float integrated_loudness(std::span<const float> samples, unsigned channels, std
     }
     if (gated == 0) return -70.0f;
     return static_cast<float>(lufs_of_mean_square(gated_sum / static_cast<double>(gated)));
+}
+
+float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate) {
+    IntegratedLoudnessMeter meter(channels, sample_rate);
+    meter.push(samples);
+    return meter.lufs();
 }
 
 }  // namespace tovu::loudness

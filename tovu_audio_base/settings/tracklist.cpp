@@ -55,8 +55,8 @@ TrackList list_from_json(const Json& j) {
     return l;
 }
 
-IoError data_error(std::errc kind, const std::string& message) {
-    return IoError{std::make_error_code(kind), message};
+BaseError data_error(std::errc kind, const std::string& message) {
+    return BaseError::io(kind, message);
 }
 
 // True when the JSON syntax itself is fine up to the end of the text, i.e.
@@ -73,7 +73,7 @@ bool ends_too_early(const std::string& text) {
 
 }  // namespace
 
-IoResult<void> save_track_list(const TrackList& list, const fs::path& path) {
+VoidResult save_track_list(const TrackList& list, const fs::path& path) {
     std::string text;
     try {
         text = dump_json_pretty(list_to_json(list));
@@ -83,7 +83,7 @@ IoResult<void> save_track_list(const TrackList& list, const fs::path& path) {
     return write_file_atomic(path, text);
 }
 
-IoResult<TrackList> load_track_list(const fs::path& path) {
+Result<TrackList> load_track_list(const fs::path& path) {
     auto text = read_file_utf8(path);
     if (!text) return std::unexpected(text.error());
     try {

@@ -55,7 +55,7 @@ public:
         ctx.raw_writer = std::make_shared<verazed::RawWriterSlot>();
         if (o.with_raw_file) {
             auto w = capture::RawWriter::open_append(raw_path);
-            if (!w) throw std::runtime_error(w.error().message);
+            if (!w) throw std::runtime_error(w.error().message());
             ctx.raw_writer->set(std::move(*w));
         }
         ctx.level_tx = std::make_shared<verazed::LevelChannel>();

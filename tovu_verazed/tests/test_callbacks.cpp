@@ -40,7 +40,7 @@ protected:
                                                    selection, shm);
 
         auto win = VerazedWindow::create();
-        ASSERT_TRUE(win) << win.error().message;
+        ASSERT_TRUE(win) << win.error().message();
         window = std::move(*win);
         switch_in_progress = register_window_callbacks(
             *window, CallbackContext{

@@ -39,7 +39,7 @@ class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto win = VerazedWindow::create();
-        ASSERT_TRUE(win) << win.error().message;
+        ASSERT_TRUE(win) << win.error().message();
         window = std::move(*win);
     }
     void TearDown() override { close_stream(); }

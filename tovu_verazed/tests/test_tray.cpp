@@ -69,7 +69,7 @@ protected:
         ASSERT_NE(g_bus, nullptr);
         ASSERT_FALSE(g_bus->address().empty()) << "dbus-daemon did not start";
         auto created = VerazedTrayIcon::create();
-        ASSERT_TRUE(created) << created.error().message;
+        ASSERT_TRUE(created) << created.error().message();
         tray = std::move(*created);
     }
     QList<QAction*> actions() const { return tray->menu()->actions(); }
@@ -170,7 +170,7 @@ TEST_F(TrayTest, WithoutATrayHostClosingTheWindowMinimisesIt) {
     // The private bus has no tray host: nothing could bring a hidden window back.
     EXPECT_FALSE(VerazedTrayIcon::host_available());
     auto created = VerazedWindow::create();
-    ASSERT_TRUE(created) << created.error().message;
+    ASSERT_TRUE(created) << created.error().message();
     std::unique_ptr<VerazedWindow> win = std::move(*created);
     ASSERT_TRUE(win->show());
     int asked = 0;

@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         alsa.apply();  // only the test's own devices
         auto created = VerazedWindow::create();
-        ASSERT_TRUE(created) << created.error().message;
+        ASSERT_TRUE(created) << created.error().message();
         window = std::move(*created);
     }
 

@@ -36,7 +36,7 @@ protected:
         update::set_settings(test::release_settings(server, program()));
         test::write_file(program(), "alt");
         auto created = VerazedTrayIcon::create();
-        ASSERT_TRUE(created) << created.error().message;
+        ASSERT_TRUE(created) << created.error().message();
         tray = std::move(*created);
     }
     void TearDown() override { update::set_settings({}); }
@@ -120,7 +120,7 @@ TEST_F(UpdateTrayTest, CheckResultsDecideTheEntry) {
         {"nothing newer at start", std::optional<update::UpdateInfo>{}, false, "Nach Updates suchen", false, false},
         {"nothing newer from the tray", std::optional<update::UpdateInfo>{}, true, "Aktuell – erneut suchen", false,
          false},
-        {"check failed", std::unexpected(std::string("kein Netz")), true, "Nach Updates suchen", false, false},
+        {"check failed", std::unexpected(BaseError::update("kein Netz")), true, "Nach Updates suchen", false, false},
         {"newer release", update::UpdateInfo{"0.4.23", "1.2.3", std::nullopt}, false, "Update installieren (1.2.3)",
          true, true},
     };

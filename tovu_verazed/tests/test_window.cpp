@@ -35,7 +35,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto created = VerazedWindow::create();
-        ASSERT_TRUE(created) << created.error().message;
+        ASSERT_TRUE(created) << created.error().message();
         win = std::move(*created);
         win->set_tray_probe([this] { return tray_available; });
         ASSERT_TRUE(win->show());

@@ -18,11 +18,11 @@ TEST(UiPlatform, MissingDisplayOrApplicationIsAnError) {
     char* argv[] = {name, nullptr};
     auto app = create_ui_application(argc, argv);
     ASSERT_FALSE(app);
-    EXPECT_FALSE(app.error().message.empty());
+    EXPECT_FALSE(app.error().message().empty());
 
     auto window = VerazedWindow::create();
     ASSERT_FALSE(window);
-    EXPECT_FALSE(window.error().message.empty());
+    EXPECT_FALSE(window.error().message().empty());
     auto tray = VerazedTrayIcon::create();
     EXPECT_FALSE(tray);
     EXPECT_FALSE(VerazedTrayIcon::host_available());

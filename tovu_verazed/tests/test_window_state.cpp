@@ -22,7 +22,7 @@ class WindowStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto created = VerazedWindow::create();
-        ASSERT_TRUE(created) << created.error().message;
+        ASSERT_TRUE(created) << created.error().message();
         window = std::move(*created);
         window->set_tray_probe([this] { return tray; });
     }

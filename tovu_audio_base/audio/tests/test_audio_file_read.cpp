@@ -185,8 +185,8 @@ TEST(ReadWav, BadFilesGiveTheReadErrorText) {
         const std::string prefix = "WAV lesen (" + path.string() + "): ";
         auto data = read_wav_file(path);
         ASSERT_FALSE(data);
-        ASSERT_TRUE(data.error().starts_with(prefix)) << data.error();
-        const std::string reason = data.error().substr(prefix.size());
+        ASSERT_TRUE(data.error().to_string().starts_with(prefix)) << data.error();
+        const std::string reason = data.error().to_string().substr(prefix.size());
         EXPECT_TRUE(reason.starts_with("keine lesbare WAV-Datei (") || reason.starts_with("keine WAV-Datei") ||
                     reason.starts_with("nicht unterstütztes Sample-Format") ||
                     reason.starts_with("ungültige Kanalzahl oder Abtastrate"))
@@ -197,7 +197,7 @@ TEST(ReadWav, BadFilesGiveTheReadErrorText) {
     }
 
     const auto missing = dir.path() / "missing.wav";
-    EXPECT_EQ(read_wav_file(missing).error(),
+    EXPECT_EQ(read_wav_file(missing).error().to_string(),
               "WAV lesen (" + missing.string() + "): No such file or directory (os error 2)");
 }
 

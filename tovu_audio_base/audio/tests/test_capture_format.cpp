@@ -29,7 +29,7 @@ TEST(SessionFormatFile, MissingFolderFailsAndLeavesNothing) {
     const auto folder = dir.path() / "fehlt";
     auto r = write_raw_session_format(RawSessionFormat{2, 48000}, folder / "session_format.json");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(r.error().code(), std::errc::no_such_file_or_directory);
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

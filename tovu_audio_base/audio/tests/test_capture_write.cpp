@@ -130,7 +130,7 @@ TEST(RawWriter, FullDiskIsAnErrorEveryTime) {
     for (int i = 0; i < 3; ++i) {
         auto r = w->flush();
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().code, std::errc::no_space_on_device);
+        EXPECT_EQ(r.error().code(), std::errc::no_space_on_device);
     }
     pad_pending = true;
     EXPECT_FALSE(write_raw_frames(*w, pad_pending, 12, sample_bytes(frame)));

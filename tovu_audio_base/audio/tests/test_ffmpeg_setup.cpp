@@ -142,7 +142,7 @@ TEST(FfmpegInstall, AcceptsAnExistingCopyOtherwisePointsToThePackageManager) {
     test::LogCapture logs;
 
     // No copy yet: neither install nor update can help.
-    for (bool force : {false, true}) EXPECT_EQ(install_ffmpeg(force).error(), hint);
+    for (bool force : {false, true}) EXPECT_EQ(install_ffmpeg(force).error().to_string(), hint);
 
     const fs::path copy = ffmpeg_local_path();
     fs::create_directories(copy.parent_path());
@@ -154,7 +154,7 @@ TEST(FfmpegInstall, AcceptsAnExistingCopyOtherwisePointsToThePackageManager) {
                               "ffmpeg bereits installiert: " + copy.string()));
 
     // An update is never possible here, copy or not.
-    EXPECT_EQ(install_ffmpeg(true).error(), hint);
+    EXPECT_EQ(install_ffmpeg(true).error().to_string(), hint);
 }
 
 }  // namespace

@@ -124,18 +124,18 @@ TEST(InputDevice, FailuresLeaveNoStream) {
 
     auto missing = open_device(state, "Gibt es nicht");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), AudioError::no_device());
+    EXPECT_EQ(missing.error(), BaseError::no_device());
     EXPECT_TRUE(
         log.contains(log::Level::Warn, "tovu_audio_base::audio", "open_device: Gerät 'Gibt es nicht' nicht gefunden"));
 
     auto gone = open_device(state, "Weg");
     ASSERT_FALSE(gone);
-    EXPECT_EQ(gone.error().kind(), AudioError::Kind::Stream);
+    EXPECT_EQ(gone.error().detail(), BaseError::Detail::Stream);
     EXPECT_TRUE(gone.error().message().starts_with("Keine Standardkonfiguration: ")) << gone.error().message();
     EXPECT_FALSE(state.stream || state.device || state.device_name);
 
     // No default device in this configuration.
-    EXPECT_EQ(open_default_device(state).error(), AudioError::no_device());
+    EXPECT_EQ(open_default_device(state).error(), BaseError::no_device());
 
     close_stream(state);
     EXPECT_TRUE(log.contains(log::Level::Debug, "tovu_audio_base::audio", "close_stream: Kein Stream aktiv"));
@@ -144,7 +144,7 @@ TEST(InputDevice, FailuresLeaveNoStream) {
     broken.add_raw("pcm.kaputt { type null hint { show on description \"Kaputt\" } \n garbage {{{").apply();
     auto scan = open_device(state, "Kaputt");
     ASSERT_FALSE(scan);
-    EXPECT_EQ(scan.error().kind(), AudioError::Kind::Other);
+    EXPECT_EQ(scan.error().detail(), BaseError::Detail::None);
     EXPECT_TRUE(scan.error().message().starts_with("Geräte-Scan fehlgeschlagen: ")) << scan.error().message();
 }
 
@@ -175,7 +175,7 @@ TEST(InputDevice, RestartReopensTheSameDevice) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto r = restart_stream(state);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().kind(), AudioError::Kind::Stream);
+        EXPECT_EQ(r.error().detail(), BaseError::Detail::Stream);
         EXPECT_NE(r.error().message().find("mic_b"), std::string::npos) << r.error().message();
         EXPECT_FALSE(state.stream || state.device_name);
     }
@@ -214,7 +214,7 @@ TEST(InputDevice, SwitchFallsBackToTheKeptDevice) {
     // Any other unlisted name fails; the old stream is closed.
     auto r = switch_device(state, "Anderes Gerät");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), AudioError::no_device());
+    EXPECT_EQ(r.error(), BaseError::no_device());
     EXPECT_FALSE(state.stream || state.device || state.device_name);
     // Restarts do not go back to the device the operator left.
     EXPECT_FALSE(state.last_device);

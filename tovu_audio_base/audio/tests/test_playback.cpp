@@ -9,6 +9,7 @@
 #include "test_support/alsa_test_config.hpp"
 
 using namespace tovu::audio;
+using tovu::BaseError;
 using tovu::log::Level;
 using tovu::test::AlsaTestConfig;
 using tovu::test::LogCapture;
@@ -50,12 +51,6 @@ protected:
 };
 
 }  // namespace
-
-TEST(AudioErrorText, Display) {
-    EXPECT_EQ(AudioError::no_device().to_string(), "Kein Audio-Eingabegerät gefunden");
-    EXPECT_EQ(AudioError::stream("x").to_string(), "Stream-Fehler: x");
-    EXPECT_EQ(AudioError::other("y").to_string(), "Audio-Fehler: y");
-}
 
 // The samples from `start` on arrive bit for bit (values beyond ±1.0
 // included) in a stream of the buffer's own rate and channel count, followed
@@ -214,13 +209,13 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
     {
         auto dev = find_output_device(std::string("Gibt es nicht"));
         ASSERT_FALSE(dev);
-        EXPECT_EQ(dev.error(), AudioError::no_device());
+        EXPECT_EQ(dev.error(), BaseError::no_device());
         EXPECT_EQ(dev.error().to_string(), "Kein Audio-Eingabegerät gefunden");
 
         auto player = new_audio_player();
         auto r = play_samples(player, samples, 0, 48000, 2);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), AudioError::no_device());
+        EXPECT_EQ(r.error(), BaseError::no_device());
         EXPECT_FALSE(player.playing->load());
         EXPECT_FALSE(player.stream);
         // The samples were taken over before the device was looked for.
@@ -229,7 +224,7 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
     {
         auto dev = find_output_device(std::string("Weg"));
         ASSERT_FALSE(dev);
-        EXPECT_EQ(dev.error().kind(), AudioError::Kind::Stream);
+        EXPECT_EQ(dev.error().detail(), BaseError::Detail::Stream);
         EXPECT_TRUE(dev.error().message().starts_with("Keine Ausgabekonfiguration: ")) << dev.error().message();
 
         // Playback does not read the configuration: the stream itself fails.
@@ -237,7 +232,7 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
         player.output_device = "Weg";
         auto r = play_samples(player, samples, 0, 48000, 2);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().kind(), AudioError::Kind::Stream);
+        EXPECT_EQ(r.error().detail(), BaseError::Detail::Stream);
         EXPECT_TRUE(r.error().message().starts_with("build_output_stream: ")) << r.error().message();
         EXPECT_FALSE(player.playing->load());
         EXPECT_FALSE(player.stream);
@@ -247,7 +242,7 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
         player.output_device = "Voll";
         auto r = play_samples(player, samples, 0, 0, 2);  // rate 0 cannot be built
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().kind(), AudioError::Kind::Stream);
+        EXPECT_EQ(r.error().detail(), BaseError::Detail::Stream);
         EXPECT_TRUE(r.error().message().starts_with("build_output_stream: ")) << r.error().message();
         EXPECT_FALSE(player.playing->load());
         EXPECT_FALSE(player.stream);

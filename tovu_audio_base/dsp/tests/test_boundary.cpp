@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -193,6 +195,61 @@ TEST(FindPauseNear, BothEndsOfAPause) {
         EXPECT_EQ(got->start_s, c.start) << c.name;
         EXPECT_EQ(got->end_s, c.end) << c.name;
     }
+}
+
+// The index gives what the search over the whole envelope gives: for hand-made
+// envelopes, for long pauses that the block and group maxima skip, and with
+// values that are not numbers.
+TEST(PauseFinder, SameAnswersAsTheWholeEnvelopeSearch) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::vector<float>> envelopes = {
+        {},
+        {-60.0f},
+        {-20.0f, -60.0f},
+        envelope(250, -20, {{100, 150, -60}}),
+        envelope(250, -20, {{0, 50, -60}}),
+        envelope(250, -20, {{200, 250, -60}}),
+        envelope(250, -20, {{100, 150, -60}, {135, 138, -28}}),
+        envelope(250, -20, {{100, 250, -60}, {200, 201, -25}}),
+    };
+    // 9000 frames: pauses of 5 to 5000 frames (past several groups of 64 × 64),
+    // loud passages of varied level, a few clicks and NaN.
+    std::mt19937 rng(8);
+    std::vector<float> e;
+    for (std::size_t pause : {5u, 40u, 130u, 700u, 5000u, 64u}) {
+        for (int i = 0; i < 300; ++i) e.push_back(-25.0f + static_cast<float>(rng() % 100) * 0.1f);
+        for (std::size_t i = 0; i < pause; ++i) e.push_back(-62.0f + static_cast<float>(rng() % 40) * 0.1f);
+    }
+    e[4000] = -24.0f;
+    e[4001] = nan;
+    e[150] = nan;
+    envelopes.push_back(e);
+
+    for (const auto& env : envelopes) {
+        const PauseFinder finder(env);
+        ASSERT_EQ(finder.size(), env.size());
+        std::vector<float> times = {-1.0f, 0.0f, 1e6f, nan};
+        for (std::size_t j = 0; j < env.size(); j += env.size() > 1000 ? 7 : 1) times.push_back(at(j));
+        times.push_back(at(env.size()) - 0.011f);
+        for (const float t : times) {
+            const auto want = find_pause_near(env, t);
+            const auto got = finder.find(t);
+            ASSERT_EQ(got.has_value(), want.has_value()) << env.size() << " frames at " << t;
+            if (!want) continue;
+            EXPECT_EQ(got->start_s, want->start_s) << env.size() << " frames at " << t;
+            EXPECT_EQ(got->end_s, want->end_s) << env.size() << " frames at " << t;
+        }
+    }
+}
+
+TEST(PauseLevel, OnlyValuesThatAreNotNumbersStayInsideTheStretch) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // The 95th percentile is not a number, so no value is at or above the
+    // cut: the answer comes from inside the stretch.
+    const auto level = pause_level_db(std::vector<float>(5, nan));
+    ASSERT_TRUE(level);
+    EXPECT_TRUE(std::isnan(*level));
+    EXPECT_EQ(pause_level_db(std::vector<float>{nan, -30.0f, nan}), -30.0f);
 }
 
 }  // namespace

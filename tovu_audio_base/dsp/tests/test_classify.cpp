@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 using namespace tovu::analysis;
@@ -19,9 +20,9 @@ std::vector<float> sine(double hz, std::uint32_t rate, std::size_t count, double
 }
 
 FrameFeatures analyse(const std::vector<float>& x, std::uint32_t rate) {
-    FrameAnalyzer an = new_frame_analyzer(rate);
-    frame_analyzer_push(an, x);
-    return frame_analyzer_finish(std::move(an));
+    FrameAnalyzer an(rate);
+    an.push(x);
+    return std::move(an).finish();
 }
 
 // Frame features built by hand: n frames of the given level and pitch.
@@ -59,20 +60,60 @@ TEST(FrameAnalyzer, ChunkedPushesGiveTheSameFeaturesAsOne) {
     x.insert(x.end(), tail.begin(), tail.end());
     const FrameFeatures whole = analyse(x, 48000);
 
-    FrameAnalyzer an = new_frame_analyzer(48000);
+    FrameAnalyzer an(48000);
     const std::size_t steps[] = {1, 2047, 1, 5000, 333, 9999, 1024, 777};
     for (std::size_t pos = 0, i = 0; pos < x.size(); ++i) {
         const std::size_t k = std::min(steps[i % std::size(steps)], x.size() - pos);
-        frame_analyzer_push(an, std::span(x).subspan(pos, k));
+        an.push(std::span(x).subspan(pos, k));
         pos += k;
     }
-    EXPECT_LT(an.pending.size(), kFrameLen);
-    const FrameFeatures split = frame_analyzer_finish(std::move(an));
+    EXPECT_LT(an.pending_samples(), kFrameLen);
+    const FrameFeatures split = std::move(an).finish();
     EXPECT_EQ(split.rms, whole.rms);
     EXPECT_EQ(split.zcr, whole.zcr);
     EXPECT_EQ(split.spectral_flux, whole.spectral_flux);
     EXPECT_EQ(split.pitch_hz, whole.pitch_hz);
     EXPECT_EQ(split.pitch_steady, whole.pitch_steady);
+}
+
+void expect_same_features(const FrameFeatures& got, const FrameFeatures& want, const char* what) {
+    EXPECT_EQ(got.rms, want.rms) << what;
+    EXPECT_EQ(got.zcr, want.zcr) << what;
+    EXPECT_EQ(got.spectral_flux, want.spectral_flux) << what;
+    EXPECT_EQ(got.pitch_hz, want.pitch_hz) << what;
+    EXPECT_EQ(got.pitch_steady, want.pitch_steady) << what;
+}
+
+// Split over threads, each stretch of frames is primed with the frame before
+// it: every series comes out bit for bit as from one thread, also where a
+// stretch begins right after silence (the flux comparison restarts there)
+// and when the pushes are split anyhow.
+TEST(FrameAnalyzer, ThreadsGiveTheSameFeaturesAsOne) {
+    std::vector<float> x;
+    std::mt19937 rng(5);
+    std::normal_distribution<float> noise(0.0f, 0.1f);
+    for (int part = 0; part < 24; ++part) {
+        std::vector<float> p = sine(110.0 * (1 + part % 7), 48000, 24000 + 997 * static_cast<std::size_t>(part), 0.3);
+        if (part % 5 == 2) std::fill(p.begin(), p.end(), 0.0f);
+        if (part % 3 == 1)
+            for (float& v : p) v += noise(rng);
+        x.insert(x.end(), p.begin(), p.end());
+    }
+    const FrameFeatures one = analyse(x, 48000);
+    ASSERT_GT(one.size(), 8u * 64u);  // enough frames for eight stretches
+
+    for (unsigned threads : {2u, 3u, 8u, 0u}) expect_same_features(analyse_frames(x, 48000, threads), one, "whole");
+
+    FrameAnalyzer an(48000, 8);
+    std::size_t pos = 0;
+    for (std::size_t step : {std::size_t{100000}, std::size_t{1}, std::size_t{3071}, std::size_t{250000}}) {
+        an.push(std::span(x).subspan(pos, step));
+        pos += step;
+        // The frames so far are readable between pushes.
+        EXPECT_EQ(an.features().size(), pos < kFrameLen ? 0 : (pos - kFrameLen) / kFrameHop + 1);
+    }
+    an.push(std::span(x).subspan(pos));
+    expect_same_features(std::move(an).finish(), one, "pieces");
 }
 
 TEST(FrameAnalyzer, SilenceHasNoLevelPitchOrFluxAndIsAnInvalidBlock) {

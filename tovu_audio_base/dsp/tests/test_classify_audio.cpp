@@ -108,11 +108,11 @@ TEST_P(ClassifyAudio, BlocksGetTheirLabels) {
     ASSERT_FALSE(samples.empty());
 
     // Pushed in 100 ms chunks, as the live block scan does.
-    FrameAnalyzer an = new_frame_analyzer(static_cast<std::uint32_t>(rate));
+    FrameAnalyzer an(static_cast<std::uint32_t>(rate));
     const std::size_t chunk = static_cast<std::size_t>(rate) / 10;
     for (std::size_t pos = 0; pos < samples.size(); pos += chunk)
-        frame_analyzer_push(an, std::span(samples).subspan(pos, std::min(chunk, samples.size() - pos)));
-    const FrameFeatures features = frame_analyzer_finish(std::move(an));
+        an.push(std::span(samples).subspan(pos, std::min(chunk, samples.size() - pos)));
+    const FrameFeatures features = std::move(an).finish();
     const float fps = frames_per_second(static_cast<std::uint32_t>(rate));
 
     // Blocks of 20 s over the length of the momentary loudness series (100 ms

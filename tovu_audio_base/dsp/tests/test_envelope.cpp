@@ -16,7 +16,7 @@ TEST(Envelope, BlockLengthFollowsRate) {
     for (const Case c :
          {Case{48000, 960}, Case{44100, 882}, Case{22050, 441}, Case{8000, 160}, Case{25, 1}, Case{1, 1}, Case{0, 1}}) {
         EXPECT_EQ(envelope_block_len(c.rate), c.len) << c.rate;
-        EXPECT_EQ(mean_square_blocks_new(c.rate).block_len, c.len) << c.rate;
+        EXPECT_EQ(MeanSquareBlocks(c.rate).block_len(), c.len) << c.rate;
     }
 }
 
@@ -24,19 +24,17 @@ TEST(Envelope, MeanSquaresReportOnlyCompletedBlocksWhateverTheSplit) {
     std::vector<float> x(960 * 3 + 500);
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = (i / 960 + 1) * 0.1f * ((i % 2) ? 1.0f : -1.0f);
 
-    MeanSquareBlocks whole = mean_square_blocks_new(48000);
-    mean_square_blocks_push(whole, x);
-    ASSERT_EQ(whole.mean_squares.size(), 3u);
-    for (std::size_t b = 0; b < 3; ++b) EXPECT_NEAR(whole.mean_squares[b], std::pow((b + 1) * 0.1, 2), 1e-7);
-    EXPECT_EQ(whole.block_count, 500u);
+    MeanSquareBlocks whole(48000);
+    whole.push(x);
+    ASSERT_EQ(whole.mean_squares().size(), 3u);
+    for (std::size_t b = 0; b < 3; ++b) EXPECT_NEAR(whole.mean_squares()[b], std::pow((b + 1) * 0.1, 2), 1e-7);
+    EXPECT_EQ(whole.pending_samples(), 500u);
 
-    MeanSquareBlocks split = mean_square_blocks_new(48000);
+    MeanSquareBlocks split(48000);
     for (std::size_t pos = 0; pos < x.size(); pos += 317) {
-        mean_square_blocks_push(split, std::span(x).subspan(pos, std::min<std::size_t>(317, x.size() - pos)));
+        split.push(std::span(x).subspan(pos, std::min<std::size_t>(317, x.size() - pos)));
     }
-    EXPECT_EQ(split.mean_squares, whole.mean_squares);
-    EXPECT_EQ(split.block_count, whole.block_count);
-    EXPECT_EQ(split.block_sum, whole.block_sum);
+    EXPECT_EQ(split, whole);  // list and state
 }
 
 TEST(Envelope, LevelsOverPairsOfBlocksClampedAtMinus70) {

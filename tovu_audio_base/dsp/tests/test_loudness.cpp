@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -76,63 +77,60 @@ TEST(KWeightedMeter, BlockLengthIsRoundedTenthOfRate) {
     } cases[] = {{48000, 4800}, {44100, 4410}, {22050, 2205}, {25, 3},  // 2.5 rounds away from zero
                  {15, 2},       {5, 1},        {4, 1},        {1, 1},  {0, 1}};
     for (const auto& c : cases) {
-        const KWeightedMeter m = k_weighted_meter_new(c.rate);
-        EXPECT_EQ(m.block_len, c.len) << c.rate;
-        EXPECT_TRUE(m.block_mean_squares.empty());
-        EXPECT_EQ(m.block_count, 0u);
+        const KWeightedMeter m(c.rate);
+        EXPECT_EQ(m.block_len(), c.len) << c.rate;
+        EXPECT_TRUE(m.block_mean_squares().empty());
+        EXPECT_EQ(m.pending_samples(), 0u);
     }
     // Rate 0 is rate 1, filters included.
-    const KWeightedMeter zero = k_weighted_meter_new(0), one = k_weighted_meter_new(1);
-    EXPECT_EQ(zero.shelf.b0, one.shelf.b0);
-    EXPECT_EQ(zero.shelf.a2, one.shelf.a2);
-    EXPECT_EQ(zero.high_pass.a1, one.high_pass.a1);
+    const KWeightedMeter zero(0), one(1);
+    EXPECT_EQ(zero.shelf().b0, one.shelf().b0);
+    EXPECT_EQ(zero.shelf().a2, one.shelf().a2);
+    EXPECT_EQ(zero.high_pass().a1, one.high_pass().a1);
 }
 
 TEST(KWeightedMeter, ReportsOnlyCompletedBlocksWhateverTheSplit) {
     const std::vector<float> x = noise(4800 * 5 + 123, 1, 7);
     const std::span<const float> all(x);
 
-    KWeightedMeter partial = k_weighted_meter_new(48000);
-    k_weighted_meter_push(partial, all.first(4799));
-    EXPECT_TRUE(partial.block_mean_squares.empty());
-    EXPECT_EQ(partial.block_count, 4799u);
-    k_weighted_meter_push(partial, all.subspan(4799, 1));
-    ASSERT_EQ(partial.block_mean_squares.size(), 1u);
-    EXPECT_EQ(partial.block_count, 0u);
-    k_weighted_meter_push(partial, {});
-    EXPECT_EQ(partial.block_mean_squares.size(), 1u);
+    KWeightedMeter partial(48000);
+    partial.push(all.first(4799));
+    EXPECT_TRUE(partial.block_mean_squares().empty());
+    EXPECT_EQ(partial.pending_samples(), 4799u);
+    partial.push(all.subspan(4799, 1));
+    ASSERT_EQ(partial.block_mean_squares().size(), 1u);
+    EXPECT_EQ(partial.pending_samples(), 0u);
+    partial.push({});
+    EXPECT_EQ(partial.block_mean_squares().size(), 1u);
 
-    KWeightedMeter whole = k_weighted_meter_new(48000);
-    k_weighted_meter_push(whole, all);
-    ASSERT_EQ(whole.block_mean_squares.size(), 5u);
-    EXPECT_EQ(whole.block_count, 123u);
+    KWeightedMeter whole(48000);
+    whole.push(all);
+    ASSERT_EQ(whole.block_mean_squares().size(), 5u);
+    EXPECT_EQ(whole.pending_samples(), 123u);
     // The first block equals the one fed in two calls, bit for bit.
-    EXPECT_EQ(whole.block_mean_squares[0], partial.block_mean_squares[0]);
+    EXPECT_EQ(whole.block_mean_squares()[0], partial.block_mean_squares()[0]);
 
     // Odd chunk sizes give the same list and the same state.
-    KWeightedMeter chunked = k_weighted_meter_new(48000);
+    KWeightedMeter chunked(48000);
     std::mt19937 rng(3);
     for (std::size_t i = 0; i < x.size();) {
         const std::size_t n = std::min<std::size_t>(rng() % 7000, x.size() - i);
-        k_weighted_meter_push(chunked, all.subspan(i, n));
+        chunked.push(all.subspan(i, n));
         i += n;
     }
-    EXPECT_EQ(chunked.block_mean_squares, whole.block_mean_squares);
-    EXPECT_EQ(chunked.block_sum, whole.block_sum);
-    EXPECT_EQ(chunked.block_count, whole.block_count);
-    EXPECT_EQ(chunked.shelf.z1, whole.shelf.z1);
-    EXPECT_EQ(chunked.high_pass.z2, whole.high_pass.z2);
+    EXPECT_EQ(chunked.block_mean_squares().size(), whole.block_mean_squares().size());
+    EXPECT_EQ(chunked, whole);  // list, block sum and filter state
 }
 
 TEST(KWeightedMeter, FullScale997HzReadsMinus3Lufs) {
     for (std::uint32_t rate : {44100u, 48000u}) {
-        KWeightedMeter m = k_weighted_meter_new(rate);
-        k_weighted_meter_push(m, sine(997.0, 0.0, 3.0, rate));
-        ASSERT_EQ(m.block_mean_squares.size(), 30u);
+        KWeightedMeter m(rate);
+        m.push(sine(997.0, 0.0, 3.0, rate));
+        ASSERT_EQ(m.block_mean_squares().size(), 30u);
         // Settled blocks: 0.5 × the filters' +0.69 dB at 997 Hz (a block
         // holds no whole number of periods, hence the tolerance).
-        for (std::size_t i = 5; i < 30; ++i) EXPECT_NEAR(m.block_mean_squares[i], 0.586, 0.0015) << rate;
-        const auto series = momentary_loudness_series(m.block_mean_squares, 0, 26);
+        for (std::size_t i = 5; i < 30; ++i) EXPECT_NEAR(m.block_mean_squares()[i], 0.586, 0.0015) << rate;
+        const auto series = momentary_loudness_series(m.block_mean_squares(), 0, 26);
         ASSERT_EQ(series.size(), 27u);
         for (std::size_t i = 5; i < series.size(); ++i) EXPECT_NEAR(series[i], -3.01, 0.01) << rate;
     }
@@ -146,9 +144,9 @@ TEST(KWeightedMeter, MomentaryAgreesWithReferenceMeter) {
         std::vector<float> x = concat({noise(rate * 2, 1, rate), sine(60.0, -12.0, 0.7, rate),
                                        sine(8000.0, -20.0, 0.5, rate), noise(rate * 3 / 10, 1, 9)});
         x.resize(x.size() / (rate / 10) * (rate / 10));
-        KWeightedMeter m = k_weighted_meter_new(rate);
-        k_weighted_meter_push(m, x);
-        const auto series = momentary_loudness_series(m.block_mean_squares, 0, m.block_mean_squares.size() - 4);
+        KWeightedMeter m(rate);
+        m.push(x);
+        const auto series = momentary_loudness_series(m.block_mean_squares(), 0, m.block_mean_squares().size() - 4);
 
         double ref = 0.0;
         ebur128_loudness_momentary(reference(x, 1, rate, EBUR128_MODE_M).get(), &ref);
@@ -254,6 +252,65 @@ TEST(TruePeak, AgreesWithReferenceMeter) {
     }
 }
 
+// Feeds `x` to `meter` in pieces of varied sizes, frames split across calls.
+template <class Meter>
+void push_in_pieces(Meter& meter, const std::vector<float>& x, unsigned seed) {
+    std::mt19937 rng(seed);
+    for (std::size_t i = 0; i < x.size();) {
+        const std::size_t n = std::min<std::size_t>(rng() % 9001, x.size() - i);
+        meter.push(std::span(x).subspan(i, n));
+        i += n;
+    }
+}
+
+TEST(TruePeak, StreamingAndThreadsGiveTheBufferValue) {
+    // Three channels: quiet noise with bursts placed across the 4096-frame
+    // chunks, one of them in the last, unfinished chunk.
+    std::vector<float> x = noise(48000 * 3 + 1000, 3, 21);
+    for (float& v : x) v *= 0.2f;
+    const std::vector<float> burst = sine(12000.0, -3.0, 40.0 / 48000, 48000, 1, {}, std::numbers::pi / 4);
+    for (const auto& [frame, ch] : {std::pair{4096u - 20u, 0u}, {70000u, 1u}, {143990u, 2u}, {144900u, 1u}})
+        for (std::size_t i = 0; i < burst.size(); ++i) x[(frame + i) * 3 + ch] = burst[i];
+
+    const float whole = measure_true_peak(x, 3, true, 1);
+    EXPECT_NEAR(whole, 0.708f, 0.03f);  // the bursts true peak (with the overshoot of an abrupt start), not their samples (0.5)
+    for (unsigned threads : {2u, 3u, 8u, 0u}) EXPECT_EQ(measure_true_peak(x, 3, true, threads), whole) << threads;
+
+    TruePeakMeter meter(3, true);
+    push_in_pieces(meter, x, 4);
+    EXPECT_EQ(meter.peak(), whole);
+    EXPECT_EQ(meter.frames(), x.size() / 3);
+
+    // Read at any time: what the buffer so far gives, below and above the
+    // 32 frames that oversampling needs.
+    for (std::size_t frames : {0u, 31u, 32u, 4095u, 4096u, 4097u, 70020u}) {
+        const std::vector<float> prefix(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(3 * frames));
+        TruePeakMeter m(3, true);
+        m.push(prefix);
+        EXPECT_EQ(m.peak(), measure_true_peak(prefix, 3, true, 1)) << frames;
+        TruePeakMeter plain(3, false);
+        plain.push(prefix);
+        EXPECT_EQ(plain.peak(), measure_true_peak(prefix, 3, false)) << frames;
+    }
+}
+
+TEST(SamplePeak, LargestMagnitudeSkippingNotANumber) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Every length up to a few lane groups and every position of the
+    // largest value, with NaN around it.
+    for (std::size_t n = 1; n < 70; ++n) {
+        for (std::size_t at = 0; at < n; ++at) {
+            std::vector<float> x(n, 0.25f);
+            for (std::size_t i = 0; i < n; i += 3) x[i] = nan;
+            x[at] = -0.75f;
+            EXPECT_EQ(sample_peak(x), 0.75f) << n << " " << at;
+            EXPECT_EQ(sample_peak(x, 2.0f), 2.0f);
+        }
+    }
+    EXPECT_EQ(sample_peak({}), 0.0f);
+    EXPECT_EQ(sample_peak(std::vector<float>(9, nan)), 0.0f);
+}
+
 // ---------------------------------------------------------------------------
 // Integrated loudness
 
@@ -296,6 +353,26 @@ TEST(IntegratedLoudness, ChannelCountsAndRatesAgreeWithReferenceMeter) {
     }
     const std::vector<float> x = noise(96000 * 4, 2, 11);
     EXPECT_NEAR(integrated_loudness(x, 2, 96000), reference_integrated(x, 2, 96000), 0.05);
+}
+
+TEST(IntegratedLoudness, StreamingGivesTheBufferValueAtEveryPoint) {
+    for (const auto& [channels, rate] : {std::pair{2u, 48000u}, {3u, 44100u}, {1u, 14u}}) {
+        // 14 Hz: blocks of 6 frames at a hop of 1 (many blocks open at once).
+        const std::vector<float> x = concat({noise(rate * 3, channels, 3), sine(440.0, -35.0, 2.0, rate, channels)});
+        const float whole = integrated_loudness(x, channels, rate);
+        IntegratedLoudnessMeter meter(channels, rate);
+        push_in_pieces(meter, x, channels);
+        EXPECT_EQ(meter.lufs(), whole) << channels << " at " << rate;
+
+        // Read part-way: the value of the samples so far.
+        IntegratedLoudnessMeter part(channels, rate);
+        std::size_t fed = 0;
+        for (std::size_t frames : {std::size_t{rate / 10 * 4 - 1}, std::size_t{rate / 10 * 4}, std::size_t{rate * 2}}) {
+            part.push(std::span(x).subspan(fed, frames * channels - fed));
+            fed = frames * channels;
+            EXPECT_EQ(part.lufs(), integrated_loudness(std::span(x).first(fed), channels, rate)) << frames;
+        }
+    }
 }
 
 TEST(IntegratedLoudness, NothingToMeasureGivesMinus70) {

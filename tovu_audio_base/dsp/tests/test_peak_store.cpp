@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "tovu/dsp/peak_store.hpp"
@@ -53,4 +55,59 @@ TEST(ComputePeaks, DegenerateArgumentsGiveNoPairs) {
             << c.samples.size() << " samples, " << c.channels << " ch, index " << c.channel << ", f "
             << c.frames_per_peak;
     }
+}
+
+namespace {
+
+// The pairs as the definition gives them, one sample at a time.
+std::vector<PeakPair> reference_peaks(const std::vector<float>& x, std::size_t c, std::size_t ch, std::size_t f) {
+    std::vector<PeakPair> out;
+    const std::size_t frames = x.size() / c;
+    for (std::size_t first = 0; first < frames; first += f) {
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        for (std::size_t i = first; i < std::min(first + f, frames); ++i) {
+            const float v = x[i * c + ch];
+            if (v < lo) lo = v;
+            if (v > hi) hi = v;
+        }
+        out.push_back(std::isinf(lo) && lo > 0 ? PeakPair{} : PeakPair{lo, hi});
+    }
+    return out;
+}
+
+}  // namespace
+
+// All channels in one pass give each channel's pairs, for channel counts
+// with and without their own vector layout, block lengths that do and do
+// not fill whole lane groups, NaN anywhere, and on several threads.
+TEST(ComputePeaks, AllChannelsInOnePassMatchTheDefinition) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    for (std::size_t c = 1; c <= 9; ++c) {
+        std::vector<float> x(c * 1000 + c / 2);
+        for (float& v : x) v = dist(rng);
+        for (std::size_t i = 3; i < x.size(); i += 37) x[i] = kNaN;
+        for (std::size_t i = 0; i < 20 * c; ++i) x[500 * c + i] = kNaN;  // a block of NaN only
+        for (std::uint64_t f : {1u, 3u, 8u, 9u, 17u, 100u, 1000u, 5000u}) {
+            const auto all = compute_peaks_all(x, c, f, 1);
+            ASSERT_EQ(all.size(), c);
+            for (std::size_t ch = 0; ch < c; ++ch) {
+                const auto want = reference_peaks(x, c, ch, f);
+                EXPECT_EQ(all[ch], want) << c << " channels, block " << f << ", channel " << ch;
+                EXPECT_EQ(compute_peaks(x, c, ch, f), want);
+            }
+        }
+    }
+    // Enough samples to be split over threads (stretches of whole pairs).
+    std::vector<float> big(2 * 1500000 + 1);
+    for (float& v : big) v = dist(rng);
+    big[123457] = kNaN;
+    const auto one = compute_peaks_all(big, 2, 4410, 1);
+    EXPECT_EQ(one[1], reference_peaks(big, 2, 1, 4410));
+    for (unsigned threads : {2u, 7u, 0u}) EXPECT_EQ(compute_peaks_all(big, 2, 4410, threads), one) << threads;
+
+    EXPECT_EQ(compute_peaks_all({}, 2, 4).size(), 2u);
+    EXPECT_TRUE(compute_peaks_all(std::vector<float>{1.0f}, 2, 4)[0].empty());  // no whole frame
+    EXPECT_TRUE(compute_peaks_all(big, 0, 4).empty());
+    EXPECT_TRUE(compute_peaks_all(big, 2, 0)[1].empty());
 }

@@ -40,21 +40,21 @@ struct Scan {
 
 // The chain as the block scan runs it over the first channel.
 Scan scan(const std::vector<float>& x, std::uint32_t rate) {
-    auto meter = tovu::loudness::k_weighted_meter_new(rate);
-    auto plain = mean_square_blocks_new(rate);
-    auto frames = new_frame_analyzer(rate);
+    tovu::loudness::KWeightedMeter meter(rate);
+    MeanSquareBlocks plain(rate);
+    FrameAnalyzer frames(rate);
     const std::size_t chunk = rate / 10;
     for (std::size_t pos = 0; pos < x.size(); pos += chunk) {
         const auto part = std::span(x).subspan(pos, std::min(chunk, x.size() - pos));
-        tovu::loudness::k_weighted_meter_push(meter, part);
-        mean_square_blocks_push(plain, part);
-        frame_analyzer_push(frames, part);
+        meter.push(part);
+        plain.push(part);
+        frames.push(part);
     }
     Scan s;
-    const auto& ms = meter.block_mean_squares;
+    const auto ms = meter.block_mean_squares();
     if (ms.size() >= 4) s.momentary = tovu::loudness::momentary_loudness_series(ms, 0, ms.size() - 4);
-    if (plain.mean_squares.size() >= 2) s.envelope = envelope_db(plain.mean_squares, 0, plain.mean_squares.size() - 2);
-    s.frames = frame_analyzer_finish(std::move(frames));
+    if (plain.mean_squares().size() >= 2) s.envelope = envelope_db(plain.mean_squares(), 0, plain.mean_squares().size() - 2);
+    s.frames = std::move(frames).finish();
     s.fps = frames_per_second(rate);
     const auto blocks = classify_blocks(s.frames, s.momentary.size(), kBlockUnits, s.fps);
     s.segments = detect_segments(s.momentary, kBlockUnits, blocks, kMergeLu, kQuietLufs);

@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tovu/core/error.hpp"
 
 namespace tovu::audio {
 
@@ -83,9 +84,9 @@ private:
 };
 
 // The devices that can record (Capture) or play (Playback), in ALSA's hint
-// order. Fails with a text when ALSA cannot list its devices (e.g. a broken
+// order. Fails (Audio case) when ALSA cannot list its devices (e.g. a broken
 // configuration).
-std::expected<std::vector<Device>, std::string> list_devices(Direction direction);
+Result<std::vector<Device>> list_devices(Direction direction);
 
 // ALSA's "default" PCM for the direction; none when the configuration does
 // not define it.
@@ -94,9 +95,9 @@ std::optional<Device> default_device(Direction direction);
 // The device's default configuration for the direction: the first format the
 // device offers in the order F32, I32, I24, I16, U16 (then the formats that
 // cannot be converted, so that they can be named), the channel count nearest
-// to 2 and the rate nearest to 48000 Hz. Opens the device briefly; fails with
-// a text when it cannot be opened or offers no known format.
-std::expected<StreamConfig, std::string> default_config(const Device& device, Direction direction);
+// to 2 and the rate nearest to 48000 Hz. Opens the device briefly; fails
+// (Audio case) when it cannot be opened or offers no known format.
+Result<StreamConfig> default_config(const Device& device, Direction direction);
 
 // Fills the whole span with interleaved output samples.
 using OutputCallback = std::function<void(std::span<float> out)>;
@@ -119,8 +120,8 @@ public:
     Stream& operator=(Stream&&) noexcept;
     ~Stream();
 
-    // Starts the device and the stream thread. Fails with a text.
-    std::expected<void, std::string> play();
+    // Starts the device and the stream thread. Fails with the Audio case.
+    VoidResult play();
     // The configuration the stream was built with.
     const StreamConfig& config() const;
     // The ALSA name the PCM was opened with (the device's own, or a plug
@@ -134,12 +135,12 @@ private:
 // Builds an output stream of 32-bit floats with the given rate and channel
 // count. When the device itself refuses them, ALSA's plug conversion is put
 // in front of it. The format in `config` is ignored (always F32).
-std::expected<Stream, std::string> build_output_stream(const Device& device, const StreamConfig& config,
-                                                       OutputCallback on_data, ErrorCallback on_error);
+Result<Stream> build_output_stream(const Device& device, const StreamConfig& config, OutputCallback on_data,
+                                   ErrorCallback on_error);
 
 // Builds an input stream in the configuration's rate, channel count and
 // sample format (one of the convertible formats); blocks arrive as floats.
-std::expected<Stream, std::string> build_input_stream(const Device& device, const StreamConfig& config,
-                                                      InputCallback on_data, ErrorCallback on_error);
+Result<Stream> build_input_stream(const Device& device, const StreamConfig& config, InputCallback on_data,
+                                  ErrorCallback on_error);
 
 }  // namespace tovu::audio

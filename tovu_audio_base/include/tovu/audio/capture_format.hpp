@@ -22,9 +22,9 @@ inline constexpr std::uint16_t kMaxSelectableChannel = 63;
 
 // Writes session_format.json (or whatever `path` names) atomically as
 // {"channels": c, "sample_rate": r}, two-space indent, no line break at the
-// end. Fails with the I/O error; a missing folder is not created and nothing
+// end. Fails with the Io case; a missing folder is not created and nothing
 // is left behind.
-IoResult<void> write_raw_session_format(const config::RawSessionFormat& format, const std::filesystem::path& path);
+VoidResult write_raw_session_format(const config::RawSessionFormat& format, const std::filesystem::path& path);
 
 // `dir`/`base`.raw, e.g. <session>/session.raw for base "session".
 std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::string_view base);

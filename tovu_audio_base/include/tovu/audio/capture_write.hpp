@@ -30,8 +30,8 @@ inline constexpr std::size_t kRawWriterBufferSize = 262144;
 class RawWriter {
 public:
     // Opens (creating with mode 0666 less the umask) `path` for appending.
-    static IoResult<RawWriter> open_append(const std::filesystem::path& path,
-                                           std::size_t buffer_size = kRawWriterBufferSize);
+    static Result<RawWriter> open_append(const std::filesystem::path& path,
+                                         std::size_t buffer_size = kRawWriterBufferSize);
 
     RawWriter(RawWriter&& other) noexcept;
     RawWriter& operator=(RawWriter&& other) noexcept;
@@ -44,18 +44,18 @@ public:
     // part the buffer is written out first; bytes at least as long as the
     // buffer then go straight to the file. On an error the new bytes are not
     // taken (a direct write may have written a part of them).
-    IoResult<void> write(std::span<const std::byte> bytes);
+    VoidResult write(std::span<const std::byte> bytes);
     // Writes the buffer out (no sync to the disk).
-    IoResult<void> flush();
+    VoidResult flush();
     // Writes the buffer out and syncs the file's data to the disk; for the
     // end of a recording (shutdown, signal handler's orderly exit).
-    IoResult<void> finish();
+    VoidResult finish();
     // Writes bytes to the file past the buffer (interrupted writes are
     // retried; a write that takes no bytes fails with "failed to write whole
     // buffer").
-    IoResult<void> write_direct(std::span<const std::byte> bytes);
+    VoidResult write_direct(std::span<const std::byte> bytes);
     // The file's current size on disk (without the buffered bytes).
-    IoResult<std::uint64_t> file_size() const;
+    Result<std::uint64_t> file_size() const;
 
     std::size_t buffered() const { return used_; }
 
@@ -72,9 +72,9 @@ private:
 // write failed, maybe in the middle of a frame), the writer is flushed first
 // and the file is padded with zero bytes to the next multiple of
 // `frame_bytes` (logged as a warning); `pad_pending` is cleared only when
-// that succeeded. Any failure returns the I/O error.
-IoResult<void> write_raw_frames(RawWriter& writer, bool& pad_pending, std::size_t frame_bytes,
-                                std::span<const std::byte> bytes);
+// that succeeded. Any failure returns the Io case.
+VoidResult write_raw_frames(RawWriter& writer, bool& pad_pending, std::size_t frame_bytes,
+                            std::span<const std::byte> bytes);
 
 // Picks the selected channels out of interleaved device samples. The device
 // channel of each incoming sample follows from a phase that is carried from

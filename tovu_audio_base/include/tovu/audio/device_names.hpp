@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tovu/audio/alsa_device.hpp"
-#include "tovu/audio/audio_error.hpp"
 #include "tovu/core/error.hpp"
 
 namespace tovu::audio {
@@ -22,10 +21,10 @@ struct OutputDevice {
 // The device named `name` (or, when none is given, the one in the main
 // program's settings); the default output device when the name is empty or
 // matches no device.
-AudioResult<OutputDevice> find_output_device(const std::optional<std::string>& name);
+Result<OutputDevice> find_output_device(const std::optional<std::string>& name);
 
 // The device find_output_device describes, without opening it.
-AudioResult<Device> choose_output_device(const std::optional<std::string>& name);
+Result<Device> choose_output_device(const std::optional<std::string>& name);
 
 // Labels of the devices that can play; empty when they cannot be listed.
 std::vector<std::string> list_output_device_labels();

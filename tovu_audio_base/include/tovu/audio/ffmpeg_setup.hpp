@@ -2,10 +2,11 @@
 // install/update requests for it.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "tovu/core/error.hpp"
 
 namespace tovu::ffmpeg_setup {
 
@@ -26,7 +27,8 @@ fs::path ffmpeg_local_path();
 
 // Install (force false) or update (force true) the work-folder copy. On Linux
 // nothing is downloaded: an existing copy is accepted when force is false,
-// every other request ends with a hint to the package manager.
-std::expected<fs::path, std::string> install_ffmpeg(bool force);
+// every other request ends with a hint to the package manager (Audio case,
+// detail Ffmpeg: the hint is the display form).
+Result<fs::path> install_ffmpeg(bool force);
 
 }  // namespace tovu::ffmpeg_setup

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "tovu/audio/alsa_device.hpp"
-#include "tovu/audio/audio_error.hpp"
+#include "tovu/core/error.hpp"
 
 namespace tovu::audio {
 
@@ -133,12 +133,12 @@ struct LockedDeviceState {
 float lsb_amplitude_of(SampleFormat format);
 
 // Starts a stream on the first input device whose display name or unique
-// label ("Name (alsa-id)") is `name`. NoDevice (with a warning) when none
-// matches; Other when the devices cannot be listed; a failure of the
+// label ("Name (alsa-id)") is `name`. Audio/NoDevice (with a warning) when
+// none matches; plain Audio when the devices cannot be listed; a failure of the
 // matching device is returned unchanged (later devices are not tried).
-AudioResult<void> open_device(DeviceState& state, std::string_view name);
-// Starts a stream on the default input device; NoDevice when there is none.
-AudioResult<void> open_default_device(DeviceState& state);
+VoidResult open_device(DeviceState& state, std::string_view name);
+// Starts a stream on the default input device; Audio/NoDevice when there is none.
+VoidResult open_default_device(DeviceState& state);
 // Reads the device's default input configuration, builds and starts an input
 // stream in it. On success the new stream replaces the previous one and
 // `device_name` is set. `sample_rate`, `lsb_amplitude` and `channels` are
@@ -146,7 +146,7 @@ AudioResult<void> open_default_device(DeviceState& state);
 // device before the build, whatever its outcome. Every block the stream
 // delivers carries its channel count, rate and serial. The sample queue's
 // capacity becomes kSampleQueueSeconds of the stream's rate and channels.
-AudioResult<void> start_stream(DeviceState& state, const Device& device);
+VoidResult start_stream(DeviceState& state, const Device& device);
 // Stops capture: the stream is destroyed; `device_name` and `device` are
 // cleared. Never fails.
 void close_stream(DeviceState& state);
@@ -155,10 +155,10 @@ void close_stream(DeviceState& state);
 // same one). After a failed restart the next one tries that device again
 // (`last_device`); only when no stream has run since start or since the
 // last switch does it open the default device.
-AudioResult<void> restart_stream(DeviceState& state);
+VoidResult restart_stream(DeviceState& state);
 // Closes the stream and opens the device `name`. When the host no longer
 // lists it but the device that was open answers to that name, the stream is
 // rebuilt on the kept device. `last_device` is forgotten first.
-AudioResult<void> switch_device(DeviceState& state, std::string_view name);
+VoidResult switch_device(DeviceState& state, std::string_view name);
 
 }  // namespace tovu::audio

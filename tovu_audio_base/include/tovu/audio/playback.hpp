@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tovu/audio/alsa_device.hpp"
-#include "tovu/audio/audio_error.hpp"
+#include "tovu/core/error.hpp"
 
 namespace tovu::audio {
 
@@ -46,7 +46,7 @@ AudioPlayer new_audio_player();
 // per frame, at `sample_rate`) on the output device. The stream runs at the
 // buffer's own rate and channel count; ALSA converts where the device needs
 // it. Any failure leaves the player idle with `playing` false.
-std::expected<void, AudioError> play_samples(AudioPlayer& player, std::span<const float> samples, std::size_t start,
-                                             std::uint32_t sample_rate, std::uint16_t channels);
+VoidResult play_samples(AudioPlayer& player, std::span<const float> samples, std::size_t start,
+                        std::uint32_t sample_rate, std::uint16_t channels);
 
 }  // namespace tovu::audio

@@ -57,4 +57,37 @@ std::vector<BoundaryCandidate> refine_block_boundary(std::span<const float> enve
 // the time does not lie in a pause.
 std::optional<PauseSpan> find_pause_near(std::span<const float> envelope, float time_s);
 
+// find_pause_near for many times over one envelope. Building it costs
+// O(n log n) once (about 0.1 s per hour of envelope... see the benchmark);
+// each find() then costs O(log n) plus the walk to the pause's ends, whatever
+// the envelope's length, with the same result as find_pause_near. Immutable
+// after construction: may be shared between threads. Build a new one when the
+// envelope has grown.
+class PauseFinder {
+public:
+    explicit PauseFinder(std::span<const float> envelope);
+
+    std::optional<PauseSpan> find(float time_s) const;
+    std::size_t size() const noexcept { return envelope_.size(); }
+
+private:
+    // Position of the first value at or above `level` at or after `from`, or
+    // of the last one before `before`, in a series with block maxima.
+    struct MaxSearch {
+        explicit MaxSearch(std::vector<float> values);
+        std::optional<std::size_t> first_at_least(std::size_t from, float level) const;
+        std::optional<std::size_t> last_at_least(std::size_t before, float level) const;
+
+        std::vector<float> values;  // values that are not numbers count as −∞
+        std::vector<float> blocks;  // maximum of every 64 values
+        std::vector<float> groups;  // maximum of every 64 blocks
+    };
+
+    std::vector<float> envelope_;
+    std::vector<float> left_level_;   // pause_level_db(envelope[0 … max(k, 1) − 1])
+    std::vector<float> right_level_;  // pause_level_db(envelope[k … n − 1])
+    MaxSearch frames_;                // the envelope
+    MaxSearch onsets_;                // smallest of three consecutive frames
+};
+
 }  // namespace tovu::analysis

@@ -4,12 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "tovu/dsp/fft.hpp"
 
 namespace tovu::analysis {
 
@@ -29,27 +28,52 @@ struct FrameFeatures {
 };
 
 // Cuts one channel into frames of 2048 samples at a hop of 1024 and analyses
-// each complete frame. Owned by one analysis run (one thread at a time).
-struct FrameAnalyzer {
-    std::vector<float> window;   // Hann window, 2048 values
-    std::vector<float> pending;  // samples not yet consumed by a full frame
-    std::vector<float> work;     // windowed copy of the current frame
-    FrameFeatures features;
-    // Normalised magnitudes of the previous frame; empty at the start and after
-    // a silent frame.
-    std::vector<float> prev_spectrum;
-    waveform::FftPlan fft_plan{kFrameLen};
-    std::uint32_t sample_rate = 1;
-    float prev_pitch_hz = 0.0f;
-    std::vector<float> magnitudes;  // scratch for the current frame's spectrum
+// each complete frame. Keeps everything it needs between calls, so one
+// analyzer serves a whole live recording: push each new piece, read
+// features() at any time. The split of the input into calls does not change
+// the results. With more than one thread, large pushes are split into
+// stretches of frames analysed side by side (each stretch primed with the
+// frame before it), with the same results as one thread. One caller at a time.
+class FrameAnalyzer {
+public:
+    // A new analyzer for the rate (0 taken as 1); `threads` as for
+    // analyse_frames (1: the calling thread only).
+    explicit FrameAnalyzer(std::uint32_t sample_rate, unsigned threads = 1);
+    ~FrameAnalyzer();
+    FrameAnalyzer(FrameAnalyzer&&) noexcept;
+    FrameAnalyzer& operator=(FrameAnalyzer&&) noexcept;
+    FrameAnalyzer(const FrameAnalyzer&) = delete;
+    FrameAnalyzer& operator=(const FrameAnalyzer&) = delete;
+
+    // Analyses every frame that the samples complete.
+    void push(std::span<const float> samples);
+
+    // The frames analysed so far.
+    const FrameFeatures& features() const noexcept { return features_; }
+    // The results; the samples of an incomplete frame are dropped.
+    FrameFeatures finish() &&;
+
+    std::uint32_t sample_rate() const noexcept { return sample_rate_; }
+    // Samples kept for the next frame (fewer than 2048).
+    std::size_t pending_samples() const noexcept { return pending_.size(); }
+
+    struct Kernel;  // the FFT plan and scratch of one thread (internal)
+
+private:
+    void analyse_run(const float* first, std::size_t count);
+
+    std::uint32_t sample_rate_ = 1;
+    unsigned threads_ = 1;
+    std::vector<float> pending_;
+    FrameFeatures features_;
+    // kernels_[0] carries the state between frames: the previous frame's
+    // normalised spectrum and pitch.
+    std::vector<std::unique_ptr<Kernel>> kernels_;
 };
 
-// A new analyzer for the given rate (0 taken as 1).
-FrameAnalyzer new_frame_analyzer(std::uint32_t sample_rate);
-// Appends the samples and analyses every complete frame.
-void frame_analyzer_push(FrameAnalyzer& analyzer, std::span<const float> samples);
-// The analyzer's results; pending samples of an incomplete frame are dropped.
-FrameFeatures frame_analyzer_finish(FrameAnalyzer&& analyzer);
+// The features of all frames of one channel's samples, analysed on `threads`
+// threads (0: one per core); the same as one FrameAnalyzer pushed with them.
+FrameFeatures analyse_frames(std::span<const float> samples, std::uint32_t sample_rate, unsigned threads = 0);
 
 // Frames per second as the callers compute it: rate × 2^−10 in single
 // precision.

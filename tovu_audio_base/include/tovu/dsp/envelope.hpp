@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace tovu::analysis {
@@ -12,17 +13,30 @@ namespace tovu::analysis {
 // single-precision constant and the product formed in double precision.
 std::size_t envelope_block_len(std::uint32_t sample_rate);
 
-// Accumulates the mean of x² over consecutive 20 ms blocks of one channel;
-// only completed blocks are reported.
-struct MeanSquareBlocks {
-    std::vector<double> mean_squares;
-    std::uint64_t block_len = 1;
-    double block_sum = 0.0;
-    std::uint64_t block_count = 0;
-};
+// The mean of x² over consecutive 20 ms blocks of one channel (unfiltered);
+// only completed blocks are reported, and the split of the input into calls
+// does not change the result. One thread at a time.
+class MeanSquareBlocks {
+public:
+    // Blocks of envelope_block_len(sample_rate) samples.
+    explicit MeanSquareBlocks(std::uint32_t sample_rate);
 
-MeanSquareBlocks mean_square_blocks_new(std::uint32_t sample_rate);
-void mean_square_blocks_push(MeanSquareBlocks& acc, std::span<const float> samples);
+    void push(std::span<const float> samples);
+
+    std::span<const double> mean_squares() const noexcept { return mean_squares_; }
+    std::vector<double> take_mean_squares() && noexcept { return std::move(mean_squares_); }
+    std::uint64_t block_len() const noexcept { return block_len_; }
+    // Samples of the block being filled, always below block_len().
+    std::uint64_t pending_samples() const noexcept { return block_count_; }
+
+    bool operator==(const MeanSquareBlocks&) const = default;
+
+private:
+    std::vector<double> mean_squares_;
+    std::uint64_t block_len_ = 1;
+    double block_sum_ = 0.0;
+    std::uint64_t block_count_ = 0;
+};
 
 // Level envelope in dB (at least −70) over 40 ms windows at a 20 ms step:
 // one value for every index i of the inclusive range first … last, from the

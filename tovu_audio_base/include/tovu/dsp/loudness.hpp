@@ -3,14 +3,16 @@
 // The block scan feeds the first channel of a recording into a
 // KWeightedMeter, which keeps the mean square of every completed 100 ms block
 // of the K-weighted signal; momentary_loudness_series turns those into 400 ms
-// momentary loudness values at a 100 ms step. integrated_loudness gates a
-// whole interleaved buffer; measure_true_peak gives its sample or true peak.
+// momentary loudness values at a 100 ms step. IntegratedLoudnessMeter and
+// TruePeakMeter measure a whole recording block by block in constant memory;
+// integrated_loudness and measure_true_peak do the same for one buffer.
 #pragma once
 
-#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace tovu::loudness {
@@ -31,54 +33,49 @@ struct Biquad {
         z2 = b2 * x - a2 * y;
         return y;
     }
+    bool operator==(const Biquad&) const = default;
 };
 
-// One meter per analysed channel. Entry k of block_mean_squares is the mean of
-// the squared filtered samples k·block_len … (k + 1)·block_len − 1; samples of
-// an unfinished block are never reported.
-struct KWeightedMeter {
-    std::vector<double> block_mean_squares;
-    Biquad shelf;
-    Biquad high_pass;
-    std::uint64_t block_len = 1;  // samples per 100 ms block, at least 1
-    double block_sum = 0.0;
-    std::uint64_t block_count = 0;  // always below block_len between calls
+// The two K-weighting stages for a rate (0 taken as 1), designed by the
+// bilinear transform: a high shelf, then a high pass with the numerator
+// 1, −2, 1.
+Biquad k_weighting_shelf(std::uint32_t sample_rate);
+Biquad k_weighting_high_pass(std::uint32_t sample_rate);
+
+// The K-weighted mean square of every completed 100 ms block of one channel.
+// Entry k covers the samples k·block_len() … (k + 1)·block_len() − 1 counted
+// from the first sample pushed; samples of an unfinished block are never
+// reported. The filter state runs on across blocks and calls, so the split of
+// the input into calls does not change the result. One thread at a time.
+class KWeightedMeter {
+public:
+    // A meter for the rate (0 taken as 1): block_len() = round(0.1 × rate),
+    // at least 1.
+    explicit KWeightedMeter(std::uint32_t sample_rate);
+
+    // Filters the samples in order and appends one mean square per completed
+    // block. No allocation per sample; the list grows by one entry per block.
+    void push(std::span<const float> samples);
+
+    std::span<const double> block_mean_squares() const noexcept { return mean_squares_; }
+    std::vector<double> take_block_mean_squares() && noexcept { return std::move(mean_squares_); }
+
+    std::uint64_t block_len() const noexcept { return block_len_; }
+    // Samples of the block being filled, always below block_len().
+    std::uint64_t pending_samples() const noexcept { return block_count_; }
+    const Biquad& shelf() const noexcept { return shelf_; }
+    const Biquad& high_pass() const noexcept { return high_pass_; }
+
+    bool operator==(const KWeightedMeter&) const = default;
+
+private:
+    std::vector<double> mean_squares_;
+    Biquad shelf_;
+    Biquad high_pass_;
+    std::uint64_t block_len_ = 1;
+    double block_sum_ = 0.0;
+    std::uint64_t block_count_ = 0;
 };
-
-// A meter for the rate (0 taken as 1): block_len = round(0.1 × rate), at least
-// 1; its two K-weighting stages (high shelf, then high pass) are designed for
-// the rate by the bilinear transform.
-KWeightedMeter k_weighted_meter_new(std::uint32_t sample_rate);
-// Filters the samples in order and appends one mean square per completed block.
-// The filter state runs on across blocks and calls.
-void k_weighted_meter_push(KWeightedMeter& meter, std::span<const float> samples);
-
-// The block bookkeeping of every mean-square meter: adds filter(x)² of each
-// sample to `block_sum`, which holds the first `block_count` samples of the
-// current block of `block_len`, and appends the mean of every block that
-// completes. Inline so that a meter's filter stays in registers.
-template <class Filter>
-void push_block_mean_squares(std::span<const float> samples, std::uint64_t block_len, double& block_sum,
-                             std::uint64_t& block_count, std::vector<double>& mean_squares, Filter&& filter) {
-    double sum = block_sum;
-    std::uint64_t count = block_count;
-    std::size_t i = 0;
-    while (i < samples.size()) {
-        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(block_len - count, samples.size() - i));
-        for (const std::size_t end = i + take; i < end; ++i) {
-            const double y = filter(samples[i]);
-            sum += y * y;
-        }
-        count += take;
-        if (count == block_len) {
-            mean_squares.push_back(sum / static_cast<double>(block_len));
-            sum = 0.0;
-            count = 0;
-        }
-    }
-    block_sum = sum;
-    block_count = count;
-}
 
 // level(mean of the mean squares i … i + window − 1), at least −70 (a value
 // that is not a number becomes −70 as well), for every index i of the
@@ -98,14 +95,91 @@ double lufs_of_mean_square(double mean_square);
 std::vector<float> momentary_loudness_series(std::span<const double> block_mean_squares, std::size_t first,
                                              std::size_t last);
 
-// Peak magnitude (1.0 = full scale) of interleaved samples with `channels`
-// channels (0 taken as 1): the plain sample peak, or with `oversample` the
-// true peak found by fourfold oversampling of each channel. 0 for no samples.
-float measure_true_peak(std::span<const float> samples, unsigned channels, bool oversample);
+// Largest |x| of the samples, at least `floor`; a value that is not a number
+// never becomes the maximum. Vectorised: runs at memory speed.
+float sample_peak(std::span<const float> samples, float floor = 0.0f);
 
-// Integrated loudness in LUFS of interleaved samples (gated 400 ms blocks at
-// a 100 ms step, every channel weighted 1.0); −70 when nothing can be
-// measured (too short, silent, rate below 5 Hz).
+// Threads for the whole-buffer calls: 0 = one per core of the machine (at
+// most 16), 1 = the calling thread only. Results never depend on it.
+inline constexpr unsigned kAllCores = 0;
+
+// Peak magnitude (1.0 = full scale) of a stream of interleaved samples with
+// `channels` channels (0 taken as 1): the plain sample peak, or with
+// `oversample` the true peak found by fourfold oversampling of each channel.
+// Samples may be pushed in pieces of any size (a partial frame is carried
+// over); peak() may be read at any time and gives what measure_true_peak
+// gives for everything pushed so far. Memory: 4,119 floats per channel.
+class TruePeakMeter {
+public:
+    TruePeakMeter(unsigned channels, bool oversample);
+
+    void push(std::span<const float> samples);
+    float peak() const;
+
+    unsigned channels() const noexcept { return channels_; }
+    // Whole frames pushed so far.
+    std::uint64_t frames() const noexcept { return frames_; }
+
+private:
+    void take_frames(const float* interleaved, std::size_t frames);
+    void filter_chunk(std::size_t ch, std::size_t len);
+
+    unsigned channels_ = 1;
+    bool oversample_ = false;
+    std::uint64_t frames_ = 0;
+    float sample_peak_ = 0.0f;
+    float interpolated_peak_ = 0.0f;
+    std::size_t chunk_fill_ = 0;           // frames in the current chunk of every channel
+    std::vector<float> work_;              // per channel: 23 history samples, then up to 4096 of the chunk
+    std::vector<float> carry_;             // samples of an incomplete frame
+};
+
+// The peak of one buffer, as a TruePeakMeter would give it. With `oversample`
+// the channels and stretches of the buffer are filtered on `threads` threads.
+float measure_true_peak(std::span<const float> samples, unsigned channels, bool oversample,
+                        unsigned threads = kAllCores);
+
+// Integrated loudness in LUFS of a stream of interleaved samples: gated
+// 400 ms blocks at a 100 ms step, every channel weighted 1.0. Samples may be
+// pushed in pieces of any size (a partial frame is carried over); lufs() may
+// be read at any time. Memory: one double per 100 ms block (about 0.3 MB per
+// hour) and a few values per channel.
+class IntegratedLoudnessMeter {
+public:
+    IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate);
+
+    void push(std::span<const float> samples);
+    // −70 when nothing can be measured (too short, silent, rate below 5 Hz).
+    float lufs() const;
+
+    unsigned channels() const noexcept { return channels_; }
+    std::uint64_t frames() const noexcept { return frame_; }
+    // Mean squares (summed over the channels) of the completed 400 ms blocks.
+    std::span<const double> block_energies() const noexcept { return energies_; }
+
+private:
+    static constexpr std::size_t kMaxOpen = 8;  // blocks begun and not yet ended
+
+    void take_frames(const float* interleaved, std::size_t frames);
+    void reach(std::uint64_t frame);  // records the block edges at `frame`
+
+    unsigned channels_ = 1;
+    std::uint64_t block_ = 0;
+    std::uint64_t hop_ = 0;
+    std::uint64_t frame_ = 0;        // frames filtered so far
+    std::uint64_t next_start_ = 0;   // frame of the next block start
+    std::uint64_t started_ = 0;      // blocks begun
+    std::uint64_t ended_ = 0;        // blocks ended
+    Biquad shelf_;                   // coefficients only
+    Biquad high_pass_;
+    std::vector<std::array<double, 5>> state_;  // per channel: shelf z1 z2, high pass z1 z2, running Σy²
+    std::vector<double> starts_;     // per open block and channel: the running sum at its start
+    std::vector<double> energies_;
+    std::vector<float> carry_;
+};
+
+// Integrated loudness of one buffer, as an IntegratedLoudnessMeter would
+// give it.
 float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate);
 
 }  // namespace tovu::loudness

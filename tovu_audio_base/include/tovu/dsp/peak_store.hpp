@@ -35,4 +35,11 @@ struct PeakStore {
 std::vector<PeakPair> compute_peaks(std::span<const float> samples, std::size_t channel_count, std::size_t channel,
                                     std::uint64_t frames_per_peak);
 
+// The pairs of every channel in one pass over the samples (one list per
+// channel, each what compute_peaks gives for it), on `threads` threads
+// (0: one per core, 1: the calling thread only). No samples, no channels or
+// frames_per_peak 0 give channel_count empty lists.
+std::vector<std::vector<PeakPair>> compute_peaks_all(std::span<const float> samples, std::size_t channel_count,
+                                                     std::uint64_t frames_per_peak, unsigned threads = 0);
+
 }  // namespace tovu::waveform

@@ -1,0 +1,39 @@
+// The block bookkeeping shared by the mean-square meters (internal).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tovu::dsp_detail {
+
+// Adds filter(x)² of each sample to `block_sum`, which holds the first
+// `block_count` samples of the current block of `block_len`, and appends the
+// mean of every block that completes. Inline so that a meter's filter stays
+// in registers.
+template <class Filter>
+void push_block_mean_squares(std::span<const float> samples, std::uint64_t block_len, double& block_sum,
+                             std::uint64_t& block_count, std::vector<double>& mean_squares, Filter&& filter) {
+    double sum = block_sum;
+    std::uint64_t count = block_count;
+    std::size_t i = 0;
+    while (i < samples.size()) {
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(block_len - count, samples.size() - i));
+        for (const std::size_t end = i + take; i < end; ++i) {
+            const double y = filter(samples[i]);
+            sum += y * y;
+        }
+        count += take;
+        if (count == block_len) {
+            mean_squares.push_back(sum / static_cast<double>(block_len));
+            sum = 0.0;
+            count = 0;
+        }
+    }
+    block_sum = sum;
+    block_count = count;
+}
+
+}  // namespace tovu::dsp_detail

@@ -1,0 +1,376 @@
+#include "markers/marker_actions.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "markers/marker_text.hpp"
+#include "titles/titles_from_markers.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/text.hpp"
+
+namespace tovu::rec {
+
+namespace {
+
+constexpr const char* kLogTarget = "tovu_rec_main::callbacks::marker";
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+    return a > kMax - b ? kMax : a + b;
+}
+
+std::uint64_t distance(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : b - a;
+}
+
+// The first marker the window's id names, if any.
+const Marker* find_marker(const std::vector<Marker>& markers, std::int32_t id) {
+    auto it = std::find_if(markers.begin(), markers.end(), [&](const Marker& m) { return marker_matches(m, id); });
+    return it == markers.end() ? nullptr : &*it;
+}
+
+Marker* find_marker(std::vector<Marker>& markers, std::int32_t id) {
+    auto it = std::find_if(markers.begin(), markers.end(), [&](const Marker& m) { return marker_matches(m, id); });
+    return it == markers.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+std::uint64_t position_from_window(std::int64_t position) {
+    return position < 0 ? 0 : static_cast<std::uint64_t>(position);
+}
+
+std::uint64_t position_from_window(double position) {
+    if (!(position > 0.0)) return 0;  // negative and not-a-number
+    if (position >= 18446744073709551616.0) return kMax;
+    return static_cast<std::uint64_t>(position);
+}
+
+std::uint64_t snap_position(const std::vector<Marker>& markers, std::int32_t moved_id, std::uint64_t position,
+                            std::uint64_t snap, std::optional<std::uint64_t> cursor,
+                            std::optional<std::uint64_t> playback) {
+    std::uint64_t best = position;
+    std::uint64_t gap = snap == kMax ? kMax : snap + 1;
+    auto consider = [&](std::uint64_t candidate) {
+        const std::uint64_t e = distance(position, candidate);
+        if (e < gap) {
+            best = candidate;
+            gap = e;
+        }
+    };
+    for (const Marker& m : markers)
+        if (!marker_matches(m, moved_id)) consider(m.position_samples);
+    if (cursor) consider(*cursor);
+    if (playback) consider(*playback);
+    return gap <= snap ? best : position;
+}
+
+std::shared_ptr<MarkerActions> MarkerActions::create(MarkerActionsSetup setup) {
+    return std::shared_ptr<MarkerActions>(new MarkerActions(std::move(setup)));
+}
+
+MarkerActions::MarkerActions(MarkerActionsSetup setup) : s_(std::move(setup)) {
+    const double snap = std::floor(static_cast<double>(s_.sample_rate) * 0.03);
+    snap_distance_ = position_from_window(snap);
+    title_save_ = std::make_unique<DelayedAction>(
+        std::chrono::milliseconds(400), [titles = s_.titles, path = s_.tracklist_path] {
+            autosave_track_list(*titles, path);
+        });
+}
+
+void MarkerActions::publish(std::function<void(MarkerView&)> then) {
+    s_.store->publish(std::move(then));
+}
+
+void MarkerActions::publish_jump(std::uint64_t id) {
+    publish([weak = weak_from_this(), id](MarkerView& window) {
+        if (!window.marker_jump_immediately()) return;
+        if (auto self = weak.lock()) self->select_marker(window_marker_id(id));
+    });
+}
+
+std::uint64_t MarkerActions::add_marker(MarkerType type, std::uint64_t position) {
+    return tovu::rec::add_marker(*s_.store, type, position, {.publish = false});
+}
+
+void MarkerActions::add_marker_at_cursor(double cursor) {
+    const std::uint64_t position = position_from_window(cursor);
+    const std::uint64_t id = add_marker(MarkerType::Undetermined, position);
+    log::info(kLogTarget, "Marker bei Cursor (Sample {}) erzeugt", position);
+    publish_jump(id);
+}
+
+void MarkerActions::add_marker_at_click(double x_ratio) {
+    const double r = std::isnan(x_ratio) ? 0.0 : std::clamp(x_ratio, 0.0, 1.0);
+    const std::uint64_t start = s_.view.live_view_start ? s_.view.live_view_start->load() : 0;
+    const std::uint64_t span = s_.view.live_view_span ? s_.view.live_view_span->load() : 0;
+    const std::uint64_t limit = s_.view.live_sample_limit ? s_.view.live_sample_limit->load() : kMax;
+    const std::uint64_t offset = position_from_window(static_cast<double>(span) * r);
+    const std::uint64_t position = std::min(limit, saturating_add(start, offset));
+    const std::uint64_t id = add_marker(MarkerType::Undetermined, position);
+    log::info(kLogTarget, "Unbestimmter Marker bei Sample {} (x_ratio={:.3f})", position, x_ratio);
+    publish_jump(id);
+}
+
+void MarkerActions::add_start_marker(std::int64_t position) {
+    const std::uint64_t pos = position_from_window(position);
+    const std::uint64_t id = add_marker(MarkerType::Start, pos);
+    log::info(kLogTarget, "Anfang-Marker bei Sample {} gesetzt", position);
+    const bool added = add_title_for_start_marker(*s_.titles, s_.tracklist_path, id, pos, s_.sample_rate);
+    publish([added](MarkerView& window) {
+        if (added) window.refresh_titles();
+    });
+}
+
+void MarkerActions::add_end_marker(std::int64_t position) {
+    const std::uint64_t pos = position_from_window(position);
+    const std::uint64_t id = add_marker(MarkerType::End, pos);
+    log::info(kLogTarget, "Ende-Marker bei Sample {} gesetzt", position);
+    sync_titles_with_markers(*s_.store, *s_.titles, s_.tracklist_path, EndContext{id, pos});
+    publish([](MarkerView& window) { window.refresh_titles(); });
+}
+
+void MarkerActions::add_pause_start_marker(std::int64_t position) {
+    add_marker(MarkerType::PauseStart, position_from_window(position));
+    log::info(kLogTarget, "{} bei Sample {} gesetzt", "Pause-Anfang-Marker", position);
+    publish();
+}
+
+void MarkerActions::add_pause_end_marker(std::int64_t position) {
+    add_marker(MarkerType::PauseEnd, position_from_window(position));
+    log::info(kLogTarget, "{} bei Sample {} gesetzt", "Pause-Ende-Marker", position);
+    publish();
+}
+
+void MarkerActions::add_custom_marker(std::int64_t position, std::string_view label) {
+    const std::string_view trimmed = trim_unicode_space(label);
+    Marker marker;
+    marker.id = next_marker_id.fetch_add(1);
+    marker.marker_type = MarkerType::Custom;
+    marker.position_samples = position_from_window(position);
+    s_.store->change(
+        [&](std::vector<Marker>& list) {
+            marker.label = trimmed.empty() ? fmt::format("Marker #{}", list.size() + 1) : std::string(trimmed);
+            list.push_back(marker);
+        },
+        {.publish = false});
+    log::info(kLogTarget, "Benutzerdefinierter Marker bei Sample {} mit Label '{}' gesetzt", position, label);
+    publish();
+}
+
+void MarkerActions::set_marker_label(std::int32_t id, std::string_view text) {
+    const std::string_view trimmed = trim_unicode_space(text);
+    s_.store->change(
+        [&](std::vector<Marker>& list) {
+            Marker* m = find_marker(list, id);
+            if (!m) return;
+            if (trimmed.empty()) m->label.reset();
+            else m->label = std::string(trimmed);
+        },
+        {.publish = false});
+    publish();
+}
+
+void MarkerActions::change_marker_type(std::int32_t id, std::int32_t type) {
+    const MarkerType new_type = marker_type_from_number(type);
+    auto changed = s_.store->change(
+        [&](std::vector<Marker>& list) -> std::optional<Marker> {
+            Marker* m = find_marker(list, id);
+            if (!m) return std::nullopt;
+            m->marker_type = new_type;
+            return *m;
+        },
+        {.publish = false});
+    bool refresh = false;
+    if (changed.value && new_type == MarkerType::End) {
+        sync_titles_with_markers(*s_.store, *s_.titles, s_.tracklist_path,
+                                 EndContext{changed.value->id, changed.value->position_samples});
+        refresh = true;
+    } else if (changed.value && new_type == MarkerType::Start) {
+        refresh = add_title_for_start_marker(*s_.titles, s_.tracklist_path, changed.value->id,
+                                             changed.value->position_samples, s_.sample_rate);
+    }
+    log::info(kLogTarget, "Marker {} → Typ {}", id, marker_type_name(new_type));
+    publish([refresh](MarkerView& window) {
+        if (refresh) window.refresh_titles();
+    });
+}
+
+void MarkerActions::delete_marker(std::int32_t id) {
+    s_.store->change(
+        [&](std::vector<Marker>& list) { std::erase_if(list, [&](const Marker& m) { return marker_matches(m, id); }); },
+        {.publish = false});
+    log::info(kLogTarget, "Marker {} gelöscht", id);
+    publish();
+}
+
+void MarkerActions::remove_marker_at_row(std::int32_t row) {
+    s_.store->change(
+        [&](std::vector<Marker>& list) {
+            if (row >= 0 && static_cast<std::size_t>(row) < list.size()) list.erase(list.begin() + row);
+        },
+        {.publish = false});
+    log::info(kLogTarget, "Marker #{} entfernt", row);
+    publish();
+}
+
+std::uint64_t MarkerActions::snapped_target(std::int32_t id, double position) {
+    const std::uint64_t p = position_from_window(position);
+    std::optional<std::uint64_t> cursor;
+    std::optional<std::uint64_t> playback;
+    if (s_.window && s_.window->window_exists()) {
+        cursor = position_from_window(s_.window->cursor_position());
+        if (s_.window->playback_running()) playback = position_from_window(s_.window->playback_position());
+    }
+    const MarkerSnapshot now = s_.store->snapshot();
+    return snap_position(now.markers(), id, p, snap_distance_, cursor, playback);
+}
+
+MarkerSnapshot MarkerActions::move_marker(std::int32_t id, std::uint64_t target, ChangeOptions options) {
+    options.publish = false;
+    return s_.store->change(
+        [&](std::vector<Marker>& list) {
+            if (Marker* m = find_marker(list, id)) m->position_samples = target;
+        },
+        std::move(options));
+}
+
+void MarkerActions::begin_marker_drag(std::int32_t id) {
+    if (drag_id_) finish_drag();
+    s_.store->push_undo();
+    drag_id_ = id;
+}
+
+void MarkerActions::place_marker_at(std::int32_t id, double position) {
+    const std::uint64_t target = snapped_target(id, position);
+    if (drag_id_ && *drag_id_ == id) {
+        const MarkerSnapshot moved = move_marker(id, target, {.record_undo = false, .save = false});
+        if (titles_follow_markers(*s_.titles, moved.markers())) drag_moved_titles_ = true;
+    } else {
+        if (drag_id_) finish_drag();
+        const MarkerSnapshot moved = move_marker(id, target, {});
+        if (titles_follow_markers(*s_.titles, moved.markers())) title_save_->restart();
+    }
+    publish([](MarkerView& window) { window.refresh_title_times(); });
+}
+
+void MarkerActions::end_marker_drag(std::int32_t id) {
+    if (drag_id_ && *drag_id_ == id) finish_drag();
+}
+
+// Ends the drag in hand: its moves are saved, and the title list is saved
+// 400 ms later when titles followed the marker.
+void MarkerActions::finish_drag() {
+    s_.store->save_now();
+    if (drag_moved_titles_) title_save_->restart();
+    drag_id_.reset();
+    drag_moved_titles_ = false;
+}
+
+void MarkerActions::delete_all_markers() {
+    if (!s_.window) return;
+    s_.window->ask_confirmation(
+        "Alle Marker löschen",
+        "Wirklich alle Marker dieser Session löschen?\nDie Aktion lässt sich mit „Rückgängig“ widerrufen.",
+        "Alle löschen", [weak = weak_from_this()] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->s_.store->change([](std::vector<Marker>& list) { list.clear(); }, {.publish = false});
+            log::info(kLogTarget, "Alle Marker gelöscht");
+            self->publish();
+        });
+}
+
+void MarkerActions::undo() {
+    drag_id_.reset();
+    drag_moved_titles_ = false;
+    s_.store->undo();
+}
+
+void MarkerActions::centre_view(std::uint64_t position) {
+    const double span = s_.window->total_samples();
+    const std::uint64_t half = position_from_window(std::floor(std::max(span, 1.0))) / 2;
+    if (s_.view.view_start_request) s_.view.view_start_request->store(position < half ? 0 : position - half);
+}
+
+void MarkerActions::select_marker(std::int32_t id) {
+    if (!s_.window || !s_.window->window_exists()) return;
+    const MarkerSnapshot now = s_.store->snapshot();
+    const Marker* m = find_marker(now.markers(), id);
+    if (!m) return;
+    s_.window->set_selected_marker_id(id);
+    s_.window->set_cursor_position(static_cast<double>(m->position_samples));
+    centre_view(m->position_samples);
+}
+
+void MarkerActions::next_marker() {
+    if (!s_.window || !s_.window->window_exists()) return;
+    const std::uint64_t cursor = position_from_window(s_.window->cursor_position());
+    std::optional<std::uint64_t> target;
+    for (const Marker& m : s_.store->snapshot().markers())
+        if (m.position_samples > cursor && (!target || m.position_samples < *target)) target = m.position_samples;
+    if (!target) return;
+    s_.window->set_cursor_position(static_cast<double>(*target));
+    centre_view(*target);
+}
+
+void MarkerActions::prev_marker() {
+    if (!s_.window || !s_.window->window_exists()) return;
+    const std::uint64_t cursor = position_from_window(s_.window->cursor_position());
+    std::optional<std::uint64_t> target;
+    for (const Marker& m : s_.store->snapshot().markers())
+        if (m.position_samples < cursor && (!target || m.position_samples > *target)) target = m.position_samples;
+    if (!target) return;
+    s_.window->set_cursor_position(static_cast<double>(*target));
+    centre_view(*target);
+}
+
+void MarkerActions::step_block_boundary(bool forward) {
+    if (!s_.window || !s_.window->window_exists()) return;
+    const MarkerSnapshot now = s_.store->snapshot();
+    std::uint64_t reference = position_from_window(s_.window->cursor_position());
+    if (const Marker* selected = find_marker(now.markers(), s_.window->selected_marker_id()))
+        reference = selected->position_samples;
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> boundaries;  // position, id
+    for (const Marker& m : now.markers())
+        if (m.marker_type == MarkerType::Undetermined || m.marker_type == MarkerType::Block)
+            boundaries.emplace_back(m.position_samples, m.id);
+    if (boundaries.empty()) {
+        s_.window->set_marker_status_text("Keine Blockgrenzen-Marker");
+        return;
+    }
+    std::sort(boundaries.begin(), boundaries.end());
+    std::pair<std::uint64_t, std::uint64_t> target;
+    if (forward) {
+        auto it = std::find_if(boundaries.begin(), boundaries.end(), [&](const auto& b) { return b.first > reference; });
+        target = it == boundaries.end() ? boundaries.front() : *it;
+    } else {
+        auto it = std::find_if(boundaries.rbegin(), boundaries.rend(),
+                               [&](const auto& b) { return b.first < reference; });
+        target = it == boundaries.rend() ? boundaries.back() : *it;
+    }
+    s_.window->set_selected_marker_id(window_marker_id(target.second));
+    s_.window->set_cursor_position(static_cast<double>(target.first));
+    centre_view(target.first);
+}
+
+void MarkerActions::jump_to_selected_marker() {
+    if (!s_.window || !s_.window->window_exists()) return;
+    const MarkerSnapshot now = s_.store->snapshot();
+    const Marker* m = find_marker(now.markers(), s_.window->selected_marker_id());
+    if (!m) {
+        s_.window->set_marker_status_text("Kein Marker gewählt");
+        return;
+    }
+    const float lead = 3.0f * static_cast<float>(s_.sample_rate);
+    const std::uint64_t back = position_from_window(static_cast<double>(lead));
+    const std::uint64_t cursor = m->position_samples > back ? m->position_samples - back : 0;
+    s_.window->set_cursor_position(static_cast<double>(cursor));
+    s_.window->play_from_cursor();
+}
+
+}  // namespace tovu::rec

@@ -1,0 +1,114 @@
+// The handlers of the window's marker callbacks: setting, labelling,
+// retyping, moving, dragging and deleting markers, undo, selection and
+// navigation, and moving a marker into the nearest pause. They run on the UI
+// thread; every change goes through the store's change protocol, and the
+// title list follows Start and End markers.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "markers/marker_store.hpp"
+#include "markers/marker_view.hpp"
+#include "titles/delayed_action.hpp"
+#include "titles/title_list.hpp"
+
+namespace tovu::rec {
+
+// Positions from the window: a negative value counts as 0, a float is cut to
+// a whole number (not-a-number as 0), values beyond the 64-bit range saturate.
+std::uint64_t position_from_window(std::int64_t position);
+std::uint64_t position_from_window(double position);
+
+// Where a moved marker lands: the nearest of the other markers (list order),
+// the cursor and the playback position within `distance` samples of
+// `position` (the first found wins a tie), else `position` itself.
+std::uint64_t snap_position(const std::vector<Marker>& markers, std::int32_t moved_id, std::uint64_t position,
+                            std::uint64_t distance, std::optional<std::uint64_t> cursor,
+                            std::optional<std::uint64_t> playback);
+
+// Shared view values, owned by the session's shared state, which outlives
+// the handlers.
+struct ViewValues {
+    const std::atomic<std::uint64_t>* live_view_start = nullptr;  // first sample of the live waveform
+    const std::atomic<std::uint64_t>* live_view_span = nullptr;   // samples it spans
+    const std::atomic<std::uint64_t>* live_sample_limit = nullptr;  // recorded length
+    std::atomic<std::uint64_t>* view_start_request = nullptr;       // first sample the wave views should show
+};
+
+struct MarkerActionsSetup {
+    std::shared_ptr<MarkerStore> store;
+    std::shared_ptr<TitleList> titles;
+    std::filesystem::path tracklist_path;
+    std::uint32_t sample_rate = 0;
+    ViewValues view;
+    std::shared_ptr<MarkerView> window;
+    // The session's raw file, searched for pauses.
+    std::filesystem::path raw_path;
+};
+
+class MarkerActions : public std::enable_shared_from_this<MarkerActions> {
+public:
+    static std::shared_ptr<MarkerActions> create(MarkerActionsSetup setup);
+
+    void add_marker_at_cursor(double cursor);
+    void add_marker_at_click(double x_ratio);
+    void add_start_marker(std::int64_t position);
+    void add_end_marker(std::int64_t position);
+    void add_pause_start_marker(std::int64_t position);
+    void add_pause_end_marker(std::int64_t position);
+    void add_custom_marker(std::int64_t position, std::string_view label);
+    void set_marker_label(std::int32_t id, std::string_view text);
+    void change_marker_type(std::int32_t id, std::int32_t type);
+    void delete_marker(std::int32_t id);
+    void remove_marker_at_row(std::int32_t row);
+    // A left drag of a marker: begin at the first pointer move, then
+    // place_marker_at for every move, end at the release. The drag records
+    // one undo step (at its begin); the marker follows every move at once;
+    // the marker folder is written once at the end, and the title list 400 ms
+    // later when titles followed the marker.
+    void begin_marker_drag(std::int32_t id);
+    void end_marker_drag(std::int32_t id);
+    // Moves the marker, snapping to nearby markers, the cursor and the
+    // playback position (30 ms). Outside a drag of this marker (click-to-move)
+    // it is one complete change.
+    void place_marker_at(std::int32_t id, double position);
+    // Asks first; deletes every marker on acceptance.
+    void delete_all_markers();
+    void undo();
+    void select_marker(std::int32_t id);
+    void next_marker();
+    void prev_marker();
+    void snap_marker_to_pause(std::int32_t id);
+    void step_block_boundary(bool forward);
+    void jump_to_selected_marker();
+
+    // Samples within which a moved marker snaps (30 ms).
+    std::uint64_t snap_distance() const { return snap_distance_; }
+
+private:
+    explicit MarkerActions(MarkerActionsSetup setup);
+
+    std::uint64_t add_marker(MarkerType type, std::uint64_t position);
+    std::uint64_t snapped_target(std::int32_t id, double position);
+    MarkerSnapshot move_marker(std::int32_t id, std::uint64_t target, ChangeOptions options);
+    void publish(std::function<void(MarkerView&)> then = {});
+    void publish_jump(std::uint64_t id);
+    void centre_view(std::uint64_t position);
+    void finish_drag();
+
+    MarkerActionsSetup s_;
+    std::uint64_t snap_distance_ = 0;
+    std::unique_ptr<DelayedAction> title_save_;
+    // The marker being dragged (its undo step is recorded) and whether titles
+    // followed it during the drag.
+    std::optional<std::int32_t> drag_id_;
+    bool drag_moved_titles_ = false;
+};
+
+}  // namespace tovu::rec

@@ -1,0 +1,117 @@
+#include "titles/export_context.hpp"
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
+#include "tovu/settings/shared.hpp"
+
+namespace tovu::rec {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLogTarget = "tovu_rec_main::export";
+
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+ExportContext build_export_context(const ExportSession& session) {
+    auto loaded = config::load_main_to_all();
+    const config::MainToAll to_all = loaded ? std::move(*loaded) : config::default_main_to_all();
+    ExportContext context;
+    context.naming = session.naming_time ? naming_context_for_time(*session.naming_time, to_all.daytime_segments)
+                                         : naming_context_for_session();
+    context.wav_dir = session.session_dir;
+    context.export_dir = session.export_dir;
+    context.export_path_template = to_all.export_path_template;
+    auto main_config = config::load_main_config();
+    context.title_schema = main_config ? main_config->title_schema : config::default_title_schema();
+    return context;
+}
+
+NamingContext naming_context_with_title(NamingContext context, std::string_view title, std::string_view artist,
+                                        std::string_view album, std::uint32_t track) {
+    context.title = title;
+    context.artist = artist;
+    context.album = album;
+    context.track = track;
+    return context;
+}
+
+std::string title_file_stem(const ExportContext& context, const TrackEntry& title, std::uint32_t position) {
+    const std::vector<std::string> parts = title.parts.empty() ? std::vector<std::string>{title.title} : title.parts;
+    std::string base = tovu::title_file_stem(context.title_schema.parts, parts, position);
+    if (title.track_number == 0) return base;
+    return fmt::format("{:02} {}", title.track_number, base);
+}
+
+fs::path title_wav_path(const ExportContext& context, const TrackEntry& title, std::uint32_t position) {
+    return context.wav_dir / fmt::format("{}.wav", title_file_stem(context, title, position));
+}
+
+fs::path title_export_path(const ExportContext& context, const TrackEntry& title, std::uint32_t position) {
+    const NamingContext naming =
+        naming_context_with_title(context.naming, title.title, title.artist, title.album, title.track_number);
+    return context.export_dir / expand_path_template(context.export_path_template, naming) /
+           fmt::format("{}.mp3", title_file_stem(context, title, position));
+}
+
+std::optional<fs::path> find_track_file(const fs::path& folder, std::uint32_t number, const fs::path& expected,
+                                        std::string_view extension) {
+    if (number == 0) return std::nullopt;
+    const std::string padded = fmt::format("{:02}", number);
+    const std::string plain = fmt::format("{}", number);
+    const std::string expected_name = expected.filename().string();
+    const std::string wanted = ascii_lower(extension);
+
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        const std::string name = path.filename().string();
+        if (name == expected_name) continue;
+        const std::string ext = path.extension().string();  // ".mp3", empty for ".mp3" alone
+        if (ext.size() != 4 || ascii_lower(std::string_view(ext).substr(1)) != wanted) continue;
+        const std::string stem = path.stem().string();
+        std::size_t digits = 0;
+        while (digits < stem.size() && is_ascii_digit(stem[digits])) ++digits;
+        const std::string_view run = std::string_view(stem).substr(0, digits);
+        if (run == padded || run == plain) return path;
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> find_title_wav(const ExportContext& context, const TrackEntry& title, std::uint32_t position) {
+    return find_track_file(context.wav_dir, title.track_number, title_wav_path(context, title, position), "wav");
+}
+
+std::optional<fs::path> find_exported_file(const ExportContext& context, const TrackEntry& title,
+                                           std::uint32_t position) {
+    const fs::path expected = title_export_path(context, title, position);
+    if (!expected.has_parent_path()) return std::nullopt;
+    return find_track_file(expected.parent_path(), title.track_number, expected, "mp3");
+}
+
+std::expected<fs::path, std::string> rename_exported_file(const fs::path& old_path, const fs::path& new_path) {
+    if (new_path.has_parent_path()) {
+        if (auto made = create_dir_all(new_path.parent_path()); !made)
+            return std::unexpected(fmt::format("Zielordner anlegen: {}", made.error().message()));
+    }
+    std::error_code ec;
+    fs::rename(old_path, new_path, ec);
+    if (ec)
+        return std::unexpected(
+            fmt::format("Umbenennen {} → {}: {}", old_path.string(), new_path.string(), ec.message()));
+    log::info(kLogTarget, "Export umbenannt: {} → {}", old_path.string(), new_path.string());
+    return new_path;
+}
+
+}  // namespace tovu::rec

@@ -1,0 +1,80 @@
+// Where a title's files lie and what they are called: the WAV in the session
+// folder, the MP3 in the export folder below the expanded export path
+// template, both named "<nn> <name parts>". Files a title received under an
+// earlier name are found again by their number prefix. Nothing is cached:
+// every context reads the settings files anew.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tovu/settings/naming.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/tracklist.hpp"
+
+namespace tovu::rec {
+
+class MarkerStore;
+
+// What a title job knows about the running session; built once at start-up.
+struct ExportSession {
+    std::filesystem::path raw_path;     // headerless interleaved 32-bit float frames
+    std::filesystem::path export_dir;   // export folder, "~/" already expanded
+    std::filesystem::path session_dir;  // title WAV files go here
+    std::shared_ptr<MarkerStore> markers;
+    // Set only when a past recording is reviewed; a live session takes its
+    // time from session.json.
+    std::optional<std::chrono::local_seconds> naming_time;
+    std::uint64_t channels = 1;  // 0 reads as 1
+    std::uint32_t sample_rate = 0;
+};
+
+struct ExportContext {
+    std::filesystem::path wav_dir;
+    std::filesystem::path export_dir;
+    std::string export_path_template;
+    config::TitleSchema title_schema;
+    NamingContext naming;  // title, artist and album empty, track 0
+};
+
+// Reads main_to_all.json and main_config.json (their defaults when they
+// cannot be loaded) and session.json for a live session.
+ExportContext build_export_context(const ExportSession& session);
+
+// The context with a title's values filled in (track 0 means none).
+NamingContext naming_context_with_title(NamingContext context, std::string_view title, std::string_view artist,
+                                        std::string_view album, std::uint32_t track);
+
+// "05 Predigt - Meier - Gnade": the track number with at least two digits
+// (none when it is 0) and the title's name parts under the schema ("Titel_<nn>"
+// of `position`, the title's 1-based place in the list, when none is left).
+std::string title_file_stem(const ExportContext& context, const TrackEntry& title, std::uint32_t position);
+std::filesystem::path title_wav_path(const ExportContext& context, const TrackEntry& title, std::uint32_t position);
+std::filesystem::path title_export_path(const ExportContext& context, const TrackEntry& title,
+                                        std::uint32_t position);
+
+// The first entry of `folder` (in listing order) other than `expected` whose
+// extension is `extension` (three letters, ASCII case ignored) and whose name
+// begins with a digit run equal to `number` written with two digits or plain.
+// None for number 0 or a folder that cannot be listed.
+std::optional<std::filesystem::path> find_track_file(const std::filesystem::path& folder, std::uint32_t number,
+                                                     const std::filesystem::path& expected,
+                                                     std::string_view extension);
+// A WAV / MP3 of the same title under an earlier name.
+std::optional<std::filesystem::path> find_title_wav(const ExportContext& context, const TrackEntry& title,
+                                                    std::uint32_t position);
+std::optional<std::filesystem::path> find_exported_file(const ExportContext& context, const TrackEntry& title,
+                                                        std::uint32_t position);
+
+// Moves a file to its current name (creating the target folder); gives the
+// new path or the German message.
+std::expected<std::filesystem::path, std::string> rename_exported_file(const std::filesystem::path& old_path,
+                                                                       const std::filesystem::path& new_path);
+
+}  // namespace tovu::rec

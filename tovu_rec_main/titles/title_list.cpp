@@ -1,0 +1,154 @@
+#include "titles/title_list.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "markers/marker_text.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/text.hpp"
+
+namespace tovu::rec {
+
+namespace {
+
+constexpr const char* kLogTarget = "tovu_rec_main::title_panel";
+
+std::uint64_t title_order_key(const TrackEntry& t) {
+    if (t.start_sample == 0 && t.end_sample == 0 && !t.start_marker_id) return std::numeric_limits<std::uint64_t>::max();
+    return t.start_sample;
+}
+
+bool is_planned(const TrackEntry& t) {
+    return !t.start_marker_id && !t.end_marker_id && t.end_sample <= t.start_sample;
+}
+
+// A built name replaces one the operator has not given yet.
+void take_name_if_unnamed(TrackEntry& existing, const TrackEntry& built) {
+    if (existing.title == kNewTitleName || trim_unicode_space(existing.title).empty()) existing.title = built.title;
+}
+
+}  // namespace
+
+void autosave_track_list(TitleList& titles, const std::filesystem::path& path) {
+    titles.with_lock([&](TrackList& list) {
+        if (auto saved = save_track_list(list, path); !saved)
+            log::warn(kLogTarget, "Auto-Save Tracklist fehlgeschlagen: {}", saved.error().message());
+    });
+}
+
+std::vector<TrackEntry> build_tracks_from_markers(const std::vector<Marker>& markers, std::uint32_t sample_rate) {
+    std::vector<const Marker*> sorted;
+    sorted.reserve(markers.size());
+    for (const Marker& m : markers) sorted.push_back(&m);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Marker* a, const Marker* b) { return a->position_samples < b->position_samples; });
+
+    struct PendingStart {
+        const Marker* marker;
+        std::string name;
+    };
+    std::optional<std::string> custom_name;
+    std::optional<PendingStart> start;
+    std::uint32_t number = 1;
+    std::vector<TrackEntry> built;
+
+    for (const Marker* m : sorted) {
+        switch (m->marker_type) {
+            case MarkerType::Custom:
+                custom_name = marker_display_label(*m);
+                break;
+            case MarkerType::Start: {
+                std::string name;
+                if (custom_name) {
+                    name = std::move(*custom_name);
+                    custom_name.reset();
+                } else if (m->label) {
+                    name = *m->label;
+                } else if (m->comment) {
+                    name = *m->comment;
+                } else {
+                    name = "Titel " + std::to_string(number);
+                }
+                start = PendingStart{m, std::move(name)};
+                break;
+            }
+            case MarkerType::End:
+                if (!start) break;
+                if (m->position_samples > start->marker->position_samples) {
+                    TrackEntry t;
+                    t.title = std::move(start->name);
+                    t.track_number = number++;
+                    t.start_sample = start->marker->position_samples;
+                    t.end_sample = m->position_samples;
+                    t.sample_rate = sample_rate;
+                    t.start_marker_id = start->marker->id;
+                    t.end_marker_id = m->id;
+                    built.push_back(std::move(t));
+                }
+                start.reset();
+                break;
+            default:
+                break;
+        }
+    }
+    return built;
+}
+
+void merge_tracks_from_markers(std::vector<TrackEntry>& tracks, const std::vector<TrackEntry>& built) {
+    for (const TrackEntry& b : built) {
+        if (b.end_marker_id) {
+            auto it = std::find_if(tracks.begin(), tracks.end(),
+                                   [&](const TrackEntry& e) { return e.end_marker_id == b.end_marker_id; });
+            if (it != tracks.end()) {
+                it->start_sample = b.start_sample;
+                it->end_sample = b.end_sample;
+                it->start_marker_id = b.start_marker_id;
+                continue;
+            }
+        }
+        if (b.start_marker_id) {
+            auto it = std::find_if(tracks.begin(), tracks.end(), [&](const TrackEntry& e) {
+                return e.start_marker_id == b.start_marker_id && !e.end_marker_id;
+            });
+            if (it != tracks.end()) {
+                it->start_sample = b.start_sample;
+                it->end_sample = b.end_sample;
+                it->end_marker_id = b.end_marker_id;
+                take_name_if_unnamed(*it, b);
+                continue;
+            }
+        }
+        // A planned title filled here gets marker links, so it is planned no
+        // longer and takes no second built title.
+        auto planned = std::find_if(tracks.begin(), tracks.end(), is_planned);
+        if (planned != tracks.end()) {
+            planned->start_sample = b.start_sample;
+            planned->end_sample = b.end_sample;
+            planned->start_marker_id = b.start_marker_id;
+            planned->end_marker_id = b.end_marker_id;
+            take_name_if_unnamed(*planned, b);
+            continue;
+        }
+        tracks.push_back(b);
+    }
+    sort_tracks(tracks);
+}
+
+void sort_tracks(std::vector<TrackEntry>& tracks) {
+    std::stable_sort(tracks.begin(), tracks.end(),
+                     [](const TrackEntry& a, const TrackEntry& b) { return title_order_key(a) < title_order_key(b); });
+}
+
+void add_track_sorted(std::vector<TrackEntry>& tracks, TrackEntry entry) {
+    tracks.push_back(std::move(entry));
+    sort_tracks(tracks);
+}
+
+void set_track_list_album(TrackList& list, std::string_view album) {
+    list.album = album;
+    for (TrackEntry& t : list.tracks) t.album = album;
+}
+
+}  // namespace tovu::rec

@@ -1,0 +1,66 @@
+// The session's title list (tracklist.json of the session folder) behind its
+// lock, and the list operations every title-changing action goes through.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tovu/settings/markers.hpp"
+#include "tovu/settings/tracklist.hpp"
+
+namespace tovu::rec {
+
+// One per run, shared by the UI callbacks and the threads. Every reader and
+// writer holds the lock for the whole of its step.
+class TitleList {
+public:
+    explicit TitleList(TrackList initial = {}) : list_(std::move(initial)) {}
+
+    template <class F>
+    decltype(auto) with_lock(F&& fn) {
+        std::lock_guard lock(mutex_);
+        return std::forward<F>(fn)(list_);
+    }
+    TrackList copy() const {
+        std::lock_guard lock(mutex_);
+        return list_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    TrackList list_;
+};
+
+// Writes the list to `path` (normally the session's tracklist.json) under its
+// lock; a failure is logged as a warning and otherwise ignored.
+void autosave_track_list(TitleList& titles, const std::filesystem::path& path);
+
+// The name of a title nobody has named yet.
+inline constexpr std::string_view kNewTitleName = "Neuer Titel";
+
+// The titles the markers make: each Start marker with the next End marker
+// after it, in position order, numbered from 1 and named from a Custom marker
+// before it, the Start marker's label or comment, or "Titel <n>".
+std::vector<TrackEntry> build_tracks_from_markers(const std::vector<Marker>& markers, std::uint32_t sample_rate);
+
+// Folds built titles into the list without losing what the operator typed:
+// matched by end marker, then by start marker of an open title, then into a
+// planned title; the rest is appended. Nothing is removed; the list ends in
+// title order.
+void merge_tracks_from_markers(std::vector<TrackEntry>& tracks, const std::vector<TrackEntry>& built);
+
+// Title order: by start sample, stable, with titles that have start = end = 0
+// and no start marker last.
+void sort_tracks(std::vector<TrackEntry>& tracks);
+
+// Appends the title and restores title order.
+void add_track_sorted(std::vector<TrackEntry>& tracks, TrackEntry entry);
+
+// The album of the list and of every title in it.
+void set_track_list_album(TrackList& list, std::string_view album);
+
+}  // namespace tovu::rec

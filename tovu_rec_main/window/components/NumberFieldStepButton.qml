@@ -1,0 +1,45 @@
+// A 12 px glyph cell of a number field's step column: lights up under the
+// pointer, reports clicks and wheel turns; the field decides what they do.
+import QtQuick
+
+Item {
+    id: root
+
+    property string glyph: ""
+    signal clicked()
+    signal scrolled(bool up)
+
+    implicitWidth: glyphText.implicitWidth
+    implicitHeight: glyphText.implicitHeight
+
+    Rectangle {
+        objectName: "background"
+        anchors.fill: parent
+        radius: 2
+        color: area.containsMouse ? "#3a3a3a" : "#333333"
+    }
+    Text {
+        id: glyphText
+        x: (root.width - implicitWidth) / 2
+        y: (root.height - implicitHeight) / 2
+        text: root.glyph
+        font.pixelSize: 8
+        color: "#cccccc"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: root.glyph
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: root.clicked()
+        onWheel: wheel => {
+            if (wheel.angleDelta.y > 0)
+                root.scrolled(true);
+            else if (wheel.angleDelta.y < 0)
+                root.scrolled(false);
+            else
+                wheel.accepted = false;
+        }
+    }
+}

@@ -1,0 +1,65 @@
+// The title strip under the detailed view: one box per title, from its start
+// to its end (to the right edge while it has none), at least 2 px wide,
+// labelled "<number> <title>" and elided.
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import TovuRecMain
+
+Item {
+    id: root
+
+    // The title list model; roles number, title, start_sample, end_sample.
+    property var titles
+    property real range_start: 0
+    property real range_end: 0
+
+    clip: true
+
+    Repeater {
+        model: root.titles
+        delegate: Item {
+            id: box
+            required property int index
+            required property string number
+            required property string title
+            required property real start_sample
+            required property real end_sample
+
+            readonly property var geometry: WaveGeometry.title_box(box.start_sample, box.end_sample,
+                                                                   root.range_start, root.range_end, root.width)
+
+            objectName: "title_box_" + box.index
+            visible: box.geometry.visible
+            x: box.geometry.x
+            y: 2
+            width: box.geometry.width
+            height: 18
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 2
+                color: "#4d2e7d32"
+                border.width: 1
+                border.color: "#2e7d32"
+            }
+            Item {
+                anchors.fill: parent
+                clip: true
+
+                Text {
+                    objectName: "title_text"
+                    x: 3
+                    width: box.width - 6
+                    y: (18 - implicitHeight) / 2
+                    text: box.number + " " + box.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: "#d6ecd6"
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,86 @@
+// The marker hit areas of the detailed view: an invisible 8 px strip centred
+// on every marker shown, over the whole height of the view and above the
+// view's own pointer area. Presses, wheel turns and hovers outside every strip
+// pass through to what lies below.
+//
+// - Right press on a strip: menu_requested(id, x, y, sample) with the pointer
+//   position in the item and the sample under it.
+// - Left drag of a strip: the marker id and the grab offset are taken at the
+//   press and kept for the whole drag, so a change of the marker lists during
+//   the drag (re-sorting after a move) never switches the marker.
+//   drag_started(id) comes at the first move, then drag_moved(id, sample) at
+//   every move, drag_finished(id) at the release (or when the grab is lost).
+// - A left click without movement raises nothing.
+// Where strips overlap, the marker with the higher index takes the press.
+#pragma once
+
+#include <QQuickItem>
+#include "window/components/list_input.hpp"
+
+#include <QAbstractItemModel>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+namespace tovu::rec::components {
+
+class MarkerHitAreas : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // The detailed view's marker model (roles marker_x, marker_id).
+    Q_PROPERTY(QObject* markers READ markers WRITE set_markers NOTIFY markers_changed)
+    Q_PROPERTY(double view_start MEMBER view_start_ NOTIFY view_changed)
+    Q_PROPERTY(double view_span MEMBER view_span_ NOTIFY view_changed)
+    // True from the press on a strip until its release.
+    Q_PROPERTY(bool pressed READ pressed NOTIFY pressed_changed)
+
+public:
+    explicit MarkerHitAreas(QQuickItem* parent = nullptr);
+
+    QObject* markers() const { return source_.model(); }
+    void set_markers(QObject* model);
+    bool pressed() const { return latched_; }
+
+    // Index of the marker whose strip holds x (the highest such index), or -1.
+    Q_INVOKABLE int marker_at(double x) const;
+
+signals:
+    void markers_changed();
+    void view_changed();
+    void pressed_changed();
+    void menu_requested(int marker_id, double x, double y, double sample_position);
+    void drag_started(int marker_id);
+    void drag_moved(int marker_id, double position);
+    void drag_finished(int marker_id);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+
+private:
+    double sample_at(double x) const;
+    // Reads the marker model again when it changed.
+    void refresh() const;
+    void end_drag();
+
+    mutable ModelSource source_;
+    mutable int count_ = 0;
+    mutable std::vector<double> x_;
+    mutable std::vector<int> ids_;
+    double view_start_ = 0.0;
+    double view_span_ = 0.0;
+
+    // The drag in progress, latched at the press.
+    bool latched_ = false;
+    bool dragging_ = false;
+    int drag_id_ = 0;
+    double grab_offset_ = 0.0;  // pointer x − marker x at the press
+};
+
+}  // namespace tovu::rec::components

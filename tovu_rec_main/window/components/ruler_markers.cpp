@@ -1,0 +1,83 @@
+#include "window/components/ruler_markers.hpp"
+
+#include "window/components/scene_nodes.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QSGClipNode>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovu::rec::components {
+
+namespace {
+
+constexpr double box_width = 6.0;
+constexpr double box_height = 8.0;
+
+class MarkersNode : public QSGClipNode {
+public:
+    MarkersNode() { setIsRectangular(true); }
+    std::vector<QSGImageNode*> boxes;
+    SmallTextures textures;
+};
+
+QImage draw_box(const QColor& color, qreal dpr) {
+    QImage image(static_cast<int>(std::ceil(box_width * dpr)), static_cast<int>(std::ceil(box_height * dpr)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(dpr, dpr);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, box_width, box_height), 1, 1);
+    painter.fillPath(path, color);
+    return image;
+}
+
+}  // namespace
+
+RulerMarkers::RulerMarkers(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+
+void RulerMarkers::set_markers(QObject* object) {
+    auto* model = qobject_cast<QAbstractItemModel*>(object);
+    if (model == source_.model()) return;
+    source_.set(model, [this] {
+        source_.mark_stale();
+        polish();
+    });
+    polish();
+    emit markers_changed();
+}
+
+void RulerMarkers::updatePolish() {
+    if (!source_.stale()) return;
+    count_ = source_.rows();
+    x_ = source_.reals("marker_x");
+    colors_ = source_.colors("marker_color");
+    source_.mark_read();
+    update();
+}
+
+QSGNode* RulerMarkers::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    QQuickWindow* win = window();
+    auto* node = static_cast<MarkersNode*>(old);
+    if (node == nullptr) node = new MarkersNode;
+    node->setClipRect(QRectF(0, 0, width(), height()));
+    const std::size_t count = static_cast<std::size_t>(std::max(count_, 0));
+    const qreal dpr = win->effectiveDevicePixelRatio();
+    node->textures.begin();
+    sync_nodes(
+        node, node->boxes, count, [win] { return new_image_node(win); },
+        [&](QSGImageNode* box, std::size_t i) {
+            const QColor color = color_at(colors_, i);
+            QSGTexture* texture =
+                node->textures.get(win, small_key(1, color.rgba(), dpr), [&] { return draw_box(color, dpr); });
+            place_image(box, texture, QRectF(entry_or_default(x_, i) - 3.0, 0.0, box_width, box_height));
+        });
+    node->textures.end();
+    return node;
+}
+
+}  // namespace tovu::rec::components

@@ -1,0 +1,71 @@
+#include "window/components/scene_nodes.hpp"
+
+namespace tovu::rec::components {
+
+namespace {
+std::atomic<int> g_live_textures{0};
+}  // namespace
+
+int live_wave_textures() { return g_live_textures.load(); }
+
+QSGTexture* make_texture(QQuickWindow* window, const QImage& image) {
+    QQuickWindow::CreateTextureOptions options;
+    if (image.hasAlphaChannel()) options |= QQuickWindow::TextureHasAlphaChannel;
+    QSGTexture* texture = window->createTextureFromImage(image, options);
+    if (texture != nullptr) ++g_live_textures;
+    return texture;
+}
+
+void drop_texture(QSGTexture* texture) {
+    if (texture == nullptr) return;
+    --g_live_textures;
+    delete texture;
+}
+
+QSGImageNode* new_image_node(QQuickWindow* window) {
+    QSGImageNode* node = window->createImageNode();
+    node->setOwnsTexture(false);
+    node->setFiltering(QSGTexture::Linear);
+    return node;
+}
+
+std::size_t place_rects(QQuickWindow* window, QSGNode* parent, std::vector<QSGRectangleNode*>& nodes,
+                        std::size_t count, const std::function<void(std::size_t, QRectF&, QColor&)>& at) {
+    QRectF rect;
+    QColor color;
+    sync_nodes(
+        parent, nodes, count, [window] { return window->createRectangleNode(); },
+        [&](QSGRectangleNode* node, std::size_t i) {
+            at(i, rect, color);
+            place_rect(node, rect, color);
+        });
+    return count;
+}
+
+SmallTextures::~SmallTextures() {
+    for (auto& [key, entry] : textures_) drop_texture(entry.texture);
+}
+
+QSGTexture* SmallTextures::get(QQuickWindow* window, std::uint64_t key, const std::function<QImage()>& draw) {
+    auto it = textures_.find(key);
+    if (it == textures_.end()) {
+        it = textures_.emplace(key, Entry{make_texture(window, draw()), 0}).first;
+        if (it->second.texture != nullptr) it->second.texture->setFiltering(QSGTexture::Linear);
+    }
+    it->second.used = generation_;
+    return it->second.texture;
+}
+
+void SmallTextures::end() {
+    if (textures_.size() <= limit_) return;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.used != generation_) {
+            drop_texture(it->second.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace tovu::rec::components

@@ -1,0 +1,109 @@
+// Scene-graph building blocks shared by the wave items. Only node kinds that
+// both the hardware renderer and the software renderer draw are used:
+// rectangle nodes, image nodes and rectangular clip nodes. Everything here
+// runs on the render thread inside updatePaintNode (the UI thread is blocked).
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QQuickWindow>
+#include <QRectF>
+#include <QSGImageNode>
+#include <QSGNode>
+#include <QSGRectangleNode>
+#include <QSGTexture>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+namespace tovu::rec::components {
+
+// Textures alive in all wave items together (a leak shows as growth).
+int live_wave_textures();
+
+// Creates a texture from `image` and counts it; release with drop_texture.
+QSGTexture* make_texture(QQuickWindow* window, const QImage& image);
+void drop_texture(QSGTexture* texture);
+
+// Keeps exactly `count` children of kind Node under `parent`: deletes
+// surplus ones from the end, calls `configure(node, i)` on every node, and
+// creates missing ones with `make`. A new node is configured completely (an
+// image node has its texture) before it joins the tree, because the software
+// renderer reads a node as soon as it is added.
+template <typename Node, typename Make, typename Configure>
+void sync_nodes(QSGNode* parent, std::vector<Node*>& nodes, std::size_t count, Make make, Configure configure) {
+    while (nodes.size() > count) {
+        Node* node = nodes.back();
+        nodes.pop_back();
+        parent->removeChildNode(node);
+        delete node;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i < nodes.size()) {
+            configure(nodes[i], i);
+            continue;
+        }
+        Node* node = make();
+        configure(node, i);
+        parent->appendChildNode(node);
+        nodes.push_back(node);
+    }
+}
+
+// Sets a rectangle node's geometry and colour, touching it only when they change.
+inline void place_rect(QSGRectangleNode* node, const QRectF& rect, const QColor& color) {
+    if (node->rect() != rect) node->setRect(rect);
+    if (node->color() != color) node->setColor(color);
+}
+
+// An image node that does not own its texture, smoothly scaled.
+QSGImageNode* new_image_node(QQuickWindow* window);
+
+// Sets an image node's texture and rectangle, touching it only when they change.
+inline void place_image(QSGImageNode* node, QSGTexture* texture, const QRectF& rect) {
+    if (node->texture() != texture) node->setTexture(texture);
+    if (node->rect() != rect) node->setRect(rect);
+}
+
+// Keeps `count` rectangle nodes under `parent`; `at(i, rect, colour)` gives
+// node i's values.
+std::size_t place_rects(QQuickWindow* window, QSGNode* parent,
+                        std::vector<QSGRectangleNode*>& nodes, std::size_t count,
+                        const std::function<void(std::size_t, QRectF&, QColor&)>& at);
+
+// Small pictures (flags, ruler boxes) as textures, one per key, made once and
+// kept while used. Call begin() before an update's lookups and end() after:
+// when more than `limit` textures are kept, those not used in the update go.
+class SmallTextures {
+public:
+    explicit SmallTextures(std::size_t limit = 256) : limit_(limit) {}
+    ~SmallTextures();
+    SmallTextures(const SmallTextures&) = delete;
+    SmallTextures& operator=(const SmallTextures&) = delete;
+
+    void begin() { ++generation_; }
+    QSGTexture* get(QQuickWindow* window, std::uint64_t key, const std::function<QImage()>& draw);
+    void end();
+    std::size_t size() const { return textures_.size(); }
+
+private:
+    struct Entry {
+        QSGTexture* texture = nullptr;
+        std::uint64_t used = 0;
+    };
+    std::unordered_map<std::uint64_t, Entry> textures_;
+    std::size_t limit_;
+    std::uint64_t generation_ = 0;
+};
+
+// Key of a colour and a kind for SmallTextures.
+inline std::uint64_t small_key(std::uint32_t kind, QRgb rgba, qreal dpr) {
+    const auto scale = static_cast<std::uint64_t>(dpr * 4.0 + 0.5) & 0xff;
+    return (static_cast<std::uint64_t>(kind & 0xffffff) << 40) | (scale << 32) | rgba;
+}
+
+}  // namespace tovu::rec::components

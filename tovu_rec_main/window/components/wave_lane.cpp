@@ -1,0 +1,343 @@
+#include "window/components/wave_lane.hpp"
+
+#include "window/components/marker_icons.hpp"
+#include "window/components/scene_nodes.hpp"
+#include "window/components/wave_geometry.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QSGClipNode>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace tovu::rec::components {
+
+namespace {
+
+// The lane's subtree: a clip node holding one group node per layer.
+class LaneNode : public QSGClipNode {
+public:
+    LaneNode() {
+        setIsRectangular(true);
+        for (QSGNode* layer : {&tiles, &bands, &marks, &flags, &lines}) layer->setFlag(QSGNode::OwnedByParent, false);
+    }
+    ~LaneNode() override {
+        // The layers are members: take them out before the base class deletes children.
+        for (QSGNode* layer : {&tiles, &bands, &marks, &flags, &lines}) {
+            if (layer->parent() == this) removeChildNode(layer);
+        }
+        for (QSGTexture* texture : tile_textures) drop_texture(texture);
+    }
+
+    void order_layers(bool bands_over_marks) {
+        for (QSGNode* layer : {&tiles, &bands, &marks, &flags, &lines}) {
+            if (layer->parent() == this) removeChildNode(layer);
+        }
+        appendChildNode(&tiles);
+        if (bands_over_marks) {
+            appendChildNode(&marks);
+            appendChildNode(&flags);
+            appendChildNode(&bands);
+        } else {
+            appendChildNode(&bands);
+            appendChildNode(&marks);
+            appendChildNode(&flags);
+        }
+        appendChildNode(&lines);
+    }
+
+    QSGNode tiles, bands, marks, flags, lines;
+    std::vector<QSGImageNode*> tile_nodes;
+    std::vector<QSGTexture*> tile_textures;  // parallel to tile_nodes
+    std::vector<qint64> tile_keys;
+    std::vector<QSGRectangleNode*> band_nodes, mark_nodes, line_nodes;
+    std::vector<QSGImageNode*> flag_nodes;
+    SmallTextures flag_textures;
+};
+
+constexpr int flag_size = 16;
+
+// A flag: a black box at 45 % opacity (corner radius 3) with the type icon
+// (the pause glyph for pause markers) painted in the marker colour.
+QImage draw_flag(int type, const QColor& color, qreal dpr) {
+    const int pixels = static_cast<int>(std::ceil(flag_size * dpr));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(dpr, dpr);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(0, 0, flag_size, flag_size), 3, 3);
+    painter.fillPath(box, with_opacity(QColor(0, 0, 0), 0.45));
+    const QString name = (type == 3 || type == 4) ? QStringLiteral("pause_glyph") : marker_icon_name(type);
+    const int icon_pixels = static_cast<int>(std::ceil(13 * dpr));
+    const QColor tint = color.isValid() ? color : QColor(0, 0, 0, 0);
+    // A fully transparent colour leaves nothing of the icon.
+    QImage icon = tint.alpha() > 0 ? render_icon(name, QSize(icon_pixels, icon_pixels), tint) : QImage();
+    if (!icon.isNull()) painter.drawImage(QRectF(1.5, 1.5, 13, 13), icon);
+    return image;
+}
+
+}  // namespace
+
+WaveLane::WaveLane(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+
+WaveLane::~WaveLane() = default;
+
+void WaveLane::mark_dirty(unsigned what) {
+    dirty_ |= what;
+    update();
+}
+
+void WaveLane::source_changed(ModelSource& source) {
+    source.mark_stale();
+    polish();
+}
+
+void WaveLane::set_tiles(QObject* object) {
+    auto* model = qobject_cast<QAbstractItemModel*>(object);
+    if (model == tiles_.model()) return;
+    tiles_.set(model, [this] { source_changed(tiles_); });
+    polish();
+    emit tiles_changed();
+}
+
+void WaveLane::set_bands(QObject* object) {
+    auto* model = qobject_cast<QAbstractItemModel*>(object);
+    if (model == bands_.model()) return;
+    bands_.set(model, [this] { source_changed(bands_); });
+    polish();
+    emit bands_changed();
+}
+
+void WaveLane::set_marks(QObject* object) {
+    auto* model = qobject_cast<QAbstractItemModel*>(object);
+    if (model == marks_.model()) return;
+    marks_.set(model, [this] { source_changed(marks_); });
+    polish();
+    emit marks_changed();
+}
+
+void WaveLane::updatePolish() {
+    if (tiles_.stale()) {
+        tile_count_ = tiles_.rows();
+        tile_images_ = tiles_.images("image");
+        tile_x_ = tiles_.reals("tile_x");
+        tile_width_ = tiles_.reals("tile_width");
+        tiles_.mark_read();
+        mark_dirty(DirtyTiles);
+    }
+    if (bands_.stale()) {
+        band_count_ = bands_.rows();
+        band_x_ = bands_.reals("band_x");
+        band_end_x_ = bands_.reals("band_end_x");
+        band_colors_ = bands_.colors("band_color");
+        bands_.mark_read();
+        mark_dirty(DirtyBands);
+    }
+    if (marks_.stale()) {
+        mark_count_ = marks_.rows();
+        const bool view_c = !marks_.has_role("mark_x");
+        mark_x_ = marks_.reals(view_c ? "marker_x" : "mark_x");
+        mark_colors_ = marks_.colors(view_c ? "marker_color" : "mark_color");
+        mark_types_ = view_c ? marks_.ints("marker_type") : std::vector<int>();
+        marks_.mark_read();
+        mark_dirty(DirtyMarks);
+    }
+}
+
+void WaveLane::set_band_opacity(double opacity) {
+    if (opacity == band_opacity_) return;
+    band_opacity_ = opacity;
+    mark_dirty(DirtyBands);
+    emit bands_changed();
+}
+
+void WaveLane::set_mark_width(double width) {
+    if (width == mark_width_) return;
+    mark_width_ = width;
+    mark_dirty(DirtyMarks);
+    emit marks_changed();
+}
+void WaveLane::set_flags_shown(bool shown) {
+    if (shown == flags_shown_) return;
+    flags_shown_ = shown;
+    mark_dirty(DirtyMarks);
+    emit marks_changed();
+}
+void WaveLane::set_bands_over_marks(bool over) {
+    if (over == bands_over_marks_) return;
+    bands_over_marks_ = over;
+    mark_dirty(DirtyLayout);
+    emit layout_changed();
+}
+
+void WaveLane::set_position_lines_shown(bool shown) {
+    if (shown == position_lines_shown_) return;
+    position_lines_shown_ = shown;
+    mark_dirty(DirtyPositions);
+    emit positions_changed();
+}
+void WaveLane::set_view_start(double v) {
+    if (v == view_start_) return;
+    view_start_ = v;
+    mark_dirty(DirtyPositions);
+    emit positions_changed();
+}
+void WaveLane::set_view_span(double v) {
+    if (v == view_span_) return;
+    view_span_ = v;
+    mark_dirty(DirtyPositions);
+    emit positions_changed();
+}
+void WaveLane::set_cursor_position(double v) {
+    if (v == cursor_position_) return;
+    cursor_position_ = v;
+    mark_dirty(DirtyPositions);
+    emit positions_changed();
+}
+void WaveLane::set_playback_position(double v) {
+    if (v == playback_position_) return;
+    playback_position_ = v;
+    mark_dirty(DirtyPositions);
+    emit positions_changed();
+}
+void WaveLane::set_playback_running(bool running) {
+    if (running == playback_running_) return;
+    playback_running_ = running;
+    mark_dirty(DirtyPositions);
+    emit positions_changed();
+}
+
+void WaveLane::set_clip_inset(double inset) {
+    if (inset == clip_inset_) return;
+    clip_inset_ = inset;
+    mark_dirty(DirtyLayout);
+    emit layout_changed();
+}
+
+void WaveLane::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {
+    QQuickItem::geometryChange(new_geometry, old_geometry);
+    if (new_geometry.size() != old_geometry.size()) mark_dirty(DirtyAll);
+}
+
+QSGNode* WaveLane::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    QQuickWindow* win = window();
+    auto* node = static_cast<LaneNode*>(old);
+    if (node == nullptr) {
+        node = new LaneNode;
+        node->order_layers(bands_over_marks_);
+        dirty_ = DirtyAll;
+    }
+    const double w = width();
+    const double h = height();
+
+    if (dirty_ & DirtyLayout) {
+        node->order_layers(bands_over_marks_);
+        const double inset = std::max(clip_inset_, 0.0);
+        node->setClipRect(QRectF(inset, inset, std::max(w - 2 * inset, 0.0), std::max(h - 2 * inset, 0.0)));
+    }
+
+    if (dirty_ & DirtyTiles) {
+        // Reuse the texture of every image that is still shown; make one for each new image.
+        std::unordered_map<qint64, QSGTexture*> previous;
+        for (std::size_t i = 0; i < node->tile_keys.size(); ++i) previous.emplace(node->tile_keys[i], node->tile_textures[i]);
+        std::vector<QSGTexture*> textures;
+        std::vector<qint64> keys;
+        std::vector<QRectF> rects;
+        const std::size_t count = static_cast<std::size_t>(std::max(tile_count_, 0));
+        for (std::size_t i = 0; i < count; ++i) {
+            const QImage image = i < static_cast<std::size_t>(tile_images_.size()) ? tile_images_[static_cast<qsizetype>(i)] : QImage();
+            const double tx = entry_or_default(tile_x_, i);
+            const double tw = entry_or_default(tile_width_, i);
+            if (image.isNull() || !(tw > 0.0) || !(h > 0.0)) continue;
+            const qint64 key = image.cacheKey();
+            QSGTexture* texture = nullptr;
+            if (auto it = previous.find(key); it != previous.end()) {
+                texture = it->second;
+                previous.erase(it);
+            } else if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+                texture = textures[static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin())];
+            } else {
+                texture = make_texture(win, image);
+            }
+            if (texture == nullptr) continue;
+            texture->setFiltering(QSGTexture::Linear);
+            textures.push_back(texture);
+            keys.push_back(key);
+            rects.emplace_back(tx, 0.0, tw, h);
+        }
+        sync_nodes(
+            &node->tiles, node->tile_nodes, textures.size(), [win] { return new_image_node(win); },
+            [&](QSGImageNode* image_node, std::size_t i) { place_image(image_node, textures[i], rects[i]); });
+        // Textures no longer shown go after the nodes stopped using them. A key
+        // used twice shares one texture; drop it once.
+        for (auto& [key, texture] : previous) {
+            if (std::find(textures.begin(), textures.end(), texture) == textures.end()) drop_texture(texture);
+        }
+        std::vector<qint64> unique_keys;
+        std::vector<QSGTexture*> unique_textures;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (std::find(unique_keys.begin(), unique_keys.end(), keys[i]) != unique_keys.end()) continue;
+            unique_keys.push_back(keys[i]);
+            unique_textures.push_back(textures[i]);
+        }
+        node->tile_keys = std::move(unique_keys);
+        node->tile_textures = std::move(unique_textures);
+    }
+
+    if (dirty_ & DirtyBands) {
+        const std::size_t count = static_cast<std::size_t>(std::max(band_count_, 0));
+        place_rects(win, &node->bands, node->band_nodes, count, [&](std::size_t i, QRectF& rect, QColor& color) {
+            const double x = entry_or_default(band_x_, i);
+            rect = QRectF(x, 0.0, band_width(x, entry_or_default(band_end_x_, i)), h);
+            color = with_opacity(color_at(band_colors_, i), band_opacity_);
+        });
+    }
+
+    if (dirty_ & DirtyMarks) {
+        const std::size_t count = static_cast<std::size_t>(std::max(mark_count_, 0));
+        place_rects(win, &node->marks, node->mark_nodes, count, [&](std::size_t i, QRectF& rect, QColor& color) {
+            rect = QRectF(entry_or_default(mark_x_, i), 0.0, mark_width_, h);
+            color = color_at(mark_colors_, i);
+        });
+        const std::size_t flags = flags_shown_ ? count : 0;
+        const qreal dpr = win->effectiveDevicePixelRatio();
+        node->flag_textures.begin();
+        sync_nodes(
+            &node->flags, node->flag_nodes, flags, [win] { return new_image_node(win); },
+            [&](QSGImageNode* image_node, std::size_t i) {
+                const int type = entry_or_default(mark_types_, i);
+                const QColor color = color_at(mark_colors_, i);
+                const auto kind = static_cast<std::uint32_t>(std::clamp(type, -1, 8) + 1);
+                QSGTexture* texture = node->flag_textures.get(win, small_key(kind, color.rgba(), dpr),
+                                                              [&] { return draw_flag(type, color, dpr); });
+                place_image(image_node, texture,
+                            QRectF(flag_x(entry_or_default(mark_x_, i), type), 2.0, flag_size, flag_size));
+            });
+        node->flag_textures.end();
+    }
+
+    if (dirty_ & DirtyPositions) {
+        const PositionLine cursor = position_line(cursor_position_, view_start_, view_span_, w);
+        const PositionLine play = position_line(playback_position_, view_start_, view_span_, w);
+        const bool cursor_shown = position_lines_shown_ && cursor.shown;
+        const bool play_shown = position_lines_shown_ && playback_running_ && play.shown;
+        place_rects(win, &node->lines, node->line_nodes, 2, [&](std::size_t i, QRectF& rect, QColor& color) {
+            if (i == 0) {
+                rect = cursor_shown ? QRectF(cursor.x, 0.0, 2.0, h) : QRectF();
+                color = QColor(0xff, 0xeb, 0x3b);
+            } else {
+                rect = play_shown ? QRectF(play.x, 0.0, 2.0, h) : QRectF();
+                color = QColor(0x4c, 0xaf, 0x50);
+            }
+        });
+    }
+
+    dirty_ = 0;
+    return node;
+}
+
+}  // namespace tovu::rec::components
