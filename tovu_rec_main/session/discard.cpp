@@ -34,14 +34,14 @@ void discard_empty_session(const SessionPaths& paths, std::int32_t pid, const st
         log::info(kTarget, "Session-Verzeichnis gelöscht");
         return;
     }
-    log::warn(kTarget, "Löschen fehlgeschlagen ({}) – zweiter Versuch in 500 ms", removed.error().message);
+    log::warn(kTarget, "Löschen fehlgeschlagen ({}) – zweiter Versuch in 500 ms", removed.error().message());
     std::this_thread::sleep_for(timings.retry);
     removed = remove_dir_all_guarded(dir);
     if (removed)
         log::info(kTarget, "Session-Verzeichnis im zweiten Versuch gelöscht");
     else
         log::error(kTarget, "Session-Verzeichnis konnte nicht gelöscht werden ({}): {}", dir.string(),
-                   removed.error().message);
+                   removed.error().message());
 }
 
 }  // namespace tovu::rec::session
