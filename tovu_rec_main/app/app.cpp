@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <span>
 
@@ -13,10 +14,16 @@
 #include "capture/capture_monitor.hpp"
 #include "capture/process.hpp"
 #include "capture/shm_reader.hpp"
+#include "markers/marker_store.hpp"
+#include "titles/title_list.hpp"
+#include "titles/title_model.hpp"
+#include "markers/marker_actions.hpp"
+#include "app/window_views.hpp"
 #include "session/close_request.hpp"
 #include "session/confirm.hpp"
 #include "session/discard.hpp"
 #include "session/disk_writer.hpp"
+#include "session/render_worker.hpp"
 #include "session/shared_state.hpp"
 #include "session/startup.hpp"
 #include "session/ui_timers.hpp"
@@ -32,6 +39,8 @@
 #include "tovu/settings/naming.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
+#include "tovu/settings/tracklist.hpp"
+#include "tovu/settings/verazed.hpp"
 #include "window/main_window.hpp"
 
 #include <QEventLoop>
@@ -91,13 +100,12 @@ struct App::Impl {
     std::unique_ptr<QObject> close_filter;
     std::unique_ptr<session::UiTimers> timers;
 
-    // View values the program's own handlers flip (the live view reads them).
-    std::shared_ptr<std::atomic<bool>> overview_enabled = std::make_shared<std::atomic<bool>>(true);
-    std::shared_ptr<std::atomic<bool>> db_scale = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<std::atomic<bool>> live_block_scan = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<std::atomic<std::uint64_t>> total_frames = std::make_shared<std::atomic<std::uint64_t>>(0);
-    std::shared_ptr<std::atomic<std::uint64_t>> view_limit_frames = std::make_shared<std::atomic<std::uint64_t>>(0);
-    std::shared_ptr<std::atomic<std::uint64_t>> view_start_frame = std::make_shared<std::atomic<std::uint64_t>>(0);
+    // Markers and titles of the session.
+    std::shared_ptr<MarkerStore> markers;
+    std::shared_ptr<TitleList> titles;
+    std::shared_ptr<WindowMarkerView> marker_view;
+    std::unique_ptr<WindowTitleView> title_view;
+    std::shared_ptr<MarkerActions> marker_actions;
 
     QEventLoop* loop = nullptr;
     bool quit = false;
@@ -113,6 +121,12 @@ struct App::Impl {
     void save_window_state();
     void save_titles();
     void request_quit(bool discard);
+    live_view::ViewState& view() { return *state->view; }
+    void load_markers_and_titles();
+    void start_render_worker();
+    void register_marker_handlers();
+    void register_title_handlers();
+    ExportSession export_session() const;
     void shutdown();
 };
 
@@ -131,7 +145,8 @@ void App::Impl::save_window_state() {
 }
 
 void App::Impl::save_titles() {
-    // The title list's own save comes with the title list.
+    if (!titles) return;
+    disk->post([list = titles, path = info.paths.track_list] { autosave_track_list(*list, path); });
 }
 
 VoidResult App::Impl::start() {
@@ -185,7 +200,8 @@ VoidResult App::Impl::start() {
     create_window();
     if (!window) return std::unexpected(BaseError::config("Hauptfenster konnte nicht erstellt werden"));
 
-    // 17–19. Files of the session.
+    // 17–19. Markers, titles and the files of the session.
+    load_markers_and_titles();
     prepare_raw_file(info.paths.raw);
     if (info.live) {
         std::error_code ec;
@@ -195,22 +211,32 @@ VoidResult App::Impl::start() {
 
     // 20–32. Threads.
     start_capture_side();
+    start_render_worker();
 
     // 33–46. Handlers.
     confirm = std::make_unique<session::ConfirmDialog>(*window);
     register_capture_handlers();
+    register_marker_handlers();
+    // 37. The markers loaded from the session's folder appear.
+    markers->publish();
+    register_title_handlers();
     register_misc_handlers();
-    window->set_live_block_scan_enabled(live_block_scan->load());
+    {
+        // The live block scan's check box, from the capture settings.
+        const auto vcfg = config::load_verazed_config();
+        view().live_block_scan.store(vcfg && vcfg->block_live_scan);
+        window->set_live_block_scan_enabled(view().live_block_scan.load());
+    }
 
     // 47. Test mode.
     if (info.test_mode) {
         session::ViewportTest t;
         t.running = session::member(state, &session::SharedState::running);
-        t.view_limit_frames = view_limit_frames;
-        t.view_start_frame = view_start_frame;
+        t.view_limit_frames = std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &view().view_limit_frames);
+        t.view_start_frame = std::shared_ptr<std::atomic<std::uint64_t>>(state->view, &view().view_start_frame);
         t.test_secs = info.test_secs;
         t.sample_rate = info.sample_rate;
-        t.quit = [poster = window->poster()] { poster.post([](MainWindow& w) { w.window()->close(); }); };
+        t.quit = [this, poster = window->poster()] { poster.post([this](MainWindow&) { request_quit(false); }); };
         workers.spawn("tovu-viewport", [t] { session::run_viewport_test(t); });
     }
 
@@ -291,7 +317,16 @@ void App::Impl::start_capture_side() {
             w.set_verazed_status_text(QString::fromStdString(r.status_text));
         });
     };
-    c.total_frames = [tf = total_frames] { return tf->load(); };
+    c.total_frames = [v = state->view] { return v->total_frames.load(); };
+    c.add_stop_marker = [store = markers](std::uint64_t position) {
+        add_marker(*store, MarkerType::Undetermined, position);
+    };
+    c.clear_markers = [store = markers] {
+        ChangeOptions o;
+        o.record_undo = false;
+        o.save = false;
+        store->change([](std::vector<Marker>& list) { list.clear(); }, o);
+    };
     c.stamp_started_at = [] { stamp_session_started_at(); };
     c.recording_deleted = [poster] {
         poster.post([](MainWindow& w) {
@@ -321,6 +356,105 @@ void App::Impl::start_capture_side() {
         });
     };
     control = std::make_unique<capture::CaptureControl>(std::move(c));
+}
+
+void App::Impl::load_markers_and_titles() {
+    auto loaded = tovu::load_marker_dir(info.paths.marker_dir, info.sample_rate);
+    markers = std::make_shared<MarkerStore>(info.paths.marker_dir, std::move(loaded.markers), info.sample_rate);
+    // A title list that cannot be read starts empty, at the session's rate.
+    auto list = load_track_list(info.paths.track_list);
+    TrackList initial;
+    if (list) {
+        initial = std::move(*list);
+    } else {
+        initial.sample_rate = info.sample_rate;
+    }
+    titles = std::make_shared<TitleList>(std::move(initial));
+}
+
+void App::Impl::start_render_worker() {
+    session::RenderWorker r;
+    r.running = session::member(state, &session::SharedState::running);
+    r.frames = &view().scroller_frames;
+    r.live_view_start = &view().live_view_start;
+    r.live_view_span = &view().live_view_span;
+    r.markers = [store = markers] { return store->snapshot().list; };
+    r.show = [poster = window->poster()](session::ViewAUpdate u) {
+        poster.post([u = std::move(u)](MainWindow& w) { session::apply_view_a_update(w, u); });
+    };
+    workers.spawn("tovu-render-a", [r, keep = state] { session::run_render_worker(r); });
+}
+
+ExportSession App::Impl::export_session() const {
+    ExportSession e;
+    e.raw_path = info.paths.raw;
+    e.export_dir = info.paths.export_dir;
+    e.session_dir = info.paths.session_dir;
+    e.markers = markers;
+    if (info.review_file_time) {
+        // The reviewed recording's local time of its last change.
+        const auto sys = std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(*info.review_file_time));
+        const std::time_t t = std::chrono::system_clock::to_time_t(sys);
+        std::tm local{};
+        localtime_r(&t, &local);
+        e.naming_time = std::chrono::local_seconds(sys.time_since_epoch() + std::chrono::seconds(local.tm_gmtoff));
+    }
+    e.channels = info.channels;
+    e.sample_rate = info.sample_rate;
+    return e;
+}
+
+void App::Impl::register_marker_handlers() {
+    title_view = std::make_unique<WindowTitleView>(*window);
+    marker_view = std::make_shared<WindowMarkerView>(*window, *confirm, [this] {
+        refresh_title_times(*title_view, *titles, info.sample_rate);
+        title_view->sync_title_editor();
+    });
+    markers->set_view(marker_view);
+    MarkerActionsSetup setup;
+    setup.store = markers;
+    setup.titles = titles;
+    setup.tracklist_path = info.paths.track_list;
+    setup.sample_rate = info.sample_rate;
+    setup.view.live_view_start = &view().live_view_start;
+    setup.view.live_view_span = &view().live_view_span;
+    setup.view.live_sample_limit = &view().total_frames;
+    setup.view.view_start_request = &view().view_start_frame;
+    setup.window = marker_view;
+    setup.raw_path = info.paths.raw;
+    marker_actions = MarkerActions::create(std::move(setup));
+
+    MainWindow& w = *window;
+    const std::shared_ptr<MarkerActions> a = marker_actions;
+    w.on_add_start_marker([a](std::int64_t pos) { a->add_start_marker(pos); });
+    w.on_add_end_marker([a](std::int64_t pos) { a->add_end_marker(pos); });
+    w.on_add_pause_start_marker([a](std::int64_t pos) { a->add_pause_start_marker(pos); });
+    w.on_add_pause_end_marker([a](std::int64_t pos) { a->add_pause_end_marker(pos); });
+    w.on_add_custom_marker([a](std::int64_t pos, QString label) { a->add_custom_marker(pos, label.toStdString()); });
+    w.on_add_marker_at_cursor([a](double pos) { a->add_marker_at_cursor(pos); });
+    w.on_add_marker_at_click([a](double ratio) { a->add_marker_at_click(ratio); });
+    w.on_place_marker_at([a](int id, double pos) { a->place_marker_at(id, pos); });
+    w.on_marker_drag_begin([a](int id) { a->begin_marker_drag(id); });
+    w.on_marker_drag_end([a](int id) { a->end_marker_drag(id); });
+    w.on_delete_marker([a](int id) { a->delete_marker(id); });
+    w.on_change_marker_type([a](int id, int type) { a->change_marker_type(id, type); });
+    w.on_select_marker([a](int id) { a->select_marker(id); });
+    w.on_set_marker_label([a](int id, QString text) { a->set_marker_label(id, text.toStdString()); });
+    w.on_next_marker([a] { a->next_marker(); });
+    w.on_prev_marker([a] { a->prev_marker(); });
+    w.on_undo_marker_action([a] { a->undo(); });
+    w.on_delete_all_markers([a] { a->delete_all_markers(); });
+    w.on_remove_marker_at_row([a](int row) { a->remove_marker_at_row(row); });
+    w.on_snap_marker_to_pause([a](int id) { a->snap_marker_to_pause(id); });
+    w.on_step_block_boundary([a](bool forward) { a->step_block_boundary(forward); });
+    w.on_jump_to_selected_marker([a] { a->jump_to_selected_marker(); });
+}
+
+void App::Impl::register_title_handlers() {
+    // The title rows follow the title list whenever the marker code changed it.
+    window->on_refresh_titles([this] { refresh_title_model(*title_view, *titles, info.sample_rate, export_session()); });
+    window->invoke_on_refresh_titles();
+    window->set_album_text(QString::fromStdString(titles->copy().album));
 }
 
 void App::Impl::register_capture_handlers() {
@@ -360,19 +494,19 @@ void App::Impl::register_misc_handlers() {
     w.on_request_device_change([] { log::info("tovu_rec_main::callbacks::misc", "Gerätewechsel angefordert"); });
     w.on_request_manual_refresh(
         [] { log::info("tovu_rec_main::callbacks::misc", "Manuelle Aktualisierung angefordert"); });
-    w.on_misc_toggle([this, enabled = overview_enabled] {
-        const bool now = !enabled->load();
-        enabled->store(now);
+    w.on_misc_toggle([this] {
+        const bool now = !view().overview_enabled.load();
+        view().overview_enabled.store(now);
         window->set_wave_view_b_shown(now);
     });
     // The window has flipped its scale button already; the program flips its
     // own flag and shows that.
-    w.on_view_toggle([this, flag = db_scale] {
-        const bool now = !flag->load();
-        flag->store(now);
+    w.on_view_toggle([this] {
+        const bool now = !view().db_scale.load();
+        view().db_scale.store(now);
         window->set_wave_scale_db(now);
     });
-    w.on_set_live_block_scan([flag = live_block_scan](bool on) { flag->store(on); });
+    w.on_set_live_block_scan([this](bool on) { view().live_block_scan.store(on); });
 }
 
 void App::Impl::install_close_and_timers() {
@@ -460,6 +594,10 @@ session::SharedState& App::state() {
 
 capture::CaptureControl& App::capture_control() {
     return *impl_->control;
+}
+
+MarkerStore& App::markers() {
+    return *impl_->markers;
 }
 
 session::ConfirmDialog& App::confirm() {

@@ -28,6 +28,9 @@ class ConfirmDialog;
 namespace tovu::rec::capture {
 class CaptureControl;
 }
+namespace tovu::rec {
+class MarkerStore;
+}
 
 namespace tovu::rec::app {
 
@@ -62,6 +65,7 @@ public:
     session::SharedState& state();
     capture::CaptureControl& capture_control();
     session::ConfirmDialog& confirm();
+    MarkerStore& markers();
 
     struct Impl;
 
