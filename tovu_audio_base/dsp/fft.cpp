@@ -6,10 +6,15 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <utility>
+
+// The lane helpers below are internal and inlined: the note that passing
+// 32-byte vectors changes the calling convention does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace tovu::waveform {
 
@@ -91,23 +96,40 @@ void FftPlan::execute() {
 
 namespace {
 
-// |re + i·im| / scale for each bin. The hypotenuse is formed in double
-// precision and rounded once, which is what the C library's single-precision
-// hypotenuse gives for finite values, and vectorises.
+typedef float Floats __attribute__((vector_size(32)));
+typedef double Doubles __attribute__((vector_size(32)));
+
+// |re + i·im| of four bins at `bins` (interleaved pairs), formed in double
+// precision: the squares summed, the root taken and rounded once, which is
+// what the C library's single-precision hypotenuse gives for finite values.
+[[gnu::always_inline]] inline Doubles hypot4(const float* bins) {
+    Floats v;
+    std::memcpy(&v, bins, sizeof v);
+    const Doubles a = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 2, 4, 6), Doubles);
+    const Doubles b = __builtin_convertvector(__builtin_shufflevector(v, v, 1, 3, 5, 7), Doubles);
+    Doubles r = a * a + b * b;
+    for (int l = 0; l < 4; ++l) r[l] = __builtin_sqrt(r[l]);
+    return r;
+}
+
+// The magnitudes of `count` bins divided by `scale`; a power of two has an
+// exact reciprocal, so multiplying by it gives the quotient.
 __attribute__((target_clones("avx2", "default"))) void scaled_magnitudes(const float* bins, std::size_t count,
                                                                          float scale, float* out) {
-    // A power of two has an exact reciprocal: multiplying gives the quotient.
-    if (std::bit_ceil(static_cast<unsigned>(scale)) == static_cast<unsigned>(scale)) {
-        const float inverse = 1.0f / scale;
-        for (std::size_t k = 0; k < count; ++k) {
-            const double re = bins[2 * k], im = bins[2 * k + 1];
-            out[k] = static_cast<float>(std::sqrt(re * re + im * im)) * inverse;
+    const bool exact = std::bit_ceil(static_cast<unsigned>(scale)) == static_cast<unsigned>(scale);
+    const float inverse = 1.0f / scale;
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const Doubles r = hypot4(bins + 2 * k);
+        for (int l = 0; l < 4; ++l) {
+            const auto m = static_cast<float>(r[l]);
+            out[k + static_cast<std::size_t>(l)] = exact ? m * inverse : m / scale;
         }
-        return;
     }
-    for (std::size_t k = 0; k < count; ++k) {
+    for (; k < count; ++k) {
         const double re = bins[2 * k], im = bins[2 * k + 1];
-        out[k] = static_cast<float>(std::sqrt(re * re + im * im)) / scale;
+        const auto m = static_cast<float>(std::sqrt(re * re + im * im));
+        out[k] = exact ? m * inverse : m / scale;
     }
 }
 
