@@ -54,6 +54,24 @@ std::size_t block_frames() {
     return std::max<std::size_t>(bytes / 8 / kFramesPerPeak, 1) * kFramesPerPeak;
 }
 
+// A buffer on page boundaries, as the kernel copies into fastest.
+class PageBuffer {
+public:
+    explicit PageBuffer(std::size_t floats)
+        : size_(floats), data_(static_cast<float*>(std::aligned_alloc(4096, (floats * sizeof(float) + 4095) / 4096 * 4096))) {
+        if (data_ == nullptr) std::abort();
+    }
+    ~PageBuffer() { std::free(data_); }
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+    float* data() { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::size_t size_;
+    float* data_;
+};
+
 [[noreturn]] void fail(const char* what) {
     std::perror(what);
     std::exit(2);
@@ -64,7 +82,7 @@ template <class Fn>
 void for_each_block(const char* path, unsigned channels, Fn&& fn) {
     const int fd = ::open(path, O_RDONLY);
     if (fd < 0) fail(path);
-    std::vector<float> buf(block_frames() * channels);
+    PageBuffer buf(block_frames() * channels);
     const std::size_t bytes = buf.size() * sizeof(float);
     for (;;) {
         std::size_t have = 0;
@@ -191,7 +209,7 @@ int main(int argc, char** argv) {
         for (unsigned t = 0; t < threads; ++t) {
             pool.emplace_back([&, t] {
                 const std::size_t p0 = peaks_total * t / threads, p1 = peaks_total * (t + 1) / threads;
-                std::vector<float> buf(block_frames() * channels);
+                PageBuffer buf(block_frames() * channels);
                 auto& mine = parts[t];
                 mine.resize(channels);
                 for (std::size_t p = p0; p < p1;) {

@@ -280,41 +280,51 @@ std::optional<std::size_t> PauseFinder::MaxSearch::last_at_least(std::size_t bef
 // one step per bit of the rank.
 PauseFinder::RankedValues::RankedValues(std::span<const float> values) {
     const std::size_t n = values.size();
-    std::vector<std::uint64_t> keyed(n);
-    for (std::size_t i = 0; i < n; ++i) keyed[i] = (std::uint64_t{order_key(values[i])} << 32) | i;
-    std::sort(keyed.begin(), keyed.end());
+    // The positions in sort order: two stable counting passes over the
+    // 32-bit keys, low half first, so equal keys keep their positions' order.
+    std::vector<std::uint32_t> keys(n), order(n), other(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = order_key(values[i]);
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    for (const unsigned shift : {0u, 16u}) {
+        std::vector<std::size_t> start(65537, 0);
+        for (std::size_t i = 0; i < n; ++i) ++start[((keys[i] >> shift) & 0xffffu) + 1];
+        for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+        for (const std::uint32_t i : order) other[start[(keys[i] >> shift) & 0xffffu]++] = i;
+        order.swap(other);
+    }
     sorted.resize(n);
     std::vector<std::uint32_t> rank(n);
     for (std::size_t r = 0; r < n; ++r) {
-        const auto i = static_cast<std::uint32_t>(keyed[r]);
-        sorted[r] = values[i];
-        rank[i] = static_cast<std::uint32_t>(r);
+        sorted[r] = values[order[r]];
+        rank[order[r]] = static_cast<std::uint32_t>(r);
     }
     bits = n > 1 ? static_cast<unsigned>(std::bit_width(n - 1)) : 1;
     const std::size_t words = n / 64 + 1;
     levels.resize(bits);
-    std::vector<std::uint32_t> next(n);
+    std::vector<std::uint32_t>& next = other;
     for (unsigned lvl = 0; lvl < bits; ++lvl) {
         Level& level = levels[lvl];
         level.words.assign(words, 0);
         level.ones_before.assign(words, 0);
         const unsigned shift = bits - 1 - lvl;
-        std::size_t zeros = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if ((rank[i] >> shift) & 1u)
-                level.words[i / 64] |= std::uint64_t{1} << (i % 64);
-            else
-                ++zeros;
-        }
-        level.zeros = zeros;
+        for (std::size_t i = 0; i < n; ++i)
+            level.words[i / 64] |= std::uint64_t{(rank[i] >> shift) & 1u} << (i % 64);
         std::uint32_t ones = 0;
         for (std::size_t w = 0; w < words; ++w) {
             level.ones_before[w] = ones;
             ones += static_cast<std::uint32_t>(std::popcount(level.words[w]));
         }
+        level.zeros = n - ones;
         // Stable: the values whose bit is 0 first, then those whose bit is 1.
-        std::size_t z = 0, o = zeros;
-        for (std::size_t i = 0; i < n; ++i) next[((rank[i] >> shift) & 1u) ? o++ : z++] = rank[i];
+        std::size_t z = 0, o = level.zeros;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t bit = (rank[i] >> shift) & 1u;
+            next[bit != 0 ? o : z] = rank[i];
+            o += bit;
+            z += bit ^ 1u;
+        }
         rank.swap(next);
     }
 }
