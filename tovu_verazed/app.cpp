@@ -20,16 +20,17 @@
 #include <thread>
 #include <vector>
 
-#include "tovu/audio/capture_format.hpp"
-#include "tovu/settings/shared.hpp"
-#include "tovu/settings/verazed.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/raw_session.hpp"
+#include "tovu/core/desktop.hpp"
+#include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/logging.hpp"
-#include "tovu/settings/naming.hpp"
 #include "tovu/core/paths.hpp"
-#include "tovu/core/files.hpp"
 #include "tovu/core/text.hpp"
-#include "tovu/core/desktop.hpp"
+#include "tovu/settings/naming.hpp"
+#include "tovu/settings/shared.hpp"
+#include "tovu/settings/verazed.hpp"
 #include "tovu_verazed/callbacks.hpp"
 #include "tovu_verazed/device.hpp"
 #include "tovu_verazed/raw_writer.hpp"
@@ -240,7 +241,7 @@ int run(int argc, char** argv) {
     log::info(kTarget, "Audio-SHM erstellt: {}", shm_name);
     // From here on a fatal stop also removes the shared memory's name.
     const auto stop = [&shm_name](std::string_view text, std::string_view detail) {
-        capture::unlink_shm(shm_name);
+        unlink_shm(shm_name);
         fatal_stop(text, detail);
     };
 
@@ -446,7 +447,7 @@ int run(int argc, char** argv) {
         log::error(kTarget, "Audio-Thread beendet sich nicht – Rohdaten werden trotzdem geschrieben");
     shm_store(shm->header().recording, 0);
     (void)finish_raw_writer(*raw_writer, shm.get());
-    capture::unlink_shm(shm_name);
+    unlink_shm(shm_name);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     log::info(kTarget, "Verazed beendet");
     std::fflush(stdout);

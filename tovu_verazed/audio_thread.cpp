@@ -8,7 +8,8 @@
 #include <deque>
 #include <limits>
 
-#include "tovu/audio/capture_write.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu_verazed/device.hpp"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "tovu/audio/capture_format.hpp"
-#include "tovu/settings/verazed.hpp"
+#include "tovu/audio/channel_selection.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
+#include "tovu/settings/verazed.hpp"
 #include "tovu_verazed/app.hpp"
 #include "tovu_verazed/ui.hpp"
 

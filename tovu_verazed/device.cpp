@@ -5,9 +5,9 @@
 #include <system_error>
 #include <thread>
 
-#include "tovu/audio/capture_format.hpp"
-#include "tovu/core/log.hpp"
 #include "tovu/audio/device_names.hpp"
+#include "tovu/audio/raw_session.hpp"
+#include "tovu/core/log.hpp"
 #include "tovu_verazed/app.hpp"
 #include "tovu_verazed/ui.hpp"
 

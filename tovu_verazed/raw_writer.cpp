@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tovu/audio/capture_format.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "tovu/audio/audio_shm.hpp"
-#include "tovu/audio/capture_write.hpp"
-#include "tovu/settings/rec_main.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/core/error.hpp"
+#include "tovu/settings/rec_main.hpp"
 #include "tovu_verazed/shared_state.hpp"
 
 namespace tovu::verazed {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "tovu/audio/capture_format.hpp"
-#include "tovu/core/log.hpp"
+#include "tovu/audio/channel_selection.hpp"
 #include "tovu/audio/device_names.hpp"
+#include "tovu/core/log.hpp"
 #include "tovu_verazed/device.hpp"
 
 namespace tovu::verazed {

@@ -312,4 +312,9 @@ std::optional<ShmCommand> ShmCommandReceiver::poll(const ShmMapping& shm) {
     return decode_shm_command(shm_load(h.command));
 }
 
+void unlink_shm(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return;
+    ::shm_unlink(std::string(name).c_str());
+}
+
 }  // namespace tovu

@@ -5,7 +5,6 @@
 
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
-#include "tovu/settings/rec_main.hpp"
 
 namespace tovu::audio {
 
@@ -77,18 +76,8 @@ Result<std::vector<InputDeviceInfo>> list_input_device_names() {
     return out;
 }
 
-Result<Device> choose_output_device(const std::optional<std::string>& name) {
-    auto loaded = config::load_main_config();
-    config::MainConfig settings = loaded ? *loaded : config::default_main_config();
-    const bool asio = settings.audio_backend == config::AudioBackend::Asio;
-    if (asio) log::warn(kTarget, "ASIO-Wiedergabe ist nur unter Windows verfügbar – nutze Standard-Host");
-
-    std::string wanted;
-    if (name && !trim_unicode_space(*name).empty())
-        wanted = *name;
-    else
-        wanted = asio ? settings.asio_device : settings.output_device;
-
+Result<Device> choose_output_device(std::string_view name) {
+    const std::string_view wanted = trim_unicode_space(name).empty() ? std::string_view{} : name;
     if (!wanted.empty()) {
         if (auto devices = list_devices(Direction::Playback)) {
             auto it = std::find_if(devices->begin(), devices->end(),
@@ -102,7 +91,7 @@ Result<Device> choose_output_device(const std::optional<std::string>& name) {
     return std::unexpected(BaseError::no_device());
 }
 
-Result<OutputDevice> find_output_device(const std::optional<std::string>& name) {
+Result<OutputDevice> find_output_device(std::string_view name) {
     auto device = choose_output_device(name);
     if (!device) return std::unexpected(device.error());
     auto cfg = default_config(*device, Direction::Playback);

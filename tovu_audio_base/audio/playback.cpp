@@ -48,7 +48,7 @@ VoidResult play_samples(AudioPlayer& player, std::span<const float> samples, std
 
     // Only the device is looked up: the stream runs in the buffer's own
     // configuration, so the device's default one is not read.
-    auto device = choose_output_device(player.output_device);
+    auto device = choose_output_device(player.output_device.value_or(std::string{}));
     if (!device) return fail(device.error());
 
     auto on_data = [st = player.state, playing = player.playing](std::span<float> buffer) {

@@ -13,10 +13,11 @@
 #include <optional>
 #include <thread>
 
-#include "tovu/audio/audio_shm.hpp"
-#include "tovu/audio/capture_format.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu_verazed/app.hpp"
 #include "tovu_verazed/audio_thread.hpp"
 #include "tovu_verazed/device.hpp"

@@ -29,10 +29,11 @@
 #include <thread>
 #include <vector>
 
-#include "tovu/audio/audio_shm.hpp"
-#include "tovu/audio/capture_format.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/shm_test_support.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
 
 namespace tovu::test {
 

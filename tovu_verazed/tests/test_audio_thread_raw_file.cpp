@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "tovu/audio/capture_format.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu_verazed/raw_writer.hpp"
 #include "tovu_verazed/tests/capture_test_support.hpp"
 

@@ -12,10 +12,10 @@
 #include <filesystem>
 
 #include "capture_test_support.hpp"
-#include "tovu/audio/capture_format.hpp"
-#include "tovu/settings/verazed.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/audio/raw_session.hpp"
+#include "tovu/settings/verazed.hpp"
 #include "ui_test_support.hpp"
 
 namespace tovu::verazed {

@@ -22,11 +22,10 @@
 #include <vector>
 
 #include "capture_test_support.hpp"
-#include "tovu/audio/audio_shm.hpp"
-#include "tovu/audio/capture_format.hpp"
-#include "tovu/settings/verazed.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/settings/verazed.hpp"
 #include "tovu_verazed/audio_thread.hpp"
 #include "tovu_verazed/single_instance.hpp"
 

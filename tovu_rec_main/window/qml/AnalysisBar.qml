@@ -74,6 +74,7 @@ RowLayout {
         id: liveCheck
         objectName: "live_block_check"
         text: "Live"
+        Accessible.name: text
         Layout.fillHeight: true
         Binding on checked { value: bar.capture.live_block_scan_enabled }
         onToggled: {

@@ -13,7 +13,7 @@ Item {
 
     implicitWidth: column.implicitWidth + 8
     implicitHeight: column.implicitHeight + 8
-    Layout.minimumWidth: column.Layout.minimumWidth + 8
+    clip: true
     Layout.minimumHeight: column.Layout.minimumHeight + 8
 
     ColumnLayout {

@@ -13,7 +13,7 @@ Item {
 
     implicitWidth: column.implicitWidth + 20
     implicitHeight: column.implicitHeight + 20
-    Layout.minimumWidth: column.Layout.minimumWidth + 20
+    clip: true
     Layout.minimumHeight: column.Layout.minimumHeight + 20
 
     ColumnLayout {
@@ -25,7 +25,11 @@ Item {
         RowLayout {
             objectName: "title_toolbar"
             spacing: 6
+            // Buttons that do not fit a narrow panel are cut off at its edge
+            // instead of widening the page.
+            clip: true
             Layout.fillWidth: true
+            Layout.minimumWidth: 0
             PushButton {
                 objectName: "titles_from_markers_button"
                 text: "Aus Markern"

@@ -137,6 +137,10 @@ Result<ShmMapping> open_shm(std::string_view name);
 // only, and writes the default header (48000 Hz, 2 channels, mask 3).
 Result<ShmMapping> recreate_audio_shm(std::uint64_t length, std::string_view name);
 
+// Removes the POSIX shared-memory name exactly as given. Failures (no such
+// name, a name holding a NUL byte) are ignored; open mappings stay valid.
+void unlink_shm(std::string_view name);
+
 // Values of a freshly written header.
 struct AudioShmHeaderValues {
     std::uint32_t sample_rate = 48000;

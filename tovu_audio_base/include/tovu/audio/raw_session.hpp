@@ -1,6 +1,6 @@
-// The capture program's write path: picking the selected channels out of
-// the device's interleaved blocks, and the buffered, append-only writer of
-// session.raw with its frame-boundary repair after write errors.
+// The capture program's recording on disk: session.raw, its buffered
+// append-only writer with the frame-boundary repair after write errors, and
+// session_format.json beside it, which says what session.raw holds.
 //
 // session.raw has no header: frames of 32-bit little-endian floats, one
 // sample per selected channel, in ascending device-channel order (a channel
@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "tovu/core/error.hpp"
+#include "tovu/settings/rec_main.hpp"
 
 namespace tovu::capture {
 
@@ -76,48 +78,18 @@ private:
 VoidResult write_raw_frames(RawWriter& writer, bool& pad_pending, std::size_t frame_bytes,
                             std::span<const std::byte> bytes);
 
-// Picks the selected channels out of interleaved device samples. The device
-// channel of each incoming sample follows from a phase that is carried from
-// block to block, so blocks need not end on a frame boundary.
-//
-// Output frames hold the selected channels in ascending device-channel
-// order, each as often as it is selected. A selected channel the device
-// does not have yields 0.0 at the end of each frame, so every frame keeps
-// the size of the selection.
-class ChannelPicker {
-public:
-    // Takes the current selection and the device's channel count (0 counts
-    // as 1). The phase restarts at 0 when the channel count changes (blocks
-    // of the device always begin with a whole frame).
-    void configure(std::span<const std::uint16_t> selection, std::uint16_t device_channels);
-    // Appends the selected samples of `block` to `out`.
-    void pick(std::span<const float> block, std::vector<float>& out);
-
-    // Samples per output frame: the number of selection entries.
-    std::size_t frame_size() const { return frame_size_; }
-    // Device channel of the next incoming sample.
-    std::size_t phase() const { return phase_; }
-
-private:
-    void pick_one(float sample, std::vector<float>& out);
-
-    std::vector<std::uint16_t> selection_;
-    std::size_t device_channels_ = 1;
-    std::size_t frame_size_ = 0;
-    std::size_t phase_ = 0;
-    std::vector<std::uint16_t> picks_;         // present channels, ascending, repeated as selected
-    std::vector<std::uint16_t> multiplicity_;  // per device channel
-    std::size_t missing_ = 0;                  // entries beyond the device's channels
-    bool identity_ = false;                    // every device channel exactly once
-    bool configured_ = false;
-};
-
-// The largest absolute value of the samples and `peak`; NaN changes nothing.
-float peak_abs(std::span<const float> samples, float peak = 0.0f);
-
 // The samples as the bytes of 32-bit little-endian floats.
 inline std::span<const std::byte> sample_bytes(std::span<const float> samples) {
     return std::as_bytes(samples);
 }
+
+// Writes session_format.json (or whatever `path` names) atomically as
+// {"channels": c, "sample_rate": r}, two-space indent, no line break at the
+// end. Fails with the Io case; a missing folder is not created and nothing
+// is left behind.
+VoidResult write_raw_session_format(const config::RawSessionFormat& format, const std::filesystem::path& path);
+
+// `dir`/`base`.raw, e.g. <session>/session.raw for base "session".
+std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::string_view base);
 
 }  // namespace tovu::capture

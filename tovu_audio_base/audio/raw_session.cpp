@@ -1,4 +1,4 @@
-#include "tovu/audio/capture_write.hpp"
+#include "tovu/audio/raw_session.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "tovu/core/log.hpp"
 #include "tovu/core/files.hpp"
+#include "tovu/core/json_io.hpp"
+#include "tovu/core/log.hpp"
 
 namespace tovu::capture {
 
@@ -114,93 +114,14 @@ VoidResult write_raw_frames(RawWriter& writer, bool& pad_pending, std::size_t fr
     return writer.write(bytes);
 }
 
-// ------------------------------------------------------------ channel picking
-
-void ChannelPicker::configure(std::span<const std::uint16_t> selection, std::uint16_t device_channels) {
-    const std::size_t dc = std::max<std::size_t>(device_channels, 1);
-    if (configured_ && dc == device_channels_ && std::ranges::equal(selection, selection_)) return;
-    if (!configured_ || dc != device_channels_) phase_ = 0;
-    configured_ = true;
-    device_channels_ = dc;
-    selection_.assign(selection.begin(), selection.end());
-    frame_size_ = selection_.size();
-
-    multiplicity_.assign(dc, 0);
-    missing_ = 0;
-    for (std::uint16_t ch : selection_) {
-        if (ch < dc)
-            ++multiplicity_[ch];
-        else
-            ++missing_;
-    }
-    picks_.clear();
-    for (std::size_t ch = 0; ch < dc; ++ch) picks_.insert(picks_.end(), multiplicity_[ch], std::uint16_t(ch));
-    identity_ = missing_ == 0 && std::ranges::all_of(multiplicity_, [](std::uint16_t m) { return m == 1; });
+VoidResult write_raw_session_format(const config::RawSessionFormat& format, const std::filesystem::path& path) {
+    return write_file_atomic(path, dump_json_pretty(config::to_json_value(format)));
 }
 
-void ChannelPicker::pick_one(float sample, std::vector<float>& out) {
-    out.insert(out.end(), multiplicity_[phase_], sample);
-    if (phase_ + 1 == device_channels_) {
-        out.insert(out.end(), missing_, 0.0f);
-        phase_ = 0;
-    } else {
-        ++phase_;
-    }
-}
-
-void ChannelPicker::pick(std::span<const float> block, std::vector<float>& out) {
-    if (!configured_) configure({}, 1);
-    std::size_t i = 0;
-    const std::size_t n = block.size();
-    const std::size_t dc = device_channels_;
-    // The rest of a frame begun in the previous block.
-    while (i < n && phase_ != 0) pick_one(block[i++], out);
-
-    // Whole frames.
-    const std::size_t frames = (n - i) / dc;
-    if (frames > 0 && frame_size_ > 0) {
-        const std::size_t start = out.size();
-        out.resize(start + frames * frame_size_);
-        float* dst = out.data() + start;
-        const float* src = block.data() + i;
-        const std::uint16_t* picks = picks_.data();
-        const std::size_t npicks = picks_.size();
-        if (identity_) {
-            // Every device channel once, in order: a straight copy.
-            std::memcpy(dst, src, frames * dc * sizeof(float));
-        } else {
-            for (std::size_t f = 0; f < frames; ++f, src += dc) {
-                for (std::size_t k = 0; k < npicks; ++k) *dst++ = src[picks[k]];
-                for (std::size_t k = 0; k < missing_; ++k) *dst++ = 0.0f;
-            }
-        }
-    }
-    i += frames * dc;
-
-    // The beginning of a frame that the next block completes.
-    while (i < n) pick_one(block[i++], out);
-}
-
-float peak_abs(std::span<const float> samples, float peak) {
-    // Eight independent lanes, so the compiler can keep them in one vector
-    // register; "a > m ? a : m" is the processor's max, which skips NaN.
-    constexpr std::size_t kLanes = 8;
-    float m[kLanes];
-    std::fill(std::begin(m), std::end(m), peak);
-    const float* p = samples.data();
-    const std::size_t whole = samples.size() / kLanes * kLanes;
-    for (std::size_t i = 0; i < whole; i += kLanes) {
-        for (std::size_t l = 0; l < kLanes; ++l) {
-            const float a = std::fabs(p[i + l]);
-            m[l] = a > m[l] ? a : m[l];
-        }
-    }
-    for (std::size_t i = whole; i < samples.size(); ++i) {
-        const float a = std::fabs(p[i]);
-        m[0] = a > m[0] ? a : m[0];
-    }
-    for (std::size_t l = 0; l < kLanes; ++l) peak = m[l] > peak ? m[l] : peak;
-    return peak;
+std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::string_view base) {
+    std::string name(base);
+    name += ".raw";
+    return dir / name;
 }
 
 }  // namespace tovu::capture
