@@ -40,6 +40,7 @@ ColumnLayout {
                     text: modelData
                     width: Math.max(32, implicitWidth)
                     Accessible.role: Accessible.PageTab
+                    Accessible.name: text
                     Keys.onLeftPressed: tabs.itemAt(Math.max(index - 1, 0)).forceActiveFocus()
                     Keys.onRightPressed: tabs.itemAt(Math.min(index + 1, 4)).forceActiveFocus()
                     Keys.onReturnPressed: tabs.currentIndex = index

@@ -42,6 +42,9 @@ TEST_F(WindowInput, EveryButtonRaisesItsCallbackWithTheStateOfTheMoment) {
     w->set_list_editor_name(QStringLiteral("Chorlieder"));
     w->set_list_editor_text(QStringLiteral("a\nb"));
     w->set_managed_lists_model({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    // A panel wide enough for every button of the title toolbar and the lists page.
+    qw()->resize(1700, 900);
+    w->set_right_panel_width_value(900.0);
     settle();
     const QString len = QString::number(kLength);
     const std::vector<ClickCase> cases = {
@@ -150,6 +153,9 @@ TEST_F(WindowInput, DisabledElementsRaiseNothing) {
 }
 
 TEST_F(WindowInput, ListActionsNeedASelectedList) {
+    qw()->resize(1700, 900);
+    w->set_right_panel_width_value(900.0);
+    settle();
     select_tab(4);
     take();
     for (const char* name : {"rename_list_button", "delete_list_button", "export_list_button", "sort_list_button",
@@ -178,6 +184,8 @@ TEST_F(WindowInput, TextFieldsPassTheirTextAndAreEmptiedAfter) {
     EXPECT_EQ(take(), (Raises{R("on_add_custom_marker", {"480000", "Lesung 1"})}));
     EXPECT_EQ(item(QStringLiteral("custom_label_field"))->property("text").toString(), QString());
 
+    qw()->resize(1700, 900);
+    w->set_right_panel_width_value(900.0);
     select_tab(4);
     take();
     type(item(QStringLiteral("new_list_field")), QStringLiteral("Lieder"));
@@ -191,6 +199,9 @@ TEST_F(WindowInput, TextFieldsPassTheirTextAndAreEmptiedAfter) {
 }
 
 TEST_F(WindowInput, AlbumFieldEditsRequestSpellingAndEnterAppliesTheHighlightedSuggestion) {
+    qw()->resize(1700, 900);
+    w->set_right_panel_width_value(900.0);
+    settle();
     QQuickItem* album = item(QStringLiteral("album_field"));
     type(album, QStringLiteral("ab"));
     EXPECT_EQ(take(), (Raises{R("on_album_text_changed", {"a"}), R("on_spellcheck_request", {"a"}),
