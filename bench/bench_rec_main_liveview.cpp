@@ -143,23 +143,26 @@ int live_blocks(const fs::path& dir) {
         incremental.pass(inc_markers, config);
         full.pass(full_markers, config);
         constexpr int kPasses = 6;
-        double inc = 0, rec = 0;
+        double inc = 0, rec = 0, read = 0, seg = 0, place = 0;
         for (int i = 0; i < kPasses; ++i) {
             append_programme(fd, programme, 10.0, 1);
             written_h += 10.0 / 3600.0;
             auto t0 = Clock::now();
             const auto a = incremental.pass(inc_markers, config);
             inc += seconds_since(t0);
+            read += a.read_s;
+            seg += a.segment_s;
+            place += a.place_s;
             t0 = Clock::now();
             const auto b = full.pass(full_markers, config);
             rec += seconds_since(t0);
             if (a.boundaries != b.boundaries) std::fprintf(stderr, "live-blocks: proposals differ at %.2f h\n", written_h);
         }
         std::fprintf(stderr,
-                     "live-blocks at %.0f h: pass of 10 s: incremental %.1f ms, recomputing %.1f ms "
-                     "(%zu markers, resident %.0f MB)\n",
-                     mark_h, inc / kPasses * 1000, rec / kPasses * 1000, inc_markers.snapshot()->size(),
-                     resident_bytes() / 1e6);
+                     "live-blocks at %.0f h: pass of 10 s: incremental %.1f ms (read+analyse %.1f, series+segments "
+                     "%.1f, boundaries %.1f), recomputing %.1f ms (%zu markers, resident %.0f MB)\n",
+                     mark_h, inc / kPasses * 1000, read / kPasses * 1000, seg / kPasses * 1000, place / kPasses * 1000,
+                     rec / kPasses * 1000, inc_markers.snapshot()->size(), resident_bytes() / 1e6);
     }
     ::close(fd);
     fs::remove(raw);
@@ -384,6 +387,23 @@ void BM_OverviewPass(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OverviewPass)->ArgsProduct({{1, 10}, {1920, 3840}})->Unit(benchmark::kMillisecond);
+
+// Reference: the overview folded from every peak on every pass, as it is
+// after a change of level (and as every pass would cost without the kept columns).
+void BM_OverviewRebuild(benchmark::State& state) {
+    TickRig rig(static_cast<double>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
+    live_view::OverviewColumns columns;
+    live_view::OverviewColumns::Pass p;
+    p.width = static_cast<std::uint32_t>(state.range(1));
+    p.total = rig.total;
+    p.channels = 2;
+    const auto markers = rig.markers->snapshot();
+    for (auto _ : state) {
+        columns.reset();
+        benchmark::DoNotOptimize(columns.pass(p, rig.view->overview_peaks, *markers));
+    }
+}
+BENCHMARK(BM_OverviewRebuild)->ArgsProduct({{1, 10}, {1920, 3840}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
