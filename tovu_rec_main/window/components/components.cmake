@@ -30,7 +30,8 @@ set(TOVU_REC_COMPONENT_SOURCES
   components/wave_lane.hpp components/wave_lane.cpp
   components/wave_image.hpp components/wave_image.cpp
   components/ruler_markers.hpp components/ruler_markers.cpp
-  components/marker_hit_areas.hpp components/marker_hit_areas.cpp)
+  components/marker_hit_areas.hpp components/marker_hit_areas.cpp
+  components/mp3_export_set.hpp)
 
 set(TOVU_REC_COMPONENT_RESOURCES)
 
@@ -46,7 +47,9 @@ set(TOVU_REC_COMPONENT_TESTS
   components/tests/test_number_field.cpp
   components/tests/test_marker_menus.cpp
   components/tests/test_wave_pixels.cpp
-  components/tests/test_marker_hit_areas.cpp)
+  components/tests/test_marker_hit_areas.cpp
+  components/tests/test_mp3_export_set.cpp
+  components/tests/test_panels.cpp)
 
 # The generated QML type registration includes the component headers by file
 # name.
