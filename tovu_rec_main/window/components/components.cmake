@@ -31,7 +31,8 @@ set(TOVU_REC_COMPONENT_SOURCES
   components/wave_image.hpp components/wave_image.cpp
   components/ruler_markers.hpp components/ruler_markers.cpp
   components/marker_hit_areas.hpp components/marker_hit_areas.cpp
-  components/mp3_export_set.hpp)
+  components/mp3_export_set.hpp
+  components/tile_image.hpp components/tile_image.cpp)
 
 set(TOVU_REC_COMPONENT_RESOURCES)
 
@@ -49,7 +50,8 @@ set(TOVU_REC_COMPONENT_TESTS
   components/tests/test_wave_pixels.cpp
   components/tests/test_marker_hit_areas.cpp
   components/tests/test_mp3_export_set.cpp
-  components/tests/test_panels.cpp)
+  components/tests/test_panels.cpp
+  components/tests/test_wave_screens.cpp)
 
 # The generated QML type registration includes the component headers by file
 # name.

@@ -3,6 +3,8 @@
 // per type, the cursor and play lines at the span edges and the title boxes.
 #include "component_scene.hpp"
 
+#include "window/components/tile_image.hpp"
+
 #include <QSignalSpy>
 
 namespace tovu::rec::components::test {
@@ -191,6 +193,19 @@ TEST_F(WaveLaneTest, CursorAndPlayLinesAtTheSpanEdges) {
     EXPECT_TRUE(near_colour(pixel(left, 0, 50), green));
     EXPECT_TRUE(near_colour(pixel(left, 1, 50), green));
     EXPECT_FALSE(near_colour(pixel(left, 398, 50), green));
+}
+
+TEST(TileImage, SharesTheRenderedPixelsWithoutACopy) {
+    waveform::RgbaImage rendered = waveform::filled_image(3, 2, {10, 20, 30, 255});
+    rendered.pixels[4 * 4 + 0] = 200;  // pixel (1, 1)
+    const std::uint8_t* data = rendered.pixels.data();
+    const QImage image = tile_image(std::move(rendered));
+    ASSERT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(image.constBits(), data);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(10, 20, 30));
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(200, 20, 30));
+    EXPECT_TRUE(tile_image(waveform::RgbaImage{}).isNull());
+    EXPECT_TRUE(tile_image(waveform::RgbaImage{4, 4, std::vector<std::uint8_t>(8)}).isNull());
 }
 
 TEST(WaveViewB, LaneHeightsFollowTheChannelCount) {
