@@ -5,6 +5,7 @@
 // <build>/screenshots/components/ for a look by eye; the test also checks
 // that the drawn frame carries the marker colours where the markers are.
 #include "component_scene.hpp"
+#include "xvfb_display.hpp"
 
 #include "tovu/dsp/time_ruler.hpp"
 #include "window/components/tile_image.hpp"
@@ -13,14 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <csignal>
-#include <cstdio>
-#include <string>
 
 namespace tovu::rec::components::test {
 namespace {
@@ -272,40 +266,7 @@ TEST_F(WaveScreens, MonoRecording) {
 }  // namespace tovu::rec::components::test
 
 int main(int argc, char** argv) {
-    // An X server of our own: Xvfb picks a free display and writes its number
-    // to the pipe given with -displayfd.
-    int fds[2];
-    pid_t xvfb = -1;
-    std::string display;
-    if (::pipe(fds) == 0) {
-        xvfb = ::fork();
-        if (xvfb == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        ::close(fds[1]);
-        pollfd wait_for{fds[0], POLLIN, 0};
-        char buffer[32] = {};
-        if (xvfb > 0 && ::poll(&wait_for, 1, 10000) == 1) {
-            const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
-            if (n > 0) display.assign(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(fds[0]);
-        while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
-    }
-    if (!display.empty()) {
-        setenv("DISPLAY", (":" + display).c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    } else {
-        std::fprintf(stderr, "Xvfb did not start; screenshots are taken offscreen\n");
-    }
-    const int result = tovu::rec::components::test::run_component_tests(argc, argv);
-    if (xvfb > 0) {
-        ::kill(xvfb, SIGTERM);
-        ::waitpid(xvfb, nullptr, 0);
-    }
-    return result;
+    // An X server of our own, so the window draws through the hardware scene graph path.
+    const tovu::rec::components::test::XvfbDisplay display;
+    return tovu::rec::components::test::run_component_tests(argc, argv);
 }
