@@ -206,6 +206,9 @@ int run(int argc, char** argv) {
                   logged.error().to_string());
     }
     log::info(kTarget, "tovu_verazed gestartet");
+    // The toolkit's own messages (its D-Bus warnings among them) go to the
+    // log file too.
+    install_qt_message_handler();
     if (instance.state() == InstanceLock::State::Unavailable)
         log::warn(kTarget, "Sperrdatei {} nicht verfügbar ({}) – ein zweiter Start wird nicht erkannt",
                   instance.path().string(), instance.error());
