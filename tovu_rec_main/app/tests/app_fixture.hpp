@@ -138,6 +138,13 @@ protected:
                           window::test::scene_rect(it).center().toPoint());
         settle();
     }
+    // A click at (x, y) inside the element.
+    void click_at(const QString& name, double x, double y) {
+        QQuickItem* it = item(name);
+        if (it == nullptr) return;
+        QTest::mouseClick(w().window(), Qt::LeftButton, Qt::NoModifier, it->mapToScene(QPointF(x, y)).toPoint());
+        settle();
+    }
     void key(Qt::Key k, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
         QCoreApplication::sendEvent(w().window(), &press);
