@@ -27,10 +27,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QCoreApplication>
 #include <QQuickItem>
+#include <QSGRendererInterface>
 #include <QTest>
 
 #include <chrono>
@@ -172,6 +174,31 @@ protected:
         std::error_code ec;
         const auto n = fs::file_size(app->info().paths.raw, ec);
         return ec ? 0 : n;
+    }
+
+    // The raw file of the session recorded in session.json (also before the program runs).
+    std::uint64_t raw_size_of_session() {
+        auto doc = config::load_session_config();
+        if (!doc || doc->base_dir.empty()) return 0;
+        std::error_code ec;
+        const auto n = fs::file_size(fs::path(doc->base_dir) / "session.raw", ec);
+        return ec ? 0 : n;
+    }
+
+    // The capture memory under the test's name, read afresh.
+    int shm_recording_flag() {
+        auto shm = open_shm(shm_name.name());
+        if (!shm || !is_capture_audio_shm(*shm)) return -1;
+        return shm_load(shm->header().recording);
+    }
+    std::uint64_t shm_write_pos() {
+        auto shm = open_shm(shm_name.name());
+        if (!shm || !is_capture_audio_shm(*shm)) return 0;
+        return shm_load(shm->header().write_pos);
+    }
+    static ino_t inode_of(const ShmMapping& shm) {
+        struct stat st {};
+        return ::fstat(shm.descriptor(), &st) == 0 ? st.st_ino : 0;
     }
 
     // The marker files of a folder (id → marker).
