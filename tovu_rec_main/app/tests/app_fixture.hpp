@@ -21,7 +21,7 @@
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
-#include "tovu_verazed/tests/capture_test_support.hpp"
+#include "tovu_verazed/testing/capture_test_support.hpp"
 #include "window/main_window.hpp"
 #include "window/tests/window_fixture.hpp"
 
