@@ -147,7 +147,7 @@ BENCHMARK(BM_UiTick)
     ->Args({1000, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// An hour of 50 ms ticks (72,000) with 100 markers, a frame every 20th tick:
+// An hour of 50 ms ticks (72,000) with 10 markers, a frame every 20th tick:
 // the resident memory after the first thousand ticks and at the end.
 void BM_HourOfTicks(benchmark::State& state) {
     for (auto _ : state) {
@@ -156,7 +156,7 @@ void BM_HourOfTicks(benchmark::State& state) {
         const TickData tiles_b = make_tiles(2);
         long after_warmup = 0;
         for (int n = 1; n <= 72000; ++n) {
-            tick(*w, n, 100, (n / 40) % 2 == 0 ? tiles_a : tiles_b);
+            tick(*w, n, 10, (n / 40) % 2 == 0 ? tiles_a : tiles_b);
             if (n % 20 == 0) (void)w->window()->grabWindow();
             if (n == 1000) after_warmup = resident_kib();
         }

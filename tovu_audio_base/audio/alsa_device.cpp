@@ -33,9 +33,14 @@ constexpr unsigned kCapturePeriodUs = 10000;
 constexpr unsigned kPlaybackBufferUs = 100000;
 constexpr unsigned kPlaybackPeriodUs = 25000;
 
+// True on an input stream's thread, which logs nothing.
+thread_local bool t_capture_thread = false;
+
 // ALSA reports its own diagnostics through this handler instead of writing
-// them to the standard error output.
+// them to the standard error output. On an input stream's thread they are
+// dropped (ALSA only talks there about what the stream reports anyway).
 void alsa_error_handler(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    if (t_capture_thread) return;
     char text[512];
     va_list ap;
     va_start(ap, fmt);
@@ -370,6 +375,7 @@ struct Stream::Impl {
     OutputCallback on_output;
     InputCallback on_input;
     ErrorCallback on_error;
+    OverrunCallback on_overrun;
     int stop_fd = -1;
     std::atomic<bool> stop{false};
     std::thread thread;
@@ -389,7 +395,8 @@ struct Stream::Impl {
     }
 
     void fail(const std::string& text) {
-        log::debug(kTarget, "Stream '{}' beendet: {}", pcm_name, text);
+        // An input stream's end is logged by whoever reads its error.
+        if (direction == Direction::Playback) log::debug(kTarget, "Stream '{}' beendet: {}", pcm_name, text);
         if (on_error) on_error(text);
     }
 
@@ -400,10 +407,13 @@ struct Stream::Impl {
             int r = snd_pcm_recover(pcm, err, 1);
             if (r >= 0 && direction == Direction::Capture) r = snd_pcm_start(pcm);
             if (r >= 0) {
-                const char* kind = err == -ESTRPIPE                  ? "Wiederaufnahme nach Ruhezustand"
-                                   : direction == Direction::Capture ? "Überlauf (Samples verloren)"
-                                                                     : "Unterlauf";
-                log::warn(kTarget, "{} bei '{}' – Stream läuft weiter", kind, pcm_name);
+                if (direction == Direction::Capture) {
+                    // Counted, not logged: this is the device thread.
+                    if (on_overrun) on_overrun();
+                } else {
+                    const char* kind = err == -ESTRPIPE ? "Wiederaufnahme nach Ruhezustand" : "Unterlauf";
+                    log::warn(kTarget, "{} bei '{}' – Stream läuft weiter", kind, pcm_name);
+                }
                 return true;
             }
             err = r;
@@ -420,6 +430,7 @@ struct Stream::Impl {
 
 void Stream::Impl::run() {
     pthread_setname_np(pthread_self(), direction == Direction::Capture ? "tovu-audio-in" : "tovu-audio-out");
+    t_capture_thread = direction == Direction::Capture;
     const int count = snd_pcm_poll_descriptors_count(pcm);
     std::vector<pollfd> fds(1 + std::max(count, 0));
     fds[0] = pollfd{stop_fd, POLLIN, 0};
@@ -433,14 +444,12 @@ void Stream::Impl::run() {
 
     const std::size_t ch = config.channels;
     const std::size_t period = params.period;
-    std::vector<float> out;
+    // Both buffers are made here, once: the loop allocates nothing.
+    std::vector<float> out(period * ch);
     std::vector<unsigned char> raw;
     std::size_t pending_offset = 0;  // playback: frames of `out` already written
     std::size_t pending = 0;         // playback: frames of `out` still to write
-    if (direction == Direction::Playback)
-        out.resize(period * ch);
-    else
-        raw.resize(period * std::size_t(snd_pcm_frames_to_bytes(pcm, 1)));
+    if (direction == Direction::Capture) raw.resize(period * std::size_t(snd_pcm_frames_to_bytes(pcm, 1)));
 
     while (!stop.load(std::memory_order_acquire)) {
         snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm);
@@ -474,12 +483,12 @@ void Stream::Impl::run() {
                     if (!recover(int(r), "Lesefehler")) return;
                     continue;
                 } else {
-                    std::vector<float> block(std::size_t(r) * ch);
+                    const std::size_t n = std::size_t(r) * ch;
                     if (params.format == SND_PCM_FORMAT_S24_3LE)
-                        convert_s24_3le(raw.data(), block.size(), block.data());
+                        convert_s24_3le(raw.data(), n, out.data());
                     else
-                        convert_to_f32(config.format, raw.data(), block.size(), block.data());
-                    on_input(std::move(block));
+                        convert_to_f32(config.format, raw.data(), n, out.data());
+                    on_input(std::span<const float>(out.data(), n));
                     continue;
                 }
             }
@@ -558,7 +567,8 @@ VoidResult Stream::play() {
 namespace {
 
 Result<Stream> build_stream(const Device& device, Direction direction, const StreamConfig& config,
-                            OutputCallback on_output, InputCallback on_input, ErrorCallback on_error) {
+                            OutputCallback on_output, InputCallback on_input, ErrorCallback on_error,
+                            OverrunCallback on_overrun = {}) {
     ensure_init();
     if (config.channels == 0 || config.sample_rate == 0)
         return std::unexpected(BaseError::audio(
@@ -593,6 +603,7 @@ Result<Stream> build_stream(const Device& device, Direction direction, const Str
     impl->on_output = std::move(on_output);
     impl->on_input = std::move(on_input);
     impl->on_error = std::move(on_error);
+    impl->on_overrun = std::move(on_overrun);
     impl->stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (impl->stop_fd < 0) return std::unexpected(BaseError::audio(fmt::format("eventfd: {}", std::strerror(errno))));
     impl->pcm = pcm->release();
@@ -612,11 +623,12 @@ Result<Stream> build_output_stream(const Device& device, const StreamConfig& con
 }
 
 Result<Stream> build_input_stream(const Device& device, const StreamConfig& config, InputCallback on_data,
-                                  ErrorCallback on_error) {
+                                  ErrorCallback on_error, OverrunCallback on_overrun) {
     if (!is_convertible(config.format))
         return std::unexpected(
             BaseError::audio(fmt::format("Nicht unterstütztes Sample-Format: {}", sample_format_name(config.format))));
-    return build_stream(device, Direction::Capture, config, {}, std::move(on_data), std::move(on_error));
+    return build_stream(device, Direction::Capture, config, {}, std::move(on_data), std::move(on_error),
+                        std::move(on_overrun));
 }
 
 }  // namespace tovu::audio

@@ -182,7 +182,7 @@ TEST(AudioDeviceCapture, BlocksArriveConvertedInOrder) {
         {
             auto stream = build_input_stream(
                 Device("in", std::nullopt, true, false), StreamConfig{48000, 2, c.format},
-                [&](std::vector<float>&& block) {
+                [&](std::span<const float> block) {
                     std::lock_guard lock(m);
                     EXPECT_EQ(block.size() % 2, 0u);
                     if (got.size() < wanted) got.insert(got.end(), block.begin(), block.end());
@@ -217,7 +217,7 @@ TEST(AudioDeviceCapture, RefusesFormatsItCannotConvert) {
     AlsaTestConfig cfg;
     cfg.add_pcm("in", "type null", "Eingang").apply();
     auto stream = build_input_stream(
-        Device("in", std::nullopt, true, false), StreamConfig{48000, 2, SampleFormat::F64}, [](std::vector<float>&&) {},
+        Device("in", std::nullopt, true, false), StreamConfig{48000, 2, SampleFormat::F64}, [](std::span<const float>) {},
         [](const std::string&) {});
     ASSERT_FALSE(stream);
     EXPECT_EQ(stream.error().message(), "Nicht unterstütztes Sample-Format: F64");

@@ -60,6 +60,7 @@ RowLayout {
         font.pixelSize: Theme.smallFontSize
         color: bar.capture.silence_scan_busy ? Theme.busy : Theme.idle
         elide: Text.ElideRight
+        clip: true
         Layout.fillWidth: true
         Layout.maximumWidth: implicitWidth
     }
@@ -88,6 +89,7 @@ RowLayout {
         font.pixelSize: Theme.smallFontSize
         color: bar.capture.block_scan_busy ? Theme.busy : Theme.idle
         elide: Text.ElideRight
+        clip: true
         Layout.fillWidth: true
         Layout.maximumWidth: implicitWidth
     }

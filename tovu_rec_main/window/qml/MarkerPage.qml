@@ -26,6 +26,7 @@ Item {
             objectName: "marker_list_header"
             spacing: 8
             Layout.fillWidth: true
+            Layout.fillHeight: false
             Layout.topMargin: 4
             Layout.bottomMargin: 4
             Layout.leftMargin: 4

@@ -29,6 +29,7 @@ Item {
             // instead of widening the page.
             clip: true
             Layout.fillWidth: true
+            Layout.fillHeight: false
             Layout.minimumWidth: 0
             PushButton {
                 objectName: "titles_from_markers_button"
@@ -76,6 +77,7 @@ Item {
             objectName: "album_row"
             spacing: 8
             Layout.fillWidth: true
+            Layout.fillHeight: false
             PlainText {
                 objectName: "album_label"
                 text: "Album:"

@@ -6,10 +6,16 @@
 // streams hand over blocks already converted to interleaved 32-bit floats
 // (full scale ±1.0); output streams ask for interleaved 32-bit floats.
 //
-// Recoverable over- and underruns are repaired inside the stream (and
-// logged); an error the stream cannot recover from (device gone, broken
-// PCM) is reported once through the error callback, after which the stream
-// thread stops calling back. Destroying a stream stops the device at once.
+// Recoverable over- and underruns are repaired inside the stream (an input
+// stream reports each lost stretch through its overrun callback, an output
+// stream logs it); an error the stream cannot recover from (device gone,
+// broken PCM) is reported once through the error callback, after which the
+// stream thread stops calling back. Destroying a stream stops the device at
+// once.
+//
+// An input stream's thread is real-time work: per period it reads, converts
+// into a buffer made when the stream was built and calls the data callback.
+// It allocates, locks and logs nothing itself.
 #pragma once
 
 #include <cstddef>
@@ -101,8 +107,12 @@ Result<StreamConfig> default_config(const Device& device, Direction direction);
 
 // Fills the whole span with interleaved output samples.
 using OutputCallback = std::function<void(std::span<float> out)>;
-// Receives one newly allocated block of interleaved samples (all channels).
-using InputCallback = std::function<void(std::vector<float>&& block)>;
+// Receives one period of interleaved samples (all channels, whole frames).
+// The span is valid during the call only. Runs on the stream's thread.
+using InputCallback = std::function<void(std::span<const float> block)>;
+// An input stream lost samples (an overrun the stream repaired, or a resume
+// after suspend). Runs on the stream's thread.
+using OverrunCallback = std::function<void()>;
 // Receives the text of an error the stream could not recover from.
 using ErrorCallback = std::function<void(const std::string& error)>;
 
@@ -141,6 +151,6 @@ Result<Stream> build_output_stream(const Device& device, const StreamConfig& con
 // Builds an input stream in the configuration's rate, channel count and
 // sample format (one of the convertible formats); blocks arrive as floats.
 Result<Stream> build_input_stream(const Device& device, const StreamConfig& config, InputCallback on_data,
-                                  ErrorCallback on_error);
+                                  ErrorCallback on_error, OverrunCallback on_overrun = {});
 
 }  // namespace tovu::audio

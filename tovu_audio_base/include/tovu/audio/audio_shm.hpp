@@ -178,6 +178,19 @@ AudioShmStatus read_audio_shm_status(const ShmMapping& shm);
 // pushed forward so that exactly C - 4 bytes stay unread and overrun_count
 // grows by one. write_pos is published after the copy. Returns the bytes written.
 std::size_t shm_ring_write(const ShmMapping& shm, std::span<const std::byte> block);
+// The ring's writer in the capture program. It writes as shm_ring_write, but
+// counts an overrun only when a reader has moved read_pos since the writer
+// last pushed it: ring data that no reader ever waited for (no main program
+// running, or one that has gone) is simply overwritten, so overrun_count
+// shows only what a reader really missed.
+class ShmRingWriter {
+public:
+    explicit ShmRingWriter(const ShmMapping& shm);
+    std::size_t write(const ShmMapping& shm, std::span<const std::byte> block);
+
+private:
+    std::uint64_t last_pushed_;
+};
 // Copies the unread bytes (whole samples, at most out.size()) in stream order
 // and advances read_pos by that many. When the writer pushes read_pos during
 // the copy, the copy is discarded and repeated from the new position, so no
