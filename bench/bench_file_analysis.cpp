@@ -8,7 +8,11 @@
 //   bench_file_analysis loudness ours|libebur128 PATH [CHANNELS] [THREADS]
 //   bench_file_analysis truepeak ours|libebur128 PATH [CHANNELS] [THREADS]
 //   bench_file_analysis peaks PATH [CHANNELS] [THREADS]     min/max pairs of every channel, 256 frames each
+//       (more than one thread: each reads and summarises its own stretch of the file)
 //   bench_file_analysis frames PATH [CHANNELS] [THREADS]    frame analysis of the first channel
+//   bench_file_analysis pauses PATH [CHANNELS] [DB] [SECONDS]  pauses of the first channel: the 20 ms
+//       envelope, every stretch below DB (default −25) of at least SECONDS (default 1) searched with the
+//       pause finder; prints each pause like silencedetect does
 //
 // Each prints its result and the peak resident memory. Blocks are 256 KiB
 // (what stays in the processor's cache while it is read); BLOCK_KIB in the
@@ -28,9 +32,12 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "tovu/dsp/boundary.hpp"
 #include "tovu/dsp/classify.hpp"
+#include "tovu/dsp/envelope.hpp"
 #include "tovu/dsp/loudness.hpp"
 #include "tovu/dsp/peak_store.hpp"
 
@@ -47,6 +54,24 @@ std::size_t block_frames() {
     return std::max<std::size_t>(bytes / 8 / kFramesPerPeak, 1) * kFramesPerPeak;
 }
 
+// A buffer on page boundaries, as the kernel copies into fastest.
+class PageBuffer {
+public:
+    explicit PageBuffer(std::size_t floats)
+        : size_(floats), data_(static_cast<float*>(std::aligned_alloc(4096, (floats * sizeof(float) + 4095) / 4096 * 4096))) {
+        if (data_ == nullptr) std::abort();
+    }
+    ~PageBuffer() { std::free(data_); }
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+    float* data() { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::size_t size_;
+    float* data_;
+};
+
 [[noreturn]] void fail(const char* what) {
     std::perror(what);
     std::exit(2);
@@ -57,7 +82,7 @@ template <class Fn>
 void for_each_block(const char* path, unsigned channels, Fn&& fn) {
     const int fd = ::open(path, O_RDONLY);
     if (fd < 0) fail(path);
-    std::vector<float> buf(block_frames() * channels);
+    PageBuffer buf(block_frames() * channels);
     const std::size_t bytes = buf.size() * sizeof(float);
     for (;;) {
         std::size_t have = 0;
@@ -168,9 +193,54 @@ int main(int argc, char** argv) {
         } else {
             return usage();
         }
-    } else if (mode == "peaks") {
+    } else if (mode == "peaks" && arg_or(argc, argv, 4, 1) > 1) {
+        // Stretches of whole peaks of the file, each read and summarised by
+        // its own thread, the pairs put together in order.
         const unsigned channels = arg_or(argc, argv, 3, 2);
         const unsigned threads = arg_or(argc, argv, 4, 1);
+        const int fd = ::open(argv[2], O_RDONLY);
+        if (fd < 0) fail(argv[2]);
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        const std::size_t peak_bytes = kFramesPerPeak * channels * sizeof(float);
+        const std::size_t peaks_total = (static_cast<std::size_t>(size) / (channels * sizeof(float)) +
+                                         kFramesPerPeak - 1) / kFramesPerPeak;
+        std::vector<std::vector<std::vector<tovu::waveform::PeakPair>>> parts(threads);
+        std::vector<std::jthread> pool;
+        for (unsigned t = 0; t < threads; ++t) {
+            pool.emplace_back([&, t] {
+                const std::size_t p0 = peaks_total * t / threads, p1 = peaks_total * (t + 1) / threads;
+                PageBuffer buf(block_frames() * channels);
+                auto& mine = parts[t];
+                mine.resize(channels);
+                for (std::size_t p = p0; p < p1;) {
+                    const std::size_t want = std::min(buf.size() / (kFramesPerPeak * channels), p1 - p);
+                    const ssize_t got = ::pread(fd, buf.data(), want * peak_bytes, static_cast<off_t>(p * peak_bytes));
+                    if (got <= 0) break;
+                    const std::size_t samples = static_cast<std::size_t>(got) / sizeof(float) / channels * channels;
+                    const auto all =
+                        tovu::waveform::compute_peaks_all(std::span<const float>(buf.data(), samples), channels, kFramesPerPeak, 1);
+                    for (unsigned c = 0; c < channels; ++c) mine[c].insert(mine[c].end(), all[c].begin(), all[c].end());
+                    p += want;
+                }
+            });
+        }
+        pool.clear();
+        std::uint64_t pairs = 0;
+        float lo = 0.0f, hi = 0.0f;
+        for (const auto& part : parts) {
+            for (const auto& list : part)
+                for (const auto& pp : list) {
+                    lo = std::min(lo, pp.min);
+                    hi = std::max(hi, pp.max);
+                }
+            pairs += part[0].size();
+        }
+        ::close(fd);
+        std::printf("pairs_per_channel %llu min %.6f max %.6f\n", static_cast<unsigned long long>(pairs),
+                    static_cast<double>(lo), static_cast<double>(hi));
+    } else if (mode == "peaks") {
+        const unsigned channels = arg_or(argc, argv, 3, 2);
+        const unsigned threads = 1;
         std::uint64_t pairs = 0;
         float lo = 0.0f, hi = 0.0f;
         for_each_block(argv[2], channels, [&](std::span<const float> b) {
@@ -198,6 +268,38 @@ int main(int argc, char** argv) {
         double flux = 0.0;
         for (float v : f.spectral_flux) flux += v;
         std::printf("frames %zu mean_flux %.6f\n", f.size(), flux / static_cast<double>(std::max<std::size_t>(f.size(), 1)));
+    } else if (mode == "pauses") {
+        const unsigned channels = arg_or(argc, argv, 3, 2);
+        const double db = argc > 4 ? std::strtod(argv[4], nullptr) : -25.0;
+        const double seconds = argc > 5 ? std::strtod(argv[5], nullptr) : 1.0;
+        tovu::analysis::MeanSquareBlocks blocks(kRate);
+        std::vector<float> first;
+        for_each_block(argv[2], channels, [&](std::span<const float> b) {
+            first.resize(b.size() / channels);
+            for (std::size_t i = 0; i < first.size(); ++i) first[i] = b[i * channels];
+            blocks.push(first);
+        });
+        const auto ms = blocks.mean_squares();
+        const std::vector<float> env =
+            ms.size() >= 2 ? tovu::analysis::envelope_db(ms, 0, ms.size() - 2) : std::vector<float>{};
+        const tovu::analysis::PauseFinder finder(env);
+        const auto min_frames = static_cast<std::size_t>(seconds / 0.02);
+        std::size_t found = 0;
+        for (std::size_t j = 0; j < env.size();) {
+            if (!(env[j] < db)) {
+                ++j;
+                continue;
+            }
+            const std::size_t j0 = j;
+            while (j < env.size() && env[j] < db) ++j;
+            if (j - j0 < min_frames) continue;
+            const auto span = finder.find(tovu::analysis::envelope_time_s((j0 + j) / 2));
+            if (!span) continue;
+            ++found;
+            std::printf("pause_start %.3f pause_end %.3f\n", span->start_s ? static_cast<double>(*span->start_s) : 0.0,
+                        span->end_s ? static_cast<double>(*span->end_s) : -1.0);
+        }
+        std::printf("pauses %zu\n", found);
     } else {
         return usage();
     }

@@ -43,6 +43,53 @@ BaseError read_error(const fs::path& path, std::string_view reason) {
     return BaseError::media_file(fmt::format("WAV lesen ({}): {}", display(path), reason));
 }
 
+std::uint32_t le32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+std::uint64_t le64(const unsigned char* p) {
+    return std::uint64_t(le32(p)) | std::uint64_t(le32(p + 4)) << 32;
+}
+
+// Reads exactly n bytes at `offset` without moving the descriptor's position.
+bool read_at(int fd, std::uint64_t offset, unsigned char* buf, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, buf + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+// The length of the sample data the file's header promises, in bytes: the
+// "data" chunk's size, for RF64/BW64 the 64-bit size in its "ds64" chunk.
+// None when the header leaves the length open (0xFFFFFFFF, as a program that
+// streams writes it) or cannot be walked. The file itself may hold less.
+std::optional<std::uint64_t> promised_data_bytes(int fd) {
+    unsigned char head[12];
+    if (!read_at(fd, 0, head, sizeof head) || std::memcmp(head + 8, "WAVE", 4) != 0) return std::nullopt;
+    const bool rf64 = std::memcmp(head, "RF64", 4) == 0 || std::memcmp(head, "BW64", 4) == 0;
+    if (!rf64 && std::memcmp(head, "RIFF", 4) != 0) return std::nullopt;
+    std::optional<std::uint64_t> ds64_data;
+    std::uint64_t offset = 12;
+    for (int chunk = 0; chunk < 1024; ++chunk) {
+        unsigned char ch[8];
+        if (!read_at(fd, offset, ch, sizeof ch)) return std::nullopt;
+        const std::uint32_t size = le32(ch + 4);
+        if (rf64 && std::memcmp(ch, "ds64", 4) == 0) {
+            unsigned char ds[16];  // RIFF size, data size
+            if (size >= sizeof ds && read_at(fd, offset + 8, ds, sizeof ds)) ds64_data = le64(ds + 8);
+        } else if (std::memcmp(ch, "data", 4) == 0) {
+            if (size == 0xFFFFFFFFu) return rf64 ? ds64_data : std::nullopt;
+            return size;
+        }
+        offset += 8 + std::uint64_t(size) + (size & 1u);
+    }
+    return std::nullopt;
+}
+
 // An open WAV file. libsndfile reads from our own descriptor so that it is
 // opened close-on-exec (decodes and ffmpeg runs happen on worker threads).
 class WavReader {
@@ -100,6 +147,10 @@ public:
             return std::unexpected(read_error(path, "ungültige Kanalzahl oder Abtastrate"));
         format_.channels = static_cast<std::uint16_t>(info_.channels);
         format_.sample_rate = static_cast<std::uint32_t>(info_.samplerate);
+        // 8-bit data takes one byte, 24-bit three: the width of the stored sample.
+        const std::uint64_t frame_bytes = std::uint64_t(format_.bits_per_sample + 7) / 8 * format_.channels;
+        if (auto bytes = promised_data_bytes(fd_)) promised_samples_ = *bytes / frame_bytes * format_.channels;
+        path_ = path;
         return {};
     }
 
@@ -108,13 +159,13 @@ public:
     // Reads every sample as float. Integer data comes normalised by
     // 1 / 2^(bits - 1) (exact: a power of two), float data unchanged; 64-bit
     // floats are rounded to the nearest 32-bit float.
-    void read_all(WavData& out) {
+    VoidResult read_all(WavData& out) {
         const std::size_t channels = format_.channels;
         const bool length_known = info_.frames >= 0 && info_.frames != SF_COUNT_MAX;
-        const std::uint64_t declared = length_known ? static_cast<std::uint64_t>(info_.frames) * channels : 0;
-        // libsndfile limits the data length to what the file holds, so the
-        // declared count is a safe reservation.
-        if (length_known) out.samples.reserve(declared);
+        // libsndfile limits the data length to what the file holds, so this
+        // count is a safe reservation; the header may promise more.
+        const std::uint64_t present = length_known ? static_cast<std::uint64_t>(info_.frames) * channels : 0;
+        if (length_known) out.samples.reserve(present);
 
         sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
         // About 64k samples per read, whatever the channel count.
@@ -126,16 +177,27 @@ public:
             out.samples.insert(out.samples.end(), chunk.begin(),
                                chunk.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(n) * channels));
         }
-        // Samples the header promised but that could not be read stand as
-        // silence, so that positions after them keep their time.
-        if (length_known && out.samples.size() < declared) {
-            out.unreadable_samples = declared - out.samples.size();
-            out.samples.resize(declared, 0.0f);
+        // Samples the header promised but that could not be read (a damaged
+        // or cut-off file) stand as silence and are counted, so that callers
+        // can warn and positions keep their time.
+        const std::uint64_t declared = std::max(present, promised_samples_.value_or(0));
+        if (out.samples.size() < declared) {
+            const std::uint64_t missing = declared - out.samples.size();
+            try {
+                out.samples.resize(declared, 0.0f);
+            } catch (const std::exception&) {
+                return std::unexpected(read_error(
+                    path_, fmt::format("der Dateikopf verspricht {} Samples, mehr als in den Speicher passen", declared)));
+            }
+            out.unreadable_samples += missing;
         }
+        return {};
     }
 
 private:
     int fd_ = -1;
+    fs::path path_;
+    std::optional<std::uint64_t> promised_samples_;
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
     WavFormat format_;
@@ -365,7 +427,7 @@ Result<WavData> read_wav_file(const fs::path& path) {
     data.channels = f.channels;
     data.bits_per_sample = f.bits_per_sample;
     data.is_float = f.is_float;
-    reader.read_all(data);
+    if (auto r = reader.read_all(data); !r) return std::unexpected(r.error());
     return data;
 }
 

@@ -443,7 +443,7 @@ namespace {
 // filtered samples to its running sum. state: shelf z1, z2, high pass z1, z2,
 // running sum.
 template <std::size_t G>
-void filter_run(const float* x, std::size_t channels, std::size_t frames, const Biquad& shelf,
+[[gnu::always_inline]] inline void filter_run(const float* x, std::size_t channels, std::size_t frames, const Biquad& shelf,
                 const Biquad& high_pass, std::array<double, 5>* state) {
     const double sa1 = shelf.a1, sa2 = shelf.a2, sb0 = shelf.b0, sb1 = shelf.b1, sb2 = shelf.b2;
     const double ha1 = high_pass.a1, ha2 = high_pass.a2;
@@ -469,6 +469,58 @@ void filter_run(const float* x, std::size_t channels, std::size_t frames, const 
         }
     }
     for (std::size_t g = 0; g < G; ++g) state[g] = {s1[g], s2[g], h1[g], h2[g], sum[g]};
+}
+
+// The same filter for 2 or 4 channels at once, one channel per lane of a
+// vector: every lane does exactly the operations of filter_run in the same
+// order (no fused multiply-add), so the sums are the same bit for bit.
+typedef double Doubles2 __attribute__((vector_size(16)));
+typedef double Doubles4 __attribute__((vector_size(32)));
+
+template <class V, std::size_t G>
+[[gnu::always_inline]] inline void filter_run_lanes(const float* x, std::size_t channels, std::size_t frames,
+                                                    const Biquad& shelf, const Biquad& high_pass,
+                                                    std::array<double, 5>* state) {
+    const V sa1 = V{} + shelf.a1, sa2 = V{} + shelf.a2, sb0 = V{} + shelf.b0, sb1 = V{} + shelf.b1,
+            sb2 = V{} + shelf.b2;
+    const V ha1 = V{} + high_pass.a1, ha2 = V{} + high_pass.a2;
+    V s1, s2, h1, h2, sum;
+    for (std::size_t g = 0; g < G; ++g) {
+        s1[g] = state[g][0];
+        s2[g] = state[g][1];
+        h1[g] = state[g][2];
+        h2[g] = state[g][3];
+        sum[g] = state[g][4];
+    }
+    for (std::size_t f = 0; f < frames; ++f, x += channels) {
+        V xin;
+        for (std::size_t g = 0; g < G; ++g) xin[g] = x[g];
+        const V y1 = sb0 * xin + s1;
+        s1 = sb1 * xin - sa1 * y1 + s2;
+        s2 = sb2 * xin - sa2 * y1;
+        const V y2 = y1 + h1;
+        h1 = -2.0 * y1 - ha1 * y2 + h2;
+        h2 = y1 - ha2 * y2;
+        sum += y2 * y2;
+    }
+    for (std::size_t g = 0; g < G; ++g) state[g] = {s1[g], s2[g], h1[g], h2[g], sum[g]};
+}
+
+// Filters `frames` frames of `width` (1 to 4) channels.
+__attribute__((target_clones("avx2", "default"))) void filter_group(const float* x, std::size_t channels,
+                                                                    std::size_t width, std::size_t frames,
+                                                                    const Biquad& shelf, const Biquad& high_pass,
+                                                                    std::array<double, 5>* state) {
+    switch (width) {
+        case 1:
+            return filter_run<1>(x, channels, frames, shelf, high_pass, state);
+        case 2:
+            return filter_run_lanes<Doubles2, 2>(x, channels, frames, shelf, high_pass, state);
+        case 3:
+            return filter_run<3>(x, channels, frames, shelf, high_pass, state);
+        default:
+            return filter_run_lanes<Doubles4, 4>(x, channels, frames, shelf, high_pass, state);
+    }
 }
 
 }  // namespace
@@ -559,21 +611,7 @@ void IntegratedLoudnessMeter::take_frames(const float* x, std::size_t frames) {
         std::uint64_t at = frame_;
         const auto run_to = [&](std::uint64_t pos) {
             const float* base = x + (at - frame_) * c + ch0;
-            const auto run = static_cast<std::size_t>(pos - at);
-            switch (width) {
-                case 1:
-                    filter_run<1>(base, c, run, shelf_, high_pass_, st);
-                    break;
-                case 2:
-                    filter_run<2>(base, c, run, shelf_, high_pass_, st);
-                    break;
-                case 3:
-                    filter_run<3>(base, c, run, shelf_, high_pass_, st);
-                    break;
-                default:
-                    filter_run<4>(base, c, run, shelf_, high_pass_, st);
-                    break;
-            }
+            filter_group(base, c, width, static_cast<std::size_t>(pos - at), shelf_, high_pass_, st);
             at = pos;
         };
         for (std::size_t k = 0; k < n_edges; ++k) {

@@ -1,7 +1,8 @@
 #include "tovu/settings/tracklist.hpp"
 
-#include "tovu/core/json_io.hpp"
 #include "tovu/core/files.hpp"
+#include "tovu/core/json_io.hpp"
+#include "tovu/core/text.hpp"
 
 namespace tovu {
 
@@ -84,8 +85,11 @@ VoidResult save_track_list(const TrackList& list, const fs::path& path) {
 }
 
 Result<TrackList> load_track_list(const fs::path& path) {
-    auto text = read_file_utf8(path);
+    auto text = read_file_bytes(path);
     if (!text) return std::unexpected(text.error());
+    // Bytes that are not UTF-8 are invalid data like any other text that does
+    // not parse.
+    if (!is_valid_utf8(*text)) return std::unexpected(data_error(std::errc::bad_message, "invalid UTF-8 in the text"));
     try {
         return list_from_json(parse_json_strict(*text));
     } catch (const JsonError& e) {

@@ -134,6 +134,7 @@ TEST(TrackList, BrokenTextsFailWithTheRightKind) {
         {"key given twice", R"({"tracks": [], "sample_rate": 1, "sample_rate": 1})", bad},
         {"text after the object", R"({"tracks": [], "sample_rate": 1} [])", bad},
         {"not an object", R"([])", bad},
+        {"not UTF-8", "{\"tracks\": [], \"sample_rate\": 1, \"album\": \"\xe4\"}", bad},
         {"empty file", "", eof},
         {"only blanks", " \n", eof},
         {"cut off in an object", R"({"tracks": [], "sample_ra)", eof},

@@ -47,8 +47,9 @@ struct TrackList {
 VoidResult save_track_list(const TrackList& list, const fs::path& path);
 
 // Reads the list. Read errors come as the system gives them; a text that
-// does not parse gives std::errc::bad_message ("invalid data"), one that ends
-// too early std::errc::no_message_available ("unexpected end of file").
+// does not parse or is not UTF-8 gives std::errc::bad_message ("invalid
+// data"), one that ends too early std::errc::no_message_available
+// ("unexpected end of file").
 Result<TrackList> load_track_list(const fs::path& path);
 
 }  // namespace tovu
