@@ -146,7 +146,7 @@ std::optional<std::string> Playback::play_from_cursor(double cursor_position) {
     }
     std::lock_guard lock(view_->playback.mutex);
     audio::AudioPlayer& player = view_->playback.player;
-    if (!config.output_device.empty()) player.output_device = config.output_device;
+    player.output_device = config::playback_device_name(config);
     player.state->volume.store(std::max(view_->playback_gain.load(), 0.0f));
     if (auto played = audio::play_samples(player, samples, 0, rate_, channels_); !played) {
         log::error(kTarget, "Playback-Fehler: {}", played.error().to_string());
