@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "tovu/audio/audio_shm.hpp"
-#include "tovu/audio/capture_format.hpp"
-#include "tovu/audio/capture_write.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
 
 using namespace tovu;
 
@@ -83,7 +83,7 @@ void run(benchmark::State& state, std::uint16_t device_channels, std::vector<std
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kCycleFrames * frame_bytes));
     writer.reset();
     std::filesystem::remove(path);
-    capture::unlink_shm(shm_name);
+    unlink_shm(shm_name);
 }
 
 std::vector<std::uint16_t> all_channels(std::uint16_t n) {

@@ -124,7 +124,7 @@ TEST_F(UpdateTest, CheckFailuresAreTexts) {
         if (c.answer) server.put(releases, c.answer);
         auto r = check_for_update("tovu_rec_main", kVersion, kTarget);
         ASSERT_FALSE(r.has_value());
-        EXPECT_TRUE(r.error().starts_with(c.error_start)) << r.error();
+        EXPECT_TRUE(r.error().to_string().starts_with(c.error_start)) << r.error();
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(UpdateTest, ServerCertificateIsAlwaysVerified) {
     set_settings(s);
     auto r = check_for_update("tovu_rec_main", kVersion, kTarget);
     ASSERT_FALSE(r.has_value());
-    EXPECT_TRUE(r.error().starts_with("get_latest_release: Netzwerkfehler: ")) << r.error();
+    EXPECT_TRUE(r.error().to_string().starts_with("get_latest_release: Netzwerkfehler: ")) << r.error();
     EXPECT_FALSE(install_update("tovu_rec_main", kVersion, kTarget).has_value());
     EXPECT_EQ(test::read_file(main_file()), "alt");
 
@@ -148,7 +148,7 @@ TEST_F(UpdateTest, ServerCertificateIsAlwaysVerified) {
     set_settings(s);
     auto plain = make_updater("tovu_rec_main", kVersion, kTarget);
     ASSERT_FALSE(plain.has_value());
-    EXPECT_NE(plain.error().find("https://"), std::string::npos) << plain.error();
+    EXPECT_NE(plain.error().to_string().find("https://"), std::string::npos) << plain.error();
 }
 
 TEST_F(UpdateTest, InstallUpdateReplacesTheRunningProgramFromEveryAssetForm) {
@@ -198,9 +198,9 @@ TEST_F(UpdateTest, InstallUpdateWithoutAMatchingChecksumReplacesNothing) {
         test::LogCapture logs;
         auto r = install_update("tovu_rec_main", kVersion, kTarget);
         ASSERT_FALSE(r.has_value());
-        EXPECT_TRUE(r.error().starts_with("Prüfsummenfehler: ")) << r.error();
-        EXPECT_NE(r.error().find(c.error_part), std::string::npos) << r.error();
-        EXPECT_NE(r.error().find("Update nicht installiert"), std::string::npos) << r.error();
+        EXPECT_TRUE(r.error().to_string().starts_with("Prüfsummenfehler: ")) << r.error();
+        EXPECT_NE(r.error().to_string().find(c.error_part), std::string::npos) << r.error();
+        EXPECT_NE(r.error().to_string().find("Update nicht installiert"), std::string::npos) << r.error();
         EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"tovu_rec_main", "alt"}}));
         EXPECT_TRUE(logs.contains(log::Level::Warn, kLog, "update::install fehlgeschlagen: Prüfsummenfehler: "));
     }
@@ -247,7 +247,7 @@ TEST_F(UpdateTest, InstallSiblingSetsTheOldFileAsideOrPutsItBack) {
     publish_suite({"tovu_verazed"}, Sum::Wrong);
     auto failed = install_sibling("tovu_verazed", kVersion, kTarget);
     ASSERT_FALSE(failed.has_value());
-    EXPECT_TRUE(failed.error().starts_with("tovu_verazed: Prüfsummenfehler: ")) << failed.error();
+    EXPECT_TRUE(failed.error().to_string().starts_with("tovu_verazed: Prüfsummenfehler: ")) << failed.error();
     EXPECT_EQ(folder(),
               (std::map<std::string, std::string>{{"tovu_editor", "neu:tovu_editor"}, {"tovu_verazed", "alt"}}));
 
@@ -312,7 +312,7 @@ TEST_F(UpdateTest, InstallBundleReplacesTheSuiteOrRollsBack) {
         test::LogCapture logs;
 
         auto r = install_bundle(kVersion, kTarget);
-        EXPECT_TRUE((r ? *r : r.error()).starts_with(c.result)) << (r ? *r : r.error());
+        EXPECT_TRUE((r ? *r : r.error().to_string()).starts_with(c.result)) << (r ? *r : r.error().to_string());
         EXPECT_EQ(r.has_value(), c.result == "0.5.0");
         EXPECT_EQ(folder(), c.after);  // also: no "*.old" file is left behind
         for (const auto& [level, line] : c.logs) EXPECT_TRUE(logs.contains(level, kLog, line)) << line;

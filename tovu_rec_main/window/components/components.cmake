@@ -41,7 +41,12 @@ set(TOVU_REC_COMPONENT_QT Svg)
 set(TOVU_REC_COMPONENT_TESTS
   components/tests/test_number_text.cpp
   components/tests/test_meter_mapping.cpp
-  components/tests/test_meters.cpp)
+  components/tests/test_meters.cpp
+  components/tests/test_record_panel.cpp
+  components/tests/test_number_field.cpp
+  components/tests/test_marker_menus.cpp
+  components/tests/test_wave_pixels.cpp
+  components/tests/test_marker_hit_areas.cpp)
 
 # The generated QML type registration includes the component headers by file
 # name.

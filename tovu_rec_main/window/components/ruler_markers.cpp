@@ -66,21 +66,16 @@ QSGNode* RulerMarkers::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (node == nullptr) node = new MarkersNode;
     node->setClipRect(QRectF(0, 0, width(), height()));
     const std::size_t count = static_cast<std::size_t>(std::max(count_, 0));
-    resize_nodes(node, node->boxes, count, [win] {
-        QSGImageNode* box = win->createImageNode();
-        box->setOwnsTexture(false);
-        box->setFiltering(QSGTexture::Linear);
-        return box;
-    });
     const qreal dpr = win->effectiveDevicePixelRatio();
     node->textures.begin();
-    for (std::size_t i = 0; i < count; ++i) {
-        const QColor color = color_at(colors_, i);
-        QSGTexture* texture = node->textures.get(win, small_key(1, color.rgba(), dpr), [&] { return draw_box(color, dpr); });
-        if (node->boxes[i]->texture() != texture) node->boxes[i]->setTexture(texture);
-        const QRectF rect(entry_or_default(x_, i) - 3.0, 0.0, box_width, box_height);
-        if (node->boxes[i]->rect() != rect) node->boxes[i]->setRect(rect);
-    }
+    sync_nodes(
+        node, node->boxes, count, [win] { return new_image_node(win); },
+        [&](QSGImageNode* box, std::size_t i) {
+            const QColor color = color_at(colors_, i);
+            QSGTexture* texture =
+                node->textures.get(win, small_key(1, color.rgba(), dpr), [&] { return draw_box(color, dpr); });
+            place_image(box, texture, QRectF(entry_or_default(x_, i) - 3.0, 0.0, box_width, box_height));
+        });
     node->textures.end();
     return node;
 }

@@ -22,15 +22,23 @@ void drop_texture(QSGTexture* texture) {
     delete texture;
 }
 
+QSGImageNode* new_image_node(QQuickWindow* window) {
+    QSGImageNode* node = window->createImageNode();
+    node->setOwnsTexture(false);
+    node->setFiltering(QSGTexture::Linear);
+    return node;
+}
+
 std::size_t place_rects(QQuickWindow* window, QSGNode* parent, std::vector<QSGRectangleNode*>& nodes,
                         std::size_t count, const std::function<void(std::size_t, QRectF&, QColor&)>& at) {
-    resize_nodes(parent, nodes, count, [window] { return window->createRectangleNode(); });
     QRectF rect;
     QColor color;
-    for (std::size_t i = 0; i < count; ++i) {
-        at(i, rect, color);
-        place_rect(nodes[i], rect, color);
-    }
+    sync_nodes(
+        parent, nodes, count, [window] { return window->createRectangleNode(); },
+        [&](QSGRectangleNode* node, std::size_t i) {
+            at(i, rect, color);
+            place_rect(node, rect, color);
+        });
     return count;
 }
 

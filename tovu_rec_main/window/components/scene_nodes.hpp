@@ -29,18 +29,26 @@ int live_wave_textures();
 QSGTexture* make_texture(QQuickWindow* window, const QImage& image);
 void drop_texture(QSGTexture* texture);
 
-// Keeps exactly `count` children of kind Node under `parent`, creating new
-// ones with `make` and deleting surplus ones from the end.
-template <typename Node, typename Make>
-void resize_nodes(QSGNode* parent, std::vector<Node*>& nodes, std::size_t count, Make make) {
+// Keeps exactly `count` children of kind Node under `parent`: deletes
+// surplus ones from the end, calls `configure(node, i)` on every node, and
+// creates missing ones with `make`. A new node is configured completely (an
+// image node has its texture) before it joins the tree, because the software
+// renderer reads a node as soon as it is added.
+template <typename Node, typename Make, typename Configure>
+void sync_nodes(QSGNode* parent, std::vector<Node*>& nodes, std::size_t count, Make make, Configure configure) {
     while (nodes.size() > count) {
         Node* node = nodes.back();
         nodes.pop_back();
         parent->removeChildNode(node);
         delete node;
     }
-    while (nodes.size() < count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i < nodes.size()) {
+            configure(nodes[i], i);
+            continue;
+        }
         Node* node = make();
+        configure(node, i);
         parent->appendChildNode(node);
         nodes.push_back(node);
     }
@@ -50,6 +58,15 @@ void resize_nodes(QSGNode* parent, std::vector<Node*>& nodes, std::size_t count,
 inline void place_rect(QSGRectangleNode* node, const QRectF& rect, const QColor& color) {
     if (node->rect() != rect) node->setRect(rect);
     if (node->color() != color) node->setColor(color);
+}
+
+// An image node that does not own its texture, smoothly scaled.
+QSGImageNode* new_image_node(QQuickWindow* window);
+
+// Sets an image node's texture and rectangle, touching it only when they change.
+inline void place_image(QSGImageNode* node, QSGTexture* texture, const QRectF& rect) {
+    if (node->texture() != texture) node->setTexture(texture);
+    if (node->rect() != rect) node->setRect(rect);
 }
 
 // Keeps `count` rectangle nodes under `parent`; `at(i, rect, colour)` gives

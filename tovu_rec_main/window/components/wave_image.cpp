@@ -34,25 +34,28 @@ QSGNode* WaveImage::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         image_dirty_ = true;
         return nullptr;
     }
-    if (node == nullptr) {
-        node = new ImageNode;
-        node->image = window()->createImageNode();
-        node->image->setOwnsTexture(false);
-        node->image->setFiltering(QSGTexture::Linear);
-        node->appendChildNode(node->image);
-        image_dirty_ = true;
-    }
-    if (image_dirty_ || node->key != image_.cacheKey()) {
+    const QRectF rect(0, 0, width(), height());
+    if (node == nullptr || image_dirty_ || node->key != image_.cacheKey()) {
         QSGTexture* texture = make_texture(window(), image_);
+        if (texture == nullptr) {
+            delete node;
+            return nullptr;
+        }
         texture->setFiltering(QSGTexture::Linear);
-        node->image->setTexture(texture);
-        drop_texture(node->texture);
+        if (node == nullptr) {
+            node = new ImageNode;
+            node->image = new_image_node(window());
+            place_image(node->image, texture, rect);
+            node->appendChildNode(node->image);
+        } else {
+            place_image(node->image, texture, rect);
+            drop_texture(node->texture);
+        }
         node->texture = texture;
         node->key = image_.cacheKey();
         image_dirty_ = false;
     }
-    const QRectF rect(0, 0, width(), height());
-    if (node->image->rect() != rect) node->image->setRect(rect);
+    place_image(node->image, node->texture, rect);
     return node;
 }
 

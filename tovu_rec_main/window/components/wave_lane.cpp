@@ -269,17 +269,9 @@ QSGNode* WaveLane::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
             keys.push_back(key);
             rects.emplace_back(tx, 0.0, tw, h);
         }
-        resize_nodes(&node->tiles, node->tile_nodes, textures.size(), [win] {
-            QSGImageNode* image_node = win->createImageNode();
-            image_node->setOwnsTexture(false);
-            image_node->setFiltering(QSGTexture::Linear);
-            return image_node;
-        });
-        for (std::size_t i = 0; i < textures.size(); ++i) {
-            QSGImageNode* image_node = node->tile_nodes[i];
-            if (image_node->texture() != textures[i]) image_node->setTexture(textures[i]);
-            if (image_node->rect() != rects[i]) image_node->setRect(rects[i]);
-        }
+        sync_nodes(
+            &node->tiles, node->tile_nodes, textures.size(), [win] { return new_image_node(win); },
+            [&](QSGImageNode* image_node, std::size_t i) { place_image(image_node, textures[i], rects[i]); });
         // Textures no longer shown go after the nodes stopped using them. A key
         // used twice shares one texture; drop it once.
         for (auto& [key, texture] : previous) {
@@ -312,25 +304,19 @@ QSGNode* WaveLane::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
             color = color_at(mark_colors_, i);
         });
         const std::size_t flags = flags_shown_ ? count : 0;
-        resize_nodes(&node->flags, node->flag_nodes, flags, [win] {
-            QSGImageNode* image_node = win->createImageNode();
-            image_node->setOwnsTexture(false);
-            image_node->setFiltering(QSGTexture::Linear);
-            return image_node;
-        });
         const qreal dpr = win->effectiveDevicePixelRatio();
         node->flag_textures.begin();
-        for (std::size_t i = 0; i < flags; ++i) {
-            const int type = entry_or_default(mark_types_, i);
-            const QColor color = color_at(mark_colors_, i);
-            const std::uint32_t kind = static_cast<std::uint32_t>(std::clamp(type, -1, 8) + 1);
-            QSGTexture* texture = node->flag_textures.get(win, small_key(kind, color.rgba(), dpr),
-                                                          [&] { return draw_flag(type, color, dpr); });
-            QSGImageNode* image_node = node->flag_nodes[i];
-            if (image_node->texture() != texture) image_node->setTexture(texture);
-            const QRectF rect(flag_x(entry_or_default(mark_x_, i), type), 2.0, flag_size, flag_size);
-            if (image_node->rect() != rect) image_node->setRect(rect);
-        }
+        sync_nodes(
+            &node->flags, node->flag_nodes, flags, [win] { return new_image_node(win); },
+            [&](QSGImageNode* image_node, std::size_t i) {
+                const int type = entry_or_default(mark_types_, i);
+                const QColor color = color_at(mark_colors_, i);
+                const auto kind = static_cast<std::uint32_t>(std::clamp(type, -1, 8) + 1);
+                QSGTexture* texture = node->flag_textures.get(win, small_key(kind, color.rgba(), dpr),
+                                                              [&] { return draw_flag(type, color, dpr); });
+                place_image(image_node, texture,
+                            QRectF(flag_x(entry_or_default(mark_x_, i), type), 2.0, flag_size, flag_size));
+            });
         node->flag_textures.end();
     }
 

@@ -53,11 +53,17 @@ class Scene {
 public:
     // `qml` is the body of an item; the scene wraps it in `import TovuRecMain`
     // and the usual Qt Quick imports. The root must be an Item.
+    // An empty `qml` gives an empty window (items are added by the test).
     explicit Scene(const QString& qml, QSize size = QSize(400, 200)) {
         engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
         install(engine_);
         window_.resize(size);
         window_.setColor(QColor(0x20, 0x20, 0x20));
+        if (qml.isEmpty()) {
+            window_.show();
+            settle();
+            return;
+        }
         const QString source = QStringLiteral(
                                    "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\n"
                                    "import TovuRecMain\n") +
@@ -109,10 +115,11 @@ public:
     // The item named `name` below the root (also inside Loaders, layouts and
     // popups), or nullptr.
     QQuickItem* find(const QString& name) const {
-        if (!root_) return nullptr;
-        if (root_->objectName() == name) return root_.get();
+        if (root_ && root_->objectName() == name) return root_.get();
         if (QQuickItem* item = find_below(root_.get(), name)) return item;
-        return find_below(window_.contentItem(), name);
+        // Popups live in the window's overlay, beside the content item.
+        QQuickItem* top = window_.contentItem()->parentItem();
+        return find_below(top != nullptr ? top : window_.contentItem(), name);
     }
 
     QPointF scene_point(QQuickItem* item, QPointF local) const { return item->mapToScene(local); }
@@ -132,8 +139,14 @@ public:
         QTest::mousePress(&window_, button, {}, at.toPoint());
         QCoreApplication::processEvents();
     }
-    void move(QPointF to) {
-        QTest::mouseMove(&window_, to.toPoint());
+    // A pointer move with the buttons that are held (hover when none).
+    void move(QPointF to, Qt::MouseButtons held = Qt::NoButton) {
+        if (held == Qt::NoButton) {
+            QMouseEvent event(QEvent::MouseMove, to, to, window_.mapToGlobal(to), Qt::NoButton, Qt::NoButton, {});
+            QCoreApplication::sendEvent(&window_, &event);
+        } else {
+            QTest::mouseMove(&window_, to.toPoint());
+        }
         QCoreApplication::processEvents();
     }
     void release(QPointF at, Qt::MouseButton button = Qt::LeftButton) {
@@ -174,6 +187,16 @@ private:
     std::unique_ptr<QQuickItem> root_;
 };
 
+// Depth-first search of the visual tree below `parent`.
+inline QQuickItem* find_item(QQuickItem* parent, const QString& name) {
+    if (parent == nullptr) return nullptr;
+    for (QQuickItem* child : parent->childItems()) {
+        if (child->objectName() == name) return child;
+        if (QQuickItem* found = find_item(child, name)) return found;
+    }
+    return nullptr;
+}
+
 // Animation clock driven by the test: time advances only in advance().
 class ManualAnimationClock : public QAnimationDriver {
 public:
@@ -185,6 +208,13 @@ public:
         QCoreApplication::processEvents();
     }
     qint64 elapsed() const override { return elapsed_; }
+
+protected:
+    // The animation timer measures from the driver's start.
+    void start() override {
+        elapsed_ = 0;
+        QAnimationDriver::start();
+    }
 
 private:
     qint64 elapsed_ = 0;

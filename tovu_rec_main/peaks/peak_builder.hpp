@@ -1,0 +1,65 @@
+// The builder of one peak file: it follows the session's raw file while the
+// capture program appends to it, computes per channel the minimum and maximum
+// over each block of samples_per_peak frames, appends them to the peak file
+// and to the shared store behind it. Log lines carry "[peak-builder]".
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "peaks/peak_file.hpp"
+
+namespace tovu::rec::peaks {
+
+struct PeakBuilderConfig {
+    fs::path peak_path;
+    fs::path raw_path;
+    std::shared_ptr<LockedPeakStore> store;
+    std::shared_ptr<const std::atomic<std::uint64_t>> cleanup_epoch;
+    std::shared_ptr<const std::atomic<bool>> running;
+    std::uint32_t channels = 1;           // at least 1
+    std::uint64_t samples_per_peak = 1;   // at least 1
+    std::chrono::milliseconds period{200};
+    std::optional<std::uint64_t> cache_limit;  // bytes the store may keep
+};
+
+// At most this many peaks are computed and appended at a time.
+inline constexpr std::uint64_t kPeaksPerChunk = 512;
+
+class PeakBuilder {
+public:
+    // The start of a builder: creates the peak file's folder, resumes a file
+    // whose header matches (its torn last frame, if any, cut off) or creates
+    // it anew (then the store is emptied too, as it may hold peaks of another
+    // layout). Fails when the file can be neither opened nor created.
+    static Result<PeakBuilder> start(PeakBuilderConfig config);
+
+    // One cycle without the sleep: cleanup reset, regression check and the
+    // appending of every whole peak the raw file holds.
+    void cycle();
+
+    std::uint64_t written() const { return written_; }
+    const PeakBuilderConfig& config() const { return config_; }
+
+private:
+    explicit PeakBuilder(PeakBuilderConfig config) : config_(std::move(config)) {}
+    void reset_store();
+    void discard_file();
+    void trim_store_locked();
+
+    PeakBuilderConfig config_;
+    PeakFile file_;
+    std::uint64_t written_ = 0;
+    std::uint64_t seen_epoch_ = 0;
+    std::vector<float> buffer_;  // reused between chunks
+};
+
+// Thread body: start, then one cycle per period until `running` is cleared.
+void build_peak_file(PeakBuilderConfig config);
+
+}  // namespace tovu::rec::peaks

@@ -1,0 +1,232 @@
+#include "scans/block_pipeline.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "scans/raw_reader.hpp"
+#include "tovu/core/log.hpp"
+
+namespace tovu::rec::scans {
+
+namespace {
+
+constexpr const char* kTarget = "tovu_rec_main::block_scan";
+
+// Seconds of loudness index i: 0.1·i + 0.2, in single precision.
+float time_of_index(std::uint64_t i) {
+    return 0.1f * static_cast<float>(i) + 0.2f;
+}
+
+std::uint64_t position_of_time(float t, std::uint32_t rate, std::uint64_t frames) {
+    return std::min(to_u64_sat(static_cast<double>(std::max(t, 0.0f)) * rate), frames);
+}
+
+std::uint64_t position_of_index(std::uint64_t i, std::uint32_t rate, std::uint64_t frames) {
+    return position_of_time(time_of_index(i), rate, frames);
+}
+
+std::uint64_t distance(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : b - a;
+}
+
+std::vector<analysis::BoundaryCandidate> refine(const AnalysisView& a, std::uint64_t left_start,
+                                                std::uint64_t right_end, std::uint64_t window_start,
+                                                std::uint64_t window_end, BoundaryCache* cache, bool& from_cache) {
+    from_cache = false;
+    const BoundaryCache::RefineKey key{left_start, right_end, window_start, window_end};
+    if (cache) {
+        if (auto it = cache->refinements.find(key); it != cache->refinements.end()) {
+            ++cache->refine_hits;
+            from_cache = true;
+            return it->second;
+        }
+    }
+    auto out = analysis::refine_block_boundary(a.envelope, left_start, right_end, window_start, window_end, 1);
+    if (cache) {
+        // Kept only when nothing after the envelope's current end can change
+        // it: no index was cut at the end, and the search for the onset that
+        // follows a pause (which runs on to the envelope's end) found one or
+        // did not run.
+        const std::size_t len = a.envelope.size();
+        const bool inside = analysis::envelope_index_of(right_end, len) < len &&
+                            analysis::envelope_index_of(window_end, len) < len;
+        const bool settled = out.empty() || out.front().kind != analysis::kBoundaryPauseMiddle;
+        if (inside && settled) cache->refinements.emplace(key, out);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<SilenceInterval> collect_silence_intervals(std::span<const Marker> markers) {
+    std::vector<SilenceInterval> out;
+    for (const Marker& m : markers) {
+        if (m.marker_type == MarkerType::Silence && m.end_position_samples)
+            out.push_back({m.position_samples, *m.end_position_samples});
+    }
+    return out;
+}
+
+const char* boundary_kind_name(std::uint8_t kind) {
+    switch (kind) {
+        case analysis::kBoundaryPauseMiddle:
+            return "Pause";
+        case analysis::kBoundaryBeforeOnset:
+            return "Onset";
+        default:
+            return "Change";
+    }
+}
+
+AnalysisView view_of(const BlockAnalysis& a) {
+    return {a.loudness(), a.envelope(), &a.features(), a.frames(), a.fps()};
+}
+
+std::optional<analysis::BlockKind> vote_segment_class(const analysis::LoudnessSegment& segment,
+                                                      const AnalysisView& a, const config::VerazedConfig& config,
+                                                      BoundaryCache* cache) {
+    if (segment.quiet) return std::nullopt;
+    const analysis::FrameFeatures& ff = *a.features;
+    const std::uint64_t first = to_u64_sat(static_cast<float>(segment.start) * 0.1f * a.fps);
+    const std::uint64_t last = std::min<std::uint64_t>(
+        to_u64_sat(static_cast<float>(segment.end) * 0.1f * a.fps), ff.size());
+    if (first >= last) return std::nullopt;
+    std::uint64_t w = to_u64_sat(config.block_seconds * a.fps);
+    if (w < 9) w = 8;
+
+    const BoundaryCache::VoteKey key{first, last, w};
+    if (cache) {
+        if (auto it = cache->votes.find(key); it != cache->votes.end()) {
+            ++cache->vote_hits;
+            return it->second;
+        }
+    }
+    std::array<std::uint64_t, 3> weight{};
+    bool voted = false;
+    for (std::uint64_t pos = first; pos < last;) {
+        const std::uint64_t remain = last - pos;
+        const std::uint64_t take = remain >= w + w / 2 ? w : remain;
+        const analysis::BlockFeatures bf = analysis::block_features(ff, pos, pos + take, a.fps);
+        if (bf.valid) {
+            weight[static_cast<std::size_t>(analysis::block_kind(bf))] += take;
+            voted = true;
+        }
+        pos += take;
+    }
+    std::optional<analysis::BlockKind> out;
+    if (voted) {
+        std::size_t best = 0;
+        for (std::size_t k = 1; k < weight.size(); ++k)
+            if (weight[k] > weight[best]) best = k;
+        out = static_cast<analysis::BlockKind>(best);
+    }
+    if (cache) cache->votes.emplace(key, out);
+    return out;
+}
+
+std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& a,
+                                                  std::span<const analysis::LoudnessSegment> segments,
+                                                  const config::VerazedConfig& config,
+                                                  std::span<const SilenceInterval> silences,
+                                                  const PlacementOptions& o, BoundaryCache* cache) {
+    const std::uint32_t rate = o.sample_rate;
+    std::vector<std::optional<analysis::BlockKind>> classes;
+    classes.reserve(segments.size());
+    for (const auto& s : segments) classes.push_back(vote_segment_class(s, a, config, cache));
+
+    std::vector<BlockBoundary> out;
+    const auto items = analysis::segments_to_title_ranges(a.loudness, segments, o.search_units);
+    for (const analysis::TitleBoundary& item : items) {
+        const std::uint64_t latest = item.has_window ? std::max(item.window_end, item.cut) : item.cut;
+        if (o.live && latest > o.limit) continue;
+
+        std::uint64_t position = position_of_index(item.cut, rate, a.frames);
+        bool certain = true;
+        if (item.has_window) {
+            const std::uint64_t p0 = position_of_index(item.window_start, rate, a.frames);
+            const std::uint64_t p1 = position_of_index(item.window_end, rate, a.frames);
+            std::uint64_t best_start = 0, best_len = 0;
+            for (const SilenceInterval& s : silences) {
+                const std::uint64_t os = std::max(p0, s.start);
+                const std::uint64_t oe = std::min(p1, s.end);
+                const std::uint64_t len = oe > os ? oe - os : 0;
+                if (len > best_len) {
+                    best_len = len;
+                    best_start = os;
+                }
+            }
+            if (best_len > 0) {
+                position = best_start + best_len / 2;
+                log::info(kTarget, "[blocks] Grenze aus Stille-Marker");
+            } else {
+                bool cached = false;
+                const auto cands = refine(a, segments[item.left_index].start, segments[item.right_index].end,
+                                          item.window_start, item.window_end, cache, cached);
+                if (!cands.empty()) {
+                    const auto& c = cands.front();
+                    if (!cached) {
+                        log::info(kTarget, "[blocks] Grenze {} bei {:.2f} s (grob {:.2f} s, Konfidenz {:.2f})",
+                                  boundary_kind_name(c.kind), c.time_s, time_of_index(item.cut), c.confidence);
+                    }
+                    position = position_of_time(c.time_s, rate, a.frames);
+                    certain = !(c.confidence < 0.5f);
+                } else {
+                    certain = false;
+                }
+            }
+        }
+
+        std::string label;
+        if (!item.title) {
+            label = "Stille";
+        } else {
+            const std::size_t seg = static_cast<std::size_t>(item.title->segment);
+            label = fmt::format("Block {} · {:.1f} LUFS", item.title->number, segments[seg].lufs);
+            if (classes[seg]) label += fmt::format(" · {}", analysis::block_kind_label(*classes[seg]));
+        }
+        if (!certain) label += " · ?";
+        out.push_back({std::move(label), position});
+    }
+    return out;
+}
+
+bool any_block_marker_missing(std::span<const Marker> markers, std::span<const BlockBoundary> boundaries,
+                              std::uint32_t rate) {
+    const std::uint64_t tolerance = std::max<std::uint64_t>(rate / 2, 1);
+    std::vector<std::uint64_t> taken;
+    for (const Marker& m : markers)
+        if (m.marker_type != MarkerType::Silence) taken.push_back(m.position_samples);
+    for (const BlockBoundary& b : boundaries) {
+        const bool near = std::any_of(taken.begin(), taken.end(),
+                                      [&](std::uint64_t p) { return distance(p, b.position) < tolerance; });
+        if (!near) return true;
+    }
+    return false;
+}
+
+std::uint32_t add_block_markers(MarkerPort& markers, std::span<const BlockBoundary> boundaries, std::uint32_t rate) {
+    if (boundaries.empty()) return 0;
+    const std::uint64_t tolerance = std::max<std::uint64_t>(rate / 2, 1);
+    std::uint32_t added = 0;
+    markers.change([&](std::vector<Marker>& list) {
+        for (const BlockBoundary& b : boundaries) {
+            const bool near = std::any_of(list.begin(), list.end(), [&](const Marker& m) {
+                return m.marker_type != MarkerType::Silence && distance(m.position_samples, b.position) < tolerance;
+            });
+            if (near) continue;
+            Marker m;
+            m.id = next_marker_id.fetch_add(1);
+            m.marker_type = MarkerType::Block;
+            m.position_samples = b.position;
+            m.label = b.label;
+            list.push_back(std::move(m));
+            ++added;
+        }
+        return added > 0;
+    });
+    return added;
+}
+
+}  // namespace tovu::rec::scans

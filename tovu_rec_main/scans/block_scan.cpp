@@ -1,0 +1,215 @@
+#include "scans/block_scan.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "tovu/core/files.hpp"
+#include "tovu/core/log.hpp"
+
+namespace tovu::rec::scans {
+
+namespace {
+
+constexpr const char* kTarget = "tovu_rec_main::block_scan";
+constexpr std::size_t kLivePiece = 256 * 1024;
+constexpr std::size_t kOfflinePiece = 1 << 20;
+constexpr auto kSleepSlice = std::chrono::milliseconds(100);
+
+config::VerazedConfig config_or_defaults() {
+    auto c = config::load_verazed_config();
+    return c ? *c : config::default_verazed_config();
+}
+
+struct Segmentation {
+    std::uint64_t nb = 1, ns = 1;
+    std::vector<analysis::LoudnessSegment> segments;
+};
+
+Segmentation segment(BlockAnalysis& a, const config::VerazedConfig& c) {
+    Segmentation s;
+    s.nb = units_of_seconds(c.block_seconds);
+    s.ns = units_of_seconds(c.block_boundary_search_s);
+    const auto& vectors = a.block_vectors(s.nb);
+    s.segments = analysis::detect_segments(a.loudness(), s.nb, vectors, c.block_merge_lu, c.silence_threshold_db);
+    return s;
+}
+
+}  // namespace
+
+std::uint32_t scan_channels(const Result<config::VerazedConfig>& loaded) {
+    if (!loaded) return 2;
+    return static_cast<std::uint32_t>(std::max<std::size_t>(loaded->active_channels.size(), 1));
+}
+
+LiveBlockScanner::LiveBlockScanner(fs::path raw_path, std::uint32_t sample_rate, std::uint32_t channels,
+                                   bool incremental)
+    : raw_path_(std::move(raw_path)),
+      rate_(sample_rate),
+      channels_(std::max<std::uint32_t>(channels, 1)),
+      incremental_(incremental),
+      analysis_(sample_rate, incremental),
+      first_(channels_) {}
+
+void LiveBlockScanner::restart() {
+    analysis_ = BlockAnalysis(rate_, incremental_);
+    first_ = FirstChannel(channels_);
+    cache_ = BoundaryCache{};
+    bytes_consumed_ = 0;
+}
+
+LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::VerazedConfig& config) {
+    LivePassResult result;
+    std::error_code ec;
+    const std::uint64_t size = fs::file_size(raw_path_, ec);
+    if (ec) return result;
+    if (size < bytes_consumed_) restart();
+    if (size == bytes_consumed_) return result;
+
+    const int fd = ::open(raw_path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return result;
+    if (::lseek(fd, static_cast<off_t>(bytes_consumed_), SEEK_SET) < 0) {
+        ::close(fd);
+        return result;
+    }
+    std::vector<unsigned char> piece(kLivePiece);
+    std::vector<float> samples;
+    while (bytes_consumed_ < size) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kLivePiece, size - bytes_consumed_));
+        const ssize_t n = ::read(fd, piece.data(), want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes_consumed_ += static_cast<std::uint64_t>(n);
+        first_.take(std::span<const unsigned char>(piece.data(), static_cast<std::size_t>(n)), samples);
+        analysis_.push(samples);
+    }
+    ::close(fd);
+    result.analysed = true;
+
+    analysis_.update_series();
+    const std::uint64_t values = analysis_.loudness().size();
+    const std::uint64_t nb = units_of_seconds(config.block_seconds);
+    const std::uint64_t ns = units_of_seconds(config.block_boundary_search_s);
+    if (values < nb + ns) return result;
+
+    const Segmentation seg = segment(analysis_, config);
+    const auto snapshot = markers.snapshot();
+    const auto silences = collect_silence_intervals(*snapshot);
+    PlacementOptions options;
+    options.search_units = ns;
+    options.sample_rate = rate_;
+    options.live = true;
+    options.limit = values - nb - ns;
+    result.boundaries = place_block_boundaries(view_of(analysis_), seg.segments, config, silences, options,
+                                               incremental_ ? &cache_ : nullptr);
+    if (result.boundaries.empty()) return result;
+    if (!any_block_marker_missing(*snapshot, result.boundaries, rate_)) return result;
+    markers.push_undo();
+    result.added = add_block_markers(markers, result.boundaries, rate_);
+    return result;
+}
+
+void run_live_block_scan(LiveBlockScanContext c) {
+    LiveBlockScanner scanner(c.raw_path, c.sample_rate, scan_channels(config::load_verazed_config()));
+    std::uint32_t total = 0;
+    for (;;) {
+        for (auto slept = std::chrono::milliseconds(0); slept < c.period && c.running->load(); slept += kSleepSlice)
+            std::this_thread::sleep_for(std::min(kSleepSlice, c.period - slept));
+        if (!c.running->load()) break;
+        if (c.status && !c.status->accepts_tasks()) break;
+        if (!c.live_block_scan->load()) continue;
+        const LivePassResult r = scanner.pass(*c.markers, config_or_defaults());
+        if (r.added == 0) continue;
+        total += r.added;
+        const std::string text = fmt::format("Live: {} Marker vorgeschlagen", total);
+        log::info(kTarget, "[blocks] {}", text);
+        if (c.status) c.status->marker_status(text);
+    }
+}
+
+std::string block_feature_table(const BlockAnalysis& a, std::uint64_t nb) {
+    const auto loud = a.loudness();
+    const analysis::FrameFeatures& ff = a.features();
+    const std::uint64_t v = loud.size();
+    const float fps = a.fps();
+    std::string out = "block;start_s;lufs;pause_ratio;mod4hz;zcr_sd;flux;tonality;vibrato_cents;klasse\n";
+    nb = std::max<std::uint64_t>(nb, 1);
+    for (std::uint64_t k = 0; k * nb < v; ++k) {
+        const std::uint64_t s = k * nb;
+        const std::uint64_t e = std::min(s + nb, v);
+        double sum = 0.0;
+        std::size_t n = 0;
+        for (std::uint64_t i = s; i < e; ++i) {
+            if (loud[i] > -70.0f) {
+                sum += std::pow(10.0, (static_cast<double>(loud[i]) + 0.691) / 10.0);
+                ++n;
+            }
+        }
+        const double lufs = n == 0 ? -70.0 : 10.0 * std::log10(std::max(sum / static_cast<double>(n), 1e-12)) - 0.691;
+        const std::uint64_t last = std::min<std::uint64_t>(to_u64_sat(static_cast<float>(e) * 0.1f * fps), ff.size());
+        const std::uint64_t first = std::min(to_u64_sat(static_cast<float>(s) * 0.1f * fps), last);
+        const analysis::BlockFeatures f = analysis::block_features(ff, first, last, fps);
+        const std::string_view klasse = f.valid ? analysis::block_kind_label(analysis::block_kind(f)) : "Stille";
+        const float start_s = static_cast<float>(s) * 0.1f;
+        out += fmt::format("{};{:.1f};{:.1f};{:.3f};{:.3f};{:.4f};{:.4f};{:.3f};{:.1f};{}\n", k, start_s, lufs,
+                           f.pause_ratio, f.mod4hz, f.zcr_sd, f.flux, f.tonality, f.vibrato_cents, klasse);
+    }
+    return out;
+}
+
+BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, std::uint32_t sample_rate) {
+    const auto loaded = config::load_verazed_config();
+    const config::VerazedConfig config = loaded ? *loaded : config::default_verazed_config();
+    BlockAnalysis a(sample_rate);
+    FirstChannel first(scan_channels(loaded));
+    std::vector<float> samples;
+    read_pieces(raw_path, kOfflinePiece, [&](std::span<const unsigned char> bytes) {
+        first.take(bytes, samples);
+        a.push(samples);
+    });
+    a.update_series();
+
+    BlockScanResult result;
+    if (a.loudness().empty()) {
+        result.text = "Aufnahme zu kurz";
+        return result;
+    }
+    const Segmentation seg = segment(a, config);
+    result.blocks = static_cast<std::uint64_t>(
+        std::count_if(seg.segments.begin(), seg.segments.end(), [](const auto& s) { return !s.quiet; }));
+
+    if (std::getenv("TOVU_BLOCK_CSV") != nullptr) {
+        const fs::path csv = raw_path.parent_path() / "blocks.csv";
+        if (auto w = write_file_atomic(csv, block_feature_table(a, seg.nb)); w) {
+            log::info(kTarget, "[blocks] Merkmals-CSV geschrieben: {}", csv.string());
+        } else {
+            log::warn(kTarget, "[blocks] CSV schreiben fehlgeschlagen: {} ({})", csv.string(), w.error().message());
+        }
+    }
+
+    const auto snapshot = markers.snapshot();
+    const auto silences = collect_silence_intervals(*snapshot);
+    PlacementOptions options;
+    options.search_units = seg.ns;
+    options.sample_rate = sample_rate;
+    const auto boundaries = place_block_boundaries(view_of(a), seg.segments, config, silences, options);
+    result.added = add_block_markers(markers, boundaries, sample_rate);
+    result.text = result.added > 0 ? fmt::format("{} Blöcke, {} Marker neu", result.blocks, result.added)
+                                   : fmt::format("{} Blöcke, keine neuen Marker", result.blocks);
+    return result;
+}
+
+void run_block_scan(BlockScanContext c) {
+    const BlockScanResult r = scan_blocks(c.raw_path, *c.markers, c.sample_rate);
+    log::info(kTarget, "Blockerstellung abgeschlossen: {}", r.text);
+    if (c.status) c.status->block_scan_result(r.text);
+}
+
+}  // namespace tovu::rec::scans

@@ -1,0 +1,101 @@
+// The block scans (module "block_scan"): the live scan that follows the
+// growing raw file every 10 s, the offline scan of the whole file on request
+// with its feature table blocks.csv, both proposing Block markers.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scans/block_analysis.hpp"
+#include "scans/block_pipeline.hpp"
+#include "scans/marker_port.hpp"
+#include "scans/raw_reader.hpp"
+
+namespace tovu::rec::scans {
+
+namespace fs = std::filesystem;
+
+// Interleaved channels of the raw file as the scans count them: entries of
+// active_channels (at least 1), 2 when the settings cannot be loaded.
+std::uint32_t scan_channels(const Result<config::VerazedConfig>& loaded);
+
+// What a live pass did.
+struct LivePassResult {
+    bool analysed = false;                // new audio was read
+    std::vector<BlockBoundary> boundaries;  // proposed by this pass (before the proximity rule)
+    std::uint32_t added = 0;
+};
+
+// The state of the live scan: the read position in the raw file and the
+// analysis of everything read so far.
+class LiveBlockScanner {
+public:
+    LiveBlockScanner(fs::path raw_path, std::uint32_t sample_rate, std::uint32_t channels, bool incremental = true);
+
+    // One pass: reads what was appended (starting over when the file shrank),
+    // analyses it and proposes the boundaries that lie before the last block
+    // and search window. Adds the markers through `markers` (with one undo
+    // step when anything is added).
+    LivePassResult pass(MarkerPort& markers, const config::VerazedConfig& config);
+
+    std::uint64_t bytes_consumed() const { return bytes_consumed_; }
+    std::uint64_t frames_consumed() const { return analysis_.frames(); }
+    const BlockAnalysis& analysis() const { return analysis_; }
+    const BoundaryCache& cache() const { return cache_; }
+
+private:
+    void restart();
+
+    fs::path raw_path_;
+    std::uint32_t rate_;
+    std::uint32_t channels_;
+    bool incremental_;
+    BlockAnalysis analysis_;
+    FirstChannel first_;
+    BoundaryCache cache_;
+    std::uint64_t bytes_consumed_ = 0;
+};
+
+struct LiveBlockScanContext {
+    fs::path raw_path;
+    std::shared_ptr<MarkerPort> markers;
+    std::shared_ptr<ScanStatusSink> status;
+    std::shared_ptr<const std::atomic<bool>> live_block_scan;  // the "Live" check box
+    std::shared_ptr<const std::atomic<bool>> running;          // the program's running flag
+    std::uint32_t sample_rate = 48000;
+    std::chrono::milliseconds period{10000};
+};
+
+// Thread body: a pass every period while the scan is switched on; ends when
+// the program ends (running cleared or the UI loop takes no more tasks).
+void run_live_block_scan(LiveBlockScanContext context);
+
+struct BlockScanResult {
+    std::string text;        // "{} Blöcke, {} Marker neu", "... keine neuen Marker", "Aufnahme zu kurz"
+    std::uint32_t added = 0;
+    std::uint64_t blocks = 0;
+};
+
+// The offline scan of the whole raw file; writes blocks.csv beside it when
+// TOVU_BLOCK_CSV is in the environment.
+BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, std::uint32_t sample_rate);
+
+// The text of blocks.csv for an analysis (header and one line per block).
+std::string block_feature_table(const BlockAnalysis& analysis, std::uint64_t block_units);
+
+struct BlockScanContext {
+    fs::path raw_path;
+    std::shared_ptr<MarkerPort> markers;
+    std::shared_ptr<ScanStatusSink> status;
+    std::uint32_t sample_rate = 48000;
+};
+
+// Thread body of "Blöcke erkennen": scans, logs, posts the result.
+void run_block_scan(BlockScanContext context);
+
+}  // namespace tovu::rec::scans

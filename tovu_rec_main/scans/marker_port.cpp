@@ -1,0 +1,48 @@
+#include "scans/marker_port.hpp"
+
+#include <algorithm>
+
+namespace tovu::rec::scans {
+
+void sort_markers_by_position(std::vector<Marker>& markers) {
+    std::stable_sort(markers.begin(), markers.end(),
+                     [](const Marker& a, const Marker& b) { return a.position_samples < b.position_samples; });
+}
+
+MemoryMarkers::MemoryMarkers(std::vector<Marker> initial) {
+    sort_markers_by_position(initial);
+    list_ = std::make_shared<const std::vector<Marker>>(std::move(initial));
+}
+
+std::shared_ptr<const std::vector<Marker>> MemoryMarkers::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return list_;
+}
+
+bool MemoryMarkers::change(const std::function<bool(std::vector<Marker>&)>& edit) {
+    std::lock_guard lock(mutex_);
+    std::vector<Marker> list = *list_;
+    if (!edit(list)) return false;
+    sort_markers_by_position(list);
+    list_ = std::make_shared<const std::vector<Marker>>(std::move(list));
+    ++saves_;
+    return true;
+}
+
+void MemoryMarkers::push_undo() {
+    std::lock_guard lock(mutex_);
+    undo_.push_back(*list_);
+    if (undo_.size() > 50) undo_.erase(undo_.begin());
+}
+
+std::vector<std::vector<Marker>> MemoryMarkers::undo_steps() const {
+    std::lock_guard lock(mutex_);
+    return undo_;
+}
+
+int MemoryMarkers::saves() const {
+    std::lock_guard lock(mutex_);
+    return saves_;
+}
+
+}  // namespace tovu::rec::scans

@@ -1,0 +1,50 @@
+#include "scans/raw_reader.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tovu::rec::scans {
+
+void FirstChannel::take(std::span<const unsigned char> bytes, std::vector<float>& out) {
+    out.clear();
+    std::size_t i = 0;
+    if (!carry_.empty()) {
+        const std::size_t need = static_cast<std::size_t>(frame_bytes_) - carry_.size();
+        const std::size_t k = std::min(need, bytes.size());
+        carry_.insert(carry_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(k));
+        i = k;
+        if (carry_.size() < frame_bytes_) return;
+        float x;
+        std::memcpy(&x, carry_.data(), 4);
+        out.push_back(x);
+        carry_.clear();
+    }
+    const std::size_t fb = static_cast<std::size_t>(frame_bytes_);
+    const std::size_t whole = (bytes.size() - i) / fb;
+    const std::size_t first = out.size();
+    out.resize(first + whole);
+    const unsigned char* p = bytes.data() + i;
+    for (std::size_t f = 0; f < whole; ++f, p += fb) std::memcpy(&out[first + f], p, 4);
+    i += whole * fb;
+    carry_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end());
+}
+
+bool read_pieces_impl(const std::filesystem::path& path, std::size_t piece,
+                      void (*call)(void*, std::span<const unsigned char>), void* ctx) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<unsigned char> buf(piece == 0 ? 1 : piece);
+    for (;;) {
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        call(ctx, std::span<const unsigned char>(buf.data(), static_cast<std::size_t>(n)));
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace tovu::rec::scans

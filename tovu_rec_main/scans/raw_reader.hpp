@@ -1,0 +1,55 @@
+// Small pieces shared by the scans: reading the first channel of a raw file
+// of interleaved 32-bit floats, and the number conversions of the scans.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace tovu::rec::scans {
+
+// A real number as an unsigned count: truncated toward zero; negative values
+// and NaN give 0, values beyond the range the largest value.
+inline std::uint64_t to_u64_sat(double x) {
+    if (!(x > 0.0)) return 0;
+    if (x >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(x);
+}
+
+// Takes the first sample of every whole frame out of byte pieces of a raw
+// file; the bytes of an unfinished frame wait for the next piece.
+class FirstChannel {
+public:
+    explicit FirstChannel(std::uint32_t channels) : frame_bytes_(4 * std::uint64_t{channels == 0 ? 1 : channels}) {}
+
+    // Appends the first samples of the whole frames completed by `bytes` to
+    // `out` (which is cleared first).
+    void take(std::span<const unsigned char> bytes, std::vector<float>& out);
+
+    std::uint64_t frame_bytes() const { return frame_bytes_; }
+    std::uint64_t carry_bytes() const { return carry_.size(); }
+
+private:
+    std::uint64_t frame_bytes_;
+    std::vector<unsigned char> carry_;
+};
+
+// Reads a file sequentially in pieces of `piece` bytes and hands each to
+// `fn(std::span<const unsigned char>)`. A read error counts as the end of
+// the file. False when the file cannot be opened.
+template <class Fn>
+bool read_pieces(const std::filesystem::path& path, std::size_t piece, Fn&& fn);
+
+bool read_pieces_impl(const std::filesystem::path& path, std::size_t piece,
+                      void (*call)(void*, std::span<const unsigned char>), void* ctx);
+
+template <class Fn>
+bool read_pieces(const std::filesystem::path& path, std::size_t piece, Fn&& fn) {
+    return read_pieces_impl(
+        path, piece, [](void* c, std::span<const unsigned char> b) { (*static_cast<Fn*>(c))(b); }, &fn);
+}
+
+}  // namespace tovu::rec::scans

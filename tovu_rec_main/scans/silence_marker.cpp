@@ -1,0 +1,101 @@
+#include "scans/silence_marker.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "tovu/core/log.hpp"
+
+namespace tovu::rec::scans {
+
+namespace {
+
+constexpr const char* kTarget = "tovu_rec_main::silence_marker";
+constexpr auto kPeriod = std::chrono::milliseconds(100);
+constexpr auto kReloadEvery = std::chrono::seconds(2);
+
+}  // namespace
+
+SilenceMarkerState new_silence_marker_state(std::shared_ptr<const std::atomic<bool>> running,
+                                            std::shared_ptr<const waveform::ChunkBuffer> chunk_buffer,
+                                            std::shared_ptr<const std::atomic<std::uint64_t>> total_frames,
+                                            std::shared_ptr<MarkerPort> markers, std::uint32_t sample_rate) {
+    SilenceMarkerState s;
+    s.running = std::move(running);
+    s.chunk_buffer = std::move(chunk_buffer);
+    s.total_frames = std::move(total_frames);
+    s.markers = std::move(markers);
+    s.sample_rate = sample_rate;
+    s.settings = load_silence_settings(sample_rate);
+    s.reload = [sample_rate]() -> std::optional<SilenceSettings> {
+        auto c = config::load_verazed_config();
+        if (!c) return std::nullopt;
+        return silence_settings_from(*c, sample_rate);
+    };
+    s.last_reload = std::chrono::steady_clock::now();
+    return s;
+}
+
+std::uint32_t silence_marker_pass(SilenceMarkerState& s, std::chrono::steady_clock::time_point now) {
+    const std::uint64_t ch = std::max<std::uint32_t>(s.settings.channels, 1);
+    const waveform::ChunkBuffer& buf = *s.chunk_buffer;
+    const std::uint64_t total = buf.written_bytes.load() / 4;
+    // Whole frames only: the reader appends pieces that need not end on a
+    // frame, and a position inside a frame would shift the channels.
+    const std::uint64_t whole = total / ch * ch;
+    if (whole <= s.consumed) return 0;
+    // Samples older than the buffer holds are gone; go on with the oldest
+    // whole frame still there.
+    const std::uint64_t capacity = buf.capacity_samples() / ch * ch;
+    if (whole - s.consumed > capacity) s.consumed = whole - capacity;
+
+    const std::vector<float> copied = waveform::chunk_buffer_latest(buf, 4 * s.consumed, whole - s.consumed);
+    std::vector<float> kept;
+    kept.reserve(copied.size() / ch + 1);
+    for (std::size_t i = 0; i < copied.size(); i += static_cast<std::size_t>(ch)) kept.push_back(copied[i]);
+
+    const std::uint64_t frames_total = s.total_frames->load();
+    const std::uint64_t buffered_frames = whole / ch;
+    const std::uint64_t base =
+        (frames_total > buffered_frames ? frames_total - buffered_frames : 0) + s.consumed / ch;
+
+    const std::uint64_t w = silence_window_len(s.sample_rate);
+    const std::uint64_t tolerance = s.sample_rate / 2;
+    std::uint32_t added = 0;
+    for (std::uint64_t u = 0; u < kept.size(); u += w) {
+        const std::uint64_t v = std::min<std::uint64_t>(u + w, kept.size());
+        float sum = 0.0f;
+        for (std::uint64_t i = u; i < v; ++i) sum += kept[i] * kept[i];
+        const float rms = std::sqrt(sum / static_cast<float>(v - u));
+        const bool quiet = rms <= s.settings.threshold;
+        const auto region = s.tracker.feed(quiet, base + u, v - u, s.settings);
+        if (!region || region->start >= region->end) continue;
+        const double secs = static_cast<double>(region->end - region->start) / static_cast<double>(s.sample_rate);
+        log::info(kTarget, "Stille-Region erkannt: {}..{} ({}s)", region->start, region->end, secs);
+        if (add_silence_marker(*s.markers, region->start, region->end, s.sample_rate, tolerance)) ++added;
+    }
+    s.consumed = whole;
+
+    if (now - s.last_reload >= kReloadEvery) {
+        s.last_reload = now;
+        if (s.reload) {
+            if (auto fresh = s.reload()) {
+                const std::uint32_t channels = s.settings.channels;
+                s.settings = *fresh;
+                s.settings.channels = channels;
+            }
+        }
+    }
+    return added;
+}
+
+void run_silence_marker(SilenceMarkerState state) {
+    while (state.running->load()) {
+        std::this_thread::sleep_for(kPeriod);
+        if (!state.running->load()) break;
+        silence_marker_pass(state, std::chrono::steady_clock::now());
+    }
+    log::info(kTarget, "Silence-Marker-Thread beendet");
+}
+
+}  // namespace tovu::rec::scans

@@ -1,0 +1,101 @@
+// Silence detection: the region rule shared by the offline scan of the raw
+// file and the live silence-marker thread, the Silence markers they add, and
+// the offline scan itself (module "silence_scan").
+//
+// Only the first channel of each frame is analysed, in 10 ms windows: a
+// window is quiet when its RMS is at most the threshold. A quiet stretch of at
+// least the minimum duration that ends in a loud window becomes a region,
+// shortened by the lead-in at its start and the lead-out at its end.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "scans/marker_port.hpp"
+#include "tovu/settings/verazed.hpp"
+
+namespace tovu::rec::scans {
+
+namespace fs = std::filesystem;
+
+struct SilenceSettings {
+    float threshold_db = -60.0f;
+    float threshold = 0.001f;        // linear RMS level, 10^(dB / 20)
+    std::uint64_t min_samples = 1;   // shortest silence, in frames (at least 1)
+    std::uint64_t lead_in = 0;       // frames cut off the start of a region
+    std::uint64_t lead_out = 0;      // frames cut off its end
+    std::uint32_t channels = 2;      // entries of active_channels, at least 1
+    bool operator==(const SilenceSettings&) const = default;
+};
+
+// The settings of a VerazedConfig at a sample rate (products in single
+// precision, truncated, saturating).
+SilenceSettings silence_settings_from(const config::VerazedConfig& config, std::uint32_t sample_rate);
+// The same from verazed_config.json, its defaults when it cannot be loaded.
+SilenceSettings load_silence_settings(std::uint32_t sample_rate);
+
+// Window length in frames: rate / 100, and 1 when that is below 2.
+std::uint64_t silence_window_len(std::uint32_t sample_rate);
+
+struct SilenceRegion {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    bool operator==(const SilenceRegion&) const = default;
+};
+
+// The region rule over consecutive windows given by their first frame.
+class SilenceTracker {
+public:
+    // Feeds one window [first, first + length). Returns the region (after the
+    // lead-in and lead-out, possibly empty or reversed) when a loud window ends
+    // a silence that began before it.
+    std::optional<SilenceRegion> feed(bool quiet, std::uint64_t first, std::uint64_t length,
+                                      const SilenceSettings& settings);
+    bool in_silence() const { return in_silence_; }
+
+private:
+    bool in_silence_ = false;
+    std::uint64_t run_ = 0;
+    std::uint64_t run_start_ = 0;
+};
+
+// "Stille ({}s)" with the whole seconds of the region at the rate.
+std::string silence_label(std::uint64_t start, std::uint64_t end, std::uint32_t sample_rate);
+
+// Adds a Silence marker for the region unless a Silence marker lies closer
+// than `tolerance` frames to its start. True when it was added.
+bool add_silence_marker(MarkerPort& markers, std::uint64_t start, std::uint64_t end, std::uint32_t sample_rate,
+                        std::uint64_t tolerance);
+
+// Runs the region rule over the first channel of a raw file of interleaved
+// 32-bit floats and calls `found` for each region with start < end. Reads
+// sequentially; memory does not grow with the file. Returns false when the
+// file cannot be opened.
+bool find_silences(const fs::path& raw, const SilenceSettings& settings, std::uint32_t sample_rate,
+                   const std::function<void(const SilenceRegion&)>& found);
+
+// The offline scan: a Silence marker per region found (half a second of
+// tolerance). Returns the number of markers added.
+std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, std::uint32_t sample_rate,
+                                   const SilenceSettings& settings);
+std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, std::uint32_t sample_rate);
+
+struct SilenceScanContext {
+    fs::path raw_path;
+    std::shared_ptr<MarkerPort> markers;
+    std::shared_ptr<ScanStatusSink> status;
+    std::uint32_t sample_rate = 48000;
+};
+
+// Thread body of one offline scan: scans, logs, posts the result text
+// ("{} Regionen gefunden" / "Keine Stille gefunden").
+void run_silence_scan(SilenceScanContext context);
+
+}  // namespace tovu::rec::scans

@@ -1,0 +1,195 @@
+// The block scans end to end on audio made at test time: speech from
+// espeak-ng, tones and music-like noise from sox, with pauses between.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <regex>
+#include <sstream>
+
+#include "scans/block_scan.hpp"
+#include "scan_test_support.hpp"
+#include "test_support/audio_gen.hpp"
+
+using namespace tovu;
+using namespace tovu::rec::scans;
+using namespace tovu::rec::scans::test_support;
+
+namespace {
+
+constexpr std::uint32_t kRate = 48000;
+
+// A recording of 185 s, stereo 48 kHz, written as session.raw:
+//   chord 0–38, pause 38–40.5, speech 40.5–80, pause 80–82,
+//   music-like noise 82–118, pause 118–120.5, sawtooth tone 120.5–158, silence 158–185.
+struct Recording {
+    test::TempHome home;
+    fs::path raw = home.path() / "session" / "session.raw";
+
+    Recording() {
+        auto f = [&](const char* name) { return test::shell_quoted(home.path() / name); };
+        const std::string n = "sox -n -r 48000 -c 1 ";
+        const std::string script =
+            n + f("chord.wav") + " synth 38 sine 220 sine 277.18 sine 329.63 remix 1v0.5,2v0.25,3v0.25 gain -6 && " +
+            n + f("p1.wav") + " trim 0 2.5 && espeak-ng -v de -w " + f("voice.wav") + " '" + test::kGermanAnnouncement +
+            test::kGermanAnnouncement + test::kGermanAnnouncement + test::kGermanAnnouncement + "' && sox " +
+            f("voice.wav") + " -r 48000 " + f("speech.wav") + " trim 0 39.5 && " + n + f("p2.wav") + " trim 0 2 && " +
+            n + f("noise.wav") + " synth 36 pinknoise tremolo 0.5 20 gain -20 && " + n + f("p3.wav") +
+            " trim 0 2.5 && " + n + f("tone.wav") + " synth 37.5 sawtooth 196 gain -12 && " + n + f("end.wav") +
+            " trim 0 27 && sox " + f("chord.wav") + " " + f("p1.wav") + " " + f("speech.wav") + " " + f("p2.wav") +
+            " " + f("noise.wav") + " " + f("p3.wav") + " " + f("tone.wav") + " " + f("end.wav") + " -c 2 -t f32 " +
+            test::shell_quoted(raw);
+        fs::create_directories(raw.parent_path());
+        ready = test::run_quietly(script);
+    }
+    bool ready = false;
+};
+
+std::vector<Marker> blocks_of(const MarkerPort& m) {
+    return of_type(*m.snapshot(), MarkerType::Block);
+}
+
+double seconds(const Marker& m) {
+    return static_cast<double>(m.position_samples) / kRate;
+}
+
+}  // namespace
+
+TEST(BlockScan, ProposesTheBoundariesOfARecordingOnce) {
+    Recording rec;
+    ASSERT_TRUE(rec.ready) << "sox/espeak-ng failed";
+    ASSERT_EQ(fs::file_size(rec.raw), 185u * kRate * 8);
+    MemoryMarkers markers;
+    test::EnvOverride no_csv("TOVU_BLOCK_CSV", std::nullopt);
+    const BlockScanResult r = scan_blocks(rec.raw, markers, kRate);
+    std::cout << "[blocks] " << r.text << "\n";
+    for (const Marker& m : blocks_of(markers)) std::cout << "  " << seconds(m) << " s  " << *m.label << "\n";
+    EXPECT_FALSE(fs::exists(rec.raw.parent_path() / "blocks.csv"));
+
+    // One boundary in each pause, the last one ending the last title. A
+    // boundary elsewhere may only be a proposal marked as uncertain.
+    const auto found = blocks_of(markers);
+    const struct {
+        double from, to;
+        const char* label;  // a regular expression
+    } expected[] = {
+        {38.0, 40.5, R"(Block \d · -\d+\.\d LUFS · Sprache)"},
+        {80.0, 82.0, R"(Block \d · -\d+\.\d LUFS · (Musik|Lied))"},
+        {118.0, 120.5, R"(Block \d · -\d+\.\d LUFS · (Musik|Lied))"},
+        {157.9, 158.5, R"(Stille)"},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.label);
+        std::vector<Marker> in_pause;
+        for (const Marker& m : found)
+            if (seconds(m) >= e.from && seconds(m) <= e.to) in_pause.push_back(m);
+        ASSERT_EQ(in_pause.size(), 1u);
+        EXPECT_TRUE(std::regex_match(*in_pause[0].label, std::regex(e.label))) << *in_pause[0].label;
+        EXPECT_FALSE(in_pause[0].end_position_samples);
+    }
+    for (const Marker& m : found) {
+        const bool in_a_pause = std::any_of(std::begin(expected), std::end(expected),
+                                            [&](const auto& e) { return seconds(m) >= e.from && seconds(m) <= e.to; });
+        if (!in_a_pause) {
+            EXPECT_TRUE(m.label->ends_with(" · ?")) << seconds(m) << " s: " << *m.label;
+        }
+    }
+    // Blocks are numbered in order from 2 (block 1 starts the recording).
+    for (std::size_t i = 0; i + 1 < found.size(); ++i)
+        EXPECT_EQ(found[i].label->substr(0, 8), "Block " + std::to_string(i + 2) + " ");
+    EXPECT_EQ(r.text, std::to_string(found.size()) + " Blöcke, " + std::to_string(found.size()) + " Marker neu");
+
+    // A second run finds the same boundaries and adds nothing.
+    const BlockScanResult again = scan_blocks(rec.raw, markers, kRate);
+    EXPECT_EQ(again.text, std::to_string(found.size()) + " Blöcke, keine neuen Marker");
+    EXPECT_EQ(blocks_of(markers).size(), found.size());
+}
+
+TEST(BlockScan, WritesTheFeatureTableWhenAsked) {
+    Recording rec;
+    ASSERT_TRUE(rec.ready);
+    MemoryMarkers markers;
+    test::EnvOverride csv("TOVU_BLOCK_CSV", "");  // present, even empty
+    test::LogCapture logs;
+    scan_blocks(rec.raw, markers, kRate);
+    const fs::path path = rec.raw.parent_path() / "blocks.csv";
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_rec_main::block_scan", "[blocks] Merkmals-CSV geschrieben: "));
+
+    std::istringstream in(test::read_file(path));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "block;start_s;lufs;pause_ratio;mod4hz;zcr_sd;flux;tonality;vibrato_cents;klasse");
+    const std::regex row(R"((\d+);(\d+\.\d);(-?\d+\.\d);(\d\.\d{3});(\d\.\d{3});(\d\.\d{4});(\d+\.\d{4});)"
+                         R"((\d\.\d{3});(\d+\.\d);(Stille|Sprache|Lied|Musik))");
+    std::vector<std::smatch> rows;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) lines.push_back(line);
+    // 185 s give V = 1847 loudness values: 9 whole blocks of 200 and one of 47.
+    ASSERT_EQ(lines.size(), 10u);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[k], m, row)) << lines[k];
+        EXPECT_EQ(std::stoul(m[1]), k);
+        EXPECT_EQ(m[2].str(), std::to_string(k * 20) + ".0");
+    }
+    // Block 2 (40–60 s) is speech; the last (180–184.7 s) silence.
+    EXPECT_TRUE(lines[2].ends_with(";Sprache")) << lines[2];
+    EXPECT_TRUE(lines[9].starts_with("9;180.0;-70.0;")) << lines[9];
+    EXPECT_TRUE(lines[9].ends_with(";Stille")) << lines[9];
+}
+
+TEST(BlockScan, TooShortOrMissingRecordings) {
+    test::TempHome home;
+    MemoryMarkers markers;
+    EXPECT_EQ(scan_blocks(home.path() / "missing.raw", markers, kRate).text, "Aufnahme zu kurz");
+    const fs::path raw = home.path() / "session.raw";
+    write_raw(raw, make_audio({{true, kRate * 3 / 10}}, 2, kRate));  // 0.3 s: three 100 ms blocks
+    EXPECT_EQ(scan_blocks(raw, markers, kRate).text, "Aufnahme zu kurz");
+
+    auto status = std::make_shared<RecordingStatus>();
+    test::LogCapture logs;
+    run_block_scan({raw, std::make_shared<MemoryMarkers>(), status, kRate});
+    EXPECT_EQ(status->events(), (std::vector<std::string>{"blocks: Aufnahme zu kurz"}));
+    EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_rec_main::block_scan",
+                              "Blockerstellung abgeschlossen: Aufnahme zu kurz"));
+}
+
+TEST(BlockScan, FeatureTableOfSilenceAndExactBlocks) {
+    // Silence only: every block has -70.0 LUFS and the class "Stille"; with V
+    // an exact multiple of the block length there is no extra row.
+    test::TempHome home;
+    BlockAnalysis a(8000);
+    a.push(std::vector<float>(8000 * 20 + 2400, 0.0f));  // 203 blocks of 100 ms: V = 200
+    a.update_series();
+    ASSERT_EQ(a.loudness().size(), 200u);
+    const std::string table = block_feature_table(a, 100);
+    EXPECT_EQ(table,
+              "block;start_s;lufs;pause_ratio;mod4hz;zcr_sd;flux;tonality;vibrato_cents;klasse\n"
+              "0;0.0;-70.0;0.000;0.000;0.0000;0.0000;0.000;0.0;Stille\n"
+              "1;10.0;-70.0;0.000;0.000;0.0000;0.0000;0.000;0.0;Stille\n");
+}
+
+TEST(BlockMarkers, KeepHalfASecondFromOtherMarkers) {
+    auto marker = [](MarkerType t, std::uint64_t pos) {
+        Marker m;
+        m.id = next_marker_id.fetch_add(1);
+        m.marker_type = t;
+        m.position_samples = pos;
+        return m;
+    };
+    const std::uint64_t half = kRate / 2;
+    MemoryMarkers markers({marker(MarkerType::Start, 100 * kRate), marker(MarkerType::Silence, 200 * kRate)});
+    const std::vector<BlockBoundary> boundaries = {
+        {"near start", 100 * kRate + half - 1},  // closer than half a second: skipped
+        {"at half a second", 100 * kRate + half},  // exactly half a second: kept
+        {"on the silence", 200 * kRate},       // a Silence marker does not count
+        {"next to the one before", 200 * kRate + 100},  // added just before in the same call: skipped
+    };
+    EXPECT_EQ(add_block_markers(markers, boundaries, kRate), 2u);
+    const auto added = blocks_of(markers);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].label, "at half a second");
+    EXPECT_EQ(added[1].label, "on the silence");
+    EXPECT_EQ(add_block_markers(markers, {}, kRate), 0u);
+    EXPECT_EQ(markers.saves(), 1);
+}

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "scan_test_support.hpp"
+#include "scans/boundary_conversion.hpp"
+#include "tovu/settings/verazed.hpp"
+
+using namespace tovu;
+using namespace tovu::rec::scans;
+using namespace tovu::rec::scans::test_support;
+
+namespace {
+
+constexpr std::uint32_t kRate = 8000;
+constexpr std::uint64_t kSec = kRate;
+
+Marker marker(MarkerType t, double seconds, std::optional<std::string> label = {}) {
+    Marker m;
+    m.id = next_marker_id.fetch_add(1);
+    m.marker_type = t;
+    m.position_samples = static_cast<std::uint64_t>(seconds * kRate);
+    m.label = std::move(label);
+    return m;
+}
+
+struct Titles final : TitleHooks {
+    std::vector<std::string> calls;
+    void add_title_for_start_marker(std::uint64_t, std::uint64_t position) override {
+        calls.push_back("start at " + std::to_string(position));
+    }
+    void sync_titles_with_markers(std::optional<std::pair<std::uint64_t, std::uint64_t>> end) override {
+        calls.push_back(end ? "sync, end at " + std::to_string(end->second) : "sync");
+    }
+};
+
+// Plans the conversion of a marker at `at` seconds in `audio` with a pad.
+std::optional<BoundaryConversion> plan(const std::vector<Stretch>& audio, double at, double pad_s) {
+    test::TempDir dir;
+    const fs::path raw = dir.path() / "session.raw";
+    const auto samples = make_audio(audio, 1, kRate);
+    write_raw(raw, samples);
+    return plan_boundary_conversion(marker(MarkerType::Block, at), raw, 1, kRate, samples.size(),
+                                    static_cast<std::uint64_t>(pad_s * kRate));
+}
+
+}  // namespace
+
+TEST(BoundaryConversion, PlansFollowThePauseAroundTheMarker) {
+    const double tol = 0.05 * kRate;  // the 20 ms envelope places edges to a frame or two
+    const auto near = [&](std::uint64_t got, double seconds) { return std::abs(double(got) - seconds * kRate) <= tol; };
+
+    // A long pause (10–15 s): End one pad after its start, Start one pad before its end.
+    auto p = plan({{true, 10 * kSec}, {false, 5 * kSec}, {true, 15 * kSec}}, 12.0, 1.0);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->add_end && p->add_start);
+    EXPECT_TRUE(near(p->end_position, 11.0)) << p->end_position;
+    EXPECT_TRUE(near(p->start_position, 14.0)) << p->start_position;
+
+    // Without a pad the markers sit on the pause's edges.
+    p = plan({{true, 10 * kSec}, {false, 5 * kSec}, {true, 15 * kSec}}, 12.0, 0.0);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(near(p->end_position, 10.0)) << p->end_position;
+    EXPECT_TRUE(near(p->start_position, 15.0)) << p->start_position;
+
+    // A pause shorter than two pads: both meet in its middle.
+    p = plan({{true, 10 * kSec}, {false, 3 * kSec / 2}, {true, 15 * kSec}}, 10.7, 1.0);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->end_position, p->start_position);
+    EXPECT_TRUE(near(p->end_position, 10.75)) << p->end_position;
+
+    // A pause running to the end of the file: only an End marker, not past the end.
+    p = plan({{true, 20 * kSec}, {false, 3 * kSec}}, 22.0, 5.0);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->add_end);
+    EXPECT_FALSE(p->add_start);
+    EXPECT_EQ(p->end_position, 23 * kSec);
+
+    // A pause from the start of the file: only a Start marker.
+    p = plan({{false, 3 * kSec}, {true, 20 * kSec}}, 1.0, 1.0);
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->add_end);
+    EXPECT_TRUE(p->add_start);
+    EXPECT_TRUE(near(p->start_position, 2.0)) << p->start_position;
+
+    // No pause at the marker: both at its position.
+    p = plan({{true, 30 * kSec}}, 12.0, 1.0);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->end_position, 12 * kSec);
+    EXPECT_EQ(p->start_position, 12 * kSec);
+}
+
+TEST(BoundaryConversion, ReplacesTheChosenMarkersWithOneUndoStep) {
+    test::TempHome home;
+    config::VerazedConfig c = config::default_verazed_config();
+    c.active_channels = {0};
+    ASSERT_TRUE(config::save_verazed_config(c));
+    const fs::path raw = home.path() / "session.raw";
+    write_raw(raw, make_audio({{true, 10 * kSec}, {false, 5 * kSec}, {true, 15 * kSec}, {false, 20 * kSec}}, 1, kRate));
+
+    const Marker block = marker(MarkerType::Block, 12.0, "Block 2 · -18.0 LUFS · Sprache");
+    const Marker custom = marker(MarkerType::Custom, 12.5);
+    // In digital silence no pause can be told apart: both markers at its place.
+    const Marker quiet = marker(MarkerType::Undetermined, 40.0);
+    MemoryMarkers markers({block, custom, quiet});
+    Titles titles;
+    RecordingStatus status;
+
+    EXPECT_EQ(convert_block_boundaries({custom.id, 999999}, raw, markers, kRate, titles, status), 0u);
+    EXPECT_EQ(status.events(), (std::vector<std::string>{"status: Keine umbaubare Blockgrenze gewählt"}));
+    EXPECT_TRUE(markers.undo_steps().empty());
+
+    EXPECT_EQ(convert_block_boundaries(boundary_marker_ids(*markers.snapshot()), raw, markers, kRate, titles, status),
+              2u);
+    const auto after = *markers.snapshot();
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[0].marker_type, MarkerType::End);
+    EXPECT_EQ(after[1].id, custom.id);
+    EXPECT_EQ(after[2].marker_type, MarkerType::Start);
+    EXPECT_EQ(after[2].label, block.label);
+    EXPECT_EQ(after[3].marker_type, MarkerType::End);
+    EXPECT_EQ(after[3].position_samples, 40 * kSec);
+    EXPECT_EQ(after[4].marker_type, MarkerType::Start);
+    EXPECT_EQ(after[4].position_samples, 40 * kSec);
+    EXPECT_EQ(markers.undo_steps().size(), 1u);
+    EXPECT_EQ(titles.calls, (std::vector<std::string>{"start at " + std::to_string(after[2].position_samples),
+                                                      "start at " + std::to_string(40 * kSec),
+                                                      "sync, end at " + std::to_string(40 * kSec)}));
+    EXPECT_EQ(status.events(), (std::vector<std::string>{"status: Keine umbaubare Blockgrenze gewählt", "deselect",
+                                                         "status: 2 Grenze(n) in Titelgrenzen umgewandelt",
+                                                         "refresh titles"}));
+}
+
+TEST(BoundaryConversion, ExcerptReadsTheFirstChannelOfWholeFrames) {
+    test::TempDir dir;
+    const fs::path raw = dir.path() / "x.raw";
+    write_raw(raw, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});  // five stereo frames
+    EXPECT_EQ(read_mono_excerpt(raw, 2, 1, 3), (std::vector<float>{3, 5, 7}));
+    EXPECT_EQ(read_mono_excerpt(raw, 2, 3, 10), (std::vector<float>{7, 9}));
+    EXPECT_EQ(read_mono_excerpt(raw, 3, 0, 10), (std::vector<float>{1, 4, 7}));
+    EXPECT_TRUE(read_mono_excerpt(dir.path() / "none.raw", 2, 0, 10).empty());
+}

@@ -1,0 +1,172 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "programme_audio.hpp"
+#include "scan_test_support.hpp"
+#include "scans/block_scan.hpp"
+
+using namespace tovu;
+using namespace tovu::rec::scans;
+using namespace tovu::rec::scans::test_support;
+
+namespace {
+
+constexpr std::uint32_t kRate = 8000;
+
+// A loud tone and then a much softer noise, `total_s` seconds in all.
+std::vector<float> two_parts(std::uint64_t first_s, std::uint64_t total_s) {
+    std::vector<float> a = make_audio({{true, first_s * kRate}}, 1, kRate);
+    std::uint64_t seed = 7;
+    while (a.size() < total_s * kRate) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        a.push_back(0.02f * (static_cast<float>(seed >> 40) / 8388608.0f - 1.0f));
+    }
+    return a;
+}
+
+config::VerazedConfig one_channel() {
+    config::VerazedConfig c = config::default_verazed_config();
+    c.active_channels = {0};
+    return c;
+}
+
+}  // namespace
+
+TEST(LiveBlockScan, HoldsBackBoundariesNearTheEndOfWhatWasRead) {
+    test::TempDir dir;
+    const fs::path raw = dir.path() / "session.raw";
+    const auto audio = two_parts(40, 130);
+    MemoryMarkers markers;
+    LiveBlockScanner scanner(raw, kRate, 1);
+
+    // 25 s: fewer loudness values than one block and one search window.
+    write_raw(raw, std::vector<float>(audio.begin(), audio.begin() + 25 * kRate));
+    LivePassResult r = scanner.pass(markers, one_channel());
+    EXPECT_TRUE(r.analysed);
+    EXPECT_TRUE(r.boundaries.empty());
+
+    // 60 s: the change at 40 s still lies within the last 30 s.
+    append_raw(raw, std::vector<float>(audio.begin() + 25 * kRate, audio.begin() + 60 * kRate));
+    r = scanner.pass(markers, one_channel());
+    EXPECT_TRUE(r.boundaries.empty());
+    EXPECT_EQ(scanner.frames_consumed(), 60u * kRate);
+
+    // Nothing new: nothing read.
+    r = scanner.pass(markers, one_channel());
+    EXPECT_FALSE(r.analysed);
+
+    // 120 s: now it is proposed, with one undo step holding the markers before.
+    append_raw(raw, std::vector<float>(audio.begin() + 60 * kRate, audio.begin() + 120 * kRate));
+    r = scanner.pass(markers, one_channel());
+    ASSERT_EQ(r.added, 1u);
+    const auto blocks = of_type(*markers.snapshot(), MarkerType::Block);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(blocks[0].position_samples) / kRate, 40.0, 0.6);
+    EXPECT_EQ(markers.undo_steps(), (std::vector<std::vector<Marker>>{{}}));
+
+    // The same boundary again next time: no marker, no undo step.
+    append_raw(raw, std::vector<float>(audio.begin() + 120 * kRate, audio.end()));
+    r = scanner.pass(markers, one_channel());
+    EXPECT_EQ(r.added, 0u);
+    EXPECT_EQ(markers.undo_steps().size(), 1u);
+}
+
+TEST(LiveBlockScan, ATruncatedFileStartsTheAnalysisAgainAndPartialFramesWait) {
+    test::TempDir dir;
+    const fs::path raw = dir.path() / "session.raw";
+    MemoryMarkers markers;
+    LiveBlockScanner scanner(raw, kRate, 2);
+    std::vector<float> stereo(2 * 3 * kRate, 0.1f);
+    std::string bytes(reinterpret_cast<const char*>(stereo.data()), stereo.size() * 4);
+    test::write_file(raw, bytes + "\x01\x02\x03");  // a torn frame at the end
+    scanner.pass(markers, config::default_verazed_config());
+    EXPECT_EQ(scanner.frames_consumed(), 3u * kRate);
+    EXPECT_EQ(scanner.bytes_consumed(), bytes.size() + 3);
+    test::write_file(raw, bytes + std::string(8, '\0'));  // the frame completes
+    scanner.pass(markers, config::default_verazed_config());
+    EXPECT_EQ(scanner.frames_consumed(), 3u * kRate + 1);
+
+    test::write_file(raw, bytes.substr(0, 8 * kRate));  // replaced by a shorter file
+    scanner.pass(markers, config::default_verazed_config());
+    EXPECT_EQ(scanner.frames_consumed(), static_cast<std::uint64_t>(kRate));
+    EXPECT_EQ(scanner.bytes_consumed(), 8u * kRate);
+}
+
+TEST(LiveBlockScan, ThreadWaitsForTheSwitchAndCountsItsProposals) {
+    test::TempHome home;
+    ASSERT_TRUE(config::save_verazed_config(one_channel()));
+    const fs::path raw = home.path() / "session.raw";
+    write_raw(raw, two_parts(40, 120));
+    auto markers = std::make_shared<MemoryMarkers>();
+    auto status = std::make_shared<RecordingStatus>();
+    auto live = std::make_shared<std::atomic<bool>>(false);
+    auto running = std::make_shared<std::atomic<bool>>(true);
+    std::thread t(run_live_block_scan,
+                  LiveBlockScanContext{raw, markers, status, live, running, kRate, std::chrono::milliseconds(20)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(markers->snapshot()->empty());  // switched off: nothing proposed
+
+    live->store(true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (status->events().empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    running->store(false);
+    t.join();
+    EXPECT_EQ(status->events(), (std::vector<std::string>{"status: Live: 1 Marker vorgeschlagen"}));
+
+    // A thread whose window no longer takes tasks ends by itself.
+    status->accepting = false;
+    running->store(true);
+    run_live_block_scan({raw, markers, status, live, running, kRate, std::chrono::milliseconds(1)});
+}
+
+// Each pass of the live scan computes only what the new audio adds; its
+// proposals must be exactly those of recomputing everything every pass.
+TEST(LiveBlockScan, IncrementalPassesEqualFullRecomputationOverAnHour) {
+    test::TempDir dir;
+    const fs::path raw = dir.path() / "session.raw";
+    const std::uint32_t rate = 16000;
+    ProgrammeAudio programme(rate, 42);
+    MemoryMarkers inc_markers, full_markers;
+    LiveBlockScanner incremental(raw, rate, 1, true);
+    LiveBlockScanner full(raw, rate, 1, false);
+    const config::VerazedConfig config = one_channel();
+
+    const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::vector<float> piece(10 * rate);
+    std::chrono::duration<double> inc_time{}, full_time{};
+    std::size_t proposals = 0;
+    for (int pass = 0; pass < 360; ++pass) {
+        programme.fill(piece);
+        ASSERT_EQ(::write(fd, piece.data(), piece.size() * 4), static_cast<ssize_t>(piece.size() * 4));
+        const auto t0 = std::chrono::steady_clock::now();
+        const LivePassResult a = incremental.pass(inc_markers, config);
+        const auto t1 = std::chrono::steady_clock::now();
+        const LivePassResult b = full.pass(full_markers, config);
+        const auto t2 = std::chrono::steady_clock::now();
+        inc_time += t1 - t0;
+        full_time += t2 - t1;
+        ASSERT_EQ(a.boundaries, b.boundaries) << "pass " << pass;
+        ASSERT_EQ(a.added, b.added) << "pass " << pass;
+        proposals += a.boundaries.size();
+    }
+    ::close(fd);
+    auto strip = [](const std::vector<Marker>& list) {
+        std::vector<std::tuple<std::uint64_t, std::string, MarkerType>> out;
+        for (const Marker& m : list) out.emplace_back(m.position_samples, m.label.value_or(""), m.marker_type);
+        return out;
+    };
+    const auto inc_final = *inc_markers.snapshot();
+    EXPECT_EQ(strip(inc_final), strip(*full_markers.snapshot()));
+    EXPECT_GE(inc_final.size(), 10u) << "the programme should give many boundaries";
+    EXPECT_GT(incremental.cache().vote_hits + incremental.cache().refine_hits, 0u);
+    std::cout << "[live blocks] 1 h in 360 passes: " << inc_final.size() << " Block markers, " << proposals
+              << " proposals; analysis time incremental " << inc_time.count() << " s, full recomputation "
+              << full_time.count() << " s\n";
+}

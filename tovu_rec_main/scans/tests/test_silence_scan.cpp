@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "scans/silence_scan.hpp"
+#include "scan_test_support.hpp"
+#include "tovu/core/json_io.hpp"
+
+using namespace tovu;
+using namespace tovu::rec::scans;
+using namespace tovu::rec::scans::test_support;
+
+namespace {
+
+constexpr std::uint32_t kRate = 8000;  // 80-frame windows
+constexpr std::uint64_t kSec = kRate;
+
+SilenceSettings settings(std::uint32_t channels) {
+    config::VerazedConfig c = config::default_verazed_config();  // -60 dB, 2 s, 0.1 s, 0.1 s
+    c.active_channels.assign(channels, 0);
+    return silence_settings_from(c, kRate);
+}
+
+std::vector<SilenceRegion> regions_of(const fs::path& raw, const SilenceSettings& s) {
+    std::vector<SilenceRegion> out;
+    EXPECT_TRUE(find_silences(raw, s, kRate, [&](const SilenceRegion& r) { out.push_back(r); }));
+    return out;
+}
+
+}  // namespace
+
+TEST(SilenceScan, SettingsComeFromTheCaptureSettings) {
+    const SilenceSettings s = settings(2);
+    EXPECT_FLOAT_EQ(s.threshold, 0.001f);
+    EXPECT_EQ(s.min_samples, 2 * kSec);
+    EXPECT_EQ(s.lead_in, 800u);
+    EXPECT_EQ(s.lead_out, 800u);
+    EXPECT_EQ(s.channels, 2u);
+
+    config::VerazedConfig c = config::default_verazed_config();
+    c.silence_min_duration_secs = 0.0f;
+    c.silence_before_start_secs = -1.0f;
+    c.active_channels.clear();
+    const SilenceSettings odd = silence_settings_from(c, kRate);
+    EXPECT_EQ(odd.min_samples, 1u);
+    EXPECT_EQ(odd.lead_in, 0u);
+    EXPECT_EQ(odd.channels, 1u);
+    EXPECT_EQ(silence_window_len(8000), 80u);
+    EXPECT_EQ(silence_window_len(150), 1u);
+}
+
+TEST(SilenceScan, RegionRuleOverARawFile) {
+    struct Case {
+        const char* name;
+        std::vector<Stretch> audio;
+        std::vector<SilenceRegion> expected;
+        std::optional<std::uint64_t> lead;  // lead-in and lead-out instead of 0.1 s
+    };
+    const std::uint64_t w = 80;
+    const Case cases[] = {
+        {"exactly the minimum", {{true, kSec}, {false, 2 * kSec}, {true, kSec}}, {{kSec + 800, 3 * kSec - 800}}, {}},
+        {"one window short", {{true, kSec}, {false, 2 * kSec - w}, {true, kSec}}, {}, {}},
+        {"leads eat the stretch", {{true, kSec}, {false, 2 * kSec}, {true, kSec}}, {}, kSec},
+        {"ends in silence", {{true, kSec}, {false, 3 * kSec}}, {}, {}},
+        {"begins with silence", {{false, 3 * kSec}, {true, kSec}}, {{800, 3 * kSec - 800}}, {}},
+        {"short loud tail ends it", {{true, kSec}, {false, 3 * kSec}, {true, 40}}, {{kSec + 800, 4 * kSec - 800}}, {}},
+        {"two regions, no leads", {{true, kSec}, {false, 5 * kSec}, {true, kSec}, {false, 2 * kSec}, {true, kSec}},
+         {{kSec, 6 * kSec}, {7 * kSec, 9 * kSec}}, 0},
+    };
+    test::TempDir dir;
+    for (std::uint32_t channels : {1u, 3u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", channels " + std::to_string(channels));
+            const fs::path raw = dir.path() / "session.raw";
+            write_raw(raw, make_audio(c.audio, channels, kRate));
+            SilenceSettings s = settings(channels);
+            if (c.lead) s.lead_in = s.lead_out = *c.lead;
+            EXPECT_EQ(regions_of(raw, s), c.expected);
+        }
+    }
+    EXPECT_FALSE(find_silences(dir.path() / "missing.raw", settings(1), kRate, [](const SilenceRegion&) {}));
+}
+
+TEST(SilenceScan, MarkersAreAddedOnceAndOtherTypesDoNotCount) {
+    test::TempDir dir;
+    const fs::path raw = dir.path() / "session.raw";
+    write_raw(raw, make_audio({{true, kSec}, {false, 12 * kSec}, {true, kSec}, {false, 3 * kSec}, {true, kSec}},
+                              2, kRate));
+    Marker start;
+    start.id = 999;
+    start.marker_type = MarkerType::Start;
+    start.position_samples = kSec + 800;  // where the first region starts
+    MemoryMarkers markers({start});
+
+    EXPECT_EQ(scan_raw_for_silence(raw, markers, kRate, settings(2)), 2u);
+    const auto silences = of_type(*markers.snapshot(), MarkerType::Silence);
+    ASSERT_EQ(silences.size(), 2u);
+    EXPECT_EQ(silences[0].position_samples, kSec + 800);
+    EXPECT_EQ(silences[0].end_position_samples, 13 * kSec - 800);
+    EXPECT_EQ(silences[0].label, "Stille (11s)");
+    EXPECT_EQ(silences[1].label, "Stille (2s)");
+    EXPECT_FALSE(silences[0].comment);
+    EXPECT_NE(silences[0].id, silences[1].id);
+
+    // A second run finds the same regions within half a second: nothing new.
+    EXPECT_EQ(scan_raw_for_silence(raw, markers, kRate, settings(2)), 0u);
+    EXPECT_EQ(markers.snapshot()->size(), 3u);
+}
+
+TEST(SilenceScan, LabelCountsWholeSecondsAtTheSessionRate) {
+    EXPECT_EQ(silence_label(0, 12 * 44100, 44100), "Stille (12s)");
+    EXPECT_EQ(silence_label(100, 100 + 12 * 96000 + 95999, 96000), "Stille (12s)");
+    EXPECT_EQ(silence_label(0, 5, 0), "Stille (5s)");
+}
+
+TEST(SilenceScan, ThreadPostsTheResultAndUsesTheSavedSettings) {
+    test::TempHome home;
+    config::VerazedConfig c = config::default_verazed_config();
+    c.active_channels = {0};
+    c.silence_before_start_secs = 0.0f;
+    c.silence_before_end_secs = 0.0f;
+    ASSERT_TRUE(config::save_verazed_config(c));
+    const fs::path raw = home.path() / "session.raw";
+    write_raw(raw, make_audio({{true, kSec}, {false, 4 * kSec}, {true, kSec}}, 1, kRate));
+
+    auto markers = std::make_shared<MemoryMarkers>();
+    auto status = std::make_shared<RecordingStatus>();
+    test::LogCapture logs;
+    run_silence_scan({raw, markers, status, kRate});
+    run_silence_scan({raw, markers, status, kRate});
+    EXPECT_EQ(status->events(), (std::vector<std::string>{"silence: 1 Regionen gefunden",
+                                                          "silence: Keine Stille gefunden"}));
+    EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_rec_main::silence_scan",
+                              "Offline-Stille-Erkennung abgeschlossen: 1 neue Regionen"));
+    ASSERT_EQ(markers->snapshot()->size(), 1u);
+    EXPECT_EQ(markers->snapshot()->front().position_samples, kSec);
+    EXPECT_EQ(markers->snapshot()->front().end_position_samples, 5 * kSec);
+}

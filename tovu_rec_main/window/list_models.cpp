@@ -1,0 +1,273 @@
+#include "window/list_models.hpp"
+
+#include <type_traits>
+
+namespace tovu::rec::window {
+
+namespace {
+
+template <class T>
+QVariant to_variant(const T& value) {
+    if constexpr (std::is_same_v<T, std::int64_t>) {
+        // QML numbers are doubles: exact for every sample position below 2^53.
+        return QVariant(static_cast<double>(value));
+    } else {
+        return QVariant::fromValue(value);
+    }
+}
+
+QByteArray role(const char* name) { return QByteArray(name); }
+
+}  // namespace
+
+// ---- counted models -----------------------------------------------------------
+
+void CountedListModel::set_count(int count) {
+    if (count == count_) return;
+    const int before = rows();
+    const int after = std::max(count, 0);
+    if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        count_ = count;
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows(QModelIndex(), after, before - 1);
+        count_ = count;
+        endRemoveRows();
+    } else {
+        count_ = count;
+    }
+    if (after != before) emit rows_changed();
+}
+
+int CountedListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows();
+}
+
+template <class T>
+void CountedListModel::replace_column(QList<T>& column, QList<T> value, int role) {
+    if constexpr (!std::is_same_v<T, QImage>) {
+        if (column == value) return;
+    }
+    const qsizetype touched = std::min<qsizetype>(std::max(column.size(), value.size()), rows());
+    column = std::move(value);
+    if (touched > 0) emit dataChanged(index(0), index(static_cast<int>(touched) - 1), {role});
+}
+
+template void CountedListModel::replace_column<double>(QList<double>&, QList<double>, int);
+template void CountedListModel::replace_column<int>(QList<int>&, QList<int>, int);
+template void CountedListModel::replace_column<QColor>(QList<QColor>&, QList<QColor>, int);
+template void CountedListModel::replace_column<QString>(QList<QString>&, QList<QString>, int);
+template void CountedListModel::replace_column<QImage>(QList<QImage>&, QList<QImage>, int);
+
+
+template <class T>
+QVariant CountedListModel::cell(const QList<T>& column, int row) {
+    if (row >= 0 && row < column.size()) return to_variant(column[row]);
+    if constexpr (std::is_same_v<T, QColor>) {
+        return QVariant::fromValue(QColor(Qt::transparent));
+    } else {
+        return to_variant(T{});
+    }
+}
+
+// ---- tiles --------------------------------------------------------------------
+
+void TileListModel::replace(int count, QList<QImage> images, QList<double> x, QList<double> width) {
+    set_count(count);
+    set_images(std::move(images));
+    set_x(std::move(x));
+    set_width(std::move(width));
+}
+
+QVariant TileListModel::data(const QModelIndex& index, int role) const {
+    const int row = index.row();
+    switch (role) {
+        case ImageRole: return cell(images_, row);
+        case XRole: return cell(x_, row);
+        case WidthRole: return cell(width_, row);
+        default: return {};
+    }
+}
+
+QHash<int, QByteArray> TileListModel::roleNames() const {
+    return {{ImageRole, role("image")}, {XRole, role("tile_x")}, {WidthRole, role("tile_width")}};
+}
+
+// ---- marker lines -------------------------------------------------------------
+
+QVariant MarkLineListModel::data(const QModelIndex& index, int role) const {
+    const int row = index.row();
+    switch (role) {
+        case XRole: return cell(x_, row);
+        case ColorRole: return cell(colors_, row);
+        default: return {};
+    }
+}
+
+QHash<int, QByteArray> MarkLineListModel::roleNames() const {
+    return {{XRole, role("mark_x")}, {ColorRole, role("mark_color")}};
+}
+
+// ---- bands --------------------------------------------------------------------
+
+QVariant BandListModel::data(const QModelIndex& index, int role) const {
+    const int row = index.row();
+    switch (role) {
+        case XRole: return cell(x_, row);
+        case EndXRole: return cell(end_x_, row);
+        case ColorRole: return cell(colors_, row);
+        default: return {};
+    }
+}
+
+QHash<int, QByteArray> BandListModel::roleNames() const {
+    return {{XRole, role("band_x")}, {EndXRole, role("band_end_x")}, {ColorRole, role("band_color")}};
+}
+
+// ---- wave view C markers --------------------------------------------------------
+
+void WaveMarkerListModel::replace(int count, QList<double> x, QList<int> types, QList<int> ids,
+                                  QList<QColor> colors) {
+    set_count(count);
+    set_x(std::move(x));
+    set_types(std::move(types));
+    set_ids(std::move(ids));
+    set_colors(std::move(colors));
+}
+
+QVariant WaveMarkerListModel::data(const QModelIndex& index, int role) const {
+    const int row = index.row();
+    switch (role) {
+        case XRole: return cell(x_, row);
+        case TypeRole: return cell(types_, row);
+        case IdRole: return cell(ids_, row);
+        case ColorRole: return cell(colors_, row);
+        default: return {};
+    }
+}
+
+QHash<int, QByteArray> WaveMarkerListModel::roleNames() const {
+    return {{XRole, role("marker_x")},
+            {TypeRole, role("marker_type")},
+            {IdRole, role("marker_id")},
+            {ColorRole, role("marker_color")}};
+}
+
+// ---- marker rows ----------------------------------------------------------------
+
+void MarkerListModel::replace(int count, QList<int> ids, QList<int> types, QStringList labels, QStringList times,
+                              QStringList type_names) {
+    set_count(count);
+    set_ids(std::move(ids));
+    set_types(std::move(types));
+    set_labels(std::move(labels));
+    set_times(std::move(times));
+    set_type_names(std::move(type_names));
+}
+
+QVariant MarkerListModel::data(const QModelIndex& index, int role) const {
+    const int row = index.row();
+    switch (role) {
+        case IdRole: return cell(ids_, row);
+        case TypeRole: return cell(types_, row);
+        case LabelRole: return cell(labels_, row);
+        case TimeRole: return cell(times_, row);
+        case TypeNameRole: return cell(type_names_, row);
+        default: return {};
+    }
+}
+
+QHash<int, QByteArray> MarkerListModel::roleNames() const {
+    return {{IdRole, role("marker_id")},
+            {TypeRole, role("marker_type")},
+            {LabelRole, role("marker_label")},
+            {TimeRole, role("marker_time")},
+            {TypeNameRole, role("marker_type_name")}};
+}
+
+// ---- row models -------------------------------------------------------------------
+
+#define TOVU_ADD_ROLE(Type, name) names.insert(next++, QByteArrayLiteral(#name));
+#define TOVU_GET_FIELD(Type, name) \
+    if (role == next++) return to_variant(row.name);
+
+#define TOVU_ROW_TRAITS(RowType, FIELDS)                                   \
+    template <>                                                            \
+    struct RowTraits<RowType> {                                            \
+        static QHash<int, QByteArray> role_names() {                       \
+            QHash<int, QByteArray> names;                                  \
+            int next = Qt::UserRole + 1;                                   \
+            FIELDS(TOVU_ADD_ROLE)                                          \
+            return names;                                                  \
+        }                                                                  \
+        static QVariant field(const RowType& row, int role) {              \
+            int next = Qt::UserRole + 1;                                   \
+            FIELDS(TOVU_GET_FIELD)                                         \
+            return {};                                                     \
+        }                                                                  \
+    };
+
+TOVU_ROW_TRAITS(TitleRowData, TOVU_TITLE_ROW_FIELDS)
+TOVU_ROW_TRAITS(TitleEditorPartData, TOVU_EDITOR_PART_FIELDS)
+TOVU_ROW_TRAITS(DaytimeSegmentRowData, TOVU_DAYTIME_SEGMENT_FIELDS)
+TOVU_ROW_TRAITS(TitlePartRowData, TOVU_TITLE_PART_FIELDS)
+
+template <>
+struct RowTraits<QString> {
+    static QHash<int, QByteArray> role_names() { return {{Qt::UserRole + 1, QByteArrayLiteral("name")}}; }
+    static QVariant field(const QString& row, int role) {
+        return role == Qt::UserRole + 1 || role == Qt::DisplayRole ? QVariant(row) : QVariant();
+    }
+};
+
+template <class Row>
+QVariant RowListModel<Row>::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size()) return {};
+    return RowTraits<Row>::field(rows_[index.row()], role);
+}
+
+template <class Row>
+QHash<int, QByteArray> RowListModel<Row>::roleNames() const {
+    return RowTraits<Row>::role_names();
+}
+
+template <class Row>
+void RowListModel<Row>::set_rows_list(QList<Row> rows) {
+    if (rows == rows_) return;
+    const qsizetype before = rows_.size();
+    const qsizetype after = rows.size();
+    const qsizetype common = std::min(before, after);
+    // The rows both lists have: only those whose record differs change.
+    qsizetype first_changed = -1;
+    qsizetype last_changed = -1;
+    for (qsizetype i = 0; i < common; ++i) {
+        if (!(rows_[i] == rows[i])) {
+            if (first_changed < 0) first_changed = i;
+            last_changed = i;
+        }
+    }
+    if (after < before) {
+        beginRemoveRows(QModelIndex(), static_cast<int>(after), static_cast<int>(before) - 1);
+        rows_ = std::move(rows);
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows(QModelIndex(), static_cast<int>(before), static_cast<int>(after) - 1);
+        rows_ = std::move(rows);
+        endInsertRows();
+    } else {
+        rows_ = std::move(rows);
+    }
+    if (first_changed >= 0) {
+        emit dataChanged(index(static_cast<int>(first_changed)), index(static_cast<int>(last_changed)));
+    }
+    if (after != before) emit rows_changed();
+}
+
+template class RowListModel<TitleRowData>;
+template class RowListModel<TitleEditorPartData>;
+template class RowListModel<DaytimeSegmentRowData>;
+template class RowListModel<TitlePartRowData>;
+template class RowListModel<QString>;
+
+}  // namespace tovu::rec::window

@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TovuRecMain
+
+// Row of the analysis tools: daytime choice, position, undo, silence and block
+// detection with their status lines and the live block-scan switch.
+RowLayout {
+    id: bar
+    objectName: "analysis_bar"
+    required property CaptureModel capture
+    required property MarkerModel markers
+    required property DaytimeModel daytime
+    spacing: 6
+
+    PlainText {
+        objectName: "daytime_label"
+        text: "Tageszeit:"
+    }
+    ComboBox {
+        id: daytimeCombo
+        objectName: "daytime_combo"
+        model: bar.daytime.daytime_names_model
+        enabled: !bar.capture.recording
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.minimumWidth: 160
+        Accessible.role: Accessible.ComboBox
+        Binding on currentIndex { value: bar.daytime.selected_daytime_index }
+        onActivated: (index) => {
+            bar.daytime.selected_daytime_index = index
+            bar.daytime.setDaytimeOverride(textAt(index))
+        }
+    }
+    PlainText {
+        objectName: "duration_label"
+        text: "Dauer:"
+        font.weight: 600
+    }
+    PlainText {
+        objectName: "position_text_display"
+        text: bar.capture.position_text
+    }
+    PushButton {
+        objectName: "undo_button"
+        text: "Rückgängig"
+        iconName: "undo"
+        onClicked: bar.markers.undoMarkerAction()
+    }
+    PushButton {
+        objectName: "detect_silence_button"
+        text: "Stille erkennen"
+        iconName: "silence"
+        enabled: !bar.capture.silence_scan_busy
+        onClicked: bar.capture.detectSilence()
+    }
+    PlainText {
+        objectName: "silence_status_display"
+        text: bar.capture.silence_scan_status_text
+        font.pixelSize: Theme.smallFontSize
+        color: bar.capture.silence_scan_busy ? Theme.busy : Theme.idle
+        elide: Text.ElideRight
+        clip: true
+        Layout.fillWidth: true
+        Layout.maximumWidth: implicitWidth
+    }
+    PushButton {
+        objectName: "detect_blocks_button"
+        text: "Blöcke erkennen"
+        iconName: "blocks"
+        enabled: !bar.capture.block_scan_busy && !bar.capture.silence_scan_busy
+        onClicked: bar.capture.detectBlocks()
+    }
+    CheckBox {
+        id: liveCheck
+        objectName: "live_block_check"
+        text: "Live"
+        Accessible.name: text
+        Layout.fillHeight: true
+        Binding on checked { value: bar.capture.live_block_scan_enabled }
+        onToggled: {
+            bar.capture.live_block_scan_enabled = checked
+            bar.capture.setLiveBlockScan(checked)
+        }
+    }
+    PlainText {
+        objectName: "marker_status_display"
+        text: bar.markers.marker_status_text
+        font.pixelSize: Theme.smallFontSize
+        color: bar.capture.block_scan_busy ? Theme.busy : Theme.idle
+        elide: Text.ElideRight
+        clip: true
+        Layout.fillWidth: true
+        Layout.maximumWidth: implicitWidth
+    }
+}

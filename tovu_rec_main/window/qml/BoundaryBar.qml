@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Layouts
+import TovuRecMain
+
+// Row of the block-boundary review: step, listen, snap and convert, and the key hint.
+RowLayout {
+    id: bar
+    objectName: "boundary_bar"
+    required property MarkerModel markers
+    spacing: 6
+
+    PlainText {
+        objectName: "boundary_label"
+        text: "Grenzen prüfen:"
+    }
+    PushButton {
+        objectName: "boundary_prev_button"
+        text: "◀"
+        onClicked: bar.markers.stepBlockBoundary(false)
+    }
+    PushButton {
+        objectName: "boundary_next_button"
+        text: "▶"
+        onClicked: bar.markers.stepBlockBoundary(true)
+    }
+    PushButton {
+        objectName: "boundary_listen_button"
+        text: "Anhören"
+        iconName: "speaker"
+        enabled: bar.markers.marker_selected
+        onClicked: bar.markers.jumpToSelectedMarker()
+    }
+    PushButton {
+        objectName: "snap_to_pause_button"
+        text: "An Pause ausrichten"
+        enabled: bar.markers.marker_selected
+        onClicked: bar.markers.snapMarkerToPause(bar.markers.selected_marker_id)
+    }
+    PushButton {
+        objectName: "to_title_boundary_button"
+        text: "→ Titelgrenze"
+        iconName: "marker_start"
+        enabled: bar.markers.marker_selected
+        onClicked: bar.markers.convertBlockBoundary(bar.markers.selected_marker_id)
+    }
+    PushButton {
+        objectName: "all_to_titles_button"
+        text: "Alle → Titel"
+        onClicked: bar.markers.convertBlockBoundaries()
+    }
+    PlainText {
+        objectName: "marker_key_hint"
+        text: "1–4 = Typ · Entf = löschen · „?“ = unsichere Grenze"
+        font.pixelSize: Theme.smallFontSize
+        color: Theme.secondary
+        elide: Text.ElideRight
+        clip: true
+        Layout.fillWidth: true
+    }
+}

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Layouts
+import TovuRecMain
+
+// The confirmation dialog: exists while confirm_visible is true, above
+// everything; cancel (also a click on the backdrop) and accept raise their callbacks.
+Item {
+    id: slot
+    objectName: "confirm_dialog"
+    required property ConfirmModel confirm
+    visible: confirm.confirm_visible
+    z: 1000
+
+    Item {
+        anchors.fill: parent
+
+        Rectangle {
+            objectName: "confirm_backdrop"
+            anchors.fill: parent
+            color: "#80000000"
+            MouseArea {
+                anchors.fill: parent
+                onClicked: slot.confirm.confirmCancel()
+            }
+        }
+        Rectangle {
+            objectName: "confirm_box"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 40, Math.max(360, content.implicitWidth + 40))
+            height: content.implicitHeight + 40
+            radius: 6
+            color: Theme.palette.window
+            border.width: 1
+            border.color: Theme.frameBorder
+            // Clicks on the box do not reach the backdrop.
+            MouseArea {
+                anchors.fill: parent
+            }
+            ColumnLayout {
+                id: content
+                anchors.fill: parent
+                anchors.margins: 20
+                spacing: 12
+                Text {
+                    objectName: "confirm_title"
+                    text: slot.confirm.confirm_title
+                    font.pixelSize: Theme.dialogTitleFontSize
+                    font.weight: 700
+                    color: Theme.text
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "confirm_text"
+                    text: slot.confirm.confirm_text
+                    color: Theme.text
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                RowLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    PushButton {
+                        objectName: "confirm_cancel_button"
+                        text: slot.confirm.confirm_cancel_text
+                        onClicked: slot.confirm.confirmCancel()
+                    }
+                    PushButton {
+                        objectName: "confirm_accept_button"
+                        text: slot.confirm.confirm_accept_text
+                        onClicked: slot.confirm.confirmAccept()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,9 @@
+import QtQuick
+
+// A framed, rounded box that clips what it holds (strips and lanes of the wave views).
+Rectangle {
+    radius: 4
+    border.width: 1
+    border.color: Theme.frameBorder
+    clip: true
+}

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Layouts
+import TovuRecMain
+
+// The left column: the rows of recording, marker, wave-view, playback and
+// session controls, 12 px from every edge, 8 px apart. Conditional rows take
+// no space while absent; wave view C takes the height the others leave.
+Item {
+    id: column
+    objectName: "main_column"
+
+    required property CaptureModel capture
+    required property MeterModel meters
+    required property ViewModel view
+    required property WaveAModel waveA
+    required property WaveBModel waveB
+    required property WaveCModel waveC
+    required property PlaybackModel playback
+    required property MarkerModel markers
+    required property DaytimeModel daytime
+    required property TitleModel titles
+
+    implicitWidth: rows.implicitWidth + 24
+    implicitHeight: rows.implicitHeight + 24
+    Layout.minimumWidth: rows.Layout.minimumWidth + 24
+    Layout.minimumHeight: rows.Layout.minimumHeight + 24
+
+    ColumnLayout {
+        id: rows
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        HealthBanner {
+            Layout.fillHeight: false
+            objectName: "health_banner"
+            visible: column.capture.health_text.length > 0
+            text: column.capture.health_text
+        }
+        MarkerTypeBar {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            markers: column.markers
+            capture: column.capture
+        }
+        AnalysisBar {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            capture: column.capture
+            markers: column.markers
+            daytime: column.daytime
+        }
+        BoundaryBar {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            markers: column.markers
+        }
+        MeterRow {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            meters: column.meters
+        }
+        WaveViewA {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            view: column.view
+            waveA: column.waveA
+            markers: column.markers
+        }
+        MarkerNavBar {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            markers: column.markers
+            view: column.view
+        }
+        MarkerActionPanel {
+            Layout.fillHeight: false
+            objectName: "marker_action_panel"
+            visible: column.markers.marker_panel_shown
+            marker_id: column.markers.undetermined_marker_id
+            time_text: column.markers.undetermined_marker_time_text
+            Binding on move_by_click { value: column.markers.marker_move_by_click }
+            onMove_by_click_toggled: (checked) => { column.markers.marker_move_by_click = checked }
+            onSelect_marker: (id) => column.markers.selectMarker(id)
+            onDelete_marker: (id) => column.markers.deleteMarker(id)
+            onChange_marker_type: (id, type) => column.markers.changeMarkerType(id, type)
+        }
+        WaveViewC {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 140
+            view: column.view
+            waveC: column.waveC
+            playback: column.playback
+            markers: column.markers
+            titles: column.titles
+        }
+        PlaybackBar {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            playback: column.playback
+            view: column.view
+            capture: column.capture
+        }
+        WaveViewB {
+            Layout.fillHeight: false
+            objectName: "wave_view_b"
+            visible: column.view.wave_view_b_shown
+            channel_count: column.view.wave_channel_count
+            ruler_image: column.waveB.wave_b_extra
+            viewport_x: column.waveB.wave_b_window_x
+            viewport_width: column.waveB.wave_b_window_width
+            lane0_tiles: column.waveB.lane0_tiles
+            lane1_tiles: column.waveB.lane1_tiles
+            marks: column.waveB.marks
+            bands: column.waveB.bands
+            onOverview_clicked: (ratio) => column.view.overviewClicked(ratio)
+            onOverview_scroll: (delta) => column.view.overviewScroll(delta)
+        }
+        InfoLine {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            capture: column.capture
+        }
+        RecordBar {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            capture: column.capture
+        }
+        SessionBar {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            capture: column.capture
+        }
+    }
+}

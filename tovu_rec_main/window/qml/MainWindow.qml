@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TovuRecMain
+
+// The main window: left column, splitter, right panel; above them the
+// suggestion popup and the confirmation dialog.
+ApplicationWindow {
+    id: root
+    objectName: "main_window"
+
+    required property CaptureModel capture
+    required property MeterModel meters
+    required property ViewModel view
+    required property WaveAModel waveA
+    required property WaveBModel waveB
+    required property WaveCModel waveC
+    required property PlaybackModel playback
+    required property MarkerModel markers
+    required property TitleModel titles
+    required property SuggestionModel suggestions
+    required property ConfirmModel confirm
+    required property ListsModel lists
+    required property DaytimeModel daytime
+    required property SettingsGlobal settings
+
+    title: "tovuRecorder – Main"
+    visible: false
+    width: 1300
+    height: 760
+    minimumWidth: Math.ceil(frame.Layout.minimumWidth)
+    minimumHeight: Math.ceil(frame.Layout.minimumHeight)
+
+    Binding {
+        target: root.view
+        property: "window_width"
+        value: root.width
+    }
+
+    // Receives the marker keys that no focused element took.
+    FocusScope {
+        id: keyScope
+        objectName: "window_key_scope"
+        anchors.fill: parent
+        focus: true
+        Keys.onPressed: (event) => { event.accepted = root.markers.handle_key(event.key, event.text) }
+
+        RowLayout {
+            id: frame
+            objectName: "frame_split"
+            anchors.fill: parent
+            spacing: 0
+
+            LeftColumn {
+                id: leftColumn
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                capture: root.capture
+                meters: root.meters
+                view: root.view
+                waveA: root.waveA
+                waveB: root.waveB
+                waveC: root.waveC
+                playback: root.playback
+                markers: root.markers
+                daytime: root.daytime
+                titles: root.titles
+            }
+            PanelSplitter {
+                Layout.fillHeight: true
+                view: root.view
+            }
+            RightPanel {
+                Layout.fillHeight: true
+                Layout.preferredWidth: root.view.right_panel_width
+                Layout.minimumWidth: root.view.right_panel_width
+                Layout.maximumWidth: root.view.right_panel_width
+                titles: root.titles
+                markers: root.markers
+                lists: root.lists
+                settings: root.settings
+                suggestions: root.suggestions
+                view: root.view
+            }
+        }
+    }
+
+    SuggestionPopupSlot {
+        suggestions: root.suggestions
+        titles: root.titles
+    }
+
+    ConfirmDialog {
+        anchors.fill: parent
+        confirm: root.confirm
+    }
+
+    Component.onCompleted: keyScope.forceActiveFocus()
+}

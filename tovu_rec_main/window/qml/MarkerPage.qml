@@ -1,0 +1,109 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TovuRecMain
+
+// The "Marker" page: column captions, a separator and one row per marker.
+Item {
+    id: page
+    objectName: "marker_page"
+    required property MarkerModel markers
+
+    implicitWidth: column.implicitWidth + 8
+    implicitHeight: column.implicitHeight + 8
+    clip: true
+    Layout.minimumHeight: column.Layout.minimumHeight + 8
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 4
+        spacing: 2
+
+        RowLayout {
+            objectName: "marker_list_header"
+            spacing: 8
+            Layout.fillWidth: true
+            Layout.fillHeight: false
+            Layout.topMargin: 4
+            Layout.bottomMargin: 4
+            Layout.leftMargin: 4
+            Layout.rightMargin: 4
+            component Caption: Text {
+                color: Theme.secondary
+                font.weight: 600
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Caption {
+                text: "#"
+                Layout.preferredWidth: 24
+                Layout.minimumWidth: 24
+                Layout.maximumWidth: 24
+            }
+            Caption {
+                text: "Typ"
+                Layout.preferredWidth: 100
+                Layout.minimumWidth: 100
+                Layout.maximumWidth: 100
+            }
+            Caption {
+                text: "Zeit"
+                Layout.preferredWidth: 120
+                Layout.minimumWidth: 120
+                Layout.maximumWidth: 120
+            }
+            Caption {
+                text: "Label / Kommentar"
+                Layout.fillWidth: true
+            }
+            Item {
+                Layout.preferredWidth: 28
+                Layout.minimumWidth: 28
+                Layout.maximumWidth: 28
+            }
+        }
+        Rectangle {
+            objectName: "marker_header_separator"
+            color: Theme.separator
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            Layout.minimumHeight: 1
+            Layout.maximumHeight: 1
+        }
+        ListView {
+            objectName: "marker_list"
+            clip: true
+            spacing: 2
+            boundsBehavior: Flickable.StopAtBounds
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 50
+            Layout.minimumWidth: 50
+            model: page.markers.rows
+            ScrollBar.vertical: ScrollBar {}
+            delegate: MarkerEditor {
+                objectName: "MarkerEditor"
+                required property int index
+                required marker_id
+                required marker_type
+                required property string marker_time
+                required property string marker_label
+                width: ListView.view.width
+                row_index: index
+                time_text: marker_time
+                label_text: marker_label
+                selected_marker_id: page.markers.selected_marker_id
+                onSelected: (id) => { page.markers.selected_marker_id = id }
+                onSelect_marker: (id) => page.markers.selectMarker(id)
+                onChange_marker_type: (id, type) => page.markers.changeMarkerType(id, type)
+                onSet_marker_label: (id, label) => page.markers.setMarkerLabel(id, label)
+                onDelete_marker: (id) => page.markers.deleteMarker(id)
+            }
+        }
+    }
+}

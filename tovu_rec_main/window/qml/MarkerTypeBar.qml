@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TovuRecMain
+
+// Row of the marker types: four typed markers at the recording's length, and a
+// custom marker with the label typed in the field (the field is emptied after).
+RowLayout {
+    id: bar
+    objectName: "marker_type_bar"
+    required property MarkerModel markers
+    required property CaptureModel capture
+    spacing: 6
+
+    PushButton {
+        objectName: "marker_start_button"
+        text: "Anfang"
+        iconName: "marker_start"
+        onClicked: bar.markers.addStartMarker(bar.capture.recording_length_frames)
+    }
+    PushButton {
+        objectName: "marker_end_button"
+        text: "Ende"
+        iconName: "marker_end"
+        onClicked: bar.markers.addEndMarker(bar.capture.recording_length_frames)
+    }
+    PushButton {
+        objectName: "marker_pause_start_button"
+        text: "Pause-Anfang"
+        iconName: "marker_pause_start"
+        onClicked: bar.markers.addPauseStartMarker(bar.capture.recording_length_frames)
+    }
+    PushButton {
+        objectName: "marker_pause_end_button"
+        text: "Pause-Ende"
+        iconName: "marker_pause_end"
+        onClicked: bar.markers.addPauseEndMarker(bar.capture.recording_length_frames)
+    }
+    TextField {
+        id: customLabel
+        objectName: "custom_label_field"
+        placeholderText: "Label für benutzerdefinierten Marker…"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.minimumWidth: 120
+        Accessible.role: Accessible.EditableText
+        Accessible.description: placeholderText
+    }
+    PushButton {
+        objectName: "marker_custom_button"
+        text: "Benutzerdef."
+        iconName: "marker_custom"
+        onClicked: {
+            bar.markers.addCustomMarker(bar.capture.recording_length_frames, customLabel.text)
+            customLabel.text = ""
+        }
+    }
+}

@@ -1,0 +1,98 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TovuRecMain
+
+// The right panel: five tabs above their pages. A hidden page keeps its state.
+ColumnLayout {
+    id: panel
+    objectName: "right_panel"
+    required property TitleModel titles
+    required property MarkerModel markers
+    required property ListsModel lists
+    required property SettingsGlobal settings
+    required property SuggestionModel suggestions
+    required property ViewModel view
+    spacing: 0
+
+    readonly property var tabTitles: ["Titel", "Marker", "Einstellungen", "Aktualisierung", "Listenverwaltung"]
+
+    Item {
+        objectName: "right_tab_area"
+        Layout.fillWidth: true
+        implicitHeight: tabs.implicitHeight
+        implicitWidth: tabs.implicitWidth
+
+        TabBar {
+            id: tabs
+            objectName: "right_tab_bar"
+            anchors.fill: parent
+            Accessible.role: Accessible.PageTabList
+
+            Repeater {
+                model: panel.tabTitles
+                delegate: TabButton {
+                    required property string modelData
+                    required property int index
+                    objectName: "tab_" + index
+                    text: modelData
+                    width: Math.max(32, implicitWidth)
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: text
+                    Keys.onLeftPressed: tabs.itemAt(Math.max(index - 1, 0)).forceActiveFocus()
+                    Keys.onRightPressed: tabs.itemAt(Math.min(index + 1, 4)).forceActiveFocus()
+                    Keys.onReturnPressed: tabs.currentIndex = index
+                    Keys.onEnterPressed: tabs.currentIndex = index
+                }
+            }
+        }
+        // A wheel turn over the tab bar steps through the tabs (no wrap-around).
+        MouseArea {
+            objectName: "tab_bar_wheel"
+            anchors.fill: parent
+            acceptedButtons: Qt.NoButton
+            onWheel: (wheel) => {
+                const next = panel.view.tab_after_wheel(tabs.currentIndex, wheel.angleDelta.y)
+                if (next >= 0) tabs.currentIndex = next
+                else wheel.accepted = false
+            }
+        }
+    }
+
+    StackLayout {
+        id: pages
+        objectName: "right_pages"
+        currentIndex: tabs.currentIndex
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+
+        TitlePage {
+            titles: panel.titles
+            suggestions: panel.suggestions
+            Accessible.role: Accessible.Pane
+            Accessible.name: panel.tabTitles[0]
+        }
+        MarkerPage {
+            markers: panel.markers
+            Accessible.role: Accessible.Pane
+            Accessible.name: panel.tabTitles[1]
+        }
+        SettingsPage {
+            settings: panel.settings
+            Accessible.role: Accessible.Pane
+            Accessible.name: panel.tabTitles[2]
+        }
+        AboutPage {
+            settings: panel.settings
+            Accessible.role: Accessible.Pane
+            Accessible.name: panel.tabTitles[3]
+        }
+        ListsPage {
+            lists: panel.lists
+            Accessible.role: Accessible.Pane
+            Accessible.name: panel.tabTitles[4]
+        }
+    }
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Layouts
+import TovuRecMain
+
+// Row of the session: end the background program, clean up, refresh, open a past session.
+RowLayout {
+    id: bar
+    objectName: "session_bar"
+    required property CaptureModel capture
+    spacing: 8
+
+    PushButton {
+        objectName: "quit_verazed_button"
+        text: "Hintergrundprogramm beenden"
+        onClicked: bar.capture.stopBackgroundProgram()
+    }
+    PushButton {
+        objectName: "clean_up_button"
+        text: "Aufräumen"
+        iconName: "bin"
+        onClicked: bar.capture.deleteRecording()
+    }
+    PushButton {
+        objectName: "refresh_button"
+        text: "Aktualisieren"
+        iconName: "refresh"
+        onClicked: bar.capture.requestManualRefresh()
+    }
+    PushButton {
+        objectName: "open_session_button"
+        text: "Session öffnen…"
+        iconName: "marker_start"
+        onClicked: bar.capture.openPastSession()
+    }
+    Item {
+        Layout.fillWidth: true
+    }
+}

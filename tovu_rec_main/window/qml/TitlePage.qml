@@ -1,0 +1,209 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TovuRecMain
+
+// The "Titel" page: title actions, album, the title list, the title editor of
+// the selected title and the status line.
+Item {
+    id: page
+    objectName: "title_page"
+    required property TitleModel titles
+    required property SuggestionModel suggestions
+
+    implicitWidth: column.implicitWidth + 20
+    implicitHeight: column.implicitHeight + 20
+    clip: true
+    Layout.minimumHeight: column.Layout.minimumHeight + 20
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 8
+
+        RowLayout {
+            objectName: "title_toolbar"
+            spacing: 6
+            // Buttons that do not fit a narrow panel are cut off at its edge
+            // instead of widening the page.
+            clip: true
+            Layout.fillWidth: true
+            Layout.fillHeight: false
+            Layout.minimumWidth: 0
+            PushButton {
+                objectName: "titles_from_markers_button"
+                text: "Aus Markern"
+                iconName: "tag"
+                onClicked: page.titles.titlesFromMarkers()
+            }
+            PushButton {
+                objectName: "add_title_button"
+                iconName: "plus"
+                onClicked: page.titles.addTitle()
+            }
+            PushButton {
+                objectName: "delete_title_button"
+                text: "Löschen"
+                iconName: "bin"
+                enabled: page.titles.title_editor_index >= 0
+                onClicked: page.titles.deleteTitle(page.titles.title_editor_index)
+            }
+            PushButton {
+                objectName: "recording_folder_button"
+                text: "Aufnahme-Ordner"
+                iconName: "folder"
+                onClicked: page.titles.openFolder()
+            }
+            PushButton {
+                objectName: "export_folder_button"
+                text: "Export-Ordner"
+                iconName: "folder"
+                onClicked: page.titles.openTitleFolder()
+            }
+            PushButton {
+                objectName: "external_export_button"
+                text: "Extern Export"
+                iconName: "export"
+                onClicked: page.titles.externalExport()
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+
+        RowLayout {
+            id: albumRow
+            objectName: "album_row"
+            spacing: 8
+            Layout.fillWidth: true
+            Layout.fillHeight: false
+            PlainText {
+                objectName: "album_label"
+                text: "Album:"
+                color: page.titles.album_spelling_errors_model.length > 0 ? Theme.failure : Theme.caption
+                Layout.preferredWidth: 70
+                Layout.minimumWidth: 70
+                Layout.maximumWidth: 70
+            }
+            TextField {
+                id: albumField
+                objectName: "album_field"
+                placeholderText: "Album (gilt für alle Titel) – Standard: Wochentag + Datum + Tageszeit"
+                text: page.titles.album_text
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Accessible.role: Accessible.EditableText
+                Accessible.description: placeholderText
+                onTextEdited: page.titles.album_edited(text)
+                onAccepted: page.titles.album_accepted()
+                onActiveFocusChanged: {
+                    const corner = mapToItem(null, 0, 0)
+                    page.titles.album_focus_changed(activeFocus, corner.x, corner.y + albumRow.height, width)
+                }
+                // The program's album replaces what the operator typed whenever it changes.
+                Connections {
+                    target: page.titles
+                    function onAlbum_text_changed() { albumField.text = page.titles.album_text }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "title_list_header"
+            color: Theme.headerBar
+            radius: 4
+            Layout.fillWidth: true
+            Layout.preferredHeight: 26
+            Layout.minimumHeight: 26
+            Layout.maximumHeight: 26
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 6
+                anchors.rightMargin: 6
+                spacing: 0
+                component Caption: Text {
+                    color: Theme.caption
+                    font.pixelSize: Theme.smallFontSize
+                    font.weight: 600
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    Layout.fillHeight: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Caption {
+                    text: "#"
+                    Layout.preferredWidth: 26
+                    Layout.maximumWidth: 26
+                    Layout.minimumWidth: 26
+                }
+                Caption {
+                    text: "Titel"
+                    Layout.fillWidth: true
+                }
+                Caption {
+                    text: "Start"
+                    Layout.preferredWidth: 54
+                    Layout.maximumWidth: 54
+                    Layout.minimumWidth: 54
+                }
+                Caption {
+                    text: "Dauer"
+                    Layout.preferredWidth: 54
+                    Layout.maximumWidth: 54
+                    Layout.minimumWidth: 54
+                }
+                Item {
+                    Layout.preferredWidth: 150
+                    Layout.maximumWidth: 150
+                    Layout.minimumWidth: 150
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "title_list_frame"
+            color: Theme.listBackground
+            border.width: 1
+            border.color: Theme.separator
+            radius: 4
+            clip: true
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 100
+            ListView {
+                objectName: "title_list"
+                anchors.fill: parent
+                anchors.margins: 1
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: page.titles.rows
+                ScrollBar.vertical: ScrollBar {}
+                delegate: Item {
+                    objectName: "TitleRow"
+                    width: ListView.view.width
+                    implicitHeight: 30
+                }
+            }
+        }
+
+        Item {
+            objectName: "title_editor"
+            Layout.fillWidth: true
+            visible: page.titles.title_editor_index >= 0
+            implicitHeight: 200
+        }
+
+        Text {
+            objectName: "title_status_line"
+            text: page.titles.title_status_text
+            font.pixelSize: Theme.smallFontSize
+            color: page.titles.external_export_ok ? Theme.success : Theme.failure
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}

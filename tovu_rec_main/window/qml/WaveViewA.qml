@@ -1,0 +1,74 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import TovuRecMain
+
+// Wave view A, the live view: time-ruler strip and two lanes of fixed height
+// (the second lane keeps its place while hidden). A click on a lane adds a
+// marker at the click's fraction of the lane width.
+ColumnLayout {
+    id: area
+    objectName: "wave_area"
+    required property ViewModel view
+    required property WaveAModel waveA
+    required property MarkerModel markers
+    spacing: 0
+
+    FrameBox {
+        objectName: "wave_a_overview"
+        color: Theme.stripBackground
+        Layout.fillWidth: true
+        Layout.minimumHeight: 24
+        Layout.maximumHeight: 24
+        Layout.preferredHeight: 24
+        ImageItem {
+            objectName: "wave_a_ruler"
+            anchors.fill: parent
+            image: area.waveA.wave_a_extra
+            Accessible.role: Accessible.Graphic
+        }
+    }
+
+    component Lane: FrameBox {
+        id: lane
+        required property CountedListModel tiles
+        color: Theme.laneBackground
+        Layout.fillWidth: true
+        Layout.minimumHeight: area.view.lane_height_a
+        Layout.maximumHeight: area.view.lane_height_a
+        Layout.preferredHeight: area.view.lane_height_a
+
+        WaveLane {
+            anchors.fill: parent
+            clip_inset: 1
+            tiles: lane.tiles
+            bands: area.waveA.bands
+            marks: area.waveA.marks
+        }
+        Rectangle {
+            objectName: "position_line"
+            x: area.waveA.wave_a_content_width
+            width: 1
+            height: lane.height
+            color: Theme.positionLineA
+        }
+        MouseArea {
+            objectName: "lane_touch"
+            anchors.fill: parent
+            onClicked: (mouse) => area.markers.click_wave_a(mouse.x, width)
+        }
+    }
+
+    Lane {
+        objectName: "wave_a_lane0"
+        tiles: area.waveA.lane0_tiles
+    }
+    Lane {
+        objectName: "wave_a_lane1"
+        tiles: area.waveA.lane1_tiles
+        // Hidden lanes keep their height; they draw nothing and take no input.
+        opacity: area.view.second_lane_shown ? 1 : 0
+        enabled: area.view.second_lane_shown
+    }
+}

@@ -1,0 +1,407 @@
+#include "window/region_models.hpp"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tovu::rec::window {
+
+namespace {
+
+// Narrowest and widest the right panel can be dragged, and what it leaves the rest.
+constexpr double kMinPanelWidth = 260.0;
+constexpr double kLeftColumnReservedWidth = 760.0;
+// Largest panel width the layout accepts (a program value beyond it is capped).
+constexpr double kMaxPanelWidth = 100000.0;
+
+double finite_or(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+
+}  // namespace
+
+// ---- CaptureModel -------------------------------------------------------------------
+
+CaptureModel::CaptureModel(QObject* parent) : QObject(parent) {
+    TOVU_CAPTURE_CALLBACKS(TOVU_CONNECT_HANDLER)
+}
+
+// ---- MeterModel ----------------------------------------------------------------------
+
+MeterModel::MeterModel(QObject* parent) : QObject(parent) {}
+
+// ---- ViewModel ------------------------------------------------------------------------
+
+ViewModel::ViewModel(QObject* parent) : QObject(parent) {
+    TOVU_VIEW_CALLBACKS(TOVU_CONNECT_HANDLER)
+    connect(this, &ViewModel::right_panel_width_value_changed, this, &ViewModel::wave_width_changed);
+    connect(this, &ViewModel::window_width_changed, this, &ViewModel::wave_width_changed);
+}
+
+void ViewModel::set_window_width(double width) {
+    if (width == window_width_) return;
+    window_width_ = width;
+    emit window_width_changed();
+}
+
+double ViewModel::right_panel_width() const {
+    const double r = right_panel_width_value();
+    if (!std::isfinite(r) || r < 0.0) return std::isinf(r) && r > 0.0 ? kMaxPanelWidth : 0.0;
+    return std::min(r, kMaxPanelWidth);
+}
+
+double ViewModel::wave_a_width() const { return finite_or(window_width_, 0.0) - right_panel_width() - 30.0; }
+
+double ViewModel::lane_height_a() const {
+    return 100.0 / std::max(static_cast<double>(wave_channel_count()), 1.0) - 1.0;
+}
+
+void ViewModel::drag_splitter(double press_x, double pointer_x) {
+    const double moved = finite_or(pointer_x, 0.0) - finite_or(press_x, 0.0);
+    const double candidate = right_panel_width() - moved;
+    const double upper = std::max(kMinPanelWidth, finite_or(window_width_, 0.0) - kLeftColumnReservedWidth);
+    set_right_panel_width_value(std::max(kMinPanelWidth, std::min(candidate, upper)));
+}
+
+void ViewModel::toggle_scale() {
+    set_wave_scale_db(!wave_scale_db());
+    invoke_on_view_toggle();
+}
+
+int ViewModel::tab_after_wheel(int current_tab, double delta) const {
+    if (delta < -2.0) return std::min(current_tab + 1, 4);
+    if (delta > 2.0) return std::max(current_tab - 1, 0);
+    return -1;
+}
+
+// ---- WaveAModel / WaveBModel ----------------------------------------------------------------
+
+WaveAModel::WaveAModel(QObject* parent)
+    : QObject(parent),
+      lane0_tiles_(new TileListModel(this)),
+      lane1_tiles_(new TileListModel(this)),
+      marks_(new MarkLineListModel(this)),
+      bands_(new BandListModel(this)) {}
+
+WaveBModel::WaveBModel(QObject* parent)
+    : QObject(parent),
+      lane0_tiles_(new TileListModel(this)),
+      lane1_tiles_(new TileListModel(this)),
+      marks_(new MarkLineListModel(this)),
+      bands_(new BandListModel(this)) {}
+
+// ---- WaveCModel --------------------------------------------------------------------------------
+
+WaveCModel::WaveCModel(ViewModel* view, PlaybackModel* playback, MarkerModel* markers, QObject* parent)
+    : QObject(parent),
+      view_(view),
+      playback_(playback),
+      marker_model_(markers),
+      lane0_tiles_(new TileListModel(this)),
+      lane1_tiles_(new TileListModel(this)),
+      markers_(new WaveMarkerListModel(this)),
+      bands_(new BandListModel(this)) {
+    for (auto signal : {&ViewModel::view_start_changed, &ViewModel::total_samples_changed,
+                        &ViewModel::cursor_position_changed}) {
+        connect(view_, signal, this, &WaveCModel::lines_changed);
+    }
+    connect(playback_, &PlaybackModel::playback_running_changed, this, &WaveCModel::lines_changed);
+    connect(playback_, &PlaybackModel::playback_position_changed, this, &WaveCModel::lines_changed);
+    connect(this, &WaveCModel::lane_width_changed, this, &WaveCModel::lines_changed);
+    connect(this, &WaveCModel::wave_c_range_start_changed, this, &WaveCModel::range_changed);
+    connect(this, &WaveCModel::wave_c_range_end_changed, this, &WaveCModel::range_changed);
+}
+
+void WaveCModel::set_lane_width(double width) {
+    if (width == lane_width_) return;
+    lane_width_ = width;
+    emit lane_width_changed();
+}
+
+void WaveCModel::set_wave_c_lane_height(double height) {
+    // Only a changed height reaches the program; a lane not laid out yet (no
+    // height) keeps the last one.
+    if (height == lane_height_ || !(height > 0.0)) return;
+    lane_height_ = height;
+    emit wave_c_lane_height_changed();
+}
+
+int WaveCModel::wave_c_range_span() const {
+    const double span = std::max(wave_c_range_end() - wave_c_range_start(), 1.0);
+    if (std::isnan(span)) return 0;
+    if (span >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(span);
+}
+
+bool WaveCModel::cursor_line_shown() const {
+    const double pos = view_->cursor_position();
+    const double start = view_->view_start();
+    return pos >= start && start + view_->total_samples() >= pos;
+}
+
+bool WaveCModel::playhead_line_shown() const {
+    if (!playback_->playback_running()) return false;
+    const double pos = playback_->playback_position();
+    const double start = view_->view_start();
+    return pos >= start && start + view_->total_samples() >= pos;
+}
+
+double WaveCModel::line_x(double position) const {
+    const double span = view_->total_samples();
+    const double divisor = std::isfinite(span) ? std::max(span, 1.0) : 1.0;
+    const double x = lane_width_ * (position - view_->view_start()) / divisor;
+    // Not a number (a position or width that is not one) counts as 0.
+    return x > 0.0 ? x : 0.0;
+}
+
+double WaveCModel::cursor_line_x() const { return line_x(view_->cursor_position()); }
+double WaveCModel::playhead_line_x() const { return line_x(playback_->playback_position()); }
+
+double WaveCModel::ratio_at(double x) const {
+    if (!(lane_width_ > 0.0) || !std::isfinite(x)) return 0.0;
+    return x / lane_width_;
+}
+
+double WaveCModel::sample_at(double x) const {
+    const double span = view_->total_samples();
+    return view_->view_start() + ratio_at(x) * (std::isfinite(span) ? span : 0.0);
+}
+
+void WaveCModel::click(double x) {
+    if (marker_model_->marker_move_by_click() && marker_model_->undetermined_marker_id() >= 0) {
+        marker_model_->invoke_on_place_marker_at(marker_model_->undetermined_marker_id(), sample_at(x));
+        marker_model_->set_marker_move_by_click(false);
+        return;
+    }
+    view_->set_cursor_position(sample_at(x));
+}
+
+void WaveCModel::double_click() {
+    if (playback_->playback_running()) {
+        playback_->invoke_on_stop_playback();
+    } else {
+        playback_->invoke_on_play_from_cursor();
+    }
+}
+
+void WaveCModel::right_press(double x, double y) {
+    marker_model_->invoke_on_marker_menu_probe(ratio_at(x));
+    marker_model_->open_context_at(x, y, sample_at(x));
+}
+
+void WaveCModel::wheel(double delta, bool ctrl) {
+    if (ctrl) {
+        view_->invoke_on_zoom(delta);
+    } else {
+        view_->invoke_on_wave_scroll(delta);
+    }
+}
+
+void WaveCModel::hover(double x) {
+    if (marker_model_->marker_move_by_click()) view_->set_cursor_position(sample_at(x));
+}
+
+// ---- PlaybackModel ------------------------------------------------------------------------------
+
+PlaybackModel::PlaybackModel(QObject* parent) : QObject(parent) {
+    TOVU_PLAYBACK_CALLBACKS(TOVU_CONNECT_HANDLER)
+}
+
+QString PlaybackModel::volume_text() const {
+    const double db = finite_or(playback_volume(), 0.0);
+    // std::round rounds halves away from zero.
+    const auto whole = static_cast<long long>(std::round(std::clamp(db, -1.0e9, 1.0e9)));
+    return QString::number(whole) + QStringLiteral(" dB");
+}
+
+void PlaybackModel::move_volume(double db) {
+    set_playback_volume(db);
+    invoke_on_playback_volume_changed(std::pow(10.0, finite_or(db, 0.0) / 20.0));
+}
+
+void PlaybackModel::release_volume() { invoke_on_save_playback_volume(playback_volume()); }
+
+// ---- MarkerModel ---------------------------------------------------------------------------------
+
+MarkerModel::MarkerModel(QObject* parent) : QObject(parent), rows_(new MarkerListModel(this)) {
+    TOVU_MARKER_CALLBACKS(TOVU_CONNECT_HANDLER)
+}
+
+void MarkerModel::open_context_at(double x, double y, double sample) {
+    context_menu_x_ = x;
+    context_menu_y_ = y;
+    context_sample_position_ = sample;
+    emit context_changed();
+    emit context_menu_requested();
+}
+
+bool MarkerModel::handle_key(int key, const QString& text) {
+    if (text == QLatin1String("m") || text == QLatin1String("M")) {
+        invoke_on_add_marker_at_click(1.0);
+        return true;
+    }
+    const int selected = selected_marker_id();
+    if (key == Qt::Key_Delete || text == QString(QChar(0x7f))) {
+        if (selected == -1) return false;
+        invoke_on_delete_marker(selected);
+        return true;
+    }
+    if (text.size() == 1 && text[0] >= QLatin1Char('1') && text[0] <= QLatin1Char('4')) {
+        if (selected == -1) return false;
+        invoke_on_change_marker_type(selected, text[0].digitValue());
+        return true;
+    }
+    return false;
+}
+
+void MarkerModel::click_wave_a(double x, double width) {
+    const double ratio = width > 0.0 && std::isfinite(x) ? x / width : 0.0;
+    invoke_on_add_marker_at_click(ratio);
+}
+
+QString MarkerModel::marker_type_icon(int type) const {
+    static const char* const names[] = {"marker_undetermined", "marker_start",  "marker_end",
+                                        "marker_pause_start",  "marker_pause_end", "marker_custom",
+                                        "marker_silence",      "marker_block"};
+    const char* name = type >= 1 && type <= 7 ? names[type] : names[0];
+    return QStringLiteral("qrc:/qt/qml/TovuRecMain/qml/icons/%1.svg").arg(QLatin1String(name));
+}
+
+// ---- TitleModel ---------------------------------------------------------------------------------------
+
+TitleModel::TitleModel(SuggestionModel* suggestions, QObject* parent)
+    : QObject(parent),
+      suggestions_(suggestions),
+      rows_(new TitleListModel(this)),
+      editor_parts_(new EditorPartListModel(this)) {
+    TOVU_TITLE_CALLBACKS(TOVU_CONNECT_HANDLER)
+}
+
+void TitleModel::album_edited(const QString& text) {
+    invoke_on_album_text_changed(text);
+    suggestions_->invoke_on_spellcheck_request(text);
+    suggestions_->set_suggestion_highlight_index(0);
+}
+
+void TitleModel::album_accepted() {
+    if (suggestions_->spelling_field_index() != kAlbumField) return;
+    const QStringList& choices = suggestions_->spelling_suggestions_model();
+    if (choices.isEmpty()) return;
+    const qsizetype row =
+        std::clamp<qsizetype>(suggestions_->suggestion_highlight_index(), 0, choices.size() - 1);
+    invoke_on_apply_spelling_suggestion(suggestions_->spelling_word(), kAlbumField, choices[row]);
+}
+
+void TitleModel::album_focus_changed(bool focused, double x, double bottom, double width) {
+    if (focused) {
+        suggestions_->set_suggestion_popup_field(kAlbumField);
+        suggestions_->set_popup_anchor(x, bottom, width);
+    }
+    suggestions_->set_suggestion_popup_open(focused);
+}
+
+// ---- SuggestionModel ------------------------------------------------------------------------------------
+
+SuggestionModel::SuggestionModel(QObject* parent) : QObject(parent) {
+    TOVU_SUGGESTION_CALLBACKS(TOVU_CONNECT_HANDLER)
+    for (auto signal : {&SuggestionModel::part_suggestions_index_changed, &SuggestionModel::suggestion_field_index_changed,
+                        &SuggestionModel::spelling_field_index_changed, &SuggestionModel::popup_state_changed}) {
+        connect(this, signal, this, &SuggestionModel::recheck_popup);
+    }
+}
+
+void SuggestionModel::attach_titles(TitleModel* titles) {
+    titles_ = titles;
+    connect(titles_, &TitleModel::album_spelling_errors_model_changed, this, &SuggestionModel::recheck_popup);
+    QAbstractItemModel* parts = titles_->editor_parts_model_object();
+    connect(parts, &QAbstractItemModel::modelReset, this, &SuggestionModel::recheck_popup);
+    connect(parts, &QAbstractItemModel::rowsInserted, this, &SuggestionModel::recheck_popup);
+    connect(parts, &QAbstractItemModel::rowsRemoved, this, &SuggestionModel::recheck_popup);
+    connect(parts, &QAbstractItemModel::dataChanged, this, &SuggestionModel::recheck_popup);
+}
+
+void SuggestionModel::set_suggestion_highlight_index(int index) {
+    if (index == highlight_) return;
+    highlight_ = index;
+    emit popup_state_changed();
+}
+
+void SuggestionModel::set_suggestion_popup_field(int field) {
+    if (field == popup_field_) return;
+    popup_field_ = field;
+    emit popup_state_changed();
+}
+
+void SuggestionModel::set_suggestion_popup_open(bool open) {
+    if (open == popup_open_) return;
+    popup_open_ = open;
+    emit popup_state_changed();
+}
+
+void SuggestionModel::set_popup_anchor(double x, double y, double width) {
+    if (x == popup_x_ && y == popup_y_ && width == popup_width_) return;
+    popup_x_ = x;
+    popup_y_ = y;
+    popup_width_ = width;
+    emit popup_state_changed();
+}
+
+bool SuggestionModel::popup_shown() const {
+    if (popup_field_ < 0) return false;
+    if (spelling_field_index() >= 0 || part_suggestions_index() >= 0 || suggestion_field_index() >= 0) return true;
+    if (!popup_open_ || titles_ == nullptr) return false;
+    if (popup_field_ == kAlbumField) return !titles_->album_spelling_errors_model().isEmpty();
+    const auto& parts = titles_->editor_parts_model();
+    if (popup_field_ >= parts.size()) return false;
+    return !parts[popup_field_].errors.isEmpty();
+}
+
+void SuggestionModel::recheck_popup() {
+    const bool shown = popup_shown();
+    if (shown == popup_shown_) return;
+    popup_shown_ = shown;
+    emit popup_shown_changed();
+}
+
+bool SuggestionModel::key_up() {
+    if (part_suggestions_index() < 0 && suggestion_field_index() < 0 && spelling_field_index() < 0) return false;
+    set_suggestion_highlight_index(std::max(highlight_ - 1, 0));
+    return true;
+}
+
+bool SuggestionModel::key_down() {
+    const QStringList* list = nullptr;
+    if (part_suggestions_index() >= 0 && !part_suggestions_model().isEmpty()) {
+        list = &part_suggestions_model();
+    } else if (suggestion_field_index() >= 0 && !list_suggestions_model().isEmpty()) {
+        list = &list_suggestions_model();
+    } else if (spelling_field_index() >= 0 && !spelling_suggestions_model().isEmpty()) {
+        list = &spelling_suggestions_model();
+    }
+    if (list == nullptr) return false;
+    const int last = static_cast<int>(std::min<qsizetype>(list->size(), std::numeric_limits<int>::max())) - 1;
+    set_suggestion_highlight_index(std::min(highlight_ == std::numeric_limits<int>::max() ? highlight_ : highlight_ + 1,
+                                            last));
+    return true;
+}
+
+// ---- ConfirmModel, ListsModel, DaytimeModel ---------------------------------------------------------------
+
+ConfirmModel::ConfirmModel(QObject* parent) : QObject(parent) {
+    TOVU_CONFIRM_CALLBACKS(TOVU_CONNECT_HANDLER)
+}
+
+ListsModel::ListsModel(QObject* parent) : QObject(parent), names_(new StringListModel(this)) {
+    TOVU_LISTS_CALLBACKS(TOVU_CONNECT_HANDLER)
+}
+
+void ListsModel::select_row(int row) {
+    set_selected_list_index(row);
+    invoke_on_select_list(row);
+}
+
+DaytimeModel::DaytimeModel(QObject* parent) : QObject(parent) {
+    TOVU_DAYTIME_CALLBACKS(TOVU_CONNECT_HANDLER)
+}
+
+}  // namespace tovu::rec::window

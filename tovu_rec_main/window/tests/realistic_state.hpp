@@ -1,0 +1,198 @@
+// A realistic window state for screenshots and benchmarks: a recording
+// running for 25 minutes, markers of every type, a dozen titles, a long list of
+// managed lists, rendered-looking tiles and ruler images.
+#pragma once
+
+#include "window/main_window.hpp"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace tovu::rec::window::test {
+
+inline constexpr int kRate = 48000;
+
+// A waveform-like tile image (peaks of a few sines).
+inline QImage make_tile(int width, int height, int seed) {
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setPen(QColor("#4fc3f7"));
+    const double mid = height / 2.0;
+    for (int x = 0; x < width; ++x) {
+        const double a = 0.35 + 0.3 * std::sin((x + seed * 37) * 0.031) * std::sin((x + seed) * 0.0071);
+        const double h = std::abs(a) * mid * 0.95;
+        p.drawLine(QPointF(x, mid - h), QPointF(x, mid + h));
+    }
+    return image;
+}
+
+inline QImage make_ruler(int width, int height) {
+    QImage image(std::max(width, 1), height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor("#222222"));
+    QPainter p(&image);
+    p.setPen(QColor("#9e9e9e"));
+    for (int x = 0; x < width; x += 80) {
+        p.drawLine(x, height - 6, x, height);
+        p.drawText(x + 3, height - 8, QStringLiteral("%1:00").arg(x / 80));
+    }
+    return image;
+}
+
+inline QColor type_color(int type) {
+    static const char* colors[] = {"#ff9800", "#4caf50", "#f44336", "#3388ee", "#3388ee",
+                                   "#ffa726", "#4dd0e1", "#9e9e9e"};
+    return QColor(colors[std::clamp(type, 0, 7)]);
+}
+
+inline QString time_text(double seconds) {
+    const int s = static_cast<int>(seconds);
+    return QStringLiteral("%1:%2.%3")
+        .arg(s / 60)
+        .arg(s % 60, 2, 10, QLatin1Char('0'))
+        .arg(static_cast<int>((seconds - s) * 1000), 3, 10, QLatin1Char('0'));
+}
+
+// Markers spread over the recording; the types cycle through all eight.
+inline void set_markers(MainWindow& w, int count, double length_seconds) {
+    static const char* names[] = {"Unbestimmt", "Anfang", "Ende", "Pause-Anfang",
+                                  "Pause-Ende", "Benutzerdef.", "Stille", "Blockgrenze"};
+    QList<int> ids, types;
+    QStringList labels, times, type_names;
+    for (int i = 0; i < count; ++i) {
+        const int type = (i + 1) % 8;
+        ids.append(i + 1);
+        types.append(type);
+        labels.append(type == 5 ? QStringLiteral("Lesung %1").arg(i) : QString());
+        times.append(time_text(length_seconds * (i + 0.5) / count));
+        type_names.append(QString::fromUtf8(names[type]));
+    }
+    w.set_markers(count, ids, types, labels, times, type_names);
+}
+
+inline void set_wave_c_markers(MainWindow& w, int count, double lane_width) {
+    QList<double> x;
+    QList<int> types, ids;
+    QList<QColor> colors;
+    for (int i = 0; i < count; ++i) {
+        const int type = (i + 1) % 8;
+        x.append(lane_width * (i + 0.5) / count);
+        types.append(type);
+        ids.append(i + 1);
+        colors.append(type_color(type));
+    }
+    w.set_wave_c_markers(count, x, types, ids, colors);
+}
+
+inline QList<TitleRowData> make_titles(int count) {
+    QList<TitleRowData> rows;
+    for (int i = 0; i < count; ++i) {
+        TitleRowData row;
+        row.number = QString::number(i + 1);
+        row.title = QStringLiteral("Lied %1 – Großer Gott, wir loben dich").arg(i + 1);
+        row.artist = QStringLiteral("Chor");
+        row.album = QStringLiteral("Gottesdienst");
+        row.start_text = time_text(i * 120.0);
+        row.end_text = time_text(i * 120.0 + 95.0);
+        row.duration_text = time_text(95.0);
+        row.start_sample = static_cast<std::int64_t>(i) * 120 * kRate;
+        row.end_sample = row.start_sample + 95LL * kRate;
+        row.end_marker_id = i * 2 + 2;
+        row.mp3_exported = i % 3 == 0;
+        row.wav_saved = i % 2 == 0;
+        rows.append(row);
+    }
+    return rows;
+}
+
+inline void set_tiles(MainWindow& w, double lane_width, double lane_height, int seed) {
+    const int tiles = 4;
+    QList<QImage> images;
+    QList<double> x, width;
+    for (int i = 0; i < tiles; ++i) {
+        images.append(make_tile(static_cast<int>(lane_width / tiles) + 1, static_cast<int>(lane_height), seed + i));
+        x.append(lane_width * i / tiles);
+        width.append(lane_width / tiles);
+    }
+    w.wave_c_model().lane0_tiles_model()->replace(tiles, images, x, width);
+    w.wave_c_model().lane1_tiles_model()->replace(tiles, images, x, width);
+    w.wave_a_model().lane0_tiles_model()->replace(tiles, images, x, width);
+    w.wave_a_model().lane1_tiles_model()->replace(tiles, images, x, width);
+    w.wave_b_model().lane0_tiles_model()->replace(tiles, images, x, width);
+    w.wave_b_model().lane1_tiles_model()->replace(tiles, images, x, width);
+}
+
+// Fills every region with what a running recording shows.
+inline void fill_recording(MainWindow& w, double lane_width = 900.0) {
+    const double seconds = 25 * 60.0;
+    w.set_recording(true);
+    w.set_verazed_connected(true);
+    w.set_verazed_status_text(QStringLiteral("Aufnahme läuft"));
+    w.set_position_text(QStringLiteral("25:00"));
+    w.set_recording_length_frames(static_cast<std::int64_t>(seconds * kRate));
+    w.set_health_text(QStringLiteral("Schreibfehler: 0 · Lücken: 1 · Überläufe: 0"));
+    w.set_sample_rate(kRate);
+    w.set_meter_stereo(true);
+    w.set_meter_b_left(-18.0);
+    w.set_meter_c_left(-20.0);
+    w.set_meter_d_left(55.0);
+    w.set_meter_e_left(71.0);
+    w.set_meter_b_right(-21.0);
+    w.set_meter_c_right(-22.0);
+    w.set_meter_d_right(47.0);
+    w.set_meter_e_right(64.0);
+    w.set_wave_channel_count(2);
+    w.set_total_samples(60.0 * kRate);
+    w.set_view_start(seconds * kRate - 60.0 * kRate);
+    w.set_cursor_position(seconds * kRate - 30.0 * kRate);
+    w.set_playback_running(true);
+    w.set_playback_position(seconds * kRate - 20.0 * kRate);
+    w.set_playback_status_text(QStringLiteral("▶ Wiedergabe läuft"));
+    w.set_playback_volume(-6.0);
+    w.set_silence_scan_status_text(QStringLiteral("3 Stillen gefunden"));
+    w.set_marker_status_text(QStringLiteral("12 Blockgrenzen"));
+    w.set_daytime_names_model({QStringLiteral("Früh"), QStringLiteral("Morgen"), QStringLiteral("Mittag"),
+                               QStringLiteral("Nachmittag"), QStringLiteral("Abend"), QStringLiteral("Nacht")});
+    w.set_selected_daytime_index(1);
+    w.set_current_daytime_text(QStringLiteral("Morgen"));
+    set_markers(w, 16, seconds);
+    w.set_selected_marker_id(3);
+    w.set_marker_panel_shown(true);
+    w.set_undetermined_marker_id(8);
+    w.set_undetermined_marker_time_text(QStringLiteral("24:51.200"));
+    set_wave_c_markers(w, 8, lane_width);
+    w.set_wave_c_band_count(2);
+    w.set_wave_c_band_x({lane_width * 0.2, lane_width * 0.6});
+    w.set_wave_c_band_end_x({lane_width * 0.27, lane_width * 0.64});
+    w.set_wave_c_band_colors({QColor("#4dd0e1"), QColor("#4dd0e1")});
+    w.set_wave_a_mark_count(3);
+    w.set_wave_a_mark_x({100.0, 300.0, 620.0});
+    w.set_wave_a_mark_colors({type_color(1), type_color(2), type_color(5)});
+    w.set_wave_a_content_width(lane_width * 0.8);
+    w.set_wave_a_extra(make_ruler(static_cast<int>(lane_width), 24));
+    w.set_wave_c_extra(make_ruler(static_cast<int>(lane_width), 24));
+    w.set_wave_b_extra(make_ruler(static_cast<int>(lane_width), 16));
+    w.set_wave_b_window_x(lane_width * 0.9);
+    w.set_wave_b_window_width(lane_width * 0.04);
+    w.set_wave_c_range_start(static_cast<std::int64_t>(seconds * kRate - 60.0 * kRate));
+    w.set_wave_c_range_end(static_cast<std::int64_t>(seconds * kRate));
+    if (std::getenv("TOVU_SCREENS_WITHOUT_TILES") == nullptr) set_tiles(w, lane_width, 60.0, 1);
+    w.set_title_rows(make_titles(12));
+    w.set_title_editor_index(-1);
+    w.set_album_text(QStringLiteral("Sonntag 17.12. Morgen"));
+    w.set_title_status_text(QStringLiteral("12 Titel"));
+    QStringList lists;
+    for (int i = 0; i < 400; ++i) lists.append(QStringLiteral("Liederliste %1").arg(i + 1, 3, 10, QLatin1Char('0')));
+    w.set_managed_lists_model(lists);
+    w.set_selected_list_index(2);
+    w.set_list_editor_name(lists[2]);
+    w.set_list_editor_text(QStringLiteral("Großer Gott, wir loben dich\nLobe den Herren\nNun danket alle Gott"));
+    w.set_list_status_text(QStringLiteral("3 Einträge in 'Liederliste 003' gespeichert"));
+    w.settings().set_about_version_text(QStringLiteral("v0.4.23"));
+}
+
+}  // namespace tovu::rec::window::test
