@@ -48,6 +48,25 @@ void BM_FrameAnalysis(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAnalysis)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
 
+// Ten minutes of one channel in one call, on 1 and on 8 threads: the
+// stretches of frames are analysed side by side (same features).
+void BM_AnalyseFramesThreads(benchmark::State& state) {
+    const std::uint32_t rate = 48000;
+    static const std::vector<float> minute = test_signal(rate, 60.0);
+    static const std::vector<float> x = [] {
+        std::vector<float> v;
+        for (int i = 0; i < 10; ++i) v.insert(v.end(), minute.begin(), minute.end());
+        return v;
+    }();
+    const auto threads = static_cast<unsigned>(state.range(0));
+    for (auto _ : state) {
+        FrameFeatures f = analyse_frames(x, rate, threads);
+        benchmark::DoNotOptimize(f.rms.data());
+    }
+    state.counters["x_realtime"] = benchmark::Counter(600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AnalyseFramesThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Block features of one hour of frames in blocks of 20 s.
 void BM_ClassifyBlocksHour(benchmark::State& state) {
     const std::uint32_t rate = 48000;

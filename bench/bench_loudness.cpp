@@ -77,6 +77,15 @@ void BM_TruePeak_Ours(benchmark::State& state) {
     set_frames_processed(state);
 }
 
+// The same on 1 and on 8 threads (channels and stretches side by side; same
+// value).
+void BM_TruePeak_OursThreads(benchmark::State& state) {
+    const auto& x = ten_minutes_stereo();
+    const auto threads = static_cast<unsigned>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(tovu::loudness::measure_true_peak(x, kChannels, true, threads));
+    set_frames_processed(state);
+}
+
 void BM_TruePeak_Libebur128(benchmark::State& state) {
     run_libebur128(state, EBUR128_MODE_TRUE_PEAK, [](ebur128_state* st) {
         double peak = 0.0;
@@ -106,6 +115,7 @@ void BM_KWeightedMeter_OneChannel(benchmark::State& state) {
 BENCHMARK(BM_IntegratedLoudness_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntegratedLoudness_Libebur128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TruePeak_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TruePeak_OursThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TruePeak_Libebur128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KWeightedMeter_OneChannel)->Unit(benchmark::kMillisecond);
 

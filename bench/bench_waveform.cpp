@@ -2,7 +2,10 @@
 // the cost of one live push into the chunk buffer.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "tovu/dsp/chunk_buffer.hpp"
@@ -64,5 +67,61 @@ void BM_ChunkBufferPush(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.size() * sizeof(float)));
 }
 BENCHMARK(BM_ChunkBufferPush)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Ten minutes of stereo in memory (230 MB): min/max pairs of 256 frames.
+const std::vector<float>& ten_minutes_stereo() {
+    static const std::vector<float> x = [] {
+        std::vector<float> v(48000u * 600u * 2u);
+        std::uint32_t seed = 1;
+        for (float& s : v) {
+            seed = seed * 1664525u + 1013904223u;
+            s = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+        }
+        return v;
+    }();
+    return x;
+}
+
+void set_bytes(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(ten_minutes_stereo().size() * sizeof(float)));
+}
+
+// Every channel in one pass, on 1 and on 8 threads.
+void BM_ComputePeaksAll(benchmark::State& state) {
+    const auto& x = ten_minutes_stereo();
+    for (auto _ : state) {
+        auto pairs = tovu::waveform::compute_peaks_all(x, 2, 256, static_cast<unsigned>(state.range(0)));
+        benchmark::DoNotOptimize(pairs.data());
+    }
+    set_bytes(state);
+}
+BENCHMARK(BM_ComputePeaksAll)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The former way: one scalar pass per channel.
+void BM_ComputePeaksPerChannelScalar(benchmark::State& state) {
+    const auto& x = ten_minutes_stereo();
+    for (auto _ : state) {
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+            std::vector<tovu::waveform::PeakPair> out;
+            for (std::size_t first = 0; first < x.size() / 2; first += 256) {
+                float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+                for (std::size_t f = first; f < std::min(first + 256, x.size() / 2); ++f) {
+                    const float v = x[2 * f + ch];
+                    if (v < lo) lo = v;
+                    if (v > hi) hi = v;
+                }
+                out.push_back({lo, hi});
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    set_bytes(state);
+}
+BENCHMARK(BM_ComputePeaksPerChannelScalar)->Unit(benchmark::kMillisecond);
 
 }  // namespace

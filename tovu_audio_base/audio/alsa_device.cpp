@@ -33,9 +33,14 @@ constexpr unsigned kCapturePeriodUs = 10000;
 constexpr unsigned kPlaybackBufferUs = 100000;
 constexpr unsigned kPlaybackPeriodUs = 25000;
 
+// True on an input stream's thread, which logs nothing.
+thread_local bool t_capture_thread = false;
+
 // ALSA reports its own diagnostics through this handler instead of writing
-// them to the standard error output.
+// them to the standard error output. On an input stream's thread they are
+// dropped (ALSA only talks there about what the stream reports anyway).
 void alsa_error_handler(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    if (t_capture_thread) return;
     char text[512];
     va_list ap;
     va_start(ap, fmt);
@@ -103,10 +108,12 @@ struct PcmCloser {
 };
 using PcmPtr = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
-std::expected<PcmPtr, std::string> open_pcm(const std::string& name, Direction direction) {
+Result<PcmPtr> open_pcm(const std::string& name, Direction direction) {
     snd_pcm_t* pcm = nullptr;
     int err = snd_pcm_open(&pcm, name.c_str(), stream_of(direction), SND_PCM_NONBLOCK);
-    if (err < 0) return std::unexpected(fmt::format("Gerät '{}' lässt sich nicht öffnen: {}", name, alsa_error(err)));
+    if (err < 0)
+        return std::unexpected(
+            BaseError::audio(fmt::format("Gerät '{}' lässt sich nicht öffnen: {}", name, alsa_error(err))));
     return PcmPtr(pcm);
 }
 
@@ -128,23 +135,31 @@ struct Configured {
 
 // Sets the stream's hardware and software parameters: interleaved access,
 // exactly the configuration's format, channel count and rate.
-std::expected<Configured, std::string> configure(snd_pcm_t* pcm, Direction direction, const StreamConfig& cfg) {
+Result<Configured> configure(snd_pcm_t* pcm, Direction direction, const StreamConfig& cfg) {
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     int err = snd_pcm_hw_params_any(pcm, hw);
-    if (err < 0) return std::unexpected(fmt::format("Hardware-Parameter nicht lesbar: {}", alsa_error(err)));
+    if (err < 0)
+        return std::unexpected(BaseError::audio(fmt::format("Hardware-Parameter nicht lesbar: {}", alsa_error(err))));
     err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
-    if (err < 0) return std::unexpected(fmt::format("Verschachtelter Zugriff nicht möglich: {}", alsa_error(err)));
+    if (err < 0)
+        return std::unexpected(
+            BaseError::audio(fmt::format("Verschachtelter Zugriff nicht möglich: {}", alsa_error(err))));
 
     const FormatEntry* format = set_first_format(pcm, hw, [&](const FormatEntry& e) { return e.format == cfg.format; });
     if (!format)
-        return std::unexpected(fmt::format("Sample-Format {} nicht verfügbar", sample_format_name(cfg.format)));
+        return std::unexpected(
+            BaseError::audio(fmt::format("Sample-Format {} nicht verfügbar", sample_format_name(cfg.format))));
     Configured out;
     out.format = format->alsa;
     err = snd_pcm_hw_params_set_channels(pcm, hw, cfg.channels);
-    if (err < 0) return std::unexpected(fmt::format("{} Kanäle nicht verfügbar: {}", cfg.channels, alsa_error(err)));
+    if (err < 0)
+        return std::unexpected(
+            BaseError::audio(fmt::format("{} Kanäle nicht verfügbar: {}", cfg.channels, alsa_error(err))));
     err = snd_pcm_hw_params_set_rate(pcm, hw, cfg.sample_rate, 0);
-    if (err < 0) return std::unexpected(fmt::format("{} Hz nicht verfügbar: {}", cfg.sample_rate, alsa_error(err)));
+    if (err < 0)
+        return std::unexpected(
+            BaseError::audio(fmt::format("{} Hz nicht verfügbar: {}", cfg.sample_rate, alsa_error(err))));
 
     unsigned buffer_us = direction == Direction::Capture ? kCaptureBufferUs : kPlaybackBufferUs;
     unsigned period_us = direction == Direction::Capture ? kCapturePeriodUs : kPlaybackPeriodUs;
@@ -154,7 +169,8 @@ std::expected<Configured, std::string> configure(snd_pcm_t* pcm, Direction direc
     dir = 0;
     snd_pcm_hw_params_set_period_time_near(pcm, hw, &period_us, &dir);
     err = snd_pcm_hw_params(pcm, hw);
-    if (err < 0) return std::unexpected(fmt::format("Hardware-Parameter abgelehnt: {}", alsa_error(err)));
+    if (err < 0)
+        return std::unexpected(BaseError::audio(fmt::format("Hardware-Parameter abgelehnt: {}", alsa_error(err))));
     snd_pcm_hw_params_get_period_size(hw, &out.period, &dir);
     snd_pcm_hw_params_get_buffer_size(hw, &out.buffer);
     if (out.period == 0) out.period = 1;
@@ -164,7 +180,8 @@ std::expected<Configured, std::string> configure(snd_pcm_t* pcm, Direction direc
     err = snd_pcm_sw_params_current(pcm, sw);
     if (err >= 0) err = snd_pcm_sw_params_set_avail_min(pcm, sw, out.period);
     if (err >= 0) err = snd_pcm_sw_params(pcm, sw);
-    if (err < 0) return std::unexpected(fmt::format("Software-Parameter abgelehnt: {}", alsa_error(err)));
+    if (err < 0)
+        return std::unexpected(BaseError::audio(fmt::format("Software-Parameter abgelehnt: {}", alsa_error(err))));
     return out;
 }
 
@@ -265,11 +282,12 @@ std::optional<std::string> Device::name() const {
     return std::nullopt;
 }
 
-std::expected<std::vector<Device>, std::string> list_devices(Direction direction) {
+Result<std::vector<Device>> list_devices(Direction direction) {
     ensure_init();
     void** hints = nullptr;
     int err = snd_device_name_hint(-1, "pcm", &hints);
-    if (err < 0) return std::unexpected(fmt::format("ALSA-Geräteliste nicht lesbar: {}", alsa_error(err)));
+    if (err < 0)
+        return std::unexpected(BaseError::audio(fmt::format("ALSA-Geräteliste nicht lesbar: {}", alsa_error(err))));
     std::vector<Device> out;
     auto take = [](void* h, const char* id) -> std::optional<std::string> {
         char* v = snd_device_name_get_hint(h, id);
@@ -308,33 +326,39 @@ std::optional<Device> default_device(Direction direction) {
     if (auto devices = list_devices(direction)) {
         auto it = std::ranges::find_if(*devices, [](const Device& d) { return d.id() == "default"; });
         if (it != devices->end()) description = it->description();
+    } else {
+        log::debug(kTarget, "default: ohne Beschreibung ({})", devices.error().message());
     }
     return Device("default", std::move(description), true, true);
 }
 
-std::expected<StreamConfig, std::string> default_config(const Device& device, Direction direction) {
+Result<StreamConfig> default_config(const Device& device, Direction direction) {
     ensure_init();
     auto pcm = open_pcm(device.id(), direction);
     if (!pcm) return std::unexpected(pcm.error());
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     int err = snd_pcm_hw_params_any(pcm->get(), hw);
-    if (err < 0) return std::unexpected(fmt::format("Hardware-Parameter nicht lesbar: {}", alsa_error(err)));
+    if (err < 0)
+        return std::unexpected(BaseError::audio(fmt::format("Hardware-Parameter nicht lesbar: {}", alsa_error(err))));
 
     const FormatEntry* format = set_first_format(pcm->get(), hw, [](const FormatEntry&) { return true; });
-    if (!format) return std::unexpected(fmt::format("Gerät '{}' bietet kein bekanntes Sample-Format", device.id()));
+    if (!format)
+        return std::unexpected(
+            BaseError::audio(fmt::format("Gerät '{}' bietet kein bekanntes Sample-Format", device.id())));
     StreamConfig cfg;
     cfg.format = format->format;
 
     unsigned channels = 2;
     err = snd_pcm_hw_params_set_channels_near(pcm->get(), hw, &channels);
-    if (err < 0) return std::unexpected(fmt::format("Kanalzahl nicht lesbar: {}", alsa_error(err)));
+    if (err < 0) return std::unexpected(BaseError::audio(fmt::format("Kanalzahl nicht lesbar: {}", alsa_error(err))));
     unsigned rate = 48000;
     int dir = 0;
     err = snd_pcm_hw_params_set_rate_near(pcm->get(), hw, &rate, &dir);
-    if (err < 0) return std::unexpected(fmt::format("Abtastrate nicht lesbar: {}", alsa_error(err)));
+    if (err < 0) return std::unexpected(BaseError::audio(fmt::format("Abtastrate nicht lesbar: {}", alsa_error(err))));
     if (channels == 0 || channels > 0xFFFF || rate == 0)
-        return std::unexpected(fmt::format("Gerät '{}' meldet eine unbrauchbare Konfiguration", device.id()));
+        return std::unexpected(
+            BaseError::audio(fmt::format("Gerät '{}' meldet eine unbrauchbare Konfiguration", device.id())));
     cfg.channels = static_cast<std::uint16_t>(channels);
     cfg.sample_rate = rate;
     return cfg;
@@ -351,6 +375,7 @@ struct Stream::Impl {
     OutputCallback on_output;
     InputCallback on_input;
     ErrorCallback on_error;
+    OverrunCallback on_overrun;
     int stop_fd = -1;
     std::atomic<bool> stop{false};
     std::thread thread;
@@ -370,7 +395,8 @@ struct Stream::Impl {
     }
 
     void fail(const std::string& text) {
-        log::debug(kTarget, "Stream '{}' beendet: {}", pcm_name, text);
+        // An input stream's end is logged by whoever reads its error.
+        if (direction == Direction::Playback) log::debug(kTarget, "Stream '{}' beendet: {}", pcm_name, text);
         if (on_error) on_error(text);
     }
 
@@ -381,10 +407,13 @@ struct Stream::Impl {
             int r = snd_pcm_recover(pcm, err, 1);
             if (r >= 0 && direction == Direction::Capture) r = snd_pcm_start(pcm);
             if (r >= 0) {
-                const char* kind = err == -ESTRPIPE                  ? "Wiederaufnahme nach Ruhezustand"
-                                   : direction == Direction::Capture ? "Überlauf (Samples verloren)"
-                                                                     : "Unterlauf";
-                log::warn(kTarget, "{} bei '{}' – Stream läuft weiter", kind, pcm_name);
+                if (direction == Direction::Capture) {
+                    // Counted, not logged: this is the device thread.
+                    if (on_overrun) on_overrun();
+                } else {
+                    const char* kind = err == -ESTRPIPE ? "Wiederaufnahme nach Ruhezustand" : "Unterlauf";
+                    log::warn(kTarget, "{} bei '{}' – Stream läuft weiter", kind, pcm_name);
+                }
                 return true;
             }
             err = r;
@@ -401,6 +430,7 @@ struct Stream::Impl {
 
 void Stream::Impl::run() {
     pthread_setname_np(pthread_self(), direction == Direction::Capture ? "tovu-audio-in" : "tovu-audio-out");
+    t_capture_thread = direction == Direction::Capture;
     const int count = snd_pcm_poll_descriptors_count(pcm);
     std::vector<pollfd> fds(1 + std::max(count, 0));
     fds[0] = pollfd{stop_fd, POLLIN, 0};
@@ -414,14 +444,12 @@ void Stream::Impl::run() {
 
     const std::size_t ch = config.channels;
     const std::size_t period = params.period;
-    std::vector<float> out;
+    // Both buffers are made here, once: the loop allocates nothing.
+    std::vector<float> out(period * ch);
     std::vector<unsigned char> raw;
     std::size_t pending_offset = 0;  // playback: frames of `out` already written
     std::size_t pending = 0;         // playback: frames of `out` still to write
-    if (direction == Direction::Playback)
-        out.resize(period * ch);
-    else
-        raw.resize(period * std::size_t(snd_pcm_frames_to_bytes(pcm, 1)));
+    if (direction == Direction::Capture) raw.resize(period * std::size_t(snd_pcm_frames_to_bytes(pcm, 1)));
 
     while (!stop.load(std::memory_order_acquire)) {
         snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm);
@@ -455,12 +483,12 @@ void Stream::Impl::run() {
                     if (!recover(int(r), "Lesefehler")) return;
                     continue;
                 } else {
-                    std::vector<float> block(std::size_t(r) * ch);
+                    const std::size_t n = std::size_t(r) * ch;
                     if (params.format == SND_PCM_FORMAT_S24_3LE)
-                        convert_s24_3le(raw.data(), block.size(), block.data());
+                        convert_s24_3le(raw.data(), n, out.data());
                     else
-                        convert_to_f32(config.format, raw.data(), block.size(), block.data());
-                    on_input(std::move(block));
+                        convert_to_f32(config.format, raw.data(), n, out.data());
+                    on_input(std::span<const float>(out.data(), n));
                     continue;
                 }
             }
@@ -521,30 +549,30 @@ const std::string& Stream::pcm_name() const {
     return impl_->pcm_name;
 }
 
-std::expected<void, std::string> Stream::play() {
+VoidResult Stream::play() {
     Impl& s = *impl_;
-    if (s.thread.joinable()) return std::unexpected(std::string("Stream läuft bereits"));
+    if (s.thread.joinable()) return std::unexpected(BaseError::audio("Stream läuft bereits"));
     if (s.direction == Direction::Capture) {
         int err = snd_pcm_start(s.pcm);
-        if (err < 0) return std::unexpected(fmt::format("snd_pcm_start: {}", alsa_error(err)));
+        if (err < 0) return std::unexpected(BaseError::audio(fmt::format("snd_pcm_start: {}", alsa_error(err))));
     }
     try {
         s.thread = std::thread([&s] { s.run(); });
     } catch (const std::system_error& e) {
-        return std::unexpected(fmt::format("Stream-Thread nicht startbar: {}", e.what()));
+        return std::unexpected(BaseError::audio(fmt::format("Stream-Thread nicht startbar: {}", e.what())));
     }
     return {};
 }
 
 namespace {
 
-std::expected<Stream, std::string> build_stream(const Device& device, Direction direction, const StreamConfig& config,
-                                                OutputCallback on_output, InputCallback on_input,
-                                                ErrorCallback on_error) {
+Result<Stream> build_stream(const Device& device, Direction direction, const StreamConfig& config,
+                            OutputCallback on_output, InputCallback on_input, ErrorCallback on_error,
+                            OverrunCallback on_overrun = {}) {
     ensure_init();
     if (config.channels == 0 || config.sample_rate == 0)
-        return std::unexpected(
-            fmt::format("Ungültige Stream-Konfiguration ({} Hz, {} Kanäle)", config.sample_rate, config.channels));
+        return std::unexpected(BaseError::audio(
+            fmt::format("Ungültige Stream-Konfiguration ({} Hz, {} Kanäle)", config.sample_rate, config.channels)));
 
     std::string name = device.id();
     auto pcm = open_pcm(name, direction);
@@ -556,14 +584,16 @@ std::expected<Stream, std::string> build_stream(const Device& device, Direction 
         std::string plug = plug_name(name);
         if (auto p2 = open_pcm(plug, direction)) {
             if (auto params2 = configure(p2->get(), direction, config)) {
-                log::debug(kTarget, "Gerät '{}' braucht Umwandlung ({}), nutze '{}'", name, params.error(), plug);
+                log::debug(kTarget, "Gerät '{}' braucht Umwandlung ({}), nutze '{}'", name, params.error().message(),
+                           plug);
                 pcm = std::move(p2);
                 params = params2;
                 name = plug;
             }
         }
     }
-    if (!params) return std::unexpected(fmt::format("Gerät '{}': {}", device.id(), params.error()));
+    if (!params)
+        return std::unexpected(BaseError::audio(fmt::format("Gerät '{}': {}", device.id(), params.error().message())));
 
     auto impl = std::make_unique<Stream::Impl>();
     impl->direction = direction;
@@ -573,8 +603,9 @@ std::expected<Stream, std::string> build_stream(const Device& device, Direction 
     impl->on_output = std::move(on_output);
     impl->on_input = std::move(on_input);
     impl->on_error = std::move(on_error);
+    impl->on_overrun = std::move(on_overrun);
     impl->stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (impl->stop_fd < 0) return std::unexpected(fmt::format("eventfd: {}", std::strerror(errno)));
+    if (impl->stop_fd < 0) return std::unexpected(BaseError::audio(fmt::format("eventfd: {}", std::strerror(errno))));
     impl->pcm = pcm->release();
     log::debug(kTarget, "Stream auf '{}' gebaut: {} Hz, {} Kanäle, {}, Periode {} / Puffer {} Frames", name,
                config.sample_rate, config.channels, sample_format_name(config.format), impl->params.period,
@@ -584,18 +615,20 @@ std::expected<Stream, std::string> build_stream(const Device& device, Direction 
 
 }  // namespace
 
-std::expected<Stream, std::string> build_output_stream(const Device& device, const StreamConfig& config,
-                                                       OutputCallback on_data, ErrorCallback on_error) {
+Result<Stream> build_output_stream(const Device& device, const StreamConfig& config, OutputCallback on_data,
+                                   ErrorCallback on_error) {
     StreamConfig cfg = config;
     cfg.format = SampleFormat::F32;
     return build_stream(device, Direction::Playback, cfg, std::move(on_data), {}, std::move(on_error));
 }
 
-std::expected<Stream, std::string> build_input_stream(const Device& device, const StreamConfig& config,
-                                                      InputCallback on_data, ErrorCallback on_error) {
+Result<Stream> build_input_stream(const Device& device, const StreamConfig& config, InputCallback on_data,
+                                  ErrorCallback on_error, OverrunCallback on_overrun) {
     if (!is_convertible(config.format))
-        return std::unexpected(fmt::format("Nicht unterstütztes Sample-Format: {}", sample_format_name(config.format)));
-    return build_stream(device, Direction::Capture, config, {}, std::move(on_data), std::move(on_error));
+        return std::unexpected(
+            BaseError::audio(fmt::format("Nicht unterstütztes Sample-Format: {}", sample_format_name(config.format))));
+    return build_stream(device, Direction::Capture, config, {}, std::move(on_data), std::move(on_error),
+                        std::move(on_overrun));
 }
 
 }  // namespace tovu::audio

@@ -39,8 +39,55 @@ bool has_nul(const fs::path& p) {
     return p.native().find('\0') != std::string::npos;
 }
 
-std::string read_error(const fs::path& path, std::string_view reason) {
-    return fmt::format("WAV lesen ({}): {}", display(path), reason);
+BaseError read_error(const fs::path& path, std::string_view reason) {
+    return BaseError::media_file(fmt::format("WAV lesen ({}): {}", display(path), reason));
+}
+
+std::uint32_t le32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+std::uint64_t le64(const unsigned char* p) {
+    return std::uint64_t(le32(p)) | std::uint64_t(le32(p + 4)) << 32;
+}
+
+// Reads exactly n bytes at `offset` without moving the descriptor's position.
+bool read_at(int fd, std::uint64_t offset, unsigned char* buf, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, buf + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+// The length of the sample data the file's header promises, in bytes: the
+// "data" chunk's size, for RF64/BW64 the 64-bit size in its "ds64" chunk.
+// None when the header leaves the length open (0xFFFFFFFF, as a program that
+// streams writes it) or cannot be walked. The file itself may hold less.
+std::optional<std::uint64_t> promised_data_bytes(int fd) {
+    unsigned char head[12];
+    if (!read_at(fd, 0, head, sizeof head) || std::memcmp(head + 8, "WAVE", 4) != 0) return std::nullopt;
+    const bool rf64 = std::memcmp(head, "RF64", 4) == 0 || std::memcmp(head, "BW64", 4) == 0;
+    if (!rf64 && std::memcmp(head, "RIFF", 4) != 0) return std::nullopt;
+    std::optional<std::uint64_t> ds64_data;
+    std::uint64_t offset = 12;
+    for (int chunk = 0; chunk < 1024; ++chunk) {
+        unsigned char ch[8];
+        if (!read_at(fd, offset, ch, sizeof ch)) return std::nullopt;
+        const std::uint32_t size = le32(ch + 4);
+        if (rf64 && std::memcmp(ch, "ds64", 4) == 0) {
+            unsigned char ds[16];  // RIFF size, data size
+            if (size >= sizeof ds && read_at(fd, offset + 8, ds, sizeof ds)) ds64_data = le64(ds + 8);
+        } else if (std::memcmp(ch, "data", 4) == 0) {
+            if (size == 0xFFFFFFFFu) return rf64 ? ds64_data : std::nullopt;
+            return size;
+        }
+        offset += 8 + std::uint64_t(size) + (size & 1u);
+    }
+    return std::nullopt;
 }
 
 // An open WAV file. libsndfile reads from our own descriptor so that it is
@@ -55,22 +102,22 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
 
-    // Opens the file; the error is the reason without the "WAV lesen" frame.
-    std::expected<void, std::string> open(const fs::path& path) {
-        if (has_nul(path)) return std::unexpected(std::string("file name contained an unexpected NUL byte"));
+    // Opens the file; the error carries the "WAV lesen" frame.
+    VoidResult open(const fs::path& path) {
+        if (has_nul(path)) return std::unexpected(read_error(path, "file name contained an unexpected NUL byte"));
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) return std::unexpected(make_io_error_errno(errno).message);
+        if (fd_ < 0) return std::unexpected(read_error(path, io_error_errno(errno).message()));
         file_ = sf_open_fd(fd_, SFM_READ, &info_, SF_FALSE);
         if (!file_) {
             // The parser's own detail stays in parentheses for support.
             std::string detail = sf_strerror(nullptr);
             while (!detail.empty() && (detail.back() == '.' || detail.back() == ' ')) detail.pop_back();
-            return std::unexpected(fmt::format("keine lesbare WAV-Datei ({})", detail));
+            return std::unexpected(read_error(path, fmt::format("keine lesbare WAV-Datei ({})", detail)));
         }
 
         const int major = info_.format & SF_FORMAT_TYPEMASK;
         if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64)
-            return std::unexpected(std::string("keine WAV-Datei"));
+            return std::unexpected(read_error(path, "keine WAV-Datei"));
         switch (info_.format & SF_FORMAT_SUBMASK) {
             case SF_FORMAT_PCM_U8:
             case SF_FORMAT_PCM_S8:
@@ -94,12 +141,16 @@ public:
                 format_.is_float = true;
                 break;
             default:
-                return std::unexpected(std::string("nicht unterstütztes Sample-Format (nur PCM und Gleitkomma)"));
+                return std::unexpected(read_error(path, "nicht unterstütztes Sample-Format (nur PCM und Gleitkomma)"));
         }
         if (info_.channels <= 0 || info_.channels > std::numeric_limits<std::uint16_t>::max() || info_.samplerate <= 0)
-            return std::unexpected(std::string("ungültige Kanalzahl oder Abtastrate"));
+            return std::unexpected(read_error(path, "ungültige Kanalzahl oder Abtastrate"));
         format_.channels = static_cast<std::uint16_t>(info_.channels);
         format_.sample_rate = static_cast<std::uint32_t>(info_.samplerate);
+        // 8-bit data takes one byte, 24-bit three: the width of the stored sample.
+        const std::uint64_t frame_bytes = std::uint64_t(format_.bits_per_sample + 7) / 8 * format_.channels;
+        if (auto bytes = promised_data_bytes(fd_)) promised_samples_ = *bytes / frame_bytes * format_.channels;
+        path_ = path;
         return {};
     }
 
@@ -108,13 +159,13 @@ public:
     // Reads every sample as float. Integer data comes normalised by
     // 1 / 2^(bits - 1) (exact: a power of two), float data unchanged; 64-bit
     // floats are rounded to the nearest 32-bit float.
-    void read_all(WavData& out) {
+    VoidResult read_all(WavData& out) {
         const std::size_t channels = format_.channels;
         const bool length_known = info_.frames >= 0 && info_.frames != SF_COUNT_MAX;
-        const std::uint64_t declared = length_known ? static_cast<std::uint64_t>(info_.frames) * channels : 0;
-        // libsndfile limits the data length to what the file holds, so the
-        // declared count is a safe reservation.
-        if (length_known) out.samples.reserve(declared);
+        // libsndfile limits the data length to what the file holds, so this
+        // count is a safe reservation; the header may promise more.
+        const std::uint64_t present = length_known ? static_cast<std::uint64_t>(info_.frames) * channels : 0;
+        if (length_known) out.samples.reserve(present);
 
         sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
         // About 64k samples per read, whatever the channel count.
@@ -126,16 +177,27 @@ public:
             out.samples.insert(out.samples.end(), chunk.begin(),
                                chunk.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(n) * channels));
         }
-        // Samples the header promised but that could not be read stand as
-        // silence, so that positions after them keep their time.
-        if (length_known && out.samples.size() < declared) {
-            out.unreadable_samples = declared - out.samples.size();
-            out.samples.resize(declared, 0.0f);
+        // Samples the header promised but that could not be read (a damaged
+        // or cut-off file) stand as silence and are counted, so that callers
+        // can warn and positions keep their time.
+        const std::uint64_t declared = std::max(present, promised_samples_.value_or(0));
+        if (out.samples.size() < declared) {
+            const std::uint64_t missing = declared - out.samples.size();
+            try {
+                out.samples.resize(declared, 0.0f);
+            } catch (const std::exception&) {
+                return std::unexpected(read_error(
+                    path_, fmt::format("der Dateikopf verspricht {} Samples, mehr als in den Speicher passen", declared)));
+            }
+            out.unreadable_samples += missing;
         }
+        return {};
     }
 
 private:
     int fd_ = -1;
+    fs::path path_;
+    std::optional<std::uint64_t> promised_samples_;
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
     WavFormat format_;
@@ -157,11 +219,11 @@ std::optional<std::string_view> raw_extension(std::string_view path) {
     return name.substr(dot + 1);
 }
 
-std::string spawn_error(int err) {
-    return fmt::format(
+BaseError spawn_error(int err) {
+    return BaseError::ffmpeg(fmt::format(
         "ffmpeg nicht startbar: {}. ffmpeg installieren und auf den PATH legen, neben das Programm kopieren oder "
         "TOVU_FFMPEG auf die ffmpeg-Datei setzen.",
-        make_io_error_errno(err).message);
+        io_error_errno(err).message()));
 }
 
 void close_fd(int& fd) {
@@ -225,7 +287,7 @@ class BufferedWriter {
 public:
     explicit BufferedWriter(int fd) : fd_(fd) {}
 
-    IoResult<void> put(const unsigned char* p, std::size_t n) {
+    VoidResult put(const unsigned char* p, std::size_t n) {
         if (used_ + n > buf_.size()) {
             if (auto r = flush(); !r) return r;
         }
@@ -234,7 +296,7 @@ public:
         return {};
     }
 
-    IoResult<void> flush() {
+    VoidResult flush() {
         if (auto r = write_all_fd(fd_, std::as_bytes(std::span(buf_.data(), used_))); !r) return r;
         used_ = 0;
         return {};
@@ -263,20 +325,20 @@ std::int32_t to_int(float x, double scale) {
     return static_cast<std::int32_t>(v);
 }
 
-IoResult<void> write_wav(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
-                         std::uint32_t sample_rate, SampleKind kind) {
+VoidResult write_wav(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+                     std::uint32_t sample_rate, SampleKind kind) {
     const std::uint64_t width = bytes_per_sample(kind);
     const std::uint64_t data_size = static_cast<std::uint64_t>(samples.size()) * width;
     if (data_size > kMaxDataBytes) {
-        return std::unexpected(
-            IoError{std::make_error_code(std::errc::invalid_argument),
-                    fmt::format("WAV (RIFF) erlaubt höchstens 4 GiB – die Daten wären {:.1f} GiB. Datei kürzen oder "
-                                "Kanäle/Bit-Tiefe reduzieren.",
-                                static_cast<double>(data_size) / 1073741824.0)});
+        return std::unexpected(BaseError::io(
+            std::errc::invalid_argument,
+            fmt::format("WAV (RIFF) erlaubt höchstens 4 GiB – die Daten wären {:.1f} GiB. Datei kürzen oder "
+                        "Kanäle/Bit-Tiefe reduzieren.",
+                        static_cast<double>(data_size) / 1073741824.0)));
     }
     if (has_nul(path))
         return std::unexpected(
-            IoError{std::make_error_code(std::errc::invalid_argument), "file name contained an unexpected NUL byte"});
+            BaseError::io(std::errc::invalid_argument, "file name contained an unexpected NUL byte"));
 
     const std::uint32_t ch = channels == 0 ? 1u : channels;
     const auto size32 = static_cast<std::uint32_t>(data_size);
@@ -308,9 +370,9 @@ IoResult<void> write_wav(const fs::path& path, std::span<const float> samples, s
     const auto header_size = static_cast<std::size_t>(h - header.data());
 
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(make_io_error_errno(errno));
+    if (fd < 0) return std::unexpected(io_error_errno(errno));
 
-    auto body = [&]() -> IoResult<void> {
+    auto body = [&]() -> VoidResult {
         BufferedWriter out(fd);
         if (auto r = out.put(header.data(), header_size); !r) return r;
         unsigned char b[4];
@@ -335,14 +397,14 @@ IoResult<void> write_wav(const fs::path& path, std::span<const float> samples, s
         if (auto r = out.flush(); !r) return r;
         while (::fsync(fd) != 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(make_io_error_errno(errno));
+            return std::unexpected(io_error_errno(errno));
         }
         return {};
     };
 
-    IoResult<void> result = body();
+    VoidResult result = body();
     int closed = ::close(fd);
-    if (result && closed != 0 && errno != EINTR) return std::unexpected(make_io_error_errno(errno));
+    if (result && closed != 0 && errno != EINTR) return std::unexpected(io_error_errno(errno));
     return result;
 }
 
@@ -350,22 +412,22 @@ IoResult<void> write_wav(const fs::path& path, std::span<const float> samples, s
 
 // ---------------------------------------------------------------- reading
 
-TextResult<WavFormat> read_wav_format(const fs::path& path) {
+Result<WavFormat> read_wav_format(const fs::path& path) {
     WavReader reader;
-    if (auto r = reader.open(path); !r) return std::unexpected(read_error(path, r.error()));
+    if (auto r = reader.open(path); !r) return std::unexpected(r.error());
     return reader.format();
 }
 
-TextResult<WavData> read_wav_file(const fs::path& path) {
+Result<WavData> read_wav_file(const fs::path& path) {
     WavReader reader;
-    if (auto r = reader.open(path); !r) return std::unexpected(read_error(path, r.error()));
+    if (auto r = reader.open(path); !r) return std::unexpected(r.error());
     WavData data;
     const WavFormat& f = reader.format();
     data.sample_rate = f.sample_rate;
     data.channels = f.channels;
     data.bits_per_sample = f.bits_per_sample;
     data.is_float = f.is_float;
-    reader.read_all(data);
+    if (auto r = reader.read_all(data); !r) return std::unexpected(r.error());
     return data;
 }
 
@@ -410,21 +472,21 @@ fs::path temp_file_path(std::string_view prefix, std::string_view extension) {
     return temp_dir() / fmt::format("{}_{}_{}.{}", prefix, ::getpid(), n, extension);
 }
 
-IoResult<fs::path> make_temp_file(std::string_view prefix, std::string_view extension) {
+Result<fs::path> make_temp_file(std::string_view prefix, std::string_view extension) {
     const std::string suffix = extension.empty() ? std::string() : fmt::format(".{}", extension);
     std::string tmpl = (temp_dir() / fmt::format("{}_{}_XXXXXX{}", prefix, ::getpid(), suffix)).native();
     if (tmpl.find('\0') != std::string::npos)
         return std::unexpected(
-            IoError{std::make_error_code(std::errc::invalid_argument), "file name contained an unexpected NUL byte"});
+            BaseError::io(std::errc::invalid_argument, "file name contained an unexpected NUL byte"));
     int fd = ::mkostemps(tmpl.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-    if (fd < 0) return std::unexpected(make_io_error_errno(errno, display(temp_dir())));
+    if (fd < 0) return std::unexpected(io_error_errno(errno, display(temp_dir())));
     ::close(fd);
     return fs::path(tmpl);
 }
 
 // ---------------------------------------------------------------- ffmpeg
 
-TextResult<void> run_ffmpeg(const FfmpegCommand& command) {
+VoidResult run_ffmpeg(const FfmpegCommand& command) {
     std::vector<std::string> words;
     words.reserve(command.args.size() + 1);
     words.push_back(command.program.native());
@@ -484,25 +546,27 @@ TextResult<void> run_ffmpeg(const FfmpegCommand& command) {
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno == EINTR) continue;
         return std::unexpected(
-            fmt::format("ffmpeg fehlgeschlagen (Code None): {}", make_io_error_errno(errno).message));
+            BaseError::ffmpeg(fmt::format("ffmpeg fehlgeschlagen (Code None): {}", io_error_errno(errno).message())));
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     std::string code = WIFEXITED(status) ? fmt::format("Some({})", WEXITSTATUS(status)) : std::string("None");
-    return std::unexpected(
-        fmt::format("ffmpeg fehlgeschlagen (Code {}): {}", code, trim_unicode_space(to_utf8_lossy(err_text))));
+    return std::unexpected(BaseError::ffmpeg(
+        fmt::format("ffmpeg fehlgeschlagen (Code {}): {}", code, trim_unicode_space(to_utf8_lossy(err_text)))));
 }
 
-TextResult<WavData> decode_with_ffmpeg(const fs::path& path) {
+Result<WavData> decode_with_ffmpeg(const fs::path& path) {
     if (is_wav_file(path)) return read_wav_file(path);
 
     const fs::path program = ffmpeg_setup::find_ffmpeg();
     // The output is created here, exclusively and under an unguessable name,
     // before ffmpeg overwrites it (-y): nobody can plant a link in its place.
     auto tmp = make_temp_file("tovu_media_dec", "wav");
-    if (!tmp) return std::unexpected(fmt::format("Temporäre Datei nicht anlegbar: {}", tmp.error().message));
+    if (!tmp)
+        return std::unexpected(
+            BaseError::media_file(fmt::format("Temporäre Datei nicht anlegbar: {}", tmp.error().message())));
 
     FfmpegCommand command{program, {"-y", "-v", "error", "-i", path.native(), "-acodec", "pcm_f32le", tmp->native()}};
-    TextResult<WavData> result;
+    Result<WavData> result;
     if (auto ran = run_ffmpeg(command); !ran)
         result = std::unexpected(ran.error());
     else
@@ -515,18 +579,18 @@ TextResult<WavData> decode_with_ffmpeg(const fs::path& path) {
 
 // ---------------------------------------------------------------- writing
 
-IoResult<void> write_wav_f32(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
-                             std::uint32_t sample_rate) {
+VoidResult write_wav_f32(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+                         std::uint32_t sample_rate) {
     return write_wav(path, samples, channels, sample_rate, SampleKind::F32);
 }
 
-IoResult<void> write_wav_pcm16(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
-                               std::uint32_t sample_rate) {
+VoidResult write_wav_pcm16(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+                           std::uint32_t sample_rate) {
     return write_wav(path, samples, channels, sample_rate, SampleKind::Pcm16);
 }
 
-IoResult<void> write_wav_pcm24(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
-                               std::uint32_t sample_rate) {
+VoidResult write_wav_pcm24(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+                           std::uint32_t sample_rate) {
     return write_wav(path, samples, channels, sample_rate, SampleKind::Pcm24);
 }
 

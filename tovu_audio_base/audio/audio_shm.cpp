@@ -25,7 +25,7 @@ struct ShmMappingAccess {
 namespace {
 
 BaseError shm_error(std::string_view what, int err) {
-    return BaseError::shm(fmt::format("{}: {}", what, make_io_error_errno(err).message));
+    return BaseError::shm(fmt::format("{}: {}", what, io_error_errno(err).message()));
 }
 
 // Closes the descriptor of a half-made mapping and gives the error of the
@@ -225,7 +225,11 @@ AudioShmStatus read_audio_shm_status(const ShmMapping& shm) {
     return status;
 }
 
-std::size_t shm_ring_write(const ShmMapping& shm, std::span<const std::byte> block) {
+namespace {
+
+// With `idle_pos` the push counts only when read_pos is not where the writer
+// left it; `idle_pos` then takes the new position.
+std::size_t ring_write(const ShmMapping& shm, std::span<const std::byte> block, std::uint64_t* idle_pos) {
     const std::uint64_t cap = shm.ring_capacity();
     if (cap <= 4) return 0;
     const std::uint64_t keep = cap - 4;  // one sample always stays free
@@ -242,8 +246,11 @@ std::size_t shm_ring_write(const ShmMapping& shm, std::span<const std::byte> blo
         // The reader has fallen behind: move it so that exactly C - 4 bytes
         // stay unread. A compare-and-swap, so a concurrent advance of the
         // reader is never overwritten; on a lost race the test is repeated.
-        if (read_pos.compare_exchange_weak(r, w + n - keep, std::memory_order_acq_rel, std::memory_order_acquire)) {
-            shm_bump_counter(h.overrun_count);
+        const std::uint64_t pushed = w + n - keep;
+        const bool reader_missed = idle_pos == nullptr || r != *idle_pos;
+        if (read_pos.compare_exchange_weak(r, pushed, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            if (reader_missed) shm_bump_counter(h.overrun_count);
+            if (idle_pos) *idle_pos = pushed;
             break;
         }
     }
@@ -255,6 +262,19 @@ std::size_t shm_ring_write(const ShmMapping& shm, std::span<const std::byte> blo
     if (first < n) std::memcpy(ring, block.data() + first, n - first);
     shm_store(h.write_pos, w + n, std::memory_order_release);
     return n;
+}
+
+}  // namespace
+
+std::size_t shm_ring_write(const ShmMapping& shm, std::span<const std::byte> block) {
+    return ring_write(shm, block, nullptr);
+}
+
+ShmRingWriter::ShmRingWriter(const ShmMapping& shm)
+    : last_pushed_(shm_load(shm.header().read_pos, std::memory_order_acquire)) {}
+
+std::size_t ShmRingWriter::write(const ShmMapping& shm, std::span<const std::byte> block) {
+    return ring_write(shm, block, &last_pushed_);
 }
 
 std::size_t shm_ring_read(const ShmMapping& shm, std::span<std::byte> out) {
@@ -310,6 +330,11 @@ std::optional<ShmCommand> ShmCommandReceiver::poll(const ShmMapping& shm) {
     if (seq == last_seq_) return std::nullopt;
     last_seq_ = seq;
     return decode_shm_command(shm_load(h.command));
+}
+
+void unlink_shm(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return;
+    ::shm_unlink(std::string(name).c_str());
 }
 
 }  // namespace tovu

@@ -5,7 +5,6 @@
 
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
-#include "tovu/settings/rec_main.hpp"
 
 namespace tovu::audio {
 
@@ -49,7 +48,10 @@ std::vector<std::string> unique_device_labels(const std::vector<Device>& devices
 
 std::vector<std::string> list_output_device_labels() {
     auto devices = list_devices(Direction::Playback);
-    if (!devices) return {};
+    if (!devices) {
+        log::warn(kTarget, "Ausgabegeräte nicht auflistbar: {}", devices.error().message());
+        return {};
+    }
     return unique_device_labels(*devices);
 }
 
@@ -57,7 +59,7 @@ Result<std::vector<InputDeviceInfo>> list_input_device_names() {
     auto devices = list_devices(Direction::Capture);
     if (!devices)
         return std::unexpected(
-            BaseError::audio(fmt::format("Geräte konnten nicht aufgelistet werden: {}", devices.error())));
+            BaseError::audio(fmt::format("Geräte konnten nicht aufgelistet werden: {}", devices.error().message())));
     auto labels = unique_device_labels(*devices);
     std::vector<InputDeviceInfo> out;
     out.reserve(devices->size());
@@ -74,35 +76,26 @@ Result<std::vector<InputDeviceInfo>> list_input_device_names() {
     return out;
 }
 
-AudioResult<Device> choose_output_device(const std::optional<std::string>& name) {
-    auto loaded = config::load_main_config();
-    config::MainConfig settings = loaded ? *loaded : config::default_main_config();
-    const bool asio = settings.audio_backend == config::AudioBackend::Asio;
-    if (asio) log::warn(kTarget, "ASIO-Wiedergabe ist nur unter Windows verfügbar – nutze Standard-Host");
-
-    std::string wanted;
-    if (name && !trim_unicode_space(*name).empty())
-        wanted = *name;
-    else
-        wanted = asio ? settings.asio_device : settings.output_device;
-
+Result<Device> choose_output_device(std::string_view name) {
+    const std::string_view wanted = trim_unicode_space(name).empty() ? std::string_view{} : name;
     if (!wanted.empty()) {
         if (auto devices = list_devices(Direction::Playback)) {
             auto it = std::find_if(devices->begin(), devices->end(),
                                    [&](const Device& d) { return device_matches_name(d, wanted); });
             if (it != devices->end()) return std::move(*it);
+        } else {
+            log::warn(kTarget, "Ausgabegeräte nicht auflistbar ({}), nutze Standardgerät", devices.error().message());
         }
     }
     if (auto device = default_device(Direction::Playback)) return std::move(*device);
-    return std::unexpected(AudioError::no_device());
+    return std::unexpected(BaseError::no_device());
 }
 
-
-AudioResult<OutputDevice> find_output_device(const std::optional<std::string>& name) {
+Result<OutputDevice> find_output_device(std::string_view name) {
     auto device = choose_output_device(name);
     if (!device) return std::unexpected(device.error());
     auto cfg = default_config(*device, Direction::Playback);
-    if (!cfg) return std::unexpected(AudioError::stream("Keine Ausgabekonfiguration: " + cfg.error()));
+    if (!cfg) return std::unexpected(BaseError::stream("Keine Ausgabekonfiguration: " + cfg.error().message()));
     return OutputDevice{std::move(*device), *cfg};
 }
 

@@ -1,7 +1,11 @@
 #include "tovu/audio/ffmpeg_setup.hpp"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
@@ -26,6 +30,28 @@ bool is_folder(const fs::path& p) {
     return fs::is_directory(p, ec) && !ec;
 }
 
+// True when the search path holds an executable file `name`, as the system
+// finds it when the bare name is started (an empty entry is the working
+// folder).
+bool on_search_path(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/bin:/bin";
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view entry = rest.substr(0, colon);
+        const fs::path candidate = (entry.empty() ? fs::path(".") : fs::path(entry)) / name;
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) return false;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+// The unpacked form of a copy in `folder`: ffmpeg/bin/ffmpeg.
+fs::path bundled_in(const fs::path& folder) {
+    return folder / "ffmpeg" / "bin" / kExeName;
+}
+
 }  // namespace
 
 fs::path ffmpeg_local_path() {
@@ -33,20 +59,26 @@ fs::path ffmpeg_local_path() {
 }
 
 fs::path find_ffmpeg() {
-    if (const char* env = std::getenv("TOVU_FFMPEG"); env && *env) {
-        fs::path p(env);
-        if (path_exists(p)) return p;
-    }
-    if (fs::path local = ffmpeg_local_path(); path_exists(local)) return local;
+    // The places in order of preference.
+    std::vector<fs::path> places;
+    if (const char* env = std::getenv("TOVU_FFMPEG"); env && *env) places.emplace_back(env);
+    places.push_back(ffmpeg_local_path());
+    places.push_back(bundled_in(work_dir()));
     if (auto exe = current_exe_path()) {
         const fs::path dir = exe->parent_path();
-        // A folder named ffmpeg beside the program is the unpacked bundle
-        // (ffmpeg/bin/ffmpeg), never something to start itself.
-        fs::path beside = dir / kExeName;
-        if (path_exists(beside) && !is_folder(beside)) return beside;
-        fs::path bundled = dir / "ffmpeg" / "bin" / kExeName;
-        if (path_exists(bundled)) return bundled;
+        places.push_back(dir / kExeName);
+        places.push_back(bundled_in(dir));
     }
+    // A folder in one of the places (usually the unpacked bundle "ffmpeg"
+    // beside the program) cannot be started: it is passed over when a later
+    // place or the search path holds a program, else it is what exists there.
+    std::optional<fs::path> folder;
+    for (const fs::path& p : places) {
+        if (!path_exists(p)) continue;
+        if (!is_folder(p)) return p;
+        if (!folder) folder = p;
+    }
+    if (folder && !on_search_path(kExeName)) return *folder;
     return fs::path(kExeName);
 }
 
@@ -56,13 +88,15 @@ std::optional<fs::path> ffmpeg_path_if_exists() {
     return std::nullopt;
 }
 
-std::expected<fs::path, std::string> install_ffmpeg(bool force) {
-    fs::path local = ffmpeg_local_path();
-    if (!force && path_exists(local)) {
-        log::info(kTarget, "ffmpeg bereits installiert: {}", local.string());
-        return local;
+Result<fs::path> install_ffmpeg(bool force) {
+    if (!force) {
+        for (const fs::path& copy : {ffmpeg_local_path(), bundled_in(work_dir())}) {
+            if (!path_exists(copy)) continue;
+            log::info(kTarget, "ffmpeg bereits installiert: {}", copy.string());
+            return copy;
+        }
     }
-    return std::unexpected(std::string(
+    return std::unexpected(BaseError::ffmpeg(
         "Automatische ffmpeg-Installation ist nur unter Windows verfügbar. Bitte ffmpeg über die Paketverwaltung "
         "installieren (z. B. `sudo apt install ffmpeg`)."));
 }

@@ -14,64 +14,91 @@ constexpr std::string_view kTarget = "tovu_audio_base::audio";
 
 }  // namespace
 
-// ------------------------------------------------------------------ queues
+// ------------------------------------------------------------------- rings
 
-SampleQueue::SampleQueue(std::size_t capacity_samples) : capacity_(capacity_samples) {}
+std::size_t capture_ring_samples(std::uint16_t channels, std::uint32_t sample_rate) {
+    const std::size_t wanted = std::size_t(kCaptureRingSeconds) * std::max<std::uint32_t>(sample_rate, 1) *
+                               std::max<std::uint16_t>(channels, 1);
+    return std::min(wanted, kCaptureRingMaxBytes / sizeof(float));
+}
 
-bool SampleQueue::push(SampleBlock&& block) {
-    if (block.samples.empty()) return true;
-    const std::size_t n = block.samples.size();
-    {
-        std::lock_guard lock(mutex_);
-        if (n <= capacity_ && queued_ <= capacity_ - n) {
-            queued_ += n;
-            blocks_.push_back(std::move(block));
-            return true;
-        }
+CaptureRing::CaptureRing(std::uint16_t channels, std::uint32_t sample_rate, std::uint64_t stream,
+                         std::size_t capacity_samples)
+    : channels_(std::max<std::uint16_t>(channels, 1)),
+      sample_rate_(sample_rate),
+      stream_(stream),
+      buffer_(std::max<std::size_t>(capacity_samples, 1)) {}
+
+bool CaptureRing::push(std::span<const float> block) noexcept {
+    const std::size_t n = block.size();
+    if (n == 0) return true;
+    const std::uint64_t head = head_.load(std::memory_order_relaxed);
+    const std::uint64_t tail = tail_.load(std::memory_order_acquire);
+    const std::size_t cap = buffer_.size();
+    if (n > cap - std::size_t(head - tail)) {
+        dropped_blocks_.fetch_add(1, std::memory_order_relaxed);
+        dropped_samples_.fetch_add(n, std::memory_order_relaxed);
+        return false;
     }
-    dropped_blocks_.fetch_add(1, std::memory_order_relaxed);
-    dropped_samples_.fetch_add(n, std::memory_order_relaxed);
-    return false;
+    const std::size_t at = std::size_t(head % cap);
+    const std::size_t first = std::min(n, cap - at);
+    std::copy_n(block.data(), first, buffer_.data() + at);
+    std::copy_n(block.data() + first, n - first, buffer_.data());
+    head_.store(head + n, std::memory_order_release);
+    return true;
 }
 
-std::optional<SampleBlock> SampleQueue::try_pop() {
+void CaptureRing::report_error(std::string_view text) noexcept {
+    if (error_reported_.exchange(true, std::memory_order_acq_rel)) return;
+    error_length_ = std::min(text.size(), sizeof error_text_ - 1);
+    std::copy_n(text.data(), error_length_, error_text_);
+    error_ready_.store(true, std::memory_order_release);
+}
+
+std::size_t CaptureRing::pop(std::span<float> out) noexcept {
+    const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
+    const std::uint64_t head = head_.load(std::memory_order_acquire);
+    const std::size_t cap = buffer_.size();
+    std::size_t n = std::min<std::size_t>(std::size_t(head - tail), out.size());
+    n -= n % channels_;
+    if (n == 0) return 0;
+    const std::size_t at = std::size_t(tail % cap);
+    const std::size_t first = std::min(n, cap - at);
+    std::copy_n(buffer_.data() + at, first, out.data());
+    std::copy_n(buffer_.data(), n - first, out.data() + first);
+    tail_.store(tail + n, std::memory_order_release);
+    return n;
+}
+
+std::size_t CaptureRing::available() const noexcept {
+    return std::size_t(head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire));
+}
+
+std::optional<std::string> CaptureRing::take_error() {
+    if (error_taken_ || !error_ready_.load(std::memory_order_acquire)) return std::nullopt;
+    error_taken_ = true;
+    return std::string(error_text_, error_length_);
+}
+
+void CaptureRings::add(std::shared_ptr<CaptureRing> ring) {
     std::lock_guard lock(mutex_);
-    if (blocks_.empty()) return std::nullopt;
-    SampleBlock block = std::move(blocks_.front());
-    blocks_.pop_front();
-    queued_ -= block.samples.size();
-    return block;
+    rings_.push_back(std::move(ring));
 }
 
-void SampleQueue::set_capacity(std::size_t samples) {
+std::shared_ptr<CaptureRing> CaptureRings::oldest() {
     std::lock_guard lock(mutex_);
-    capacity_ = samples;
+    while (rings_.size() > 1 && rings_.front()->closed() && rings_.front()->available() == 0) rings_.pop_front();
+    return rings_.empty() ? nullptr : rings_.front();
 }
 
-std::size_t SampleQueue::capacity() const {
+std::size_t CaptureRings::available() const {
     std::lock_guard lock(mutex_);
-    return capacity_;
+    std::size_t n = 0;
+    for (const auto& r : rings_) n += r->available();
+    return n;
 }
 
-std::size_t SampleQueue::queued_samples() const {
-    std::lock_guard lock(mutex_);
-    return queued_;
-}
-
-void ErrorQueue::push(std::string text) {
-    std::lock_guard lock(mutex_);
-    texts_.push_back(std::move(text));
-}
-
-std::optional<std::string> ErrorQueue::try_pop() {
-    std::lock_guard lock(mutex_);
-    if (texts_.empty()) return std::nullopt;
-    std::string t = std::move(texts_.front());
-    texts_.pop_front();
-    return t;
-}
-
-DeviceState::DeviceState() : samples(std::make_shared<SampleQueue>()), errors(std::make_shared<ErrorQueue>()) {}
+DeviceState::DeviceState() : rings(std::make_shared<CaptureRings>()) {}
 
 // --------------------------------------------------------------- operations
 
@@ -88,11 +115,11 @@ float lsb_amplitude_of(SampleFormat format) {
     }
 }
 
-AudioResult<void> open_device(DeviceState& state, std::string_view name) {
+VoidResult open_device(DeviceState& state, std::string_view name) {
     log::debug(kTarget, "open_device: Starte Geräte-Scan für '{}'", name);
     auto devices = list_devices(Direction::Capture);
     if (!devices)
-        return std::unexpected(AudioError::other(fmt::format("Geräte-Scan fehlgeschlagen: {}", devices.error())));
+        return std::unexpected(BaseError::audio(fmt::format("Geräte-Scan fehlgeschlagen: {}", devices.error().message())));
     log::debug(kTarget, "open_device: Geräte-Scan abgeschlossen");
     for (const Device& d : *devices) {
         if (!device_matches_name(d, name)) continue;
@@ -100,20 +127,20 @@ AudioResult<void> open_device(DeviceState& state, std::string_view name) {
         return start_stream(state, d);
     }
     log::warn(kTarget, "open_device: Gerät '{}' nicht gefunden", name);
-    return std::unexpected(AudioError::no_device());
+    return std::unexpected(BaseError::no_device());
 }
 
-AudioResult<void> open_default_device(DeviceState& state) {
+VoidResult open_default_device(DeviceState& state) {
     auto d = default_device(Direction::Capture);
-    if (!d) return std::unexpected(AudioError::no_device());
+    if (!d) return std::unexpected(BaseError::no_device());
     return start_stream(state, *d);
 }
 
-AudioResult<void> start_stream(DeviceState& state, const Device& device) {
+VoidResult start_stream(DeviceState& state, const Device& device) {
     log::debug(kTarget, "start_stream: Lese Standardkonfiguration...");
     auto config = default_config(device, Direction::Capture);
     if (!config)
-        return std::unexpected(AudioError::stream(fmt::format("Keine Standardkonfiguration: {}", config.error())));
+        return std::unexpected(BaseError::stream(fmt::format("Keine Standardkonfiguration: {}", config.error().message())));
     log::debug(kTarget, "start_stream: Standardkonfiguration gelesen");
 
     state.lsb_amplitude = lsb_amplitude_of(config->format);
@@ -128,50 +155,39 @@ AudioResult<void> start_stream(DeviceState& state, const Device& device) {
     state.device = device;
 
     if (!is_convertible(config->format))
-        return std::unexpected(AudioError::stream(fmt::format("Nicht unterstütztes Sample-Format: {}", format)));
+        return std::unexpected(BaseError::stream(fmt::format("Nicht unterstütztes Sample-Format: {}", format)));
 
-    const bool is_f32 = config->format == SampleFormat::F32;
-    std::shared_ptr<SampleQueue> samples = state.samples;
-    const std::uint16_t channels = config->channels;
-    const std::uint32_t rate = config->sample_rate;
-    const std::uint64_t serial = ++state.stream_serial;
-    // F32 streams log their first callback and then every hundredth; the
-    // counts belong to this stream (its callbacks all run on its thread).
-    InputCallback on_data = [samples, channels, rate, serial, log_calls = is_f32, calls = std::uint64_t(0),
-                             total = std::uint64_t(0)](std::vector<float>&& block) mutable {
-        if (log_calls) {
-            const std::uint64_t n = block.size();
-            total += n;
-            if (calls == 0)
-                log::info(kTarget, "[audio-cb] erster F32-Callback: {} samples, total={}", n, total);
-            else if (calls % 100 == 0)
-                log::debug(kTarget, "[audio-cb] callback #{}: {} samples, total={}", calls, n, total);
-            ++calls;
-        }
-        samples->push(SampleBlock{std::move(block), channels, rate, serial});
+    // The callbacks hold only the ring: they copy, count and note, nothing else.
+    auto ring = std::make_shared<CaptureRing>(config->channels, config->sample_rate, ++state.stream_serial,
+                                              capture_ring_samples(config->channels, config->sample_rate));
+    InputCallback on_data = [ring](std::span<const float> block) { (void)ring->push(block); };
+    ErrorCallback on_error = [ring, prefix = fmt::format("Audio-Fehler ({} [{}]): ", name, alsa_id)](
+                                 const std::string& error) {
+        char text[256];
+        const std::size_t a = std::min(prefix.size(), sizeof text);
+        std::copy_n(prefix.data(), a, text);
+        const std::size_t b = std::min(error.size(), sizeof text - a);
+        std::copy_n(error.data(), b, text + a);
+        ring->report_error(std::string_view(text, a + b));
     };
-    ErrorCallback on_error = [errors = state.errors, name, alsa_id](const std::string& error) {
-        std::string text = fmt::format("Audio-Fehler ({} [{}]): {}", name, alsa_id, error);
-        log::error(kTarget, "{}", text);
-        errors->push(std::move(text));
-    };
+    OverrunCallback on_overrun = [ring] { ring->count_overrun(); };
 
-    auto built = build_input_stream(device, *config, std::move(on_data), std::move(on_error));
-    if (is_f32) log::info(kTarget, "start_stream: Eingabe-Stream (F32) gebaut, warte auf callbacks...");
-    if (!built) return std::unexpected(AudioError::stream(fmt::format("build_input_stream: {}", built.error())));
-    if (!is_f32) log::debug(kTarget, "start_stream: Eingabe-Stream ({}) gebaut", format);
-
-    // Room for kSampleQueueSeconds of this stream before blocks are dropped.
-    state.samples->set_capacity(std::max<std::size_t>(
-        std::size_t(kSampleQueueSeconds) * config->sample_rate * config->channels, kDefaultSampleQueueCapacity));
+    auto built =
+        build_input_stream(device, *config, std::move(on_data), std::move(on_error), std::move(on_overrun));
+    if (!built) return std::unexpected(BaseError::stream(fmt::format("build_input_stream: {}", built.error().message())));
+    log::debug(kTarget, "start_stream: Eingabe-Stream ({}) gebaut", format);
 
     log::info(kTarget, "start_stream: play() aufgerufen – Stream läuft jetzt. Warte auf Audio-Callbacks...");
     if (auto played = built->play(); !played)
-        return std::unexpected(AudioError::stream(fmt::format("play fehlgeschlagen: {}", played.error())));
+        return std::unexpected(BaseError::stream(fmt::format("play fehlgeschlagen: {}", played.error().message())));
     log::info(kTarget, "start_stream: play() erfolgreich");
 
+    // The previous stream (if one still ran) ends before its ring is closed.
     state.stream.reset();
+    if (state.ring) state.ring->close();
     state.stream.emplace(std::move(*built));
+    state.ring = ring;
+    state.rings->add(std::move(ring));
     log::info(kTarget, "Audio-Stream geöffnet: {} [ALSA: {}] ({} Hz, {})", name, alsa_id, config->sample_rate, format);
     state.device_name = name;
     state.last_device = device;
@@ -186,11 +202,13 @@ void close_stream(DeviceState& state) {
         state.stream.reset();
         log::debug(kTarget, "close_stream: Stream gedroppt");
     }
+    if (state.ring) state.ring->close();
+    state.ring.reset();
     state.device_name.reset();
     state.device.reset();
 }
 
-AudioResult<void> restart_stream(DeviceState& state) {
+VoidResult restart_stream(DeviceState& state) {
     std::optional<std::string> name = state.device_name;
     std::optional<Device> kept = state.device;
     log::warn(kTarget, "restart_stream: Schließe defekten Stream...");
@@ -213,6 +231,9 @@ AudioResult<void> restart_stream(DeviceState& state) {
     // have changed); a device the host does not list is tried as kept.
     const Device* target = &*kept;
     auto devices = list_devices(Direction::Capture);
+    if (!devices)
+        log::warn(kTarget, "restart_stream: Geräteliste nicht lesbar ({}), nutze das gemerkte Gerät",
+                  devices.error().message());
     if (devices) {
         auto it = std::ranges::find_if(*devices, [&](const Device& d) { return d.id() == kept->id(); });
         if (it != devices->end()) target = &*it;
@@ -221,14 +242,14 @@ AudioResult<void> restart_stream(DeviceState& state) {
     return start_stream(state, *target);
 }
 
-AudioResult<void> switch_device(DeviceState& state, std::string_view name) {
+VoidResult switch_device(DeviceState& state, std::string_view name) {
     log::info(kTarget, "switch_device: Starte Wechsel zu '{}'", name);
     std::optional<Device> kept = state.device;
     close_stream(state);
     state.last_device.reset();
     log::debug(kTarget, "switch_device: close_stream abgeschlossen, öffne neues Gerät");
     auto result = open_device(state, name);
-    if (!result && result.error().kind() == AudioError::Kind::NoDevice && kept && device_matches_name(*kept, name)) {
+    if (!result && result.error().detail() == BaseError::Detail::NoDevice && kept && device_matches_name(*kept, name)) {
         log::info(kTarget,
                   "switch_device: Enumeration fehlgeschlagen (Output-Stream hält ASIO-Treiber), nutze gespeichertes "
                   "Device-Objekt direkt");

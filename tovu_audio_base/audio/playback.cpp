@@ -18,8 +18,8 @@ AudioPlayer new_audio_player() {
                        std::make_shared<std::atomic<bool>>(false)};
 }
 
-std::expected<void, AudioError> play_samples(AudioPlayer& player, std::span<const float> samples, std::size_t start,
-                                             std::uint32_t sample_rate, std::uint16_t channels) {
+VoidResult play_samples(AudioPlayer& player, std::span<const float> samples, std::size_t start,
+                        std::uint32_t sample_rate, std::uint16_t channels) {
     player.playing->store(false);
     if (player.stream) {
         player.stream.reset();
@@ -41,14 +41,14 @@ std::expected<void, AudioError> play_samples(AudioPlayer& player, std::span<cons
     state.sample_rate.store(sample_rate);
     player.playing->store(true);
 
-    auto fail = [&](AudioError e) -> std::expected<void, AudioError> {
+    auto fail = [&](BaseError e) -> VoidResult {
         player.playing->store(false);
         return std::unexpected(std::move(e));
     };
 
     // Only the device is looked up: the stream runs in the buffer's own
     // configuration, so the device's default one is not read.
-    auto device = choose_output_device(player.output_device);
+    auto device = choose_output_device(player.output_device.value_or(std::string{}));
     if (!device) return fail(device.error());
 
     auto on_data = [st = player.state, playing = player.playing](std::span<float> buffer) {
@@ -75,9 +75,9 @@ std::expected<void, AudioError> play_samples(AudioPlayer& player, std::span<cons
     // samples play at their speed and in their channels on any device.
     StreamConfig cfg{sample_rate, ch, SampleFormat::F32};
     auto stream = build_output_stream(*device, cfg, on_data, on_error);
-    if (!stream) return fail(AudioError::stream("build_output_stream: " + stream.error()));
+    if (!stream) return fail(BaseError::stream("build_output_stream: " + stream.error().message()));
     if (auto started = stream->play(); !started)
-        return fail(AudioError::stream("play fehlgeschlagen: " + started.error()));
+        return fail(BaseError::stream("play fehlgeschlagen: " + started.error().message()));
 
     log::info(kTarget, "Playback gestartet: {} Samples ab Position {} ({} Hz)", count, start, sample_rate);
     player.stream = std::move(*stream);

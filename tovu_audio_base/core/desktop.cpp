@@ -90,7 +90,7 @@ bool update_file(const fs::path& path, std::string_view content, std::string_vie
     auto existing = read_file_bytes(path);
     if (existing && *existing == content) return false;
     if (auto written = write_file_atomic(path, content); !written) {
-        log::warn(kUtilTarget, "{}{}", failure_text, written.error().message);
+        log::warn(kUtilTarget, "{}{}", failure_text, written.error().message());
         return false;
     }
     log::info(kUtilTarget, "{}{}", success_text, path.string());
@@ -124,8 +124,11 @@ bool install_desktop_entry(std::string_view app_id, std::span<const std::byte> i
     fs::path home = home_dir();
     fs::path apps_dir = home / ".local/share/applications";
     fs::path icons_dir = home / ".local/share/icons/hicolor/64x64/apps";
-    (void)create_dir_all(apps_dir);
-    (void)create_dir_all(icons_dir);
+    // A folder that cannot be made fails the file written into it, which is
+    // logged there; the folder's own error is logged here.
+    for (const fs::path& dir : {apps_dir, icons_dir})
+        if (auto made = create_dir_all(dir); !made)
+            log::warn(kUtilTarget, "[desktop] Ordner konnte nicht angelegt werden: {}", made.error().message());
 
     std::string_view icon(reinterpret_cast<const char*>(icon_png.data()), icon_png.size());
     bool icon_changed =

@@ -2,11 +2,23 @@
 
 #include <fmt/format.h>
 
+#include <ostream>
+
 namespace tovu {
 
 BaseError BaseError::io(std::error_code ec, std::string msg) {
     if (msg.empty()) msg = ec.message();
-    return BaseError(Kind::Io, std::move(msg), ec);
+    return BaseError(Kind::Io, Detail::None, std::move(msg), ec);
+}
+
+BaseError BaseError::with_context(std::string_view what) const& {
+    BaseError copy = *this;
+    return std::move(copy).with_context(what);
+}
+
+BaseError BaseError::with_context(std::string_view what) && {
+    context_ = context_.empty() ? std::string(what) : fmt::format("{}: {}", what, context_);
+    return std::move(*this);
 }
 
 const char* BaseError::kind_name(Kind k) {
@@ -25,43 +37,131 @@ const char* BaseError::kind_name(Kind k) {
             return "Recording";
         case Kind::Marker:
             return "Marker";
+        case Kind::Update:
+            return "Update";
+        case Kind::Ui:
+            return "Ui";
     }
     return "?";
 }
 
-std::string BaseError::to_string() const {
-    switch (kind_) {
-        case Kind::Shm:
-            return fmt::format("Shared-Memory-Fehler: {}", message_);
-        case Kind::Audio:
-            return fmt::format("Audio-Fehler: {}", message_);
-        case Kind::Config:
-            return fmt::format("Konfigurationsfehler: {}", message_);
-        case Kind::Io:
-            return fmt::format("E/A-Fehler: {}", message_);
-        case Kind::Json:
-            return fmt::format("Serialisierungsfehler: {}", message_);
-        case Kind::Recording:
-            return fmt::format("Aufnahmefehler: {}", message_);
-        case Kind::Marker:
-            return fmt::format("Markierungsfehler: {}", message_);
+const char* BaseError::detail_name(Detail d) {
+    switch (d) {
+        case Detail::None:
+            return "None";
+        case Detail::NoDevice:
+            return "NoDevice";
+        case Detail::Stream:
+            return "Stream";
+        case Detail::MediaFile:
+            return "MediaFile";
+        case Detail::Ffmpeg:
+            return "Ffmpeg";
+        case Detail::Config:
+            return "Config";
+        case Detail::Network:
+            return "Network";
+        case Detail::Release:
+            return "Release";
+        case Detail::Version:
+            return "Version";
+        case Detail::Checksum:
+            return "Checksum";
+        case Detail::Archive:
+            return "Archive";
+        case Detail::File:
+            return "File";
     }
-    return message_;
+    return "?";
+}
+
+namespace {
+
+// The display form's frame for a case and detail; "{}" takes the message.
+std::string_view display_frame(BaseError::Kind kind, BaseError::Detail detail) {
+    using K = BaseError::Kind;
+    using D = BaseError::Detail;
+    switch (detail) {
+        case D::NoDevice:
+            return "Kein Audio-Eingabegerät gefunden";
+        case D::Stream:
+            return "Stream-Fehler: {}";
+        case D::MediaFile:
+        case D::Ffmpeg:
+            return "{}";
+        case D::Config:
+            return "Update-Konfigurationsfehler: {}";
+        case D::Network:
+            return "Netzwerkfehler: {}";
+        case D::Release:
+            return "Release-Fehler: {}";
+        case D::Version:
+            return "Versionsfehler: {}";
+        case D::Checksum:
+            return "Prüfsummenfehler: {}";
+        case D::Archive:
+            return "Archivfehler: {}";
+        case D::File:
+            return "Dateifehler: {}";
+        case D::None:
+            break;
+    }
+    switch (kind) {
+        case K::Shm:
+            return "Shared-Memory-Fehler: {}";
+        case K::Audio:
+            return "Audio-Fehler: {}";
+        case K::Config:
+            return "Konfigurationsfehler: {}";
+        case K::Io:
+            return "E/A-Fehler: {}";
+        case K::Json:
+            return "Serialisierungsfehler: {}";
+        case K::Recording:
+            return "Aufnahmefehler: {}";
+        case K::Marker:
+            return "Markierungsfehler: {}";
+        case K::Update:
+            return "{}";
+        case K::Ui:
+            return "Oberflächenfehler: {}";
+    }
+    return "{}";
+}
+
+}  // namespace
+
+std::string BaseError::to_string() const {
+    std::string_view frame = display_frame(kind_, detail_);
+    std::string text;
+    if (auto slot = frame.find("{}"); slot != std::string_view::npos) {
+        text.reserve(frame.size() + message_.size());
+        text.append(frame.substr(0, slot)).append(message_).append(frame.substr(slot + 2));
+    } else {
+        text = frame;
+    }
+    if (context_.empty()) return text;
+    return fmt::format("{}: {}", context_, text);
 }
 
 std::string BaseError::debug_string() const {
-    return fmt::format("{}(\"{}\")", kind_name(kind_), message_);
+    if (detail_ == Detail::None) return fmt::format("{}(\"{}\")", kind_name(kind_), message_);
+    return fmt::format("{}({}, \"{}\")", kind_name(kind_), detail_name(detail_), message_);
 }
 
-IoError make_io_error(std::error_code ec, const std::string& context) {
+std::ostream& operator<<(std::ostream& out, const BaseError& e) {
+    return out << e.to_string();
+}
+
+BaseError io_error(std::error_code ec, std::string_view context) {
     std::string text = ec.message();
     if (ec.value() != 0) text += fmt::format(" (os error {})", ec.value());
-    if (!context.empty()) text = context + ": " + text;
-    return IoError{ec, text};
+    if (!context.empty()) text = fmt::format("{}: {}", context, text);
+    return BaseError::io(ec, std::move(text));
 }
 
-IoError make_io_error_errno(int err, const std::string& context) {
-    return make_io_error(std::error_code(err, std::generic_category()), context);
+BaseError io_error_errno(int err, std::string_view context) {
+    return io_error(std::error_code(err, std::generic_category()), context);
 }
 
 }  // namespace tovu

@@ -29,9 +29,9 @@
 
 namespace tovu {
 
-IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* written) {
+VoidResult write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* written) {
     std::size_t done = 0;
-    auto result = [&](IoResult<void> r) {
+    auto result = [&](VoidResult r) {
         if (written) *written = done;
         return r;
     };
@@ -39,11 +39,11 @@ IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes, std::size_
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return result(std::unexpected(make_io_error_errno(errno)));
+            return result(std::unexpected(io_error_errno(errno)));
         }
         if (n == 0)
             return result(
-                std::unexpected(IoError{std::make_error_code(std::errc::io_error), "failed to write whole buffer"}));
+                std::unexpected(BaseError::io(std::errc::io_error, "failed to write whole buffer")));
         done += static_cast<std::size_t>(n);
     }
     return result({});
@@ -52,9 +52,9 @@ IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes, std::size_
 namespace {
 
 // Opens a new temporary file beside `target`, exclusively: "<name>.<random>.tmp".
-IoResult<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
+Result<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
     static std::atomic<std::uint64_t> counter{0};
-    IoError last = make_io_error_errno(EEXIST);
+    BaseError last = io_error_errno(EEXIST);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::uint64_t noise = 0;
         if (::getrandom(&noise, sizeof noise, GRND_NONBLOCK) != sizeof noise)
@@ -63,25 +63,25 @@ IoResult<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
         tmp += fmt::format(".{:016x}.tmp", noise ^ counter.fetch_add(1));
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return std::pair{fd, std::move(tmp)};
-        if (errno != EEXIST) return std::unexpected(make_io_error_errno(errno));
+        if (errno != EEXIST) return std::unexpected(io_error_errno(errno));
     }
     return std::unexpected(std::move(last));
 }
 
 }  // namespace
 
-IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::byte> bytes) {
+VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> bytes) {
     auto name = target.filename();
     if (name.empty() || name == "." || name == "..") {
         return std::unexpected(
-            IoError{std::make_error_code(std::errc::invalid_argument), "Pfad ohne Dateinamen: " + target.string()});
+            BaseError::io(std::errc::invalid_argument, "Pfad ohne Dateinamen: " + target.string()));
     }
     auto opened = open_unique_temp(target);
     if (!opened) return std::unexpected(std::move(opened.error()));
     int fd = opened->first;
     const fs::path tmp = std::move(opened->second);
 
-    auto fail = [&](IoError e) -> IoResult<void> {
+    auto fail = [&](BaseError e) -> VoidResult {
         if (fd >= 0) ::close(fd);
         ::unlink(tmp.c_str());
         return std::unexpected(std::move(e));
@@ -90,14 +90,14 @@ IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::by
     if (auto written = write_all_fd(fd, bytes); !written) return fail(std::move(written.error()));
     while (::fsync(fd) != 0) {
         if (errno == EINTR) continue;
-        return fail(make_io_error_errno(errno));
+        return fail(io_error_errno(errno));
     }
     if (::close(fd) != 0) {
         fd = -1;
-        return fail(make_io_error_errno(errno));
+        return fail(io_error_errno(errno));
     }
     fd = -1;
-    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(make_io_error_errno(errno));
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(io_error_errno(errno));
 
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
@@ -109,25 +109,25 @@ IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::by
     return {};
 }
 
-IoResult<void> write_file_atomic(const fs::path& target, std::string_view text) {
+VoidResult write_file_atomic(const fs::path& target, std::string_view text) {
     return write_file_atomic(target, std::as_bytes(std::span(text.data(), text.size())));
 }
 
-IoResult<std::string> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
+Result<std::string> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
     // Non-blocking open: a named pipe without a writer must not hold us up.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(make_io_error_errno(errno));
-    auto fail = [fd](IoError e) -> IoResult<std::string> {
+    if (fd < 0) return std::unexpected(io_error_errno(errno));
+    auto fail = [fd](BaseError e) -> Result<std::string> {
         ::close(fd);
         return std::unexpected(std::move(e));
     };
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return fail(make_io_error_errno(errno));
+    if (::fstat(fd, &st) != 0) return fail(io_error_errno(errno));
     if (!S_ISREG(st.st_mode))
-        return fail(IoError{std::make_error_code(std::errc::invalid_argument), "keine reguläre Datei"});
+        return fail(BaseError::io(std::errc::invalid_argument, "keine reguläre Datei"));
     const std::string too_big = fmt::format("Datei größer als {} Bytes", max_bytes);
     if (std::uint64_t(st.st_size) > max_bytes)
-        return fail(IoError{std::make_error_code(std::errc::file_too_large), too_big});
+        return fail(BaseError::io(std::errc::file_too_large, too_big));
     std::string out;
     out.reserve(std::size_t(st.st_size));
     char buf[65536];
@@ -135,21 +135,21 @@ IoResult<std::string> read_regular_file(const fs::path& path, std::uint64_t max_
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail(make_io_error_errno(errno));
+            return fail(io_error_errno(errno));
         }
         if (n == 0) break;
         // The file may grow while it is read.
         if (out.size() + std::size_t(n) > max_bytes)
-            return fail(IoError{std::make_error_code(std::errc::file_too_large), too_big});
+            return fail(BaseError::io(std::errc::file_too_large, too_big));
         out.append(buf, std::size_t(n));
     }
     ::close(fd);
     return out;
 }
 
-IoResult<std::string> read_file_bytes(const fs::path& path) {
+Result<std::string> read_file_bytes(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(make_io_error_errno(errno));
+    if (fd < 0) return std::unexpected(io_error_errno(errno));
     std::string out;
     char buf[65536];
     for (;;) {
@@ -158,7 +158,7 @@ IoResult<std::string> read_file_bytes(const fs::path& path) {
             if (errno == EINTR) continue;
             int e = errno;
             ::close(fd);
-            return std::unexpected(make_io_error_errno(e));
+            return std::unexpected(io_error_errno(e));
         }
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
@@ -167,12 +167,12 @@ IoResult<std::string> read_file_bytes(const fs::path& path) {
     return out;
 }
 
-IoResult<std::string> read_file_utf8(const fs::path& path) {
+Result<std::string> read_file_utf8(const fs::path& path) {
     auto bytes = read_file_bytes(path);
     if (!bytes) return bytes;
     if (!is_valid_utf8(*bytes))
         return std::unexpected(
-            IoError{std::make_error_code(std::errc::illegal_byte_sequence), "stream did not contain valid UTF-8"});
+            BaseError::io(std::errc::illegal_byte_sequence, "stream did not contain valid UTF-8"));
     return bytes;
 }
 

@@ -73,9 +73,89 @@ Json parse_json_strict(std::string_view text, std::span<const std::string_view> 
     }
 }
 
+std::string format_json_number(double v) {
+    if (!std::isfinite(v)) return "null";
+    // Shortest round-trip digits in scientific form: "-1.2345679e+08".
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::size_t e_at = sci.find('e');
+    std::string_view mantissa = sci.substr(0, e_at);
+    int exponent = 0;
+    std::from_chars(sci.data() + e_at + (sci[e_at + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+    std::string out;
+    if (mantissa.starts_with('-')) {
+        out += '-';
+        mantissa.remove_prefix(1);
+    }
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    const int n = static_cast<int>(digits.size());
+    if (exponent < -5 || exponent > 15) {
+        // d[.ddd]e[-]x
+        out += digits[0];
+        if (n > 1) out.append(".").append(digits, 1);
+        out += fmt::format("e{}", exponent);
+    } else if (exponent < 0) {
+        out.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+    } else if (exponent + 1 >= n) {
+        out.append(digits).append(static_cast<std::size_t>(exponent + 1 - n), '0').append(".0");
+    } else {
+        const auto point = static_cast<std::size_t>(exponent + 1);
+        out.append(digits, 0, point).append(".").append(digits, point);
+    }
+    return out;
+}
+
+namespace {
+
+std::string quoted(const std::string& s) {
+    return Json(s).dump(-1, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::strict);
+}
+
+void dump_pretty(const Json& j, std::size_t indent, std::string& out) {
+    switch (j.type()) {
+        case Json::value_t::object:
+        case Json::value_t::array: {
+            const bool object = j.is_object();
+            if (j.empty()) {
+                out += object ? "{}" : "[]";
+                return;
+            }
+            out += object ? "{\n" : "[\n";
+            bool first = true;
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (!first) out += ",\n";
+                first = false;
+                out.append(indent + 2, ' ');
+                if (object) out.append(quoted(it.key())).append(": ");
+                dump_pretty(it.value(), indent + 2, out);
+            }
+            out += '\n';
+            out.append(indent, ' ');
+            out += object ? '}' : ']';
+            return;
+        }
+        case Json::value_t::number_float:
+            out += format_json_number(j.get<double>());
+            return;
+        case Json::value_t::string:
+            out += quoted(j.get_ref<const std::string&>());
+            return;
+        default:
+            out += j.dump();
+            return;
+    }
+}
+
+}  // namespace
+
 std::string dump_json_pretty(const Json& j) {
     try {
-        return j.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::strict);
+        std::string out;
+        dump_pretty(j, 0, out);
+        return out;
     } catch (const nlohmann::json::exception& e) {
         throw JsonError(e.what());
     }
@@ -83,8 +163,10 @@ std::string dump_json_pretty(const Json& j) {
 
 Json json_float(float v) {
     if (!std::isfinite(v)) return Json(nullptr);
+    // The double nearest to the float's shortest decimal form, so that the
+    // writer's shortest digits of the double are the float's.
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     double d = 0;
     std::from_chars(buf, res.ptr, d);
     return Json(d);
@@ -97,7 +179,7 @@ Json json_double(double v) {
 
 VoidResult save_json_file(const std::filesystem::path& dir, std::string_view file_name,
                           const std::function<Json()>& encode) {
-    if (auto r = create_dir_all(dir); !r) return std::unexpected(to_base_error(r.error()));
+    if (auto r = create_dir_all(dir); !r) return std::unexpected(r.error());
     std::string text;
     try {
         text = dump_json_pretty(encode());
@@ -106,7 +188,7 @@ VoidResult save_json_file(const std::filesystem::path& dir, std::string_view fil
     } catch (const nlohmann::json::exception& e) {
         return std::unexpected(BaseError::json(e.what()));
     }
-    if (auto r = write_file_atomic(dir / file_name, text); !r) return std::unexpected(to_base_error(r.error()));
+    if (auto r = write_file_atomic(dir / file_name, text); !r) return std::unexpected(r.error());
     return {};
 }
 

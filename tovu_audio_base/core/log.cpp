@@ -91,13 +91,13 @@ void set_max_level(Level level) {
     spdlog::default_logger_raw()->set_level(to_spd(level));
 }
 
-std::expected<void, std::string> set_logger(std::shared_ptr<Logger> logger) {
+VoidResult set_logger(std::shared_ptr<Logger> logger) {
     static std::mutex install_mutex;
     std::lock_guard lock(install_mutex);
-    if (!logger) return std::unexpected(std::string("no logger given"));
+    if (!logger) return std::unexpected(BaseError::config("no logger given"));
     if (installed.load(std::memory_order_acquire) != nullptr)
         return std::unexpected(
-            std::string("attempted to set a logger after the logging system was already initialized"));
+            BaseError::config("attempted to set a logger after the logging system was already initialized"));
     auto default_logger = spdlog::default_logger();
     default_logger->sinks().clear();
     default_logger->sinks().push_back(std::make_shared<LoggerSink>(logger));

@@ -38,11 +38,11 @@ std::optional<LogRegistry> registered() {
     return registry;
 }
 
-IoResult<int> open_for_append(const fs::path& folder, std::string_view program) {
+Result<int> open_for_append(const fs::path& folder, std::string_view program) {
     if (auto made = create_dir_all(folder); !made) return std::unexpected(made.error());
     fs::path path = folder / fmt::format("{}.log", program);
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(make_io_error_errno(errno, path.string()));
+    if (fd < 0) return std::unexpected(io_error_errno(errno, path.string()));
     return fd;
 }
 
@@ -93,7 +93,7 @@ void FileLogger::flush() {
 
 Result<FileLogger> open_log_file(std::string_view program, const fs::path& folder) {
     auto fd = open_for_append(folder, program);
-    if (!fd) return std::unexpected(to_base_error(fd.error()));
+    if (!fd) return std::unexpected(fd.error());
     auto file = std::make_shared<SharedLogFile>(*fd);
     {
         std::lock_guard lock(registry_mutex);
@@ -107,7 +107,8 @@ VoidResult init_logger(std::string_view program, const std::optional<fs::path>& 
     auto logger = open_log_file(program, dir);
     if (!logger) return std::unexpected(logger.error());
     if (auto set = log::set_logger(std::make_shared<FileLogger>(std::move(*logger))); !set)
-        return std::unexpected(BaseError::config(fmt::format("Logger konnte nicht gesetzt werden: {}", set.error())));
+        return std::unexpected(
+            BaseError::config(fmt::format("Logger konnte nicht gesetzt werden: {}", set.error().message())));
     log::set_max_level(log::Level::Info);
     return {};
 }
@@ -116,11 +117,20 @@ VoidResult move_log_to_session_dir(const fs::path& folder) {
     auto reg = registered();
     if (!reg) return {};
     auto fd = open_for_append(folder, reg->program);
-    if (!fd) return std::unexpected(to_base_error(fd.error()));
+    if (!fd) return std::unexpected(fd.error());
     std::lock_guard lock(reg->file->mutex);
     ::close(reg->file->fd);
     reg->file->fd = *fd;
     return {};
+}
+
+void log_toolkit_message(ToolkitMessageLevel level, std::string_view category, std::string_view text) {
+    const log::Level mapped = level == ToolkitMessageLevel::Debug     ? log::Level::Debug
+                              : level == ToolkitMessageLevel::Info    ? log::Level::Info
+                              : level == ToolkitMessageLevel::Warning ? log::Level::Warn
+                                                                      : log::Level::Error;
+    const std::string_view target = category.empty() || category == "default" ? std::string_view("qt") : category;
+    if (log::enabled(mapped, target)) log::write(mapped, target, text);
 }
 
 }  // namespace tovu

@@ -45,12 +45,12 @@ fs::path work_dir() {
     return home_dir() / ".tovuRecorder";
 }
 
-IoResult<void> create_dir_all(const fs::path& dir) {
+VoidResult create_dir_all(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return std::unexpected(make_io_error(ec, dir.string()));
+    if (ec) return std::unexpected(io_error(ec, dir.string()));
     if (!fs::is_directory(dir, ec))
-        return std::unexpected(make_io_error(std::make_error_code(std::errc::not_a_directory), dir.string()));
+        return std::unexpected(io_error(std::make_error_code(std::errc::not_a_directory), dir.string()));
     return {};
 }
 
@@ -123,20 +123,20 @@ RemovalCheck check_removal(const fs::path& dir) {
     return RemovalCheck::Allowed;
 }
 
-IoResult<void> remove_dir_all_guarded(const fs::path& dir) {
+VoidResult remove_dir_all_guarded(const fs::path& dir) {
     RemovalCheck verdict = check_removal(dir);
     if (verdict != RemovalCheck::Allowed) {
         const char* reason = verdict == RemovalCheck::Root       ? "Pfad ist '/'"
                              : verdict == RemovalCheck::TooShort ? "Pfad zu kurz"
                                                                  : "Pfad ist das Heimatverzeichnis oder enthält es";
         return std::unexpected(
-            IoError{std::make_error_code(std::errc::operation_not_permitted),
-                    fmt::format("Sicherheitsstopp: {} – {} wird nicht gelöscht", reason, dir.string())});
+            BaseError::io(std::errc::operation_not_permitted,
+                          fmt::format("Sicherheitsstopp: {} – {} wird nicht gelöscht", reason, dir.string())));
     }
     fs::path target = removal_target(dir);
     std::error_code ec;
     fs::remove_all(target, ec);
-    if (ec) return std::unexpected(make_io_error(ec, target.string()));
+    if (ec) return std::unexpected(io_error(ec, target.string()));
     return {};
 }
 

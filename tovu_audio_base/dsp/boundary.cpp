@@ -211,75 +211,6 @@ std::vector<float> block_maxima(const std::vector<float>& v) {
     return out;
 }
 
-// pause_level_db of growing (or shrinking) sets of envelope values, each in
-// O(log n): the values are ranked once in the sort order of pause_level_db,
-// and a Fenwick tree over the ranks counts which of them are in the set.
-class RankedSet {
-public:
-    explicit RankedSet(std::span<const float> values) : rank_(values.size()), tree_(values.size() + 1, 0) {
-        std::vector<std::uint32_t> order(values.size());
-        std::iota(order.begin(), order.end(), 0u);
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const std::uint32_t ka = order_key(values[a]), kb = order_key(values[b]);
-            return ka != kb ? ka < kb : a < b;
-        });
-        sorted_.resize(values.size());
-        for (std::size_t r = 0; r < order.size(); ++r) {
-            rank_[order[r]] = static_cast<std::uint32_t>(r);
-            sorted_[r] = values[order[r]];
-        }
-        top_ = std::bit_floor(std::max<std::size_t>(values.size(), 1));
-    }
-
-    void clear() {
-        std::fill(tree_.begin(), tree_.end(), 0);
-        count_ = 0;
-    }
-    void insert(std::size_t index) {
-        for (std::size_t i = rank_[index] + 1; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
-        ++count_;
-    }
-
-    // pause_level_db of the values in the set (not empty).
-    float pause_level() const {
-        const std::size_t n = count_;
-        const std::size_t p95_at = std::min(n - 1, static_cast<std::size_t>(static_cast<float>(n) * 0.95f));
-        const float t = nth(p95_at) - 25.0f;
-        // Values below t (and those that are not numbers) come first in the
-        // sort order: count the members among them.
-        const auto below = static_cast<std::size_t>(
-            std::partition_point(sorted_.begin(), sorted_.end(), [&](float v) { return !(v >= t); }) - sorted_.begin());
-        const std::size_t k = members_below(below);
-        return nth(std::min(k + (n - k) / 2, n - 1));
-    }
-
-private:
-    // Members with a rank below r.
-    std::size_t members_below(std::size_t r) const {
-        std::size_t sum = 0;
-        for (std::size_t i = r; i > 0; i -= i & (~i + 1)) sum += tree_[i];
-        return sum;
-    }
-    // The value of the member at position i (from 0) in sort order.
-    float nth(std::size_t i) const {
-        std::size_t pos = 0;
-        std::size_t left = i + 1;  // members still to pass, this one included
-        for (std::size_t step = top_; step > 0; step >>= 1) {
-            if (pos + step < tree_.size() && tree_[pos + step] < left) {
-                pos += step;
-                left -= tree_[pos];
-            }
-        }
-        return sorted_[pos];  // ranks are 1-based in the tree
-    }
-
-    std::vector<std::uint32_t> rank_;
-    std::vector<float> sorted_;
-    std::vector<std::uint32_t> tree_;
-    std::size_t top_ = 1;
-    std::size_t count_ = 0;
-};
-
 std::vector<float> smallest_of_three(std::span<const float> e) {
     std::vector<float> out(e.size() >= 2 ? e.size() - 2 : 0);
     for (std::size_t o = 0; o < out.size(); ++o)
@@ -343,34 +274,128 @@ std::optional<std::size_t> PauseFinder::MaxSearch::last_at_least(std::size_t bef
     return std::nullopt;
 }
 
-PauseFinder::PauseFinder(std::span<const float> envelope)
-    : envelope_(envelope.begin(), envelope.end()),
-      frames_(without_nan(envelope)),
-      onsets_(smallest_of_three(envelope)) {
-    const std::size_t n = envelope_.size();
-    if (n == 0) return;
-    left_level_.resize(n);
-    right_level_.resize(n);
-    RankedSet set(envelope_);
-    // Left of frame k: the frames before it, or frame 0 alone for k = 0.
-    set.insert(0);
-    left_level_[0] = set.pause_level();
-    for (std::size_t k = 1; k < n; ++k) {
-        left_level_[k] = set.pause_level();
-        set.insert(k);
+// Each value's rank in the sort order of pause_level_db (ties by position),
+// and the rank bits level by level in a wavelet matrix: the k-th smallest
+// value of any stretch, and how many of its values lie below a rank, each in
+// one step per bit of the rank.
+PauseFinder::RankedValues::RankedValues(std::span<const float> values) {
+    const std::size_t n = values.size();
+    // The positions in sort order: two stable counting passes over the
+    // 32-bit keys, low half first, so equal keys keep their positions' order.
+    std::vector<std::uint32_t> keys(n), order(n), other(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = order_key(values[i]);
+        order[i] = static_cast<std::uint32_t>(i);
     }
-    set.clear();
-    for (std::size_t k = n; k-- > 0;) {
-        set.insert(k);
-        right_level_[k] = set.pause_level();
+    for (const unsigned shift : {0u, 16u}) {
+        std::vector<std::size_t> start(65537, 0);
+        for (std::size_t i = 0; i < n; ++i) ++start[((keys[i] >> shift) & 0xffffu) + 1];
+        for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+        for (const std::uint32_t i : order) other[start[(keys[i] >> shift) & 0xffffu]++] = i;
+        order.swap(other);
+    }
+    sorted.resize(n);
+    std::vector<std::uint32_t> rank(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        sorted[r] = values[order[r]];
+        rank[order[r]] = static_cast<std::uint32_t>(r);
+    }
+    bits = n > 1 ? static_cast<unsigned>(std::bit_width(n - 1)) : 1;
+    const std::size_t words = n / 64 + 1;
+    levels.resize(bits);
+    std::vector<std::uint32_t>& next = other;
+    for (unsigned lvl = 0; lvl < bits; ++lvl) {
+        Level& level = levels[lvl];
+        level.words.assign(words, 0);
+        level.ones_before.assign(words, 0);
+        const unsigned shift = bits - 1 - lvl;
+        for (std::size_t i = 0; i < n; ++i)
+            level.words[i / 64] |= std::uint64_t{(rank[i] >> shift) & 1u} << (i % 64);
+        std::uint32_t ones = 0;
+        for (std::size_t w = 0; w < words; ++w) {
+            level.ones_before[w] = ones;
+            ones += static_cast<std::uint32_t>(std::popcount(level.words[w]));
+        }
+        level.zeros = n - ones;
+        // Stable: the values whose bit is 0 first, then those whose bit is 1.
+        std::size_t z = 0, o = level.zeros;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t bit = (rank[i] >> shift) & 1u;
+            next[bit != 0 ? o : z] = rank[i];
+            o += bit;
+            z += bit ^ 1u;
+        }
+        rank.swap(next);
     }
 }
+
+std::size_t PauseFinder::RankedValues::Level::ones(std::size_t i) const {
+    const std::uint64_t below = (i % 64) == 0 ? 0 : words[i / 64] & ((std::uint64_t{1} << (i % 64)) - 1);
+    return ones_before[i / 64] + static_cast<std::size_t>(std::popcount(below));
+}
+
+float PauseFinder::RankedValues::nth(std::size_t l, std::size_t r, std::size_t k) const {
+    std::size_t symbol = 0;
+    for (unsigned lvl = 0; lvl < bits; ++lvl) {
+        const Level& level = levels[lvl];
+        const std::size_t ol = level.ones(l), orr = level.ones(r);
+        const std::size_t zeros_in = (r - l) - (orr - ol);
+        if (k < zeros_in) {
+            l -= ol;
+            r -= orr;
+        } else {
+            k -= zeros_in;
+            l = level.zeros + ol;
+            r = level.zeros + orr;
+            symbol |= std::size_t{1} << (bits - 1 - lvl);
+        }
+    }
+    return sorted[symbol];
+}
+
+std::size_t PauseFinder::RankedValues::count_below(std::size_t l, std::size_t r, std::size_t rank) const {
+    if (rank >= (std::size_t{1} << bits)) return r - l;
+    std::size_t count = 0;
+    for (unsigned lvl = 0; lvl < bits; ++lvl) {
+        const Level& level = levels[lvl];
+        const std::size_t ol = level.ones(l), orr = level.ones(r);
+        if ((rank >> (bits - 1 - lvl)) & 1u) {
+            count += (r - l) - (orr - ol);
+            l = level.zeros + ol;
+            r = level.zeros + orr;
+        } else {
+            l -= ol;
+            r -= orr;
+        }
+    }
+    return count;
+}
+
+float PauseFinder::RankedValues::pause_level(std::size_t l, std::size_t r) const {
+    const std::size_t n = r - l;
+    const std::size_t p95_at = std::min(n - 1, static_cast<std::size_t>(static_cast<float>(n) * 0.95f));
+    const float t = nth(l, r, p95_at) - 25.0f;
+    // Values below t (and those that are not numbers) come first in the
+    // sort order: count the stretch's values among them.
+    const auto below = static_cast<std::size_t>(
+        std::partition_point(sorted.begin(), sorted.end(), [&](float v) { return !(v >= t); }) - sorted.begin());
+    const std::size_t k = count_below(l, r, below);
+    return nth(l, r, std::min(k + (n - k) / 2, n - 1));
+}
+
+PauseFinder::PauseFinder(std::span<const float> envelope)
+    : envelope_(envelope.begin(), envelope.end()),
+      ranked_(envelope),
+      frames_(without_nan(envelope)),
+      onsets_(smallest_of_three(envelope)) {}
 
 std::optional<PauseSpan> PauseFinder::find(float time_s) const {
     const std::size_t n = envelope_.size();
     if (n == 0) return std::nullopt;
     const std::size_t k = frame_at(time_s, n);
-    const float left_level = left_level_[k], right_level = right_level_[k];
+    // Left of frame k: the frames before it, or frame 0 alone for k = 0.
+    const float left_level = ranked_.pause_level(0, std::max<std::size_t>(k, 1));
+    const float right_level = ranked_.pause_level(k, n);
     const float theta = std::max(left_level, right_level) - 10.0f;
     if (theta <= kNoPauseBelow) return std::nullopt;
     if (!(envelope_[k] < theta)) return std::nullopt;  // not in a pause

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
 #include "parallel.hpp"
 #include "tovu/dsp/fft.hpp"
+
+// The lane helpers below are internal and inlined: the note that passing
+// 32-byte vectors changes the calling convention does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace tovu::analysis {
 
@@ -52,7 +57,6 @@ float frame_pitch(const float* mag, std::size_t bins, float bin_hz) {
 }
 
 constexpr std::size_t kBins = kFrameLen / 2 + 1;
-constexpr std::size_t kSumLanes = 8;  // independent partial sums: no serial chain of additions
 
 // The Hann window, the same for every rate.
 const std::array<float, kFrameLen>& hann_window() {
@@ -66,59 +70,90 @@ const std::array<float, kFrameLen>& hann_window() {
     return w;
 }
 
-double sum_lanes(const std::array<double, kSumLanes>& lanes) {
-    double s = 0.0;
-    for (double v : lanes) s += v;
-    return s;
+// Eight floats, and four doubles: the lanes of the loops below. Each lane
+// does the same operations in the same order on every processor.
+typedef float Floats __attribute__((vector_size(32)));
+typedef double Doubles __attribute__((vector_size(32)));
+typedef std::int32_t Ints __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline Floats load8(const float* p) {
+    Floats v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void store8(float* p, Floats v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Adds the squares of the eight values, widened, to the two accumulators.
+[[gnu::always_inline]] inline void add_squares(Floats v, Doubles& lo, Doubles& hi) {
+    const Doubles a = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), Doubles);
+    const Doubles b = __builtin_convertvector(__builtin_shufflevector(v, v, 4, 5, 6, 7), Doubles);
+    lo += a * a;
+    hi += b * b;
+}
+
+double sum_of(Doubles lo, Doubles hi) {
+    const Doubles s = lo + hi;
+    return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
 // Level, crossings and windowed copy of one frame: the loops without a
-// spectrum, vectorised.
+// spectrum, side by side in lanes.
 __attribute__((target_clones("avx2", "default"))) double frame_energy(const float* x, const float* window,
                                                                       float* windowed, std::size_t& crossings) {
-    std::array<double, kSumLanes> sq{};
-    for (std::size_t i = 0; i < kFrameLen; i += kSumLanes)
-        for (std::size_t l = 0; l < kSumLanes; ++l) sq[l] += static_cast<double>(x[i + l]) * static_cast<double>(x[i + l]);
-    std::size_t count = 0;
-    for (std::size_t i = 1; i < kFrameLen; ++i) count += (x[i - 1] >= 0.0f) != (x[i] >= 0.0f);
-    crossings = count;
-    for (std::size_t i = 0; i < kFrameLen; ++i) windowed[i] = x[i] * window[i];
-    return sum_lanes(sq);
+    Doubles lo{}, hi{};
+    for (std::size_t i = 0; i < kFrameLen; i += 8) {
+        const Floats v = load8(x + i);
+        add_squares(v, lo, hi);
+        store8(windowed + i, v * load8(window + i));
+    }
+    // A crossing between i − 1 and i, i = 1 … 2047: compare each value's
+    // sign with its predecessor's.
+    Ints count{};
+    std::size_t i = 1;
+    for (; i + 8 <= kFrameLen; i += 8) count -= (load8(x + i - 1) >= 0.0f) ^ (load8(x + i) >= 0.0f);
+    std::size_t n = 0;
+    for (std::size_t l = 0; l < 8; ++l) n += static_cast<std::size_t>(count[l]);
+    for (; i < kFrameLen; ++i) n += (x[i - 1] >= 0.0f) != (x[i] >= 0.0f);
+    crossings = n;
+    return sum_of(lo, hi);
 }
 
-// Σ mag², then with the normalised spectrum S = mag / ‖mag‖: the flux
-// against `prev` (when given) and S written over `prev`.
+// Σ mag² over the bins.
 __attribute__((target_clones("avx2", "default"))) double spectrum_norm_sq(const float* mag) {
-    std::array<double, kSumLanes> sq{};
+    Doubles lo{}, hi{};
     std::size_t k = 0;
-    for (; k + kSumLanes <= kBins; k += kSumLanes)
-        for (std::size_t l = 0; l < kSumLanes; ++l)
-            sq[l] += static_cast<double>(mag[k + l]) * static_cast<double>(mag[k + l]);
-    for (; k < kBins; ++k) sq[0] += static_cast<double>(mag[k]) * static_cast<double>(mag[k]);
-    return sum_lanes(sq);
+    for (; k + 8 <= kBins; k += 8) add_squares(load8(mag + k), lo, hi);
+    double s = sum_of(lo, hi);
+    for (; k < kBins; ++k) s += static_cast<double>(mag[k]) * static_cast<double>(mag[k]);
+    return s;
 }
 
+// With the normalised spectrum S = mag · inverse_norm: Σ max(S − prev, 0)²
+// when there is a previous spectrum, and S written over `prev`.
 __attribute__((target_clones("avx2", "default"))) double flux_and_store(const float* mag, float inverse_norm,
                                                                         float* prev, bool has_prev) {
-    std::array<double, kSumLanes> acc{};
+    Doubles lo{}, hi{};
+    const Floats zero{};
     std::size_t k = 0;
-    for (; k + kSumLanes <= kBins; k += kSumLanes) {
-        for (std::size_t l = 0; l < kSumLanes; ++l) {
-            const float v = mag[k + l] * inverse_norm;
-            const float diff = has_prev ? v - prev[k + l] : 0.0f;
-            const double d = diff > 0.0f ? static_cast<double>(diff) : 0.0;
-            acc[l] += d * d;
-            prev[k + l] = v;
+    for (; k + 8 <= kBins; k += 8) {
+        const Floats v = load8(mag + k) * inverse_norm;
+        if (has_prev) {
+            const Floats d = v - load8(prev + k);
+            add_squares(d > zero ? d : zero, lo, hi);
         }
+        store8(prev + k, v);
     }
+    double s = sum_of(lo, hi);
     for (; k < kBins; ++k) {
         const float v = mag[k] * inverse_norm;
-        const float diff = has_prev ? v - prev[k] : 0.0f;
-        const double d = diff > 0.0f ? static_cast<double>(diff) : 0.0;
-        acc[0] += d * d;
+        const float d = has_prev ? v - prev[k] : 0.0f;
+        if (d > 0.0f) s += static_cast<double>(d) * static_cast<double>(d);
         prev[k] = v;
     }
-    return sum_lanes(acc);
+    return s;
 }
 
 }  // namespace
@@ -139,8 +174,23 @@ struct FrameAnalyzer::Kernel {
         prev_pitch_hz = other.prev_pitch_hz;
     }
 
-    // Analyses the frame at x and appends its values to `out` (when given).
-    void analyse(const float* x, FrameFeatures* out) {
+    // Analyses the frame at x and appends its values to `out`.
+    void analyse(const float* x, FrameFeatures& out) {
+        const Values v = analyse(x);
+        out.rms.push_back(v.rms);
+        out.zcr.push_back(v.zcr);
+        out.spectral_flux.push_back(v.flux);
+        out.pitch_hz.push_back(v.pitch);
+        out.pitch_steady.push_back(v.steady);
+    }
+
+    struct Values {
+        float rms, zcr, flux, pitch;
+        bool steady;
+    };
+
+    // Analyses the frame at x and gives its values.
+    Values analyse(const float* x) {
         std::size_t crossings = 0;
         const double sq = frame_energy(x, hann_window().data(), plan.input(), crossings);
         waveform::magnitudes_of_input(plan, magnitudes.data());
@@ -162,12 +212,8 @@ struct FrameAnalyzer::Kernel {
             has_prev_spectrum = true;
         }
         prev_pitch_hz = pitch;
-        if (out == nullptr) return;
-        out->rms.push_back(static_cast<float>(std::sqrt(sq / static_cast<double>(kFrameLen))));
-        out->zcr.push_back(static_cast<float>(crossings) / static_cast<float>(kFrameLen - 1));
-        out->spectral_flux.push_back(flux);
-        out->pitch_hz.push_back(pitch);
-        out->pitch_steady.push_back(steady);
+        return {static_cast<float>(std::sqrt(sq / static_cast<double>(kFrameLen))),
+                static_cast<float>(crossings) / static_cast<float>(kFrameLen - 1), flux, pitch, steady};
     }
 
     waveform::FftPlan plan{kFrameLen};
@@ -181,23 +227,6 @@ struct FrameAnalyzer::Kernel {
 namespace {
 
 constexpr std::size_t kMinSliceFrames = 64;
-
-void append(FrameFeatures& to, FrameFeatures&& from) {
-    to.rms.insert(to.rms.end(), from.rms.begin(), from.rms.end());
-    to.zcr.insert(to.zcr.end(), from.zcr.begin(), from.zcr.end());
-    to.spectral_flux.insert(to.spectral_flux.end(), from.spectral_flux.begin(), from.spectral_flux.end());
-    to.pitch_hz.insert(to.pitch_hz.end(), from.pitch_hz.begin(), from.pitch_hz.end());
-    to.pitch_steady.insert(to.pitch_steady.end(), from.pitch_steady.begin(), from.pitch_steady.end());
-}
-
-void reserve_more(FrameFeatures& f, std::size_t more) {
-    const std::size_t n = f.size() + more;
-    f.rms.reserve(n);
-    f.zcr.reserve(n);
-    f.spectral_flux.reserve(n);
-    f.pitch_hz.reserve(n);
-    f.pitch_steady.reserve(n);
-}
 
 }  // namespace
 
@@ -219,7 +248,6 @@ void FrameAnalyzer::push(std::span<const float> samples) {
         return;
     }
     const std::size_t frames = (total - kFrameLen) / kFrameHop + 1;
-    reserve_more(features_, frames);
 
     // Frames that begin in the pending samples are put together first; the
     // others lie wholly in `samples` and are read in place.
@@ -229,7 +257,7 @@ void FrameAnalyzer::push(std::span<const float> samples) {
         const std::size_t from_pending = p - j * kFrameHop;
         std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(j * kFrameHop), pending_.end(), joined.begin());
         std::copy_n(samples.begin(), kFrameLen - from_pending, joined.begin() + static_cast<std::ptrdiff_t>(from_pending));
-        kernels_[0]->analyse(joined.data(), &features_);
+        kernels_[0]->analyse(joined.data(), features_);
     }
     if (j < frames) analyse_run(samples.data() + (j * kFrameHop - p), frames - j);
 
@@ -246,11 +274,19 @@ void FrameAnalyzer::push(std::span<const float> samples) {
 void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
     const std::size_t slices = std::min<std::size_t>(threads_, count / kMinSliceFrames);
     if (slices <= 1) {
-        for (std::size_t i = 0; i < count; ++i) kernels_[0]->analyse(first + i * kFrameHop, &features_);
+        for (std::size_t i = 0; i < count; ++i) kernels_[0]->analyse(first + i * kFrameHop, features_);
         return;
     }
     while (kernels_.size() < slices) kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
-    std::vector<FrameFeatures> parts(slices);
+    // The stretches write their values in place; the flags, packed in bits,
+    // are gathered per stretch and appended afterwards.
+    FrameFeatures& f = features_;
+    const std::size_t base = f.size();
+    f.rms.resize(base + count);
+    f.zcr.resize(base + count);
+    f.spectral_flux.resize(base + count);
+    f.pitch_hz.resize(base + count);
+    std::vector<std::uint8_t> steady(count);
     dsp_detail::parallel_for(slices, threads_, [&](std::size_t s) {
         const std::size_t a = count * s / slices, b = count * (s + 1) / slices;
         Kernel& k = *kernels_[s];
@@ -258,13 +294,18 @@ void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
             // The frame before the stretch gives the spectrum and pitch its
             // first frame is compared with.
             k.reset();
-            k.analyse(first + (a - 1) * kFrameHop, nullptr);
+            k.analyse(first + (a - 1) * kFrameHop);
         }
-        FrameFeatures& part = parts[s];
-        reserve_more(part, b - a);
-        for (std::size_t i = a; i < b; ++i) k.analyse(first + i * kFrameHop, &part);
+        for (std::size_t i = a; i < b; ++i) {
+            const Kernel::Values v = k.analyse(first + i * kFrameHop);
+            f.rms[base + i] = v.rms;
+            f.zcr[base + i] = v.zcr;
+            f.spectral_flux[base + i] = v.flux;
+            f.pitch_hz[base + i] = v.pitch;
+            steady[i] = v.steady;
+        }
     });
-    for (auto& part : parts) append(features_, std::move(part));
+    f.pitch_steady.insert(f.pitch_steady.end(), steady.begin(), steady.end());
     kernels_[0]->take_state_of(*kernels_[slices - 1]);
 }
 

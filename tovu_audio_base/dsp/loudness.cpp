@@ -284,10 +284,47 @@ float filter_chunk_in(float* work, std::size_t len, float running) {
     return running;
 }
 
+// Filters the frames of interleaved `x` (c channels) chunk by chunk, the
+// chunks of every channel split into stretches on `threads` threads; each
+// stretch is primed with the 23 samples before it, taken from `x` or, before
+// its first frame, from `history` (23 per channel; zeros when null). Returns
+// the largest of `running` and the interpolated values found.
+float filter_chunks(const float* x, std::size_t c, std::size_t frames, const float* history, float running,
+                    unsigned threads) {
+    const std::size_t chunks = (frames + kChunkFrames - 1) / kChunkFrames;
+    if (chunks == 0) return running;
+    const std::size_t slices = threads <= 1 ? 1 : std::clamp<std::size_t>((4 * threads + c - 1) / c, 1, chunks);
+    const std::size_t tasks = c * slices;
+    std::vector<float> results(tasks, running);
+    dsp_detail::parallel_for(tasks, threads, [&](std::size_t t) {
+        const std::size_t ch = t % c;
+        const std::size_t slice = t / c;
+        const std::size_t first_chunk = chunks * slice / slices, end_chunk = chunks * (slice + 1) / slices;
+        std::vector<float> work(kChannelWork, 0.0f);
+        const std::size_t first_frame = first_chunk * kChunkFrames;
+        for (std::size_t i = 0; i < kHistory; ++i) {
+            if (first_frame + i >= kHistory)
+                work[i] = x[(first_frame + i - kHistory) * c + ch];
+            else if (history != nullptr)
+                work[i] = history[ch * kHistory + first_frame + i];
+        }
+        float peak = running;
+        for (std::size_t k = first_chunk; k < end_chunk; ++k) {
+            const std::size_t f0 = k * kChunkFrames;
+            const std::size_t len = std::min(kChunkFrames, frames - f0);
+            const float* src = x + f0 * c + ch;
+            for (std::size_t i = 0; i < len; ++i) work[kHistory + i] = src[i * c];
+            peak = filter_chunk_in(work.data(), len, peak);
+        }
+        results[t] = peak;
+    });
+    return *std::max_element(results.begin(), results.end());
+}
+
 }  // namespace
 
-TruePeakMeter::TruePeakMeter(unsigned channels, bool oversample)
-    : channels_(channels == 0 ? 1 : channels), oversample_(oversample) {
+TruePeakMeter::TruePeakMeter(unsigned channels, bool oversample, unsigned threads)
+    : channels_(channels == 0 ? 1 : channels), oversample_(oversample), threads_(dsp_detail::resolve_threads(threads)) {
     if (oversample_) work_.assign(channels_ * kChannelWork, 0.0f);
 }
 
@@ -312,20 +349,47 @@ void TruePeakMeter::take_frames(const float* x, std::size_t frames) {
     sample_peak_ = abs_peak(x, frames * c, sample_peak_);
     frames_ += frames;
     if (!oversample_) return;
-    while (frames > 0) {
+    if (chunk_fill_ > 0) {
         const std::size_t take = std::min(kChunkFrames - chunk_fill_, frames);
-        for (std::size_t ch = 0; ch < c; ++ch) {
-            float* dst = work_.data() + ch * kChannelWork + kHistory + chunk_fill_;
-            const float* src = x + ch;
-            for (std::size_t i = 0; i < take; ++i) dst[i] = src[i * c];
-        }
+        fill_chunk(x, take);
         x += take * c;
         frames -= take;
-        chunk_fill_ += take;
-        if (chunk_fill_ == kChunkFrames) {
-            for (std::size_t ch = 0; ch < c; ++ch) filter_chunk(ch, kChunkFrames);
-            chunk_fill_ = 0;
-        }
+    }
+    // Whole chunks straight from the caller's samples, side by side; the
+    // history of every channel then comes from their end.
+    if (threads_ > 1 && frames >= 2 * kChunkFrames) {
+        const std::size_t whole = frames / kChunkFrames * kChunkFrames;
+        std::vector<float> history(c * kHistory);
+        for (std::size_t ch = 0; ch < c; ++ch)
+            std::copy_n(work_.data() + ch * kChannelWork, kHistory, history.data() + ch * kHistory);
+        interpolated_peak_ = std::max(interpolated_peak_, filter_chunks(x, c, whole, history.data(),
+                                                                        std::max(sample_peak_, interpolated_peak_),
+                                                                        threads_));
+        for (std::size_t ch = 0; ch < c; ++ch)
+            for (std::size_t i = 0; i < kHistory; ++i)
+                work_[ch * kChannelWork + i] = x[(whole - kHistory + i) * c + ch];
+        x += whole * c;
+        frames -= whole;
+    }
+    while (frames > 0) {
+        const std::size_t take = std::min(kChunkFrames - chunk_fill_, frames);
+        fill_chunk(x, take);
+        x += take * c;
+        frames -= take;
+    }
+}
+
+void TruePeakMeter::fill_chunk(const float* x, std::size_t take) {
+    const std::size_t c = channels_;
+    for (std::size_t ch = 0; ch < c; ++ch) {
+        float* dst = work_.data() + ch * kChannelWork + kHistory + chunk_fill_;
+        const float* src = x + ch;
+        for (std::size_t i = 0; i < take; ++i) dst[i] = src[i * c];
+    }
+    chunk_fill_ += take;
+    if (chunk_fill_ == kChunkFrames) {
+        for (std::size_t ch = 0; ch < c; ++ch) filter_chunk(ch, kChunkFrames);
+        chunk_fill_ = 0;
     }
 }
 
@@ -364,33 +428,9 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
     const std::size_t frames = n / c;
     if (!oversample || frames < kMinOversampleFrames) return sample_peak_all;
 
-    // Each task filters whole chunks of one channel, primed with the 23
-    // samples before its first chunk; the chunks are those of one meter, so
-    // every task finds the values that meter would find.
-    const std::size_t chunks = (frames + kChunkFrames - 1) / kChunkFrames;
-    const std::size_t per_channel = std::clamp<std::size_t>((4 * threads + c - 1) / c, 1, chunks);
-    const std::size_t tasks = c * (threads == 1 ? 1 : per_channel);
-    const std::size_t slices = tasks / c;
-    std::vector<float> results(tasks, sample_peak_all);
-    dsp_detail::parallel_for(tasks, threads, [&](std::size_t t) {
-        const std::size_t ch = t % c;
-        const std::size_t slice = t / c;
-        const std::size_t first_chunk = chunks * slice / slices, end_chunk = chunks * (slice + 1) / slices;
-        std::vector<float> work(kChannelWork, 0.0f);
-        const std::size_t first_frame = first_chunk * kChunkFrames;
-        for (std::size_t i = first_frame >= kHistory ? 0 : kHistory - first_frame; i < kHistory; ++i)
-            work[i] = samples[(first_frame - kHistory + i) * c + ch];
-        float running = sample_peak_all;
-        for (std::size_t k = first_chunk; k < end_chunk; ++k) {
-            const std::size_t f0 = k * kChunkFrames;
-            const std::size_t len = std::min(kChunkFrames, frames - f0);
-            const float* src = samples.data() + f0 * c + ch;
-            for (std::size_t i = 0; i < len; ++i) work[kHistory + i] = src[i * c];
-            running = filter_chunk_in(work.data(), len, running);
-        }
-        results[t] = running;
-    });
-    return *std::max_element(results.begin(), results.end());
+    // The chunks are those of one meter, so every stretch finds the values
+    // that meter would find.
+    return filter_chunks(samples.data(), c, frames, nullptr, sample_peak_all, threads);
 }
 
 // ---------------------------------------------------------------------------
@@ -403,7 +443,7 @@ namespace {
 // filtered samples to its running sum. state: shelf z1, z2, high pass z1, z2,
 // running sum.
 template <std::size_t G>
-void filter_run(const float* x, std::size_t channels, std::size_t frames, const Biquad& shelf,
+[[gnu::always_inline]] inline void filter_run(const float* x, std::size_t channels, std::size_t frames, const Biquad& shelf,
                 const Biquad& high_pass, std::array<double, 5>* state) {
     const double sa1 = shelf.a1, sa2 = shelf.a2, sb0 = shelf.b0, sb1 = shelf.b1, sb2 = shelf.b2;
     const double ha1 = high_pass.a1, ha2 = high_pass.a2;
@@ -431,16 +471,72 @@ void filter_run(const float* x, std::size_t channels, std::size_t frames, const 
     for (std::size_t g = 0; g < G; ++g) state[g] = {s1[g], s2[g], h1[g], h2[g], sum[g]};
 }
 
+// The same filter for 2 or 4 channels at once, one channel per lane of a
+// vector: every lane does exactly the operations of filter_run in the same
+// order (no fused multiply-add), so the sums are the same bit for bit.
+typedef double Doubles2 __attribute__((vector_size(16)));
+typedef double Doubles4 __attribute__((vector_size(32)));
+
+template <class V, std::size_t G>
+[[gnu::always_inline]] inline void filter_run_lanes(const float* x, std::size_t channels, std::size_t frames,
+                                                    const Biquad& shelf, const Biquad& high_pass,
+                                                    std::array<double, 5>* state) {
+    const V sa1 = V{} + shelf.a1, sa2 = V{} + shelf.a2, sb0 = V{} + shelf.b0, sb1 = V{} + shelf.b1,
+            sb2 = V{} + shelf.b2;
+    const V ha1 = V{} + high_pass.a1, ha2 = V{} + high_pass.a2;
+    V s1, s2, h1, h2, sum;
+    for (std::size_t g = 0; g < G; ++g) {
+        s1[g] = state[g][0];
+        s2[g] = state[g][1];
+        h1[g] = state[g][2];
+        h2[g] = state[g][3];
+        sum[g] = state[g][4];
+    }
+    for (std::size_t f = 0; f < frames; ++f, x += channels) {
+        V xin;
+        for (std::size_t g = 0; g < G; ++g) xin[g] = x[g];
+        const V y1 = sb0 * xin + s1;
+        s1 = sb1 * xin - sa1 * y1 + s2;
+        s2 = sb2 * xin - sa2 * y1;
+        const V y2 = y1 + h1;
+        h1 = -2.0 * y1 - ha1 * y2 + h2;
+        h2 = y1 - ha2 * y2;
+        sum += y2 * y2;
+    }
+    for (std::size_t g = 0; g < G; ++g) state[g] = {s1[g], s2[g], h1[g], h2[g], sum[g]};
+}
+
+// Filters `frames` frames of `width` (1 to 4) channels.
+__attribute__((target_clones("avx2", "default"))) void filter_group(const float* x, std::size_t channels,
+                                                                    std::size_t width, std::size_t frames,
+                                                                    const Biquad& shelf, const Biquad& high_pass,
+                                                                    std::array<double, 5>* state) {
+    switch (width) {
+        case 1:
+            return filter_run<1>(x, channels, frames, shelf, high_pass, state);
+        case 2:
+            return filter_run_lanes<Doubles2, 2>(x, channels, frames, shelf, high_pass, state);
+        case 3:
+            return filter_run<3>(x, channels, frames, shelf, high_pass, state);
+        default:
+            return filter_run_lanes<Doubles4, 4>(x, channels, frames, shelf, high_pass, state);
+    }
+}
+
 }  // namespace
 
-IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate)
+IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate, unsigned threads)
     : channels_(channels == 0 ? 1 : channels),
+      threads_(dsp_detail::resolve_threads(threads)),
       block_(samples_for(0.4, sample_rate)),
       hop_(samples_for(0.1, sample_rate)),
       shelf_(k_weighting_shelf(sample_rate)),
       high_pass_(k_weighting_high_pass(sample_rate)),
       state_(channels_, std::array<double, 5>{}),
-      starts_(kMaxOpen * channels_, 0.0) {}
+      starts_(kMaxOpen * channels_, 0.0) {
+    // Block 0 begins at frame 0, before any sample.
+    if (hop_ > 0 && block_ > 0) reach(0, std::vector<double>(channels_, 0.0).data());
+}
 
 void IntegratedLoudnessMeter::push(std::span<const float> samples) {
     const std::size_t c = channels_;
@@ -459,59 +555,74 @@ void IntegratedLoudnessMeter::push(std::span<const float> samples) {
 
 // Block j covers frames j·hop … j·hop + block − 1; its energy is the
 // difference of the running sums at its two edges, so only those sums are
-// kept.
-void IntegratedLoudnessMeter::reach(std::uint64_t frame) {
+// kept. `sums` holds every channel's running sum at `frame`.
+void IntegratedLoudnessMeter::reach(std::uint64_t frame, const double* sums) {
     const std::size_t c = channels_;
     const double len = static_cast<double>(block_);
     while (ended_ < started_ && ended_ * hop_ + block_ == frame) {
         const double* start = starts_.data() + (ended_ % kMaxOpen) * c;
         double z = 0.0;
-        for (std::size_t ch = 0; ch < c; ++ch) z += (state_[ch][4] - start[ch]) / len;
+        for (std::size_t ch = 0; ch < c; ++ch) z += (sums[ch] - start[ch]) / len;
         energies_.push_back(z);
         ++ended_;
     }
     if (next_start_ == frame) {
-        double* start = starts_.data() + (started_ % kMaxOpen) * c;
-        for (std::size_t ch = 0; ch < c; ++ch) start[ch] = state_[ch][4];
+        std::copy_n(sums, c, starts_.data() + (started_ % kMaxOpen) * c);
         ++started_;
         next_start_ += hop_;
     }
 }
 
 void IntegratedLoudnessMeter::take_frames(const float* x, std::size_t frames) {
-    if (hop_ == 0 || block_ == 0) {
+    if (hop_ == 0 || block_ == 0 || frames == 0) {
         frame_ += frames;
         return;
     }
     const std::size_t c = channels_;
-    for (;;) {
-        reach(frame_);
-        if (frames == 0) break;
-        std::uint64_t next = next_start_;
-        if (ended_ < started_) next = std::min(next, ended_ * hop_ + block_);
-        const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(next - frame_, frames));
-        for (std::size_t ch0 = 0; ch0 < c; ch0 += 4) {
-            const float* base = x + ch0;
-            std::array<double, 5>* st = state_.data() + ch0;
-            switch (std::min<std::size_t>(4, c - ch0)) {
-                case 1:
-                    filter_run<1>(base, c, run, shelf_, high_pass_, st);
-                    break;
-                case 2:
-                    filter_run<2>(base, c, run, shelf_, high_pass_, st);
-                    break;
-                case 3:
-                    filter_run<3>(base, c, run, shelf_, high_pass_, st);
-                    break;
-                default:
-                    filter_run<4>(base, c, run, shelf_, high_pass_, st);
-                    break;
-            }
+    const std::uint64_t end = frame_ + frames;
+
+    // The block edges after the frames already taken, up to the end of
+    // these frames, in order: block starts, and the ends of blocks begun.
+    edges_.clear();
+    {
+        std::uint64_t s = next_start_;
+        std::uint64_t j = ended_;
+        for (;;) {
+            const std::uint64_t e = j * hop_ + block_;
+            const std::uint64_t pos = std::min(s, e);
+            if (pos > end) break;
+            edges_.push_back(pos);
+            if (s == pos) s += hop_;
+            if (e == pos) ++j;
         }
-        x += run * c;
-        frames -= run;
-        frame_ += run;
     }
+    const std::size_t n_edges = edges_.size();
+    edge_sums_.resize(n_edges * c);
+
+    // Every group of channels runs through the frames on its own, noting its
+    // running sums at the edges; with more than one thread, one channel per
+    // task, side by side.
+    const std::size_t group = threads_ > 1 ? 1 : 4;
+    const std::size_t groups = (c + group - 1) / group;
+    dsp_detail::parallel_for(groups, threads_ > 1 ? threads_ : 1, [&](std::size_t g) {
+        const std::size_t ch0 = g * group;
+        const std::size_t width = std::min(group, c - ch0);
+        std::array<double, 5>* st = state_.data() + ch0;
+        std::uint64_t at = frame_;
+        const auto run_to = [&](std::uint64_t pos) {
+            const float* base = x + (at - frame_) * c + ch0;
+            filter_group(base, c, width, static_cast<std::size_t>(pos - at), shelf_, high_pass_, st);
+            at = pos;
+        };
+        for (std::size_t k = 0; k < n_edges; ++k) {
+            run_to(edges_[k]);
+            for (std::size_t i = 0; i < width; ++i) edge_sums_[k * c + ch0 + i] = st[i][4];
+        }
+        run_to(end);
+    });
+
+    for (std::size_t k = 0; k < n_edges; ++k) reach(edges_[k], edge_sums_.data() + k * c);
+    frame_ = end;
 }
 
 float IntegratedLoudnessMeter::lufs() const {
@@ -540,8 +651,9 @@ float IntegratedLoudnessMeter::lufs() const {
     return static_cast<float>(lufs_of_mean_square(gated_sum / static_cast<double>(gated)));
 }
 
-float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate) {
-    IntegratedLoudnessMeter meter(channels, sample_rate);
+float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate,
+                          unsigned threads) {
+    IntegratedLoudnessMeter meter(channels, sample_rate, threads);
     meter.push(samples);
     return meter.lufs();
 }

@@ -68,7 +68,7 @@ VoidResult delete_marker_file(const fs::path& dir, std::uint64_t id) {
     fs::path path = dir / marker_file_name(id);
     std::error_code ec;
     fs::remove(path, ec);
-    if (ec) return std::unexpected(to_base_error(make_io_error(ec, path.string())));
+    if (ec) return std::unexpected(io_error(ec, path.string()));
     return {};
 }
 
@@ -82,6 +82,8 @@ MarkerStore load_marker_dir(const fs::path& dir, std::uint32_t sample_rate) {
         const fs::path& path = it->path();
         // "x.json", but not the hidden file ".json"
         if (path.extension() != ".json") continue;
+        // A folder named like a marker file, a file without permission or
+        // with bytes that are not UTF-8 is no marker: passed over without a word.
         auto text = read_file_utf8(path);
         if (!text) continue;
         try {

@@ -324,14 +324,17 @@ fs::path resolve_session_dir(const fs::path& target_dir) {
     if (relative.empty()) relative = ctx.datetime;
     const fs::path dir = target_dir / relative;
 
-    (void)create_dir_all(dir);  // on failure the path is used and recorded all the same
+    // On failure the path is used and recorded all the same.
+    if (auto made = create_dir_all(dir); !made)
+        log::warn(kLogTarget, "Sitzungsordner {} nicht anlegbar: {}", dir.string(), made.error().to_string());
 
     config::SessionConfig rec;
     rec.base_dir = to_utf8_lossy(dir.native());
     const fs::path name = dir.filename();
     if (name != "." && name != "..") rec.session_id = to_utf8_lossy(name.native());
     rec.started_at = format_rfc3339_local(now);
-    (void)config::save_session_config(rec);
+    if (auto saved = config::save_session_config(rec); !saved)
+        log::warn(kLogTarget, "session.json speichern fehlgeschlagen: {}", saved.error().to_string());
     return dir;
 }
 

@@ -1,8 +1,9 @@
 #include "tovu/settings/rec_main.hpp"
 
-#include "tovu/settings/settings_file.hpp"
 #include "tovu/core/files.hpp"
+#include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
+#include "tovu/settings/settings_file.hpp"
 
 namespace tovu::config {
 
@@ -234,6 +235,14 @@ std::optional<RawSessionFormat> read_raw_session_format(const std::filesystem::p
     } catch (const JsonError&) {
         return std::nullopt;
     }
+}
+
+std::string playback_device_name(const MainConfig& settings, const std::optional<std::string>& chosen) {
+    const bool asio = settings.audio_backend == AudioBackend::Asio;
+    if (asio)
+        log::warn("tovu_audio_base::audio", "ASIO-Wiedergabe ist nur unter Windows verfügbar – nutze Standard-Host");
+    if (chosen && !trim_unicode_space(*chosen).empty()) return *chosen;
+    return asio ? settings.asio_device : settings.output_device;
 }
 
 }  // namespace tovu::config

@@ -21,14 +21,13 @@ Result<bool> read_settings_file(std::string_view file_name, std::string_view log
     std::string parse_error;
     auto text = read_regular_file(path, kMaxSettingsFileBytes);
     if (!text) {
-        const std::error_code code = text.error().code;
+        const std::error_code code = text.error().code();
         if (code == std::errc::no_such_file_or_directory) return false;
         if (code != std::errc::invalid_argument && code != std::errc::file_too_large)
-            return std::unexpected(to_base_error(text.error()));
-        parse_error = text.error().message;
+            return std::unexpected(text.error());
+        parse_error = text.error().message();
     } else if (!is_valid_utf8(*text)) {
-        return std::unexpected(to_base_error(
-            IoError{std::make_error_code(std::errc::illegal_byte_sequence), "stream did not contain valid UTF-8"}));
+        return std::unexpected(BaseError::io(std::errc::illegal_byte_sequence, "stream did not contain valid UTF-8"));
     }
 
     if (text) {
@@ -47,9 +46,9 @@ Result<bool> read_settings_file(std::string_view file_name, std::string_view log
     if (::rename(path.c_str(), rescue.c_str()) == 0) {
         log::warn(log_target, "{} defekt ({}) – gerettet nach {}", path.string(), parse_error, rescue.string());
     } else {
-        auto err = make_io_error_errno(errno);
+        auto err = io_error_errno(errno);
         log::warn(log_target, "{} defekt ({}); Rettung nach .broken fehlgeschlagen: {}", path.string(), parse_error,
-                  err.message);
+                  err.message());
     }
     return std::unexpected(BaseError::json(parse_error));
 }

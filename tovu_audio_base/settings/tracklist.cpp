@@ -1,7 +1,8 @@
 #include "tovu/settings/tracklist.hpp"
 
-#include "tovu/core/json_io.hpp"
 #include "tovu/core/files.hpp"
+#include "tovu/core/json_io.hpp"
+#include "tovu/core/text.hpp"
 
 namespace tovu {
 
@@ -55,8 +56,8 @@ TrackList list_from_json(const Json& j) {
     return l;
 }
 
-IoError data_error(std::errc kind, const std::string& message) {
-    return IoError{std::make_error_code(kind), message};
+BaseError data_error(std::errc kind, const std::string& message) {
+    return BaseError::io(kind, message);
 }
 
 // True when the JSON syntax itself is fine up to the end of the text, i.e.
@@ -73,7 +74,7 @@ bool ends_too_early(const std::string& text) {
 
 }  // namespace
 
-IoResult<void> save_track_list(const TrackList& list, const fs::path& path) {
+VoidResult save_track_list(const TrackList& list, const fs::path& path) {
     std::string text;
     try {
         text = dump_json_pretty(list_to_json(list));
@@ -83,9 +84,12 @@ IoResult<void> save_track_list(const TrackList& list, const fs::path& path) {
     return write_file_atomic(path, text);
 }
 
-IoResult<TrackList> load_track_list(const fs::path& path) {
-    auto text = read_file_utf8(path);
+Result<TrackList> load_track_list(const fs::path& path) {
+    auto text = read_file_bytes(path);
     if (!text) return std::unexpected(text.error());
+    // Bytes that are not UTF-8 are invalid data like any other text that does
+    // not parse.
+    if (!is_valid_utf8(*text)) return std::unexpected(data_error(std::errc::bad_message, "invalid UTF-8 in the text"));
     try {
         return list_from_json(parse_json_strict(*text));
     } catch (const JsonError& e) {

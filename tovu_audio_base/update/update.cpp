@@ -44,12 +44,6 @@ std::optional<fs::path> running_program_file(const UpdateSettings& s) {
     return current_exe_path();
 }
 
-std::expected<UpdateOutcome, std::string> run_update(const update_service::Updater& updater) {
-    auto r = updater.update();
-    if (!r) return std::unexpected(r.error().to_string());
-    return *r;
-}
-
 bool exists_no_follow(const fs::path& p) {
     std::error_code ec;
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
@@ -67,6 +61,14 @@ void restore_if_missing(const fs::path& file, const fs::path& backup) {
 
 }  // namespace
 
+config::UpdateServer release_server() {
+    auto loaded = config::load_update_server();
+    if (loaded) return std::move(*loaded);
+    log::warn(kLogTarget, "update: Serverangaben nicht lesbar ({}) – nutze {}", loaded.error().to_string(),
+              config::default_update_server().server);
+    return config::default_update_server();
+}
+
 UpdateSettings settings() {
     std::lock_guard lock(g_settings_mutex);
     return g_settings;
@@ -77,14 +79,13 @@ void set_settings(UpdateSettings s) {
     g_settings = std::move(s);
 }
 
-std::expected<update_service::Updater, std::string> make_updater(std::string_view bin_name,
-                                                                 std::string_view current_version,
-                                                                 std::string_view target,
-                                                                 const fs::path& install_path) {
-    UpdateSettings s = settings();
+Result<update_service::Updater> make_updater(std::string_view bin_name, std::string_view current_version,
+                                             std::string_view target, const fs::path& install_path) {
+    const UpdateSettings s = settings();
+    config::UpdateServer where = release_server();
     update_service::UpdaterConfig config;
-    config.server = s.server;
-    config.owner = s.owner;
+    config.server = std::move(where.server);
+    config.owner = std::move(where.owner);
     config.repo = std::string(kRepoName);
     config.bin_name = std::string(bin_name);
     config.target = std::string(target);
@@ -92,24 +93,21 @@ std::expected<update_service::Updater, std::string> make_updater(std::string_vie
     config.current_version = std::string(current_version);
     config.install_path = install_path.empty() ? s.program_file : install_path;
     config.ca_file = s.ca_file;
-    auto updater = update_service::Updater::create(std::move(config));
-    if (!updater) return std::unexpected(updater.error().to_string());
-    return std::move(*updater);
+    return update_service::Updater::create(std::move(config));
 }
 
-std::expected<std::optional<UpdateInfo>, std::string> check_for_update(std::string_view bin_name,
-                                                                       std::string_view current_version,
-                                                                       std::string_view target) {
+Result<std::optional<UpdateInfo>> check_for_update(std::string_view bin_name, std::string_view current_version,
+                                                   std::string_view target) {
     log::info(kLogTarget, "update::check: bin={} current={} target={}", bin_name, current_version, target);
     auto updater = make_updater(bin_name, current_version, target);
     if (!updater) return std::unexpected(updater.error());
 
     auto release = updater->get_latest_release();
-    if (!release) return std::unexpected(fmt::format("get_latest_release: {}", release.error().to_string()));
+    if (!release) return std::unexpected(release.error().with_context("get_latest_release"));
     log::info(kLogTarget, "update::check: release={} assets=[{}]", release->version, format_assets(*release));
 
     auto newer = update_service::version_is_newer(release->version, current_version);
-    if (!newer) return std::unexpected(newer.error().to_string());
+    if (!newer) return std::unexpected(newer.error());
     if (!*newer) {
         log::info(kLogTarget, "update::check: Version {} ist aktuell (release={})", current_version, release->version);
         return std::nullopt;
@@ -126,13 +124,13 @@ std::expected<std::optional<UpdateInfo>, std::string> check_for_update(std::stri
     return UpdateInfo{std::string(current_version), release->version, trimmed_notes(release->body)};
 }
 
-std::expected<std::string, std::string> install_update(std::string_view bin_name, std::string_view current_version,
-                                                       std::string_view target) {
+Result<std::string> install_update(std::string_view bin_name, std::string_view current_version,
+                                   std::string_view target) {
     log::info(kLogTarget, "update::install: bin={} version={} target={}", bin_name, current_version, target);
 
     auto updater = make_updater(bin_name, current_version, target);
     if (!updater) return std::unexpected(updater.error());
-    auto outcome = [&]() -> update_service::ServiceResult<UpdateOutcome> {
+    auto outcome = [&]() -> Result<UpdateOutcome> {
         auto release = updater->get_latest_release();
         if (!release) return std::unexpected(release.error());
         log::info(kLogTarget, "update::install: release={} assets=[{}]", release->version, format_assets(*release));
@@ -144,21 +142,19 @@ std::expected<std::string, std::string> install_update(std::string_view bin_name
         return updater->update(*release);
     }();
     if (!outcome) {
-        std::string error = outcome.error().to_string();
-        log::warn(kLogTarget, "update::install fehlgeschlagen: {}", error);
-        return std::unexpected(error);
+        log::warn(kLogTarget, "update::install fehlgeschlagen: {}", outcome.error().to_string());
+        return std::unexpected(outcome.error());
     }
     log::info(kLogTarget, "update: installiert – Version {}", outcome->version);
     return outcome->version;
 }
 
-std::expected<std::optional<InstalledFile>, std::string> install_sibling(std::string_view name,
-                                                                         std::string_view current_version,
-                                                                         std::string_view target) {
+Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std::string_view current_version,
+                                                     std::string_view target) {
     auto exe = running_program_file(settings());
-    if (!exe) return std::unexpected(std::string("current_exe: Pfad des laufenden Programms unbekannt"));
+    if (!exe) return std::unexpected(BaseError::update("current_exe: Pfad des laufenden Programms unbekannt"));
     fs::path dir = exe->parent_path();
-    if (dir.empty()) return std::unexpected(std::string("kein Exe-Verzeichnis"));
+    if (dir.empty()) return std::unexpected(BaseError::update("kein Exe-Verzeichnis"));
 
     fs::path file = dir / std::string(name);
     fs::path backup = file;
@@ -170,17 +166,16 @@ std::expected<std::optional<InstalledFile>, std::string> install_sibling(std::st
         fs::remove(backup, ec);
         fs::rename(file, backup, ec);
         if (ec)
-            return std::unexpected(
-                fmt::format("{}: alte Datei beiseite schieben fehlgeschlagen: {}", name, ec.message()));
+            return std::unexpected(BaseError::update(
+                fmt::format("{}: alte Datei beiseite schieben fehlgeschlagen: {}", name, ec.message())));
         moved_aside = true;
     }
 
     auto updater = make_updater(name, current_version, target, file);
-    std::expected<UpdateOutcome, std::string> outcome =
-        updater ? run_update(*updater) : std::unexpected(updater.error());
+    Result<UpdateOutcome> outcome = updater ? updater->update() : std::unexpected(updater.error());
     if (!outcome) {
         if (moved_aside) restore_if_missing(file, backup);
-        return std::unexpected(fmt::format("{}: {}", name, outcome.error()));
+        return std::unexpected(outcome.error().with_context(name));
     }
     if (outcome->status == UpdateStatus::UpToDate) {
         if (moved_aside) restore_if_missing(file, backup);
@@ -191,7 +186,7 @@ std::expected<std::optional<InstalledFile>, std::string> install_sibling(std::st
     return InstalledFile{file, moved_aside ? std::optional<fs::path>(backup) : std::nullopt};
 }
 
-std::expected<std::string, std::string> install_bundle(std::string_view current_version, std::string_view target) {
+Result<std::string> install_bundle(std::string_view current_version, std::string_view target) {
     log::info(kLogTarget, "update::install_bundle: ersetze tovu_verazed + tovu_editor + tovu_rec_main (target {})",
               target);
     std::vector<InstalledFile> installed;
@@ -202,7 +197,8 @@ std::expected<std::string, std::string> install_bundle(std::string_view current_
 
     auto editor = install_sibling("tovu_editor", current_version, target);
     if (!editor)
-        log::warn(kLogTarget, "update: tovu_editor nicht ersetzt ({}) – Update läuft weiter", editor.error());
+        log::warn(kLogTarget, "update: tovu_editor nicht ersetzt ({}) – Update läuft weiter",
+                  editor.error().to_string());
     else if (*editor)
         installed.push_back(**editor);
 

@@ -32,8 +32,8 @@ namespace {
 
 constexpr std::string_view kLogTarget = "tovu_audio_base::update_service";
 
-ServiceError err(ServiceError::Kind kind, std::string message) {
-    return ServiceError(kind, std::move(message));
+BaseError err(BaseError::Detail detail, std::string message) {
+    return BaseError::update(std::move(message), detail);
 }
 
 std::string errno_text(int e) {
@@ -181,13 +181,13 @@ struct ArchiveDeleter {
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
 
-ServiceError archive_err(archive* a, std::string_view asset_name) {
+BaseError archive_err(archive* a, std::string_view asset_name) {
     const char* msg = archive_error_string(a);
-    return err(ServiceError::Kind::Archive,
+    return err(BaseError::Detail::Archive,
                fmt::format("{} kann nicht entpackt werden: {}", asset_name, msg ? msg : "unbekannter Fehler"));
 }
 
-ServiceResult<std::string> read_entry_data(archive* a, std::string_view asset_name) {
+Result<std::string> read_entry_data(archive* a, std::string_view asset_name) {
     std::string out;
     char buf[64 * 1024];
     while (true) {
@@ -242,34 +242,6 @@ bool valid_name_part(std::string_view s) {
 
 }  // namespace
 
-std::string ServiceError::to_string() const {
-    std::string_view prefix;
-    switch (kind_) {
-        case Kind::Config:
-            prefix = "Update-Konfigurationsfehler";
-            break;
-        case Kind::Network:
-            prefix = "Netzwerkfehler";
-            break;
-        case Kind::Release:
-            prefix = "Release-Fehler";
-            break;
-        case Kind::Version:
-            prefix = "Versionsfehler";
-            break;
-        case Kind::Checksum:
-            prefix = "Prüfsummenfehler";
-            break;
-        case Kind::Archive:
-            prefix = "Archivfehler";
-            break;
-        case Kind::Io:
-            prefix = "Dateifehler";
-            break;
-    }
-    return fmt::format("{}: {}", prefix, message_);
-}
-
 std::optional<ReleaseAsset> Release::asset_for(std::string_view target, std::string_view identifier) const {
     for (const auto& a : assets) {
         if (ascii_lower(a.name).ends_with(".sha256")) continue;
@@ -284,24 +256,23 @@ std::optional<ReleaseAsset> Release::asset_named(std::string_view name) const {
     return std::nullopt;
 }
 
-ServiceResult<bool> version_is_newer(std::string_view candidate, std::string_view current) {
+Result<bool> version_is_newer(std::string_view candidate, std::string_view current) {
     auto a = parse_semver(candidate);
-    if (!a) return std::unexpected(err(ServiceError::Kind::Version, fmt::format("ungültige Version '{}'", candidate)));
+    if (!a) return std::unexpected(err(BaseError::Detail::Version, fmt::format("ungültige Version '{}'", candidate)));
     auto b = parse_semver(current);
-    if (!b) return std::unexpected(err(ServiceError::Kind::Version, fmt::format("ungültige Version '{}'", current)));
+    if (!b) return std::unexpected(err(BaseError::Detail::Version, fmt::format("ungültige Version '{}'", current)));
     return compare_semver(*a, *b) > 0;
 }
 
-ServiceResult<Release> parse_latest_release(std::string_view json_text) {
+Result<Release> parse_latest_release(std::string_view json_text) {
     using nlohmann::json;
     auto bad = [](std::string what) {
-        return std::unexpected(
-            err(ServiceError::Kind::Release, fmt::format("ungültige Antwort des Servers: {}", what)));
+        return std::unexpected(err(BaseError::Detail::Release, fmt::format("ungültige Antwort des Servers: {}", what)));
     };
     json doc = json::parse(json_text.begin(), json_text.end(), nullptr, false);
     if (doc.is_discarded()) return bad("kein JSON");
     if (!doc.is_array()) return bad("keine Liste von Releases");
-    if (doc.empty()) return std::unexpected(err(ServiceError::Kind::Release, "keine Releases vorhanden"));
+    if (doc.empty()) return std::unexpected(err(BaseError::Detail::Release, "keine Releases vorhanden"));
     const json& r = doc.front();
     if (!r.is_object()) return bad("Release ist kein Objekt");
 
@@ -342,13 +313,12 @@ std::string sha256_hex(std::string_view data) {
     return hex;
 }
 
-ServiceResult<std::string> extract_program(std::string_view asset_name, std::string_view data,
-                                           std::string_view bin_name) {
+Result<std::string> extract_program(std::string_view asset_name, std::string_view data, std::string_view bin_name) {
     AssetKind kind = asset_kind(asset_name);
     if (kind == AssetKind::Bare) return std::string(data);
 
     ArchivePtr a(archive_read_new());
-    if (!a) return std::unexpected(err(ServiceError::Kind::Archive, "libarchive nicht verfügbar"));
+    if (!a) return std::unexpected(err(BaseError::Detail::Archive, "libarchive nicht verfügbar"));
     switch (kind) {
         case AssetKind::TarGz:
             archive_read_support_filter_gzip(a.get());
@@ -378,7 +348,7 @@ ServiceResult<std::string> extract_program(std::string_view asset_name, std::str
             // The raw reader accepts any data; a ".gz" asset must really be gzip.
             if (archive_filter_code(a.get(), 0) != ARCHIVE_FILTER_GZIP)
                 return std::unexpected(
-                    err(ServiceError::Kind::Archive, fmt::format("{} ist keine gzip-Datei", asset_name)));
+                    err(BaseError::Detail::Archive, fmt::format("{} ist keine gzip-Datei", asset_name)));
             auto content = read_entry_data(a.get(), asset_name);
             if (!content) return std::unexpected(content.error());
             return std::move(*content);
@@ -387,23 +357,23 @@ ServiceResult<std::string> extract_program(std::string_view asset_name, std::str
         const char* raw_path = entry_pathname(entry);
         if (!raw_path)
             return std::unexpected(
-                err(ServiceError::Kind::Archive, fmt::format("{} enthält einen unlesbaren Pfad", asset_name)));
+                err(BaseError::Detail::Archive, fmt::format("{} enthält einen unlesbaren Pfad", asset_name)));
         std::string_view path = raw_path;
         if (!entry_path_is_safe(path))
-            return std::unexpected(err(ServiceError::Kind::Archive,
-                                       fmt::format("{} enthält einen unsicheren Pfad: {}", asset_name, path)));
+            return std::unexpected(
+                err(BaseError::Detail::Archive, fmt::format("{} enthält einen unsicheren Pfad: {}", asset_name, path)));
         const char* symlink = entry_symlink(entry);
         const char* hardlink = entry_hardlink(entry);
         if ((symlink && !symlink_stays_inside(path, symlink)) || (hardlink && !entry_path_is_safe(hardlink)))
             return std::unexpected(
-                err(ServiceError::Kind::Archive,
+                err(BaseError::Detail::Archive,
                     fmt::format("{} enthält einen Link, der aus dem Archiv zeigt: {}", asset_name, path)));
 
         auto slash = path.rfind('/');
         std::string_view file_name = slash == std::string_view::npos ? path : path.substr(slash + 1);
         if (!found && file_name == bin_name) {
             if (archive_entry_filetype(entry) != AE_IFREG || symlink || hardlink)
-                return std::unexpected(err(ServiceError::Kind::Archive,
+                return std::unexpected(err(BaseError::Detail::Archive,
                                            fmt::format("{} ist in {} keine reguläre Datei", path, asset_name)));
             auto content = read_entry_data(a.get(), asset_name);
             if (!content) return std::unexpected(content.error());
@@ -414,14 +384,14 @@ ServiceResult<std::string> extract_program(std::string_view asset_name, std::str
     }
     if (!found)
         return std::unexpected(
-            err(ServiceError::Kind::Archive, fmt::format("Programmdatei {} fehlt in {}", bin_name, asset_name)));
+            err(BaseError::Detail::Archive, fmt::format("Programmdatei {} fehlt in {}", bin_name, asset_name)));
     return std::move(*found);
 }
 
-ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes) {
+VoidResult replace_file(const fs::path& dest, std::string_view bytes) {
     auto io_err = [&](std::string_view what, int e) {
         return std::unexpected(
-            err(ServiceError::Kind::Io, fmt::format("{} {}: {}", what, dest.string(), errno_text(e))));
+            err(BaseError::Detail::File, fmt::format("{} {}: {}", what, dest.string(), errno_text(e))));
     };
     fs::path dir = dest.parent_path();
     if (dir.empty()) dir = ".";
@@ -436,7 +406,7 @@ ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes) {
         return io_err(what, e);
     };
     if (auto written = write_all_fd(fd, std::as_bytes(std::span(bytes))); !written)
-        return fail("Schreiben fehlgeschlagen für", written.error().code.value());
+        return fail("Schreiben fehlgeschlagen für", written.error().code().value());
     if (::fchmod(fd, 0755) != 0) return fail("Rechte setzen fehlgeschlagen für", errno);
     if (::fsync(fd) != 0) return fail("Sichern fehlgeschlagen für", errno);
     int rc = ::close(fd);
@@ -451,8 +421,8 @@ ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes) {
     return {};
 }
 
-ServiceResult<Updater> Updater::create(UpdaterConfig config) {
-    auto config_err = [](std::string m) { return std::unexpected(err(ServiceError::Kind::Config, std::move(m))); };
+Result<Updater> Updater::create(UpdaterConfig config) {
+    auto config_err = [](std::string m) { return std::unexpected(err(BaseError::Detail::Config, std::move(m))); };
     while (config.server.ends_with('/')) config.server.pop_back();
     if (!ascii_lower(config.server).starts_with("https://") || config.server.size() <= 8)
         return config_err(fmt::format("Serveradresse muss mit https:// beginnen: '{}'", config.server));
@@ -469,7 +439,7 @@ ServiceResult<Updater> Updater::create(UpdaterConfig config) {
     }
     if (config.install_path.empty()) {
         auto exe = current_exe_path();
-        if (!exe) return std::unexpected(err(ServiceError::Kind::Io, "Pfad des laufenden Programms unbekannt"));
+        if (!exe) return std::unexpected(err(BaseError::Detail::File, "Pfad des laufenden Programms unbekannt"));
         config.install_path = std::move(*exe);
     }
     return Updater(std::move(config));
@@ -479,10 +449,10 @@ std::string Updater::releases_url() const {
     return fmt::format("{}/api/v1/repos/{}/{}/releases", config_.server, config_.owner, config_.repo);
 }
 
-ServiceResult<std::string> Updater::download(const std::string& url, const char* accept) const {
+Result<std::string> Updater::download(const std::string& url, const char* accept) const {
     ensure_curl_initialized();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) return std::unexpected(err(ServiceError::Kind::Network, "HTTP-Client nicht verfügbar"));
+    if (!curl) return std::unexpected(err(BaseError::Detail::Network, "HTTP-Client nicht verfügbar"));
     std::unique_ptr<curl_slist, SlistDeleter> headers(
         curl_slist_append(nullptr, fmt::format("Accept: {}", accept).c_str()));
     std::string body;
@@ -514,43 +484,43 @@ ServiceResult<std::string> Updater::download(const std::string& url, const char*
     if (rc != CURLE_OK) {
         std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(rc);
         return std::unexpected(
-            err(ServiceError::Kind::Network, fmt::format("Abruf von {} fehlgeschlagen: {}", url, detail)));
+            err(BaseError::Detail::Network, fmt::format("Abruf von {} fehlgeschlagen: {}", url, detail)));
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 300)
         return std::unexpected(
-            err(ServiceError::Kind::Network, fmt::format("Abruf von {} fehlgeschlagen: HTTP {}", url, status)));
+            err(BaseError::Detail::Network, fmt::format("Abruf von {} fehlgeschlagen: HTTP {}", url, status)));
     return body;
 }
 
-ServiceResult<Release> Updater::get_latest_release() const {
+Result<Release> Updater::get_latest_release() const {
     auto body = download(releases_url(), "application/json");
     if (!body) return std::unexpected(body.error());
     return parse_latest_release(*body);
 }
 
-ServiceResult<UpdateOutcome> Updater::update() const {
+Result<UpdateOutcome> Updater::update() const {
     auto release = get_latest_release();
     if (!release) return std::unexpected(release.error());
     return update(*release);
 }
 
-ServiceResult<UpdateOutcome> Updater::update(const Release& release) const {
+Result<UpdateOutcome> Updater::update(const Release& release) const {
     auto newer = version_is_newer(release.version, config_.current_version);
     if (!newer) return std::unexpected(newer.error());
     if (!*newer) return UpdateOutcome{UpdateStatus::UpToDate, config_.current_version};
 
     auto asset = release.asset_for(config_.target, config_.identifier);
     if (!asset)
-        return std::unexpected(err(ServiceError::Kind::Release, fmt::format("kein Asset für Target '{}' in Version {}",
-                                                                            config_.target, release.version)));
+        return std::unexpected(err(BaseError::Detail::Release, fmt::format("kein Asset für Target '{}' in Version {}",
+                                                                           config_.target, release.version)));
     // Nothing is installed that does not match the checksum published with it.
     std::string sum_name = asset->name + ".sha256";
     auto sum_asset = release.asset_named(sum_name);
     if (!sum_asset)
         return std::unexpected(
-            err(ServiceError::Kind::Checksum,
+            err(BaseError::Detail::Checksum,
                 fmt::format("keine Prüfsummendatei {} veröffentlicht – Update nicht installiert", sum_name)));
     auto sum_text = download(sum_asset->download_url, "application/octet-stream");
     if (!sum_text) return std::unexpected(sum_text.error());
@@ -560,7 +530,7 @@ ServiceResult<UpdateOutcome> Updater::update(const Release& release) const {
     if (expected.size() != 64 || !std::all_of(expected.begin(), expected.end(),
                                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
         return std::unexpected(
-            err(ServiceError::Kind::Checksum,
+            err(BaseError::Detail::Checksum,
                 fmt::format("Prüfsummendatei {} enthält keine SHA-256-Summe – Update nicht installiert", sum_name)));
 
     auto data = download(asset->download_url, "application/octet-stream");
@@ -568,9 +538,9 @@ ServiceResult<UpdateOutcome> Updater::update(const Release& release) const {
     std::string actual = sha256_hex(*data);
     if (actual != expected)
         return std::unexpected(
-            err(ServiceError::Kind::Checksum, fmt::format("{} stimmt nicht mit der veröffentlichten Prüfsumme überein "
-                                                          "(erwartet {}, erhalten {}) – Update nicht installiert",
-                                                          asset->name, expected, actual)));
+            err(BaseError::Detail::Checksum, fmt::format("{} stimmt nicht mit der veröffentlichten Prüfsumme überein "
+                                                         "(erwartet {}, erhalten {}) – Update nicht installiert",
+                                                         asset->name, expected, actual)));
 
     auto program = extract_program(asset->name, *data, config_.bin_name);
     if (!program) return std::unexpected(program.error());

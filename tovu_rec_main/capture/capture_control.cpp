@@ -144,7 +144,7 @@ void CaptureControl::clear_old_peak_data() {
     if (dir.empty() || !fs::exists(fs::symlink_status(dir, ec)) || !session::is_safe_to_remove(dir)) return;
     log::info(kHelpers, "Lösche alte Peak-Daten: {}", dir.string());
     if (auto removed = remove_dir_all_guarded(dir); !removed)
-        log::warn(kHelpers, "Peak-Daten löschen fehlgeschlagen: {}", removed.error().message);
+        log::warn(kHelpers, "Peak-Daten löschen fehlgeschlagen: {}", removed.error().message());
 }
 
 void CaptureControl::run_start(StartKind kind) {

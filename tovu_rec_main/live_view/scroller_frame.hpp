@@ -33,12 +33,17 @@ struct ScrollerFrame {
     float drawn_width = 0.0f;     // pixel columns that hold waveform
 };
 
-// Unbounded, one producer and one consumer; sending never blocks.
+// One producer and one consumer; sending never blocks. A frame replaces
+// everything the one before showed, so when the consumer falls behind (or is
+// not there) the oldest frames are let go instead of piling up.
 class FrameChannel {
 public:
+    static constexpr std::size_t kMaxPending = 8;
+
     void send(ScrollerFrame frame) {
         {
             std::lock_guard lock(mutex_);
+            if (frames_.size() >= kMaxPending) frames_.pop_front();
             frames_.push_back(std::move(frame));
         }
         ready_.notify_one();

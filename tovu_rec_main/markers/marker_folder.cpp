@@ -109,7 +109,7 @@ void MarkerFolderWriter::write(const MarkerSnapshot& snapshot) {
     if (!fs::is_directory(folder_, ec)) known_ = false;
     if (auto made = create_dir_all(folder_); !made) {
         log::warn(kLogTarget, "[markers] Verzeichnis anlegen fehlgeschlagen: {} ({})", folder_.string(),
-                  made.error().message);
+                  made.error().message());
         known_ = false;
         return;
     }

@@ -209,7 +209,7 @@ void PeakBuilder::cycle() {
             file_ = std::move(*created);
         }
         if (auto w = write_all_fd(file_.fd(), std::as_bytes(std::span(frames))); !w) {
-            log::error(kTarget, "[peak-builder] append fehlgeschlagen: {}", w.error().message);
+            log::error(kTarget, "[peak-builder] append fehlgeschlagen: {}", w.error().message());
             // A partly written chunk would shift every later peak: cut the
             // file back to its whole frames before the chunk is tried again.
             if (::ftruncate(file_.fd(), static_cast<off_t>(kPeakHeaderSize + written_ * ch * 8)) != 0) {

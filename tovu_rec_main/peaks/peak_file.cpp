@@ -147,7 +147,7 @@ Result<PeakFile> create_peak_file(const fs::path& path, std::uint64_t samples_pe
         std::memcpy(h.data() + 16, &channels, 4);
         auto written = write_all_fd(fd, std::as_bytes(std::span(h)));
         const int close_err = ::close(fd) == 0 ? 0 : errno;
-        if (!written) return std::unexpected(to_base_error(written.error()));
+        if (!written) return std::unexpected(written.error());
         if (close_err != 0) return std::unexpected(os_error("Peak-Datei schließen", path, close_err));
     }
     return open_peak_file_for_append(path);

@@ -190,7 +190,7 @@ BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, std::
         if (auto w = write_file_atomic(csv, block_feature_table(a, seg.nb)); w) {
             log::info(kTarget, "[blocks] Merkmals-CSV geschrieben: {}", csv.string());
         } else {
-            log::warn(kTarget, "[blocks] CSV schreiben fehlgeschlagen: {} ({})", csv.string(), w.error().message);
+            log::warn(kTarget, "[blocks] CSV schreiben fehlgeschlagen: {} ({})", csv.string(), w.error().message());
         }
     }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <utility>
 
+#include "live_view/view_state.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
 
@@ -62,6 +63,9 @@ struct SharedState {
     waveform::ChunkBuffer chunk_buffer;
     // Times the reader found the writer a whole ring ahead (live data lost).
     std::atomic<std::uint64_t> reader_overruns{0};
+
+    // ---- the live view's values (positions, sizes, peak stores, playback)
+    std::shared_ptr<live_view::ViewState> view = std::make_shared<live_view::ViewState>();
 };
 
 // Shared pointers to single members, keeping the whole state alive.

@@ -103,7 +103,7 @@ std::optional<fs::path> find_exported_file(const ExportContext& context, const T
 std::expected<fs::path, std::string> rename_exported_file(const fs::path& old_path, const fs::path& new_path) {
     if (new_path.has_parent_path()) {
         if (auto made = create_dir_all(new_path.parent_path()); !made)
-            return std::unexpected(fmt::format("Zielordner anlegen: {}", made.error().message));
+            return std::unexpected(fmt::format("Zielordner anlegen: {}", made.error().message()));
     }
     std::error_code ec;
     fs::rename(old_path, new_path, ec);

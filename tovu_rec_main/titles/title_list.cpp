@@ -34,7 +34,7 @@ void take_name_if_unnamed(TrackEntry& existing, const TrackEntry& built) {
 void autosave_track_list(TitleList& titles, const std::filesystem::path& path) {
     titles.with_lock([&](TrackList& list) {
         if (auto saved = save_track_list(list, path); !saved)
-            log::warn(kLogTarget, "Auto-Save Tracklist fehlgeschlagen: {}", saved.error().message);
+            log::warn(kLogTarget, "Auto-Save Tracklist fehlgeschlagen: {}", saved.error().message());
     });
 }
 

@@ -60,14 +60,6 @@ template void CountedListModel::replace_column<QColor>(QList<QColor>&, QList<QCo
 template void CountedListModel::replace_column<QString>(QList<QString>&, QList<QString>, int);
 template void CountedListModel::replace_column<QImage>(QList<QImage>&, QList<QImage>, int);
 
-void CountedListModel::begin_replace_all() { beginResetModel(); }
-
-void CountedListModel::end_replace_all(int count) {
-    const int before = rows();
-    count_ = count;
-    endResetModel();
-    if (rows() != before) emit rows_changed();
-}
 
 template <class T>
 QVariant CountedListModel::cell(const QList<T>& column, int row) {
@@ -82,11 +74,10 @@ QVariant CountedListModel::cell(const QList<T>& column, int row) {
 // ---- tiles --------------------------------------------------------------------
 
 void TileListModel::replace(int count, QList<QImage> images, QList<double> x, QList<double> width) {
-    begin_replace_all();
-    images_ = std::move(images);
-    x_ = std::move(x);
-    width_ = std::move(width);
-    end_replace_all(count);
+    set_count(count);
+    set_images(std::move(images));
+    set_x(std::move(x));
+    set_width(std::move(width));
 }
 
 QVariant TileListModel::data(const QModelIndex& index, int role) const {
@@ -138,12 +129,11 @@ QHash<int, QByteArray> BandListModel::roleNames() const {
 
 void WaveMarkerListModel::replace(int count, QList<double> x, QList<int> types, QList<int> ids,
                                   QList<QColor> colors) {
-    begin_replace_all();
-    x_ = std::move(x);
-    types_ = std::move(types);
-    ids_ = std::move(ids);
-    colors_ = std::move(colors);
-    end_replace_all(count);
+    set_count(count);
+    set_x(std::move(x));
+    set_types(std::move(types));
+    set_ids(std::move(ids));
+    set_colors(std::move(colors));
 }
 
 QVariant WaveMarkerListModel::data(const QModelIndex& index, int role) const {
@@ -168,13 +158,12 @@ QHash<int, QByteArray> WaveMarkerListModel::roleNames() const {
 
 void MarkerListModel::replace(int count, QList<int> ids, QList<int> types, QStringList labels, QStringList times,
                               QStringList type_names) {
-    begin_replace_all();
-    ids_ = std::move(ids);
-    types_ = std::move(types);
-    labels_ = std::move(labels);
-    times_ = std::move(times);
-    type_names_ = std::move(type_names);
-    end_replace_all(count);
+    set_count(count);
+    set_ids(std::move(ids));
+    set_types(std::move(types));
+    set_labels(std::move(labels));
+    set_times(std::move(times));
+    set_type_names(std::move(type_names));
 }
 
 QVariant MarkerListModel::data(const QModelIndex& index, int role) const {

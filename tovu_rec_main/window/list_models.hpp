@@ -23,7 +23,9 @@
 
 namespace tovu::rec::window {
 
-// Base of the counted models: the row count is max(count, 0).
+// Base of the counted models: the row count is max(count, 0). A whole new list
+// (count and columns) changes only the rows and values that differ, so the views
+// keep their delegates.
 class CountedListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -47,9 +49,6 @@ protected:
     // Replaces one column and tells the views about the rows whose value it holds.
     template <class T>
     void replace_column(QList<T>& column, QList<T> value, int role);
-    // Replaces the count and all columns at once (one notification per change kind).
-    void begin_replace_all();
-    void end_replace_all(int count);
 
     template <class T>
     static QVariant cell(const QList<T>& column, int row);

@@ -101,6 +101,8 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create() {
 
     std::unique_ptr<MainWindow> self(new MainWindow());
     self->engine_ = std::make_unique<QQmlEngine>();
+    // The module lives in the resources (Qt 6.4 does not search there by itself).
+    self->engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     components::install(*self->engine_);
     QQmlComponent component(self->engine_.get(), QUrl(QString::fromLatin1(kWindowQml)));
     if (component.isError()) {

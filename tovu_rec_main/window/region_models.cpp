@@ -119,8 +119,9 @@ void WaveCModel::set_lane_width(double width) {
 }
 
 void WaveCModel::set_wave_c_lane_height(double height) {
-    // Only a changed height reaches the program.
-    if (height == lane_height_) return;
+    // Only a changed height reaches the program; a lane not laid out yet (no
+    // height) keeps the last one.
+    if (height == lane_height_ || !(height > 0.0)) return;
     lane_height_ = height;
     emit wave_c_lane_height_changed();
 }

@@ -500,7 +500,10 @@
 // ---- every table, for code that walks all of them ------------------------------------------------
 // MODEL(Class, member, qml_name, PROPS, LISTS, CALLBACKS)
 #define TOVU_EMPTY_LISTS(L)
-#define TOVU_REGION_MODELS(MODEL)                                                                      \
+#define TOVU_REGION_MODELS(MODEL) TOVU_WINDOW_MODELS(MODEL) TOVU_SETTINGS_MODEL(MODEL)
+#define TOVU_SETTINGS_MODEL(MODEL) \
+    MODEL(SettingsGlobal, settings, settings, TOVU_SETTINGS_PROPS, TOVU_SETTINGS_LISTS, TOVU_SETTINGS_CALLBACKS)
+#define TOVU_WINDOW_MODELS(MODEL)                                                                      \
     MODEL(CaptureModel, capture, capture, TOVU_CAPTURE_PROPS, TOVU_EMPTY_LISTS, TOVU_CAPTURE_CALLBACKS) \
     MODEL(MeterModel, meters, meters, TOVU_METER_PROPS, TOVU_EMPTY_LISTS, TOVU_METER_CALLBACKS)         \
     MODEL(ViewModel, view, view, TOVU_VIEW_PROPS, TOVU_EMPTY_LISTS, TOVU_VIEW_CALLBACKS)                \
@@ -513,5 +516,4 @@
     MODEL(SuggestionModel, suggestions, suggestions, TOVU_SUGGESTION_PROPS, TOVU_EMPTY_LISTS, TOVU_SUGGESTION_CALLBACKS) \
     MODEL(ConfirmModel, confirm, confirm, TOVU_CONFIRM_PROPS, TOVU_EMPTY_LISTS, TOVU_CONFIRM_CALLBACKS) \
     MODEL(ListsModel, lists, lists, TOVU_LISTS_PROPS, TOVU_LISTS_LISTS, TOVU_LISTS_CALLBACKS)          \
-    MODEL(DaytimeModel, daytime, daytime, TOVU_DAYTIME_PROPS, TOVU_EMPTY_LISTS, TOVU_DAYTIME_CALLBACKS) \
-    MODEL(SettingsGlobal, settings, settings, TOVU_SETTINGS_PROPS, TOVU_SETTINGS_LISTS, TOVU_SETTINGS_CALLBACKS)
+    MODEL(DaytimeModel, daytime, daytime, TOVU_DAYTIME_PROPS, TOVU_EMPTY_LISTS, TOVU_DAYTIME_CALLBACKS)

@@ -111,7 +111,7 @@ TEST(AudioDeviceList, BrokenConfigurationIsAnErrorNotACrash) {
     cfg.add_raw("pcm.kaputt { type null hint { show on description \"Kaputt\" } \n garbage {{{").apply();
     auto devices = list_devices(Direction::Capture);
     ASSERT_FALSE(devices);
-    EXPECT_FALSE(devices.error().empty());
+    EXPECT_FALSE(devices.error().message().empty());
     EXPECT_FALSE(default_device(Direction::Playback));
     EXPECT_FALSE(default_config(Device("kaputt", std::nullopt, true, true), Direction::Capture));
 }
@@ -135,7 +135,7 @@ TEST(AudioDeviceConfig, DefaultConfiguration) {
     for (const char* id : {"gone", "not-defined"}) {
         auto e = default_config(Device(id, std::nullopt, true, true), Direction::Capture);
         ASSERT_FALSE(e) << id;
-        EXPECT_NE(e.error().find(id), std::string::npos) << e.error();
+        EXPECT_NE(e.error().message().find(id), std::string::npos) << e.error();
     }
 }
 
@@ -182,7 +182,7 @@ TEST(AudioDeviceCapture, BlocksArriveConvertedInOrder) {
         {
             auto stream = build_input_stream(
                 Device("in", std::nullopt, true, false), StreamConfig{48000, 2, c.format},
-                [&](std::vector<float>&& block) {
+                [&](std::span<const float> block) {
                     std::lock_guard lock(m);
                     EXPECT_EQ(block.size() % 2, 0u);
                     if (got.size() < wanted) got.insert(got.end(), block.begin(), block.end());
@@ -217,10 +217,10 @@ TEST(AudioDeviceCapture, RefusesFormatsItCannotConvert) {
     AlsaTestConfig cfg;
     cfg.add_pcm("in", "type null", "Eingang").apply();
     auto stream = build_input_stream(
-        Device("in", std::nullopt, true, false), StreamConfig{48000, 2, SampleFormat::F64}, [](std::vector<float>&&) {},
+        Device("in", std::nullopt, true, false), StreamConfig{48000, 2, SampleFormat::F64}, [](std::span<const float>) {},
         [](const std::string&) {});
     ASSERT_FALSE(stream);
-    EXPECT_EQ(stream.error(), "Nicht unterstütztes Sample-Format: F64");
+    EXPECT_EQ(stream.error().message(), "Nicht unterstütztes Sample-Format: F64");
 }
 
 // The output stream runs in the asked rate and channel count (the file name
@@ -317,7 +317,7 @@ TEST(AudioDeviceOutput, MissingOrInvalidDeviceGivesTextNotCrash) {
     auto noerr = [](const std::string&) {};
     auto gone = build_output_stream(Device("gone", std::nullopt, false, true), StreamConfig{}, noop, noerr);
     ASSERT_FALSE(gone);
-    EXPECT_NE(gone.error().find("gone"), std::string::npos) << gone.error();
+    EXPECT_NE(gone.error().message().find("gone"), std::string::npos) << gone.error();
     auto zero_rate = build_output_stream(Device("ok", std::nullopt, false, true), StreamConfig{0, 2, SampleFormat::F32},
                                          noop, noerr);
     ASSERT_FALSE(zero_rate);

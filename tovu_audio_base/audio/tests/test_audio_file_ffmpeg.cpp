@@ -203,10 +203,10 @@ TEST_F(Decode, FailingDecoderGivesTextAndLeavesNothingBehind) {
         ASSERT_FALSE(data);
         if (c.prefix) {
             const std::string start = c.expected + (tmp_ / "tovu_media_dec_").string();
-            EXPECT_TRUE(data.error().starts_with(start)) << data.error();
-            EXPECT_NE(data.error().find("): keine lesbare WAV-Datei ("), std::string::npos) << data.error();
+            EXPECT_TRUE(data.error().to_string().starts_with(start)) << data.error();
+            EXPECT_NE(data.error().to_string().find("): keine lesbare WAV-Datei ("), std::string::npos) << data.error();
         } else {
-            EXPECT_EQ(data.error(), c.expected);
+            EXPECT_EQ(data.error().to_string(), c.expected);
         }
         EXPECT_TRUE(temp_entries().empty());
     }
@@ -261,7 +261,7 @@ TEST_F(Decode, StartsTheProgramTheLookupPicks) {
             fs::remove(work_copy);
         auto data = decode_with_ffmpeg(scratch_.path() / "talk.ogg");
         ASSERT_FALSE(data);
-        EXPECT_EQ(data.error(), c.expected);
+        EXPECT_EQ(data.error().to_string(), c.expected);
         EXPECT_TRUE(temp_entries().empty());
     }
 }

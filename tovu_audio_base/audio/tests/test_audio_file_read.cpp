@@ -185,8 +185,8 @@ TEST(ReadWav, BadFilesGiveTheReadErrorText) {
         const std::string prefix = "WAV lesen (" + path.string() + "): ";
         auto data = read_wav_file(path);
         ASSERT_FALSE(data);
-        ASSERT_TRUE(data.error().starts_with(prefix)) << data.error();
-        const std::string reason = data.error().substr(prefix.size());
+        ASSERT_TRUE(data.error().to_string().starts_with(prefix)) << data.error();
+        const std::string reason = data.error().to_string().substr(prefix.size());
         EXPECT_TRUE(reason.starts_with("keine lesbare WAV-Datei (") || reason.starts_with("keine WAV-Datei") ||
                     reason.starts_with("nicht unterstütztes Sample-Format") ||
                     reason.starts_with("ungültige Kanalzahl oder Abtastrate"))
@@ -197,36 +197,53 @@ TEST(ReadWav, BadFilesGiveTheReadErrorText) {
     }
 
     const auto missing = dir.path() / "missing.wav";
-    EXPECT_EQ(read_wav_file(missing).error(),
+    EXPECT_EQ(read_wav_file(missing).error().to_string(),
               "WAV lesen (" + missing.string() + "): No such file or directory (os error 2)");
 }
 
-TEST(ReadWav, TruncatedDataKeepsTheSamplesThatArePresent) {
-    // A recording cut off mid-write (the header still promises 8 samples).
-    const std::string good = small_wav();
+// A file cut off mid-write still comes back as long as its header promised:
+// the samples that are there, then silence, and the missing ones counted, so
+// callers can warn about a damaged file.
+TEST(ReadWav, TruncatedDataCountsWhatTheHeaderPromised) {
+    const std::string good = small_wav();  // mono, 16 bit, the header promises 8 samples
     const std::vector<float> all = {1000 / 32768.0f, 2000 / 32768.0f, 3000 / 32768.0f, 4000 / 32768.0f,
                                     5000 / 32768.0f, 6000 / 32768.0f, 7000 / 32768.0f, 8000 / 32768.0f};
     TempDir dir;
-    for (std::size_t keep : {0u, 3u, 5u}) {
+    for (std::size_t keep : {0u, 3u, 5u, 8u}) {
         for (std::size_t extra_byte : {0u, 1u}) {
+            if (keep == 8 && extra_byte) continue;
             SCOPED_TRACE(::testing::Message() << keep << " samples + " << extra_byte << " byte");
             const auto path = dir.path() / "cut.wav";
             write_file(path, good.substr(0, 44 + keep * 2 + extra_byte));
             auto data = read_wav_file(path);
             ASSERT_TRUE(data) << data.error();
-            EXPECT_EQ(data->samples, std::vector<float>(all.begin(), all.begin() + keep));
+            std::vector<float> expected(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(keep));
+            expected.resize(all.size(), 0.0f);
+            EXPECT_EQ(data->samples, expected);
+            EXPECT_EQ(data->unreadable_samples, 8 - keep);
         }
     }
 
-    // A header whose sizes were never filled in (0xFFFFFFFF) still yields
-    // everything that was written.
+    // Stereo, cut inside the third frame: the header promised 4 frames.
+    std::string stereo = good;
+    stereo[22] = 2;
+    stereo[32] = 4;
+    write_file(dir.path() / "stereo.wav", stereo.substr(0, 44 + 5 * 2));
+    auto cut = read_wav_file(dir.path() / "stereo.wav");
+    ASSERT_TRUE(cut) << cut.error();
+    EXPECT_EQ(cut->samples, (std::vector<float>{all[0], all[1], all[2], all[3], 0, 0, 0, 0}));
+    EXPECT_EQ(cut->unreadable_samples, 4u);
+
+    // A header whose sizes were never filled in (0xFFFFFFFF) promises
+    // nothing: everything that was written, nothing counted.
     std::string streaming = good;
     streaming.replace(4, 4, std::string(4, '\xff'));
     streaming.replace(40, 4, std::string(4, '\xff'));
-    write_file(dir.path() / "streaming.wav", streaming);
+    write_file(dir.path() / "streaming.wav", streaming.substr(0, 44 + 5 * 2));
     auto data = read_wav_file(dir.path() / "streaming.wav");
     ASSERT_TRUE(data) << data.error();
-    EXPECT_EQ(data->samples, all);
+    EXPECT_EQ(data->samples, std::vector<float>(all.begin(), all.begin() + 5));
+    EXPECT_EQ(data->unreadable_samples, 0u);
 }
 
 // ---------------------------------------------------------------- names

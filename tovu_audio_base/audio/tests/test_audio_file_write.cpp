@@ -20,7 +20,7 @@ using test::read_file;
 using test::run_tool;
 using test::TempDir;
 
-using Writer = IoResult<void> (*)(const fs::path&, std::span<const float>, std::uint16_t, std::uint32_t);
+using Writer = VoidResult (*)(const fs::path&, std::span<const float>, std::uint16_t, std::uint32_t);
 
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 
@@ -71,7 +71,7 @@ TEST(WriteWav, IndependentReaderSeesFormatAndSamples) {
         SCOPED_TRACE(c.name);
         const auto path = dir.path() / (std::string(c.name) + ".wav");
         auto written = c.write(path, input, 2, 44100);
-        ASSERT_TRUE(written) << written.error().message;
+        ASSERT_TRUE(written) << written.error().message();
 
         auto fields = probe_stream(path);
         EXPECT_EQ(fields["codec_name"], c.codec);
@@ -172,20 +172,20 @@ TEST(WriteWav, RiffSizeLimitIsCheckedBeforeTheFileIsTouched) {
         // in a missing folder before any sample is read.
         auto ok = c.write(dir.path() / "missing" / "x.wav", std::span(base, c.allowed), 2, 48000);
         ASSERT_FALSE(ok);
-        EXPECT_EQ(ok.error().code, std::errc::no_such_file_or_directory);
+        EXPECT_EQ(ok.error().code(), std::errc::no_such_file_or_directory);
 
         const auto path = dir.path() / (std::string(c.name) + ".wav");
         auto refused = c.write(path, std::span(base, c.allowed + 1), 2, 48000);
         ASSERT_FALSE(refused);
-        EXPECT_EQ(refused.error().code, std::errc::invalid_argument);
-        EXPECT_EQ(refused.error().message,
+        EXPECT_EQ(refused.error().code(), std::errc::invalid_argument);
+        EXPECT_EQ(refused.error().message(),
                   "WAV (RIFF) erlaubt höchstens 4 GiB – die Daten wären 4.0 GiB. Datei kürzen oder "
                   "Kanäle/Bit-Tiefe reduzieren.");
         EXPECT_FALSE(fs::exists(path));
     }
     auto big = write_wav_f32(dir.path() / "big.wav", std::span(base, most), 1, 48000);
     ASSERT_FALSE(big);
-    EXPECT_TRUE(big.error().message.find("die Daten wären 8.0 GiB") != std::string::npos) << big.error().message;
+    EXPECT_TRUE(big.error().message().find("die Daten wären 8.0 GiB") != std::string::npos) << big.error().message();
     ::munmap(region, bytes);
 }
 
@@ -207,11 +207,11 @@ TEST(WriteWav, FailuresAreReportedNeverSwallowed) {
             SCOPED_TRACE(c.name);
             auto r = w(c.path, samples, 1, 48000);
             ASSERT_FALSE(r);
-            EXPECT_EQ(r.error().code, c.code) << r.error().message;
-            EXPECT_FALSE(r.error().message.empty());
+            EXPECT_EQ(r.error().code(), c.code) << r.error().message();
+            EXPECT_FALSE(r.error().message().empty());
         }
     }
-    EXPECT_EQ(write_wav_f32(fs::path(std::string("a\0b.wav", 7)), samples, 1, 48000).error().message,
+    EXPECT_EQ(write_wav_f32(fs::path(std::string("a\0b.wav", 7)), samples, 1, 48000).error().message(),
               "file name contained an unexpected NUL byte");
 }
 

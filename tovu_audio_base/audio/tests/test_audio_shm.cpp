@@ -412,5 +412,25 @@ TEST_F(ShmTest, CommandsActOnceOnTheLastValueAndSurviveWrapping) {
     EXPECT_EQ(shm_load(h.show_window_seq), 0);
 }
 
+TEST(UnlinkShm, RemovesNameButKeepsMappings) {
+    const std::string name = "tovu_test_unlink_" + std::to_string(::getpid());
+    auto shm = create_shm(name, 4096);
+    ASSERT_TRUE(shm) << shm.error().to_string();
+    std::memset(shm->address(), 0x5A, 16);
+
+    unlink_shm(name);
+    EXPECT_FALSE(open_shm(name));
+    // The mapping made before stays usable.
+    EXPECT_EQ(std::to_integer<int>(shm->address()[15]), 0x5A);
+
+    // Missing names and names with a NUL byte are ignored.
+    unlink_shm(name);
+    auto other = create_shm(name, 4096);
+    ASSERT_TRUE(other);
+    unlink_shm(std::string(name) + std::string(1, '\0') + "x");
+    EXPECT_TRUE(open_shm(name));
+    unlink_shm(name);
+}
+
 }  // namespace
 }  // namespace tovu

@@ -70,8 +70,10 @@ std::optional<ProbeResult> probe(const fs::path& program, const fs::path& cwd, s
 
 TEST(FfmpegLookup, OrderOfPlaces) {
     // Places, relative to each case's root: env/ (for TOVU_FFMPEG),
-    // home/ (HOME), prog/ (the program's folder), cwd/ (working folder).
+    // home/ (HOME), prog/ (the program's folder), cwd/ (working folder),
+    // path/ (the only folder on the search path).
     const std::string work_copy = "home/.tovuRecorder/ffmpeg/ffmpeg";
+    const std::string work_bundle = "home/.tovuRecorder/ffmpeg/bin/ffmpeg";
     struct Case {
         const char* name;
         std::vector<std::string> stand_ins;  // executables to create
@@ -94,6 +96,14 @@ TEST(FfmpegLookup, OrderOfPlaces) {
          std::nullopt,
          "{root}/" + work_copy,
          "{root}/" + work_copy},
+        {"work_bundle_beats_program_folder",
+         {work_bundle, "prog/ffmpeg"},
+         {},
+         std::nullopt,
+         "{root}/" + work_bundle,
+         "{root}/" + work_bundle},
+        {"work_copy_beats_work_bundle", {work_copy, work_bundle}, {}, std::nullopt, "{root}/" + work_copy,
+         "{root}/" + work_copy},
         {"program_folder", {"prog/ffmpeg", "cwd/ffmpeg"}, {}, std::nullopt, "{root}/prog/ffmpeg", "{root}/prog/ffmpeg"},
         {"program_folder_bundle",
          {"prog/ffmpeg/bin/ffmpeg"},
@@ -101,8 +111,15 @@ TEST(FfmpegLookup, OrderOfPlaces) {
          std::nullopt,
          "{root}/prog/ffmpeg/bin/ffmpeg",
          "{root}/prog/ffmpeg/bin/ffmpeg"},
-        // An empty folder named ffmpeg cannot be started: the search path serves.
-        {"empty_bundle_folder_passed_over", {}, {"prog/ffmpeg"}, std::nullopt, "ffmpeg", "<none>"},
+        // An empty folder named ffmpeg cannot be started: it is passed over
+        // when the search path holds a program, else it is what exists.
+        {"empty_bundle_folder_passed_over", {"path/ffmpeg"}, {"prog/ffmpeg"}, std::nullopt, "ffmpeg", "<none>"},
+        {"empty_bundle_folder_kept_without_program",
+         {},
+         {"prog/ffmpeg"},
+         std::nullopt,
+         "{root}/prog/ffmpeg",
+         "{root}/prog/ffmpeg"},
         {"nothing_installed", {}, {}, std::nullopt, "ffmpeg", "<none>"},
         // The bare name is tested relative to the working folder.
         {"bare_name_in_working_folder", {"cwd/ffmpeg"}, {}, std::nullopt, "ffmpeg", "ffmpeg"},
@@ -116,7 +133,7 @@ TEST(FfmpegLookup, OrderOfPlaces) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string root = dir.path().string();
-        for (const char* sub : {"env", "home", "prog", "cwd"}) fs::create_directories(dir.path() / sub);
+        for (const char* sub : {"env", "home", "prog", "cwd", "path"}) fs::create_directories(dir.path() / sub);
         for (const auto& f : c.folders) fs::create_directories(dir.path() / f);
         for (const auto& s : c.stand_ins) {
             fs::create_directories((dir.path() / s).parent_path());
@@ -125,7 +142,7 @@ TEST(FfmpegLookup, OrderOfPlaces) {
         const auto program = dir.path() / "prog" / "tovu_probe";
         fs::copy_file("/proc/self/exe", program);
 
-        std::vector<std::string> env = {"HOME=" + root + "/home", "PATH=/usr/bin:/bin"};
+        std::vector<std::string> env = {"HOME=" + root + "/home", "PATH=" + root + "/path"};
         if (c.env) env.push_back("TOVU_FFMPEG=" + fill(*c.env, root));
         auto r = probe(program, dir.path() / "cwd", env, dir.path() / "probe.txt");
         ASSERT_TRUE(r);
@@ -142,7 +159,7 @@ TEST(FfmpegInstall, AcceptsAnExistingCopyOtherwisePointsToThePackageManager) {
     test::LogCapture logs;
 
     // No copy yet: neither install nor update can help.
-    for (bool force : {false, true}) EXPECT_EQ(install_ffmpeg(force).error(), hint);
+    for (bool force : {false, true}) EXPECT_EQ(install_ffmpeg(force).error().to_string(), hint);
 
     const fs::path copy = ffmpeg_local_path();
     fs::create_directories(copy.parent_path());
@@ -153,8 +170,17 @@ TEST(FfmpegInstall, AcceptsAnExistingCopyOtherwisePointsToThePackageManager) {
     EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_audio_base::ffmpeg_setup",
                               "ffmpeg bereits installiert: " + copy.string()));
 
+    // The unpacked form in the work folder counts as installed as well.
+    fs::remove(copy);
+    const fs::path bundled = copy.parent_path() / "bin" / "ffmpeg";
+    fs::create_directories(bundled.parent_path());
+    write_script(bundled, "exit 0");
+    installed = install_ffmpeg(false);
+    ASSERT_TRUE(installed) << installed.error();
+    EXPECT_EQ(*installed, bundled);
+
     // An update is never possible here, copy or not.
-    EXPECT_EQ(install_ffmpeg(true).error(), hint);
+    EXPECT_EQ(install_ffmpeg(true).error().to_string(), hint);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 #include <set>
 #include <thread>
 
@@ -42,37 +44,34 @@ void add_devices(AlsaTestConfig& cfg) {
         .add_broken("gone", "Weg", AlsaTestConfig::Io::Input);
 }
 
-// Empties the sample queue and returns the distinct first values of the
-// blocks that were in it. Every block carries its stream's format and
-// serial; with `current_only` all of them come from the running stream.
+// Empties the rings and returns the distinct values that were in them.
+// Every ring carries its stream's format and serial; with `current_only`
+// all values come from the running stream.
 std::set<float> drain_values(DeviceState& state, bool current_only = false) {
     std::set<float> values;
-    while (auto block = state.samples->try_pop()) {
-        EXPECT_EQ(block->channels, state.channels);
-        EXPECT_EQ(block->sample_rate, state.sample_rate);
-        EXPECT_EQ(block->samples.size() % state.channels, 0u);
-        EXPECT_GE(block->stream, 1u);
-        if (current_only)
-            EXPECT_EQ(block->stream, state.stream_serial);
-        else
-            EXPECT_LE(block->stream, state.stream_serial);
-        values.insert(block->samples.front());
+    std::vector<float> buf(4096);
+    while (auto ring = state.rings->oldest()) {
+        EXPECT_EQ(ring->channels(), state.channels);
+        EXPECT_EQ(ring->sample_rate(), state.sample_rate);
+        EXPECT_GE(ring->stream(), 1u);
+        EXPECT_LE(ring->stream(), state.stream_serial);
+        if (current_only && ring->stream() != state.stream_serial) {
+            ADD_FAILURE() << "samples of an earlier stream";
+        }
+        const std::size_t n = ring->pop(buf);
+        EXPECT_EQ(n % state.channels, 0u);
+        for (std::size_t i = 0; i < n; ++i) values.insert(buf[i]);
+        if (n == 0) break;
     }
     return values;
 }
 
-// Waits for fresh blocks and returns their values.
+// Waits for fresh samples of the running stream and returns their values.
 std::set<float> fresh_values(DeviceState& state) {
+    // Earlier streams are closed: their rings go once they are read.
     drain_values(state);
-    EXPECT_TRUE(poll_until([&] { return state.samples->queued_samples() > 0; }));
+    EXPECT_TRUE(poll_until([&] { return state.ring && state.ring->available() > 0; }));
     return drain_values(state, true);
-}
-
-std::size_t count_lines(const LogCapture& log, const std::string& needle) {
-    std::size_t n = 0;
-    for (const auto& r : log.records())
-        if (r.message.find(needle) != std::string::npos) ++n;
-    return n;
 }
 
 }  // namespace
@@ -124,18 +123,18 @@ TEST(InputDevice, FailuresLeaveNoStream) {
 
     auto missing = open_device(state, "Gibt es nicht");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), AudioError::no_device());
+    EXPECT_EQ(missing.error(), BaseError::no_device());
     EXPECT_TRUE(
         log.contains(log::Level::Warn, "tovu_audio_base::audio", "open_device: Gerät 'Gibt es nicht' nicht gefunden"));
 
     auto gone = open_device(state, "Weg");
     ASSERT_FALSE(gone);
-    EXPECT_EQ(gone.error().kind(), AudioError::Kind::Stream);
+    EXPECT_EQ(gone.error().detail(), BaseError::Detail::Stream);
     EXPECT_TRUE(gone.error().message().starts_with("Keine Standardkonfiguration: ")) << gone.error().message();
     EXPECT_FALSE(state.stream || state.device || state.device_name);
 
     // No default device in this configuration.
-    EXPECT_EQ(open_default_device(state).error(), AudioError::no_device());
+    EXPECT_EQ(open_default_device(state).error(), BaseError::no_device());
 
     close_stream(state);
     EXPECT_TRUE(log.contains(log::Level::Debug, "tovu_audio_base::audio", "close_stream: Kein Stream aktiv"));
@@ -144,7 +143,7 @@ TEST(InputDevice, FailuresLeaveNoStream) {
     broken.add_raw("pcm.kaputt { type null hint { show on description \"Kaputt\" } \n garbage {{{").apply();
     auto scan = open_device(state, "Kaputt");
     ASSERT_FALSE(scan);
-    EXPECT_EQ(scan.error().kind(), AudioError::Kind::Other);
+    EXPECT_EQ(scan.error().detail(), BaseError::Detail::None);
     EXPECT_TRUE(scan.error().message().starts_with("Geräte-Scan fehlgeschlagen: ")) << scan.error().message();
 }
 
@@ -158,10 +157,13 @@ TEST(InputDevice, RestartReopensTheSameDevice) {
 
     DeviceState state;
     ASSERT_TRUE(open_device(state, "USB Mic (mic_b)"));
-    ASSERT_TRUE(poll_until([&] { return state.samples->queued_samples() > 0; }));
+    ASSERT_TRUE(poll_until([&] { return state.ring->available() > 0; }));
+    const auto first_ring = state.ring;
     ASSERT_TRUE(restart_stream(state));
-    // Each stream counts its own callbacks from the first on.
-    ASSERT_TRUE(poll_until([&] { return count_lines(log, "[audio-cb] erster F32-Callback") == 2; }));
+    // Each stream has a ring of its own; the old one is closed.
+    EXPECT_TRUE(first_ring->closed());
+    EXPECT_NE(state.ring, first_ring);
+    ASSERT_TRUE(poll_until([&] { return state.ring->available() > 0; }));
     ASSERT_TRUE(state.stream && state.device);
     EXPECT_EQ(state.device->id(), "mic_b");
     EXPECT_EQ(state.device_name, "USB Mic");
@@ -175,7 +177,7 @@ TEST(InputDevice, RestartReopensTheSameDevice) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto r = restart_stream(state);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().kind(), AudioError::Kind::Stream);
+        EXPECT_EQ(r.error().detail(), BaseError::Detail::Stream);
         EXPECT_NE(r.error().message().find("mic_b"), std::string::npos) << r.error().message();
         EXPECT_FALSE(state.stream || state.device_name);
     }
@@ -214,7 +216,7 @@ TEST(InputDevice, SwitchFallsBackToTheKeptDevice) {
     // Any other unlisted name fails; the old stream is closed.
     auto r = switch_device(state, "Anderes Gerät");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), AudioError::no_device());
+    EXPECT_EQ(r.error(), BaseError::no_device());
     EXPECT_FALSE(state.stream || state.device || state.device_name);
     // Restarts do not go back to the device the operator left.
     EXPECT_FALSE(state.last_device);
@@ -224,35 +226,55 @@ TEST(InputDevice, SwitchFallsBackToTheKeptDevice) {
     EXPECT_EQ(state.device->id(), "mic_a");
 }
 
-TEST(SampleQueue, BoundedAndCountsWhatItDrops) {
-    auto block = [](std::size_t n, float value) { return SampleBlock{std::vector<float>(n, value), 2, 48000, 1}; };
-    SampleQueue q(10);
-    EXPECT_TRUE(q.push(block(4, 1.0f)));
-    EXPECT_TRUE(q.push(SampleBlock{std::vector<float>(6, 2.0f), 3, 44100, 2}));
-    EXPECT_FALSE(q.push(block(1, 3.0f)));
-    EXPECT_FALSE(q.push(block(11, 3.0f)));
-    EXPECT_EQ(q.dropped_blocks(), 2u);
-    EXPECT_EQ(q.dropped_samples(), 12u);
-    EXPECT_EQ(q.try_pop(), block(4, 1.0f));
-    EXPECT_TRUE(q.push(block(4, 4.0f)));
-    EXPECT_EQ(q.queued_samples(), 10u);
-    EXPECT_EQ(q.try_pop(), (SampleBlock{std::vector<float>(6, 2.0f), 3, 44100, 2}));
-    EXPECT_EQ(q.try_pop(), block(4, 4.0f));
-    EXPECT_EQ(q.try_pop(), std::nullopt);
+TEST(CaptureRing, WholeBlocksInOrderAndWhatDoesNotFitIsCounted) {
+    CaptureRing ring(2, 48000, 7, 10);
+    const std::vector<float> a{1, 2, 3, 4}, b{5, 6, 7, 8, 9, 10}, c{11, 12};
+    EXPECT_TRUE(ring.push(a));
+    EXPECT_TRUE(ring.push(b));
+    EXPECT_FALSE(ring.push(c));  // full: the new block is dropped, the old kept
+    EXPECT_EQ(ring.dropped_blocks(), 1u);
+    EXPECT_EQ(ring.dropped_samples(), 2u);
+    std::vector<float> out(5);
+    EXPECT_EQ(ring.pop(out), 4u);  // whole frames only
+    EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 4), a);
+    EXPECT_TRUE(ring.push(c));  // wraps at the end of the buffer
+    std::vector<float> rest(16);
+    ASSERT_EQ(ring.pop(rest), 8u);
+    EXPECT_EQ(std::vector<float>(rest.begin(), rest.begin() + 8), (std::vector<float>{5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(ring.available(), 0u);
+    EXPECT_EQ(ring.stream(), 7u);
+
+    EXPECT_FALSE(ring.take_error());
+    ring.report_error(std::string(300, 'x'));
+    ring.report_error("zweiter");
+    auto text = ring.take_error();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, std::string(255, 'x'));
+    EXPECT_FALSE(ring.take_error());
 }
 
 // A device that delivers faster than anyone reads (the file PCM is not paced)
-// fills the queue up to seconds of its own format and no further.
-TEST(SampleQueue, StreamThatNobodyReadsStaysBounded) {
+// fills its ring up to seconds of its own format and no further; the rest is
+// counted, not logged, on the device thread.
+TEST(CaptureRing, StreamThatNobodyReadsStaysBoundedAndLogsNothing) {
     AlsaTestConfig cfg;
     add_devices(cfg);
     cfg.apply();
     DeviceState state;
     ASSERT_TRUE(open_device(state, "USB Mic (mic_a)"));
-    const std::size_t capacity = std::size_t(kSampleQueueSeconds) * 48000 * 2;
-    EXPECT_EQ(state.samples->capacity(), capacity);
-    ASSERT_TRUE(poll_until([&] { return state.samples->dropped_blocks() > 0; }));
-    EXPECT_LE(state.samples->queued_samples(), capacity);
-    EXPECT_GT(state.samples->queued_samples(), capacity / 2);
+    const std::size_t capacity = std::size_t(kCaptureRingSeconds) * 48000 * 2;
+    EXPECT_EQ(state.ring->capacity(), capacity);
+    LogCapture log;
+    ASSERT_TRUE(poll_until([&] { return state.ring->dropped_blocks() > 0; }));
+    EXPECT_LE(state.ring->available(), capacity);
+    EXPECT_GT(state.ring->available(), capacity / 2);
+    for (const auto& r : log.records()) ADD_FAILURE() << "logged while streaming: " << r.message;
     close_stream(state);
+    EXPECT_TRUE(state.rings->oldest()->closed());
+}
+
+// Large formats keep their ring within its byte limit.
+TEST(CaptureRing, SizeFollowsTheFormatWithinItsLimit) {
+    EXPECT_EQ(capture_ring_samples(2, 48000), 960000u);
+    EXPECT_EQ(capture_ring_samples(32, 192000), kCaptureRingMaxBytes / 4);
 }

@@ -9,6 +9,7 @@
 #include "test_support/alsa_test_config.hpp"
 
 using namespace tovu::audio;
+using tovu::BaseError;
 using tovu::log::Level;
 using tovu::test::AlsaTestConfig;
 using tovu::test::LogCapture;
@@ -50,12 +51,6 @@ protected:
 };
 
 }  // namespace
-
-TEST(AudioErrorText, Display) {
-    EXPECT_EQ(AudioError::no_device().to_string(), "Kein Audio-Eingabegerät gefunden");
-    EXPECT_EQ(AudioError::stream("x").to_string(), "Stream-Fehler: x");
-    EXPECT_EQ(AudioError::other("y").to_string(), "Audio-Fehler: y");
-}
 
 // The samples from `start` on arrive bit for bit (values beyond ±1.0
 // included) in a stream of the buffer's own rate and channel count, followed
@@ -150,44 +145,61 @@ TEST_F(PlaybackTest, NewPlaybackReplacesRunningOne) {
     for (std::size_t i = 0; i < 2000; ++i) ASSERT_EQ(data[i], -0.5f) << i;
 }
 
-TEST_F(PlaybackTest, FindOutputDeviceByNameSettingsAndFallback) {
+// The name picks the device (display name or unique label, the first of
+// equal names); a blank or unknown name gives the default device.
+TEST_F(PlaybackTest, FindOutputDeviceByNameOrDefault) {
+    struct Case {
+        std::string name;
+        std::string expected_id;
+    };
+    const Case cases[] = {
+        {"", "default"}, {" \t", "default"},   {"Line", "id3"},
+        {"Mic", "id1"},  {"Mic (id2)", "id2"}, {"Gibt es nicht", "default"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dev = find_output_device(c.name);
+        ASSERT_TRUE(dev) << dev.error();
+        EXPECT_EQ(dev->device.id(), c.expected_id);
+        EXPECT_EQ(dev->config, (StreamConfig{48000, 2, SampleFormat::F32}));
+    }
+}
+
+// The main program's settings decide the name; the audio layer itself reads
+// no settings file (one naming another device changes nothing).
+TEST_F(PlaybackTest, SettingsChooseTheNameTheAudioLayerReadsNone) {
     using tovu::config::AudioBackend;
     struct Case {
         AudioBackend backend;
         std::string asio_device;
         std::string output_device;
-        std::optional<std::string> name;
-        std::string expected_id;
+        std::optional<std::string> chosen;
+        std::string expected;
     };
-    const std::vector<Case> cases = {
-        {AudioBackend::Default, "", "", std::nullopt, "default"},
-        {AudioBackend::Default, "", "Line", std::nullopt, "id3"},
-        {AudioBackend::Default, "", "Line", std::string(" \t"), "id3"},  // blank name: the settings decide
-        {AudioBackend::Default, "", "Line", std::string("Mic"), "id1"},  // first of equal names
-        {AudioBackend::Default, "", "", std::string("Mic (id2)"), "id2"},
-        {AudioBackend::Default, "", "", std::string("Gibt es nicht"), "default"},
-        {AudioBackend::Default, "", "Gibt es nicht", std::nullopt, "default"},
-        {AudioBackend::Asio, "Mic (id2)", "Line", std::nullopt, "id2"},
-        {AudioBackend::Verazed, "Mic (id2)", "Line", std::nullopt, "id3"},
+    const Case cases[] = {
+        {AudioBackend::Default, "", "", std::nullopt, ""},
+        {AudioBackend::Default, "", "Line", std::nullopt, "Line"},
+        {AudioBackend::Default, "", "Line", std::string(" \t"), "Line"},  // blank: the settings decide
+        {AudioBackend::Default, "", "Line", std::string("Mic"), "Mic"},
+        {AudioBackend::Asio, "Mic (id2)", "Line", std::nullopt, "Mic (id2)"},
+        {AudioBackend::Verazed, "Mic (id2)", "Line", std::nullopt, "Line"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "output_device=" << c.output_device << " name=" << c.name.value_or("-"));
-        save_settings(c.backend, c.asio_device, c.output_device);
+        SCOPED_TRACE(testing::Message() << "output_device=" << c.output_device << " chosen=" << c.chosen.value_or("-"));
+        auto rec = tovu::config::default_main_config();
+        rec.audio_backend = c.backend;
+        rec.asio_device = c.asio_device;
+        rec.output_device = c.output_device;
         LogCapture logs;
-        auto dev = find_output_device(c.name);
-        ASSERT_TRUE(dev) << dev.error().to_string();
-        EXPECT_EQ(dev->device.id(), c.expected_id);
-        EXPECT_EQ(dev->config, (StreamConfig{48000, 2, SampleFormat::F32}));
+        EXPECT_EQ(tovu::config::playback_device_name(rec, c.chosen), c.expected);
         EXPECT_EQ(logs.contains(Level::Warn, kTarget,
                                 "ASIO-Wiedergabe ist nur unter Windows verfügbar – nutze Standard-Host"),
                   c.backend == AudioBackend::Asio);
     }
-}
 
-TEST_F(PlaybackTest, BrokenSettingsFileUsesDefaults) {
-    tovu::test::write_file(home.work_dir() / "main_config.json", "{ kaputt");
-    auto dev = find_output_device(std::nullopt);
-    ASSERT_TRUE(dev) << dev.error().to_string();
+    save_settings(AudioBackend::Default, "", "Line");
+    auto dev = find_output_device("");
+    ASSERT_TRUE(dev) << dev.error();
     EXPECT_EQ(dev->device.id(), "default");
 }
 
@@ -212,24 +224,24 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
     std::vector<float> samples(48000, 0.5f);
 
     {
-        auto dev = find_output_device(std::string("Gibt es nicht"));
+        auto dev = find_output_device("Gibt es nicht");
         ASSERT_FALSE(dev);
-        EXPECT_EQ(dev.error(), AudioError::no_device());
+        EXPECT_EQ(dev.error(), BaseError::no_device());
         EXPECT_EQ(dev.error().to_string(), "Kein Audio-Eingabegerät gefunden");
 
         auto player = new_audio_player();
         auto r = play_samples(player, samples, 0, 48000, 2);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), AudioError::no_device());
+        EXPECT_EQ(r.error(), BaseError::no_device());
         EXPECT_FALSE(player.playing->load());
         EXPECT_FALSE(player.stream);
         // The samples were taken over before the device was looked for.
         EXPECT_EQ(player.state->total.load(), samples.size());
     }
     {
-        auto dev = find_output_device(std::string("Weg"));
+        auto dev = find_output_device("Weg");
         ASSERT_FALSE(dev);
-        EXPECT_EQ(dev.error().kind(), AudioError::Kind::Stream);
+        EXPECT_EQ(dev.error().detail(), BaseError::Detail::Stream);
         EXPECT_TRUE(dev.error().message().starts_with("Keine Ausgabekonfiguration: ")) << dev.error().message();
 
         // Playback does not read the configuration: the stream itself fails.
@@ -237,7 +249,7 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
         player.output_device = "Weg";
         auto r = play_samples(player, samples, 0, 48000, 2);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().kind(), AudioError::Kind::Stream);
+        EXPECT_EQ(r.error().detail(), BaseError::Detail::Stream);
         EXPECT_TRUE(r.error().message().starts_with("build_output_stream: ")) << r.error().message();
         EXPECT_FALSE(player.playing->load());
         EXPECT_FALSE(player.stream);
@@ -247,7 +259,7 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
         player.output_device = "Voll";
         auto r = play_samples(player, samples, 0, 0, 2);  // rate 0 cannot be built
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().kind(), AudioError::Kind::Stream);
+        EXPECT_EQ(r.error().detail(), BaseError::Detail::Stream);
         EXPECT_TRUE(r.error().message().starts_with("build_output_stream: ")) << r.error().message();
         EXPECT_FALSE(player.playing->load());
         EXPECT_FALSE(player.stream);

@@ -4,19 +4,43 @@
 
 using namespace tovu;
 
+// Every value in the one shortest form that reads back to it: positional
+// with ".0" for whole numbers, an exponent without "+" or leading zeros
+// outside 1e-5 .. 1e16.
 TEST(JsonIo, FloatsAreWrittenInShortestFormWithPoint) {
     struct Case {
         float v;
         const char* text;
     };
-    const Case cases[] = {{0.0f, "0.0"},   {-12.5f, "-12.5"}, {0.1f, "0.1"},    {-3.5f, "-3.5"},
-                          {20.0f, "20.0"}, {1e-7f, "1e-07"},  {320.5f, "320.5"}};
+    const Case cases[] = {{0.0f, "0.0"},
+                          {-0.0f, "-0.0"},
+                          {-12.5f, "-12.5"},
+                          {0.1f, "0.1"},
+                          {-3.5f, "-3.5"},
+                          {20.0f, "20.0"},
+                          {320.5f, "320.5"},
+                          {1e-7f, "1e-7"},
+                          {-1.5e-7f, "-1.5e-7"},
+                          {1e20f, "1e20"},
+                          {123456792.0f, "123456790.0"},
+                          {0.00001f, "0.00001"},
+                          {3.0517578e-05f, "0.000030517578"},
+                          {1e16f, "1e16"},
+                          {std::numeric_limits<float>::max(), "3.4028235e38"},
+                          {std::numeric_limits<float>::denorm_min(), "1e-45"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(json_float(c.v).dump(), c.text) << c.v;
+        const std::string text = dump_json_pretty(json_float(c.v));
+        EXPECT_EQ(text, c.text) << c.v;
         float back = 0;
-        read_json(Json::parse(json_float(c.v).dump()), back);
+        read_json(parse_json_strict(text), back);
         EXPECT_EQ(back, c.v);
     }
+    // Doubles follow the same form with their own shortest digits.
+    EXPECT_EQ(dump_json_pretty(json_double(0.1)), "0.1");
+    EXPECT_EQ(dump_json_pretty(json_double(1e300)), "1e300");
+    EXPECT_EQ(dump_json_pretty(json_double(123456789.0)), "123456789.0");
+    EXPECT_EQ(dump_json_pretty(json_double(2.5e-8)), "2.5e-8");
+    EXPECT_EQ(dump_json_pretty(Json::array({json_float(1e-7f), 5})), "[\n  1e-7,\n  5\n]");
     EXPECT_TRUE(json_float(std::numeric_limits<float>::quiet_NaN()).is_null());
     EXPECT_TRUE(json_float(std::numeric_limits<float>::infinity()).is_null());
 }

@@ -198,8 +198,8 @@ TEST(GuardedDelete, RefusesRootHomeAndWhatLeadsThere) {
     for (const auto& p : {fs::path("/"), home, base.path() / "to_home/", work / ".."}) {
         auto r = remove_dir_all_guarded(p);
         ASSERT_FALSE(r.has_value()) << p;
-        EXPECT_EQ(r.error().code, std::errc::operation_not_permitted);
-        EXPECT_TRUE(r.error().message.starts_with("Sicherheitsstopp: ")) << r.error().message;
+        EXPECT_EQ(r.error().code(), std::errc::operation_not_permitted);
+        EXPECT_TRUE(r.error().message().starts_with("Sicherheitsstopp: ")) << r.error().message();
     }
     EXPECT_TRUE(fs::exists(work / "session" / "peaks" / "a.bin"));
 }

@@ -73,8 +73,8 @@ TEST(WriteFileAtomic, TargetWithoutFileNameIsRejectedBeforeWriting) {
     for (const fs::path& target : {fs::path("/"), dir.path() / "sub" / "..", dir.path() / "sub" / ".", fs::path()}) {
         auto r = write_file_atomic(target, std::string_view("x"));
         ASSERT_FALSE(r) << target;
-        EXPECT_EQ(r.error().message, "Pfad ohne Dateinamen: " + target.string());
-        EXPECT_EQ(r.error().code, std::errc::invalid_argument);
+        EXPECT_EQ(r.error().message(), "Pfad ohne Dateinamen: " + target.string());
+        EXPECT_EQ(r.error().code(), std::errc::invalid_argument);
     }
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"sub"});
     EXPECT_TRUE(fs::is_empty(dir.path() / "sub"));
@@ -92,7 +92,7 @@ TEST(WriteFileAtomic, FolderWhereNothingCanBeCreated) {
     auto r = write_file_atomic(target, std::string_view("neuer Inhalt"));
     set_immutable(folder, false);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, std::errc::operation_not_permitted);
+    EXPECT_EQ(r.error().code(), std::errc::operation_not_permitted);
     EXPECT_EQ(read_file(target), "alter Inhalt");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"verazed_config.json"});
 }
@@ -103,7 +103,7 @@ TEST(WriteFileAtomic, FailuresOfOpenAndRenameLeaveNoTemporaryFile) {
     write_file(dir.path() / "datei", "x");
     auto r = write_file_atomic(dir.path() / "datei" / "a.json", std::string_view("y"));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, std::errc::not_a_directory);
+    EXPECT_EQ(r.error().code(), std::errc::not_a_directory);
     EXPECT_EQ(read_file(dir.path() / "datei"), "x");
 
     // The target is a non-empty folder: the rename fails after the data was
@@ -133,7 +133,7 @@ TEST(WriteFileAtomic, WriteFailureKeepsTheOldTarget) {
         if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(10);
         auto r = write_file_atomic(target, big);
         if (r) ::_exit(11);
-        if (r.error().code != std::errc::file_too_large) ::_exit(12);
+        if (r.error().code() != std::errc::file_too_large) ::_exit(12);
         ::_exit(0);
     }
     int status = 0;

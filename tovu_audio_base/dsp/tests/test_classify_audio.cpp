@@ -131,6 +131,6 @@ TEST_P(ClassifyAudio, BlocksGetTheirLabels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ClassifyAudio, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

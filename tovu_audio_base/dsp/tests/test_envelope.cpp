@@ -22,12 +22,12 @@ TEST(Envelope, BlockLengthFollowsRate) {
 
 TEST(Envelope, MeanSquaresReportOnlyCompletedBlocksWhateverTheSplit) {
     std::vector<float> x(960 * 3 + 500);
-    for (std::size_t i = 0; i < x.size(); ++i) x[i] = (i / 960 + 1) * 0.1f * ((i % 2) ? 1.0f : -1.0f);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(i / 960 + 1) * 0.1f * ((i % 2) ? 1.0f : -1.0f);
 
     MeanSquareBlocks whole(48000);
     whole.push(x);
     ASSERT_EQ(whole.mean_squares().size(), 3u);
-    for (std::size_t b = 0; b < 3; ++b) EXPECT_NEAR(whole.mean_squares()[b], std::pow((b + 1) * 0.1, 2), 1e-7);
+    for (std::size_t b = 0; b < 3; ++b) EXPECT_NEAR(whole.mean_squares()[b], std::pow(static_cast<double>(b + 1) * 0.1, 2), 1e-7);
     EXPECT_EQ(whole.pending_samples(), 500u);
 
     MeanSquareBlocks split(48000);

@@ -26,7 +26,7 @@ std::vector<float> sine(double freq, double dbfs, double seconds, unsigned rate,
     const auto frames = static_cast<std::size_t>(std::llround(seconds * rate));
     std::vector<float> out(frames * channels, 0.0f);
     for (std::size_t i = 0; i < frames; ++i) {
-        const float v = static_cast<float>(amp * std::sin(2.0 * std::numbers::pi * freq * i / rate + phase));
+        const float v = static_cast<float>(amp * std::sin(2.0 * std::numbers::pi * freq * static_cast<double>(i) / rate + phase));
         for (unsigned c = 0; c < channels; ++c)
             if (active.empty() || active[c]) out[i * channels + c] = v;
     }
@@ -37,7 +37,7 @@ std::vector<float> sine(double freq, double dbfs, double seconds, unsigned rate,
 // makes the interpolator overshoot on its own.
 std::vector<float> faded_in(std::vector<float> x, unsigned channels, std::size_t frames = 480) {
     for (std::size_t i = 0; i < frames && i * channels < x.size(); ++i) {
-        const float g = static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * i / frames));
+        const float g = static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(frames)));
         for (unsigned c = 0; c < channels; ++c) x[i * channels + c] *= g;
     }
     return x;
@@ -55,7 +55,7 @@ std::vector<float> noise(std::size_t frames, unsigned channels, unsigned seed) {
     std::normal_distribution<float> dist(0.0f, 1.0f);
     std::vector<float> out(frames * channels);
     for (std::size_t i = 0; i < frames; ++i)
-        for (unsigned c = 0; c < channels; ++c) out[i * channels + c] = 0.1f / (1.0f + c) * dist(rng);
+        for (unsigned c = 0; c < channels; ++c) out[i * channels + c] = 0.1f / (1.0f + static_cast<float>(c)) * dist(rng);
     return out;
 }
 
@@ -280,6 +280,14 @@ TEST(TruePeak, StreamingAndThreadsGiveTheBufferValue) {
     push_in_pieces(meter, x, 4);
     EXPECT_EQ(meter.peak(), whole);
     EXPECT_EQ(meter.frames(), x.size() / 3);
+    // Large pushes split over threads, the first beginning inside a chunk.
+    TruePeakMeter threaded(3, true, 4);
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{3 * 1000 + 1}, std::size_t{3 * 100000 + 2}, x.size()}) {
+        static std::size_t from = 0;
+        threaded.push(std::span(x).subspan(from, cut - from));
+        from = cut;
+    }
+    EXPECT_EQ(threaded.peak(), whole);
 
     // Read at any time: what the buffer so far gives, below and above the
     // 32 frames that oversampling needs.
@@ -363,6 +371,11 @@ TEST(IntegratedLoudness, StreamingGivesTheBufferValueAtEveryPoint) {
         IntegratedLoudnessMeter meter(channels, rate);
         push_in_pieces(meter, x, channels);
         EXPECT_EQ(meter.lufs(), whole) << channels << " at " << rate;
+        // Channels filtered side by side.
+        EXPECT_EQ(integrated_loudness(x, channels, rate, 4), whole) << channels << " at " << rate;
+        IntegratedLoudnessMeter threaded(channels, rate, 2);
+        push_in_pieces(threaded, x, channels + 1);
+        EXPECT_EQ(threaded.lufs(), whole) << channels << " at " << rate;
 
         // Read part-way: the value of the samples so far.
         IntegratedLoudnessMeter part(channels, rate);

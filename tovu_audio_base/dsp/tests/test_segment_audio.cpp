@@ -132,8 +132,8 @@ TEST(SegmentsOfARecording, FollowTheContributionsAndLandInThePauses) {
         EXPECT_GE(c[0].time_s, expected[i].from_s) << "kind " << int(c[0].kind);
         EXPECT_LE(c[0].time_s, expected[i].to_s) << "kind " << int(c[0].kind);
         // Inside the search window (loudness index u is at u·0.1 + 0.2 s).
-        EXPECT_GE(c[0].time_s, b.window_start * 0.1f + 0.2f);
-        EXPECT_LE(c[0].time_s, b.window_end * 0.1f + 0.2f);
+        EXPECT_GE(c[0].time_s, static_cast<float>(b.window_start) * 0.1f + 0.2f);
+        EXPECT_LE(c[0].time_s, static_cast<float>(b.window_end) * 0.1f + 0.2f);
         // Between contributions: a clear pause is certain, and the pause
         // search from inside it finds the same pause.
         if (i < 2) {

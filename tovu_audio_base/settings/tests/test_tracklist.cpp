@@ -72,7 +72,7 @@ TEST(TrackList, RoundTripsEveryField) {
     const fs::path path = tmp.path() / "tracklist.json";
     ASSERT_TRUE(save_track_list(sample_list(), path));
     auto back = load_track_list(path);
-    ASSERT_TRUE(back) << back.error().message;
+    ASSERT_TRUE(back) << back.error().message();
     EXPECT_EQ(*back, sample_list());
     EXPECT_FALSE(fs::exists(tmp.path() / "tracklist.json.tmp"));
 }
@@ -87,7 +87,7 @@ TEST(TrackList, OptionalKeysTakeTheirDefaults) {
          "end_sample": 9, "sample_rate": 48000, "start_marker_id": null, "end_marker_id": null}]} )"
                      "\n");
     auto l = load_track_list(path);
-    ASSERT_TRUE(l) << l.error().message;
+    ASSERT_TRUE(l) << l.error().message();
     EXPECT_EQ(l->album, "");
     ASSERT_EQ(l->tracks.size(), 2u);
     for (const auto& t : l->tracks) {
@@ -134,6 +134,7 @@ TEST(TrackList, BrokenTextsFailWithTheRightKind) {
         {"key given twice", R"({"tracks": [], "sample_rate": 1, "sample_rate": 1})", bad},
         {"text after the object", R"({"tracks": [], "sample_rate": 1} [])", bad},
         {"not an object", R"([])", bad},
+        {"not UTF-8", "{\"tracks\": [], \"sample_rate\": 1, \"album\": \"\xe4\"}", bad},
         {"empty file", "", eof},
         {"only blanks", " \n", eof},
         {"cut off in an object", R"({"tracks": [], "sample_ra)", eof},
@@ -145,8 +146,8 @@ TEST(TrackList, BrokenTextsFailWithTheRightKind) {
         write_file(path, c.text);
         auto r = load_track_list(path);
         ASSERT_FALSE(r) << c.what;
-        EXPECT_EQ(r.error().code, std::make_error_code(c.kind)) << c.what << ": " << r.error().message;
-        EXPECT_FALSE(r.error().message.empty()) << c.what;
+        EXPECT_EQ(r.error().code(), std::make_error_code(c.kind)) << c.what << ": " << r.error().message();
+        EXPECT_FALSE(r.error().message().empty()) << c.what;
         // Unlike the settings files, a broken list stays where it is.
         EXPECT_EQ(read_file(path), c.text) << c.what;
     }
@@ -156,12 +157,12 @@ TEST(TrackList, FileSystemErrorsComeThroughAndKeepTheOldFile) {
     TempDir tmp;
     auto r = load_track_list(tmp.path() / "missing.json");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, std::make_error_code(std::errc::no_such_file_or_directory));
+    EXPECT_EQ(r.error().code(), std::make_error_code(std::errc::no_such_file_or_directory));
 
     // The session folder is gone: the save fails and creates nothing.
     auto w = save_track_list(sample_list(), tmp.path() / "gone" / "tracklist.json");
     ASSERT_FALSE(w);
-    EXPECT_EQ(w.error().code, std::make_error_code(std::errc::no_such_file_or_directory));
+    EXPECT_EQ(w.error().code(), std::make_error_code(std::errc::no_such_file_or_directory));
     EXPECT_FALSE(fs::exists(tmp.path() / "gone"));
 
     // A failed write leaves the previous list as it was.
@@ -179,10 +180,10 @@ TEST(TrackList, FileSystemErrorsComeThroughAndKeepTheOldFile) {
     TrackList bad{{}, 48000, std::string("\xc3")};
     auto e = save_track_list(bad, tmp.path() / "other.json");
     ASSERT_FALSE(e);
-    EXPECT_EQ(e.error().code, std::make_error_code(std::errc::bad_message));
+    EXPECT_EQ(e.error().code(), std::make_error_code(std::errc::bad_message));
     EXPECT_FALSE(fs::exists(tmp.path() / "other.json"));
 
     auto dir = save_track_list(sample_list(), tmp.path() / "..");
     ASSERT_FALSE(dir);
-    EXPECT_EQ(dir.error().message, "Pfad ohne Dateinamen: " + (tmp.path() / "..").string());
+    EXPECT_EQ(dir.error().message(), "Pfad ohne Dateinamen: " + (tmp.path() / "..").string());
 }

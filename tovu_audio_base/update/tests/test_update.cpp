@@ -51,6 +51,7 @@ protected:
         return files;
     }
 
+    test::TempHome home;
     test::HttpsTestServer server;
     test::TempDir prog;
 };
@@ -124,7 +125,7 @@ TEST_F(UpdateTest, CheckFailuresAreTexts) {
         if (c.answer) server.put(releases, c.answer);
         auto r = check_for_update("tovu_rec_main", kVersion, kTarget);
         ASSERT_FALSE(r.has_value());
-        EXPECT_TRUE(r.error().starts_with(c.error_start)) << r.error();
+        EXPECT_TRUE(r.error().to_string().starts_with(c.error_start)) << r.error();
     }
 }
 
@@ -138,17 +139,17 @@ TEST_F(UpdateTest, ServerCertificateIsAlwaysVerified) {
     set_settings(s);
     auto r = check_for_update("tovu_rec_main", kVersion, kTarget);
     ASSERT_FALSE(r.has_value());
-    EXPECT_TRUE(r.error().starts_with("get_latest_release: Netzwerkfehler: ")) << r.error();
+    EXPECT_TRUE(r.error().to_string().starts_with("get_latest_release: Netzwerkfehler: ")) << r.error();
     EXPECT_FALSE(install_update("tovu_rec_main", kVersion, kTarget).has_value());
     EXPECT_EQ(test::read_file(main_file()), "alt");
 
     // Plain HTTP is refused before anything is sent.
-    s.server = "http" + server.url().substr(5);
+    ASSERT_TRUE(config::save_update_server({"http" + server.url().substr(5), test::kReleaseOwner}));
     s.ca_file = server.ca_file();
     set_settings(s);
     auto plain = make_updater("tovu_rec_main", kVersion, kTarget);
     ASSERT_FALSE(plain.has_value());
-    EXPECT_NE(plain.error().find("https://"), std::string::npos) << plain.error();
+    EXPECT_NE(plain.error().to_string().find("https://"), std::string::npos) << plain.error();
 }
 
 TEST_F(UpdateTest, InstallUpdateReplacesTheRunningProgramFromEveryAssetForm) {
@@ -198,9 +199,9 @@ TEST_F(UpdateTest, InstallUpdateWithoutAMatchingChecksumReplacesNothing) {
         test::LogCapture logs;
         auto r = install_update("tovu_rec_main", kVersion, kTarget);
         ASSERT_FALSE(r.has_value());
-        EXPECT_TRUE(r.error().starts_with("Prüfsummenfehler: ")) << r.error();
-        EXPECT_NE(r.error().find(c.error_part), std::string::npos) << r.error();
-        EXPECT_NE(r.error().find("Update nicht installiert"), std::string::npos) << r.error();
+        EXPECT_TRUE(r.error().to_string().starts_with("Prüfsummenfehler: ")) << r.error();
+        EXPECT_NE(r.error().to_string().find(c.error_part), std::string::npos) << r.error();
+        EXPECT_NE(r.error().to_string().find("Update nicht installiert"), std::string::npos) << r.error();
         EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"tovu_rec_main", "alt"}}));
         EXPECT_TRUE(logs.contains(log::Level::Warn, kLog, "update::install fehlgeschlagen: Prüfsummenfehler: "));
     }
@@ -247,7 +248,7 @@ TEST_F(UpdateTest, InstallSiblingSetsTheOldFileAsideOrPutsItBack) {
     publish_suite({"tovu_verazed"}, Sum::Wrong);
     auto failed = install_sibling("tovu_verazed", kVersion, kTarget);
     ASSERT_FALSE(failed.has_value());
-    EXPECT_TRUE(failed.error().starts_with("tovu_verazed: Prüfsummenfehler: ")) << failed.error();
+    EXPECT_TRUE(failed.error().to_string().starts_with("tovu_verazed: Prüfsummenfehler: ")) << failed.error();
     EXPECT_EQ(folder(),
               (std::map<std::string, std::string>{{"tovu_editor", "neu:tovu_editor"}, {"tovu_verazed", "alt"}}));
 
@@ -312,11 +313,36 @@ TEST_F(UpdateTest, InstallBundleReplacesTheSuiteOrRollsBack) {
         test::LogCapture logs;
 
         auto r = install_bundle(kVersion, kTarget);
-        EXPECT_TRUE((r ? *r : r.error()).starts_with(c.result)) << (r ? *r : r.error());
+        EXPECT_TRUE((r ? *r : r.error().to_string()).starts_with(c.result)) << (r ? *r : r.error().to_string());
         EXPECT_EQ(r.has_value(), c.result == "0.5.0");
         EXPECT_EQ(folder(), c.after);  // also: no "*.old" file is left behind
         for (const auto& [level, line] : c.logs) EXPECT_TRUE(logs.contains(level, kLog, line)) << line;
     }
+}
+
+// The server and its owner are settings in the work folder: a fresh folder
+// gets the defaults written, an edited file moves every later operation, a
+// broken one falls back to the defaults with a warning.
+TEST(UpdateServerSettings, ComeFromTheWorkFolder) {
+    test::TempHome home;
+    const config::UpdateServer defaults{"https://releases.tovu.example", "tovu"};
+    EXPECT_EQ(release_server(), defaults);
+    EXPECT_EQ(test::read_file(home.work_dir() / "update_server.json"),
+              "{\n  \"server\": \"https://releases.tovu.example\",\n  \"owner\": \"tovu\"\n}");
+
+    test::write_file(home.work_dir() / "update_server.json", R"({"server": "https://127.0.0.1:1", "owner": "studio"})");
+    EXPECT_EQ(release_server(), (config::UpdateServer{"https://127.0.0.1:1", "studio"}));
+    // Nothing answers there: the check names the configured address.
+    auto r = check_for_update("tovu_rec_main", kVersion, kTarget);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message().find("https://127.0.0.1:1/api/v1/repos/studio/tovuAudioRecord/releases"),
+              std::string::npos)
+        << r.error();
+
+    test::write_file(home.work_dir() / "update_server.json", R"({"server": "https://x"})");
+    test::LogCapture logs;
+    EXPECT_EQ(release_server(), defaults);
+    EXPECT_TRUE(logs.contains(log::Level::Warn, kLog, "update: Serverangaben nicht lesbar"));
 }
 
 }  // namespace

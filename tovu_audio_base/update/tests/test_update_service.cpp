@@ -52,7 +52,7 @@ TEST(UpdateVersionOrder, FollowsSemanticVersionRules) {
         SCOPED_TRACE(bad);
         auto r = version_is_newer(bad, "0.4.23");
         ASSERT_FALSE(r.has_value());
-        EXPECT_EQ(r.error().kind(), ServiceError::Kind::Version);
+        EXPECT_EQ(r.error().detail(), BaseError::Detail::Version);
         EXPECT_NE(r.error().to_string().find(fmt::format("'{}'", bad)), std::string::npos);
     }
 }
@@ -75,7 +75,7 @@ TEST(UpdateRelease, TakesTheFirstReleaseOfTheList) {
         SCOPED_TRACE(bad);
         auto e = parse_latest_release(bad);
         ASSERT_FALSE(e.has_value());
-        EXPECT_EQ(e.error().kind(), ServiceError::Kind::Release);
+        EXPECT_EQ(e.error().detail(), BaseError::Detail::Release);
     }
 }
 
@@ -134,7 +134,7 @@ TEST(UpdateExtract, FindsTheProgramInEveryAssetForm) {
 
     auto not_gzip = extract_program("a.gz", program, "tovu_verazed");
     ASSERT_FALSE(not_gzip.has_value());
-    EXPECT_EQ(not_gzip.error().kind(), ServiceError::Kind::Archive);
+    EXPECT_EQ(not_gzip.error().detail(), BaseError::Detail::Archive);
 
     auto corrupt = make_archive(ArchiveFormat::TarGz, suite);
     corrupt.resize(corrupt.size() / 2);
@@ -163,7 +163,7 @@ TEST(UpdateExtract, RefusesArchivesThatReachOutsideTheirFolder) {
             // The unsafe entry comes first, so the program is found only after it, and last.
             auto r = extract_program(name, make_archive(fmt, {c.bad, good}), "tovu_verazed");
             ASSERT_FALSE(r.has_value());
-            EXPECT_EQ(r.error().kind(), ServiceError::Kind::Archive);
+            EXPECT_EQ(r.error().detail(), BaseError::Detail::Archive);
             const auto& m = r.error().message();
             EXPECT_TRUE(m.find("unsicheren Pfad") != m.npos || m.find("aus dem Archiv zeigt") != m.npos) << m;
             r = extract_program(name, make_archive(fmt, {good, c.bad}), "tovu_verazed");
@@ -198,7 +198,7 @@ TEST(UpdateReplace, WritesAnExecutableFileOverTheOldOne) {
 
     auto r = replace_file(dir.path() / "fehlt" / "tovu_verazed", "neu");
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error().kind(), ServiceError::Kind::Io);
+    EXPECT_EQ(r.error().detail(), BaseError::Detail::File);
 }
 
 // After an update the running program's file is the new one, and the kernel

@@ -6,6 +6,7 @@
 
 #include "capture/placeholder_ring.hpp"
 #include "capture/tests/shm_fixture.hpp"
+#include "session/audio_backend.hpp"
 #include "session/startup.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/settings/rec_main.hpp"
@@ -46,6 +47,21 @@ TEST(CommandLine, TestSecondsAndReviewPath) {
         EXPECT_EQ(cl.test_mode, c.test_mode);
         EXPECT_EQ(cl.test_secs, c.secs);
         EXPECT_EQ(cl.review_path, c.review);
+    }
+}
+
+TEST(AudioBackendName, CaseOfAsciiLettersOnly) {
+    using config::AudioBackend;
+    for (auto [text, want] : std::vector<std::pair<std::string, AudioBackend>>{
+             {"asio", AudioBackend::Asio},
+             {"AsIo", AudioBackend::Asio},
+             {"VERAZED", AudioBackend::Verazed},
+             {"Tovu_Verazed", AudioBackend::Verazed},
+             {" asio", AudioBackend::Default},
+             {"asio4all", AudioBackend::Default},
+             {"", AudioBackend::Default},
+             {"default", AudioBackend::Default}}) {
+        EXPECT_EQ(parse_audio_backend(text), want) << text;
     }
 }
 

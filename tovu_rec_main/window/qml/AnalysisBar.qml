@@ -60,6 +60,7 @@ RowLayout {
         font.pixelSize: Theme.smallFontSize
         color: bar.capture.silence_scan_busy ? Theme.busy : Theme.idle
         elide: Text.ElideRight
+        clip: true
         Layout.fillWidth: true
         Layout.maximumWidth: implicitWidth
     }
@@ -74,6 +75,7 @@ RowLayout {
         id: liveCheck
         objectName: "live_block_check"
         text: "Live"
+        Accessible.name: text
         Layout.fillHeight: true
         Binding on checked { value: bar.capture.live_block_scan_enabled }
         onToggled: {
@@ -87,6 +89,7 @@ RowLayout {
         font.pixelSize: Theme.smallFontSize
         color: bar.capture.block_scan_busy ? Theme.busy : Theme.idle
         elide: Text.ElideRight
+        clip: true
         Layout.fillWidth: true
         Layout.maximumWidth: implicitWidth
     }

@@ -54,6 +54,7 @@ RowLayout {
         font.pixelSize: Theme.smallFontSize
         color: Theme.secondary
         elide: Text.ElideRight
+        clip: true
         Layout.fillWidth: true
     }
 }

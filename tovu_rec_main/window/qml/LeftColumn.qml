@@ -32,41 +32,49 @@ Item {
         spacing: 8
 
         HealthBanner {
+            Layout.fillHeight: false
             objectName: "health_banner"
             visible: column.capture.health_text.length > 0
             text: column.capture.health_text
         }
         MarkerTypeBar {
+            Layout.fillHeight: false
             Layout.fillWidth: true
             markers: column.markers
             capture: column.capture
         }
         AnalysisBar {
+            Layout.fillHeight: false
             Layout.fillWidth: true
             capture: column.capture
             markers: column.markers
             daytime: column.daytime
         }
         BoundaryBar {
+            Layout.fillHeight: false
             Layout.fillWidth: true
             markers: column.markers
         }
         MeterRow {
+            Layout.fillHeight: false
             Layout.fillWidth: true
             meters: column.meters
         }
         WaveViewA {
+            Layout.fillHeight: false
             Layout.fillWidth: true
             view: column.view
             waveA: column.waveA
             markers: column.markers
         }
         MarkerNavBar {
+            Layout.fillHeight: false
             Layout.fillWidth: true
             markers: column.markers
             view: column.view
         }
         MarkerActionPanel {
+            Layout.fillHeight: false
             objectName: "marker_action_panel"
             visible: column.markers.marker_panel_shown
             marker_id: column.markers.undetermined_marker_id
@@ -88,12 +96,14 @@ Item {
             titles: column.titles
         }
         PlaybackBar {
+            Layout.fillHeight: false
             Layout.fillWidth: true
             playback: column.playback
             view: column.view
             capture: column.capture
         }
         WaveViewB {
+            Layout.fillHeight: false
             objectName: "wave_view_b"
             visible: column.view.wave_view_b_shown
             channel_count: column.view.wave_channel_count
@@ -108,14 +118,17 @@ Item {
             onOverview_scroll: (delta) => column.view.overviewScroll(delta)
         }
         InfoLine {
+            Layout.fillHeight: false
             Layout.fillWidth: true
             capture: column.capture
         }
         RecordBar {
+            Layout.fillHeight: false
             Layout.fillWidth: true
             capture: column.capture
         }
         SessionBar {
+            Layout.fillHeight: false
             Layout.fillWidth: true
             capture: column.capture
         }

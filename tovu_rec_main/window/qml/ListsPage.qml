@@ -14,7 +14,7 @@ Item {
 
     implicitWidth: columns.implicitWidth + 20
     implicitHeight: columns.implicitHeight + 20
-    Layout.minimumWidth: columns.Layout.minimumWidth + 20
+    clip: true
     Layout.minimumHeight: columns.Layout.minimumHeight + 20
 
     RowLayout {

@@ -15,6 +15,7 @@ RowLayout {
     CheckBox {
         objectName: "jump_to_marker_check"
         text: "Sofort zu Marker"
+        Accessible.name: text
         Layout.fillHeight: true
         Binding on checked { value: bar.markers.marker_jump_immediately }
         onToggled: bar.markers.marker_jump_immediately = checked

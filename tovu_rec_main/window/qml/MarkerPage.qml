@@ -13,7 +13,7 @@ Item {
 
     implicitWidth: column.implicitWidth + 8
     implicitHeight: column.implicitHeight + 8
-    Layout.minimumWidth: column.Layout.minimumWidth + 8
+    clip: true
     Layout.minimumHeight: column.Layout.minimumHeight + 8
 
     ColumnLayout {
@@ -26,6 +26,7 @@ Item {
             objectName: "marker_list_header"
             spacing: 8
             Layout.fillWidth: true
+            Layout.fillHeight: false
             Layout.topMargin: 4
             Layout.bottomMargin: 4
             Layout.leftMargin: 4

@@ -33,6 +33,7 @@ RowLayout {
         objectName: "playback_status_display"
         text: bar.playback.playback_status_text
         elide: Text.ElideRight
+        clip: true
         Layout.fillWidth: true
         Layout.maximumWidth: implicitWidth
     }

@@ -22,6 +22,8 @@ Button {
     implicitHeight: Math.max(32, implicitContentHeight + topPadding + bottomPadding)
     Layout.fillHeight: true
     Layout.fillWidth: false
+    Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: if (enabled) clicked()
     Keys.onEnterPressed: if (enabled) clicked()
 }

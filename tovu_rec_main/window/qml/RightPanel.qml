@@ -19,28 +19,36 @@ ColumnLayout {
 
     readonly property var tabTitles: ["Titel", "Marker", "Einstellungen", "Aktualisierung", "Listenverwaltung"]
 
-    TabBar {
-        id: tabs
-        objectName: "right_tab_bar"
+    Item {
+        objectName: "right_tab_area"
         Layout.fillWidth: true
-        Accessible.role: Accessible.PageTabList
+        implicitHeight: tabs.implicitHeight
+        implicitWidth: tabs.implicitWidth
 
-        Repeater {
-            model: panel.tabTitles
-            delegate: TabButton {
-                required property string modelData
-                required property int index
-                objectName: "tab_" + index
-                text: modelData
-                width: Math.max(32, implicitWidth)
-                Accessible.role: Accessible.PageTab
-                Keys.onLeftPressed: tabs.itemAt(Math.max(index - 1, 0)).forceActiveFocus()
-                Keys.onRightPressed: tabs.itemAt(Math.min(index + 1, 4)).forceActiveFocus()
-                Keys.onReturnPressed: tabs.currentIndex = index
-                Keys.onEnterPressed: tabs.currentIndex = index
+        TabBar {
+            id: tabs
+            objectName: "right_tab_bar"
+            anchors.fill: parent
+            Accessible.role: Accessible.PageTabList
+
+            Repeater {
+                model: panel.tabTitles
+                delegate: TabButton {
+                    required property string modelData
+                    required property int index
+                    objectName: "tab_" + index
+                    text: modelData
+                    width: Math.max(32, implicitWidth)
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: text
+                    Keys.onLeftPressed: tabs.itemAt(Math.max(index - 1, 0)).forceActiveFocus()
+                    Keys.onRightPressed: tabs.itemAt(Math.min(index + 1, 4)).forceActiveFocus()
+                    Keys.onReturnPressed: tabs.currentIndex = index
+                    Keys.onEnterPressed: tabs.currentIndex = index
+                }
             }
         }
-
+        // A wheel turn over the tab bar steps through the tabs (no wrap-around).
         MouseArea {
             objectName: "tab_bar_wheel"
             anchors.fill: parent

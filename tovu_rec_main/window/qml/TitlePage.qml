@@ -13,7 +13,7 @@ Item {
 
     implicitWidth: column.implicitWidth + 20
     implicitHeight: column.implicitHeight + 20
-    Layout.minimumWidth: column.Layout.minimumWidth + 20
+    clip: true
     Layout.minimumHeight: column.Layout.minimumHeight + 20
 
     ColumnLayout {
@@ -25,7 +25,12 @@ Item {
         RowLayout {
             objectName: "title_toolbar"
             spacing: 6
+            // Buttons that do not fit a narrow panel are cut off at its edge
+            // instead of widening the page.
+            clip: true
             Layout.fillWidth: true
+            Layout.fillHeight: false
+            Layout.minimumWidth: 0
             PushButton {
                 objectName: "titles_from_markers_button"
                 text: "Aus Markern"
@@ -72,6 +77,7 @@ Item {
             objectName: "album_row"
             spacing: 8
             Layout.fillWidth: true
+            Layout.fillHeight: false
             PlainText {
                 objectName: "album_label"
                 text: "Album:"

@@ -115,6 +115,7 @@ Item {
         target: viewC.waveC
         property: "wave_c_lane_height"
         value: lane0.height
+        when: lane0.height > 0
         delayed: true
     }
 
@@ -122,7 +123,6 @@ Item {
         objectName: "wave_c_touch"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        hoverEnabled: true
         onClicked: (mouse) => {
             if (mouse.button === Qt.LeftButton) viewC.waveC.click(mouse.x)
         }
@@ -132,11 +132,15 @@ Item {
         onPressed: (mouse) => {
             if (mouse.button === Qt.RightButton) viewC.waveC.right_press(mouse.x, mouse.y)
         }
-        onPositionChanged: (mouse) => viewC.waveC.hover(mouse.x)
         onWheel: (wheel) => {
             viewC.waveC.wheel(wheel.angleDelta.y, (wheel.modifiers & Qt.ControlModifier) !== 0)
             wheel.accepted = true
         }
+    }
+
+    // While a marker move is armed the cursor follows the pointer.
+    HoverHandler {
+        onPointChanged: viewC.waveC.hover(point.position.x)
     }
 
     MarkerHitAreas {

@@ -25,6 +25,8 @@ protected:
     void SetUp() override {}
 
     void shoot(const QString& name) {
+        // Let the colour animations (200 ms) finish.
+        QTest::qWait(300);
         settle();
         const QImage image = qw()->grabWindow();
         ASSERT_FALSE(image.isNull());
@@ -74,10 +76,10 @@ int main(int argc, char** argv) {
     // A display of our own when Xvfb is there; offscreen otherwise.
     const int display = 90 + static_cast<int>(::getpid() % 100);
     QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"),
+    if (std::getenv("TOVU_SCREENS_OFFSCREEN") == nullptr) xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"),
                                         QStringLiteral("0"), QStringLiteral("2560x1600x24"), QStringLiteral("-nolisten"),
                                         QStringLiteral("tcp")});
-    bool have_display = xvfb.waitForStarted(3000);
+    bool have_display = std::getenv("TOVU_SCREENS_OFFSCREEN") == nullptr && xvfb.waitForStarted(3000);
     if (have_display) {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         have_display = xvfb.state() == QProcess::Running;

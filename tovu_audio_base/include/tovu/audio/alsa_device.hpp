@@ -6,15 +6,20 @@
 // streams hand over blocks already converted to interleaved 32-bit floats
 // (full scale ±1.0); output streams ask for interleaved 32-bit floats.
 //
-// Recoverable over- and underruns are repaired inside the stream (and
-// logged); an error the stream cannot recover from (device gone, broken
-// PCM) is reported once through the error callback, after which the stream
-// thread stops calling back. Destroying a stream stops the device at once.
+// Recoverable over- and underruns are repaired inside the stream (an input
+// stream reports each lost stretch through its overrun callback, an output
+// stream logs it); an error the stream cannot recover from (device gone,
+// broken PCM) is reported once through the error callback, after which the
+// stream thread stops calling back. Destroying a stream stops the device at
+// once.
+//
+// An input stream's thread is real-time work: per period it reads, converts
+// into a buffer made when the stream was built and calls the data callback.
+// It allocates, locks and logs nothing itself.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +27,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tovu/core/error.hpp"
 
 namespace tovu::audio {
 
@@ -83,9 +90,9 @@ private:
 };
 
 // The devices that can record (Capture) or play (Playback), in ALSA's hint
-// order. Fails with a text when ALSA cannot list its devices (e.g. a broken
+// order. Fails (Audio case) when ALSA cannot list its devices (e.g. a broken
 // configuration).
-std::expected<std::vector<Device>, std::string> list_devices(Direction direction);
+Result<std::vector<Device>> list_devices(Direction direction);
 
 // ALSA's "default" PCM for the direction; none when the configuration does
 // not define it.
@@ -94,14 +101,18 @@ std::optional<Device> default_device(Direction direction);
 // The device's default configuration for the direction: the first format the
 // device offers in the order F32, I32, I24, I16, U16 (then the formats that
 // cannot be converted, so that they can be named), the channel count nearest
-// to 2 and the rate nearest to 48000 Hz. Opens the device briefly; fails with
-// a text when it cannot be opened or offers no known format.
-std::expected<StreamConfig, std::string> default_config(const Device& device, Direction direction);
+// to 2 and the rate nearest to 48000 Hz. Opens the device briefly; fails
+// (Audio case) when it cannot be opened or offers no known format.
+Result<StreamConfig> default_config(const Device& device, Direction direction);
 
 // Fills the whole span with interleaved output samples.
 using OutputCallback = std::function<void(std::span<float> out)>;
-// Receives one newly allocated block of interleaved samples (all channels).
-using InputCallback = std::function<void(std::vector<float>&& block)>;
+// Receives one period of interleaved samples (all channels, whole frames).
+// The span is valid during the call only. Runs on the stream's thread.
+using InputCallback = std::function<void(std::span<const float> block)>;
+// An input stream lost samples (an overrun the stream repaired, or a resume
+// after suspend). Runs on the stream's thread.
+using OverrunCallback = std::function<void()>;
 // Receives the text of an error the stream could not recover from.
 using ErrorCallback = std::function<void(const std::string& error)>;
 
@@ -119,8 +130,8 @@ public:
     Stream& operator=(Stream&&) noexcept;
     ~Stream();
 
-    // Starts the device and the stream thread. Fails with a text.
-    std::expected<void, std::string> play();
+    // Starts the device and the stream thread. Fails with the Audio case.
+    VoidResult play();
     // The configuration the stream was built with.
     const StreamConfig& config() const;
     // The ALSA name the PCM was opened with (the device's own, or a plug
@@ -134,12 +145,12 @@ private:
 // Builds an output stream of 32-bit floats with the given rate and channel
 // count. When the device itself refuses them, ALSA's plug conversion is put
 // in front of it. The format in `config` is ignored (always F32).
-std::expected<Stream, std::string> build_output_stream(const Device& device, const StreamConfig& config,
-                                                       OutputCallback on_data, ErrorCallback on_error);
+Result<Stream> build_output_stream(const Device& device, const StreamConfig& config, OutputCallback on_data,
+                                   ErrorCallback on_error);
 
 // Builds an input stream in the configuration's rate, channel count and
 // sample format (one of the convertible formats); blocks arrive as floats.
-std::expected<Stream, std::string> build_input_stream(const Device& device, const StreamConfig& config,
-                                                      InputCallback on_data, ErrorCallback on_error);
+Result<Stream> build_input_stream(const Device& device, const StreamConfig& config, InputCallback on_data,
+                                  ErrorCallback on_error, OverrunCallback on_overrun = {});
 
 }  // namespace tovu::audio

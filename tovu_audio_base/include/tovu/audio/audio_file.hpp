@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -35,15 +34,16 @@ struct WavData {
     std::uint64_t unreadable_samples = 0;
 };
 
-// Reading errors are German texts for the user.
-template <class T>
-using TextResult = std::expected<T, std::string>;
+// Reading and decoding fail with the Audio case: detail MediaFile for the
+// file itself ("WAV lesen (<path>): <reason>"), Ffmpeg for the ffmpeg run
+// ("ffmpeg nicht startbar: …", "ffmpeg fehlgeschlagen (Code …): …"); the
+// display form is the text alone. Writers fail with the Io case.
 
 // The file's format without reading samples.
-TextResult<WavFormat> read_wav_format(const fs::path& path);
+Result<WavFormat> read_wav_format(const fs::path& path);
 // The whole file. Integer data is scaled by 1 / 2^(bits - 1); 32- and 64-bit
 // float data is taken as it is.
-TextResult<WavData> read_wav_file(const fs::path& path);
+Result<WavData> read_wav_file(const fs::path& path);
 
 // True for the extensions wav/wave (the file is not opened), else when the
 // file starts with "RIFF", four size bytes, "WAVE".
@@ -56,7 +56,7 @@ bool needs_ffmpeg_decode(const fs::path& path);
 
 // Any supported media file as samples: WAV files are read directly, all
 // others are converted by ffmpeg into a private temporary float WAV.
-TextResult<WavData> decode_with_ffmpeg(const fs::path& path);
+Result<WavData> decode_with_ffmpeg(const fs::path& path);
 
 // The temporary folder: TMPDIR when set and not empty, else /tmp.
 fs::path temp_dir();
@@ -67,7 +67,7 @@ fs::path temp_file_path(std::string_view prefix, std::string_view extension);
 // Creates a new, empty file "<prefix>_<pid>_<random>.<extension>" in the
 // temporary folder, exclusively and readable only by the user, and returns
 // its path. Safe to hand to a program that overwrites its output.
-IoResult<fs::path> make_temp_file(std::string_view prefix, std::string_view extension);
+Result<fs::path> make_temp_file(std::string_view prefix, std::string_view extension);
 
 // A prepared ffmpeg command line: the program and its arguments (without
 // the program name itself).
@@ -76,19 +76,19 @@ struct FfmpegCommand {
     std::vector<std::string> args;
 };
 // Runs the command with standard input from /dev/null and standard output
-// and error captured, and waits for it. Errors are German texts.
-TextResult<void> run_ffmpeg(const FfmpegCommand& command);
+// and error captured, and waits for it. Errors: Audio with detail Ffmpeg.
+VoidResult run_ffmpeg(const FfmpegCommand& command);
 
 // WAV writers. `samples` is interleaved; channels 0 is written as 1. The
 // file is created or truncated, written through an 8192-byte buffer and
 // synced to disk. Data over 4,294,967,195 bytes is refused before the file
 // is touched. 16/24-bit: samples are limited to -1..1, scaled by 32767 or
 // 8388607 and truncated towards zero; NaN gives 0.
-IoResult<void> write_wav_f32(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
-                             std::uint32_t sample_rate);
-IoResult<void> write_wav_pcm16(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
-                               std::uint32_t sample_rate);
-IoResult<void> write_wav_pcm24(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
-                               std::uint32_t sample_rate);
+VoidResult write_wav_f32(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+                         std::uint32_t sample_rate);
+VoidResult write_wav_pcm16(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+                           std::uint32_t sample_rate);
+VoidResult write_wav_pcm24(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+                           std::uint32_t sample_rate);
 
 }  // namespace tovu::audio

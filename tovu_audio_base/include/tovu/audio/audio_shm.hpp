@@ -137,6 +137,10 @@ Result<ShmMapping> open_shm(std::string_view name);
 // only, and writes the default header (48000 Hz, 2 channels, mask 3).
 Result<ShmMapping> recreate_audio_shm(std::uint64_t length, std::string_view name);
 
+// Removes the POSIX shared-memory name exactly as given. Failures (no such
+// name, a name holding a NUL byte) are ignored; open mappings stay valid.
+void unlink_shm(std::string_view name);
+
 // Values of a freshly written header.
 struct AudioShmHeaderValues {
     std::uint32_t sample_rate = 48000;
@@ -174,6 +178,19 @@ AudioShmStatus read_audio_shm_status(const ShmMapping& shm);
 // pushed forward so that exactly C - 4 bytes stay unread and overrun_count
 // grows by one. write_pos is published after the copy. Returns the bytes written.
 std::size_t shm_ring_write(const ShmMapping& shm, std::span<const std::byte> block);
+// The ring's writer in the capture program. It writes as shm_ring_write, but
+// counts an overrun only when a reader has moved read_pos since the writer
+// last pushed it: ring data that no reader ever waited for (no main program
+// running, or one that has gone) is simply overwritten, so overrun_count
+// shows only what a reader really missed.
+class ShmRingWriter {
+public:
+    explicit ShmRingWriter(const ShmMapping& shm);
+    std::size_t write(const ShmMapping& shm, std::span<const std::byte> block);
+
+private:
+    std::uint64_t last_pushed_;
+};
 // Copies the unread bytes (whole samples, at most out.size()) in stream order
 // and advances read_pos by that many. When the writer pushes read_pos during
 // the copy, the copy is discarded and repeated from the new position, so no

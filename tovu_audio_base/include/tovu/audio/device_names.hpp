@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tovu/audio/alsa_device.hpp"
-#include "tovu/audio/audio_error.hpp"
 #include "tovu/core/error.hpp"
 
 namespace tovu::audio {
@@ -19,13 +18,17 @@ struct OutputDevice {
     StreamConfig config;  // the device's default output configuration
 };
 
-// The device named `name` (or, when none is given, the one in the main
-// program's settings); the default output device when the name is empty or
-// matches no device.
-AudioResult<OutputDevice> find_output_device(const std::optional<std::string>& name);
+// The output device whose display name or unique label ("Name (alsa-id)") is
+// `name`, the first of several; the default output device when the name is
+// empty or blank, matches no device, or the devices cannot be listed (logged).
+// The caller decides the name (the main program from its settings:
+// config::playback_device_name). Audio/NoDevice when there is no default
+// device; Audio/Stream "Keine Ausgabekonfiguration: …" when the device's
+// default output configuration cannot be read.
+Result<OutputDevice> find_output_device(std::string_view name);
 
 // The device find_output_device describes, without opening it.
-AudioResult<Device> choose_output_device(const std::optional<std::string>& name);
+Result<Device> choose_output_device(std::string_view name);
 
 // Labels of the devices that can play; empty when they cannot be listed.
 std::vector<std::string> list_output_device_labels();

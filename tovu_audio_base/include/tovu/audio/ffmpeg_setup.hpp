@@ -2,19 +2,24 @@
 // install/update requests for it.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "tovu/core/error.hpp"
 
 namespace tovu::ffmpeg_setup {
 
 namespace fs = std::filesystem;
 
 // The executable to start, first match wins: TOVU_FFMPEG (set, not empty and
-// existing), the work-folder copy, ffmpeg (not a folder) or ffmpeg/bin/ffmpeg
+// existing), the work-folder copy ~/.tovuRecorder/ffmpeg/ffmpeg or its
+// unpacked form ~/.tovuRecorder/ffmpeg/bin/ffmpeg, ffmpeg or ffmpeg/bin/ffmpeg
 // in the program's own folder, else the bare name "ffmpeg" for the search
-// path. Never fails.
+// path. A place holding a folder (the unpacked bundle "ffmpeg" beside the
+// program) is passed over when a later place or the search path holds a
+// program; otherwise the first such folder is returned (it is what exists).
+// Never fails.
 fs::path find_ffmpeg();
 
 // find_ffmpeg()'s result when something exists at that path (the bare name is
@@ -25,8 +30,10 @@ std::optional<fs::path> ffmpeg_path_if_exists();
 fs::path ffmpeg_local_path();
 
 // Install (force false) or update (force true) the work-folder copy. On Linux
-// nothing is downloaded: an existing copy is accepted when force is false,
-// every other request ends with a hint to the package manager.
-std::expected<fs::path, std::string> install_ffmpeg(bool force);
+// nothing is downloaded: an existing copy (ffmpeg/ffmpeg, else
+// ffmpeg/bin/ffmpeg in the work folder) is accepted when force is false,
+// every other request ends with a hint to the package manager (Audio case,
+// detail Ffmpeg: the hint is the display form).
+Result<fs::path> install_ffmpeg(bool force);
 
 }  // namespace tovu::ffmpeg_setup

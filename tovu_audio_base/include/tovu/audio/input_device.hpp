@@ -1,11 +1,16 @@
 // The capture program's input device: the one input stream it records from,
-// kept in DeviceState together with the two queues that carry the device's
-// sample blocks and stream errors to the audio thread.
+// kept in DeviceState, and the rings that carry each stream's samples to the
+// audio thread.
 //
 // DeviceState lives behind one lock, `audio_lock` (LockedDeviceState). Every
-// operation below expects its caller to hold that lock; none takes it. The
-// stream callbacks run on the device layer's thread and never take it: they
-// only push into the queues, which have locks of their own and never wait.
+// operation below expects its caller to hold that lock; none takes it.
+//
+// The device thread (the stream's data callback) is real-time work: it only
+// copies each period into its stream's CaptureRing, a single-producer
+// single-consumer ring made when the stream is built. It never allocates,
+// locks, waits or logs; what it would have logged (a full ring, an overrun,
+// the stream's end) it counts or leaves in the ring for the audio thread,
+// which logs it.
 //
 // Log target "tovu_audio_base::audio".
 #pragma once
@@ -17,90 +22,111 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tovu/audio/alsa_device.hpp"
-#include "tovu/audio/audio_error.hpp"
+#include "tovu/core/error.hpp"
 
 namespace tovu::audio {
 
-// Seconds of audio the sample queue holds before it drops blocks: enough to
-// ride out a long stall of the audio thread (a slow disk, a busy system).
-inline constexpr std::uint32_t kSampleQueueSeconds = 10;
-// Capacity in samples before any stream has run (10 s of 48 kHz stereo).
-inline constexpr std::size_t kDefaultSampleQueueCapacity = std::size_t(kSampleQueueSeconds) * 48000 * 2;
+// Seconds of audio a stream's ring holds, enough to ride out a long stall
+// of the audio thread (a slow disk, a busy system) ...
+inline constexpr std::uint32_t kCaptureRingSeconds = 10;
+// ... but never more than this many bytes: a stream of 32 channels at
+// 192 kHz keeps about 2.7 s.
+inline constexpr std::size_t kCaptureRingMaxBytes = std::size_t{64} << 20;
+// The ring's size in samples for a stream of that format.
+std::size_t capture_ring_samples(std::uint16_t channels, std::uint32_t sample_rate);
 
-// One block of a stream's data callback: all device channels interleaved,
-// 32-bit floats (±1.0), with the format of the stream that delivered it. A
-// block that waits in the queue while the stream is replaced (a device
-// switch, a restart onto another device) still says how to split it and at
-// which rate it was recorded.
-struct SampleBlock {
-    std::vector<float> samples;
-    std::uint16_t channels = 0;
-    std::uint32_t sample_rate = 0;
-    // The stream's serial number (DeviceState::stream_serial when it was
-    // built): a later stream has a larger one.
-    std::uint64_t stream = 0;
-
-    bool operator==(const SampleBlock&) const = default;
-};
-
-// Queue of sample blocks from the device's callbacks (many producers, one
-// consumer). Bounded by a sample count: a block that does not fit is dropped
-// and counted, never waited for.
-class SampleQueue {
+// One stream's samples on their way from the device thread (the only
+// producer) to the audio thread (the only consumer): interleaved 32-bit
+// floats of all device channels, whole periods. The buffer is made once.
+class CaptureRing {
 public:
-    explicit SampleQueue(std::size_t capacity_samples = kDefaultSampleQueueCapacity);
+    CaptureRing(std::uint16_t channels, std::uint32_t sample_rate, std::uint64_t stream, std::size_t capacity_samples);
+    CaptureRing(const CaptureRing&) = delete;
+    CaptureRing& operator=(const CaptureRing&) = delete;
 
-    // Adds a block; false (and counted as dropped) when it would exceed the
-    // capacity. An empty block is ignored.
-    bool push(SampleBlock&& block);
-    // The oldest block, without waiting.
-    std::optional<SampleBlock> try_pop();
+    // ---- device thread: never allocates, locks or waits ----
+    // Copies the block in whole; a block that does not fit is dropped and
+    // counted (the ring's older samples are kept).
+    bool push(std::span<const float> block) noexcept;
+    // The device lost samples before they reached the ring.
+    void count_overrun() noexcept { overruns_.fetch_add(1, std::memory_order_relaxed); }
+    // The stream ended with an error: the text (cut to 255 bytes) is kept
+    // for the audio thread. Only the first report counts.
+    void report_error(std::string_view text) noexcept;
 
-    void set_capacity(std::size_t samples);
-    std::size_t capacity() const;
-    std::size_t queued_samples() const;
-    // Totals since creation (they only grow).
+    // ---- audio thread ----
+    // Copies the oldest samples into `out` (at most its size, whole frames)
+    // and frees their room; returns how many.
+    std::size_t pop(std::span<float> out) noexcept;
+    // Samples waiting.
+    std::size_t available() const noexcept;
+    // The error text once it was reported, then never again.
+    std::optional<std::string> take_error();
+
+    // ---- anyone ----
+    std::uint16_t channels() const { return channels_; }
+    std::uint32_t sample_rate() const { return sample_rate_; }
+    // The stream's serial number: a later stream has a larger one.
+    std::uint64_t stream() const { return stream_; }
+    std::size_t capacity() const { return buffer_.size(); }
+    // Totals since the stream was built (they only grow).
     std::uint64_t dropped_blocks() const { return dropped_blocks_.load(std::memory_order_relaxed); }
     std::uint64_t dropped_samples() const { return dropped_samples_.load(std::memory_order_relaxed); }
+    std::uint64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
+    // Set once the stream is gone: no sample follows what is waiting.
+    void close() noexcept { closed_.store(true, std::memory_order_release); }
+    bool closed() const noexcept { return closed_.load(std::memory_order_acquire); }
+
+private:
+    const std::uint16_t channels_;
+    const std::uint32_t sample_rate_;
+    const std::uint64_t stream_;
+    std::vector<float> buffer_;
+    alignas(64) std::atomic<std::uint64_t> head_{0};  // samples pushed (device thread)
+    alignas(64) std::atomic<std::uint64_t> tail_{0};  // samples popped (audio thread)
+    std::atomic<std::uint64_t> dropped_blocks_{0};
+    std::atomic<std::uint64_t> dropped_samples_{0};
+    std::atomic<std::uint64_t> overruns_{0};
+    std::atomic<bool> closed_{false};
+    std::atomic<bool> error_reported_{false};
+    std::atomic<bool> error_ready_{false};
+    bool error_taken_ = false;
+    char error_text_[256] = {};
+    std::size_t error_length_ = 0;
+};
+
+// The rings of the streams, oldest first. Start-up, the device threads and
+// the audio thread share it; its lock is held only to add, look at or drop
+// an entry, never by a device thread.
+class CaptureRings {
+public:
+    void add(std::shared_ptr<CaptureRing> ring);
+    // The oldest ring; rings that are closed and empty are dropped first.
+    std::shared_ptr<CaptureRing> oldest();
+    // Samples waiting in all rings.
+    std::size_t available() const;
 
 private:
     mutable std::mutex mutex_;
-    std::deque<SampleBlock> blocks_;
-    std::size_t queued_ = 0;
-    std::size_t capacity_;
-    std::atomic<std::uint64_t> dropped_blocks_{0};
-    std::atomic<std::uint64_t> dropped_samples_{0};
+    std::deque<std::shared_ptr<CaptureRing>> rings_;
 };
 
-// Queue of stream error texts (unbounded; a stream reports its end once).
-class ErrorQueue {
-public:
-    void push(std::string text);
-    std::optional<std::string> try_pop();
-
-private:
-    std::mutex mutex_;
-    std::deque<std::string> texts_;
-};
-
-// The input device record. The queues are made with the state and never
-// replaced, so the audio thread reads one pair for the whole run; every
-// stream sends into them (its callbacks hold their own references).
+// The input device record.
 struct DeviceState {
     DeviceState();
     DeviceState(const DeviceState&) = delete;
     DeviceState& operator=(const DeviceState&) = delete;
 
-    // Sending and receiving end of the sample queue: one block per device
-    // callback, tagged with its stream's channel count, rate and serial.
-    std::shared_ptr<SampleQueue> samples;
-    // Sending and receiving end of the error queue.
-    std::shared_ptr<ErrorQueue> errors;
+    // The rings of every stream built, read by the audio thread.
+    std::shared_ptr<CaptureRings> rings;
+    // The ring of the running stream.
+    std::shared_ptr<CaptureRing> ring;
     // Display name of the device whose stream runs.
     std::optional<std::string> device_name;
     // The running stream; destroying it stops capture.
@@ -117,7 +143,7 @@ struct DeviceState {
     float lsb_amplitude = 0x1p-15f;
     std::uint16_t channels = 2;
     // Serial number of the last stream built (0: none yet); each build takes
-    // the next one, so blocks of an earlier stream can be told apart.
+    // the next one, so the rings of an earlier stream can be told apart.
     std::uint64_t stream_serial = 0;
 };
 
@@ -133,20 +159,20 @@ struct LockedDeviceState {
 float lsb_amplitude_of(SampleFormat format);
 
 // Starts a stream on the first input device whose display name or unique
-// label ("Name (alsa-id)") is `name`. NoDevice (with a warning) when none
-// matches; Other when the devices cannot be listed; a failure of the
+// label ("Name (alsa-id)") is `name`. Audio/NoDevice (with a warning) when
+// none matches; plain Audio when the devices cannot be listed; a failure of the
 // matching device is returned unchanged (later devices are not tried).
-AudioResult<void> open_device(DeviceState& state, std::string_view name);
-// Starts a stream on the default input device; NoDevice when there is none.
-AudioResult<void> open_default_device(DeviceState& state);
+VoidResult open_device(DeviceState& state, std::string_view name);
+// Starts a stream on the default input device; Audio/NoDevice when there is none.
+VoidResult open_default_device(DeviceState& state);
 // Reads the device's default input configuration, builds and starts an input
 // stream in it. On success the new stream replaces the previous one and
 // `device_name` is set. `sample_rate`, `lsb_amplitude` and `channels` are
 // taken from the configuration before the build, `device` is set to the
-// device before the build, whatever its outcome. Every block the stream
-// delivers carries its channel count, rate and serial. The sample queue's
-// capacity becomes kSampleQueueSeconds of the stream's rate and channels.
-AudioResult<void> start_stream(DeviceState& state, const Device& device);
+// device before the build, whatever its outcome. The new stream gets a ring
+// of its own (capture_ring_samples of its format), added to `rings`; the
+// ring of a stream that is replaced or closed is closed.
+VoidResult start_stream(DeviceState& state, const Device& device);
 // Stops capture: the stream is destroyed; `device_name` and `device` are
 // cleared. Never fails.
 void close_stream(DeviceState& state);
@@ -155,10 +181,10 @@ void close_stream(DeviceState& state);
 // same one). After a failed restart the next one tries that device again
 // (`last_device`); only when no stream has run since start or since the
 // last switch does it open the default device.
-AudioResult<void> restart_stream(DeviceState& state);
+VoidResult restart_stream(DeviceState& state);
 // Closes the stream and opens the device `name`. When the host no longer
 // lists it but the device that was open answers to that name, the stream is
 // rebuilt on the kept device. `last_device` is forgotten first.
-AudioResult<void> switch_device(DeviceState& state, std::string_view name);
+VoidResult switch_device(DeviceState& state, std::string_view name);
 
 }  // namespace tovu::audio

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tovu/audio/alsa_device.hpp"
-#include "tovu/audio/audio_error.hpp"
+#include "tovu/core/error.hpp"
 
 namespace tovu::audio {
 
@@ -33,12 +33,15 @@ struct PlaybackState {
 // One per main program; its owner keeps it behind a mutex.
 struct AudioPlayer {
     std::optional<Stream> stream;              // releasing it ends the sound
-    std::optional<std::string> output_device;  // overrides the settings' device
+    // The output device to play on, by display name or unique label; none or
+    // blank: the default output device. The owner sets it from its settings
+    // (config::playback_device_name); the audio layer reads no settings.
+    std::optional<std::string> output_device;
     std::shared_ptr<PlaybackState> state;
     std::shared_ptr<std::atomic<bool>> playing;  // until the samples run out
 };
 
-// No stream, no device override, empty samples, rate 48000, one channel,
+// No stream, no output device chosen, empty samples, rate 48000, one channel,
 // volume 1.0, not playing.
 AudioPlayer new_audio_player();
 
@@ -46,7 +49,7 @@ AudioPlayer new_audio_player();
 // per frame, at `sample_rate`) on the output device. The stream runs at the
 // buffer's own rate and channel count; ALSA converts where the device needs
 // it. Any failure leaves the player idle with `playing` false.
-std::expected<void, AudioError> play_samples(AudioPlayer& player, std::span<const float> samples, std::size_t start,
-                                             std::uint32_t sample_rate, std::uint16_t channels);
+VoidResult play_samples(AudioPlayer& player, std::span<const float> samples, std::size_t start,
+                        std::uint32_t sample_rate, std::uint16_t channels);
 
 }  // namespace tovu::audio

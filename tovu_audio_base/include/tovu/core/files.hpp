@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 // the target and fsync of the folder. Overlapping writes of one target never
 // mix: the later rename wins whole. On failure the target keeps its old
 // content and the temporary file is removed.
-IoResult<void> write_file_atomic(const fs::path& target, std::span<const std::byte> bytes);
-IoResult<void> write_file_atomic(const fs::path& target, std::string_view text);
+VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> bytes);
+VoidResult write_file_atomic(const fs::path& target, std::string_view text);
 
 // Writes all of `bytes` to an open descriptor, retrying after interruptions
 // and partial writes. `written`, when given, receives how many bytes the
 // descriptor took, on failure too.
-IoResult<void> write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* written = nullptr);
+VoidResult write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* written = nullptr);
 
 // Settings and format files larger than this are not read.
 inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{16} << 20;
@@ -36,12 +36,12 @@ inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{16} << 20;
 // a named pipe or reads a device: anything but a regular file (after
 // following links) fails with EINVAL "keine reguläre Datei", a longer file
 // with EFBIG "Datei größer als <max> Bytes"; a missing file with ENOENT.
-IoResult<std::string> read_regular_file(const fs::path& path, std::uint64_t max_bytes = kMaxSettingsFileBytes);
+Result<std::string> read_regular_file(const fs::path& path, std::uint64_t max_bytes = kMaxSettingsFileBytes);
 
 // Reads a whole file as bytes.
-IoResult<std::string> read_file_bytes(const fs::path& path);
+Result<std::string> read_file_bytes(const fs::path& path);
 // Reads a whole file and checks that it is valid UTF-8.
-IoResult<std::string> read_file_utf8(const fs::path& path);
+Result<std::string> read_file_utf8(const fs::path& path);
 
 // Bytes free for unprivileged users on the file system holding `path`
 // (free blocks times fragment size, saturated); nothing when statvfs fails.

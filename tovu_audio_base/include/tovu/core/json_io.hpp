@@ -38,9 +38,16 @@ public:
 // reached through one of `map_keys` (free-form maps keep the last value).
 Json parse_json_strict(std::string_view text, std::span<const std::string_view> map_keys = {});
 
-// Pretty form: two-space indent, unescaped UTF-8, no final line break.
+// Pretty form: two-space indent, unescaped UTF-8, no final line break,
+// numbers with a fraction or exponent in format_json_number's form.
 // Throws JsonError when a string is not valid UTF-8.
 std::string dump_json_pretty(const Json& j);
+
+// The shortest decimal form that reads back to `v`, one form for every value:
+// positional from 1e-5 up to below 1e16, whole numbers with ".0" (0.0, -12.5,
+// 123456790.0, 0.00001), else the digits with an exponent without "+" or
+// leading zeros (1e-7, 1.5e20). Not finite: "null".
+std::string format_json_number(double v);
 
 // A 32-bit float as the JSON number whose shortest decimal form reads back
 // to the same float (0.1f is written as 0.1, not 0.10000000149011612).

@@ -6,10 +6,11 @@
 
 #include <fmt/format.h>
 
-#include <expected>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "tovu/core/error.hpp"
 
 namespace tovu::log {
 
@@ -38,9 +39,9 @@ public:
 };
 
 // Installs the process's one logger: it replaces the default logger's sinks
-// and its filter joins the facade's enabled() test. A second call fails with
-// the facade's text and changes nothing.
-std::expected<void, std::string> set_logger(std::shared_ptr<Logger> logger);
+// and its filter joins the facade's enabled() test. A second call fails
+// (Config case, the facade's text as message) and changes nothing.
+VoidResult set_logger(std::shared_ptr<Logger> logger);
 
 template <class... Args>
 void error(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {

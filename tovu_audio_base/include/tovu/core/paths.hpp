@@ -21,7 +21,7 @@ fs::path expand_tilde(std::string_view path);
 fs::path work_dir();
 
 // Creates a folder and its parents with mode 0777 less the umask.
-IoResult<void> create_dir_all(const fs::path& dir);
+VoidResult create_dir_all(const fs::path& dir);
 
 // Verdict of the guard in front of every recursive folder deletion.
 enum class RemovalCheck {
@@ -37,7 +37,7 @@ RemovalCheck check_removal(const fs::path& dir);
 // Deletes `dir` with all its contents when check_removal allows it; a
 // symbolic link is removed as the link. A missing path is no error.
 // A refusal is an error with std::errc::operation_not_permitted.
-IoResult<void> remove_dir_all_guarded(const fs::path& dir);
+VoidResult remove_dir_all_guarded(const fs::path& dir);
 
 // The program file behind a process's "/proc/<pid>/exe" link target. Once the
 // file was replaced while the program runs (as every update does), the kernel

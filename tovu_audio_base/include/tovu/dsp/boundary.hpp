@@ -57,10 +57,10 @@ std::vector<BoundaryCandidate> refine_block_boundary(std::span<const float> enve
 // the time does not lie in a pause.
 std::optional<PauseSpan> find_pause_near(std::span<const float> envelope, float time_s);
 
-// find_pause_near for many times over one envelope. Building it costs
-// O(n log n) once (about 0.1 s per hour of envelope... see the benchmark);
-// each find() then costs O(log n) plus the walk to the pause's ends, whatever
-// the envelope's length, with the same result as find_pause_near. Immutable
+// find_pause_near for many times over one envelope. Building it costs one
+// sort of the envelope; each find() then costs O(log n) plus the walk to the
+// pause's ends, whatever the envelope's length, with the same result as
+// find_pause_near. Immutable
 // after construction: may be shared between threads. Build a new one when the
 // envelope has grown.
 class PauseFinder {
@@ -83,9 +83,27 @@ private:
         std::vector<float> groups;  // maximum of every 64 blocks
     };
 
+    // pause_level_db of any stretch of the envelope in O(log n).
+    struct RankedValues {
+        explicit RankedValues(std::span<const float> values);
+        float pause_level(std::size_t first, std::size_t end) const;  // a stretch that is not empty
+
+        struct Level {
+            std::vector<std::uint64_t> words;        // one bit of every rank
+            std::vector<std::uint32_t> ones_before;  // set bits before each word
+            std::size_t zeros = 0;
+            std::size_t ones(std::size_t before) const;
+        };
+        float nth(std::size_t first, std::size_t end, std::size_t k) const;
+        std::size_t count_below(std::size_t first, std::size_t end, std::size_t rank) const;
+
+        std::vector<float> sorted;  // the values in the sort order of pause_level_db
+        std::vector<Level> levels;  // highest rank bit first
+        unsigned bits = 1;
+    };
+
     std::vector<float> envelope_;
-    std::vector<float> left_level_;   // pause_level_db(envelope[0 … max(k, 1) − 1])
-    std::vector<float> right_level_;  // pause_level_db(envelope[k … n − 1])
+    RankedValues ranked_;
     MaxSearch frames_;                // the envelope
     MaxSearch onsets_;                // smallest of three consecutive frames
 };

@@ -109,9 +109,11 @@ inline constexpr unsigned kAllCores = 0;
 // Samples may be pushed in pieces of any size (a partial frame is carried
 // over); peak() may be read at any time and gives what measure_true_peak
 // gives for everything pushed so far. Memory: 4,119 floats per channel.
+// With more than one thread the whole 4096-frame chunks of a large push are
+// filtered side by side, with the same result.
 class TruePeakMeter {
 public:
-    TruePeakMeter(unsigned channels, bool oversample);
+    TruePeakMeter(unsigned channels, bool oversample, unsigned threads = 1);
 
     void push(std::span<const float> samples);
     float peak() const;
@@ -122,10 +124,12 @@ public:
 
 private:
     void take_frames(const float* interleaved, std::size_t frames);
+    void fill_chunk(const float* interleaved, std::size_t frames);
     void filter_chunk(std::size_t ch, std::size_t len);
 
     unsigned channels_ = 1;
     bool oversample_ = false;
+    unsigned threads_ = 1;
     std::uint64_t frames_ = 0;
     float sample_peak_ = 0.0f;
     float interpolated_peak_ = 0.0f;
@@ -142,11 +146,12 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
 // Integrated loudness in LUFS of a stream of interleaved samples: gated
 // 400 ms blocks at a 100 ms step, every channel weighted 1.0. Samples may be
 // pushed in pieces of any size (a partial frame is carried over); lufs() may
-// be read at any time. Memory: one double per 100 ms block (about 0.3 MB per
-// hour) and a few values per channel.
+// be read at any time. With more than one thread the channels of a push are
+// filtered side by side (same result). Memory: one double per 100 ms block
+// (about 0.3 MB per hour) and a few values per channel.
 class IntegratedLoudnessMeter {
 public:
-    IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate);
+    IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate, unsigned threads = 1);
 
     void push(std::span<const float> samples);
     // −70 when nothing can be measured (too short, silent, rate below 5 Hz).
@@ -161,9 +166,12 @@ private:
     static constexpr std::size_t kMaxOpen = 8;  // blocks begun and not yet ended
 
     void take_frames(const float* interleaved, std::size_t frames);
-    void reach(std::uint64_t frame);  // records the block edges at `frame`
+    // Records the block edges at `frame`, where the channels' running sums
+    // are `sums`.
+    void reach(std::uint64_t frame, const double* sums);
 
     unsigned channels_ = 1;
+    unsigned threads_ = 1;
     std::uint64_t block_ = 0;
     std::uint64_t hop_ = 0;
     std::uint64_t frame_ = 0;        // frames filtered so far
@@ -176,10 +184,13 @@ private:
     std::vector<double> starts_;     // per open block and channel: the running sum at its start
     std::vector<double> energies_;
     std::vector<float> carry_;
+    std::vector<std::uint64_t> edges_;  // scratch of one push
+    std::vector<double> edge_sums_;
 };
 
 // Integrated loudness of one buffer, as an IntegratedLoudnessMeter would
 // give it.
-float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate);
+float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate,
+                          unsigned threads = 1);
 
 }  // namespace tovu::loudness

@@ -93,6 +93,15 @@ MainConfig default_main_config();
 Result<MainConfig> load_main_config();
 VoidResult save_main_config(const MainConfig& rec);
 
+// The output device the settings choose for playback, as the audio layer
+// takes it (AudioPlayer::output_device, find_output_device): `chosen` when it
+// is given and not blank, else `asio_device` for the ASIO backend, else
+// `output_device`; empty means the default output device. With the ASIO
+// backend the warning "ASIO-Wiedergabe ist nur unter Windows verfügbar – nutze
+// Standard-Host" is logged (target tovu_audio_base::audio): playback uses the
+// default host.
+std::string playback_device_name(const MainConfig& settings, const std::optional<std::string>& chosen = {});
+
 // The current session: its folder (full path), the folder's own name, the
 // start time (RFC 3339 with offset) and the daytime segment chosen for it.
 // The default record has four empty strings.

@@ -1,6 +1,6 @@
 // The title list of a session, stored as tracklist.json in the session
 // folder. Unlike the settings files, a broken list is neither moved aside nor
-// replaced with defaults: load and save report plain I/O errors and the
+// replaced with defaults: load and save report the Io case and the
 // caller decides.
 #pragma once
 
@@ -44,11 +44,12 @@ struct TrackList {
 // Writes the list as pretty JSON through write_file_atomic. Creates no
 // folders. A text that is not UTF-8 gives an error with
 // std::errc::bad_message before anything is written.
-IoResult<void> save_track_list(const TrackList& list, const fs::path& path);
+VoidResult save_track_list(const TrackList& list, const fs::path& path);
 
 // Reads the list. Read errors come as the system gives them; a text that
-// does not parse gives std::errc::bad_message ("invalid data"), one that ends
-// too early std::errc::no_message_available ("unexpected end of file").
-IoResult<TrackList> load_track_list(const fs::path& path);
+// does not parse or is not UTF-8 gives std::errc::bad_message ("invalid
+// data"), one that ends too early std::errc::no_message_available
+// ("unexpected end of file").
+Result<TrackList> load_track_list(const fs::path& path);
 
 }  // namespace tovu

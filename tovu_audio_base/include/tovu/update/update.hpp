@@ -1,16 +1,19 @@
 // Update check and installation of the suite's programs from the release
 // server: the check for a newer release, the update of the running program,
 // of a program beside it, and of the whole suite with rollback. Every
-// operation blocks (network and file work) and belongs on a worker thread;
-// errors are plain German texts.
+// operation blocks (network and file work) and belongs on a worker thread.
+// Errors are the Update case of BaseError; a failure of the release service
+// keeps its detail (Network, Checksum, ...), and where an operation names the
+// step or the program, that is the error's context ("get_latest_release: …",
+// "tovu_verazed: …").
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "tovu/settings/update_server.hpp"
 #include "tovu/update/update_service.hpp"
 
 namespace tovu::update {
@@ -22,11 +25,13 @@ namespace fs = std::filesystem;
 inline constexpr std::string_view kRepoName = "tovuAudioRecord";
 inline constexpr std::string_view kAssetIdentifier = "tovuAudioRecord";
 
+// The release server and owner every operation uses: update_server.json in
+// the work folder (config::load_update_server), read anew by each operation;
+// its defaults when the file cannot be loaded (logged as a warning).
+config::UpdateServer release_server();
+
+// Process-wide hooks for tests; the programs leave them empty.
 struct UpdateSettings {
-    // Scheme and host of the release server (HTTPS only).
-    std::string server = "https://releases.tovu.example";
-    // Account that owns the repository.
-    std::string owner = "tovu";
     // For tests: a PEM file with the CA that signed the server's certificate;
     // it replaces the system's CA bundle. Empty: the system's bundle.
     fs::path ca_file;
@@ -35,7 +40,7 @@ struct UpdateSettings {
     fs::path program_file;
 };
 
-// The process-wide settings (a copy); every operation reads them once.
+// The process-wide hooks (a copy); every operation reads them once.
 UpdateSettings settings();
 void set_settings(UpdateSettings s);
 
@@ -52,31 +57,27 @@ struct InstalledFile {
 };
 
 // Nothing: no newer release with an asset for this target.
-std::expected<std::optional<UpdateInfo>, std::string> check_for_update(std::string_view bin_name,
-                                                                       std::string_view current_version,
-                                                                       std::string_view target);
+Result<std::optional<UpdateInfo>> check_for_update(std::string_view bin_name, std::string_view current_version,
+                                                   std::string_view target);
 
 // Replaces the running program's own file with the newest release; gives the
 // installed version (the current one when nothing newer exists).
-std::expected<std::string, std::string> install_update(std::string_view bin_name, std::string_view current_version,
-                                                       std::string_view target);
+Result<std::string> install_update(std::string_view bin_name, std::string_view current_version,
+                                   std::string_view target);
 
 // Replaces the program `name` beside the running program, setting the old
 // file aside as "<name>.old" first. Nothing: already current (the old file
 // is back under its name).
-std::expected<std::optional<InstalledFile>, std::string> install_sibling(std::string_view name,
-                                                                         std::string_view current_version,
-                                                                         std::string_view target);
+Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std::string_view current_version,
+                                                     std::string_view target);
 
 // Replaces tovu_verazed, tovu_editor and tovu_rec_main; when the last fails,
 // the first two are restored. Gives the installed version of tovu_rec_main.
-std::expected<std::string, std::string> install_bundle(std::string_view current_version, std::string_view target);
+Result<std::string> install_bundle(std::string_view current_version, std::string_view target);
 
-// An updater with the settings above; `install_path` empty means the running
+// An updater for release_server() and the hooks above; `install_path` empty means the running
 // program's own file.
-std::expected<update_service::Updater, std::string> make_updater(std::string_view bin_name,
-                                                                 std::string_view current_version,
-                                                                 std::string_view target,
-                                                                 const fs::path& install_path = {});
+Result<update_service::Updater> make_updater(std::string_view bin_name, std::string_view current_version,
+                                             std::string_view target, const fs::path& install_path = {});
 
 }  // namespace tovu::update

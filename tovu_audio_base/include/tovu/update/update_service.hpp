@@ -5,34 +5,20 @@
 // file with it.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tovu/core/error.hpp"
+
 namespace tovu::update_service {
 
 namespace fs = std::filesystem;
 
-class ServiceError {
-public:
-    enum class Kind { Config, Network, Release, Version, Checksum, Archive, Io };
-
-    ServiceError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
-    Kind kind() const { return kind_; }
-    const std::string& message() const { return message_; }
-    // Display form, e.g. "Prüfsummenfehler: ...".
-    std::string to_string() const;
-
-private:
-    Kind kind_;
-    std::string message_;
-};
-
-template <class T>
-using ServiceResult = std::expected<T, ServiceError>;
+// Errors are the Update case of BaseError with the detail of the step that
+// failed: Config, Network, Release, Version, Checksum, Archive or File.
 
 struct ReleaseAsset {
     std::string name;
@@ -54,11 +40,11 @@ struct Release {
 
 // Semantic version order; a leading "v" or "V" is accepted. An error when
 // either text is not a semantic version.
-ServiceResult<bool> version_is_newer(std::string_view candidate, std::string_view current);
+Result<bool> version_is_newer(std::string_view candidate, std::string_view current);
 
 // Parses the release server's list of releases (newest first) and gives the
 // first entry.
-ServiceResult<Release> parse_latest_release(std::string_view json_text);
+Result<Release> parse_latest_release(std::string_view json_text);
 
 // Lower-case hex SHA-256 of `data`.
 std::string sha256_hex(std::string_view data);
@@ -68,12 +54,11 @@ std::string sha256_hex(std::string_view data);
 // `bin_name`), ".gz" (the one compressed file), anything else is the program
 // file itself. Nothing is written to disk; an archive with an absolute entry
 // path, a ".." component or a link leading out of it is refused.
-ServiceResult<std::string> extract_program(std::string_view asset_name, std::string_view data,
-                                           std::string_view bin_name);
+Result<std::string> extract_program(std::string_view asset_name, std::string_view data, std::string_view bin_name);
 
 // Writes `bytes` beside `dest`, makes it executable (0755) and renames it
 // over `dest`.
-ServiceResult<void> replace_file(const fs::path& dest, std::string_view bytes);
+VoidResult replace_file(const fs::path& dest, std::string_view bytes);
 
 struct UpdaterConfig {
     std::string server;  // scheme and host, "https://..." only
@@ -100,20 +85,20 @@ struct UpdateOutcome {
 class Updater {
 public:
     // Checks the configuration and resolves the install path.
-    static ServiceResult<Updater> create(UpdaterConfig config);
+    static Result<Updater> create(UpdaterConfig config);
 
-    ServiceResult<Release> get_latest_release() const;
+    Result<Release> get_latest_release() const;
     // Fetches the newest release and, when it is newer than the current
     // version, downloads the chosen asset, verifies its checksum and installs
     // the program file. Nothing is replaced on any failure.
-    ServiceResult<UpdateOutcome> update() const;
+    Result<UpdateOutcome> update() const;
     // The same for a release fetched before.
-    ServiceResult<UpdateOutcome> update(const Release& release) const;
+    Result<UpdateOutcome> update(const Release& release) const;
 
 private:
     explicit Updater(UpdaterConfig config) : config_(std::move(config)) {}
     std::string releases_url() const;
-    ServiceResult<std::string> download(const std::string& url, const char* accept) const;
+    Result<std::string> download(const std::string& url, const char* accept) const;
     UpdaterConfig config_;
 };
 

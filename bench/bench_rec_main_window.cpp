@@ -1,0 +1,182 @@
+// The main window: creation, one UI tick (about 20 properties, the tile lists
+// and the marker lists replaced) at 10 / 100 / 1,000 markers, and memory over a
+// simulated hour of ticks.
+#include "window/main_window.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using tovu::rec::window::MainWindow;
+
+std::unique_ptr<MainWindow> shown_window() {
+    auto created = MainWindow::create();
+    if (!created) {
+        std::fprintf(stderr, "%s\n", created.error().to_string().c_str());
+        std::abort();
+    }
+    std::unique_ptr<MainWindow> w = std::move(*created);
+    w->window()->resize(1600, 1000);
+    w->show();
+    QCoreApplication::processEvents();
+    (void)w->window()->grabWindow();
+    return w;
+}
+
+long resident_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
+struct TickData {
+    QList<QImage> tiles;
+    QList<double> tile_x, tile_width;
+};
+
+TickData make_tiles(int seed) {
+    TickData d;
+    for (int i = 0; i < 4; ++i) {
+        QImage image(400, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor::fromHsv((seed * 37 + i * 11) % 360, 120, 200));
+        d.tiles.append(image);
+        d.tile_x.append(i * 400.0);
+        d.tile_width.append(400.0);
+    }
+    return d;
+}
+
+// One tick of the UI timer: positions, texts, meters, tiles and markers.
+void tick(MainWindow& w, int n, int markers, const TickData& tiles) {
+    const double pos = 48000.0 * n * 0.05;
+    w.set_recording_length_frames(static_cast<std::int64_t>(pos));
+    w.set_position_text(QString::number(n / 20) + QStringLiteral(":00"));
+    w.set_total_samples(48000.0 * 60);
+    w.set_view_start(pos);
+    w.set_cursor_position(pos + 1000);
+    w.set_playback_position(pos + 2000);
+    w.set_meter_a_left(0.5);
+    w.set_meter_b_left(-20.0 - n % 7);
+    w.set_meter_c_left(-21.0 - n % 5);
+    w.set_meter_d_left(40.0 + n % 11);
+    w.set_meter_e_left(50.0 + n % 13);
+    w.set_meter_b_right(-22.0 - n % 3);
+    w.set_meter_c_right(-23.0);
+    w.set_meter_d_right(35.0 + n % 9);
+    w.set_meter_e_right(45.0);
+    w.set_wave_a_content_width(800.0 + n % 100);
+    w.set_wave_b_window_x(n % 500);
+    w.set_wave_b_window_width(12.0);
+    w.set_wave_c_range_start(static_cast<std::int64_t>(pos));
+    w.set_wave_c_range_end(static_cast<std::int64_t>(pos + 48000.0 * 60));
+    w.set_health_text(QString());
+    w.wave_a_model().lane0_tiles_model()->replace(4, tiles.tiles, tiles.tile_x, tiles.tile_width);
+    w.wave_c_model().lane0_tiles_model()->replace(4, tiles.tiles, tiles.tile_x, tiles.tile_width);
+    QList<int> ids, types;
+    QStringList labels, times, names;
+    QList<double> x;
+    QList<QColor> colors;
+    for (int i = 0; i < markers; ++i) {
+        ids.append(i + 1);
+        types.append(i % 8);
+        labels.append(QString());
+        times.append(QStringLiteral("1:00.000"));
+        names.append(QStringLiteral("Anfang"));
+        x.append((i * 1600.0) / markers + (n % 3));
+        colors.append(QColor("#4caf50"));
+    }
+    w.set_markers(markers, ids, types, labels, times, names);
+    w.set_wave_c_markers(markers, x, types, ids, colors);
+    QCoreApplication::processEvents();
+}
+
+void BM_WindowCreation(benchmark::State& state) {
+    for (auto _ : state) {
+        auto created = MainWindow::create();
+        if (!created) {
+            state.SkipWithError(created.error().to_string().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(created->get());
+        created->reset();
+    }
+}
+BENCHMARK(BM_WindowCreation)->Unit(benchmark::kMillisecond);
+
+void BM_WindowCreationShown(benchmark::State& state) {
+    for (auto _ : state) {
+        auto w = shown_window();
+        benchmark::DoNotOptimize(w);
+    }
+}
+BENCHMARK(BM_WindowCreationShown)->Unit(benchmark::kMillisecond);
+
+// A tick without drawing, then with the frame it causes.
+void BM_UiTick(benchmark::State& state) {
+    auto w = shown_window();
+    const TickData tiles = make_tiles(1);
+    const int markers = static_cast<int>(state.range(0));
+    const bool frame = state.range(1) != 0;
+    int n = 0;
+    for (auto _ : state) {
+        tick(*w, ++n, markers, tiles);
+        if (frame) benchmark::DoNotOptimize(w->window()->grabWindow());
+    }
+}
+BENCHMARK(BM_UiTick)
+    ->ArgNames({"markers", "frame"})
+    ->Args({10, 0})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({10, 1})
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// An hour of 50 ms ticks (72,000) with 10 markers, a frame every 20th tick:
+// the resident memory after the first thousand ticks and at the end.
+void BM_HourOfTicks(benchmark::State& state) {
+    for (auto _ : state) {
+        auto w = shown_window();
+        const TickData tiles_a = make_tiles(1);
+        const TickData tiles_b = make_tiles(2);
+        long after_warmup = 0;
+        for (int n = 1; n <= 72000; ++n) {
+            tick(*w, n, 10, (n / 40) % 2 == 0 ? tiles_a : tiles_b);
+            if (n % 20 == 0) (void)w->window()->grabWindow();
+            if (n == 1000) after_warmup = resident_kib();
+        }
+        const long at_end = resident_kib();
+        state.counters["rss_after_1000_kib"] = static_cast<double>(after_warmup);
+        state.counters["rss_at_end_kib"] = static_cast<double>(at_end);
+        state.counters["growth_kib"] = static_cast<double>(at_end - after_warmup);
+    }
+}
+BENCHMARK(BM_HourOfTicks)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QUICK_CONTROLS_STYLE", "Fusion", 1);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

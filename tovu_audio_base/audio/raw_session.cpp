@@ -1,0 +1,127 @@
+#include "tovu/audio/raw_session.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "tovu/core/files.hpp"
+#include "tovu/core/json_io.hpp"
+#include "tovu/core/log.hpp"
+
+namespace tovu::capture {
+
+static_assert(std::endian::native == std::endian::little, "session.raw holds little-endian floats");
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_verazed::audio_thread";
+
+}  // namespace
+
+RawWriter::RawWriter(int fd, std::size_t buffer_size) : fd_(fd), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
+
+Result<RawWriter> RawWriter::open_append(const std::filesystem::path& path, std::size_t buffer_size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(io_error_errno(errno));
+    return RawWriter(fd, buffer_size);
+}
+
+RawWriter::RawWriter(RawWriter&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), buffer_(std::move(other.buffer_)), used_(std::exchange(other.used_, 0)) {}
+
+RawWriter& RawWriter::operator=(RawWriter&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) (void)flush();
+        close_fd();
+        fd_ = std::exchange(other.fd_, -1);
+        buffer_ = std::move(other.buffer_);
+        used_ = std::exchange(other.used_, 0);
+    }
+    return *this;
+}
+
+RawWriter::~RawWriter() {
+    if (fd_ >= 0) (void)flush();
+    close_fd();
+}
+
+void RawWriter::close_fd() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+VoidResult RawWriter::flush() {
+    if (used_ == 0) return {};
+    std::size_t written = 0;
+    auto r = write_all_fd(fd_, std::span(buffer_.data(), used_), &written);
+    // What the file took leaves the buffer; the rest waits for the next try.
+    if (written > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + written, used_ - written);
+        used_ -= written;
+    }
+    return r;
+}
+
+VoidResult RawWriter::finish() {
+    if (auto r = flush(); !r) return r;
+    if (::fdatasync(fd_) < 0 && errno != EINVAL && errno != EROFS) return std::unexpected(io_error_errno(errno));
+    return {};
+}
+
+VoidResult RawWriter::write(std::span<const std::byte> bytes) {
+    if (bytes.size() > buffer_.size() - used_) {
+        if (auto r = flush(); !r) return r;
+    }
+    if (bytes.size() >= buffer_.size()) return write_direct(bytes);
+    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return {};
+}
+
+VoidResult RawWriter::write_direct(std::span<const std::byte> bytes) {
+    return write_all_fd(fd_, bytes);
+}
+
+Result<std::uint64_t> RawWriter::file_size() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) < 0) return std::unexpected(io_error_errno(errno));
+    return std::uint64_t(st.st_size);
+}
+
+VoidResult write_raw_frames(RawWriter& writer, bool& pad_pending, std::size_t frame_bytes,
+                            std::span<const std::byte> bytes) {
+    if (pad_pending) {
+        if (frame_bytes == 0) frame_bytes = 4;
+        if (auto r = writer.flush(); !r) return r;
+        auto size = writer.file_size();
+        if (!size) return std::unexpected(size.error());
+        const std::uint64_t pad = (frame_bytes - *size % frame_bytes) % frame_bytes;
+        if (pad > 0) {
+            const std::vector<std::byte> zeros(pad);
+            if (auto r = writer.write_direct(zeros); !r) return r;
+            log::warn(kTarget,
+                      "Raw-Datei nach Schreibfehler auf Frame-Grenze aufgefüllt ({} Bytes Stille bei Länge {})", pad,
+                      *size);
+        }
+        pad_pending = false;
+    }
+    return writer.write(bytes);
+}
+
+VoidResult write_raw_session_format(const config::RawSessionFormat& format, const std::filesystem::path& path) {
+    return write_file_atomic(path, dump_json_pretty(config::to_json_value(format)));
+}
+
+std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::string_view base) {
+    std::string name(base);
+    name += ".raw";
+    return dir / name;
+}
+
+}  // namespace tovu::capture

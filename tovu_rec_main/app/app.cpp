@@ -1,0 +1,623 @@
+#include "app/app.hpp"
+
+// The library's headers come before Qt's: Qt defines "slots" as a macro.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <cstring>
+#include <span>
+
+#include "capture/capture_control.hpp"
+#include "capture/capture_monitor.hpp"
+#include "capture/process.hpp"
+#include "capture/shm_reader.hpp"
+#include "markers/marker_store.hpp"
+#include "titles/title_list.hpp"
+#include "titles/title_model.hpp"
+#include "markers/marker_actions.hpp"
+#include "app/window_views.hpp"
+#include "session/close_request.hpp"
+#include "session/confirm.hpp"
+#include "session/discard.hpp"
+#include "session/disk_writer.hpp"
+#include "session/render_worker.hpp"
+#include "session/shared_state.hpp"
+#include "session/startup.hpp"
+#include "session/ui_timers.hpp"
+#include "session/viewport_test.hpp"
+#include "session/window_state.hpp"
+#include "session/workers.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/core/desktop.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/logging.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/settings/naming.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/shared.hpp"
+#include "tovu/settings/tracklist.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "window/main_window.hpp"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+namespace tovu::rec::app {
+
+namespace fs = std::filesystem;
+using window::MainWindow;
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_rec_main";
+constexpr std::string_view kProgram = "tovu_rec_main";
+
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::vector<std::byte> program_icon() {
+    QFile file(QStringLiteral(":/tovu_rec_main/assets/tovu_rec_main.png"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = file.readAll();
+    std::vector<std::byte> out(static_cast<std::size_t>(data.size()));
+    std::memcpy(out.data(), data.constData(), out.size());
+    return out;
+}
+
+// The raw file exists (created empty when missing) so that the peak builders
+// and the close question find it.
+void prepare_raw_file(const fs::path& raw) {
+    (void)create_dir_all(raw.parent_path());
+    const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        log::warn(kTarget, "Rohdaten-Datei anlegen fehlgeschlagen ({}): {}", raw.string(), std::strerror(errno));
+    else
+        ::close(fd);
+    log::info(kTarget, "Rohdaten-Datei vorbereitet: {}", raw.string());
+}
+
+}  // namespace
+
+struct App::Impl {
+    AppOptions options;
+    session::SessionInfo info;
+    std::shared_ptr<session::SharedState> state = std::make_shared<session::SharedState>();
+    std::unique_ptr<session::DiskWriter> disk = std::make_unique<session::DiskWriter>();
+    session::Workers workers;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<session::ConfirmDialog> confirm;
+    std::shared_ptr<capture::CaptureLink> link = std::make_shared<capture::CaptureLink>();
+    std::unique_ptr<capture::ShmReader> reader;
+    std::unique_ptr<capture::CaptureMonitor> monitor;
+    std::unique_ptr<capture::CaptureControl> control;
+    std::unique_ptr<QObject> close_filter;
+    std::unique_ptr<session::UiTimers> timers;
+
+    // Markers and titles of the session.
+    std::shared_ptr<MarkerStore> markers;
+    std::shared_ptr<TitleList> titles;
+    std::shared_ptr<WindowMarkerView> marker_view;
+    std::unique_ptr<WindowTitleView> title_view;
+    std::shared_ptr<MarkerActions> marker_actions;
+
+    QEventLoop* loop = nullptr;
+    bool quit = false;
+    bool shut_down = false;
+
+    // ---- steps ----
+    VoidResult start();
+    void create_window();
+    void start_capture_side();
+    void register_capture_handlers();
+    void register_misc_handlers();
+    void install_close_and_timers();
+    void save_window_state();
+    void save_titles();
+    void request_quit(bool discard);
+    live_view::ViewState& view() { return *state->view; }
+    void load_markers_and_titles();
+    void start_render_worker();
+    void register_marker_handlers();
+    void register_title_handlers();
+    ExportSession export_session() const;
+    void shutdown();
+};
+
+void App::Impl::request_quit(bool discard) {
+    if (discard) state->discard_session.store(true);
+    quit = true;
+    if (loop != nullptr) loop->quit();
+}
+
+void App::Impl::save_window_state() {
+    if (!window || window->window() == nullptr) return;
+    const auto record =
+        session::window_state_record(session::read_geometry(*window->window(), window->right_panel_width_value()));
+    if (!record) return;
+    disk->post([st = *record] { session::store_window_state(st); });
+}
+
+void App::Impl::save_titles() {
+    if (!titles) return;
+    disk->post([list = titles, path = info.paths.track_list] { autosave_track_list(*list, path); });
+}
+
+VoidResult App::Impl::start() {
+    // 1–2. Command line.
+    const session::CommandLine cl = session::parse_command_line(options.args);
+    if (cl.test_mode) {
+        std::printf("TEST-MODUS: %llu Sekunden automatisierte Viewport-Simulation\n",
+                    static_cast<unsigned long long>(cl.test_secs));
+        std::fflush(stdout);
+    }
+    // 3. The main settings are loaded once early (a missing file is created).
+    (void)config::load_main_config();
+    // 4–5. Logger in the recording folder.
+    if (options.install_logger) {
+        const auto to_all = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
+        if (auto logged = init_logger(kProgram, expand_tilde(to_all.target_dir.string())); !logged)
+            return std::unexpected(BaseError::config("Logger-Initialisierung fehlgeschlagen: " + logged.error().to_string()));
+    }
+    log::info(kTarget, "tovu_rec_main gestartet");
+    log::info(kTarget, "Konfiguration geladen");
+    // 6.
+    QGuiApplication::setDesktopFileName(q(kProgram));
+
+    // 7–9, 12–13. Mode, session folder, audio ring.
+    auto prepared = session::prepare_session({cl, audio_shm_name()});
+    if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
+    info = prepared->info;
+    state->audio_shm.replace(prepared->shm);
+    if (info.mode == session::StartMode::Recovery) {
+        // The capture that is recording: joined, so that it can be stopped and
+        // is never given a second one beside it.
+        if (auto pid = capture::running_capture_pid()) {
+            state->verazed_pid.store(*pid);
+            log::info(kTarget, "Recovery: laufendes tovu_verazed (PID {}) übernommen", *pid);
+        }
+    }
+
+    // 10. Desktop entry.
+    {
+        const std::vector<std::byte> icon = program_icon();
+        (void)install_desktop_entry(kProgram, icon, "Audio-Bearbeitung und Export");
+    }
+    // 11. First start.
+    {
+        const auto cfg = config::load_main_config().value_or(config::default_main_config());
+        if (!cfg.setup_done)
+            log::info(kTarget, "Erststart erkannt – Setup-Assistent noch nicht verfügbar, Start geht ohne ihn weiter");
+    }
+
+    // 14–16. Window.
+    create_window();
+    if (!window) return std::unexpected(BaseError::config("Hauptfenster konnte nicht erstellt werden"));
+
+    // 17–19. Markers, titles and the files of the session.
+    load_markers_and_titles();
+    prepare_raw_file(info.paths.raw);
+    if (info.live) {
+        std::error_code ec;
+        const auto size = fs::file_size(info.paths.raw, ec);
+        if (ec || size == 0) stamp_session_started_at();
+    }
+
+    // 20–32. Threads.
+    start_capture_side();
+    start_render_worker();
+
+    // 33–46. Handlers.
+    confirm = std::make_unique<session::ConfirmDialog>(*window);
+    register_capture_handlers();
+    register_marker_handlers();
+    // 37. The markers loaded from the session's folder appear.
+    markers->publish();
+    register_title_handlers();
+    register_misc_handlers();
+    {
+        // The live block scan's check box, from the capture settings.
+        const auto vcfg = config::load_verazed_config();
+        view().live_block_scan.store(vcfg && vcfg->block_live_scan);
+        window->set_live_block_scan_enabled(view().live_block_scan.load());
+    }
+
+    // 47. Test mode.
+    if (info.test_mode) {
+        session::ViewportTest t;
+        t.running = session::member(state, &session::SharedState::running);
+        t.view_limit_frames = std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &view().view_limit_frames);
+        t.view_start_frame = std::shared_ptr<std::atomic<std::uint64_t>>(state->view, &view().view_start_frame);
+        t.test_secs = info.test_secs;
+        t.sample_rate = info.sample_rate;
+        t.quit = [this, poster = window->poster()] { poster.post([this](MainWindow&) { request_quit(false); }); };
+        workers.spawn("tovu-viewport", [t] { session::run_viewport_test(t); });
+    }
+
+    // 48–49.
+    install_close_and_timers();
+    return {};
+}
+
+void App::Impl::create_window() {
+    auto created = MainWindow::create();
+    if (!created) {
+        log::error(kTarget, "Hauptfenster konnte nicht erstellt werden: {}", created.error().message());
+        return;
+    }
+    window = std::move(*created);
+    // The rate of the session (or of the reviewed file), for playback from the cursor.
+    window->set_sample_rate(static_cast<int>(info.sample_rate));
+    if (auto saved = session::load_window_state()) {
+        log::info(kTarget, "Fensterzustand geladen: {}x{} @ ({},{}), Panel {}px", saved->width, saved->height,
+                  saved->x, saved->y, saved->right_panel_width);
+        session::apply_window_state(*window->window(), *saved,
+                                    [w = window.get()](double px) { w->set_right_panel_width_value(px); });
+    } else {
+        log::info(kTarget, "Kein gespeicherter Fensterzustand vorhanden – setze Default-Größe");
+        const double s = window->window()->devicePixelRatio() > 0 ? window->window()->devicePixelRatio() : 1.0;
+        window->window()->resize(static_cast<int>(1300 / s), static_cast<int>(760 / s));
+    }
+}
+
+void App::Impl::start_capture_side() {
+    // 20. The reader follows the current ring in every mode.
+    reader = std::make_unique<capture::ShmReader>(session::member(state, &session::SharedState::chunk_buffer),
+                                                  session::member(state, &session::SharedState::reader_overruns));
+    reader->start(state->audio_shm.current());
+
+    // 32. The capture monitor (not in review mode).
+    if (info.live) {
+        capture::CaptureMonitor::Context m;
+        m.state = state;
+        m.link = link;
+        m.shm_name = info.shm_name;
+        m.report = [poster = window->poster()](const capture::MonitorUpdate& u) {
+            poster.post([u](MainWindow& w) {
+                w.set_verazed_connected(u.connected);
+                w.set_recording(u.connected);
+                w.set_meter_a_left(u.overall_peak);
+                w.set_meter_d_left(u.left_recent_peak);
+                w.set_meter_e_left(u.left_peak);
+                w.set_meter_b_left(u.left_recent_rms);
+                w.set_meter_c_left(u.left_rms);
+                w.set_meter_stereo(u.stereo);
+                if (u.stereo) {
+                    w.set_meter_d_right(u.right_recent_peak);
+                    w.set_meter_e_right(u.right_peak);
+                    w.set_meter_b_right(u.right_recent_rms);
+                    w.set_meter_c_right(u.right_rms);
+                }
+                w.set_verazed_status_text(u.connected ? QStringLiteral("Verbunden mit Verazed")
+                                                      : QStringLiteral("Nicht verbunden"));
+            });
+        };
+        monitor = std::make_unique<capture::CaptureMonitor>(std::move(m), *reader);
+        workers.spawn("tovu-monitor", [mon = monitor.get()] { mon->run(); });
+    }
+
+    // The capture control (its own worker thread).
+    capture::CaptureControl::Context c;
+    c.state = state;
+    c.link = link;
+    c.shm_name = info.shm_name;
+    c.program = options.verazed_program.value_or(capture::program_path_beside_self(capture::kVerazedProgram));
+    c.files = capture::RecordingFiles{info.paths.raw, info.paths.marker_dir, info.paths.peak_dir};
+    const window::Poster poster = window->poster();
+    c.report = [poster](capture::StatusReport r) {
+        poster.post([r = std::move(r)](MainWindow& w) {
+            if (r.connected) w.set_verazed_connected(*r.connected);
+            if (r.recording) w.set_recording(*r.recording);
+            w.set_verazed_status_text(QString::fromStdString(r.status_text));
+        });
+    };
+    c.total_frames = [v = state->view] { return v->total_frames.load(); };
+    c.add_stop_marker = [store = markers](std::uint64_t position) {
+        add_marker(*store, MarkerType::Undetermined, position);
+    };
+    c.clear_markers = [store = markers] {
+        ChangeOptions o;
+        o.record_undo = false;
+        o.save = false;
+        store->change([](std::vector<Marker>& list) { list.clear(); }, o);
+    };
+    c.stamp_started_at = [] { stamp_session_started_at(); };
+    c.recording_deleted = [poster] {
+        poster.post([](MainWindow& w) {
+            w.set_verazed_connected(false);
+            w.set_recording(false);
+            w.set_recording_length_frames(0);
+            w.set_position_text(QStringLiteral("0:00"));
+            w.set_wave_c_lane0_tile_count(0);
+            w.set_wave_c_lane1_tile_count(0);
+            w.set_wave_a_lane0_tile_count(0);
+            w.set_wave_a_lane1_tile_count(0);
+            w.set_wave_b_lane0_tile_count(0);
+            w.set_wave_b_lane1_tile_count(0);
+            w.set_wave_c_markers(0, {}, {}, {}, {});
+            w.set_wave_c_band_count(0);
+            w.set_wave_c_band_x({});
+            w.set_wave_c_band_end_x({});
+            w.set_wave_c_band_colors({});
+            w.set_wave_b_band_count(0);
+            w.set_wave_b_band_x({});
+            w.set_wave_b_band_end_x({});
+            w.set_wave_b_band_colors({});
+            w.set_wave_b_mark_count(0);
+            w.set_wave_b_mark_x({});
+            w.set_wave_b_mark_colors({});
+            w.set_verazed_status_text(QString::fromUtf8(capture::status::kDeleted));
+        });
+    };
+    control = std::make_unique<capture::CaptureControl>(std::move(c));
+}
+
+void App::Impl::load_markers_and_titles() {
+    auto loaded = tovu::load_marker_dir(info.paths.marker_dir, info.sample_rate);
+    markers = std::make_shared<MarkerStore>(info.paths.marker_dir, std::move(loaded.markers), info.sample_rate);
+    // A title list that cannot be read starts empty, at the session's rate.
+    auto list = load_track_list(info.paths.track_list);
+    TrackList initial;
+    if (list) {
+        initial = std::move(*list);
+    } else {
+        initial.sample_rate = info.sample_rate;
+    }
+    titles = std::make_shared<TitleList>(std::move(initial));
+}
+
+void App::Impl::start_render_worker() {
+    session::RenderWorker r;
+    r.running = session::member(state, &session::SharedState::running);
+    r.frames = &view().scroller_frames;
+    r.live_view_start = &view().live_view_start;
+    r.live_view_span = &view().live_view_span;
+    r.markers = [store = markers] { return store->snapshot().list; };
+    r.show = [poster = window->poster()](session::ViewAUpdate u) {
+        poster.post([u = std::move(u)](MainWindow& w) { session::apply_view_a_update(w, u); });
+    };
+    workers.spawn("tovu-render-a", [r, keep = state] { session::run_render_worker(r); });
+}
+
+ExportSession App::Impl::export_session() const {
+    ExportSession e;
+    e.raw_path = info.paths.raw;
+    e.export_dir = info.paths.export_dir;
+    e.session_dir = info.paths.session_dir;
+    e.markers = markers;
+    if (info.review_file_time) {
+        // The reviewed recording's local time of its last change.
+        const auto sys = std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(*info.review_file_time));
+        const std::time_t t = std::chrono::system_clock::to_time_t(sys);
+        std::tm local{};
+        localtime_r(&t, &local);
+        e.naming_time = std::chrono::local_seconds(sys.time_since_epoch() + std::chrono::seconds(local.tm_gmtoff));
+    }
+    e.channels = info.channels;
+    e.sample_rate = info.sample_rate;
+    return e;
+}
+
+void App::Impl::register_marker_handlers() {
+    title_view = std::make_unique<WindowTitleView>(*window);
+    marker_view = std::make_shared<WindowMarkerView>(*window, *confirm, [this] {
+        refresh_title_times(*title_view, *titles, info.sample_rate);
+        title_view->sync_title_editor();
+    });
+    markers->set_view(marker_view);
+    MarkerActionsSetup setup;
+    setup.store = markers;
+    setup.titles = titles;
+    setup.tracklist_path = info.paths.track_list;
+    setup.sample_rate = info.sample_rate;
+    setup.view.live_view_start = &view().live_view_start;
+    setup.view.live_view_span = &view().live_view_span;
+    setup.view.live_sample_limit = &view().total_frames;
+    setup.view.view_start_request = &view().view_start_frame;
+    setup.window = marker_view;
+    setup.raw_path = info.paths.raw;
+    marker_actions = MarkerActions::create(std::move(setup));
+
+    MainWindow& w = *window;
+    const std::shared_ptr<MarkerActions> a = marker_actions;
+    w.on_add_start_marker([a](std::int64_t pos) { a->add_start_marker(pos); });
+    w.on_add_end_marker([a](std::int64_t pos) { a->add_end_marker(pos); });
+    w.on_add_pause_start_marker([a](std::int64_t pos) { a->add_pause_start_marker(pos); });
+    w.on_add_pause_end_marker([a](std::int64_t pos) { a->add_pause_end_marker(pos); });
+    w.on_add_custom_marker([a](std::int64_t pos, QString label) { a->add_custom_marker(pos, label.toStdString()); });
+    w.on_add_marker_at_cursor([a](double pos) { a->add_marker_at_cursor(pos); });
+    w.on_add_marker_at_click([a](double ratio) { a->add_marker_at_click(ratio); });
+    w.on_place_marker_at([a](int id, double pos) { a->place_marker_at(id, pos); });
+    w.on_marker_drag_begin([a](int id) { a->begin_marker_drag(id); });
+    w.on_marker_drag_end([a](int id) { a->end_marker_drag(id); });
+    w.on_delete_marker([a](int id) { a->delete_marker(id); });
+    w.on_change_marker_type([a](int id, int type) { a->change_marker_type(id, type); });
+    w.on_select_marker([a](int id) { a->select_marker(id); });
+    w.on_set_marker_label([a](int id, QString text) { a->set_marker_label(id, text.toStdString()); });
+    w.on_next_marker([a] { a->next_marker(); });
+    w.on_prev_marker([a] { a->prev_marker(); });
+    w.on_undo_marker_action([a] { a->undo(); });
+    w.on_delete_all_markers([a] { a->delete_all_markers(); });
+    w.on_remove_marker_at_row([a](int row) { a->remove_marker_at_row(row); });
+    w.on_snap_marker_to_pause([a](int id) { a->snap_marker_to_pause(id); });
+    w.on_step_block_boundary([a](bool forward) { a->step_block_boundary(forward); });
+    w.on_jump_to_selected_marker([a] { a->jump_to_selected_marker(); });
+}
+
+void App::Impl::register_title_handlers() {
+    // The title rows follow the title list whenever the marker code changed it.
+    window->on_refresh_titles([this] { refresh_title_model(*title_view, *titles, info.sample_rate, export_session()); });
+    window->invoke_on_refresh_titles();
+    window->set_album_text(QString::fromStdString(titles->copy().album));
+}
+
+void App::Impl::register_capture_handlers() {
+    MainWindow& w = *window;
+    capture::CaptureControl* ctl = control.get();
+    w.on_start_recording([ctl] { ctl->request_start(); });
+    w.on_start_verazed_idle([ctl] { ctl->request_idle(); });
+    w.on_arm_recording([ctl] { ctl->request_arm(); });
+    w.on_stop_recording([ctl] { ctl->request_stop(); });
+    w.on_stop_background_program([this, ctl] {
+        const std::int32_t pid = state->verazed_pid.load();
+        if (!capture::verazed_is_alive(pid)) {
+            log::info("tovu_rec_main::callbacks::verazed", "Hintergrundprogramm beenden: kein Prozess aktiv");
+            window->set_verazed_connected(false);
+            window->set_recording(false);
+            window->set_verazed_status_text(QString::fromUtf8(capture::status::kNotActive));
+            return;
+        }
+        confirm->open("Hintergrundprogramm beenden",
+                      "Soll das Hintergrundprogramm beendet werden?\nDie Aufnahme wird gestoppt, die bisherige "
+                      "Aufnahmedatei bleibt erhalten.",
+                      "Hintergrundprogramm beenden", [ctl, pid] { ctl->request_end_background(pid); });
+    });
+    w.on_delete_recording([this, ctl] {
+        const std::int32_t pid = state->verazed_pid.load();
+        const bool alive = capture::verazed_is_alive(pid);
+        const std::string text = alive ? "Soll tovu_verazed beendet und die aktuelle Aufnahme gelöscht werden?\n"
+                                         "Alle Aufnahmedaten gehen unwiderruflich verloren."
+                                       : "Soll die aktuelle Aufnahme gelöscht werden?\n"
+                                         "Alle Aufnahmedaten gehen unwiderruflich verloren.";
+        confirm->open("Aufräumen", text, "Löschen", [ctl, pid, alive] { ctl->request_delete(pid, alive); });
+    });
+}
+
+void App::Impl::register_misc_handlers() {
+    MainWindow& w = *window;
+    w.on_request_device_change([] { log::info("tovu_rec_main::callbacks::misc", "Gerätewechsel angefordert"); });
+    w.on_request_manual_refresh(
+        [] { log::info("tovu_rec_main::callbacks::misc", "Manuelle Aktualisierung angefordert"); });
+    w.on_misc_toggle([this] {
+        const bool now = !view().overview_enabled.load();
+        view().overview_enabled.store(now);
+        window->set_wave_view_b_shown(now);
+    });
+    // The window has flipped its scale button already; the program flips its
+    // own flag and shows that.
+    w.on_view_toggle([this] {
+        const bool now = !view().db_scale.load();
+        view().db_scale.store(now);
+        window->set_wave_scale_db(now);
+    });
+    w.on_set_live_block_scan([this](bool on) { view().live_block_scan.store(on); });
+}
+
+void App::Impl::install_close_and_timers() {
+    session::CloseContext ctx;
+    ctx.window = window.get();
+    ctx.confirm = confirm.get();
+    ctx.raw = info.paths.raw;
+    ctx.session_dir = info.paths.session_dir;
+    ctx.save_state = [this] {
+        save_window_state();
+        save_titles();
+    };
+    ctx.quit = [this](bool discard) { request_quit(discard); };
+    close_filter = session::install_close_handler(std::move(ctx));
+    timers = std::make_unique<session::UiTimers>(
+        *window, [this] { save_window_state(); }, [this] { save_titles(); });
+}
+
+void App::Impl::shutdown() {
+    if (shut_down) return;
+    shut_down = true;
+    // 1–2. Window state and title list.
+    save_window_state();
+    if (!state->discard_session.load()) save_titles();
+    // 3. Every thread ends.
+    if (timers) timers->stop();
+    state->running.store(false);
+    if (control) control->shutdown();
+    workers.join_all();
+    if (reader) reader->stop();
+    disk->flush();
+    // 4. The empty session.
+    if (state->discard_session.load())
+        session::discard_empty_session(info.paths, state->verazed_pid.load(), info.shm_name);
+    log::info(kTarget, "tovu_rec_main beendet");
+}
+
+// ---- App ---------------------------------------------------------------------------------------
+
+App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+App::~App() {
+    if (impl_) impl_->shutdown();
+}
+
+Result<std::unique_ptr<App>> App::start(AppOptions options) {
+    auto impl = std::make_unique<Impl>();
+    impl->options = std::move(options);
+    if (auto started = impl->start(); !started) {
+        impl->shutdown();
+        return std::unexpected(started.error());
+    }
+    return std::unique_ptr<App>(new App(std::move(impl)));
+}
+
+void App::run_event_loop() {
+    log::info(kTarget, "Main-Fenster wird geöffnet");
+    impl_->window->show();
+    if (impl_->quit) return;
+    QEventLoop loop;
+    impl_->loop = &loop;
+    loop.exec();
+    impl_->loop = nullptr;
+}
+
+void App::shutdown() {
+    impl_->shutdown();
+}
+
+bool App::quit_requested() const {
+    return impl_->quit;
+}
+
+window::MainWindow& App::window() {
+    return *impl_->window;
+}
+
+const session::SessionInfo& App::info() const {
+    return impl_->info;
+}
+
+session::SharedState& App::state() {
+    return *impl_->state;
+}
+
+capture::CaptureControl& App::capture_control() {
+    return *impl_->control;
+}
+
+MarkerStore& App::markers() {
+    return *impl_->markers;
+}
+
+session::ConfirmDialog& App::confirm() {
+    return *impl_->confirm;
+}
+
+int run_main(int argc, char** argv) {
+    QGuiApplication qt(argc, argv);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    AppOptions options;
+    options.args = std::move(args);
+    auto app = App::start(std::move(options));
+    if (!app) {
+        std::fprintf(stderr, "%s\n", app.error().to_string().c_str());
+        return 1;
+    }
+    (*app)->run_event_loop();
+    (*app)->shutdown();
+    return 0;
+}
+
+}  // namespace tovu::rec::app

@@ -1,0 +1,220 @@
+// The main program run in process, offscreen, in a temporary home with a
+// shared-memory name of its own; the capture program it starts is the real
+// tovu_verazed beside the test (a symbolic link made by the build), reading
+// a paced pipe through the test's own ALSA configuration.
+#pragma once
+
+// Library and program headers before Qt's (Qt defines "slots").
+#include "app/app.hpp"
+#include "capture/capture_control.hpp"
+#include "capture/process.hpp"
+#include "markers/marker_store.hpp"
+#include "session/confirm.hpp"
+#include "session/session_info.hpp"
+#include "session/shared_state.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/shm_test_support.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/core/process.hpp"
+#include "tovu/settings/markers.hpp"
+#include "tovu/settings/tracklist.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/shared.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "tovu_verazed/testing/capture_test_support.hpp"
+#include "window/main_window.hpp"
+#include "window/tests/window_fixture.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <thread>
+
+namespace tovu::rec::app::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Runs the event loop until `condition` holds or `timeout` passes.
+template <class F>
+bool pump_until(F&& condition, std::chrono::milliseconds timeout = 15s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+inline void pump_for(std::chrono::milliseconds d) {
+    (void)pump_until([] { return false; }, d);
+}
+
+// A process this test started and must not leave behind.
+inline void kill_and_reap(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+        if (::kill(pid, 0) != 0) return;
+        std::this_thread::sleep_for(25ms);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(home.path() / "run");
+        fs::permissions(home.path() / "run", fs::perms::owner_all);
+        config::VerazedToAll to_all = config::default_verazed_to_all();
+        to_all.target_dir = (home.path() / "Aufnahmen").string();
+        to_all.export_dir = (home.path() / "Export").string();
+        ASSERT_TRUE(config::save_verazed_to_all(to_all));
+        config::VerazedConfig vcfg = config::default_verazed_config();
+        vcfg.active_channels = {0, 1};
+        ASSERT_TRUE(config::save_verazed_config(vcfg));
+        config::MainConfig mcfg = config::default_main_config();
+        mcfg.setup_done = true;
+        ASSERT_TRUE(config::save_main_config(mcfg));
+    }
+
+    void TearDown() override {
+        if (app) {
+            app->shutdown();
+            app.reset();
+        }
+        for (pid_t pid : captures) kill_and_reap(pid);
+    }
+
+    // Starts the program with the command line `args`.
+    void start(std::vector<std::string> args = {}) {
+        AppOptions o;
+        o.args = std::move(args);
+        o.install_logger = false;
+        auto started = App::start(std::move(o));
+        ASSERT_TRUE(started) << started.error().to_string();
+        app = std::move(*started);
+        w().window()->resize(1300, 900);
+        w().show();
+        settle();
+    }
+
+    // Ends the program as the operator does: closing the window.
+    void close_window() {
+        w().window()->close();
+        settle();
+    }
+
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            if (app && w().window()->isVisible()) (void)w().window()->grabWindow();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    window::MainWindow& w() { return app->window(); }
+    QQuickItem* item(const QString& name) {
+        QQuickItem* found = window::test::find_item(w().window()->contentItem(), name);
+        EXPECT_NE(found, nullptr) << "no element " << name.toStdString();
+        return found;
+    }
+    void click(const QString& name) {
+        QQuickItem* it = item(name);
+        if (it == nullptr) return;
+        QTest::mouseClick(w().window(), Qt::LeftButton, Qt::NoModifier,
+                          window::test::scene_rect(it).center().toPoint());
+        settle();
+    }
+    // A click at (x, y) inside the element.
+    void click_at(const QString& name, double x, double y) {
+        QQuickItem* it = item(name);
+        if (it == nullptr) return;
+        QTest::mouseClick(w().window(), Qt::LeftButton, Qt::NoModifier, it->mapToScene(QPointF(x, y)).toPoint());
+        settle();
+    }
+    void key(Qt::Key k, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w().window(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w().window(), &release);
+        settle();
+    }
+
+    // The capture the program runs now (remembered for the clean-up).
+    std::int32_t capture_pid() {
+        const std::int32_t pid = app->state().verazed_pid.load();
+        if (pid > 0) captures.insert(pid);
+        return pid;
+    }
+
+    // Waits until the window shows a running recording followed by the monitor.
+    bool wait_recording() {
+        return pump_until([&] {
+            return w().recording() && w().verazed_connected() &&
+                   w().verazed_status_text() == QStringLiteral("Verbunden mit Verazed") && capture_pid() > 0;
+        });
+    }
+
+    std::uint64_t raw_size() {
+        std::error_code ec;
+        const auto n = fs::file_size(app->info().paths.raw, ec);
+        return ec ? 0 : n;
+    }
+
+    // The raw file of the session recorded in session.json (also before the program runs).
+    std::uint64_t raw_size_of_session() {
+        auto doc = config::load_session_config();
+        if (!doc || doc->base_dir.empty()) return 0;
+        std::error_code ec;
+        const auto n = fs::file_size(fs::path(doc->base_dir) / "session.raw", ec);
+        return ec ? 0 : n;
+    }
+
+    // The capture memory under the test's name, read afresh.
+    int shm_recording_flag() {
+        auto shm = open_shm(shm_name.name());
+        if (!shm || !is_capture_audio_shm(*shm)) return -1;
+        return shm_load(shm->header().recording);
+    }
+    std::uint64_t shm_write_pos() {
+        auto shm = open_shm(shm_name.name());
+        if (!shm || !is_capture_audio_shm(*shm)) return 0;
+        return shm_load(shm->header().write_pos);
+    }
+    static ino_t inode_of(const ShmMapping& shm) {
+        struct stat st {};
+        return ::fstat(shm.descriptor(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    // The marker files of a folder (id → marker).
+    static std::map<std::uint64_t, Marker> marker_files(const fs::path& dir) {
+        std::map<std::uint64_t, Marker> out;
+        for (const Marker& m : load_marker_dir(dir, 48000).markers) out[m.id] = m;
+        return out;
+    }
+
+    tovu::test::TempHome home;
+    tovu::test::ScopedShmName shm_name;
+    tovu::test::EnvOverride no_bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home.path() / "no-bus").string()};
+    tovu::test::EnvOverride runtime{"XDG_RUNTIME_DIR", (home.path() / "run").string()};
+    tovu::test::DefaultFifoInput input{"TestEingang", "Test-Eingang", 2};
+    std::unique_ptr<App> app;
+    std::set<std::int32_t> captures;
+};
+
+}  // namespace tovu::rec::app::test

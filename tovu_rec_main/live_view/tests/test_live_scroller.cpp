@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "live_view/live_scroller.hpp"
+
+using namespace tovu;
+using namespace tovu::rec::live_view;
+
+namespace {
+
+struct Rig {
+    std::shared_ptr<waveform::ChunkBuffer> buffer = std::make_shared<waveform::ChunkBuffer>();
+    std::shared_ptr<ViewState> view = std::make_shared<ViewState>();
+    std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(true);
+
+    LiveScrollerParams params(std::uint32_t channels) {
+        return {buffer, view, running, channels, 100, 48000};
+    }
+    // Appends `seconds` of frames whose first channel is 0.5 and second -0.25.
+    void record(double seconds, std::uint32_t channels) {
+        const auto frames = static_cast<std::size_t>(seconds * 48000);
+        std::vector<float> v;
+        v.reserve(frames * channels);
+        for (std::size_t f = 0; f < frames; ++f)
+            for (std::uint32_t c = 0; c < channels; ++c) v.push_back(c == 0 ? 0.5f : -0.25f);
+        waveform::chunk_buffer_push(*buffer, v);
+    }
+};
+
+}  // namespace
+
+TEST(LiveScroller, NothingRecordedYet) {
+    Rig rig;
+    rig.view->wave_width.store(150);  // counts as 200
+    LiveScroller s(rig.params(2));
+    const ScrollerFrame f = s.frame();
+    EXPECT_TRUE(f.lane0.empty());
+    EXPECT_TRUE(f.lane1.empty());
+    EXPECT_EQ(f.drawn_width, 0.0f);
+    EXPECT_EQ(f.width, 200u);
+    EXPECT_EQ(f.ruler.width, 200u);
+    EXPECT_EQ(f.ruler.height, 24u);
+    EXPECT_EQ(rig.view->live_view_start.load(), 0u);
+    EXPECT_EQ(rig.view->live_view_span.load(), 480000u);
+}
+
+TEST(LiveScroller, GrowsThenJumpsSoTheNewestSampleIsInTheMiddle) {
+    Rig rig;
+    rig.view->wave_width.store(800);  // 600 frames per column, 480 000 frames across
+    LiveScroller s(rig.params(2));
+    rig.record(7.0, 2);
+    rig.view->total_frames.store(7 * 48000);
+    ScrollerFrame f = s.frame();
+    EXPECT_EQ(f.drawn_width, 560.0f);
+    ASSERT_EQ(f.lane0.size(), 1u);
+    ASSERT_EQ(f.lane1.size(), 1u);
+    EXPECT_EQ(f.lane0[0].pixel_width, 560u);
+    EXPECT_EQ(f.lane0[0].pixel_height, 100u);
+    EXPECT_EQ(f.lane0[0].pixels.size(), 560u * 100 * 4);
+
+    rig.record(3.0, 2);  // 10 s: the view is full and jumps
+    rig.view->total_frames.store(10 * 48000);
+    f = s.frame();
+    EXPECT_EQ(f.drawn_width, 400.0f);
+    EXPECT_EQ(rig.view->live_view_start.load(), 240000u);
+    EXPECT_EQ(rig.view->live_view_span.load(), 480000u);
+}
+
+TEST(LiveScroller, MonoHasOneLaneAndALateJoinShowsTheRecordingsTime) {
+    Rig rig;
+    rig.record(2.0, 1);
+    rig.view->total_frames.store(3600 * 48000 + 2 * 48000);  // joined an hour into the recording
+    LiveScroller s(rig.params(1));
+    const ScrollerFrame f = s.frame();
+    EXPECT_EQ(f.lane0.size(), 1u);
+    EXPECT_TRUE(f.lane1.empty());
+    EXPECT_EQ(rig.view->live_view_start.load(), 3600u * 48000);
+}
+
+TEST(LiveScroller, ANewRecordingStartsAgainAtTheLeftEdge) {
+    Rig rig;
+    rig.record(4.0, 2);
+    rig.view->total_frames.store(4 * 48000);
+    LiveScroller s(rig.params(2));
+    s.frame();
+    // A cleanup and a new recording: the length falls to 1 s.
+    rig.record(1.0, 2);
+    rig.view->total_frames.store(48000);
+    ScrollerFrame f = s.frame();
+    EXPECT_EQ(f.drawn_width, 0.0f);
+    // The view starts at the buffer's end: the larger of the new length and the frames the buffer got.
+    EXPECT_EQ(rig.view->live_view_start.load(), 5u * 48000);
+    rig.record(1.0, 2);
+    rig.view->total_frames.store(2 * 48000);
+    f = s.frame();
+    EXPECT_EQ(f.drawn_width, 20.0f);  // one second at 2400 frames per column (200 px)
+}
+
+TEST(LiveScroller, ThreadSendsFramesUntilStopped) {
+    Rig rig;
+    rig.record(1.0, 2);
+    std::thread t(run_live_scroller, rig.params(2));
+    const auto frame = rig.view->scroller_frames.receive_for(std::chrono::milliseconds(2000));
+    rig.running->store(false);
+    t.join();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->channels, 2u);
+    EXPECT_LE(rig.view->scroller_frames.pending(), FrameChannel::kMaxPending);
+}
+
+TEST(LiveScroller, LaneColumnsHoldTheMinAndMaxOfTheirFrames) {
+    // Two channels, 6 frames, 2 columns of 3 frames: channel 1 is drawn from its own samples.
+    const std::vector<float> s = {0.1f, -0.9f, 0.2f, 0.9f, 0.3f, 0.0f, -0.5f, 0.4f, 0.5f, 0.4f, 0.6f, 0.4f};
+    const auto a = render_live_lane(s, 2, 1, 3.0, 2, 20, false);
+    const auto b = render_live_lane(s, 2, 0, 3.0, 2, 20, false);
+    EXPECT_EQ(a.width, 2u);
+    EXPECT_NE(a.pixels, b.pixels);
+}

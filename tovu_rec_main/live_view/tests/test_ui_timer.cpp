@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "live_view/tests/live_view_test_support.hpp"
+#include "live_view/view_math.hpp"
+#include "live_view/view_navigation.hpp"
+#include "peaks/peak_builder.hpp"
+
+using namespace tovu;
+using namespace tovu::rec::live_view;
+using namespace tovu::rec::live_view::test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A raw file of that many frames (silence; only its length counts here).
+void write_raw_frames(const fs::path& raw, std::uint64_t frames, std::uint32_t channels) {
+    tovu::test::write_file(raw, "");
+    fs::resize_file(raw, frames * channels * 4);
+}
+
+Marker marker(std::uint64_t id, MarkerType t, std::uint64_t pos, std::optional<std::uint64_t> end = {}) {
+    Marker m;
+    m.id = id;
+    m.marker_type = t;
+    m.position_samples = pos;
+    m.end_position_samples = end;
+    return m;
+}
+
+}  // namespace
+
+TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
+    TimerRig rig;
+    AudioShmHeader& h = rig.header();
+    shm_store(h.overrun_count, 5u);  // before the first check: the baseline, never shown
+    rig.free_bytes = 10ull << 30;
+    tovu::test::LogCapture logs;
+    UiTimer t = rig.timer();
+    struct Step {
+        std::uint32_t write_errors, stalls, overruns;
+        std::optional<std::uint64_t> free;
+        const char* expected;  // nullptr: nothing posted
+    };
+    const std::uint64_t bps = 2 * 48000 * 4;
+    const Step steps[] = {
+        {0, 0, 5, {}, nullptr},  // empty at start: nothing new
+        {0, 0, 7, {}, "Live-Anzeige unvollständig (Puffer-Überlauf 2×) – die Aufnahmedatei selbst ist vollständig. "
+                      "Systemlast prüfen."},
+        {0, 3, 7, {}, "Aufnahme-Lücke erkannt (3×) – das Aufnahmegerät lieferte zeitweise keine Samples! "
+                      "Gerät/Treiber und Systemlast prüfen."},
+        {2, 3, 7, {}, "Schreibfehler bei der Aufnahme (2×) – Rohdaten sind unvollständig! Plattenplatz des "
+                      "Aufnahmeordners prüfen."},
+        {2, 3, 9, {}, nullptr},  // unchanged text: neither posted nor logged
+        {0, 0, 5, 1799 * bps, "Wenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme."},
+        {0, 0, 5, 1800 * bps, ""},
+    };
+    std::size_t posted = 0;
+    for (const Step& s : steps) {
+        shm_store(h.write_error_count, s.write_errors);
+        shm_store(h.gap_count, s.stalls);
+        shm_store(h.overrun_count, s.overruns);
+        if (s.free) rig.free_bytes = s.free;
+        rig.advance(t, 2s);
+        if (s.expected) {
+            ASSERT_EQ(rig.sink->health.size(), ++posted) << s.expected;
+            EXPECT_EQ(rig.sink->health.back(), s.expected);
+        } else {
+            EXPECT_EQ(rig.sink->health.size(), posted);
+        }
+    }
+    std::size_t warnings = 0;
+    for (const auto& r : logs.records())
+        if (r.level == log::Level::Warn && r.message.starts_with("[health] ")) ++warnings;
+    EXPECT_EQ(warnings, 4u);  // the empty text clears the banner without a line
+    // Between checks (under 2 s) nothing is read.
+    shm_store(h.write_error_count, 1u);
+    rig.advance(t, 1900ms);
+    EXPECT_EQ(rig.sink->health.size(), posted);
+}
+
+TEST(UiTimer, PositionsComeFromTheHeaderAndTheRawFile) {
+    TimerRig rig;
+    UiTimer t = rig.timer();
+    rig.advance(t);
+    EXPECT_EQ(rig.view->total_frames.load(), 0u);  // nothing recorded: nothing shown
+    EXPECT_TRUE(rig.sink->details.empty());
+    EXPECT_EQ(rig.sink->size_requests, 1);
+
+    shm_store(rig.header().write_pos, 8u * 48000 * 10);  // 10 s of stereo in the ring
+    rig.advance(t);
+    EXPECT_EQ(rig.view->total_frames.load(), 480000u);
+    EXPECT_EQ(rig.view->view_limit_frames.load(), 480000u);
+    write_raw_frames(rig.raw(), 600000, 2);  // the raw file is further
+    rig.advance(t);
+    EXPECT_EQ(rig.view->total_frames.load(), 600000u);
+    ASSERT_EQ(rig.sink->details.size(), 2u);
+    const DetailViewData& d = rig.sink->details.back();
+    EXPECT_EQ(d.total_frames, 600000u);
+    EXPECT_EQ(d.width, 200u);
+    EXPECT_EQ(d.span, 200u * 5000);
+    EXPECT_EQ(d.view_start, 0u);
+    EXPECT_EQ(d.position_text, "0:00 / 0:12");
+    EXPECT_EQ(d.channels, 2u);
+    EXPECT_EQ(d.lane0.width, 200u);
+    EXPECT_EQ(d.lane0.height, 300u);  // detail_lane_height before the window's first copy
+    EXPECT_EQ(d.lane1.height, 300u);
+
+    // Unchanged: no new detail view. A label alone: none either. A move: one.
+    rig.advance(t);
+    EXPECT_EQ(rig.sink->details.size(), 2u);
+    rig.markers->change([](std::vector<Marker>& l) {
+        l.push_back(marker(1, MarkerType::Start, 1000));
+        return true;
+    });
+    rig.advance(t);
+    EXPECT_EQ(rig.sink->details.size(), 3u);
+    rig.markers->change([](std::vector<Marker>& l) {
+        l[0].label = "neu";
+        return true;
+    });
+    rig.advance(t);
+    EXPECT_EQ(rig.sink->details.size(), 3u);
+    rig.markers->change([](std::vector<Marker>& l) {
+        l[0].position_samples = 2000;
+        return true;
+    });
+    rig.advance(t);
+    EXPECT_EQ(rig.sink->details.size(), 4u);
+}
+
+TEST(UiTimer, DetailViewPlacesMarkersAndBands) {
+    TimerRig rig(48000, 1);
+    rig.view->wave_width.store(1000);  // 500 frames per column: the view spans 500 000 frames
+    write_raw_frames(rig.raw(), 48000 * 600, 1);
+    rig.view->view_start_frame.store(48000 * 100);  // from 4 800 000
+    rig.markers = std::make_shared<rec::scans::MemoryMarkers>(std::vector<Marker>{
+        marker(7, MarkerType::Silence, 4700000, 4900000),  // starts before the view, ends inside
+        marker(8, MarkerType::End, 5050000),
+        marker(9, MarkerType::Custom, 5300000),  // exactly at the end: not shown
+    });
+    UiTimer t = rig.timer();
+    rig.advance(t);
+    ASSERT_EQ(rig.sink->details.size(), 1u);
+    const DetailViewData& d = rig.sink->details[0];
+    EXPECT_EQ(d.span, 500000u);
+    EXPECT_EQ(d.channels, 1u);
+    EXPECT_EQ(d.lane1.width, 0u);
+    EXPECT_EQ(d.marker_ids, (std::vector<std::int32_t>{8}));
+    EXPECT_EQ(d.marker_types, (std::vector<std::int32_t>{2}));
+    EXPECT_FLOAT_EQ(d.marker_x[0], 500.0f);
+    ASSERT_EQ(d.band_x.size(), 1u);
+    EXPECT_FLOAT_EQ(d.band_x[0], -200.0f);
+    EXPECT_FLOAT_EQ(d.band_end_x[0], 200.0f);
+    EXPECT_EQ(d.position_text, "1:40 / 0:10:00");
+    EXPECT_EQ(d.view_end, 4800000u + 500000u);
+}
+
+TEST(UiTimer, ViewStartIsClampedAndTheWheelStepMatchesTheSpanShown) {
+    TimerRig rig;
+    write_raw_frames(rig.raw(), 48000 * 60, 2);
+    rig.view->wave_width.store(800);
+    rig.view->detail_zoom.store(-4);
+    rig.view->view_start_frame.store(48000 * 3600);  // far beyond the end
+    UiTimer t = rig.timer();
+    rig.advance(t);
+    ASSERT_EQ(rig.sink->details.size(), 1u);
+    const std::uint64_t span = rig.sink->details[0].span;
+    EXPECT_EQ(span, 800u * 200);  // at zoom -4 still 200 frames per column (the work file's)
+    EXPECT_EQ(rig.view->view_start_frame.load(), 48000u * 60 - span);
+
+    // One wheel notch moves 15 % of exactly that span.
+    ViewNavigation nav(rig.view, 48000, 200);
+    EXPECT_EQ(nav.detail_span(), span);
+    rig.view->view_start_frame.store(1000000);
+    nav.wave_scroll(1.0);
+    EXPECT_EQ(rig.view->view_start_frame.load(), 1000000u - span * 15 / 100);
+}
+
+TEST(UiTimer, CleanupBlanksTheViewsUntilTheCaptureWritesAgain) {
+    TimerRig rig;
+    shm_store(rig.header().write_pos, 8u * 48000);
+    UiTimer t = rig.timer();
+    rig.advance(t);
+    ASSERT_EQ(rig.view->total_frames.load(), 48000u);
+    rig.view->view_start_frame.store(10);
+    tovu::test::LogCapture logs;
+    rig.epoch->store(3);
+    rig.advance(t);
+    EXPECT_EQ(rig.sink->resets, 1);
+    EXPECT_EQ(rig.view->total_frames.load(), 0u);
+    EXPECT_EQ(rig.view->view_limit_frames.load(), 0u);
+    EXPECT_EQ(rig.view->view_start_frame.load(), 0u);
+    EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_rec_main::ui_timer", "Cleanup-Epoch 3"));
+    const std::size_t details = rig.sink->details.size();
+    rig.advance(t);
+    rig.advance(t);
+    EXPECT_EQ(rig.view->total_frames.load(), 0u);
+    EXPECT_EQ(rig.sink->details.size(), details);
+    shm_store(rig.header().write_pos, 8u * 48000 + 8000);
+    rig.advance(t);
+    EXPECT_EQ(rig.view->total_frames.load(), 49000u);
+}
+
+TEST(UiTimer, AMisalignedWritePositionIsLoggedOncePerValue) {
+    TimerRig rig;
+    tovu::test::LogCapture logs;
+    UiTimer t = rig.timer();
+    auto errors = [&] {
+        std::size_t n = 0;
+        for (const auto& r : logs.records())
+            if (r.level == log::Level::Error && r.message.find("not aligned") != std::string::npos) ++n;
+        return n;
+    };
+    shm_store(rig.header().write_pos, 4002u);
+    for (int i = 0; i < 40; ++i) rig.advance(t);  // two seconds of ticks
+    EXPECT_EQ(errors(), 1u);
+    EXPECT_EQ(rig.view->total_frames.load(), 500u);  // the computation goes on with the position / 4
+    shm_store(rig.header().write_pos, 8002u);
+    rig.advance(t);
+    rig.advance(t);
+    EXPECT_EQ(errors(), 2u);
+    shm_store(rig.header().write_pos, 8008u);
+    rig.advance(t);
+    shm_store(rig.header().write_pos, 8002u);
+    rig.advance(t);
+    EXPECT_EQ(errors(), 3u);
+}
+
+TEST(UiTimer, OverviewFoldsPeaksIntoColumnsByLevel) {
+    TimerRig rig(48000, 2);
+    write_raw_frames(rig.raw(), 48000 * 10, 2);
+    rig.view->overview_width.store(600);
+    auto fill = [&](std::size_t n) {
+        std::lock_guard lock(rig.view->overview_peaks.mutex);
+        auto& s = rig.view->overview_peaks.store;
+        s = rec::peaks::empty_peak_store(2, 5000);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float x = static_cast<float>(i) / static_cast<float>(n);
+            s.channels[0].push_back({-x, x});
+            s.channels[1].push_back({-x / 2, x / 2});
+        }
+    };
+    tovu::test::LogCapture logs;
+    UiTimer t = rig.timer();
+    fill(1);
+    rig.advance(t, 1s);
+    ASSERT_EQ(rig.sink->overviews.size(), 1u);
+    EXPECT_EQ(rig.sink->overviews[0].columns, 1u);
+
+    fill(1000);
+    rig.advance(t, 1s);
+    ASSERT_EQ(rig.sink->overviews.size(), 2u);
+    EXPECT_EQ(t.overview().level(), 1u);
+    EXPECT_EQ(rig.sink->overviews[1].columns, 500u);
+    EXPECT_EQ(rig.sink->overviews[1].lane0.width, 500u);
+    EXPECT_EQ(rig.sink->overviews[1].lane0.height, 60u);
+    EXPECT_EQ(rig.sink->overviews[1].lane1.width, 500u);
+    EXPECT_EQ(rig.sink->overviews[1].overview_span, 5000u * 1000);
+
+    fill(1201);
+    rig.advance(t, 1s);
+    EXPECT_EQ(t.overview().level(), 2u);
+    EXPECT_EQ(rig.sink->overviews.back().columns, 301u);  // 300 whole groups of 4 and the unfinished one
+    EXPECT_EQ(t.overview().kept_columns(), 300u);
+    EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_rec_main::ui_timer",
+                              "[overview] Skalierungsstufe → 2 (faktor=4, base_count=1201, ow=600)"));
+
+    // Switched off: no overview.
+    rig.view->overview_enabled.store(false);
+    rig.advance(t, 1s);
+    EXPECT_EQ(rig.sink->overviews.size(), 3u);
+}
+
+TEST(UiTimer, OverviewOfAMonoRecordingAndItsMarks) {
+    TimerRig rig(48000, 1);
+    write_raw_frames(rig.raw(), 48000 * 10, 1);
+    {
+        std::lock_guard lock(rig.view->overview_peaks.mutex);
+        rig.view->overview_peaks.store = rec::peaks::empty_peak_store(1, 5000);
+        rig.view->overview_peaks.store.channels[0].assign(96, {-0.5f, 0.5f});
+    }
+    rig.markers = std::make_shared<rec::scans::MemoryMarkers>(std::vector<Marker>{
+        marker(1, MarkerType::Start, 1000), marker(2, MarkerType::Silence, 2000, 900000),
+        marker(3, MarkerType::Silence, 3000), marker(4, MarkerType::End, 480000)});
+    UiTimer t = rig.timer();
+    rig.advance(t, 1s);
+    ASSERT_EQ(rig.sink->overviews.size(), 1u);
+    const OverviewData& o = rig.sink->overviews[0];
+    EXPECT_EQ(o.lane1.width, 0u);
+    EXPECT_EQ(o.overview_span, 480000u);
+    ASSERT_EQ(o.marks.size(), 1u);  // the End marker lies at the span: left out
+    EXPECT_EQ(o.marks[0].position, 1000u);
+    ASSERT_EQ(o.bands.size(), 1u);  // a Silence marker without end gives nothing
+    EXPECT_EQ(o.bands[0].end, 480000u);
+}
+
+TEST(UiTimer, FollowsAPlaybackUntilItEnds) {
+    TimerRig rig;
+    write_raw_frames(rig.raw(), 48000 * 60, 2);
+    UiTimer t = rig.timer();
+    auto& player = rig.view->playback.player;
+    player.playing->store(true);
+    player.state->channels.store(2);
+    player.state->total.store(2 * 48000 * 10);
+    rig.view->playback_start_frame.store(48000);
+    rig.view->skip_ranges = {{48000 + 100, 48000 + 300}};
+    rig.view->playback_active.store(true);
+    player.state->position.store(2 * 200);
+    rig.advance(t);
+    EXPECT_EQ(rig.sink->ticks, (std::vector<std::uint64_t>{48000 + 400}));
+
+    // A counter that does not move for 30 ticks ends the playback as stuck.
+    for (int i = 0; i < 29; ++i) rig.advance(t);
+    EXPECT_EQ(rig.sink->ends, 0);
+    rig.advance(t);
+    EXPECT_EQ(rig.sink->ends, 1);
+    EXPECT_FALSE(rig.view->playback_active.load());
+
+    // The samples used up end it at once.
+    rig.view->playback_active.store(true);
+    player.state->position.store(2 * 48000 * 10);
+    rig.advance(t);
+    EXPECT_EQ(rig.sink->ends, 2);
+}
+
+TEST(UiTimer, ThreadTicksUntilRunningIsCleared) {
+    TimerRig rig;
+    std::thread th(run_ui_timer, rig.context());
+    std::this_thread::sleep_for(300ms);
+    rig.running->store(false);
+    th.join();
+    EXPECT_GE(rig.sink->size_requests, 3);
+}

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "live_view/ui_timer.hpp"
+#include "live_view/view_math.hpp"
+
+using namespace tovu;
+using namespace tovu::rec::live_view;
+
+TEST(ViewMath, FramesPerColumnOfTheDetailView) {
+    struct Case {
+        std::uint32_t rate, width;
+        std::int32_t zoom;
+        std::uint64_t work_spp, expected;
+    };
+    const Case cases[] = {
+        {48000, 1200, 0, 200, 500},    // base 400 → 500
+        {48000, 800, 0, 200, 1000},    // base 600 → 1000
+        {48000, 0, 0, 200, 5000},      // width 0 counts as 200: base 2400 → 5000
+        {48000, 150, 0, 200, 5000},
+        {48000, 200, 0, 200, 5000},
+        {48000, 201, 0, 200, 5000},    // ceil(2388.06) = 2389 → 5000
+        {48000, 800, 2, 200, 4000},
+        {48000, 800, -1, 200, 500},
+        {48000, 1200, -3, 200, 200},   // 500 / 8 = 62, never below the work file's 200
+        {48000, 800, -4, 1, 62},
+        {44100, 1920, 0, 200, 500},    // base 230 → 500
+        {96000, 3840, -4, 500, 500},
+        {8000, 10000, -4, 0, 1},       // never 0
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(detail_frames_per_column(c.rate, c.width, c.zoom, c.work_spp), c.expected)
+            << c.rate << " Hz, " << c.width << " px, zoom " << c.zoom;
+    }
+}
+
+TEST(ViewMath, PositionText) {
+    EXPECT_EQ(position_text(3000 * 48000ull, 3001 * 48000ull, 48000), "50:00 / 0:50:01");
+    EXPECT_EQ(position_text(0, 59 * 48000ull, 48000), "0:00 / 0:59");
+    EXPECT_EQ(position_text(5 * 44100ull, 61 * 44100ull, 44100), "0:05 / 0:01:01");
+    EXPECT_EQ(position_text(0, (10 * 3600 + 2) * 96000ull, 96000), "0:00 / 10:00:02");
+    EXPECT_EQ(position_text(0, 0, 0), "0:00 / 0:00");
+}
+
+TEST(ViewMath, FreeSpaceAndHealthText) {
+    EXPECT_EQ(format_free_space(1073741823), "1023 MiB");
+    EXPECT_EQ(format_free_space(1610612736), "1,5 GiB");
+    EXPECT_EQ(format_free_space(0), "0 MiB");
+
+    HealthCounters h;
+    h.recording = true;
+    h.bytes_per_second = 2 * 48000 * 4;
+    h.free_bytes = 1800 * h.bytes_per_second;
+    EXPECT_EQ(health_text(h), "");
+    h.free_bytes = 1799 * h.bytes_per_second;
+    EXPECT_EQ(health_text(h), "Wenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme.");
+    h.recording = false;
+    EXPECT_EQ(health_text(h), "");
+}
+
+TEST(ViewMath, MarkerHashFollowsWhatTheViewShows) {
+    Marker a{1, MarkerType::Start, 1000, std::nullopt, "Anfang", std::nullopt};
+    Marker b{2, MarkerType::Silence, 5000, 9000, std::nullopt, std::nullopt};
+    const std::uint64_t h = marker_hash(std::vector<Marker>{a, b});
+    Marker relabelled = a;
+    relabelled.label = "anders";
+    relabelled.comment = "Kommentar";
+    EXPECT_EQ(marker_hash(std::vector<Marker>{relabelled, b}), h);
+    Marker moved = a;
+    moved.position_samples = 1001;
+    EXPECT_NE(marker_hash(std::vector<Marker>{moved, b}), h);
+    Marker retyped = a;
+    retyped.marker_type = MarkerType::End;
+    EXPECT_NE(marker_hash(std::vector<Marker>{retyped, b}), h);
+    Marker open_end = b;
+    open_end.end_position_samples.reset();
+    EXPECT_NE(marker_hash(std::vector<Marker>{a, open_end}), h);
+    Marker end_zero = b;
+    end_zero.end_position_samples = 0;
+    EXPECT_NE(marker_hash(std::vector<Marker>{a, open_end}), marker_hash(std::vector<Marker>{a, end_zero}));
+    EXPECT_NE(marker_hash(std::vector<Marker>{b, a}), h);
+    EXPECT_NE(marker_hash(std::vector<Marker>{a}), h);
+}
+
+TEST(ViewMath, PlaybackPositionAcrossSkippedStretches) {
+    const std::vector<SkipRange> skips = {{100, 200}, {150, 300}, {500, 600}, {1000, 1100}};
+    struct Case {
+        std::uint64_t start, played, expected;
+    };
+    const Case cases[] = {
+        {0, 50, 50},     // before any range
+        {0, 100, 300},   // jumps over the overlapping pair to its later end
+        {0, 150, 350},
+        {0, 400, 700},   // past the second range
+        {120, 0, 300},   // a start inside a range counts from its end
+        {2000, 10, 2010},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(playback_recording_position(c.start, c.played, skips), c.expected) << c.start << "+" << c.played;
+}
+
+TEST(ViewMath, PlaybackFollowMovesTheViewInTheLastQuarter) {
+    // View 0 … 1000: nothing before 750.
+    EXPECT_EQ(follow_playback(0, 1000, 749, 100000), std::nullopt);
+    // At 800: to a quarter before the head, at most half a view.
+    EXPECT_EQ(follow_playback(0, 1000, 800, 100000), 500u);
+    EXPECT_EQ(follow_playback(0, 1000, 5000, 100000), 500u);
+    // Never past the end of the recording.
+    EXPECT_EQ(follow_playback(0, 1000, 800, 1200), 200u);
+    EXPECT_EQ(follow_playback(0, 1000, 800, 900), std::nullopt);
+    EXPECT_EQ(follow_playback(0, 0, 0, 10), std::nullopt);
+}
+
+TEST(ViewMath, WindowSizesAsTheViewsUseThem) {
+    EXPECT_EQ(view_size_from_window(0.0, 140.0), (std::pair<std::uint32_t, std::uint32_t>{200, 140}));
+    EXPECT_EQ(view_size_from_window(1199.5, 39.4), (std::pair<std::uint32_t, std::uint32_t>{1200, 40}));
+    EXPECT_EQ(view_size_from_window(std::nan(""), 1e12), (std::pair<std::uint32_t, std::uint32_t>{200, 4000}));
+    EXPECT_EQ(round_px(-3.0), 0u);
+    EXPECT_EQ(round_px(2.5), 3u);
+    EXPECT_EQ(round_px(1e20), std::numeric_limits<std::uint32_t>::max());
+    EXPECT_EQ(frames_of(-1.0), 0u);
+    EXPECT_EQ(frames_of(std::nan("")), 0u);
+    EXPECT_EQ(frames_of(1e30), std::numeric_limits<std::uint64_t>::max());
+}
+
+TEST(ViewMath, OverviewPlacementAtTheWindowsWidth) {
+    OverviewData d;
+    d.overview_span = 1000;
+    d.detail_start = 250;
+    d.detail_span = 1;
+    d.marks = {{500, marker_colour(MarkerType::Start)}};
+    d.bands = {{100, 300, kSilenceBandColour}};
+    const OverviewPlacement p = place_overview(d, 600.4);
+    EXPECT_EQ(p.width, 600u);
+    EXPECT_FLOAT_EQ(p.viewport_x, 150.0f);
+    EXPECT_FLOAT_EQ(p.viewport_width, 2.0f);  // at least 2 px
+    EXPECT_EQ(p.mark_x, (std::vector<float>{300.0f}));
+    EXPECT_EQ(p.band_x, (std::vector<float>{60.0f}));
+    EXPECT_EQ(p.band_end_x, (std::vector<float>{180.0f}));
+    EXPECT_EQ(place_overview(d, 50).width, 200u);
+}

@@ -1,0 +1,236 @@
+#include "live_view/ui_timer.hpp"
+
+#include <algorithm>
+#include <thread>
+
+#include "live_view/view_math.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/log.hpp"
+
+namespace tovu::rec::live_view {
+
+namespace {
+
+constexpr const char* kTarget = "tovu_rec_main::ui_timer";
+constexpr auto kTick = std::chrono::milliseconds(50);
+constexpr auto kDetailEvery = std::chrono::milliseconds(50);
+constexpr auto kOverviewEvery = std::chrono::seconds(1);
+constexpr auto kHealthEvery = std::chrono::seconds(2);
+constexpr std::uint32_t kStuckTicks = 30;
+
+// Stores min(current, limit) unless a newer value written meanwhile is
+// already smaller.
+std::uint64_t clamp_start(std::atomic<std::uint64_t>& start, std::uint64_t limit) {
+    std::uint64_t v = start.load();
+    while (v > limit && !start.compare_exchange_weak(v, limit)) {
+    }
+    return std::min(v, limit);
+}
+
+}  // namespace
+
+ShmSnapshot shm_snapshot(const ShmMapping& shm) {
+    ShmSnapshot s;
+    if (shm.length() < kAudioShmHeaderSize) return s;
+    const AudioShmStatus st = read_audio_shm_status(shm);
+    s.valid = st.valid;
+    s.channels = st.channels == 0 ? 1 : st.channels;
+    s.recording = st.recording;
+    s.write_errors = st.write_error_count;
+    s.stalls = st.gap_count;
+    s.overruns = st.overrun_count;
+    s.write_pos = shm_load(shm.header().write_pos, std::memory_order_acquire);
+    return s;
+}
+
+UiTimer::UiTimer(UiTimerContext context, Clock::time_point start)
+    : c_(std::move(context)),
+      last_detail_post_(start - std::chrono::milliseconds(63)),
+      last_overview_post_(start - std::chrono::milliseconds(50)),
+      last_health_check_(start) {
+    if (!c_.free_space) c_.free_space = [](const fs::path& p) { return free_disk_space(p); };
+}
+
+void UiTimer::check_health(Clock::time_point now) {
+    last_health_check_ = now;
+    const ShmSnapshot s = c_.shm();
+    if (!overrun_baseline_) overrun_baseline_ = s.overruns;
+    HealthCounters h;
+    h.write_errors = s.write_errors;
+    h.stalls = s.stalls;
+    h.overrun_delta = s.overruns - *overrun_baseline_;
+    h.recording = s.recording;
+    std::error_code ec;
+    const fs::path folder = fs::is_directory(c_.raw_path, ec) ? c_.raw_path : c_.raw_path.parent_path();
+    if (!folder.empty()) h.free_bytes = c_.free_space(folder);
+    h.bytes_per_second = std::uint64_t{s.channels} * c_.sample_rate * 4;
+    std::string text = health_text(h);
+    if (text == last_health_text_) return;
+    if (!text.empty()) log::warn(kTarget, "[health] {}", text);
+    last_health_text_ = text;
+    c_.sink->apply_health_text(std::move(text));
+}
+
+void UiTimer::cleanup_reset(std::uint64_t epoch) {
+    seen_epoch_ = epoch;
+    overview_.reset();
+    reset_pending_ = true;
+    reset_write_pos_ = c_.shm().write_pos;
+    c_.view->total_frames.store(0);
+    c_.view->view_limit_frames.store(0);
+    c_.view->view_start_frame.store(0);
+    c_.sink->apply_view_reset();
+    log::info(kTarget, "[ui_timer] Cleanup-Epoch {} – Anzeigen zurückgesetzt", epoch);
+}
+
+void UiTimer::tick(Clock::time_point now) {
+    ViewState& v = *c_.view;
+    c_.sink->request_view_size();
+    if (now - last_health_check_ >= kHealthEvery) check_health(now);
+    if (const std::uint64_t epoch = c_.cleanup_epoch->load(); epoch != seen_epoch_) cleanup_reset(epoch);
+
+    // Positions.
+    const ShmSnapshot shm = c_.shm();
+    const std::uint64_t channels = std::max<std::uint16_t>(shm.channels, 1);
+    const std::uint64_t write_pos = shm.write_pos;
+    if (reset_pending_) {
+        if (write_pos == reset_write_pos_) return;
+        reset_pending_ = false;
+    }
+    if (write_pos % 4 != 0) {
+        // Logged once per misaligned position, not twenty times a second.
+        if (misaligned_logged_ != write_pos) {
+            log::error(kTarget, "[position] SHM write_pos {} not aligned to f32 boundary — data corruption likely",
+                       write_pos);
+            misaligned_logged_ = write_pos;
+        }
+    } else {
+        misaligned_logged_.reset();
+    }
+    std::uint64_t total = write_pos / 4 / channels;
+    std::error_code ec;
+    const std::uintmax_t raw_size = fs::file_size(c_.raw_path, ec);
+    if (!ec) total = std::max<std::uint64_t>(total, raw_size / (channels * 4));
+    v.total_frames.store(total);
+    if (total == 0) return;
+    v.view_limit_frames.store(total);
+
+    const std::uint32_t width = effective_width(v.wave_width.load());
+    const std::uint64_t fpp =
+        detail_frames_per_column(c_.sample_rate, width, v.detail_zoom.load(), c_.work_samples_per_peak);
+    const std::uint64_t span = width * fpp;
+    const std::uint64_t view_start = clamp_start(v.view_start_frame, total > span ? total - span : 0);
+
+    const auto markers = c_.markers->snapshot();
+    if (markers != hashed_snapshot_) {
+        hash_ = marker_hash(*markers);
+        hashed_snapshot_ = markers;
+    }
+
+    // Detail view.
+    const bool db = v.db_scale.load();
+    const DetailKey key{view_start, total, fpp, channels, hash_, width, v.detail_lane_height.load(),
+                        static_cast<std::uint8_t>(db)};
+    if (now - last_detail_post_ >= kDetailEvery && key != detail_key_) {
+        DetailRequest r;
+        r.view_start = view_start;
+        r.total = total;
+        r.frames_per_pixel = fpp;
+        r.span = span;
+        r.width = width;
+        r.lane_height = key.lane_height;
+        r.channels = channels;
+        r.sample_rate = c_.sample_rate;
+        r.db_scale = db;
+        c_.sink->apply_detail_view(build_detail_view(r, v.work_peaks, c_.work_peak_path, c_.work_samples_per_peak,
+                                                     *markers));
+        last_detail_post_ = now;
+        detail_key_ = key;
+        ++posted_details_;
+    }
+
+    // Overview.
+    if (now - last_overview_post_ >= kOverviewEvery) {
+        if (v.overview_enabled.load()) {
+            OverviewColumns::Pass p;
+            p.width = v.overview_width.load();
+            p.total = total;
+            p.channels = channels;
+            p.sample_rate = c_.sample_rate;
+            p.detail_start = view_start;
+            p.detail_span = span;
+            p.db_scale = db;
+            if (auto o = overview_.pass(p, v.overview_peaks, *markers)) c_.sink->apply_overview_view(std::move(*o));
+        }
+        last_overview_post_ = now;
+    }
+
+    if (v.playback_active.load()) follow_playback_state();
+}
+
+void UiTimer::follow_playback_state() {
+    ViewState& v = *c_.view;
+    std::unique_lock lock(v.playback.mutex);
+    const audio::AudioPlayer& player = v.playback.player;
+    const std::uint64_t ch = std::max<std::uint64_t>(player.state->channels.load(), 1);
+    const std::uint64_t played = player.state->position.load() / ch;
+    const std::uint64_t length = player.state->total.load() / ch;
+    const bool playing = player.playing && player.playing->load();
+    bool stuck = false;
+    if (played == last_play_pos_) {
+        stuck = ++play_stall_ticks_ >= kStuckTicks;
+    } else {
+        last_play_pos_ = played;
+        play_stall_ticks_ = 0;
+    }
+    if (!playing || stuck || (length >= 1 && played >= length)) {
+        v.playback_active.store(false);
+        play_stall_ticks_ = 0;
+        last_play_pos_ = 0;
+        lock.unlock();
+        c_.sink->apply_playback_end();
+        return;
+    }
+    std::uint64_t position;
+    {
+        std::lock_guard skips(v.skip_mutex);
+        position = playback_recording_position(v.playback_start_frame.load(), played, v.skip_ranges);
+    }
+    lock.unlock();
+    c_.sink->apply_playback_tick(position);
+}
+
+void run_ui_timer(UiTimerContext context) {
+    const auto running = context.running;
+    auto next = UiTimer::Clock::now();
+    UiTimer timer(std::move(context), next);
+    while (running->load()) {
+        next += kTick;
+        std::this_thread::sleep_until(next);
+        const auto now = UiTimer::Clock::now();
+        if (now > next + kTick) next = now;  // a late tick is not made up
+        timer.tick(now);
+    }
+}
+
+std::pair<std::uint32_t, std::uint32_t> view_size_from_window(double wave_a_width, double wave_c_lane_height) {
+    return {effective_width(round_px(wave_a_width)), std::clamp<std::uint32_t>(round_px(wave_c_lane_height), 40, 4000)};
+}
+
+OverviewPlacement place_overview(const OverviewData& d, double wave_b_width) {
+    OverviewPlacement p;
+    p.width = effective_width(round_px(wave_b_width));
+    const double owf = p.width;
+    const double s = static_cast<double>(std::max<std::uint64_t>(d.overview_span, 1));
+    auto x = [&](std::uint64_t f) { return static_cast<float>(static_cast<double>(f) / s * owf); };
+    p.viewport_x = x(d.detail_start);
+    p.viewport_width = std::max(x(d.detail_span), 2.0f);
+    for (const auto& m : d.marks) p.mark_x.push_back(x(m.position));
+    for (const auto& b : d.bands) {
+        p.band_x.push_back(x(b.start));
+        p.band_end_x.push_back(x(b.end));
+    }
+    return p;
+}
+
+}  // namespace tovu::rec::live_view

@@ -1,0 +1,136 @@
+// The UI timer (module "ui_timer"): twenty times a second it turns the shared
+// recording state into what the main window shows — the health line, the
+// recording length and positions, the detail view and the overview with
+// their markers, bands and rulers, and the play head of a running playback.
+// It never touches the window: everything goes through a LiveViewSink, whose
+// window implementation posts to the UI thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "live_view/view_data.hpp"
+#include "live_view/view_state.hpp"
+#include "scans/marker_port.hpp"
+#include "tovu/audio/audio_shm.hpp"
+
+namespace tovu::rec::live_view {
+
+namespace fs = std::filesystem;
+
+// What the timer reads of the capture's shared-memory header, taken under
+// the audio_shm lock. For an invalid header: 1 channel, not recording,
+// counters 0; the write position is read without that check.
+struct ShmSnapshot {
+    bool valid = false;
+    std::uint16_t channels = 1;  // 0 read as 1
+    bool recording = false;
+    std::uint32_t write_errors = 0;
+    std::uint32_t stalls = 0;
+    std::uint32_t overruns = 0;
+    std::uint64_t write_pos = 0;
+};
+using ShmProbe = std::function<ShmSnapshot()>;
+
+// The snapshot of a mapping (header accessors of the timer).
+ShmSnapshot shm_snapshot(const ShmMapping& shm);
+
+// Where the timer's results go. Every call is handed to the UI thread in
+// order and does nothing once the window is gone.
+class LiveViewSink {
+public:
+    virtual ~LiveViewSink() = default;
+    // Copies the window's wave_a_width and wave_c_lane_height into the view
+    // state (view_size_from_window).
+    virtual void request_view_size() = 0;
+    virtual void apply_health_text(std::string text) = 0;
+    // Empties the lanes of views B and C and zeroes the positions.
+    virtual void apply_view_reset() = 0;
+    // playback_position, running flag and status; follows with the detail view.
+    virtual void apply_playback_tick(std::uint64_t position) = 0;
+    virtual void apply_playback_end() = 0;
+    virtual void apply_detail_view(DetailViewData data) = 0;
+    virtual void apply_overview_view(OverviewData data) = 0;
+};
+
+struct UiTimerContext {
+    fs::path raw_path;
+    fs::path work_peak_path;
+    std::shared_ptr<ViewState> view;
+    std::shared_ptr<const std::atomic<bool>> running;
+    std::shared_ptr<const std::atomic<std::uint64_t>> cleanup_epoch;
+    ShmProbe shm;
+    std::shared_ptr<scans::MarkerPort> markers;
+    std::shared_ptr<LiveViewSink> sink;
+    std::uint64_t work_samples_per_peak = 1;
+    std::uint32_t sample_rate = 48000;
+    // Free bytes of the file system holding a folder; none when unknown.
+    std::function<std::optional<std::uint64_t>(const fs::path&)> free_space;
+};
+
+class UiTimer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    UiTimer(UiTimerContext context, Clock::time_point start);
+
+    // One tick at `now`, without the sleep.
+    void tick(Clock::time_point now);
+
+    std::uint64_t posted_details() const { return posted_details_; }
+    const OverviewColumns& overview() const { return overview_; }
+
+private:
+    void check_health(Clock::time_point now);
+    void cleanup_reset(std::uint64_t epoch);
+    void follow_playback_state();
+
+    UiTimerContext c_;
+    OverviewColumns overview_;
+    std::string last_health_text_;
+    std::optional<std::uint32_t> overrun_baseline_;
+    Clock::time_point last_detail_post_;
+    Clock::time_point last_overview_post_;
+    Clock::time_point last_health_check_;
+    struct DetailKey {
+        std::uint64_t view_start = 0, total = 0, frames_per_pixel = 0, channels = 0, marker_hash = 0;
+        std::uint32_t width = 0, lane_height = 0;
+        std::uint8_t db = 2;  // 2: nothing posted yet
+        bool operator==(const DetailKey&) const = default;
+    } detail_key_;
+    std::uint64_t seen_epoch_ = 0;
+    std::uint64_t reset_write_pos_ = 0;
+    bool reset_pending_ = false;
+    std::optional<std::uint64_t> misaligned_logged_;
+    std::uint64_t last_play_pos_ = 0;
+    std::uint32_t play_stall_ticks_ = 0;
+    std::shared_ptr<const std::vector<Marker>> hashed_snapshot_;
+    std::uint64_t hash_ = 0;
+    std::uint64_t posted_details_ = 0;
+};
+
+// Thread body: a tick every 50 ms until `running` is cleared.
+void run_ui_timer(UiTimerContext context);
+
+// ---- the window side of the sink (pure rules, used by the window adapter)
+
+// wave_a_width and wave_c_lane_height as the view state keeps them: the
+// width rounded, at least 200; the lane height rounded, 40 … 4000.
+std::pair<std::uint32_t, std::uint32_t> view_size_from_window(double wave_a_width, double wave_c_lane_height);
+
+// Where the overview's pieces go at the window's overview width.
+struct OverviewPlacement {
+    std::uint32_t width = 200;  // the overview width (also for the next pass)
+    float viewport_x = 0.0f, viewport_width = 2.0f;
+    std::vector<float> mark_x;
+    std::vector<float> band_x, band_end_x;
+};
+OverviewPlacement place_overview(const OverviewData& data, double wave_b_width);
+
+}  // namespace tovu::rec::live_view

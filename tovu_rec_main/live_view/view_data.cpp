@@ -1,0 +1,174 @@
+#include "live_view/view_data.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "live_view/lane_peaks.hpp"
+#include "live_view/view_math.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/dsp/time_ruler.hpp"
+
+namespace tovu::rec::live_view {
+
+namespace {
+
+constexpr const char* kTarget = "tovu_rec_main::ui_timer";
+constexpr std::uint32_t kRulerHeightC = 24;
+constexpr std::uint32_t kRulerHeightB = 16;
+constexpr std::uint32_t kOverviewLaneHeight = 60;
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Folds pairs into one column: the smallest minimum and the largest maximum,
+// not-a-number values left out; (0, 0) when nothing usable is there.
+struct Fold {
+    float lo = kInf, hi = -kInf;
+    void add(const waveform::PeakPair& p) {
+        if (p.min < lo) lo = p.min;
+        if (p.max > hi) hi = p.max;
+    }
+    waveform::PeakPair column() const {
+        if (lo == kInf) return {};
+        return {lo, hi == -kInf ? lo : hi};
+    }
+};
+
+}  // namespace
+
+DetailViewData build_detail_view(const DetailRequest& r, const peaks::LockedPeakStore& work_peaks,
+                                 const std::filesystem::path& work_peak_path, std::uint64_t work_spp,
+                                 std::span<const Marker> markers) {
+    DetailViewData d;
+    const std::uint32_t h = std::clamp<std::uint32_t>(r.lane_height, 40, 4000);
+    const std::uint32_t rate = std::max<std::uint32_t>(r.sample_rate, 1);
+    LaneRequest lane{0, r.view_start, r.frames_per_pixel, r.width};
+    d.lane0 = collect_channel_peaks(work_peaks, work_peak_path, work_spp, lane, h, r.db_scale);
+    if (r.channels > 1) {
+        lane.channel = 1;
+        d.lane1 = collect_channel_peaks(work_peaks, work_peak_path, work_spp, lane, h, r.db_scale);
+    }
+    d.scroll_ratio = r.total > r.span ? static_cast<float>(r.view_start) / static_cast<float>(r.total - r.span) : 0.0f;
+    d.position_text = position_text(r.view_start, r.total, rate);
+    d.ruler = waveform::render_time_ruler(r.width, kRulerHeightC, static_cast<double>(r.view_start) / rate,
+                                          static_cast<double>(r.span) / rate);
+
+    const std::uint64_t end = r.view_start + r.span;
+    const double span = static_cast<double>(std::max<std::uint64_t>(r.span, 1));
+    auto x = [&](std::uint64_t f) {
+        return static_cast<float>((static_cast<double>(f) - static_cast<double>(r.view_start)) / span * r.width);
+    };
+    for (const Marker& m : markers) {
+        if (m.position_samples >= r.view_start && m.position_samples < end) {
+            d.marker_x.push_back(x(m.position_samples));
+            d.marker_colours.push_back(marker_colour(m.marker_type));
+            d.marker_ids.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(m.id)));
+            d.marker_types.push_back(static_cast<std::int32_t>(m.marker_type));
+        }
+        if (m.marker_type == MarkerType::Silence && m.end_position_samples && m.position_samples < end &&
+            *m.end_position_samples > r.view_start) {
+            d.band_x.push_back(x(m.position_samples));
+            d.band_end_x.push_back(x(*m.end_position_samples));
+            d.band_colours.push_back(kSilenceBandColour);
+        }
+    }
+    d.channels = r.channels;
+    d.view_start = r.view_start;
+    d.span = r.span;
+    d.view_end = end;
+    d.width = r.width;
+    d.lane_height = h;
+    d.total_frames = r.total;
+    return d;
+}
+
+void OverviewColumns::reset() {
+    columns_[0].clear();
+    columns_[1].clear();
+    consumed_ = 0;
+    level_ = 0;
+}
+
+std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::LockedPeakStore& store,
+                                                  std::span<const Marker> markers) {
+    const std::uint32_t ow = effective_width(p.width);
+    const std::size_t lanes = p.channels > 1 ? 2 : 1;
+    std::array<std::vector<std::vector<waveform::PeakPair>>, 2> groups;
+    std::array<std::vector<waveform::PeakPair>, 2> tail;
+    std::uint64_t n = 0, spp = 1, factor = 1;
+    {
+        std::lock_guard lock(store.mutex);
+        const waveform::PeakStore& s = store.store;
+        if (s.channels.empty()) return std::nullopt;
+        const std::uint64_t dropped = s.cache_start;
+        n = dropped + s.channels[0].size();
+        if (n == 0) return std::nullopt;
+        spp = s.samples_per_peak;
+        std::uint32_t k = 0;
+        while (k < 63 && ((n >> k) + ((n & ((std::uint64_t{1} << k) - 1)) != 0)) > ow) ++k;
+        factor = std::uint64_t{1} << k;
+        if (k != level_) {
+            columns_[0].clear();
+            columns_[1].clear();
+            consumed_ = 0;
+            level_ = k;
+            log::info(kTarget, "[overview] Skalierungsstufe → {} (faktor={}, base_count={}, ow={})", k, factor, n, ow);
+        }
+        // Pairs by absolute number; pairs the store no longer holds count as missing.
+        auto copy = [&](std::size_t lane, std::uint64_t from, std::uint64_t to, std::vector<waveform::PeakPair>& out) {
+            if (lane >= s.channels.size()) return;
+            const auto& list = s.channels[lane];
+            for (std::uint64_t i = std::max(from, dropped); i < to && i - dropped < list.size(); ++i)
+                out.push_back(list[i - dropped]);
+        };
+        for (; consumed_ + factor <= n; consumed_ += factor) {
+            for (std::size_t lane = 0; lane < lanes; ++lane) {
+                groups[lane].emplace_back();
+                copy(lane, consumed_, consumed_ + factor, groups[lane].back());
+            }
+        }
+        for (std::size_t lane = 0; lane < lanes; ++lane) copy(lane, consumed_, n, tail[lane]);
+    }
+
+    std::array<std::vector<waveform::PeakPair>, 2> cols;
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+        for (const auto& g : groups[lane]) {
+            Fold f;
+            for (const auto& pair : g) f.add(pair);
+            columns_[lane].push_back(f.column());
+        }
+        cols[lane] = columns_[lane];
+        if (!tail[lane].empty()) {
+            Fold f;
+            for (const auto& pair : tail[lane]) f.add(pair);
+            cols[lane].push_back(f.column());
+        }
+    }
+    if (cols[0].empty()) return std::nullopt;
+
+    OverviewData o;
+    o.columns = static_cast<std::uint32_t>(cols[0].size());
+    o.lane0 = waveform::render_waveform(cols[0], o.columns, kOverviewLaneHeight, overview_style(p.db_scale));
+    if (lanes > 1 && !cols[1].empty())
+        o.lane1 = waveform::render_waveform(cols[1], o.columns, kOverviewLaneHeight, overview_style(p.db_scale));
+    const std::uint64_t by_peaks = spp > std::numeric_limits<std::uint64_t>::max() / n
+                                       ? std::numeric_limits<std::uint64_t>::max()
+                                       : spp * n;
+    o.overview_span = std::max(by_peaks, p.total);
+    const double rate = std::max<std::uint32_t>(p.sample_rate, 1);
+    o.ruler = waveform::render_time_ruler(ow, kRulerHeightB, 0.0, static_cast<double>(o.overview_span) / rate);
+    for (const Marker& m : markers) {
+        if (m.position_samples >= o.overview_span) continue;
+        if (m.marker_type == MarkerType::Silence) {
+            if (m.end_position_samples)
+                o.bands.push_back({m.position_samples, std::min(*m.end_position_samples, o.overview_span),
+                                   kSilenceBandColour});
+        } else {
+            o.marks.push_back({m.position_samples, marker_colour(m.marker_type)});
+        }
+    }
+    o.detail_start = p.detail_start;
+    o.detail_span = p.detail_span;
+    o.channels = p.channels;
+    return o;
+}
+
+}  // namespace tovu::rec::live_view

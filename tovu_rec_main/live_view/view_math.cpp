@@ -1,0 +1,174 @@
+#include "live_view/view_math.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "peaks/peak_file.hpp"
+
+namespace tovu::rec::live_view {
+
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t sat_sub(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : 0;
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 27;
+    return h;
+}
+
+}  // namespace
+
+waveform::Rgba marker_colour(MarkerType type) {
+    switch (type) {
+        case MarkerType::Undetermined:
+            return {0x88, 0x88, 0x88, 0xff};
+        case MarkerType::Start:
+            return {0x4c, 0xaf, 0x50, 0xff};
+        case MarkerType::End:
+            return {0xf4, 0x43, 0x36, 0xff};
+        case MarkerType::PauseStart:
+            return {0xff, 0x98, 0x00, 0xff};
+        case MarkerType::PauseEnd:
+            return {0x21, 0x96, 0xf3, 0xff};
+        case MarkerType::Custom:
+            return {0x9c, 0x27, 0xb0, 0xff};
+        case MarkerType::Silence:
+            return kSilenceBandColour;
+        case MarkerType::Block:
+            return {0x00, 0xbc, 0xd4, 0xff};
+    }
+    return {0x88, 0x88, 0x88, 0xff};
+}
+
+waveform::WaveformStyle lane_style(bool db_scale) {
+    return {true, db_scale, {0x1e, 0x1e, 0x1e, 0xff}, {0x21, 0x96, 0xf3, 0xff}, {0x3c, 0x3c, 0x3c, 0xff}};
+}
+
+waveform::WaveformStyle overview_style(bool db_scale) {
+    return {false, db_scale, {0x11, 0x11, 0x11, 0xff}, {0x55, 0x55, 0x55, 0xff}, {0x33, 0x33, 0x33, 0xff}};
+}
+
+std::uint32_t effective_width(std::uint32_t width) {
+    return width < 201 ? 200 : width;
+}
+
+std::uint64_t detail_frames_per_column(std::uint32_t rate, std::uint32_t width, std::int32_t zoom,
+                                       std::uint64_t work_samples_per_peak) {
+    const double w = effective_width(width);
+    const std::uint64_t base = frames_of(std::ceil(static_cast<double>(rate) * 10.0 / w));
+    std::uint64_t step = peaks::round_up_1_2_5(base);
+    if (zoom >= 0) {
+        const int z = std::min(zoom, 63);
+        step = step > (kMax >> z) ? kMax : step << z;
+    } else {
+        step >>= std::min(-static_cast<std::int64_t>(zoom), std::int64_t{63});
+    }
+    return std::max<std::uint64_t>({step, work_samples_per_peak, 1});
+}
+
+std::string position_text(std::uint64_t view_start, std::uint64_t total, std::uint32_t rate) {
+    const double r = std::max<std::uint32_t>(rate, 1);
+    const std::uint64_t v = frames_of(static_cast<double>(view_start) / r);
+    const std::uint64_t t = frames_of(static_cast<double>(total) / r);
+    const std::uint64_t vm = v / 60, vs = v % 60, tm = t / 60, ts = t % 60;
+    if (tm != 0) return fmt::format("{}:{:02} / {}:{:02}:{:02}", vm, vs, tm / 60, tm % 60, ts);
+    return fmt::format("{}:{:02} / 0:{:02}", vm, vs, ts);
+}
+
+std::string format_free_space(std::uint64_t bytes) {
+    if (bytes <= 1073741823) return fmt::format("{} MiB", bytes >> 20);
+    std::string s = fmt::format("{:.1f} GiB", static_cast<double>(bytes) / 1073741824.0);
+    std::replace(s.begin(), s.end(), '.', ',');
+    return s;
+}
+
+std::string health_text(const HealthCounters& c) {
+    if (c.write_errors != 0)
+        return fmt::format(
+            "Schreibfehler bei der Aufnahme ({}×) – Rohdaten sind unvollständig! Plattenplatz des Aufnahmeordners "
+            "prüfen.",
+            c.write_errors);
+    if (c.stalls != 0)
+        return fmt::format(
+            "Aufnahme-Lücke erkannt ({}×) – das Aufnahmegerät lieferte zeitweise keine Samples! Gerät/Treiber und "
+            "Systemlast prüfen.",
+            c.stalls);
+    if (c.overrun_delta != 0)
+        return fmt::format(
+            "Live-Anzeige unvollständig (Puffer-Überlauf {}×) – die Aufnahmedatei selbst ist vollständig. Systemlast "
+            "prüfen.",
+            c.overrun_delta);
+    if (c.recording && c.free_bytes) {
+        const std::uint64_t left = *c.free_bytes / std::max<std::uint64_t>(c.bytes_per_second, 1);
+        if (left <= 1799)
+            return fmt::format("Wenig Plattenplatz: noch {} frei – reicht für ca. {} Minuten Aufnahme.",
+                               format_free_space(*c.free_bytes), left / 60);
+    }
+    return {};
+}
+
+std::uint64_t marker_hash(std::span<const Marker> markers) {
+    std::uint64_t h = mix(0x6d61726b657273ull, markers.size());
+    for (const Marker& m : markers) {
+        h = mix(h, m.id);
+        h = mix(h, m.position_samples);
+        h = mix(h, m.end_position_samples ? 1 : 0);
+        h = mix(h, m.end_position_samples.value_or(0));
+        h = mix(h, static_cast<std::uint64_t>(m.marker_type));
+    }
+    return h;
+}
+
+std::uint32_t round_px(double value) {
+    if (!(value > 0.0)) return 0;
+    const double r = std::round(value);
+    if (r >= 4294967295.0) return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(r);
+}
+
+std::uint64_t playback_recording_position(std::uint64_t start, std::uint64_t played,
+                                          std::span<const SkipRange> skips) {
+    std::uint64_t cursor = start, rest = played;
+    for (const SkipRange& s : skips) {
+        if (s.end <= cursor) continue;
+        if (s.start <= cursor) {
+            cursor = s.end;
+        } else if (rest < s.start - cursor) {
+            break;
+        } else {
+            rest -= s.start - cursor;
+            cursor = s.end;
+        }
+    }
+    const std::uint64_t plain = start > kMax - played ? kMax : start + played;
+    const std::uint64_t skipped = cursor > kMax - rest ? kMax : cursor + rest;
+    return std::max(plain, skipped);
+}
+
+std::optional<std::uint64_t> follow_playback(std::uint64_t start, std::uint64_t span, std::uint64_t position,
+                                             std::uint64_t view_limit) {
+    span = std::max<std::uint64_t>(span, 1);
+    const std::uint64_t quarter = span / 4;
+    if (position < sat_sub(start + span, quarter)) return std::nullopt;
+    const std::uint64_t fresh = std::min({start + span / 2, sat_sub(position, quarter), sat_sub(view_limit, span)});
+    if (fresh == start) return std::nullopt;
+    return fresh;
+}
+
+std::uint64_t frames_of(double value) {
+    if (!(value > 0.0)) return 0;
+    if (value >= 18446744073709551615.0) return kMax;
+    return static_cast<std::uint64_t>(value);
+}
+
+}  // namespace tovu::rec::live_view

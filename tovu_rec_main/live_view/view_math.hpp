@@ -1,0 +1,81 @@
+// The small rules of the live view: marker colours, the span of the detail
+// view, the texts of the position and the health line, the marker hash, the
+// window's sizes as the views use them, and where a playback stands in the
+// recording.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "live_view/view_state.hpp"
+#include "tovu/dsp/renderer.hpp"
+#include "tovu/settings/markers.hpp"
+
+namespace tovu::rec::live_view {
+
+// Colour of a marker type in every wave view (opaque).
+waveform::Rgba marker_colour(MarkerType type);
+inline constexpr waveform::Rgba kSilenceBandColour{0xff, 0xeb, 0x3b, 0xff};
+
+// Styles of the lanes: detail and live lanes (centre line) and the overview.
+waveform::WaveformStyle lane_style(bool db_scale);
+waveform::WaveformStyle overview_style(bool db_scale);
+
+// A width in px as the views use it: below 201 counts as 200.
+std::uint32_t effective_width(std::uint32_t width);
+
+// Frames per pixel column of the detail view: ceil(10 · rate / width)
+// rounded up to 1, 2 or 5 times a power of ten, shifted by the zoom step
+// (left for z ≥ 0, right for z < 0), at least the work file's frames per peak
+// and at least 1. The UI timer and the wheel handler both use this one rule,
+// so a scroll step always matches the span shown.
+std::uint64_t detail_frames_per_column(std::uint32_t sample_rate, std::uint32_t width, std::int32_t zoom,
+                                       std::uint64_t work_samples_per_peak);
+
+// "vm:vs / h:mm:ss", or "vm:vs / 0:ss" for a recording shorter than a minute.
+std::string position_text(std::uint64_t view_start, std::uint64_t total, std::uint32_t sample_rate);
+
+// "{} MiB" below 1 GiB, else "{:.1} GiB" with a decimal comma.
+std::string format_free_space(std::uint64_t bytes);
+
+// The counters of the capture's header that the health line shows.
+struct HealthCounters {
+    std::uint32_t write_errors = 0;
+    std::uint32_t stalls = 0;
+    std::uint32_t overrun_delta = 0;  // overruns since the first check
+    bool recording = false;
+    std::optional<std::uint64_t> free_bytes;  // none when unknown
+    std::uint64_t bytes_per_second = 1;       // channels · rate · 4, at least 1
+};
+// The first text that applies: write errors, stalls, overruns, little free
+// space while recording; empty when all is well.
+std::string health_text(const HealthCounters& counters);
+
+// A 64-bit hash of what the detail view shows of the markers (ids,
+// positions, end positions, types and their order; not labels or comments).
+std::uint64_t marker_hash(std::span<const Marker> markers);
+
+// A window length (px) as an unsigned count: rounded half away from zero,
+// saturated; NaN gives 0.
+std::uint32_t round_px(double value);
+
+// Where a playback of `played` frames that began at `start_frame` stands in
+// the recording, given the stretches it jumped over (ascending by start).
+std::uint64_t playback_recording_position(std::uint64_t start_frame, std::uint64_t played,
+                                          std::span<const SkipRange> skips);
+
+// The detail view's new start while following a playback at `position`; none
+// when the view stays. Once the play head reaches the last quarter, the view
+// moves it back to a quarter, by at most half a view per tick, never past the
+// end of the recording.
+std::optional<std::uint64_t> follow_playback(std::uint64_t view_start, std::uint64_t span, std::uint64_t position,
+                                             std::uint64_t view_limit);
+
+// A real number of frames as the handlers use it: negative and NaN give 0,
+// too large the largest value.
+std::uint64_t frames_of(double value);
+
+}  // namespace tovu::rec::live_view

@@ -1,0 +1,64 @@
+// Playback from the cursor (module "callbacks::playback"): up to 60 seconds
+// of the raw file from the cursor, jumping over the silences and pauses that
+// the markers mark, at the session's own sample rate and channel count.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "live_view/view_state.hpp"
+#include "scans/marker_port.hpp"
+
+namespace tovu::rec::playback {
+
+namespace fs = std::filesystem;
+using live_view::SkipRange;
+
+// Silence markers with an end, and the k-th PauseStart paired with the k-th
+// PauseEnd (by position); only ranges with start < end; sorted by start.
+std::vector<SkipRange> collect_skip_ranges(std::span<const Marker> markers);
+
+// Up to `seconds` of the recording's timeline from `start`, leaving out the
+// skip ranges; interleaved samples (whole 4-byte values), possibly empty.
+std::vector<float> read_raw_skipping(const fs::path& raw, std::uint32_t channels, std::uint32_t sample_rate,
+                                     std::uint64_t start, std::uint64_t seconds, std::span<const SkipRange> skips);
+
+// The linear gain of a slider value in dB: 10^(dB / 20).
+double gain_of_db(double db);
+// A gain from the window as the player takes it: negative and NaN give 0.
+float sanitized_gain(double gain);
+
+class Playback {
+public:
+    Playback(std::shared_ptr<live_view::ViewState> view, std::shared_ptr<scans::MarkerPort> markers, fs::path raw,
+             std::uint32_t sample_rate, std::uint16_t channels);
+
+    // Reads the saved volume (main_config.json, its default when that cannot
+    // be loaded), sets the gain and the player's volume; gives the dB value
+    // for the slider.
+    double load_volume();
+
+    // on_play_from_cursor with the window's cursor_position. Gives the status
+    // text to show when nothing plays (the UI timer shows a running playback).
+    std::optional<std::string> play_from_cursor(double cursor_position);
+    // on_stop_playback; the caller then shows "Gestoppt".
+    void stop();
+    // on_playback_volume_changed (a linear gain).
+    void volume_changed(double gain);
+    // on_save_playback_volume (dB).
+    void save_volume(double db);
+
+private:
+    std::shared_ptr<live_view::ViewState> view_;
+    std::shared_ptr<scans::MarkerPort> markers_;
+    fs::path raw_;
+    std::uint32_t rate_;
+    std::uint16_t channels_;
+};
+
+}  // namespace tovu::rec::playback

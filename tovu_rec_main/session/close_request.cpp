@@ -1,0 +1,67 @@
+#include "session/close_request.hpp"
+
+#include <QEvent>
+#include <QQuickWindow>
+
+#include <system_error>
+
+#include "session/confirm.hpp"
+#include "window/main_window.hpp"
+
+namespace tovu::rec::session {
+
+namespace {
+
+class CloseFilter : public QObject {
+public:
+    explicit CloseFilter(CloseContext ctx) : ctx_(std::move(ctx)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
+        if (!decide_close(ctx_)) {
+            event->ignore();
+            return true;
+        }
+        if (ctx_.quit) ctx_.quit(false);
+        return false;
+    }
+
+private:
+    CloseContext ctx_;
+};
+
+}  // namespace
+
+bool decide_close(const CloseContext& ctx) {
+    if (ctx.window == nullptr) return true;
+    if (ctx.save_state) ctx.save_state();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(ctx.raw, ec);
+    if (!ec && size > 0) return true;
+    if (ec && ec != std::errc::no_such_file_or_directory) return true;
+    if (ctx.window->recording()) return true;
+    const auto quit = ctx.quit;
+    ctx.confirm->open_with_cancel(
+        "Nichts aufgenommen",
+        "Es wurde nichts aufgenommen.\nSoll das Session-Verzeichnis mit allen Logs, Markern und Titeln gelöscht "
+        "werden?\n\n" +
+            ctx.session_dir.string(),
+        "Löschen und beenden", "Behalten und beenden",
+        [quit] {
+            if (quit) quit(true);
+        },
+        [quit] {
+            if (quit) quit(false);
+        });
+    return false;
+}
+
+std::unique_ptr<QObject> install_close_handler(CloseContext ctx) {
+    QQuickWindow* w = ctx.window->window();
+    auto filter = std::make_unique<CloseFilter>(std::move(ctx));
+    w->installEventFilter(filter.get());
+    return filter;
+}
+
+}  // namespace tovu::rec::session

@@ -1,0 +1,41 @@
+// The close request of the main window. Every request saves the window state
+// and the title list. The window then closes, unless nothing was recorded in
+// the session (its raw file is missing or empty) and no recording runs: then
+// the operator is asked whether the empty session folder shall be deleted,
+// and either answer ends the program.
+#pragma once
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace tovu::rec::window {
+class MainWindow;
+}
+
+namespace tovu::rec::session {
+
+class ConfirmDialog;
+
+struct CloseContext {
+    window::MainWindow* window = nullptr;
+    ConfirmDialog* confirm = nullptr;
+    std::filesystem::path raw;
+    std::filesystem::path session_dir;
+    // Saves the window state and the title list (without waiting for the disk).
+    std::function<void()> save_state;
+    // Ends the event loop; true when the session is to be deleted.
+    std::function<void(bool discard)> quit;
+};
+
+// One close request: true when the window may close now; otherwise the
+// question was asked.
+bool decide_close(const CloseContext& ctx);
+
+// Installs the handler on the window's close events; the returned object
+// must live as long as the window.
+std::unique_ptr<QObject> install_close_handler(CloseContext ctx);
+
+}  // namespace tovu::rec::session

@@ -1,0 +1,41 @@
+// The one confirmation dialog of the main window: a question with a title,
+// a message and two buttons. A question stores the action of its accept
+// button and, optionally, of its cancel button; each action runs at most
+// once, and the other one is dropped. A new question replaces the one shown.
+// UI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tovu::rec::window {
+class MainWindow;
+}
+
+namespace tovu::rec::session {
+
+class ConfirmDialog {
+public:
+    // Installs the handlers of on_confirm_accept and on_confirm_cancel.
+    explicit ConfirmDialog(window::MainWindow& window);
+
+    // Cancel ("Abbrechen", or a click beside the dialog) only closes it.
+    void open(const std::string& title, const std::string& text, const std::string& accept_label,
+              std::function<void()> accept);
+    void open_with_cancel(const std::string& title, const std::string& text, const std::string& accept_label,
+                          const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel);
+
+private:
+    struct Slots {
+        std::function<void()> accept;
+        std::function<void()> cancel;
+    };
+    void show(const std::string& title, const std::string& text, const std::string& accept_label,
+              const std::string& cancel_label);
+
+    window::MainWindow& window_;
+    std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
+};
+
+}  // namespace tovu::rec::session

@@ -1,0 +1,47 @@
+#include "session/discard.hpp"
+
+#include <sys/mman.h>
+
+#include <thread>
+
+#include "capture/process.hpp"
+#include "session/folder_guard.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/logging.hpp"
+#include "tovu/core/paths.hpp"
+
+namespace tovu::rec::session {
+
+void discard_empty_session(const SessionPaths& paths, std::int32_t pid, const std::string& shm_name,
+                           DiscardTimings timings) {
+    constexpr std::string_view kTarget = "tovu_rec_main";
+    // Only a process that is recognisably a capture program is signalled.
+    if (capture::may_signal(pid)) {
+        log::info(kTarget, "Leere Session löschen: beende tovu_verazed (PID {})", pid);
+        capture::terminate_process(pid);
+        (void)capture::wait_until_gone(pid, timings.after_sigterm);
+        ::shm_unlink(shm_name.c_str());
+    }
+    (void)move_log_to_session_dir(paths.recording_dir);
+    const fs::path& dir = paths.session_dir;
+    if (!is_safe_to_remove(dir)) {
+        log::error(kTarget, "Sicherheitsstopp: Session-Verzeichnis {} nicht zur Löschung freigegeben", dir.string());
+        return;
+    }
+    log::info(kTarget, "Lösche leeres Session-Verzeichnis: {}", dir.string());
+    auto removed = remove_dir_all_guarded(dir);
+    if (removed) {
+        log::info(kTarget, "Session-Verzeichnis gelöscht");
+        return;
+    }
+    log::warn(kTarget, "Löschen fehlgeschlagen ({}) – zweiter Versuch in 500 ms", removed.error().message());
+    std::this_thread::sleep_for(timings.retry);
+    removed = remove_dir_all_guarded(dir);
+    if (removed)
+        log::info(kTarget, "Session-Verzeichnis im zweiten Versuch gelöscht");
+    else
+        log::error(kTarget, "Session-Verzeichnis konnte nicht gelöscht werden ({}): {}", dir.string(),
+                   removed.error().message());
+}
+
+}  // namespace tovu::rec::session

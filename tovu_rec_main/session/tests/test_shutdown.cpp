@@ -1,0 +1,87 @@
+// The end of a run: discarding an empty session folder through the guard,
+// and the test mode's scroll simulation that ends the program.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "session/discard.hpp"
+#include "session/startup.hpp"
+#include "session/viewport_test.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
+
+namespace tovu::rec::session {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(Discard, DeletesTheSessionFolderOnlyThroughTheGuard) {
+    tovu::test::TempHome home;
+    tovu::test::LogCapture logs;
+    const fs::path rec = home.path() / "Aufnahmen";
+    const fs::path dir = rec / "2024-01-01_120000";
+    tovu::test::write_file(dir / "tracklist.json", "{}");
+    tovu::test::write_file(dir / "marker" / "x.json", "{}");
+    const DiscardTimings quick{10ms, 10ms};
+    discard_empty_session(make_session_paths(rec, home.path() / "Export", dir, "session"), -1, "unused", quick);
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_TRUE(fs::exists(rec));
+
+    // A session folder that leads to the home folder (through ".." or a link) is refused.
+    fs::create_directories(rec / "a" / "b");
+    fs::create_directory_symlink(home.path(), rec / "link");
+    for (const fs::path& evil : {rec / "a" / "b" / ".." / ".." / "..", rec / "link"}) {
+        discard_empty_session(make_session_paths(rec, {}, evil, "session"), -1, "unused", quick);
+        EXPECT_TRUE(fs::exists(home.path())) << evil;
+        EXPECT_TRUE(fs::exists(rec / "a" / "b")) << evil;
+    }
+    EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_rec_main", "nicht zur Löschung freigegeben"));
+}
+
+TEST(Discard, AProcessThatIsNoCaptureIsNotSignalled) {
+    tovu::test::TempHome home;
+    const pid_t other = ::fork();
+    if (other == 0) {
+        ::execlp("sleep", "sleep", "30", nullptr);
+        std::_Exit(127);
+    }
+    ASSERT_TRUE(tovu::test::poll_until([&] { return fs::read_symlink("/proc/" + std::to_string(other) + "/exe").filename() == "sleep"; }));
+    const fs::path dir = home.path() / "Aufnahmen" / "s";
+    fs::create_directories(dir);
+    discard_empty_session(make_session_paths(home.path() / "Aufnahmen", {}, dir, "session"), other, "unused",
+                          {10ms, 10ms});
+    int status = 0;
+    EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the other program was signalled";
+    ::kill(other, SIGKILL);
+    ::waitpid(other, &status, 0);
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST(ViewportTestRun, StepsOneSecondStopsTenSecondsBeforeTheEndAndEnds) {
+    auto running = std::make_shared<std::atomic<bool>>(true);
+    auto limit = std::make_shared<std::atomic<std::uint64_t>>(48000 * 13);
+    auto start = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::atomic<int> quits{0};
+    ViewportTest t{running, limit, start, 1, 48000, [&] { ++quits; }, 100ms};
+    run_viewport_test(t);
+    EXPECT_EQ(start->load(), 48000u * 3);  // target 3 s, reached after three steps
+    EXPECT_FALSE(running->load());
+    EXPECT_EQ(quits.load(), 1);
+
+    // Nothing recorded: the view stays at 0; a test time of 0 ends at once.
+    running->store(true);
+    limit->store(0);
+    start->store(12345);
+    t.test_secs = 0;
+    run_viewport_test(t);
+    EXPECT_EQ(start->load(), 12345u);
+    EXPECT_EQ(quits.load(), 2);
+    running->store(true);
+    t.test_secs = 1;
+    run_viewport_test(t);
+    EXPECT_EQ(start->load(), 0u);
+}
+
+}  // namespace
+}  // namespace tovu::rec::session

@@ -1,0 +1,109 @@
+// Saving and restoring the main window's geometry in main_config.json.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+#include "session/disk_writer.hpp"
+#include "session/window_state.hpp"
+#include "test_support/test_env.hpp"
+
+namespace tovu::rec::session {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WindowStateRecord, LogicalSizePhysicalPositionAndTheSkippedCases) {
+    struct Case {
+        WindowGeometry g;
+        std::optional<config::RecWindowState> want;
+    };
+    const std::vector<Case> cases = {
+        {{.x = -8, .y = 40, .width = 2600, .height = 1520, .scale = 2.0, .right_panel_width = 412.6},
+         config::RecWindowState{-8, 40, 1300, 760, 412.6f, false}},
+        {{.x = 3, .y = 4, .width = 1301, .height = 761, .scale = 2.0}, config::RecWindowState{3, 4, 651, 381, 0.0f, false}},
+        {{.width = 1300, .height = 760, .maximized = true}, config::RecWindowState{0, 0, 1300, 760, 0.0f, true}},
+        {{.width = 1300, .height = 760, .minimized = true}, std::nullopt},
+        {{.width = 0, .height = 760}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(window_state_record(c.g), c.want);
+    }
+}
+
+TEST(WindowStateStore, KeepsOtherSettingsAndNeverOverwritesAnUnreadableFile) {
+    tovu::test::TempHome home;
+    config::MainConfig cfg = config::default_main_config();
+    cfg.username = "Anna";
+    cfg.setup_done = true;
+    ASSERT_TRUE(config::save_main_config(cfg));
+    const config::RecWindowState st{10, 20, 1200, 700, 300.0f, false};
+    store_window_state(st);
+    auto loaded = config::load_main_config();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->window_state, st);
+    EXPECT_EQ(loaded->username, std::optional<std::string>("Anna"));
+    EXPECT_TRUE(loaded->setup_done);
+    EXPECT_EQ(load_window_state(), st);
+
+    // A file that cannot be read as text stays as it is.
+    const fs::path file = home.work_dir() / "main_config.json";
+    const std::string unreadable = "{\"username\": \"\xff\xfe\"}";
+    tovu::test::write_file(file, unreadable);
+    store_window_state(st);
+    EXPECT_EQ(tovu::test::read_file(file), unreadable);
+
+    // A broken file is moved aside and a new one holds the state.
+    tovu::test::write_file(file, "{ nicht json");
+    store_window_state(st);
+    EXPECT_TRUE(fs::exists(home.work_dir() / "main_config.json.broken"));
+    loaded = config::load_main_config();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->window_state, st);
+}
+
+TEST(DiskWriterTest, RunsJobsInOrderOffTheCallingThread) {
+    DiskWriter writer;
+    std::vector<int> order;
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> other_thread{true};
+    for (int i = 0; i < 50; ++i)
+        writer.post([&, i] {
+            order.push_back(i);
+            if (std::this_thread::get_id() == caller) other_thread = false;
+        });
+    writer.flush();
+    ASSERT_EQ(order.size(), 50u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_TRUE(other_thread);
+}
+
+TEST(WindowStateApply, SizePositionPanelAndMaximised) {
+    tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char arg0[] = "test";
+    char* argv[] = {arg0, nullptr};
+    QGuiApplication app(argc, argv);
+    QQuickWindow window;
+    double panel = 360.0;
+    apply_window_state(window, {50, 60, 1111, 666, 280.0f, false}, [&](double w) { panel = w; });
+    EXPECT_EQ(window.width(), 1111);
+    EXPECT_EQ(window.height(), 666);
+    EXPECT_EQ(window.x(), 50);
+    EXPECT_EQ(window.y(), 60);
+    EXPECT_EQ(panel, 280.0);
+    // Zero size, zero position and zero panel width are not applied.
+    apply_window_state(window, {0, 0, 0, 0, 0.0f, false}, [&](double w) { panel = w; });
+    EXPECT_EQ(window.width(), 1111);
+    EXPECT_EQ(window.x(), 50);
+    EXPECT_EQ(panel, 280.0);
+    // A maximised state only maximises.
+    apply_window_state(window, {1, 2, 500, 400, 100.0f, true}, [&](double w) { panel = w; });
+    EXPECT_TRUE(window.windowStates() & Qt::WindowMaximized);
+    EXPECT_EQ(panel, 280.0);
+    const WindowGeometry g = read_geometry(window, panel);
+    EXPECT_TRUE(g.maximized);
+}
+
+}  // namespace
+}  // namespace tovu::rec::session

@@ -1,0 +1,34 @@
+// The two timers of the UI thread: every 60 s the window state and the
+// title list are saved; every 300 ms a changed window size is logged.
+#pragma once
+
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+namespace tovu::rec::window {
+class MainWindow;
+}
+
+namespace tovu::rec::session {
+
+class UiTimers {
+public:
+    // `save_window_state` and `save_titles` must not wait for the disk.
+    UiTimers(window::MainWindow& window, std::function<void()> save_window_state, std::function<void()> save_titles,
+             int autosave_ms = 60000, int geometry_ms = 300);
+    void stop();
+
+    // One geometry check (for tests): logs when the size changed.
+    void poll_geometry();
+
+private:
+    window::MainWindow& window_;
+    QTimer autosave_;
+    QTimer geometry_;
+    std::uint32_t last_width_ = 0;
+    std::uint32_t last_height_ = 0;
+};
+
+}  // namespace tovu::rec::session

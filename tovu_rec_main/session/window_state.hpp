@@ -1,0 +1,46 @@
+// The main window reopens where the operator left it: position, size, the
+// width of the right panel and the maximised flag are kept as the
+// window_state of main_config.json. Sizes are stored in logical pixels,
+// positions in physical pixels.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "tovu/settings/rec_main.hpp"
+
+class QQuickWindow;
+
+namespace tovu::rec::session {
+
+// The window's geometry as read on the UI thread.
+struct WindowGeometry {
+    std::int32_t x = 0, y = 0;          // physical pixels
+    std::uint32_t width = 0, height = 0;  // physical pixels
+    double scale = 1.0;
+    bool minimized = false;
+    bool maximized = false;
+    double right_panel_width = 0.0;
+};
+
+// The stored state, none when there is none or main_config.json cannot be loaded.
+std::optional<config::RecWindowState> load_window_state();
+
+// The record to store for a geometry (logged); none for a minimised or empty window.
+std::optional<config::RecWindowState> window_state_record(const WindowGeometry& g);
+
+// Writes the record into main_config.json, keeping every other setting as
+// loaded. When the file could not be loaded for another reason than being
+// missing or broken (moved aside), nothing is written: the defaults never
+// replace settings that are only unreadable for now.
+void store_window_state(const config::RecWindowState& state);
+
+// UI thread: the window's geometry, with the panel width the window shows.
+WindowGeometry read_geometry(const QQuickWindow& window, double right_panel_width);
+
+// UI thread: applies a stored state (a maximised one only maximises).
+void apply_window_state(QQuickWindow& window, const config::RecWindowState& state,
+                        const std::function<void(double)>& set_right_panel_width);
+
+}  // namespace tovu::rec::session

@@ -1,0 +1,450 @@
+// Every callback raised from the element that raises it, by real mouse, wheel,
+// key and text events, with the arguments the window must pass.
+#include "callback_recorder.hpp"
+#include "window_fixture.hpp"
+
+#include <QQuickWindow>
+
+#include <cmath>
+
+namespace tovu::rec::window::test {
+namespace {
+
+using Raises = std::vector<Raise>;
+
+Raise R(const char* name, QStringList args = {}) { return Raise{name, std::move(args)}; }
+
+class WindowInput : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        recorder = std::make_unique<CallbackRecorder>(*w);
+    }
+    void select_tab(int index) { click(item(QStringLiteral("tab_%1").arg(index))); }
+    Raises take() { return recorder->take(); }
+
+    std::unique_ptr<CallbackRecorder> recorder;
+    static constexpr std::int64_t kLength = 123456789012;  // beyond 32 bits
+};
+
+struct ClickCase {
+    int tab;
+    const char* element;
+    Raise expected;
+};
+
+TEST_F(WindowInput, EveryButtonRaisesItsCallbackWithTheStateOfTheMoment) {
+    w->set_recording_length_frames(kLength);
+    w->set_cursor_position(5000.5);
+    w->set_selected_marker_id(7);
+    w->set_selected_list_index(2);
+    w->set_title_editor_index(3);
+    w->set_list_editor_name(QStringLiteral("Chorlieder"));
+    w->set_list_editor_text(QStringLiteral("a\nb"));
+    w->set_managed_lists_model({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    // A panel wide enough for every button of the title toolbar and the lists page.
+    qw()->resize(1700, 900);
+    w->set_right_panel_width_value(900.0);
+    settle();
+    const QString len = QString::number(kLength);
+    const std::vector<ClickCase> cases = {
+        {0, "marker_start_button", R("on_add_start_marker", {len})},
+        {0, "marker_end_button", R("on_add_end_marker", {len})},
+        {0, "marker_pause_start_button", R("on_add_pause_start_marker", {len})},
+        {0, "marker_pause_end_button", R("on_add_pause_end_marker", {len})},
+        {0, "marker_custom_button", R("on_add_custom_marker", {len, ""})},
+        {0, "undo_button", R("on_undo_marker_action")},
+        {0, "detect_silence_button", R("on_detect_silence")},
+        {0, "detect_blocks_button", R("on_detect_blocks")},
+        {0, "boundary_prev_button", R("on_step_block_boundary", {"false"})},
+        {0, "boundary_next_button", R("on_step_block_boundary", {"true"})},
+        {0, "boundary_listen_button", R("on_jump_to_selected_marker")},
+        {0, "snap_to_pause_button", R("on_snap_marker_to_pause", {"7"})},
+        {0, "to_title_boundary_button", R("on_convert_block_boundary", {"7"})},
+        {0, "all_to_titles_button", R("on_convert_block_boundaries")},
+        {0, "marker_at_cursor_button", R("on_add_marker_at_cursor", {"5000.5"})},
+        {0, "previous_marker_button", R("on_prev_marker")},
+        {0, "next_marker_button", R("on_next_marker")},
+        {0, "delete_all_markers_button", R("on_delete_all_markers")},
+        {0, "play_from_cursor_button", R("on_play_from_cursor")},
+        {0, "volume_scale_button", R("on_view_toggle")},
+        {0, "record_panel", R("on_start_recording")},
+        {0, "verazed_program_button", R("on_start_verazed_idle")},
+        {0, "wait_for_signal_button", R("on_arm_recording")},
+        {0, "stop_recording_button", R("on_stop_recording")},
+        {0, "quit_verazed_button", R("on_stop_background_program")},
+        {0, "clean_up_button", R("on_delete_recording")},
+        {0, "refresh_button", R("on_request_manual_refresh")},
+        {0, "open_session_button", R("on_open_past_session")},
+        {0, "titles_from_markers_button", R("on_titles_from_markers")},
+        {0, "add_title_button", R("on_add_title")},
+        {0, "delete_title_button", R("on_delete_title", {"3"})},
+        {0, "recording_folder_button", R("on_open_folder")},
+        {0, "export_folder_button", R("on_open_title_folder")},
+        {0, "external_export_button", R("on_external_export")},
+        {4, "create_list_button", R("on_create_list", {""})},
+        {4, "rename_list_button", R("on_rename_list", {"2", "Chorlieder"})},
+        {4, "delete_list_button", R("on_delete_list", {"2"})},
+        {4, "import_list_button", R("on_import_list")},
+        {4, "export_list_button", R("on_export_list", {"2"})},
+        {4, "backup_lists_button", R("on_backup_lists")},
+        {4, "sort_list_button", R("on_sort_list", {"2"})},
+        {4, "save_list_button", R("on_save_list", {"2", "a\nb"})},
+    };
+    int tab = 0;
+    for (const ClickCase& c : cases) {
+        if (c.tab != tab) {
+            select_tab(c.tab);
+            tab = c.tab;
+            take();
+        }
+        click(item(QString::fromLatin1(c.element)));
+        EXPECT_EQ(take(), Raises{c.expected}) << c.element;
+    }
+    // The scale button flipped the window's own value before raising.
+    EXPECT_TRUE(w->wave_scale_db());
+}
+
+struct DisabledCase {
+    const char* element;
+    std::function<void(MainWindow&)> state;
+};
+
+TEST_F(WindowInput, DisabledElementsRaiseNothing) {
+    const std::vector<DisabledCase> cases = {
+        {"boundary_listen_button", [](MainWindow& m) { m.set_selected_marker_id(-1); }},
+        {"snap_to_pause_button", [](MainWindow& m) { m.set_selected_marker_id(-1); }},
+        {"to_title_boundary_button", [](MainWindow& m) { m.set_selected_marker_id(-1); }},
+        {"detect_silence_button", [](MainWindow& m) { m.set_silence_scan_busy(true); }},
+        {"detect_blocks_button", [](MainWindow& m) { m.set_silence_scan_busy(true); }},
+        {"detect_blocks_button", [](MainWindow& m) { m.set_block_scan_busy(true); }},
+        {"play_from_cursor_button", [](MainWindow& m) { m.set_recording_length_frames(0); }},
+        {"play_from_cursor_button",
+         [](MainWindow& m) {
+             m.set_recording_length_frames(10);
+             m.set_playback_running(true);
+         }},
+        {"stop_playback_button", [](MainWindow& m) { m.set_playback_running(false); }},
+        {"record_panel", [](MainWindow& m) { m.set_recording(true); }},
+        {"delete_title_button", [](MainWindow& m) { m.set_title_editor_index(-1); }},
+    };
+    for (const DisabledCase& c : cases) {
+        c.state(*w);
+        settle();
+        click(item(QString::fromLatin1(c.element)));
+        EXPECT_TRUE(take().empty()) << c.element;
+        // Back to the start state for the next case.
+        w->set_silence_scan_busy(false);
+        w->set_block_scan_busy(false);
+        w->set_playback_running(false);
+        w->set_recording(false);
+    }
+    // A block scan leaves "Stille erkennen" enabled; a running playback enables "Stopp".
+    w->set_block_scan_busy(true);
+    w->set_playback_running(true);
+    settle();
+    click(item(QStringLiteral("detect_silence_button")));
+    click(item(QStringLiteral("stop_playback_button")));
+    EXPECT_EQ(take(), (Raises{R("on_detect_silence"), R("on_stop_playback")}));
+    // While recording the daytime box is disabled.
+    w->set_recording(true);
+    settle();
+    EXPECT_FALSE(item(QStringLiteral("daytime_combo"))->isEnabled());
+}
+
+TEST_F(WindowInput, ListActionsNeedASelectedList) {
+    qw()->resize(1700, 900);
+    w->set_right_panel_width_value(900.0);
+    settle();
+    select_tab(4);
+    take();
+    for (const char* name : {"rename_list_button", "delete_list_button", "export_list_button", "sort_list_button",
+                             "save_list_button"}) {
+        click(item(QString::fromLatin1(name)));
+        EXPECT_TRUE(take().empty()) << name;
+    }
+    EXPECT_FALSE(item(QStringLiteral("list_entries_editor"))->isEnabled());
+    // A click on a row selects it before the callback runs (also when already selected).
+    w->set_managed_lists_model({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    int seen_selection = -2;
+    w->on_select_list([&](int row) { seen_selection = w->selected_list_index() == row ? row : -3; });
+    settle();
+    QQuickItem* view = item(QStringLiteral("managed_lists_view"));
+    click_at(view, 40, 45);
+    EXPECT_EQ(seen_selection, 1);
+    EXPECT_EQ(w->selected_list_index(), 1);
+    EXPECT_TRUE(item(QStringLiteral("rename_list_button"))->isEnabled());
+}
+
+TEST_F(WindowInput, TextFieldsPassTheirTextAndAreEmptiedAfter) {
+    w->set_recording_length_frames(480000);
+    type(item(QStringLiteral("custom_label_field")), QStringLiteral("Lesung 1"));
+    EXPECT_TRUE(take().empty()) << "typing digits into the field changes no marker";
+    click(item(QStringLiteral("marker_custom_button")));
+    EXPECT_EQ(take(), (Raises{R("on_add_custom_marker", {"480000", "Lesung 1"})}));
+    EXPECT_EQ(item(QStringLiteral("custom_label_field"))->property("text").toString(), QString());
+
+    qw()->resize(1700, 900);
+    w->set_right_panel_width_value(900.0);
+    select_tab(4);
+    take();
+    type(item(QStringLiteral("new_list_field")), QStringLiteral("Lieder"));
+    click(item(QStringLiteral("create_list_button")));
+    EXPECT_EQ(take(), (Raises{R("on_create_list", {"Lieder"})}));
+    EXPECT_EQ(item(QStringLiteral("new_list_field"))->property("text").toString(), QString());
+    // The rename field writes list_editor_name as the operator types.
+    w->set_selected_list_index(0);
+    type(item(QStringLiteral("rename_list_field")), QStringLiteral("X"));
+    EXPECT_EQ(w->list_editor_name(), QStringLiteral("X"));
+}
+
+TEST_F(WindowInput, AlbumFieldEditsRequestSpellingAndEnterAppliesTheHighlightedSuggestion) {
+    qw()->resize(1700, 900);
+    w->set_right_panel_width_value(900.0);
+    settle();
+    QQuickItem* album = item(QStringLiteral("album_field"));
+    type(album, QStringLiteral("ab"));
+    EXPECT_EQ(take(), (Raises{R("on_album_text_changed", {"a"}), R("on_spellcheck_request", {"a"}),
+                              R("on_album_text_changed", {"ab"}), R("on_spellcheck_request", {"ab"})}));
+    // Focus anchored the suggestion popup below the album field.
+    EXPECT_EQ(w->suggestion_model().suggestion_popup_field(), kAlbumField);
+    EXPECT_TRUE(w->suggestion_model().suggestion_popup_open());
+    EXPECT_NEAR(w->suggestion_model().suggestion_popup_x(), scene_rect(album).x(), 0.5);
+    // Enter without album suggestions does nothing; with three and a stale highlight of 7 it takes the third.
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_TRUE(take().empty());
+    w->set_spelling_field_index(kAlbumField);
+    w->set_spelling_word(QStringLiteral("Gotesdienst"));
+    w->set_spelling_suggestions_model({QStringLiteral("Gottesdienst"), QStringLiteral("Gottesdienste"),
+                                       QStringLiteral("Gottes Dienst")});
+    w->suggestion_model().set_suggestion_highlight_index(7);
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(take(), (Raises{R("on_apply_spelling_suggestion", {"Gotesdienst", "1000", "Gottes Dienst"})}));
+    // Up and Down move the highlight within the open list and do not reach the field.
+    key(Qt::Key_Down);
+    EXPECT_EQ(w->suggestion_model().suggestion_highlight_index(), 2);
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    EXPECT_EQ(w->suggestion_model().suggestion_highlight_index(), 0);
+    // The program's album replaces what was typed when it changes.
+    w->set_album_text(QStringLiteral("Sonntag"));
+    settle();
+    EXPECT_EQ(album->property("text").toString(), QStringLiteral("Sonntag"));
+}
+
+struct KeyCase {
+    Qt::Key key;
+    const char* text;
+    int selected;
+    Raises expected;
+};
+
+TEST_F(WindowInput, MarkerKeysActOnTheSelectedMarker) {
+    const std::vector<KeyCase> cases = {
+        {Qt::Key_M, "m", -1, {R("on_add_marker_at_click", {"1"})}},
+        {Qt::Key_M, "M", -1, {R("on_add_marker_at_click", {"1"})}},
+        {Qt::Key_Delete, "\x7f", 9, {R("on_delete_marker", {"9"})}},
+        {Qt::Key_Delete, "\x7f", -1, {}},
+        {Qt::Key_1, "1", 9, {R("on_change_marker_type", {"9", "1"})}},
+        {Qt::Key_2, "2", 9, {R("on_change_marker_type", {"9", "2"})}},
+        {Qt::Key_3, "3", 9, {R("on_change_marker_type", {"9", "3"})}},
+        {Qt::Key_4, "4", 9, {R("on_change_marker_type", {"9", "4"})}},
+        {Qt::Key_4, "4", -1, {}},
+        {Qt::Key_5, "5", 9, {}},
+        {Qt::Key_Question, "?", 9, {}},
+    };
+    for (const KeyCase& c : cases) {
+        w->set_selected_marker_id(c.selected);
+        key(c.key, QString::fromLatin1(c.text));
+        EXPECT_EQ(take(), c.expected) << c.text;
+    }
+}
+
+TEST_F(WindowInput, WaveViewCPointerAndWheel) {
+    w->set_view_start(1000.0);
+    w->set_total_samples(48000.0);
+    settle();
+    QQuickItem* touch = item(QStringLiteral("wave_c_touch"));
+    const double width = touch->width();
+    ASSERT_GT(width, 100.0);
+    // A click sets the cursor to the sample under the pointer.
+    click_at(touch, width / 2, 60);
+    EXPECT_NEAR(w->cursor_position(), 1000.0 + 24000.0, 48000.0 / width);
+    EXPECT_TRUE(take().empty());
+    // Double click plays while stopped, stops while playing.
+    double_click_at(touch, width / 4, 60);
+    EXPECT_EQ(take(), (Raises{R("on_play_from_cursor")}));
+    w->set_playback_running(true);
+    double_click_at(touch, width / 4, 60);
+    EXPECT_EQ(take(), (Raises{R("on_stop_playback")}));
+    // Right press: probe first, then the menu position and sample are stored and the menu opens.
+    press_at(touch, width / 4, 50, Qt::RightButton);
+    const Raises probe = take();
+    ASSERT_EQ(probe.size(), 1u);
+    EXPECT_EQ(probe[0].name, "on_marker_menu_probe");
+    EXPECT_NEAR(probe[0].args[0].toDouble(), 0.25, 1.0 / width);
+    EXPECT_NEAR(w->marker_model().context_sample_position(), 1000.0 + 12000.0, 48000.0 / width);
+    EXPECT_NEAR(w->marker_model().context_menu_x(), width / 4, 1.0);
+    QObject* menu = item(QStringLiteral("marker_wave_view"))->findChild<QObject*>(QStringLiteral("marker_menu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    // Wheel: Ctrl zooms, otherwise it scrolls; Shift scrolls too.
+    wheel_at(touch, 120);
+    wheel_at(touch, -120, Qt::ControlModifier);
+    wheel_at(touch, 240, Qt::ShiftModifier);
+    EXPECT_EQ(take(), (Raises{R("on_wave_scroll", {"120"}), R("on_zoom", {"-120"}), R("on_wave_scroll", {"240"})}));
+}
+
+TEST_F(WindowInput, ArmedMoveByClickMovesTheUndeterminedMarkerOnce) {
+    w->set_view_start(0.0);
+    w->set_total_samples(96000.0);
+    w->set_marker_move_by_click(true);
+    w->set_undetermined_marker_id(-1);
+    settle();
+    QQuickItem* touch = item(QStringLiteral("wave_c_touch"));
+    const double width = touch->width();
+    // No undetermined marker: the click only moves the cursor and the mode stays armed.
+    click_at(touch, width / 2, 40);
+    EXPECT_TRUE(take().empty());
+    EXPECT_TRUE(w->marker_move_by_click());
+    w->set_undetermined_marker_id(5);
+    // While armed, the cursor follows the pointer.
+    QTest::mouseMove(qw(), point_in(touch, width / 4 + 3, 40));
+    QTest::mouseMove(qw(), point_in(touch, width / 4, 40));
+    settle();
+    EXPECT_NEAR(w->cursor_position(), 24000.0, 96000.0 / width);
+    click_at(touch, width / 2, 40);
+    const Raises moved = take();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].name, "on_place_marker_at");
+    EXPECT_EQ(moved[0].args[0], QStringLiteral("5"));
+    EXPECT_NEAR(moved[0].args[1].toDouble(), 48000.0, 96000.0 / width);
+    EXPECT_FALSE(w->marker_move_by_click());
+    click_at(touch, width / 2, 40);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(WindowInput, WaveViewALanesAddMarkersAtTheirClickFraction) {
+    QQuickItem* lane0 = item(QStringLiteral("wave_a_lane0"));
+    click_at(lane0, 0.5, 20);
+    click_at(lane0, lane0->width() / 2, 20);
+    Raises r = take();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_NEAR(r[0].args[0].toDouble(), 0.0, 0.01);
+    EXPECT_NEAR(r[1].args[0].toDouble(), 0.5, 0.01);
+    // Lane 1 takes clicks only while the recording has two channels.
+    QQuickItem* lane1 = item(QStringLiteral("wave_a_lane1"));
+    click_at(lane1, lane1->width() / 2, 20);
+    EXPECT_TRUE(take().empty());
+    w->set_wave_channel_count(2);
+    settle();
+    click_at(lane1, lane1->width() / 4, 10);
+    r = take();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].name, "on_add_marker_at_click");
+    EXPECT_NEAR(r[0].args[0].toDouble(), 0.25, 0.01);
+}
+
+TEST_F(WindowInput, CheckBoxesSliderAndDaytimeBox) {
+    click(item(QStringLiteral("live_block_check")));
+    EXPECT_EQ(take(), (Raises{R("on_set_live_block_scan", {"true"})}));
+    EXPECT_TRUE(w->live_block_scan_enabled());
+    // The program's write moves the box back without a callback.
+    w->set_live_block_scan_enabled(false);
+    settle();
+    EXPECT_FALSE(item(QStringLiteral("live_block_check"))->property("checked").toBool());
+    click(item(QStringLiteral("jump_to_marker_check")));
+    EXPECT_TRUE(w->marker_jump_immediately());
+    click(item(QStringLiteral("jump_to_marker_check")));
+    EXPECT_FALSE(w->marker_jump_immediately());
+    EXPECT_TRUE(take().empty());
+
+    // A click on the slider moves the volume: the gain while moving, the dB value at release.
+    QQuickItem* slider = item(QStringLiteral("volume_slider"));
+    click(slider);
+    const double db = w->playback_volume();
+    EXPECT_EQ(db, std::round(db));
+    EXPECT_EQ(take(), (Raises{R("on_playback_volume_changed", {arg_text(std::pow(10.0, db / 20.0))}),
+                              R("on_save_playback_volume", {arg_text(db)})}));
+    // A program write moves the slider and raises nothing.
+    w->set_playback_volume(-12.5);
+    settle();
+    EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), -12.5);
+    EXPECT_EQ(item(QStringLiteral("volume_text"))->property("text").toString(), QStringLiteral("-13 dB"));
+    EXPECT_TRUE(take().empty());
+
+    w->set_daytime_names_model({QStringLiteral("Früh"), QStringLiteral("Morgen"), QStringLiteral("Mittag")});
+    settle();
+    QQuickItem* combo = item(QStringLiteral("daytime_combo"));
+    combo->forceActiveFocus();
+    key(Qt::Key_Down);
+    EXPECT_EQ(take(), (Raises{R("on_set_daytime_override", {"Morgen"})}));
+    EXPECT_EQ(w->selected_daytime_index(), 1);
+}
+
+TEST_F(WindowInput, ConfirmDialogButtonsAndBackdrop) {
+    w->set_confirm_title(QStringLiteral("Nichts aufgenommen"));
+    w->set_confirm_accept_text(QStringLiteral("Löschen und beenden"));
+    w->set_confirm_visible(true);
+    settle();
+    EXPECT_EQ(item(QStringLiteral("confirm_accept_button"))->property("text").toString(),
+              QStringLiteral("Löschen und beenden"));
+    click(item(QStringLiteral("confirm_accept_button")));
+    click(item(QStringLiteral("confirm_cancel_button")));
+    click_at(item(QStringLiteral("confirm_backdrop")), 5, 5);
+    EXPECT_EQ(take(), (Raises{R("on_confirm_accept"), R("on_confirm_cancel"), R("on_confirm_cancel")}));
+}
+
+TEST_F(WindowInput, TabsSwitchByClickWheelAndKeys) {
+    QQuickItem* pages = item(QStringLiteral("right_pages"));
+    QQuickItem* bar = item(QStringLiteral("right_tab_area"));
+    EXPECT_EQ(pages->property("currentIndex").toInt(), 0);
+    wheel_at(bar, -120);
+    EXPECT_EQ(pages->property("currentIndex").toInt(), 1);
+    wheel_at(bar, 1);  // a small turn is not taken
+    EXPECT_EQ(pages->property("currentIndex").toInt(), 1);
+    wheel_at(bar, 120);
+    wheel_at(bar, 120);
+    EXPECT_EQ(pages->property("currentIndex").toInt(), 0);
+    click(item(QStringLiteral("tab_4")));
+    wheel_at(bar, -120);
+    EXPECT_EQ(pages->property("currentIndex").toInt(), 4);
+    // Keyboard: Right moves the focus to the next header, Return selects it.
+    item(QStringLiteral("tab_2"))->forceActiveFocus();
+    key(Qt::Key_Right);
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(pages->property("currentIndex").toInt(), 3);
+    // The about sections open and close their settings flags.
+    click(item(QStringLiteral("about_bundle_section")));
+    EXPECT_TRUE(w->settings().about_bundle_collapsed());
+    EXPECT_FALSE(item(QStringLiteral("AboutUpdatesBlock"))->isVisible());
+    w->settings().set_about_license_collapsed(false);
+    settle();
+    EXPECT_TRUE(item(QStringLiteral("AboutLinksBlock"))->isVisible());
+}
+
+TEST_F(WindowInput, SplitterDragKeepsTheRightPanelWithinItsLimits) {
+    qw()->resize(1300, 900);
+    settle();
+    QQuickItem* splitter = item(QStringLiteral("panel_splitter_touch"));
+    const QPoint start = center_of(splitter);
+    QTest::mousePress(qw(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(qw(), start - QPoint(100, 0));
+    settle();
+    EXPECT_DOUBLE_EQ(w->right_panel_width_value(), 460.0);
+    QTest::mouseMove(qw(), start - QPoint(600, 0));
+    settle();
+    EXPECT_DOUBLE_EQ(w->right_panel_width_value(), 540.0);  // 1300 − 760
+    QTest::mouseMove(qw(), start + QPoint(700, 0));
+    settle();
+    EXPECT_DOUBLE_EQ(w->right_panel_width_value(), 260.0);
+    QTest::mouseRelease(qw(), Qt::LeftButton, Qt::NoModifier, start + QPoint(700, 0));
+    settle();
+    EXPECT_DOUBLE_EQ(item(QStringLiteral("right_panel"))->width(), 260.0);
+}
+
+}  // namespace
+}  // namespace tovu::rec::window::test
+
+int main(int argc, char** argv) { return tovu::rec::window::test::run_window_tests(argc, argv); }

@@ -1,0 +1,336 @@
+// Conditional and repeated regions, the window's size rules, the wave views'
+// derived geometry, accessibility roles and names, and numbers that are not
+// numbers.
+#include "window_fixture.hpp"
+
+#include <QAccessible>
+#include <QQmlProperty>
+
+#include <cmath>
+#include <limits>
+
+namespace tovu::rec::window::test {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+class WindowLayout : public WindowFixture {
+protected:
+    bool shown(const char* name) {
+        QQuickItem* it = find_item(qw()->contentItem(), QString::fromLatin1(name));
+        return it != nullptr && it->isVisible() && it->height() > 0;
+    }
+    double min_height() const { return qw()->minimumHeight(); }
+    double y_of(const char* name) { return scene_rect(item(QString::fromLatin1(name))).y(); }
+};
+
+struct RegionCase {
+    const char* element;
+    std::function<void(MainWindow&)> on;
+    std::function<void(MainWindow&)> off;
+};
+
+TEST_F(WindowLayout, ConditionalRegionsArePresentExactlyWhileTheirConditionHolds) {
+    const std::vector<RegionCase> cases = {
+        {"health_banner", [](MainWindow& m) { m.set_health_text(QStringLiteral(" ")); },
+         [](MainWindow& m) { m.set_health_text(QString()); }},
+        {"right_channel_meter", [](MainWindow& m) { m.set_meter_stereo(true); },
+         [](MainWindow& m) { m.set_meter_stereo(false); }},
+        {"marker_action_panel", [](MainWindow& m) { m.set_marker_panel_shown(true); },
+         [](MainWindow& m) { m.set_marker_panel_shown(false); }},
+        {"wave_view_b", [](MainWindow& m) { m.set_wave_view_b_shown(true); },
+         [](MainWindow& m) { m.set_wave_view_b_shown(false); }},
+        {"wave_lane_c1", [](MainWindow& m) { m.set_wave_channel_count(2); },
+         [](MainWindow& m) { m.set_wave_channel_count(1); }},
+        {"wave_lane_c1", [](MainWindow& m) { m.set_wave_channel_count(7); },
+         [](MainWindow& m) { m.set_wave_channel_count(0); }},
+        {"title_editor", [](MainWindow& m) { m.set_title_editor_index(0); },
+         [](MainWindow& m) { m.set_title_editor_index(-1); }},
+        {"confirm_dialog", [](MainWindow& m) { m.set_confirm_visible(true); },
+         [](MainWindow& m) { m.set_confirm_visible(false); }},
+    };
+    for (const RegionCase& c : cases) {
+        c.off(*w);
+        settle();
+        EXPECT_FALSE(shown(c.element)) << c.element;
+        c.on(*w);
+        settle();
+        EXPECT_TRUE(shown(c.element)) << c.element;
+        c.off(*w);
+        settle();
+        EXPECT_FALSE(shown(c.element)) << c.element;
+    }
+    // Only wave view B is there at the start.
+    w->set_wave_view_b_shown(true);
+    settle();
+    EXPECT_TRUE(shown("wave_view_b"));
+}
+
+TEST_F(WindowLayout, AConditionalRowTakesItsHeightPlusOneGapAndMovesTheRowsBelow) {
+    qw()->resize(1300, 1100);
+    settle();
+    const double min_before = min_height();
+    const double bar_before = y_of("marker_type_bar");
+    const double record_before = y_of("record_bar");
+    w->set_health_text(QStringLiteral("Schreibfehler: 2"));
+    settle();
+    const double banner = item(QStringLiteral("health_banner"))->height();
+    EXPECT_NEAR(min_height() - min_before, banner + 8, 1.0);
+    EXPECT_NEAR(y_of("marker_type_bar") - bar_before, banner + 8, 1.0);
+    // The rows below wave view C keep their place: view C gives up the height.
+    EXPECT_NEAR(y_of("record_bar"), record_before, 1.0);
+}
+
+TEST_F(WindowLayout, SuggestionPopupCondition) {
+    SuggestionModel& s = w->suggestion_model();
+    auto popup = [&] {
+        settle();
+        return s.popup_shown() && shown("suggestion_popup");
+    };
+    EXPECT_FALSE(popup());
+    // Album field owns the popup and has the focus: present exactly while the album has flagged words.
+    s.set_suggestion_popup_field(kAlbumField);
+    s.set_suggestion_popup_open(true);
+    s.set_popup_anchor(10, 10, 200);
+    EXPECT_FALSE(popup());
+    w->set_album_spelling_errors_model({QStringLiteral("Gotesdienst")});
+    EXPECT_TRUE(popup());
+    s.set_suggestion_popup_open(false);
+    EXPECT_FALSE(popup());
+    // Any open list shows it whatever the focus, while some field owns the popup.
+    w->set_spelling_field_index(2);
+    EXPECT_TRUE(popup());
+    s.set_suggestion_popup_field(-1);
+    EXPECT_FALSE(popup());
+    // A title-editor part field: present while that part has flagged words; a part past the end never.
+    w->set_spelling_field_index(-1);
+    s.set_suggestion_popup_field(3);
+    s.set_suggestion_popup_open(true);
+    w->set_editor_parts_model({TitleEditorPartData{}, TitleEditorPartData{{QStringLiteral("x")}}});
+    EXPECT_FALSE(popup());
+    s.set_suggestion_popup_field(1);
+    EXPECT_TRUE(popup());
+}
+
+TEST_F(WindowLayout, RepeatedRegionsFollowTheirCountsAndListViewsMakeOnlyVisibleRows) {
+    auto list_count = [&](const char* name) {
+        settle();
+        return item(QString::fromLatin1(name))->property("count").toInt();
+    };
+    w->set_marker_count(5);
+    EXPECT_EQ(list_count("marker_list"), 5);
+    w->set_marker_count(3);
+    EXPECT_EQ(list_count("marker_list"), 3);
+    w->set_marker_count(-4);
+    EXPECT_EQ(list_count("marker_list"), 0);
+    w->set_title_rows(QList<TitleRowData>(12));
+    EXPECT_EQ(list_count("title_list"), 12);
+    // 10,000 managed lists: the view knows them all but makes rows only for what it shows.
+    QStringList names;
+    for (int i = 0; i < 10000; ++i) names.append(QStringLiteral("Liste %1").arg(i));
+    w->set_managed_lists_model(names);
+    click(item(QStringLiteral("tab_4")));
+    EXPECT_EQ(list_count("managed_lists_view"), 10000);
+    const int rows = count_items(item(QStringLiteral("managed_lists_view")), QStringLiteral("ManagedListRow"));
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 100);
+    // The counted models: a column shorter than the count reads as the empty value.
+    w->set_marker_count(2);
+    w->set_marker_labels({QStringLiteral("nur eines")});
+    const QModelIndex second = w->marker_model().rows_model()->index(1);
+    EXPECT_EQ(second.data(MarkerListModel::LabelRole).toString(), QString());
+}
+
+TEST_F(WindowLayout, WindowSizeRules) {
+    const double min_w = qw()->minimumWidth();
+    const double left_min = item(QStringLiteral("main_column"))->property("Layout.minimumWidth").toDouble();
+    (void)left_min;
+    // The right panel counts with exactly its width, plus the 6 px splitter.
+    w->set_right_panel_width_value(460.0);
+    settle();
+    EXPECT_NEAR(qw()->minimumWidth() - min_w, 100.0, 1.0);
+    EXPECT_DOUBLE_EQ(item(QStringLiteral("right_panel"))->width(), 460.0);
+    EXPECT_DOUBLE_EQ(item(QStringLiteral("panel_splitter"))->width(), 6.0);
+    EXPECT_DOUBLE_EQ(item(QStringLiteral("title_page"))->width(), 460.0);
+    EXPECT_NEAR(scene_rect(item(QStringLiteral("right_panel"))).right(), qw()->width(), 0.5);
+    // Rows sit 12 px inside the left column.
+    const QRectF column = scene_rect(item(QStringLiteral("main_column")));
+    const QRectF row = scene_rect(item(QStringLiteral("marker_type_bar")));
+    EXPECT_NEAR(row.left() - column.left(), 12.0, 0.5);
+    EXPECT_NEAR(column.right() - row.right(), 12.0, 0.5);
+    EXPECT_NEAR(w->wave_a_width(), qw()->width() - 460.0 - 30.0, 0.5);
+    // Wave view A keeps 24 + 2 lanes of 99 px (one channel) or 49 px (two), whatever the window height.
+    EXPECT_NEAR(item(QStringLiteral("wave_area"))->height(), 222.0, 0.5);
+    w->set_wave_channel_count(2);
+    settle();
+    EXPECT_NEAR(item(QStringLiteral("wave_area"))->height(), 122.0, 0.5);
+    w->set_wave_channel_count(3);
+    settle();
+    EXPECT_NEAR(item(QStringLiteral("wave_a_lane0"))->height(), 100.0 / 3 - 1, 0.01);
+    // Only wave view C grows with the window; the playback row does not.
+    const double c_height = item(QStringLiteral("marker_wave_view"))->height();
+    const double playback_height = item(QStringLiteral("playback_bar"))->height();
+    const double lane_height = w->wave_c_lane_height();
+    qw()->resize(qw()->width(), qw()->height() + 150);
+    settle();
+    EXPECT_NEAR(item(QStringLiteral("marker_wave_view"))->height() - c_height, 150.0, 1.0);
+    EXPECT_NEAR(item(QStringLiteral("playback_bar"))->height(), playback_height, 0.5);
+    EXPECT_GT(w->wave_c_lane_height(), lane_height);
+    EXPECT_NEAR(w->wave_c_lane_height(), item(QStringLiteral("wave_c_lane0"))->height(), 0.5);
+    // At the minimum height wave view C still has 140 px; the strips keep 24 and 22.
+    qw()->resize(qw()->width(), qw()->minimumHeight());
+    settle();
+    EXPECT_GE(item(QStringLiteral("marker_wave_view"))->height(), 140.0 - 0.5);
+    EXPECT_NEAR(item(QStringLiteral("wave_c_overview"))->height(), 24.0, 0.5);
+    EXPECT_NEAR(item(QStringLiteral("wave_c_label_strip"))->height(), 22.0, 0.5);
+    // The marker list keeps its 50 px and the title list frame its 100 px.
+    EXPECT_GE(item(QStringLiteral("title_list_frame"))->height(), 100.0 - 0.5);
+}
+
+TEST(WaveViewCGeometry, LinesAndSpan) {
+    auto created = MainWindow::create();
+    ASSERT_TRUE(created.has_value());
+    MainWindow& w = **created;
+    WaveCModel& c = w.wave_c_model();
+    c.set_lane_width(1000.0);
+    w.set_view_start(48000.0);
+    w.set_total_samples(96000.0);
+    struct Case {
+        double cursor;
+        bool shown;
+        double x;
+    };
+    for (const Case& k : std::vector<Case>{{48000.0, true, 0.0},
+                                          {144000.0, true, 1000.0},
+                                          {47999.0, false, 0.0},
+                                          {96000.0, true, 500.0},
+                                          {kNaN, false, 0.0}}) {
+        w.set_cursor_position(k.cursor);
+        EXPECT_EQ(c.cursor_line_shown(), k.shown) << k.cursor;
+        EXPECT_NEAR(c.cursor_line_x(), k.x, 1e-9) << k.cursor;
+    }
+    // The playhead needs running playback.
+    w.set_playback_position(96000.0);
+    EXPECT_FALSE(c.playhead_line_shown());
+    w.set_playback_running(true);
+    EXPECT_TRUE(c.playhead_line_shown());
+    EXPECT_NEAR(c.playhead_line_x(), 500.0, 1e-9);
+    // A span of 0 divides by 1.
+    w.set_total_samples(0.0);
+    w.set_cursor_position(48000.0);
+    EXPECT_TRUE(c.cursor_line_shown());
+    EXPECT_EQ(c.cursor_line_x(), 0.0);
+    // Range span: at least 1, saturated at the int range.
+    w.set_wave_c_range_start(100);
+    w.set_wave_c_range_end(100);
+    EXPECT_EQ(c.wave_c_range_span(), 1);
+    w.set_wave_c_range_end(std::int64_t{1} << 40);
+    EXPECT_EQ(c.wave_c_range_span(), std::numeric_limits<int>::max());
+}
+
+TEST_F(WindowLayout, NumbersThatAreNotNumbersNeverBreakTheWindow) {
+    w->set_right_panel_width_value(kNaN);
+    w->set_total_samples(kNaN);
+    w->set_view_start(std::numeric_limits<double>::infinity());
+    w->set_cursor_position(kNaN);
+    w->set_playback_running(true);
+    w->set_playback_position(-std::numeric_limits<double>::infinity());
+    w->set_playback_volume(kNaN);
+    w->set_meter_b_left(kNaN);
+    w->set_meter_d_left(std::numeric_limits<double>::infinity());
+    w->set_wave_channel_count(std::numeric_limits<int>::min());
+    w->set_wave_c_marker_count(-3);
+    w->set_wave_a_content_width(kNaN);
+    w->set_wave_c_range_start(0);
+    w->set_wave_c_range_end(-5);
+    settle();
+    (void)qw()->grabWindow();
+    // Not a number counts as 0 for the panel width; the window keeps finite limits.
+    EXPECT_EQ(w->view_model().right_panel_width(), 0.0);
+    EXPECT_TRUE(std::isfinite(static_cast<double>(qw()->minimumWidth())));
+    EXPECT_FALSE(w->wave_c_model().cursor_line_shown());
+    EXPECT_FALSE(w->wave_c_model().playhead_line_shown());
+    EXPECT_EQ(w->playback_model().volume_text(), QStringLiteral("0 dB"));
+    EXPECT_NEAR(item(QStringLiteral("wave_a_lane0"))->height(), 99.0, 0.5);
+    EXPECT_EQ(w->wave_c_model().wave_c_range_span(), 1);
+    // A splitter drag from there gives a panel inside its limits again.
+    w->view_model().drag_splitter(0.0, -50.0);
+    EXPECT_EQ(w->right_panel_width_value(), 260.0);
+    // A program width beyond any screen is capped.
+    w->set_right_panel_width_value(std::numeric_limits<double>::infinity());
+    settle();
+    EXPECT_TRUE(std::isfinite(w->view_model().right_panel_width()));
+}
+
+struct A11yCase {
+    const char* element;
+    QAccessible::Role role;
+    const char* name;
+};
+
+TEST_F(WindowLayout, AccessibleRolesAndNames) {
+    QAccessible::setActive(true);
+    w->set_daytime_names_model({QStringLiteral("Früh")});
+    w->set_position_text(QStringLiteral("12:34"));
+    settle();
+    const std::vector<A11yCase> cases = {
+        {"marker_start_button", QAccessible::Button, "Anfang"},
+        {"marker_custom_button", QAccessible::Button, "Benutzerdef."},
+        {"undo_button", QAccessible::Button, "Rückgängig"},
+        {"boundary_prev_button", QAccessible::Button, "◀"},
+        {"to_title_boundary_button", QAccessible::Button, "→ Titelgrenze"},
+        {"open_session_button", QAccessible::Button, "Session öffnen…"},
+        {"verazed_program_button", QAccessible::Button, "Hintergrundprogramm starten"},
+        {"live_block_check", QAccessible::CheckBox, "Live"},
+        {"jump_to_marker_check", QAccessible::CheckBox, "Sofort zu Marker"},
+        {"daytime_combo", QAccessible::ComboBox, nullptr},
+        {"custom_label_field", QAccessible::EditableText, nullptr},
+        {"album_field", QAccessible::EditableText, nullptr},
+        {"volume_slider", QAccessible::Slider, nullptr},
+        {"daytime_label", QAccessible::StaticText, "Tageszeit:"},
+        {"duration_label", QAccessible::StaticText, "Dauer:"},
+        {"position_text_display", QAccessible::StaticText, "12:34"},
+        {"boundary_label", QAccessible::StaticText, "Grenzen prüfen:"},
+        {"marker_key_hint", QAccessible::StaticText, "1–4 = Typ · Entf = löschen · „?“ = unsichere Grenze"},
+        {"playback_label", QAccessible::StaticText, "Wiedergabe:"},
+        {"playback_status_display", QAccessible::StaticText, "Gestoppt"},
+        {"volume_text", QAccessible::StaticText, "0 dB"},
+        {"info_status_text", QAccessible::StaticText, "–"},
+        {"sample_rate_text", QAccessible::StaticText, "48000"},
+        {"album_label", QAccessible::StaticText, "Album:"},
+        {"title_status_line", QAccessible::StaticText, "Bereit"},
+        {"tab_0", QAccessible::PageTab, "Titel"},
+        {"tab_3", QAccessible::PageTab, "Aktualisierung"},
+        {"right_tab_bar", QAccessible::PageTabList, nullptr},
+        {"title_page", QAccessible::Pane, "Titel"},
+        {"lists_page", QAccessible::Pane, "Listenverwaltung"},
+        {"managed_lists_view", QAccessible::List, nullptr},
+        {"wave_a_ruler", QAccessible::Graphic, nullptr},
+        {"volume_icon", QAccessible::Graphic, nullptr},
+    };
+    for (const A11yCase& c : cases) {
+        QQuickItem* it = item(QString::fromLatin1(c.element));
+        ASSERT_NE(it, nullptr) << c.element;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(it);
+        ASSERT_NE(iface, nullptr) << c.element;
+        EXPECT_EQ(iface->role(), c.role) << c.element;
+        if (c.name != nullptr) {
+            EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.name)) << c.element;
+        }
+    }
+    // An accessibility press on a button raises what a click raises.
+    bool raised = false;
+    w->on_undo_marker_action([&] { raised = true; });
+    QAccessibleInterface* undo = QAccessible::queryAccessibleInterface(item(QStringLiteral("undo_button")));
+    ASSERT_NE(undo->actionInterface(), nullptr);
+    EXPECT_TRUE(undo->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        << undo->actionInterface()->actionNames().join(QStringLiteral(",")).toStdString();
+    undo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_TRUE(raised);
+}
+
+}  // namespace
+}  // namespace tovu::rec::window::test
+
+int main(int argc, char** argv) { return tovu::rec::window::test::run_window_tests(argc, argv); }

@@ -1,0 +1,539 @@
+#include "app/app.hpp"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "app/command_line.hpp"
+#include "app/early_log.hpp"
+#include "app/single_instance.hpp"
+#include "app/window_wiring.hpp"
+#include "audio/audio_thread.hpp"
+#include "audio/raw_file.hpp"
+#include "common/ui_thread.hpp"
+#include "common/workers.hpp"
+#include "device/device_choice.hpp"
+#include "device/device_threads.hpp"
+#include "settings/settings_store.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
+#include "tovu/core/desktop.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/settings/naming.hpp"
+#include "tovu/settings/shared.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "tray/tray_icon.hpp"
+#include "tray/update_tray.hpp"
+#include "window/window_fill.hpp"
+#include "window/window_state.hpp"
+
+namespace tovu::verazed {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_verazed";
+constexpr std::string_view kLogFile = "tovu_verazed.log";
+constexpr const char* kIconResource = ":/verazed/Tovu/Verazed/assets/verazed.png";
+// How long the shutdown waits for the audio thread's last cycle, and for
+// the other threads.
+constexpr auto kAudioThreadJoinLimit = std::chrono::seconds(5);
+constexpr auto kWorkersJoinLimit = std::chrono::seconds(5);
+// Ranges the window offers for the start threshold; the preroll's range.
+constexpr float kMinThresholdDb = -120.0f;
+constexpr float kMaxThresholdDb = 0.0f;
+
+// ---- termination signals -----------------------------------------------------------
+//
+// SIGTERM and SIGINT only write a byte into a pipe; the UI thread reads it
+// and quits the event loop, after which the orderly shutdown runs. Until the
+// event loop runs, a signal waits in the pipe.
+
+int g_signal_pipe[2] = {-1, -1};
+
+extern "C" void on_termination_signal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+bool install_termination_signals() {
+    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    struct sigaction sa {};
+    sa.sa_handler = &on_termination_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &sa, nullptr) == 0 && ::sigaction(SIGINT, &sa, nullptr) == 0;
+}
+
+std::vector<std::byte> read_icon_png() {
+    QFile file(QString::fromLatin1(kIconResource));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = file.readAll();
+    std::vector<std::byte> out(static_cast<std::size_t>(data.size()));
+    std::memcpy(out.data(), data.constData(), out.size());
+    return out;
+}
+
+[[noreturn]] void fatal_stop(std::string_view text, std::string_view detail) {
+    log::error(kTarget, "{}: {}", text, detail);
+    std::fprintf(stderr, "%.*s: %.*s\n", int(text.size()), text.data(), int(detail.size()), detail.data());
+    std::fflush(stderr);
+    // Other threads may be running: no static destructors under their feet.
+    std::_Exit(1);
+}
+
+// Values from the settings file that the window cannot produce are brought
+// into its ranges (a preroll of 1e30 s would grow without end while armed).
+void clamp_capture_settings(SettingsStore& settings) {
+    const config::VerazedConfig cfg = settings.get();
+    std::optional<float> threshold = cfg.start_threshold_db;
+    float preroll = cfg.start_preroll_secs;
+    if (threshold && !(*threshold >= kMinThresholdDb && *threshold <= kMaxThresholdDb)) {
+        const float fixed = std::isnan(*threshold) ? kMinThresholdDb
+                                                   : std::clamp(*threshold, kMinThresholdDb, kMaxThresholdDb);
+        log::warn(kTarget, "start_threshold_db {} außerhalb {}…{} dB – korrigiert auf {}", *threshold,
+                  kMinThresholdDb, kMaxThresholdDb, fixed);
+        threshold = fixed;
+    }
+    if (!(preroll >= 0.0f && preroll <= kMaxPrerollSecs)) {
+        const float fixed = std::isnan(preroll) ? 1.0f : std::clamp(preroll, 0.0f, kMaxPrerollSecs);
+        log::warn(kTarget, "start_preroll_secs {} außerhalb 0…{} s – korrigiert auf {}", preroll, kMaxPrerollSecs,
+                  fixed);
+        preroll = fixed;
+    }
+    if (threshold != cfg.start_threshold_db || preroll != cfg.start_preroll_secs) {
+        settings.update([&](config::VerazedConfig& c) {
+            c.start_threshold_db = threshold;
+            c.start_preroll_secs = preroll;
+        });
+    }
+}
+
+// ---- the program, step by step ---------------------------------------------------------
+
+class CaptureProgram {
+public:
+    CaptureProgram(int argc, char** argv) : argc_(argc), argv_(argv) {
+        const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+        cmd_ = parse_command_line(args);
+        test_mode_ = cmd_.test_secs.has_value();
+    }
+
+    int run() {
+        if (!claim_work_folder()) return kExitAlreadyRunning;
+        start_logging();
+        introduce_to_desktop();
+        load_settings();
+        create_shared_memory();
+        resolve_session_folder();
+        open_input_device();
+        write_header();
+        prepare_raw_file();
+        start_audio_thread();
+        create_window();
+        start_window_helpers();
+        create_tray();
+        show_window_and_run();
+        return shut_down();
+    }
+
+private:
+    // One capture per work folder: a second start shows the running
+    // program's window and ends before it touches anything.
+    bool claim_work_folder() {
+        shm_name_ = audio_shm_name();
+        instance_.emplace(InstanceLock::acquire(work_dir()));
+        if (instance_->state() == InstanceLock::State::HeldByOther) {
+            report_running_instance(instance_->path(), shm_name_);
+            return false;
+        }
+        // A raw file that reaches the process's file-size limit is a write
+        // error, not the end of the program.
+        ::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }
+
+    // The log beside the program file (deleted at every start), or in the
+    // work folder when that folder takes no file.
+    void start_logging() {
+        const auto exe = current_exe_path();
+        const fs::path exe_dir = exe && exe->has_parent_path() ? exe->parent_path() : fs::path(".");
+        std::error_code ec;
+        fs::remove(exe_dir / kLogFile, ec);
+        auto logger = install_logger(kProgramName, exe_dir);
+        if (!logger) fatal_stop("Logger-Initialisierung fehlgeschlagen", logger.error().debug_string());
+        log_ = std::move(*logger);
+        if (!log_beside_error(*log_).empty())
+            log::warn(kTarget, "Log-Datei neben dem Programm nicht möglich ({}) – Log im Arbeitsordner",
+                      log_beside_error(*log_));
+        log::info(kTarget, "tovu_verazed gestartet");
+        // The toolkit's own messages (its D-Bus warnings among them) go to
+        // the log file too.
+        install_qt_message_handler();
+        if (instance_->state() == InstanceLock::State::Unavailable)
+            log::warn(kTarget, "Sperrdatei {} nicht verfügbar ({}) – ein zweiter Start wird nicht erkannt",
+                      instance_->path().string(), instance_->error());
+        signals_ready_ = install_termination_signals();
+        if (!signals_ready_) log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) konnte nicht eingerichtet werden");
+    }
+
+    void introduce_to_desktop() {
+        QCoreApplication::setApplicationName(QString::fromLatin1(kProgramName.data(), kProgramName.size()));
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(kProgramName.data(), kProgramName.size()));
+        const std::vector<std::byte> icon = read_icon_png();
+        (void)install_desktop_entry(kProgramName, icon, "Dauerhafter Audio-Rekorder");
+    }
+
+    void load_settings() {
+        settings_ = SettingsStore::load();
+        clamp_capture_settings(*settings_);
+        cfg_ = settings_->get();
+        to_all_ = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
+        log::info(kTarget, "VerazedConfig geladen (Gerät: {}, Kanäle: {})", cfg_.source_device_id,
+                  channel_list_debug(cfg_.active_channels));
+        selection_ = test_mode_ ? std::vector<std::uint16_t>{0, 1} : cfg_.active_channels;
+        log::info(kTarget, "Aktive Kanaele: {}, Format: {}", channel_list_debug(selection_),
+                  config::output_format_label(cfg_.output_format));
+        format_code_ = cfg_.output_format == config::VerazedOutputFormat::Wav64 ? 1 : 0;
+    }
+
+    void create_shared_memory() {
+        log::info(kTarget, "Erstelle Audio-SHM ({} Bytes)...", kCaptureShmSize);
+        auto created = recreate_audio_shm(kCaptureShmSize, shm_name_);
+        if (!created) fatal_stop("Audio-SHM konnte nicht erstellt werden", created.error().debug_string());
+        shm_ = std::make_shared<ShmMapping>(std::move(*created));
+        log::info(kTarget, "Audio-SHM erstellt: {}", shm_name_);
+    }
+
+    // From here on a fatal stop also removes the shared memory's name.
+    [[noreturn]] void stop(std::string_view text, std::string_view detail) {
+        unlink_shm(shm_name_);
+        fatal_stop(text, detail);
+    }
+
+    void resolve_session_folder() {
+        session_dir_ = resolve_session_dir(expand_tilde(to_all_.target_dir.string()));
+        if (auto carried = carry_into_session_log(*log_, session_dir_); !carried)
+            log::warn(kTarget, "Log im Sitzungsordner nicht möglich: {}", carried.error().to_string());
+    }
+
+    void open_input_device() {
+        if (test_mode_)
+            log::info(kTarget, "TEST-MODUS: Überspringe Audio-Gerät-Öffnung");
+        else
+            log::info(kTarget, "Starte Audio-Verazed...");
+        choice_ = open_startup_device(*device_, cfg_, test_mode_);
+        shared_->device_channels.store(choice_.channels);
+        if (choice_.missing_device) device_missing_->store(true);
+        {
+            std::lock_guard lock(device_->audio_lock);
+            lsb_ = device_->state.lsb_amplitude;
+            device_rate_ = device_->state.sample_rate;
+        }
+        const float amplitude = cfg_.start_threshold_db ? threshold_from_db(*cfg_.start_threshold_db) : lsb_;
+        shared_->threshold_amplitude.store(amplitude);
+        log::info(kTarget, "Signal-Schwelle: amp={:.10f} ({:.1f} dBFS), Pre-Roll={}s", amplitude,
+                  threshold_to_db(amplitude), cfg_.start_preroll_secs);
+    }
+
+    void write_header() {
+        rate_ = kTestSampleRate;
+        if (!test_mode_) {
+            if (choice_.missing_device) {
+                const auto saved = config::read_raw_session_format(session_dir_ / config::kRawSessionFormatFile);
+                rate_ = saved ? saved->sample_rate : 48000;
+            } else {
+                rate_ = device_rate_;
+            }
+        }
+        log::info(kTarget, "Geräte-Abtastrate für SHM-Header: {} Hz", rate_);
+        write_audio_shm_header(*shm_, AudioShmHeaderValues{
+                                          .sample_rate = rate_,
+                                          .channels = static_cast<std::uint16_t>(selection_.size()),
+                                          .channel_mask = channel_mask_of(selection_),
+                                          .recording = static_cast<std::uint8_t>(cmd_.no_record ? 0 : 1),
+                                          .output_format = format_code_,
+                                      });
+    }
+
+    void prepare_raw_file() {
+        const config::RawSessionFormat format{static_cast<std::uint16_t>(selection_.size()), rate_};
+        PreparedRawFile prepared = verazed::prepare_raw_file(session_dir_, format, shm_->header());
+        start_offset_secs_ = prepared.start_offset_secs;
+        raw_ = std::make_shared<RawRecorder>(std::move(prepared.recorder));
+    }
+
+    void start_audio_thread() {
+        try {
+            audio_thread_ = verazed::start_audio_thread(AudioThreadContext{
+                .shared = shared_,
+                .shm = shm_,
+                .device = test_mode_ ? nullptr : device_,
+                .raw = raw_,
+                .selection = selection_,
+                .clock = steady_clock(),
+                .recording = !cmd_.no_record,
+                .test_mode = test_mode_,
+                .test_secs = cmd_.test_secs.value_or(0),
+                .preroll_secs = cfg_.start_preroll_secs,
+            });
+        } catch (const std::system_error& e) {
+            stop("Audio-Thread konnte nicht gestartet werden", e.what());
+        }
+    }
+
+    void create_window() {
+        qt_argc_ = argc_;
+        auto app = create_ui_application(qt_argc_, argv_);
+        if (!app) stop("Fenster konnte nicht erstellt werden", app.error().message());
+        app_ = std::move(*app);
+        auto created = VerazedWindow::create();
+        if (!created) stop("Fenster konnte nicht erstellt werden", created.error().message());
+        window_ = std::move(*created);
+        if (cfg_.window_state) {
+            const auto& s = *cfg_.window_state;
+            log::info(kTarget, "Fensterzustand geladen: {}x{} @ ({},{})", s.width, s.height, s.x, s.y);
+            window_state::apply(*window_, s);
+        } else {
+            log::info(kTarget, "Kein gespeicherter Fensterzustand – setze Default-Größe");
+            window_state::apply_default_size(*window_);
+        }
+        fill_window(*window_, WindowFill{
+                                  .device_channels = choice_.channels,
+                                  .device_name = choice_.name,
+                                  .channels = selection_,
+                                  .start_threshold_db = cfg_.start_threshold_db,
+                                  .lsb_amplitude = lsb_,
+                                  .output_format_code = format_code_,
+                                  .idle = cmd_.no_record,
+                                  .audio_backend = cfg_.audio_backend,
+                              });
+    }
+
+    // The threads and timers that keep the window current, and its callbacks.
+    void start_window_helpers() {
+        const UiWeak<VerazedWindow> weak = window_->as_weak();
+        const auto spawn = [this](const char* name) {
+            return [this, name](std::function<void(std::stop_token)> body) {
+                try {
+                    workers_.spawn(name, std::move(body));
+                } catch (const std::system_error& e) {
+                    stop(fmt::format("Thread '{}' konnte nicht gestartet werden", name), e.what());
+                }
+            };
+        };
+        lister_ = std::make_shared<DeviceLister>(weak, spawn("tovu-devlist"));
+        lister_->refresh(false);
+
+        // The level the audio thread publishes, shown every 50 ms.
+        level_timer_ = std::make_unique<QTimer>();
+        QObject::connect(level_timer_.get(), &QTimer::timeout, [shared = shared_, weak] {
+            if (VerazedWindow* w = weak.get()) show_input_level(*w, shared->level.load());
+        });
+        level_timer_->start(50);
+
+        spawn("tovu-clock")([ctx = ClockContext{weak, start_offset_secs_, session_dir_}](std::stop_token stop) {
+            clock_ticker(ctx, stop);
+        });
+        register_window_callbacks(*window_, WiringContext{
+                                                .shared = shared_,
+                                                .shm = shm_,
+                                                .device = device_,
+                                                .settings = settings_,
+                                                .device_missing = device_missing_,
+                                                .lister = lister_,
+                                                .start_switch =
+                                                    [start = spawn("tovu-switch")](SwitchContext sc) {
+                                                        start([sc = std::move(sc)](std::stop_token) mutable {
+                                                            run_switch_thread(std::move(sc));
+                                                        });
+                                                    },
+                                            });
+        if (choice_.missing_device) {
+            const std::string& name = *choice_.missing_device;
+            window_->set_waiting_for_device(true);
+            window_->set_waiting_device_text(
+                fmt::format("Eingabegerät '{}' nicht verfügbar – warte auf Anschluss …", name));
+            window_->set_status_line(fmt::format("Warte auf Gerät: {}", name));
+            spawn("tovu-watcher")([ctx = DeviceWatcherContext{
+                                       .window = weak,
+                                       .shared = shared_,
+                                       .device_missing = device_missing_,
+                                       .device = device_,
+                                       .saved_name = name,
+                                       .start_threshold_db = cfg_.start_threshold_db,
+                                   }](std::stop_token stop) { device_watcher(ctx, stop); });
+        }
+    }
+
+    void create_tray() {
+        auto created = VerazedTrayIcon::create();
+        if (!created) stop("Tray-Icon konnte nicht erstellt werden", created.error().message());
+        tray_ = std::move(*created);
+        const UiWeak<VerazedWindow> weak = window_->as_weak();
+        tray_->on_show_window([weak] {
+            if (VerazedWindow* w = weak.get()) (void)w->show();
+        });
+        tray_->on_quit([shared = shared_] { quit_from_tray(shared->running); });
+        register_update_entries(*tray_, [this](std::function<void(std::stop_token)> body) {
+            try {
+                workers_.spawn("tovu-update", std::move(body));
+            } catch (const std::system_error& e) {
+                stop("Thread 'tovu-update' konnte nicht gestartet werden", e.what());
+            }
+        });
+        tray_->set_tray_visible(true);
+        timers_ = window_state::start_timers(*window_, settings_);
+        window_->on_close_requested([weak, settings = settings_] {
+            VerazedWindow* w = weak.get();
+            return w ? window_state::close_request_handler(*w, *settings) : CloseAnswer::Hide;
+        });
+        show_watch_ = window_state::start_show_window_watch(*window_, shm_, shm_load(shm_->header().show_window_seq),
+                                                            settings_);
+        if (signals_ready_) {
+            signal_notifier_ = std::make_unique<QSocketNotifier>(g_signal_pipe[0], QSocketNotifier::Read);
+            QObject::connect(signal_notifier_.get(), &QSocketNotifier::activated, [shared = shared_] {
+                char buf[16];
+                while (::read(g_signal_pipe[0], buf, sizeof buf) > 0) {
+                }
+                log::info(kTarget, "Beenden-Signal empfangen – Verazed wird beendet");
+                shared->running.store(false);
+                QCoreApplication::quit();
+            });
+        }
+    }
+
+    void show_window_and_run() {
+        log::info(kTarget, "Verazed-Fenster wird geöffnet");
+        if (auto shown = window_->show(); !shown) stop("Fenster konnte nicht angezeigt werden", shown.error().message());
+        QCoreApplication::exec();
+    }
+
+    // The audio thread writes its last cycle, finishes the raw file and
+    // stops; every other thread is asked to stop and joined; the settings
+    // are written; the shared memory's name goes. When a thread does not end
+    // in time, the process ends without destroying what it still uses.
+    int shut_down() {
+        log::info(kTarget, "Verazed wird beendet");
+        window_state::save(*window_, *settings_);
+        shared_->running.store(false);
+        bool clean = audio_thread_.join_for(kAudioThreadJoinLimit);
+        if (!clean) log::error(kTarget, "Audio-Thread beendet sich nicht – Rohdaten werden nicht abgeschlossen");
+        // The audio thread no longer writes the header.
+        shm_store(shm_->header().recording, 0);
+        if (!workers_.stop_and_join(kWorkersJoinLimit)) {
+            log::error(kTarget, "Nicht alle Threads beendet – Verazed endet ohne Aufräumen");
+            clean = false;
+        }
+        (void)settings_->flush();
+        unlink_shm(shm_name_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        log::info(kTarget, "Verazed beendet");
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (!clean) std::_Exit(0);
+        // Everything started has ended: take the window, tray and
+        // application down in order.
+        signal_notifier_.reset();
+        show_watch_.reset();
+        timers_.reset();
+        level_timer_.reset();
+        tray_.reset();
+        window_.reset();
+        app_.reset();
+        return 0;
+    }
+
+    int argc_;
+    char** argv_;
+    int qt_argc_ = 0;
+    CommandLine cmd_;
+    bool test_mode_ = false;
+    bool signals_ready_ = false;
+
+    std::string shm_name_;
+    std::optional<InstanceLock> instance_;
+    std::shared_ptr<EarlyLog> log_;
+    std::shared_ptr<SettingsStore> settings_;
+    config::VerazedConfig cfg_;
+    config::VerazedToAll to_all_;
+    std::vector<std::uint16_t> selection_;
+    std::uint8_t format_code_ = 0;
+    std::shared_ptr<ShmMapping> shm_;
+    fs::path session_dir_;
+
+    std::shared_ptr<CaptureShared> shared_ = std::make_shared<CaptureShared>();
+    std::shared_ptr<audio::LockedDeviceState> device_ = std::make_shared<audio::LockedDeviceState>();
+    std::shared_ptr<std::atomic<bool>> device_missing_ = std::make_shared<std::atomic<bool>>(false);
+    DeviceChoice choice_;
+    float lsb_ = 0x1p-15f;
+    std::uint32_t device_rate_ = 48000;
+    std::uint32_t rate_ = 48000;
+    std::uint64_t start_offset_secs_ = 0;
+    std::shared_ptr<RawRecorder> raw_;
+    AudioThread audio_thread_;
+    Workers workers_;
+
+    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<VerazedWindow> window_;
+    std::shared_ptr<DeviceLister> lister_;
+    std::unique_ptr<QTimer> level_timer_;
+    std::unique_ptr<VerazedTrayIcon> tray_;
+    std::unique_ptr<window_state::Timers> timers_;
+    std::unique_ptr<window_state::ShowWindowWatch> show_watch_;
+    std::unique_ptr<QSocketNotifier> signal_notifier_;
+};
+
+}  // namespace
+
+void clock_ticker(ClockContext ctx, std::stop_token stop) {
+    const auto start = std::chrono::steady_clock::now();
+    while (sleep_for(stop, ctx.interval)) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+        const std::uint64_t secs = static_cast<std::uint64_t>(elapsed) + ctx.start_offset_secs;
+        std::error_code ec;
+        const fs::path dir =
+            fs::is_directory(ctx.free_space_dir, ec) ? ctx.free_space_dir : ctx.free_space_dir.parent_path();
+        const auto free = free_disk_space(dir.empty() ? fs::path(".") : dir);
+        post_to_ui(ctx.window,
+                   [time = format_elapsed(secs), space = format_free_space(free),
+                    low = is_low_disk_space(free)](VerazedWindow& w) { show_clock_tick(w, time, space, low); });
+    }
+}
+
+void quit_from_tray(std::atomic<bool>& running) {
+    log::info(kTarget, "Verazed wird beendet (Tray-Menü)");
+    running.store(false);
+    QCoreApplication::quit();
+}
+
+int run(int argc, char** argv) {
+    CaptureProgram program(argc, argv);
+    return program.run();
+}
+
+}  // namespace tovu::verazed

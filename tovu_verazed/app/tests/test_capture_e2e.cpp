@@ -1,0 +1,692 @@
+// The capture program as a process: started with a temporary HOME, its own
+// ALSA configuration (a paced pipe behind a `file` PCM) and the offscreen Qt
+// platform, driven through the shared-memory header from this process, and
+// stopped by signal. Every test gives its programs a shared-memory name of
+// its own (TOVU_SHM_NAME), so tests run in parallel beside each other and
+// beside a live capture.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/capture_test_support.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
+#include "audio/audio_thread.hpp"
+#include "app/single_instance.hpp"
+
+extern char** environ;
+
+namespace tovu::verazed {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::AlsaTestConfig;
+using test::PacedFifo;
+
+constexpr std::uint64_t kRate = 48000;
+
+// Process tests poll files and the shared memory of a running program: a
+// coarser step keeps the polling from competing with it.
+template <class F>
+bool wait_until(F&& condition, std::chrono::milliseconds timeout) {
+    return test::poll_until(condition, timeout, 20ms);
+}
+
+std::uint64_t file_size_or_0(const fs::path& p) {
+    std::error_code ec;
+    const auto n = fs::file_size(p, ec);
+    return ec ? 0 : n;
+}
+
+// The program beside this test (both are built into $BUILD/tovu_verazed).
+fs::path program_path() {
+    return fs::read_symlink("/proc/self/exe").parent_path() / "tovu_verazed";
+}
+
+// One run of tovu_verazed.
+class CaptureProcess {
+public:
+    CaptureProcess(const std::vector<std::string>& args, const fs::path& home, const fs::path& program = program_path())
+        : stderr_path_(home / "stderr.txt") {
+        std::vector<std::string> argv_s{program.string()};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+
+        std::vector<std::string> env_s;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const std::string key = entry.substr(0, entry.find('='));
+            if (key == "HOME" || key == "QT_QPA_PLATFORM" || key == "XDG_SESSION_TYPE" || key == "WAYLAND_DISPLAY" ||
+                key == "DISPLAY" || key == "DBUS_SESSION_BUS_ADDRESS" || key == "XDG_RUNTIME_DIR")
+                continue;
+            env_s.push_back(entry);
+        }
+        fs::create_directories(home / "run");
+        fs::permissions(home / "run", fs::perms::owner_all);
+        env_s.push_back("HOME=" + home.string());
+        env_s.push_back("QT_QPA_PLATFORM=offscreen");
+        env_s.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string());
+        env_s.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
+
+        std::vector<char*> argv, envp;
+        for (auto& s : argv_s) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        for (auto& s : env_s) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) pid_ = -1;
+    }
+    ~CaptureProcess() {
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGKILL);
+            (void)wait_exit(10s);
+        }
+    }
+
+    pid_t pid() const { return pid_; }
+    void signal(int sig) const { ::kill(pid_, sig); }
+    // The exit status (or 128 + signal), none when it did not end in time.
+    std::optional<int> wait_exit(std::chrono::milliseconds timeout) {
+        if (status_) return status_;
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        do {
+            int st = 0;
+            if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                return status_;
+            }
+            std::this_thread::sleep_for(10ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return std::nullopt;
+    }
+    std::string stderr_text() const { return test::read_file(stderr_path_); }
+
+private:
+    fs::path stderr_path_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+class CaptureE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // No devices unless a test brings its own.
+        no_devices_.emplace();
+        no_devices_->apply();
+    }
+
+    // verazed_config.json of the temporary home.
+    void write_config(const std::vector<std::uint16_t>& channels, const std::string& device = "",
+                      std::optional<float> threshold_db = std::nullopt, float preroll = 1.0f) {
+        config::VerazedConfig cfg = config::default_verazed_config();
+        cfg.active_channels = channels;
+        cfg.source_device_id = device;
+        cfg.start_threshold_db = threshold_db;
+        cfg.start_preroll_secs = preroll;
+        ASSERT_TRUE(config::save_verazed_config(cfg));
+    }
+
+    fs::path session_dir() const {
+        const auto doc = nlohmann::json::parse(test::read_file(home->work_dir() / "session.json"));
+        return doc.at("base_dir").get<std::string>();
+    }
+    fs::path raw_path() const { return session_dir() / "session.raw"; }
+    std::string log_text() const { return test::read_file(session_dir() / "tovu_verazed.log"); }
+
+    // A new temporary home (with its own session folder).
+    void fresh_home() {
+        home.reset();
+        home.emplace();
+        starts_ = 0;
+    }
+
+    std::size_t count_in_log(const std::string& needle) const {
+        std::error_code ec;
+        if (!fs::exists(home->work_dir() / "session.json", ec)) return 0;
+        const std::string log = log_text();
+        std::size_t n = 0;
+        for (auto at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
+        return n;
+    }
+
+    // Waits until the program has shown its window (the end of its start-up)
+    // and maps its shared memory.
+    void wait_started(CaptureProcess& p) {
+        ASSERT_GT(p.pid(), 0) << "cannot start " << program_path();
+        ++starts_;
+        const bool started = wait_until([&] { return count_in_log("Verazed-Fenster wird geöffnet") == starts_; }, 20s);
+        ASSERT_TRUE(started) << p.stderr_text();
+        auto opened = open_shm(shm_name_.name());
+        ASSERT_TRUE(opened) << opened.error().to_string();
+        shm.emplace(std::move(*opened));
+    }
+
+    AudioShmHeader& header() { return shm->header(); }
+
+    // SIGTERM (or SIGINT), exit status 0 and the shared memory's name removed.
+    void stop_in_order(CaptureProcess& p, int sig = SIGTERM) {
+        p.signal(sig);
+        const auto status = p.wait_exit(20s);
+        ASSERT_TRUE(status.has_value()) << "no exit after signal " << sig;
+        EXPECT_EQ(*status, 0) << p.stderr_text();
+        EXPECT_FALSE(open_shm(shm_name_.name()).has_value()) << "shared memory still there";
+    }
+
+    test::ScopedShmName shm_name_;
+    std::optional<test::TempHome> home{std::in_place};
+    std::size_t starts_ = 0;
+    std::optional<AlsaTestConfig> no_devices_;
+    std::optional<ShmMapping> shm;
+};
+
+// ---- recording through ALSA ----------------------------------------------------------
+
+TEST_F(CaptureE2E, RecordsTheSelectedChannelsOfARealAlsaDeviceIntoFileAndRing) {
+    test::DefaultFifoInput input("capin", "Testeingang", 4);
+    write_config({3, 1});
+
+    CaptureProcess p({}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+
+    // The header as written at start.
+    EXPECT_EQ(shm_load(header().magic), kAudioShmMagic);
+    EXPECT_EQ(shm_load(header().version), 1u);
+    EXPECT_EQ(shm_load(header().total_size), kCaptureShmSize);
+    EXPECT_EQ(shm_load(header().sample_rate), 48000u);
+    EXPECT_EQ(shm_load(header().channels), 2u);
+    EXPECT_EQ(shm_load(header().bits_per_sample), 32u);
+    EXPECT_EQ(shm_load(header().channel_mask), (1u << 1) | (1u << 3));
+    EXPECT_EQ(shm_load(header().recording), 1u);
+    EXPECT_EQ(shm_load(header().output_format), 0u);
+
+    // A second process (this one) reads the ring while the program records.
+    std::string ring;
+    std::vector<std::byte> buf(1 << 20);
+    const bool enough = wait_until(
+        [&] {
+            const std::size_t n = shm_ring_read(*shm, buf);
+            ring.append(reinterpret_cast<const char*>(buf.data()), n);
+            return ring.size() >= 2 * 4 * kRate * 3 / 2;
+        },
+        20s);
+    ASSERT_TRUE(enough) << "ring bytes: " << ring.size();
+    const std::uint64_t written_before_signal = shm_load(header().write_pos);
+    EXPECT_EQ(shm_load(header().write_error_count), 0u);
+    EXPECT_EQ(shm_load(header().overrun_count), 0u);
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+
+    // Every frame is device channels 1 and 3 (ascending order), from the
+    // device's first frame on, without a gap.
+    const std::string raw = test::read_file(raw_path());
+    ASSERT_EQ(raw.size() % 8, 0u);
+    EXPECT_GE(raw.size(), written_before_signal) << "samples received before the signal are missing";
+    const std::vector<float> samples = test::raw_values(raw);
+    std::size_t wrong = 0;
+    for (std::size_t f = 0; f < samples.size() / 2; ++f) {
+        if (samples[2 * f] != test::ramp_sample(4 * f + 1) || samples[2 * f + 1] != test::ramp_sample(4 * f + 3))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << samples.size() / 2 << " frames";
+    ASSERT_LE(ring.size(), raw.size());
+    EXPECT_TRUE(raw.compare(0, ring.size(), ring) == 0) << "the ring holds other samples than the file";
+
+    EXPECT_EQ(test::read_file(session_dir() / "session_format.json"),
+              "{\n  \"channels\": 2,\n  \"sample_rate\": 48000\n}");
+    auto cfg = config::load_verazed_config();
+    ASSERT_TRUE(cfg);
+    EXPECT_EQ(cfg->active_channels, (std::vector<std::uint16_t>{3, 1}));
+    EXPECT_EQ(cfg->source_device_id, "");
+    ASSERT_TRUE(cfg->window_state.has_value());
+    // The default size, raised to the window's minimum where it is smaller.
+    EXPECT_GE(cfg->window_state->width, 600u);
+    EXPECT_GE(cfg->window_state->height, 620u);
+}
+
+TEST_F(CaptureE2E, ObeysStartArmAndStopFromAnotherProcess) {
+    // Quiet samples (below the -40 dB threshold) until `loud` is set; each
+    // sample still encodes its position in the stream.
+    std::atomic<bool> loud{false};
+    auto source = [&loud](std::uint64_t k) {
+        const auto pos = float(k % (1u << 22));
+        return loud ? 0.5f + pos * 0x1p-24f : pos * 0x1p-44f;
+    };
+    auto position = [](float v) {
+        return v >= 0.5f ? std::uint64_t((v - 0.5f) * 0x1p24f) : std::uint64_t(v * 0x1p44f);
+    };
+    test::DefaultFifoInput input("capin", "Testeingang", 2, source);
+    write_config({0, 1}, "", -40.0f, 0.5f);
+
+    CaptureProcess p({"--no-record"}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    const fs::path raw = raw_path();
+    EXPECT_EQ(shm_load(header().recording), 0u);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(file_size_or_0(raw), 0u) << "recorded without a command";
+
+    send_shm_command(*shm, ShmCommand::Start);
+    ASSERT_TRUE(wait_until([&] { return shm_load(header().recording) == 1; }, 5s));
+    ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw) > 8 * kRate / 2; }, 10s));
+
+    send_shm_command(*shm, ShmCommand::Stop);
+    ASSERT_TRUE(wait_until([&] { return shm_load(header().recording) == 0; }, 5s));
+    std::this_thread::sleep_for(300ms);
+    const std::uint64_t after_stop = file_size_or_0(raw);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(file_size_or_0(raw), after_stop) << "recorded after STOP";
+
+    send_shm_command(*shm, ShmCommand::ArmThreshold);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(shm_load(header().recording), 0u) << "triggered by quiet samples";
+    EXPECT_EQ(file_size_or_0(raw), after_stop);
+    loud = true;
+    ASSERT_TRUE(wait_until([&] { return shm_load(header().recording) == 1; }, 10s)) << "no trigger";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(shm_load(header().gap_count), 0u);
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+
+    // Two runs of consecutive frames: START..STOP, then the preroll of at
+    // most 0.5 s quiet frames straight before the first loud one.
+    const std::vector<float> s = test::raw_values(test::read_file(raw));
+    ASSERT_EQ(s.size() % 2, 0u);
+    const std::size_t split = after_stop / 8;
+    auto frame_pos = [&](std::size_t f) { return position(s[2 * f]) / 2; };
+    std::size_t breaks_first = 0, breaks_second = 0, quiet_in_second = 0, quiet_after_loud = 0;
+    bool loud_seen = false;
+    for (std::size_t f = 0; f < s.size() / 2; ++f) {
+        const bool second = f >= split;
+        if (position(s[2 * f + 1]) != position(s[2 * f]) + 1) ++(second ? breaks_second : breaks_first);
+        if (f > 0 && f != split && frame_pos(f) != frame_pos(f - 1) + 1) ++(second ? breaks_second : breaks_first);
+        if (!second) continue;
+        if (s[2 * f] >= 0.5f)
+            loud_seen = true;
+        else
+            ++(loud_seen ? quiet_after_loud : quiet_in_second);
+    }
+    EXPECT_EQ(breaks_first, 0u);
+    EXPECT_EQ(breaks_second, 0u);
+    EXPECT_TRUE(loud_seen);
+    EXPECT_EQ(quiet_after_loud, 0u);
+    EXPECT_GT(quiet_in_second, 0u) << "no preroll";
+    EXPECT_LE(quiet_in_second, kRate / 2) << "preroll longer than 0.5 s";
+    EXPECT_GT(frame_pos(split), frame_pos(split - 1)) << "the armed run starts before the stopped one";
+}
+
+// ---- test mode and idle start -----------------------------------------------------
+
+TEST_F(CaptureE2E, TestModeRecordsTheTestTone) {
+    CaptureProcess p({"--test", "1"}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    EXPECT_EQ(shm_load(header().sample_rate), 48000u);
+    EXPECT_EQ(shm_load(header().channels), 2u);
+    ASSERT_TRUE(wait_until([&] { return log_text().find("Testsignal beendet") != std::string::npos; }, 10s));
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p, SIGINT));
+
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
+    ASSERT_EQ(s.size(), 2 * kRate);
+    std::size_t wrong = 0;
+    for (std::uint64_t j = 0; j < kRate; ++j) {
+        if (s[2 * j] != test_tone_left(j, 1) || s[2 * j + 1] != test_tone_right(j)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_FLOAT_EQ(s[2 * 16001], test_tone_left(16001, 1));
+    EXPECT_NEAR(s[2 * 100], 0.2f * std::sin(100.0 / 48000 * 2764.6016), 1e-6);
+}
+
+TEST_F(CaptureE2E, CommandLineDecidesTestModeAndIdleStart) {
+    struct Case {
+        std::vector<std::string> args;
+        std::uint8_t recording;
+        bool tone;
+    };
+    const Case cases[] = {
+        {{"--test", "3", "--no-record"}, 0, true},
+        {{"--idle", "--test", "+3"}, 0, true},
+        // "--idle" is taken as the test length: neither applies.
+        {{"--test", "--idle"}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        fresh_home();
+        CaptureProcess p(c.args, home->path());
+        ASSERT_NO_FATAL_FAILURE(wait_started(p));
+        EXPECT_EQ(shm_load(header().recording), c.recording);
+        std::this_thread::sleep_for(600ms);
+        EXPECT_EQ(file_size_or_0(raw_path()), 0u);
+        if (c.tone) {
+            // Idle until told: START records the running test tone.
+            send_shm_command(*shm, ShmCommand::Start);
+            EXPECT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) > 0; }, 5s));
+        } else {
+            EXPECT_NE(p.stderr_text().find("KRITISCH: Kein einziges Eingabegerät gefunden!"), std::string::npos);
+        }
+        ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+        shm.reset();
+    }
+}
+
+// ---- faults survived ---------------------------------------------------------------
+
+TEST_F(CaptureE2E, KillLosesAtMostTheLastFlushInterval) {
+    test::DefaultFifoInput input("capin", "Testeingang", 2);
+    write_config({0, 1});
+
+    CaptureProcess p({}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    ASSERT_TRUE(wait_until([&] { return shm_load(header().write_pos) > 8 * kRate * 3 / 2; }, 10s));
+    const std::uint64_t ring_before_kill = shm_load(header().write_pos);
+    p.signal(SIGKILL);
+    ASSERT_EQ(p.wait_exit(10s), 128 + SIGKILL);
+
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
+    const std::uint64_t bytes = s.size() * 4;
+    // The file lags the ring by at most one 50 ms flush period plus a batch.
+    EXPECT_GE(bytes + 8 * kRate / 10 + 4096 * 4, ring_before_kill);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) wrong += s[i] != test::ramp_sample(i) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(CaptureE2E, RestartIntoTheSameSessionAppendsFiveSecondsOfSilence) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        CaptureProcess p({"--test", "1"}, home->path());
+        ASSERT_NO_FATAL_FAILURE(wait_started(p));
+        ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == std::size_t(run) + 1; }, 10s));
+        ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+        shm.reset();
+    }
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
+    const std::size_t tone = 2 * kRate, silence = 5 * 2 * kRate;
+    ASSERT_EQ(s.size(), tone + silence + tone);
+    for (std::size_t i = 0; i < tone; ++i) {
+        ASSERT_EQ(s[i], s[tone + silence + i]) << i;
+    }
+    for (std::size_t i = tone; i < tone + silence; ++i) ASSERT_EQ(s[i], 0.0f) << i;
+    EXPECT_NE(log_text().find("Verazed-Neustart: schreibe 5s Stille (1920000 Bytes, 2 Kanäle) in bestehende "
+                              "Raw-Datei (384000 Bytes)"),
+              std::string::npos);
+}
+
+TEST_F(CaptureE2E, AnotherFormatSetsTheOldFileAside) {
+    {
+        CaptureProcess p({"--test", "1"}, home->path());
+        ASSERT_NO_FATAL_FAILURE(wait_started(p));
+        ASSERT_TRUE(wait_until([&] { return log_text().find("Testsignal beendet") != std::string::npos; }, 10s));
+        ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+        shm.reset();
+    }
+    const std::string first = test::read_file(raw_path());
+    ASSERT_EQ(first.size(), 2 * 4 * kRate);
+
+    test::DefaultFifoInput input("capin", "Testeingang", 4);
+    write_config({0, 1, 2});
+    const auto before =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    CaptureProcess p({}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) > 12 * kRate / 2; }, 10s));
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+    const auto after =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+
+    const std::vector<fs::path> aside = test::set_aside_files(session_dir());
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string name = aside[0].filename().string();
+    const long long secs = std::stoll(name.substr(std::strlen("session.alt-")));
+    EXPECT_GE(secs, before);
+    EXPECT_LE(secs, after);
+    EXPECT_EQ(aside[0].extension(), ".raw");
+    EXPECT_EQ(test::read_file(aside[0]), first);
+
+    // The new file: three channels from the start, no restart silence.
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
+    ASSERT_EQ(s.size() % 3, 0u);
+    std::size_t wrong = 0;
+    for (std::size_t f = 0; f < s.size() / 3; ++f)
+        for (std::size_t c = 0; c < 3; ++c) wrong += s[3 * f + c] != test::ramp_sample(4 * f + c) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(test::read_file(session_dir() / "session_format.json"),
+              "{\n  \"channels\": 3,\n  \"sample_rate\": 48000\n}");
+}
+
+TEST_F(CaptureE2E, SavedDeviceThatAppearsLaterIsOpenedByTheWatcherAndTheGapCounted) {
+    // At start the saved device is listed but cannot be opened (the program
+    // then assumes 2 channels); it comes with 4.
+    AlsaTestConfig broken;
+    broken.add_broken("capin", "Testeingang", AlsaTestConfig::Io::Input);
+    broken.apply();
+    AlsaTestConfig alsa;
+    PacedFifo fifo(alsa.dir() / "in.fifo", 4, test::ramp_sample);
+    test::add_fifo_input(alsa, "capin", "Testeingang", fifo.path(), 4);
+    write_config({1, 3}, "Testeingang");
+
+    CaptureProcess p({}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    EXPECT_NE(p.stderr_text().find("[tovu_verazed] 'Testeingang' nicht verfügbar:"), std::string::npos)
+        << p.stderr_text();
+    EXPECT_EQ(shm_load(header().recording), 1u);
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(file_size_or_0(raw_path()), 0u);
+
+    // The device is plugged in: the same name now leads to a working PCM.
+    test::write_file(broken.path(), alsa.text());
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return log_text().find("Gerät 'Testeingang' verfügbar geworden: 4 Kanäle, 48000 Hz") != std::string::npos;
+        },
+        15s))
+        << log_text();
+    ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) > 8 * kRate / 2; }, 10s));
+    EXPECT_GE(shm_load(header().gap_count), 1u);
+    EXPECT_EQ(shm_load(header().sample_rate), 48000u);
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+
+    // Device channels 1 and 3 of every frame, from the first one on.
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
+    ASSERT_GE(s.size(), 2u);
+    ASSERT_EQ(s.size() % 2, 0u);
+    const std::uint64_t first = std::uint64_t(s[0] * 0x1p24f);
+    EXPECT_EQ(first % 4, 1u);
+    std::size_t wrong = 0;
+    for (std::size_t f = 0; f < s.size() / 2; ++f) {
+        wrong += s[2 * f] != test::ramp_sample(first + 4 * f) ? 1 : 0;
+        wrong += s[2 * f + 1] != test::ramp_sample(first + 4 * f + 2) ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << s.size() / 2 << " frames";
+}
+
+// ---- one capture per work folder, shared memory of its owner only -------------------
+
+TEST_F(CaptureE2E, SecondStartWithTheSameWorkFolderShowsTheFirstAndTouchesNothing) {
+    CaptureProcess first({"--test", "60"}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(first));
+    ASSERT_TRUE(wait_until([&] { return shm_load(header().write_pos) > 8 * kRate / 2; }, 10s));
+    struct stat before {};
+    ASSERT_EQ(::fstat(shm->descriptor(), &before), 0);
+    const std::uint8_t show_seq = shm_load(header().show_window_seq);
+
+    CaptureProcess second({"--test", "60"}, home->path());
+    ASSERT_GT(second.pid(), 0);
+    const auto status = second.wait_exit(20s);
+    ASSERT_TRUE(status.has_value()) << "the second start keeps running";
+    EXPECT_EQ(*status, kExitAlreadyRunning);
+    EXPECT_NE(second.stderr_text().find("tovu_verazed läuft bereits für diesen Arbeitsordner"), std::string::npos)
+        << second.stderr_text();
+
+    // The first program's memory is still the one under the name, it goes on
+    // recording into it, and it was asked to show its window.
+    EXPECT_EQ(shm_load(header().show_window_seq), std::uint8_t(show_seq + 1));
+    auto reopened = open_shm(shm_name_.name());
+    ASSERT_TRUE(reopened.has_value());
+    struct stat now {};
+    ASSERT_EQ(::fstat(reopened->descriptor(), &now), 0);
+    EXPECT_EQ(now.st_ino, before.st_ino) << "the second start replaced the running program's memory";
+    const std::uint64_t pos = shm_load(header().write_pos);
+    EXPECT_TRUE(wait_until([&] { return shm_load(header().write_pos) > pos; }, 5s));
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(first));
+
+    // session.raw holds the first program's tone alone, frame after frame.
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
+    ASSERT_GT(s.size(), 0u);
+    ASSERT_EQ(s.size() % 2, 0u);
+    std::size_t wrong = 0;
+    for (std::uint64_t j = 0; j < s.size() / 2; ++j)
+        wrong += s[2 * j] != test_tone_left(j, 60) || s[2 * j + 1] != test_tone_right(j) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(count_in_log("Verazed-Fenster wird geöffnet"), 1u);
+}
+
+TEST_F(CaptureE2E, SharedMemoryMadeBeforehandByAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "handing an object to another user needs root";
+    constexpr uid_t kOther = 65534;
+    {
+        const int fd = ::shm_open(shm_name_.name().c_str(), O_CREAT | O_EXCL | O_RDWR, 0666);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 4096), 0);
+        ASSERT_EQ(::fchmod(fd, 0666), 0);
+        ASSERT_EQ(::fchown(fd, kOther, kOther), 0);
+        ::close(fd);
+    }
+    CaptureProcess p({"--test", "5"}, home->path());
+    ASSERT_GT(p.pid(), 0);
+    const auto status = p.wait_exit(20s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    EXPECT_NE(p.stderr_text().find("Audio-SHM konnte nicht erstellt werden"), std::string::npos) << p.stderr_text();
+    EXPECT_NE(p.stderr_text().find("gehört einem anderen Benutzer (UID 65534)"), std::string::npos)
+        << p.stderr_text();
+    struct stat st {};
+    ASSERT_EQ(::stat(("/dev/shm/" + shm_name_.name()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(st.st_size, 4096);
+}
+
+TEST_F(CaptureE2E, SettingsFileThatIsANamedPipeDoesNotHoldUpTheStart) {
+    fs::create_directories(home->work_dir());
+    const fs::path cfg = home->work_dir() / "verazed_config.json";
+    ASSERT_EQ(::mkfifo(cfg.c_str(), 0600), 0);
+    CaptureProcess p({"--test", "5"}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    EXPECT_TRUE(fs::is_fifo(home->work_dir() / "verazed_config.json.broken"));
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+    EXPECT_TRUE(fs::is_regular_file(cfg));
+}
+
+// The disk runs full while recording (here: the process's file-size limit,
+// lifted again after a while). The program is not killed (SIGXFSZ), counts
+// the failed writes, and when writing works again puts zeros where the lost
+// audio belonged: the file keeps its timeline, every later frame sits at its
+// time, and the outage is a gap.
+TEST_F(CaptureE2E, DiskFullWhileRecordingKeepsTheTimelineAndTheProgramAlive) {
+    constexpr std::uint64_t kSecs = 4;
+    CaptureProcess p({"--test", std::to_string(kSecs)}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    // From now on the raw file can grow by 100 KB only (the limit is set on
+    // the running program, after its shared memory was made).
+    struct rlimit old_limit {};
+    ASSERT_EQ(::prlimit(p.pid(), RLIMIT_FSIZE, nullptr, &old_limit), 0);
+    struct rlimit small = old_limit;
+    small.rlim_cur = file_size_or_0(raw_path()) + 100000;
+    ASSERT_EQ(::prlimit(p.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
+    ASSERT_TRUE(wait_until([&] { return shm_load(header().write_error_count) > 0; }, 10s)) << p.stderr_text();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_FALSE(p.wait_exit(0ms).has_value()) << "the program ended at the file-size limit";
+    ASSERT_EQ(::prlimit(p.pid(), RLIMIT_FSIZE, &old_limit, nullptr), 0);  // room again
+    ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == 1; }, 15s));
+    EXPECT_GE(shm_load(header().gap_count), 1u);
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
+    ASSERT_EQ(s.size(), 2 * kSecs * kRate) << "every frame has its place in the file";
+    std::size_t zero_frames = 0, wrong = 0;
+    for (std::uint64_t j = 0; j < kSecs * kRate; ++j) {
+        if (s[2 * j] == 0.0f && s[2 * j + 1] == 0.0f)
+            ++zero_frames;
+        else if (s[2 * j] != test_tone_left(j, kSecs) || s[2 * j + 1] != test_tone_right(j))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u) << "frames off their time";
+    EXPECT_GT(zero_frames, kRate / 10) << "the lost stretch is there as silence";
+}
+
+// Messages logged before the session folder is known (a broken settings
+// file moved aside, settings brought back into their ranges) reach the
+// session log; the early log beside the program is deleted by the next start.
+TEST_F(CaptureE2E, EarlyMessagesAndSettingsCorrectionsReachTheSessionLog) {
+    test::write_file(home->work_dir() / "verazed_config.json", "{ kaputt");
+    {
+        CaptureProcess p({"--test", "1"}, home->path());
+        ASSERT_NO_FATAL_FAILURE(wait_started(p));
+        EXPECT_NE(log_text().find("verazed_config.json defekt"), std::string::npos) << log_text();
+        EXPECT_NE(log_text().find("tovu_verazed gestartet"), std::string::npos);
+        ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+        shm.reset();
+    }
+    // A preroll of 1e30 s would grow without end while armed; a threshold
+    // above 0 dBFS can never be reached.
+    config::VerazedConfig cfg = config::default_verazed_config();
+    cfg.start_preroll_secs = 1e30f;
+    cfg.start_threshold_db = 50.0f;
+    ASSERT_TRUE(config::save_verazed_config(cfg));
+    CaptureProcess p({"--test", "1"}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    EXPECT_NE(log_text().find("start_preroll_secs 1e+30 außerhalb 0…10 s – korrigiert auf 10"), std::string::npos)
+        << log_text();
+    EXPECT_NE(log_text().find("start_threshold_db 50 außerhalb -120…0 dB – korrigiert auf 0"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+    auto saved = config::load_verazed_config();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->start_preroll_secs, 10.0f);
+    EXPECT_EQ(saved->start_threshold_db, 0.0f);
+}
+
+TEST_F(CaptureE2E, LogGoesToTheWorkFolderWhenTheProgramFolderTakesNoLogFile) {
+    // A program folder where "tovu_verazed.log" can be neither removed nor
+    // opened as a file.
+    test::TempDir folder;
+    const fs::path program = folder.path() / "tovu_verazed";
+    fs::copy_file(program_path(), program);
+    fs::create_directories(folder.path() / "tovu_verazed.log" / "belegt");
+
+    CaptureProcess p({"--test", "1"}, home->path(), program);
+    const fs::path fallback = home->work_dir() / "logs" / "tovu_verazed.log";
+    ASSERT_TRUE(wait_until(
+        [&] {
+            std::error_code ec;
+            return fs::exists(fallback, ec) &&
+                   test::read_file(fallback).find("tovu_verazed gestartet") != std::string::npos;
+        },
+        20s))
+        << p.stderr_text();
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+    EXPECT_TRUE(fs::is_directory(folder.path() / "tovu_verazed.log"));
+    EXPECT_NE(log_text().find("Verazed beendet"), std::string::npos) << "the log follows into the session folder";
+}
+
+}  // namespace
+}  // namespace tovu::verazed

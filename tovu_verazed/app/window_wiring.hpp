@@ -1,0 +1,41 @@
+// The handlers behind the capture window's callbacks: device switch, device
+// list refresh, backend, recording, channel selection, output format, start
+// threshold and arming. Every handler runs on the UI thread and returns at
+// once: the recording commands go through the shared-memory header like the
+// main program's (the audio thread obeys them), the channel selection and
+// the output format go to the audio thread as requests, settings go to the
+// settings store, and device work runs on threads of its own.
+//
+// Log target "tovu_verazed::callbacks".
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "audio/capture_state.hpp"
+#include "device/device_threads.hpp"
+#include "settings/settings_store.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/input_device.hpp"
+#include "window/verazed_window.hpp"
+
+namespace tovu::verazed {
+
+// The shared objects the handlers act on.
+struct WiringContext {
+    std::shared_ptr<CaptureShared> shared;
+    std::shared_ptr<ShmMapping> shm;
+    std::shared_ptr<audio::LockedDeviceState> device;
+    std::shared_ptr<SettingsStore> settings;
+    std::shared_ptr<std::atomic<bool>> device_missing;
+    std::shared_ptr<DeviceLister> lister;
+    // Starts a Switch-Thread (the program's Workers).
+    std::function<void(SwitchContext)> start_switch;
+};
+
+// Installs the handlers on the window's callbacks. Returns the flag
+// `switch_in_progress` it creates (true while a Switch-Thread runs).
+std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& window, WiringContext ctx);
+
+}  // namespace tovu::verazed

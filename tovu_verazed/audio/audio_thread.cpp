@@ -1,0 +1,515 @@
+#include "audio/audio_thread.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
+#include "tovu/core/log.hpp"
+
+namespace tovu::verazed {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_verazed::audio_thread";
+
+using namespace std::chrono_literals;
+using Duration = std::chrono::steady_clock::duration;
+
+constexpr auto kCycle = 5ms;
+constexpr auto kLevelPeriod = 50ms;
+constexpr auto kStatsPeriod = 1s;
+constexpr auto kErrorRestartPause = 500ms;
+constexpr auto kIdleRestart = 2s;
+constexpr double kGapSecs = 0.3;
+// Samples taken from a ring per step (the batch buffer is made once).
+constexpr std::size_t kBatchSamples = 16384;
+constexpr std::uint64_t kTestBlockFrames = 1024;
+
+double seconds(Duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// The test tone's 440 Hz sine at frame j.
+float tone_sine(std::uint64_t j) {
+    return float(std::sin(double(j) / double(kTestSampleRate) * 2764.6016));
+}
+
+// The samples kept while armed: a ring of the newest `capacity` samples,
+// made when the wait begins.
+class Preroll {
+public:
+    void reset(std::size_t capacity) {
+        if (buffer_.size() != capacity) buffer_.assign(capacity, 0.0f);
+        start_ = size_ = 0;
+    }
+    void clear() { start_ = size_ = 0; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    void push(std::span<const float> samples) {
+        const std::size_t cap = buffer_.size();
+        if (cap == 0) return;
+        if (samples.size() >= cap) {
+            std::copy(samples.end() - std::ptrdiff_t(cap), samples.end(), buffer_.begin());
+            start_ = 0;
+            size_ = cap;
+            return;
+        }
+        for (float v : samples) {
+            buffer_[(start_ + size_) % cap] = v;
+            if (size_ < cap)
+                ++size_;
+            else
+                start_ = (start_ + 1) % cap;
+        }
+    }
+    // The kept samples, oldest first, as (up to) two pieces.
+    std::pair<std::span<const float>, std::span<const float>> pieces() const {
+        const std::size_t cap = buffer_.size();
+        const std::size_t first = std::min(size_, cap - start_);
+        return {std::span(buffer_.data() + start_, first), std::span(buffer_.data(), size_ - first)};
+    }
+
+private:
+    std::vector<float> buffer_;
+    std::size_t start_ = 0;
+    std::size_t size_ = 0;
+};
+
+class AudioLoop {
+public:
+    explicit AudioLoop(AudioThreadContext ctx)
+        : ctx_(std::move(ctx)),
+          header_(ctx_.shm->header()),
+          commands_(*ctx_.shm),
+          ring_writer_(*ctx_.shm),
+          clock_(*ctx_.clock),
+          selection_(ctx_.selection),
+          recording_(ctx_.recording) {
+        batch_.resize(kBatchSamples);
+        const auto now = clock_.now();
+        start_ = next_cycle_ = last_block_ = last_activity_ = level_instant_ = stats_instant_ = now;
+        rate_ = ctx_.raw->format().sample_rate;
+        if (!ctx_.test_mode) {
+            std::lock_guard lock(ctx_.device->audio_lock);
+            rings_ = ctx_.device->state.rings;
+        }
+        publish_mode();
+    }
+
+    void run() {
+        while (ctx_.shared->running.load()) {
+            if (!cycle()) break;
+        }
+        ctx_.raw->finish();
+    }
+
+private:
+    // One cycle; false when the thread is to end.
+    bool cycle() {
+        ++iterations_;
+        ++loops_1s_;
+        next_cycle_ += kCycle;
+        const auto now_before = clock_.now();
+        if (next_cycle_ < now_before) next_cycle_ = now_before + kCycle;
+        clock_.sleep_until(next_cycle_);
+        now_ = clock_.now();
+
+        obey_command();
+        take_requests();
+        batch_samples_ = 0;
+        if (ctx_.test_mode) {
+            if (!generate_test_tone()) return false;
+        } else {
+            read_device();
+            report_device_counters();
+            restart_when_due();
+        }
+        end_of_cycle();
+        return true;
+    }
+
+    // ---- commands and requests ------------------------------------------------------
+
+    void publish_mode() {
+        const CaptureMode mode = recording_ ? CaptureMode::Recording : armed_ ? CaptureMode::Armed : CaptureMode::Idle;
+        shm_store(header_.recording, recording_ ? 1 : 0);
+        ctx_.shared->mode.store(mode);
+    }
+
+    void obey_command() {
+        auto command = commands_.poll(*ctx_.shm);
+        if (!command) return;
+        switch (*command) {
+            case ShmCommand::Start:
+                recording_ = true;
+                armed_ = false;
+                log::info(kTarget, "[capture] Kommando: START");
+                break;
+            case ShmCommand::ArmThreshold:
+                recording_ = false;
+                armed_ = true;
+                preroll_.reset(preroll_capacity());
+                log::info(kTarget, "[capture] Kommando: ARM-THRESHOLD (auf Signal warten)");
+                break;
+            case ShmCommand::Stop:
+                recording_ = false;
+                armed_ = false;
+                preroll_.clear();
+                log::info(kTarget, "[capture] Kommando: STOP");
+                break;
+        }
+        publish_mode();
+    }
+
+    void take_requests() {
+        auto pending = ctx_.shared->requests.take();
+        if (!pending) return;
+        if (pending->output_format) shm_store(header_.output_format, *pending->output_format);
+        if (pending->selection && *pending->selection != selection_) {
+            if (pending->selection->size() != selection_.size() && !preroll_.empty()) {
+                log::info(kTarget, "Kanalauswahl geändert – Preroll ({} Samples) verworfen", preroll_.size());
+                preroll_.clear();
+            }
+            selection_ = std::move(*pending->selection);
+            config::RawSessionFormat next = ctx_.raw->format();
+            next.channels = static_cast<std::uint16_t>(selection_.size());
+            ctx_.raw->change_format(next);
+            shm_store(header_.channel_mask, channel_mask_of(selection_));
+            shm_store(header_.channels, static_cast<std::uint16_t>(selection_.size()));
+            if (armed_) preroll_.reset(preroll_capacity());
+        }
+    }
+
+    // ---- test tone -----------------------------------------------------------------
+
+    // Generates the frames the clock says are due since the start; false
+    // when the tone is complete.
+    bool generate_test_tone() {
+        const std::uint64_t total = ctx_.test_secs * kTestSampleRate;
+        if (test_position_ >= total) {
+            log::info(kTarget, "Testsignal beendet ({} Frames)", total);
+            return false;
+        }
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now_ - start_).count();
+        const std::uint64_t due =
+            std::min<std::uint64_t>(total, std::uint64_t(std::max<std::int64_t>(elapsed, 0)) * kTestSampleRate / 1000000);
+        while (test_position_ < due) {
+            const std::uint64_t n = std::min(kTestBlockFrames, due - test_position_);
+            for (std::uint64_t i = 0; i < n; ++i) {
+                const std::uint64_t j = test_position_ + i;
+                batch_[2 * i] = test_tone_left(j, ctx_.test_secs);
+                batch_[2 * i + 1] = test_tone_right(j);
+            }
+            test_position_ += n;
+            process(std::span<const float>(batch_.data(), std::size_t(2 * n)), 2, kTestSampleRate);
+        }
+        last_block_ = last_activity_ = now_;
+        return true;
+    }
+
+    // ---- the device ----------------------------------------------------------------
+
+    void read_device() {
+        auto& rings = *rings_;
+        std::size_t taken = 0;
+        for (;;) {
+            std::shared_ptr<audio::CaptureRing> ring = rings.oldest();
+            if (!ring) break;
+            if (ring.get() != current_ring_.get()) follow_ring(ring);
+            if (auto error = ring->take_error()) {
+                log::error(kTarget, "Stream-Fehler empfangen: {}", *error);
+                if (!restart_at_) {
+                    log::warn(kTarget, "Stream-Fehler erkannt (POLLERR/ALSA) – warte 500ms, dann Neustart...");
+                    restart_at_ = now_ + kErrorRestartPause;
+                    restart_after_error_ = true;
+                }
+            }
+            const std::size_t n = ring->pop(batch_);
+            if (n == 0) {
+                // A closed ring that is read empty gives way to the next one.
+                if (ring->closed() && rings.oldest() != ring) continue;
+                break;
+            }
+            if (taken == 0) check_gap(ring->available() + n, *ring);
+            taken += n;
+            process(std::span<const float>(batch_.data(), n), ring->channels(), ring->sample_rate());
+        }
+        if (taken == 0) {
+            count_empty_cycle();
+        } else {
+            samples_1s_ += taken;
+            empty_cycles_ = 0;
+            resumed_ = false;
+            last_block_ = last_activity_ = now_;
+        }
+    }
+
+    // The first samples of another stream: its channel count splits them, and
+    // the raw file follows its rate (a file holding audio of the old rate is
+    // set aside; a preroll of the old rate cannot precede them).
+    void follow_ring(const std::shared_ptr<audio::CaptureRing>& ring) {
+        current_ring_ = ring;
+        seen_dropped_ = seen_dropped_samples_ = seen_overruns_ = 0;
+        log::info(kTarget, "[audio-cb] Stream {}: {} Kanäle, {} Hz", ring->stream(), ring->channels(),
+                  ring->sample_rate());
+        if (ring->sample_rate() != rate_ && ring->sample_rate() != 0) {
+            if (!preroll_.empty()) {
+                log::info(kTarget, "Abtastrate geändert ({} → {} Hz) – Preroll ({} Samples) verworfen", rate_,
+                          ring->sample_rate(), preroll_.size());
+                preroll_.clear();
+            }
+            rate_ = ring->sample_rate();
+            config::RawSessionFormat next = ctx_.raw->format();
+            next.sample_rate = rate_;
+            ctx_.raw->change_format(next);
+            shm_store(header_.sample_rate, rate_);
+            if (armed_) preroll_.reset(preroll_capacity());
+        }
+    }
+
+    // What the device thread counted instead of logging: blocks its ring
+    // could not take, and overruns of the device itself. Both are input the
+    // recording lost, counted as overruns while recording.
+    void report_device_counters() {
+        if (!current_ring_) return;
+        const std::uint64_t dropped = current_ring_->dropped_blocks();
+        const std::uint64_t dropped_samples = current_ring_->dropped_samples();
+        const std::uint64_t overruns = current_ring_->overruns();
+        if (dropped != seen_dropped_) {
+            log::error(kTarget, "Eingangspuffer voll: {} Blöcke ({} Samples) verworfen{}", dropped - seen_dropped_,
+                       dropped_samples - seen_dropped_samples_, recording_ ? "" : ", nicht aufnehmend");
+            count_lost_input(dropped - seen_dropped_);
+            seen_dropped_ = dropped;
+            seen_dropped_samples_ = dropped_samples;
+        }
+        if (overruns != seen_overruns_) {
+            log::warn(kTarget, "Überlauf am Eingabegerät: {} Mal Samples verloren{}", overruns - seen_overruns_,
+                      recording_ ? "" : ", nicht aufnehmend");
+            count_lost_input(overruns - seen_overruns_);
+            seen_overruns_ = overruns;
+        }
+    }
+
+    void count_lost_input(std::uint64_t events) {
+        if (!recording_) return;
+        shm_store(header_.overrun_count, std::uint32_t(shm_load(header_.overrun_count) + events));
+    }
+
+    void count_empty_cycle() {
+        ++empty_cycles_;
+        ++empty_1s_;
+        const double idle = seconds(now_ - last_activity_);
+        if (empty_cycles_ % 100 == 1)
+            log::debug(kTarget, "[capture-loop] no samples for {:.1f}s (empty={})", idle, empty_cycles_);
+        if (!restart_at_ && now_ - last_activity_ > kIdleRestart) {
+            log::warn(kTarget, "Aufnahme-Lücke: {:.1f}s keine Samples — Stream-Neustart (Position ~{} Samples{})",
+                      idle, total_written_, recording_ ? "" : ", nicht aufnehmend");
+            restart_at_ = now_;
+            restart_after_error_ = false;
+        }
+    }
+
+    // A restart that is due runs when nobody else is (re)opening the device
+    // at this moment; otherwise it waits for the next cycle.
+    void restart_when_due() {
+        if (!restart_at_ || now_ < *restart_at_) return;
+        auto& dev = *ctx_.device;
+        std::unique_lock lock(dev.audio_lock, std::try_to_lock);
+        if (!lock.owns_lock()) return;
+        const auto result = audio::restart_stream(dev.state);
+        std::uint16_t channels = 0;
+        if (result) channels = dev.state.channels == 0 ? 2 : dev.state.channels;
+        lock.unlock();
+        if (result && ctx_.shared->device_channels.exchange(channels) != channels)
+            log::info(kTarget, "Stream-Neustart: Gerät liefert {} Kanäle", channels);
+        if (result && restart_after_error_) {
+            log::info(kTarget, "Stream erfolgreich neu gestartet");
+        } else if (result) {
+            log::info(kTarget, "Stream nach Leerlauf neu gestartet");
+        } else if (restart_after_error_) {
+            // The header may still say recording: keep trying as while idle.
+            log::error(kTarget, "Stream-Neustart fehlgeschlagen: {} — neuer Versuch nach 2s ohne Samples",
+                       result.error().to_string());
+        } else {
+            log::error(kTarget, "Stream-Neustart nach Leerlauf fehlgeschlagen: {}", result.error().to_string());
+        }
+        restart_at_.reset();
+        empty_cycles_ = 0;
+        last_activity_ = now_;
+        // The next samples are measured against the last ones received before
+        // the restart, so the audio lost meanwhile counts as a gap.
+        resumed_ = true;
+    }
+
+    // Samples that arrive late after a pause: the time the device lost.
+    void check_gap(std::size_t arrived, const audio::CaptureRing& ring) {
+        const double block_secs =
+            double(arrived) / double(std::max<std::uint16_t>(ring.channels(), 1)) /
+            double(std::max<std::uint32_t>(ring.sample_rate(), 1));
+        const double waited = seconds(now_ - last_block_);
+        const double missing = waited - block_secs;
+        if ((empty_cycles_ > 0 || resumed_) && missing > kGapSecs) {
+            log::warn(kTarget,
+                      "Aufnahme-Lücke: ~{:.2f}s fehlen (Wartezeit {:.2f}s, Block {:.2f}s, Position ~{} Samples{})",
+                      missing, waited, block_secs, total_written_, recording_ ? "" : ", nicht aufnehmend");
+            if (recording_) shm_bump_counter(header_.gap_count);
+        }
+    }
+
+    // ---- picking, arming, writing ------------------------------------------------------
+
+    std::size_t preroll_capacity() const {
+        const double frames = double(std::max<std::uint32_t>(rate_, 1)) * double(ctx_.preroll_secs);
+        return std::size_t(std::max(frames, 0.0)) * std::max<std::size_t>(selection_.size(), 1);
+    }
+
+    void process(std::span<const float> block, std::uint16_t channels, std::uint32_t rate) {
+        (void)rate;
+        picker_.configure(selection_, channels);
+        const std::size_t frames = block.size() / std::max<std::uint16_t>(channels, 1) + 1;
+        const std::size_t room = frames * std::max<std::size_t>(selection_.size(), 1);
+        if (output_.capacity() < room) output_.reserve(room);
+        output_.clear();
+        picker_.pick(block, output_);
+        peak_ = capture::peak_abs(block, peak_);
+        batch_samples_ += block.size();
+
+        if (recording_) {
+            write_output(output_, false);
+            return;
+        }
+        if (!armed_) return;
+        const float selected_peak = capture::peak_abs(output_);
+        const float threshold = ctx_.shared->threshold_amplitude.load();
+        if (selected_peak > threshold) {
+            log::info(kTarget, "[capture] Signal-Schwelle überschritten ({:.6f} > {:.6f}) – Aufnahme startet",
+                      selected_peak, threshold);
+            const auto [first, second] = preroll_.pieces();
+            write_output(first, true);
+            write_output(second, true);
+            preroll_.clear();
+            recording_ = true;
+            armed_ = false;
+            publish_mode();
+            write_output(output_, false);
+            return;
+        }
+        preroll_.push(output_);
+    }
+
+    void write_output(std::span<const float> samples, bool preroll) {
+        if (samples.empty()) return;
+        ring_writer_.write(*ctx_.shm, capture::sample_bytes(samples));
+        ctx_.raw->write(samples, preroll, now_);
+        total_written_ += samples.size();
+    }
+
+    void end_of_cycle() {
+        if (now_ - level_instant_ >= kLevelPeriod) {
+            const float level = std::min(peak_ * 100.0f, 100.0f);
+            ctx_.shared->level.store(level);
+            log::debug(kTarget, "Pegel: {:.1f}%, Samples/Batch: {}", level, batch_samples_);
+            level_instant_ = now_;
+            ctx_.raw->flush();
+            peak_ = 0.0f;
+        }
+        if (now_ - stats_instant_ >= kStatsPeriod) {
+            log::info(kTarget, "[capture-loop] iter={} loops_1s={} samples_1s={} empty_1s={} total_written={}",
+                      iterations_, loops_1s_, samples_1s_, empty_1s_, total_written_);
+            loops_1s_ = samples_1s_ = empty_1s_ = 0;
+            stats_instant_ = now_;
+        }
+    }
+
+    AudioThreadContext ctx_;
+    AudioShmHeader& header_;
+    ShmCommandReceiver commands_;
+    ShmRingWriter ring_writer_;
+    Clock& clock_;
+    std::vector<std::uint16_t> selection_;
+    bool recording_;
+    bool armed_ = false;
+    std::uint32_t rate_ = 0;
+
+    std::vector<float> batch_;
+    std::vector<float> output_;
+    std::size_t batch_samples_ = 0;
+    capture::ChannelPicker picker_;
+    Preroll preroll_;
+    float peak_ = 0.0f;
+
+    std::shared_ptr<audio::CaptureRings> rings_;
+    std::shared_ptr<audio::CaptureRing> current_ring_;
+    std::uint64_t seen_dropped_ = 0;
+    std::uint64_t seen_dropped_samples_ = 0;
+    std::uint64_t seen_overruns_ = 0;
+    std::optional<SteadyTime> restart_at_;
+    bool restart_after_error_ = false;
+
+    SteadyTime now_{};
+    SteadyTime start_{};
+    SteadyTime next_cycle_{};
+    SteadyTime last_block_{};     // when the last samples arrived
+    SteadyTime last_activity_{};  // last samples or last restart
+    SteadyTime level_instant_{};
+    SteadyTime stats_instant_{};
+    std::uint64_t empty_cycles_ = 0;
+    bool resumed_ = false;
+
+    std::uint64_t iterations_ = 0;
+    std::uint64_t loops_1s_ = 0;
+    std::uint64_t samples_1s_ = 0;
+    std::uint64_t empty_1s_ = 0;
+    std::uint64_t total_written_ = 0;
+    std::uint64_t test_position_ = 0;
+};
+
+}  // namespace
+
+float test_tone_left(std::uint64_t j, std::uint64_t test_secs) {
+    const float a = j < test_secs * 16000 ? 0.2f : j < test_secs * 32000 ? 0.5f : 0.9f;
+    return a * tone_sine(j);
+}
+
+float test_tone_right(std::uint64_t j) {
+    return 0.7f * tone_sine(j);
+}
+
+void run_audio_thread(AudioThreadContext ctx) {
+    if (!ctx.shared->running.load()) {
+        ctx.raw->finish();
+        return;
+    }
+    AudioLoop loop(std::move(ctx));
+    loop.run();
+}
+
+bool AudioThread::join_for(std::chrono::milliseconds limit) {
+    if (!thread.joinable()) return true;
+    if (done.wait_for(limit) != std::future_status::ready) {
+        thread.detach();
+        return false;
+    }
+    thread.join();
+    return true;
+}
+
+AudioThread start_audio_thread(AudioThreadContext ctx) {
+    std::promise<void> finished;
+    AudioThread out;
+    out.done = finished.get_future();
+    out.thread = std::thread([ctx = std::move(ctx), finished = std::move(finished)]() mutable {
+        pthread_setname_np(pthread_self(), "tovu-capture");
+        run_audio_thread(std::move(ctx));
+        finished.set_value();
+    });
+    return out;
+}
+
+}  // namespace tovu::verazed

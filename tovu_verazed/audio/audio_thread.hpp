@@ -1,0 +1,90 @@
+// The capture program's audio thread: every 5 ms it obeys a new command from
+// the shared-memory header (START, ARM-THRESHOLD, STOP, sent by the main
+// program and by the window alike) and the window's changes, takes what the
+// input device's rings hold (or, in test mode, generates the test tone by
+// the clock), picks the selected channels and, while recording, appends
+// them to session.raw and to the shared-memory ring. While armed it keeps a
+// preroll and starts recording by itself when the signal exceeds the start
+// threshold. It restarts the input stream after stream errors and after 2 s
+// without samples, counts gaps, write errors and lost input in the header,
+// publishes the input level and flushes the raw file.
+//
+// It owns the recording state (idle, armed, recording), the raw file and the
+// selection it records; it is the one writer of the header's `recording`
+// byte while it runs. The device thread only fills the rings; everything
+// the device would have logged the audio thread logs.
+//
+// Its time comes from a Clock (the monotonic clock in the program; tests
+// drive it with a clock of their own and run cycles without sleeping).
+//
+// Log target "tovu_verazed::audio_thread".
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "audio/capture_state.hpp"
+#include "audio/raw_file.hpp"
+#include "common/clock.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/input_device.hpp"
+
+namespace tovu::verazed {
+
+// Rate of the generated test tone.
+inline constexpr std::uint32_t kTestSampleRate = 48000;
+// Longest preroll kept while armed, in seconds.
+inline constexpr float kMaxPrerollSecs = 10.0f;
+
+// What start-up hands to the audio thread. None of the pointers may be null
+// except `device` in test mode.
+struct AudioThreadContext {
+    std::shared_ptr<CaptureShared> shared;
+    std::shared_ptr<ShmMapping> shm;
+    std::shared_ptr<audio::LockedDeviceState> device;
+    // The raw file; the thread owns it and finishes it (writes it out and
+    // syncs it) when it ends.
+    std::shared_ptr<RawRecorder> raw;
+    // Device channel numbers to record, in the operator's order.
+    std::vector<std::uint16_t> selection;
+    std::shared_ptr<Clock> clock;
+    // The header's recording byte at start (1: recording at once).
+    bool recording = false;
+    // Test mode: seconds of test tone, paced by the clock, then the thread ends.
+    bool test_mode = false;
+    std::uint64_t test_secs = 0;
+    // Seconds kept ahead of the trigger while armed (0 keeps nothing).
+    float preroll_secs = 0.0f;
+};
+
+// The thread body. Returns when `running` is clear at the start of a cycle
+// or the test tone is complete; the raw file is finished before it returns.
+void run_audio_thread(AudioThreadContext ctx);
+
+// The audio thread ("tovu-capture") with a way to wait for its end for a
+// limited time.
+struct AudioThread {
+    std::thread thread;
+    // Ready once the thread body has returned.
+    std::future<void> done;
+
+    // True when the thread ended within `limit` (it is joined then); else it
+    // is detached and left running.
+    bool join_for(std::chrono::milliseconds limit);
+};
+
+// Starts run_audio_thread on its own thread (std::system_error when no
+// thread can be started). Stop it by clearing `running` and join it.
+AudioThread start_audio_thread(AudioThreadContext ctx);
+
+// Sample j of the test tone's left and right channel for a tone of
+// `test_secs` seconds: a 440 Hz sine at 0.2, then 0.5, then 0.9 (each a
+// third of the length) on the left, at 0.7 on the right.
+float test_tone_left(std::uint64_t j, std::uint64_t test_secs);
+float test_tone_right(std::uint64_t j);
+
+}  // namespace tovu::verazed

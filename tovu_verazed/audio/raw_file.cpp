@@ -1,0 +1,280 @@
+#include "audio/raw_file.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+
+namespace tovu::verazed {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_verazed";
+// Names tried for one set-aside before giving up.
+constexpr int kAsideNames = 1000;
+
+std::uint64_t unix_seconds_now() {
+    auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    return secs.count() > 0 ? std::uint64_t(secs.count()) : 0;
+}
+
+// Zeros for padding and silence, written straight to the file in pieces.
+const std::array<std::byte, 65536> kZeros{};
+
+VoidResult write_zeros(capture::RawWriter& writer, std::uint64_t bytes) {
+    while (bytes > 0) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(bytes, kZeros.size()));
+        if (auto r = writer.write_direct(std::span(kZeros.data(), n)); !r) return r;
+        bytes -= n;
+    }
+    return {};
+}
+
+std::optional<capture::RawWriter> open_writer(const std::filesystem::path& raw, AudioShmHeader& header) {
+    auto opened = capture::RawWriter::open_append(raw);
+    if (!opened) {
+        log::error(kTarget, "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!",
+                   raw.string(), opened.error().message());
+        shm_bump_counter(header.write_error_count);
+        return std::nullopt;
+    }
+    log::info(kTarget, "Rohdaten-Datei geöffnet: {} (Bestand: {} Bytes)", raw.string(),
+              opened->file_size().value_or(0));
+    return std::move(*opened);
+}
+
+// Sets the raw file aside (logged as `why`); false (logged, counted) when it
+// could not be moved.
+bool set_aside(const std::filesystem::path& raw, const std::string& why, AudioShmHeader& header) {
+    auto moved = move_raw_file_aside(raw);
+    if (!moved) {
+        log::error(kTarget,
+                   "Raw-Datei mit abweichendem Format konnte nicht beiseitegelegt werden ({}) – Weiterschreiben "
+                   "macht {} unlesbar!",
+                   moved.error().message(), raw.string());
+        shm_bump_counter(header.write_error_count);
+        return false;
+    }
+    log::warn(kTarget, "{}: bestehende Raw-Datei beiseitegelegt: {}", why, moved->string());
+    return true;
+}
+
+std::uint64_t file_size_or_0(const std::filesystem::path& p) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(p, ec);
+    return ec ? 0 : size;
+}
+
+}  // namespace
+
+std::uint64_t frame_bytes_of(const config::RawSessionFormat& format) {
+    return std::uint64_t(std::max<std::uint16_t>(format.channels, 1)) * 4;
+}
+
+Result<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from) {
+    const std::string stem = fmt::format("session.alt-{}", unix_seconds_now());
+    for (int n = 1; n <= kAsideNames; ++n) {
+        const std::string name = n == 1 ? stem + ".raw" : fmt::format("{}-{}.raw", stem, n);
+        const std::filesystem::path to = from.parent_path() / name;
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
+        const int err = errno;
+        if (err == EINVAL) {
+            // A file system without the no-replace rename: look, then rename.
+            std::error_code ec;
+            const bool taken = std::filesystem::exists(to, ec);
+            if (ec) return std::unexpected(io_error(ec));
+            if (taken) continue;
+            if (::rename(from.c_str(), to.c_str()) == 0) return to;
+            return std::unexpected(io_error_errno(errno));
+        }
+        if (err != EEXIST) return std::unexpected(io_error_errno(err));
+    }
+    return std::unexpected(io_error_errno(EEXIST));
+}
+
+void write_session_format(const std::filesystem::path& session_dir, const config::RawSessionFormat& format) {
+    const std::filesystem::path path = session_dir / config::kRawSessionFormatFile;
+    if (auto written = capture::write_raw_session_format(format, path); !written)
+        log::warn(kTarget, "Format-Sidecar {} nicht schreibbar: {}", path.string(), written.error().message());
+}
+
+// ---- the recorder ----------------------------------------------------------------
+
+RawRecorder::RawRecorder(std::filesystem::path session_dir, config::RawSessionFormat format,
+                         std::optional<capture::RawWriter> writer, std::uint64_t length, AudioShmHeader& header)
+    : session_dir_(std::move(session_dir)),
+      path_(capture::raw_file_path(session_dir_, "session")),
+      format_(format),
+      writer_(std::move(writer)),
+      header_(&header),
+      timeline_(length) {
+    // A file shorter than its timeline (the start-up could not write all of
+    // its padding and silence) is caught up before the first audio.
+    if (writer_) {
+        const std::uint64_t on_disk = writer_->file_size().value_or(0) + writer_->buffered();
+        behind_ = on_disk < timeline_;
+    }
+}
+
+RawRecorder::RawRecorder(RawRecorder&&) noexcept = default;
+RawRecorder::~RawRecorder() = default;
+
+void RawRecorder::count_error() {
+    shm_bump_counter(header_->write_error_count);
+}
+
+bool RawRecorder::catch_up(std::uint64_t target) {
+    if (auto r = writer_->flush(); !r) return false;
+    auto size = writer_->file_size();
+    if (!size) return false;
+    if (*size < target) {
+        if (auto r = write_zeros(*writer_, target - *size); !r) return false;
+        log::warn(kTarget,
+                  "Raw-Datei nach Schreibausfall auf ihre Zeitlinie gebracht ({} Bytes Stille bei Länge {})",
+                  target - *size, *size);
+        shm_bump_counter(header_->gap_count);
+    }
+    behind_ = false;
+    return true;
+}
+
+void RawRecorder::write(std::span<const float> samples, bool preroll, std::chrono::steady_clock::time_point now) {
+    if (samples.empty()) return;
+    const auto bytes = capture::sample_bytes(samples);
+    const std::uint64_t before = timeline_;
+    timeline_ += bytes.size();
+    if (!writer_) {
+        // No raw file: counted once a second while there is audio to write.
+        if (!missing_counted_ || now - *missing_counted_ >= std::chrono::seconds(1)) {
+            count_error();
+            missing_counted_ = now;
+        }
+        return;
+    }
+    VoidResult r;
+    if (behind_ && !catch_up(before)) {
+        r = std::unexpected(BaseError::io(std::errc::no_space_on_device,
+                                          "Rückstand der Raw-Datei konnte nicht aufgeholt werden"));
+    } else {
+        r = writer_->write(bytes);
+    }
+    if (!r) {
+        if (preroll)
+            log::error(kTarget, "Fehler beim Schreiben des Prerolls: {}", r.error().message());
+        else
+            log::error(kTarget, "Fehler beim Schreiben der Rohdaten: {}", r.error().message());
+        behind_ = true;
+        count_error();
+    }
+}
+
+void RawRecorder::flush() {
+    if (!writer_) return;
+    if (auto r = writer_->flush(); !r) {
+        log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message());
+        behind_ = true;
+        count_error();
+    }
+}
+
+bool RawRecorder::finish() {
+    if (!writer_) return true;
+    if (behind_) (void)catch_up(timeline_);
+    if (auto r = writer_->finish(); !r) {
+        log::error(kTarget, "Rohdaten konnten beim Beenden nicht vollständig geschrieben werden: {}",
+                   r.error().message());
+        count_error();
+        return false;
+    }
+    return true;
+}
+
+void RawRecorder::change_format(const config::RawSessionFormat& next) {
+    if (next == format_) return;
+    const config::RawSessionFormat old = format_;
+    format_ = next;
+    const std::uint64_t length =
+        writer_ ? writer_->file_size().value_or(0) + writer_->buffered() : file_size_or_0(path_);
+    if (length > 0 || timeline_ > 0) {
+        const std::string why = fmt::format("Aufnahme-Format geändert ({}→{} Kanäle, {}→{} Hz)", old.channels,
+                                            next.channels, old.sample_rate, next.sample_rate);
+        if (writer_) {
+            // The file of the old format gets everything of that format first.
+            if (behind_) (void)catch_up(timeline_);
+            if (auto r = writer_->finish(); !r) {
+                log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message());
+                count_error();
+            }
+        }
+        if (set_aside(path_, why, *header_)) {
+            writer_.reset();
+            writer_ = open_writer(path_, *header_);
+            timeline_ = 0;
+            behind_ = false;
+        }
+    }
+    write_session_format(session_dir_, next);
+}
+
+// ---- start-up ------------------------------------------------------------------------
+
+PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
+                                 AudioShmHeader& header) {
+    const std::filesystem::path raw = capture::raw_file_path(session_dir, "session");
+    (void)create_dir_all(session_dir);
+    std::uint64_t existing = file_size_or_0(raw);
+
+    if (existing > 0) {
+        // Data of another or of an unknown format is never continued.
+        const std::filesystem::path format_path = session_dir / config::kRawSessionFormatFile;
+        std::optional<std::string> why;
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(format_path, ec))) {
+            why = fmt::format("Format-Datei {} fehlt", format_path.string());
+        } else if (auto old = config::read_raw_session_format(format_path); !old) {
+            why = fmt::format("Format-Datei {} unlesbar", format_path.string());
+        } else if (old->channels != format.channels || old->sample_rate != format.sample_rate) {
+            why = fmt::format("Aufnahme-Format geändert ({}→{} Kanäle, {}→{} Hz)", old->channels, format.channels,
+                              old->sample_rate, format.sample_rate);
+        }
+        if (why && set_aside(raw, *why, header)) existing = 0;
+    }
+
+    write_session_format(session_dir, format);
+    std::optional<capture::RawWriter> writer = open_writer(raw, header);
+
+    const std::uint64_t frame = frame_bytes_of(format);
+    const std::uint64_t bytes_per_second = std::uint64_t(format.channels) * format.sample_rate * 4;
+    std::uint64_t timeline = existing;
+    if (existing > 0) {
+        const std::uint64_t pad = (frame - existing % frame) % frame;
+        const std::uint64_t silence = bytes_per_second * kRestartSilenceSecs;
+        timeline = existing + pad + silence;
+        if (pad > 0)
+            log::warn(kTarget, "Raw-Datei endet mitten in einem Frame: {} Bytes Stille bis zur Frame-Grenze (Länge {})",
+                      pad, existing);
+        log::info(kTarget,
+                  "Verazed-Neustart: schreibe 5s Stille ({} Bytes, {} Kanäle) in bestehende Raw-Datei ({} Bytes)",
+                  silence, format.channels, existing);
+        if (writer) {
+            if (auto r = write_zeros(*writer, pad + silence); !r) {
+                log::error(kTarget, "Stille in Raw-Datei schreiben fehlgeschlagen: {}", r.error().message());
+                shm_bump_counter(header.write_error_count);
+            }
+        }
+    }
+    PreparedRawFile out{RawRecorder(session_dir, format, std::move(writer), timeline, header), existing, 0};
+    // Without channels or rate the continued file's length says nothing.
+    if (existing > 0 && bytes_per_second > 0) out.start_offset_secs = existing / bytes_per_second + kRestartSilenceSecs;
+    return out;
+}
+
+}  // namespace tovu::verazed

@@ -1,0 +1,108 @@
+// session.raw of the capture program: its preparation at start-up and the
+// recorder the audio thread writes it through.
+//
+// The file keeps its timeline: every frame the audio thread hands over has
+// its place in the file, also when it could not be written (a full disk,
+// the process's file-size limit). When writing works again the frames that
+// were lost are written as zeros first, so everything after an outage stays
+// at its time (and every marker the main program sets stays right); the
+// outage counts as one gap. A file that ended in the middle of a frame is
+// padded to a whole frame before anything is appended.
+//
+// Log target "tovu_verazed".
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/raw_session.hpp"
+#include "tovu/core/error.hpp"
+#include "tovu/settings/rec_main.hpp"
+
+namespace tovu::verazed {
+
+// Seconds of silence that go into a raw file a restart continues.
+inline constexpr std::uint64_t kRestartSilenceSecs = 5;
+
+// Bytes per frame of `format` (4 for a format without channels).
+std::uint64_t frame_bytes_of(const config::RawSessionFormat& format);
+
+// Moves the raw file `from` aside to session.alt-<seconds since 1970>.raw in
+// its folder. An existing file is never replaced: "session.alt-<s>-2.raw",
+// "-3", ... follow. Returns the new path.
+Result<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from);
+
+// The raw file of the running session, owned by the audio thread (start-up
+// makes it). It also counts write errors and gaps in the header.
+class RawRecorder {
+public:
+    RawRecorder(std::filesystem::path session_dir, config::RawSessionFormat format,
+                std::optional<capture::RawWriter> writer, std::uint64_t length, AudioShmHeader& header);
+    RawRecorder(RawRecorder&&) noexcept;
+    RawRecorder& operator=(RawRecorder&&) = delete;
+    ~RawRecorder();
+
+    // Appends whole frames at their place in the timeline. Without a file a
+    // write error is counted at most once a second (`now` tells the time).
+    void write(std::span<const float> samples, bool preroll, std::chrono::steady_clock::time_point now);
+    // Writes out the buffer (every 50 ms).
+    void flush();
+    // Writes out the buffer and syncs the file (at the end).
+    bool finish();
+    // Records in `next` from now on: a file holding data of the old format
+    // is set aside and a new session.raw begun; session_format.json follows.
+    void change_format(const config::RawSessionFormat& next);
+
+    const config::RawSessionFormat& format() const { return format_; }
+    const std::filesystem::path& path() const { return path_; }
+    bool has_file() const { return writer_.has_value(); }
+    // The bytes the file holds when every frame handed over is in it.
+    std::uint64_t timeline_bytes() const { return timeline_; }
+
+private:
+    // Brings the file up to `target` bytes with zeros; false when it could not.
+    bool catch_up(std::uint64_t target);
+    void count_error();
+
+    std::filesystem::path session_dir_;
+    std::filesystem::path path_;
+    config::RawSessionFormat format_;
+    std::optional<capture::RawWriter> writer_;
+    AudioShmHeader* header_;
+    std::uint64_t timeline_ = 0;
+    // A write or flush failed: the file is behind its timeline.
+    bool behind_ = false;
+    std::optional<std::chrono::steady_clock::time_point> missing_counted_;
+};
+
+struct PreparedRawFile {
+    RawRecorder recorder;
+    std::uint64_t existing_length = 0;    // bytes continued (0 after a set-aside)
+    std::uint64_t start_offset_secs = 0;  // seconds the running-time clock starts at
+};
+
+// Prepares session.raw in `session_dir` for recording in `format` (the
+// selection's channel count and the header's rate):
+//  - creates the folder; a raw file holding data is set aside to
+//    session.alt-<seconds>.raw when session_format.json names another format
+//    or cannot be read (missing, broken, not a regular file); when that
+//    fails, write_error_count + 1 and the old file is continued;
+//  - writes session_format.json for `format` (a failure is only logged);
+//  - opens the raw file for appending; when it cannot be opened,
+//    write_error_count + 1 and no file;
+//  - into a file that already holds data: zeros to the next whole frame,
+//    then 5 s of silence (what cannot be written is caught up before the
+//    first audio, and counted as a write error);
+//  - start_offset_secs: the continued file's whole seconds plus 5, or 0.
+PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
+                                 AudioShmHeader& header);
+
+// Writes session_format.json for `format` into `session_dir`; a failure is
+// only logged.
+void write_session_format(const std::filesystem::path& session_dir, const config::RawSessionFormat& format);
+
+}  // namespace tovu::verazed

@@ -1,0 +1,235 @@
+// The audio thread on the bench: a clock of the test's own runs its 5 ms
+// cycles without waiting, the test fills the device rings and sends the
+// commands the main program and the window send.
+#include "audio/audio_thread.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "testing/capture_rig.hpp"
+
+namespace tovu::verazed {
+namespace {
+
+using test::CaptureRig;
+using test::RigOptions;
+using test::tagged;
+using test::tagged_block;
+
+std::vector<float> floats(const std::string& bytes) {
+    return test::raw_values(bytes);
+}
+
+TEST(AudioThread, CommandsAndTheSelectedChannels) {
+    CaptureRig rig(RigOptions{.selection = {1, 0}});
+    auto ring = rig.add_stream(2, 48000);
+    rig.cycles(3, [&](int c) {
+        if (c == 0) ring->push(tagged_block(0, 480, 2));  // idle: not written
+        if (c == 1) rig.command(ShmCommand::Start);
+        if (c == 2) ring->push(tagged_block(480, 480, 2));
+    });
+    EXPECT_TRUE(rig.recording());
+    EXPECT_EQ(rig.shared->mode.load(), CaptureMode::Recording);
+    rig.cycles(3, [&](int c) {
+        if (c == 0) rig.command(ShmCommand::Stop);
+        if (c == 1) ring->push(tagged_block(960, 480, 2));
+    });
+    EXPECT_FALSE(rig.recording());
+    EXPECT_EQ(rig.shared->mode.load(), CaptureMode::Idle);
+
+    // Frames 480..959 only, channels in ascending device order.
+    const std::vector<float> s = floats(rig.raw_bytes());
+    ASSERT_EQ(s.size(), 960u);
+    for (std::size_t f = 0; f < 480; ++f) {
+        ASSERT_EQ(s[2 * f], tagged(480 + f, 0)) << f;
+        ASSERT_EQ(s[2 * f + 1], tagged(480 + f, 1)) << f;
+    }
+    EXPECT_EQ(rig.ring(), rig.raw_bytes());
+}
+
+// A preroll of 1/16 s keeps the newest 3000 frames before the trigger; a
+// block whose peak equals the threshold does not trigger, the next louder
+// one does.
+TEST(AudioThread, ArmedStartWritesThePrerollAheadOfTheTrigger) {
+    CaptureRig rig(RigOptions{.selection = {0}, .preroll_secs = 0.0625f, .threshold = 0.5f});
+    auto ring = rig.add_stream(1, 48000);
+    auto level = [](int c) { return 0.01f * float(c); };
+    rig.cycles(13, [&](int c) {
+        if (c == 0) rig.command(ShmCommand::ArmThreshold);
+        if (c >= 1 && c <= 10) ring->push(std::vector<float>(480, level(c)));
+        if (c == 11) ring->push(std::vector<float>(480, 0.5f));  // equal: no trigger
+        if (c == 12) ring->push(std::vector<float>(480, -0.75f));
+    });
+    EXPECT_TRUE(rig.recording());
+    EXPECT_EQ(rig.shared->mode.load(), CaptureMode::Recording);
+    const std::vector<float> s = floats(rig.raw_bytes());
+    ASSERT_EQ(s.size(), 3000u + 480u);
+    // The newest 3000 frames: the last 120 of block 5, blocks 6 to 10, the equal block.
+    EXPECT_EQ(s[0], level(5));
+    EXPECT_EQ(s[119], level(5));
+    EXPECT_EQ(s[120], level(6));
+    EXPECT_EQ(std::vector<float>(s.begin() + 2520, s.begin() + 3000), std::vector<float>(480, 0.5f));
+    EXPECT_EQ(std::vector<float>(s.begin() + 3000, s.end()), std::vector<float>(480, -0.75f));
+}
+
+// Idle, armed and recording belong to the audio thread alone: whatever the
+// main program and the window send, and whenever the signal crosses the
+// threshold, the thread ends each cycle in exactly one state, and the
+// header says the same. An ARM that comes in the cycle of a loud block is
+// obeyed first, and that block then starts the recording.
+TEST(AudioThread, OneOwnerDecidesIdleArmedOrRecording) {
+    CaptureRig rig(RigOptions{.selection = {0}, .recording = true, .preroll_secs = 0.01f, .threshold = 0.5f});
+    auto ring = rig.add_stream(1, 48000);
+    int inconsistent = 0;
+    rig.cycles(40, [&](int c) {
+        const CaptureMode mode = rig.shared->mode.load();
+        if ((mode == CaptureMode::Recording) != rig.recording()) ++inconsistent;
+        if (c % 4 == 0) rig.command(ShmCommand::ArmThreshold);
+        if (c % 4 != 3) ring->push(std::vector<float>(480, c % 4 == 0 ? 0.9f : 0.1f));
+    });
+    EXPECT_EQ(inconsistent, 0);
+    // The last ARM (cycle 36) came with a loud block: recording again.
+    EXPECT_EQ(rig.shared->mode.load(), CaptureMode::Recording);
+    EXPECT_TRUE(rig.recording());
+
+    rig.cycles(2, [&](int c) {
+        if (c == 0) rig.command(ShmCommand::ArmThreshold);
+        ring->push(std::vector<float>(480, 0.1f));
+    });
+    EXPECT_EQ(rig.shared->mode.load(), CaptureMode::Armed);
+    EXPECT_FALSE(rig.recording());
+}
+
+// N seconds of test tone take N seconds of the clock: each cycle the frames
+// due by the clock are generated, and the thread ends when all are there.
+TEST(AudioThread, TestToneIsPacedByTheClock) {
+    CaptureRig rig(RigOptions{.recording = true, .test_mode = true, .test_secs = 2});
+    int off = 0;
+    rig.run([&](int) {
+        // What is written lags the clock by one cycle at most.
+        const double written = double(rig.write_pos()) / 8.0;
+        const double due = rig.clock->elapsed() * 48000.0;
+        if (written > due + 1 || written < due - 241) ++off;
+        return true;
+    });
+    EXPECT_EQ(off, 0);
+    EXPECT_NEAR(rig.clock->elapsed(), 2.0, 0.011) << "the tone ends when its time is up";
+    const std::vector<float> s = floats(rig.raw_bytes());
+    ASSERT_EQ(s.size(), 2u * 96000u);
+    for (std::uint64_t j = 0; j < 96000; j += 997) {
+        ASSERT_EQ(s[2 * j], test_tone_left(j, 2)) << j;
+        ASSERT_EQ(s[2 * j + 1], test_tone_right(j)) << j;
+    }
+}
+
+// With nobody reading the ring (no main program), writing over old data is
+// no loss: overrun_count stays 0. A reader that falls behind misses data:
+// that counts. Input the device could not hand over counts too, while
+// recording, and is logged by the audio thread.
+TEST(AudioThread, OverrunsCountWhatAReaderOrTheRecordingLost) {
+    CaptureRig rig(RigOptions{.recording = true, .test_mode = true, .test_secs = 60, .ring_bytes = 64 * 1024});
+    std::vector<std::byte> buf(4096);
+    rig.cycles(500, [&](int c) {
+        if (c != 400) return;
+        // 2 s of tone: the 64 KiB ring wrapped many times.
+        EXPECT_GT(rig.write_pos(), 10u * 64 * 1024);
+        EXPECT_EQ(rig.overruns(), 0u) << "no reader missed anything";
+        EXPECT_GT(shm_ring_read(rig.shm(), buf), 0u);  // a reader comes, then stalls
+    });
+    EXPECT_GE(rig.overruns(), 1u);
+
+    CaptureRig device_rig(RigOptions{.recording = true});
+    auto ring = device_rig.add_stream(2, 48000, 2000);
+    ASSERT_TRUE(ring->push(tagged_block(0, 480, 2)));
+    ASSERT_TRUE(ring->push(tagged_block(480, 480, 2)));
+    EXPECT_FALSE(ring->push(tagged_block(960, 480, 2)));  // the ring is full: dropped on the device thread
+    ring->count_overrun();
+    test::LogCapture logs;
+    device_rig.cycles(2);
+    EXPECT_EQ(device_rig.overruns(), 2u);
+    EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::audio_thread",
+                              "Eingangspuffer voll: 1 Blöcke (960 Samples) verworfen"));
+    EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_verazed::audio_thread",
+                              "Überlauf am Eingabegerät: 1 Mal Samples verloren"));
+}
+
+// The window's channel choice reaches the audio thread as a request; the
+// thread sets the file of the old width aside and records the new width.
+TEST(AudioThread, ChannelChoiceIsAppliedByTheAudioThread) {
+    CaptureRig rig(RigOptions{.selection = {0, 1}, .recording = true});
+    auto ring = rig.add_stream(2, 48000);
+    rig.cycles(3, [&](int c) {
+        if (c == 0) ring->push(tagged_block(0, 480, 2));
+        if (c == 1) rig.shared->requests.set_selection({1});
+        if (c == 2) ring->push(tagged_block(480, 480, 2));
+    });
+    ASSERT_EQ(rig.set_aside().size(), 1u);
+    EXPECT_EQ(floats(test::read_file(rig.set_aside()[0])).size(), 960u);
+    const std::vector<float> s = floats(rig.raw_bytes());
+    ASSERT_EQ(s.size(), 480u);
+    EXPECT_EQ(s[0], tagged(480, 1));
+    EXPECT_EQ(shm_load(rig.header().channels), 1u);
+    EXPECT_EQ(shm_load(rig.header().channel_mask), 2u);
+    EXPECT_EQ(test::read_file(rig.dir() / "session_format.json"), "{\n  \"channels\": 1,\n  \"sample_rate\": 48000\n}");
+}
+
+// Samples of a stream of another rate go into a file of their own; what the
+// old stream still delivered goes into the old file first.
+TEST(AudioThread, AnotherRateFollowsTheStreamThatDeliveredIt) {
+    CaptureRig rig(RigOptions{.recording = true});
+    auto old_ring = rig.add_stream(2, 48000);
+    ASSERT_TRUE(old_ring->push(tagged_block(0, 480, 2)));
+    auto new_ring = rig.add_stream(2, 44100);  // closes the old one
+    ASSERT_TRUE(new_ring->push(tagged_block(1000, 441, 2)));
+    rig.cycles(2);
+    ASSERT_EQ(rig.set_aside().size(), 1u);
+    EXPECT_EQ(floats(test::read_file(rig.set_aside()[0]))[0], tagged(0, 0));
+    const std::vector<float> s = floats(rig.raw_bytes());
+    ASSERT_EQ(s.size(), 882u);
+    EXPECT_EQ(s[0], tagged(1000, 0));
+    EXPECT_EQ(shm_load(rig.header().sample_rate), 44100u);
+}
+
+// After a stream error the thread waits 500 ms, then restarts; without
+// samples for 2 s it restarts as well (here without any device: the
+// restart fails and is logged, the thread goes on).
+TEST(AudioThread, StreamErrorAndSilenceRestartTheStream) {
+    CaptureRig rig(RigOptions{.recording = true});
+    auto ring = rig.add_stream(2, 48000);
+    test::LogCapture logs;
+    double restarted_at = 0;
+    rig.run([&](int c) {
+        if (c == 0) ring->report_error("Audio-Fehler (Mikro [hw:0]): Gerät getrennt");
+        if (restarted_at == 0 &&
+            logs.contains(log::Level::Error, "tovu_verazed::audio_thread", "Stream-Neustart fehlgeschlagen"))
+            restarted_at = rig.clock->elapsed();
+        return rig.clock->elapsed() < 3.0;
+    });
+    EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::audio_thread",
+                              "Stream-Fehler empfangen: Audio-Fehler (Mikro [hw:0]): Gerät getrennt"));
+    EXPECT_NEAR(restarted_at, 0.5, 0.011);
+    EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_verazed::audio_thread", "keine Samples — Stream-Neustart"));
+    EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::audio_thread",
+                              "Stream-Neustart nach Leerlauf fehlgeschlagen"));
+}
+
+TEST(AudioThread, LateSamplesAfterEmptyCyclesAreAGapWhileRecording) {
+    CaptureRig rig(RigOptions{.recording = true});
+    auto ring = rig.add_stream(2, 48000);
+    rig.cycles(120, [&](int c) {
+        if (c == 0) ring->push(tagged_block(0, 480, 2));
+        if (c == 119) ring->push(tagged_block(480, 480, 2));  // 0.6 s later, 10 ms of audio
+    });
+    EXPECT_EQ(rig.gaps(), 1u);
+}
+
+TEST(AudioThread, WithoutARawFileAWriteErrorIsCountedOncePerSecond) {
+    CaptureRig rig(RigOptions{.with_raw_file = false, .recording = true, .test_mode = true, .test_secs = 10});
+    rig.run([&](int) { return rig.clock->elapsed() < 2.5; });
+    EXPECT_EQ(rig.write_errors(), 3u);
+    EXPECT_GT(rig.write_pos(), 0u) << "the ring is fed all the same";
+}
+
+}  // namespace
+}  // namespace tovu::verazed

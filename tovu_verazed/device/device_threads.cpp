@@ -1,0 +1,123 @@
+#include "device/device_threads.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "common/workers.hpp"
+#include "device/device_choice.hpp"
+#include "tovu/core/log.hpp"
+#include "window/window_fill.hpp"
+
+namespace tovu::verazed {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_verazed";
+constexpr std::string_view kCallbacksTarget = "tovu_verazed::callbacks";
+constexpr std::string_view kUiTarget = "tovu_verazed::ui";
+
+std::uint16_t channels_or_two(std::uint16_t channels) {
+    return channels == 0 ? 2 : channels;
+}
+
+}  // namespace
+
+void device_watcher(DeviceWatcherContext ctx, std::stop_token stop) {
+    for (;;) {
+        if (!sleep_for(stop, ctx.interval)) return;
+        if (!ctx.shared->running.load() || !ctx.device_missing->load()) return;
+
+        bool opened = false;
+        std::uint16_t channels = 2;
+        std::uint32_t rate = 0;
+        float lsb = 0.0f;
+        {
+            std::lock_guard lock(ctx.device->audio_lock);
+            opened = audio::open_device(ctx.device->state, ctx.saved_name).has_value();
+            if (opened) {
+                channels = channels_or_two(ctx.device->state.channels);
+                rate = ctx.device->state.sample_rate;
+                lsb = ctx.device->state.lsb_amplitude;
+                ctx.shared->device_channels.store(channels);
+            }
+        }
+        if (!opened) continue;
+
+        if (!ctx.device_missing->exchange(false)) {
+            log::info(kTarget, "Gerät '{}' aufgetaucht, aber manuell gewechselt – ignoriert", ctx.saved_name);
+            return;
+        }
+        log::info(kTarget, "Gerät '{}' verfügbar geworden: {} Kanäle, {} Hz", ctx.saved_name, channels, rate);
+        if (!ctx.start_threshold_db) ctx.shared->threshold_amplitude.store(lsb);
+        post_to_ui(ctx.window,
+                   [name = ctx.saved_name, channels](VerazedWindow& w) { show_watcher_success(w, name, channels); });
+        return;
+    }
+}
+
+void run_switch_thread(SwitchContext ctx) {
+    log::info(kCallbacksTarget, "Switch-Thread: gestartet");
+    log::info(kCallbacksTarget, "Switch-Thread: warte auf audio_lock...");
+    VoidResult result;
+    std::uint16_t channels = 2;
+    {
+        std::lock_guard lock(ctx.device->audio_lock);
+        log::info(kCallbacksTarget, "Switch-Thread: audio_lock erhalten, rufe switch_device auf");
+        result = audio::switch_device(ctx.device->state, ctx.name);
+        if (result) {
+            channels = channels_or_two(ctx.device->state.channels);
+            ctx.shared->device_channels.store(channels);
+        }
+    }
+
+    if (!result) {
+        const std::string e = result.error().to_string();
+        stderr_trace(fmt::format("FEHLER: Gerätewechsel '{}' gescheitert: {}", ctx.name, e));
+        log::error(kCallbacksTarget, "Gerätewechsel fehlgeschlagen: {}", e);
+        post_to_ui(ctx.window, [text = fmt::format("Fehler: {}", e)](VerazedWindow& w) { show_status_text(w, text); });
+        ctx.switch_in_progress->store(false);
+        return;
+    }
+
+    stderr_trace(fmt::format("OK: Gerät '{}' aktiv ({} Kanäle)", ctx.name, channels));
+    log::info(kCallbacksTarget, "Verwenden '{}' – {} Kanäle ermittelt", ctx.name, channels);
+    // A device of another rate: the audio thread sets the raw file aside
+    // when it reads the new device's first samples.
+    ctx.settings->update([&](config::VerazedConfig& cfg) { cfg.source_device_id = ctx.name; });
+    log::info(kCallbacksTarget, "Gerät '{}' als Standard gespeichert", ctx.name);
+    log::info(kCallbacksTarget, "Gerätewechsel erfolgreich: {} ({} Kanäle)", ctx.name, channels);
+    post_to_ui(ctx.window, [name = ctx.name, channels](VerazedWindow& w) { show_switch_success(w, name, channels); });
+    ctx.switch_in_progress->store(false);
+}
+
+DeviceLister::DeviceLister(UiWeak<VerazedWindow> window, Start start, DeviceListing listing)
+    : window_(std::move(window)), start_(std::move(start)), listing_(std::move(listing)) {
+    if (!listing_) listing_ = [] { return audio::list_input_device_names(); };
+}
+
+void DeviceLister::refresh(bool verbose) {
+    if (busy_->exchange(true)) return;
+    start_([window = window_, listing = listing_, busy = busy_, verbose](std::stop_token) {
+        auto devices = listing();
+        busy->store(false);
+        if (!devices) {
+            if (verbose) {
+                const std::string text = devices.error().to_string();
+                stderr_trace(fmt::format("FEHLER: Geräteliste: {}", text));
+                log::error(kUiTarget, "Geräteliste fehlgeschlagen: {}", text);
+            }
+            return;
+        }
+        if (verbose) {
+            stderr_trace(fmt::format("Geräteliste aktualisiert: {} Geräte", devices->size()));
+            for (const auto& d : *devices)
+                stderr_trace(
+                    fmt::format("  '{}' ({} Kanäle, [{}])", d.label, d.channels, fmt::join(d.sample_rates, ", ")));
+        }
+        std::vector<std::string> labels;
+        for (const auto& d : *devices) labels.push_back(d.label);
+        post_to_ui(window, [labels = std::move(labels)](VerazedWindow& w) { show_device_list(w, labels); });
+    });
+}
+
+}  // namespace tovu::verazed

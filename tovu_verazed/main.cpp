@@ -1,5 +1,0 @@
-#include "tovu_verazed/app.hpp"
-
-int main(int argc, char** argv) {
-    return tovu::verazed::run(argc, argv);
-}

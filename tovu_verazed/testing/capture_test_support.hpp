@@ -1,0 +1,172 @@
+// Shared pieces of the capture tests.
+//
+// Input devices without a sound card: an ALSA `file` PCM reads its samples
+// from a named pipe that a feeder thread of the test fills in real time.
+// ALSA's `null` plugin is not paced; reading the pipe paces the stream (the
+// stream thread waits for the next period of data), and a `multi` plugin
+// under it fixes the device's channel count.
+//
+// The feeder writes one device period (480 frames, the layer's 10 ms at
+// 48 kHz) per write and only when the pipe has room for it, so a read of
+// the stream never sees a part of a period.
+#pragma once
+
+#include <QCoreApplication>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/shm_test_support.hpp"
+#include "tovu/audio/audio_shm.hpp"
+#include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/raw_session.hpp"
+
+namespace tovu::test {
+
+// Frames per write: one period of the device layer's capture stream.
+inline constexpr std::size_t kFeedPeriodFrames = 480;
+
+// Sample `k` of the interleaved stream (k = frame x channels + channel).
+using SampleSource = std::function<float(std::uint64_t k)>;
+
+// A sample that encodes its own position exactly: k x 2^-24 (k below 2^24).
+inline float ramp_sample(std::uint64_t k) {
+    return float(k % (std::uint64_t{1} << 24)) * 0x1p-24f;
+}
+
+class PacedFifo {
+public:
+    PacedFifo(std::filesystem::path path, std::uint16_t channels, SampleSource source, std::uint32_t rate = 48000)
+        : path_(std::move(path)), channels_(channels), rate_(rate), source_(std::move(source)) {
+        if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+        // Read and write end in one: opening never waits, and readers that
+        // come and go (device probes, restarts) never see an end of file.
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd_ < 0) throw std::runtime_error("open fifo failed");
+        capacity_ = std::size_t(::fcntl(fd_, F_GETPIPE_SZ));
+        thread_ = std::thread([this] { feed(); });
+    }
+    ~PacedFifo() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    PacedFifo(const PacedFifo&) = delete;
+    PacedFifo& operator=(const PacedFifo&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Frames written into the pipe so far.
+    std::uint64_t frames_written() const { return frames_.load(); }
+    // Stops feeding (the stream then waits for data) or resumes it.
+    void pause(bool paused) { paused_ = paused; }
+
+private:
+    void feed() {
+        const std::size_t bytes = kFeedPeriodFrames * channels_ * sizeof(float);
+        std::vector<float> chunk(kFeedPeriodFrames * channels_);
+        auto start = std::chrono::steady_clock::now();
+        std::uint64_t paced_from = 0;
+        bool was_paused = false;
+        while (!stop_) {
+            if (paused_) {
+                was_paused = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            if (was_paused) {
+                was_paused = false;
+                start = std::chrono::steady_clock::now();
+                paced_from = frames_.load();
+            }
+            const auto due =
+                std::uint64_t(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * rate_) +
+                paced_from;
+            int queued = 0;
+            ::ioctl(fd_, FIONREAD, &queued);
+            if (frames_.load() >= due + kFeedPeriodFrames || std::size_t(queued) + bytes > capacity_ / 2) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            const std::uint64_t first = frames_.load() * channels_;
+            for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = source_(first + i);
+            if (::write(fd_, chunk.data(), bytes) != ssize_t(bytes)) throw std::runtime_error("fifo write failed");
+            frames_ += kFeedPeriodFrames;
+        }
+    }
+
+    std::filesystem::path path_;
+    std::uint16_t channels_;
+    std::uint32_t rate_;
+    SampleSource source_;
+    int fd_ = -1;
+    std::size_t capacity_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> paused_{false};
+    std::atomic<std::uint64_t> frames_{0};
+    std::thread thread_;
+};
+
+// Definition of a capture PCM `name` with `channels` channels that reads
+// `fifo`, shown in the device hints as `description`.
+inline void add_fifo_input(AlsaTestConfig& cfg, const std::string& name, const std::string& description,
+                           const std::filesystem::path& fifo, std::uint16_t channels) {
+    std::string slave = "type multi\n  slaves.a { pcm { type null } channels " + std::to_string(channels) + " }\n";
+    for (std::uint16_t c = 0; c < channels; ++c)
+        slave += "  bindings." + std::to_string(c) + " { slave a channel " + std::to_string(c) + " }\n";
+    cfg.add_pcm(name + "_fixed", slave);
+    cfg.add_pcm(name,
+                "type file\n  slave.pcm " + AlsaTestConfig::quote(name + "_fixed") +
+                    "\n  format \"raw\"\n  file \"/dev/null\"\n  infile " + AlsaTestConfig::quote(fifo.string()),
+                description, AlsaTestConfig::Io::Input);
+}
+
+// The test's ALSA configuration, applied, with one paced input `name`
+// (shown as `description`) of `channels` channels as the default device.
+struct DefaultFifoInput {
+    DefaultFifoInput(const std::string& name, const std::string& description, std::uint16_t channels,
+                     SampleSource source = ramp_sample)
+        : fifo(alsa.dir() / "in.fifo", channels, std::move(source)) {
+        add_fifo_input(alsa, name, description, fifo.path(), channels);
+        alsa.set_default(name);
+        alsa.apply();
+    }
+
+    AlsaTestConfig alsa;
+    PacedFifo fifo;
+};
+
+// The raw files set aside in the session folder `dir` (session.alt-*).
+inline std::vector<std::filesystem::path> set_aside_files(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("session.alt-")) out.push_back(e.path());
+    return out;
+}
+
+// Runs the UI thread's event loop until `condition` holds or `timeout` has
+// passed; whether it holds.
+template <class F>
+bool process_until(F&& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition() && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+}  // namespace tovu::test

@@ -1,0 +1,24 @@
+// Red banner shown while the working drive is nearly full.
+import QtQuick
+import QtQuick.Layouts
+
+Rectangle {
+    color: Theme.alarm
+    radius: 4
+    implicitHeight: 30
+    implicitWidth: warning.implicitWidth + 2 * Theme.spacing
+    Layout.minimumWidth: implicitWidth
+    Accessible.ignored: true
+
+    Text {
+        id: warning
+        objectName: "low_disk_warning_text"
+        anchors.centerIn: parent
+        text: "⚠ WENIG SPEICHER! Bitte Speicher freigeben."
+        textFormat: Text.PlainText
+        color: Theme.alarm_text
+        font.weight: Theme.bold
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

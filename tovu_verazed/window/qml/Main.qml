@@ -1,0 +1,384 @@
+// The capture program's window. Everything shown follows the properties of
+// `verazed` (the C++ VerazedWindow, which also decides what is shown); the
+// operator's choices go back through its action methods, which store the
+// choice and raise the program's callback.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovu.Verazed
+
+ApplicationWindow {
+    id: root
+
+    required property VerazedWindow verazed
+
+    objectName: "verazed_window"
+    title: "tovuRecorder – Verazed"
+    visible: false
+    color: Theme.background
+    minimumWidth: Math.ceil(column.implicitWidth) + 2 * Theme.margin
+    minimumHeight: Math.ceil(column.implicitHeight) + 2 * Theme.margin
+
+    ColumnLayout {
+        id: column
+        objectName: "main_column"
+        anchors.fill: parent
+        anchors.margins: Theme.margin
+        spacing: Theme.spacing
+
+        LineText {
+            objectName: "title_text"
+            text: "tovuRecorder – Verazed"
+            font.pixelSize: Theme.title_size
+            font.weight: Theme.bold
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+        }
+
+        RowLayout {
+            objectName: "status_row"
+            spacing: Theme.spacing
+            Layout.fillWidth: true
+
+            LineText {
+                objectName: "status_label"
+                text: "Status:"
+                font.weight: Theme.demi_bold
+            }
+            Rectangle {
+                objectName: "status_dot"
+                color: Theme.ok
+                radius: 6
+                implicitWidth: 12
+                implicitHeight: 12
+            }
+            LineText {
+                objectName: "status_value"
+                text: root.verazed.status_line
+                color: Theme.ok
+                Layout.fillWidth: true
+            }
+            Rectangle {
+                objectName: "asio_badge"
+                visible: root.verazed.backend_is_asio
+                color: Theme.accent
+                radius: 3
+                implicitWidth: badge_text.implicitWidth + 10
+                implicitHeight: badge_text.implicitHeight
+                Text {
+                    id: badge_text
+                    anchors.centerIn: parent
+                    text: "ASIO"
+                    textFormat: Text.PlainText
+                    color: Theme.alarm_text
+                    font.pixelSize: Theme.badge_size
+                    font.weight: Theme.bold
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "device_notice"
+            visible: root.verazed.waiting_for_device
+            color: Theme.notice_fill
+            radius: 4
+            border.width: 1
+            border.color: Theme.notice_border
+            implicitHeight: notice_text.implicitHeight + 12
+            Layout.fillWidth: true
+            Text {
+                id: notice_text
+                objectName: "device_notice_text"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 10
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.verazed.waiting_device_text
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: Theme.notice_text
+                font.weight: Theme.demi_bold
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+
+        LineText {
+            objectName: "duration_text"
+            text: "Aufnahmedauer: " + root.verazed.elapsed_text
+            color: Theme.accent
+            font.pixelSize: Theme.duration_size
+            font.weight: Theme.demi_bold
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+        }
+
+        LineText {
+            objectName: "level_label"
+            text: "Eingangspegel:"
+            font.pixelSize: Theme.heading_size
+        }
+
+        Rectangle {
+            objectName: "level_track"
+            color: Theme.track
+            radius: 4
+            implicitHeight: 24
+            Layout.fillWidth: true
+            // The fill grows from the middle of the track outwards.
+            Rectangle {
+                objectName: "level_fill"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width * root.verazed.input_level / 100
+                height: parent.height
+                radius: 4
+                color: Theme.level_colors[root.verazed.level_band]
+            }
+        }
+
+        Separator {}
+
+        LineText {
+            objectName: "backend_label"
+            text: "Audio-Backend:"
+            font.pixelSize: Theme.heading_size
+            font.weight: Theme.demi_bold
+        }
+
+        RowLayout {
+            objectName: "backend_row"
+            spacing: Theme.spacing
+            Layout.fillWidth: true
+
+            ComboBox {
+                id: backend_combo
+                objectName: "backend_combo"
+                model: root.verazed.backend_names
+                currentIndex: root.verazed.backend_index
+                Layout.fillWidth: true
+                Layout.minimumWidth: 160
+                Layout.minimumHeight: Theme.control_height
+                onActivated: function(index) { root.verazed.choose_backend(index, backend_combo.textAt(index)) }
+                onModelChanged: currentIndex = Qt.binding(function() { return root.verazed.backend_index })
+            }
+            LineText {
+                objectName: "backend_hint"
+                text: root.verazed.backend_hint
+                color: Theme.hint
+                font.pixelSize: Theme.body_size
+            }
+        }
+
+        SelectorPanel {
+            objectName: "device_selector"
+            visible: !root.verazed.asio_selected
+            caption: "Aufnahmegerät:"
+            refresh_tooltip: "Geräteliste aktualisieren"
+            devices: root.verazed.device_names
+            current_index: root.verazed.device_index
+            Layout.fillWidth: true
+            onDevice_selected: function(name, index) { root.verazed.choose_device(index, name) }
+            onRefresh_clicked: root.verazed.refresh_devices()
+        }
+
+        SelectorPanel {
+            objectName: "asio_driver_selector"
+            visible: root.verazed.asio_selected
+            caption: "ASIO-Treiber:"
+            refresh_tooltip: "ASIO-Treiberliste aktualisieren"
+            empty_note: "Keine ASIO-Treiber gefunden (oder ohne --features asio gebaut)."
+            devices: root.verazed.asio_driver_names
+            current_index: root.verazed.asio_driver_index
+            Layout.fillWidth: true
+            onDevice_selected: function(name, index) { root.verazed.choose_driver(index, name) }
+            onRefresh_clicked: root.verazed.refresh_asio_list()
+        }
+
+        Separator {}
+
+        LineText {
+            objectName: "channel_label"
+            text: "Kanalauswahl:"
+            font.pixelSize: Theme.heading_size
+            font.weight: Theme.demi_bold
+        }
+
+        LineText {
+            objectName: "channel_layout_label"
+            text: root.verazed.channel_layout_text
+            color: Theme.hint
+            font.pixelSize: Theme.body_size
+        }
+
+        RowLayout {
+            objectName: "channel_row"
+            spacing: 4
+            Layout.fillWidth: true
+
+            LineText {
+                objectName: "active_channels_label"
+                text: "Aktive Kanäle (z.B. 0,1,2):"
+                font.pixelSize: Theme.body_size
+            }
+            TextField {
+                id: channels_edit
+                objectName: "active_channels_edit"
+                text: root.verazed.active_channels_text
+                Layout.fillWidth: true
+                Layout.minimumWidth: 160
+                Layout.minimumHeight: Theme.control_height
+                // From the operator's first edit on, the field keeps what was
+                // typed; a selection is applied only when confirmed.
+                onTextEdited: {
+                    text = text;
+                    root.verazed.edit_channels(text);
+                }
+                onAccepted: root.verazed.apply_channels(text)
+            }
+            Button {
+                objectName: "apply_channels_button"
+                text: "Anwenden"
+                Layout.minimumHeight: Theme.control_height
+                onClicked: root.verazed.apply_channels(channels_edit.text)
+            }
+        }
+
+        LineText {
+            objectName: "channel_hint"
+            text: "Hinweis: Kanal 0 = links, 1 = rechts, 2 = Mitte, etc. '0,0' = Mono auf beide Stereo-Kanäle"
+            color: Theme.faint
+            font.pixelSize: Theme.tiny_size
+        }
+
+        Separator {}
+
+        LineText {
+            objectName: "format_label"
+            text: "Ausgabeformat:"
+            font.pixelSize: Theme.heading_size
+            font.weight: Theme.demi_bold
+        }
+
+        RowLayout {
+            objectName: "format_row"
+            spacing: Theme.spacing
+            Layout.fillWidth: true
+
+            ComboBox {
+                id: format_combo
+                objectName: "format_combo"
+                model: root.verazed.output_formats
+                currentIndex: root.verazed.output_format_index
+                Layout.fillWidth: true
+                Layout.minimumWidth: 160
+                Layout.minimumHeight: Theme.control_height
+                onActivated: function(index) { root.verazed.choose_output_format(format_combo.textAt(index)) }
+            }
+            LineText {
+                objectName: "format_hint"
+                text: root.verazed.output_format_hint
+                color: Theme.hint
+                font.pixelSize: Theme.body_size
+            }
+        }
+
+        Separator {}
+
+        LineText {
+            objectName: "threshold_heading"
+            text: "Aufnahme-Start bei Signal:"
+            font.pixelSize: Theme.heading_size
+            font.weight: Theme.demi_bold
+        }
+
+        RowLayout {
+            objectName: "threshold_row"
+            spacing: Theme.spacing
+            Layout.fillWidth: true
+
+            LineText {
+                objectName: "threshold_label"
+                text: "Schwelle:"
+                font.pixelSize: Theme.body_size
+                Layout.preferredWidth: Math.max(80, implicitWidth)
+            }
+            Slider {
+                objectName: "threshold_slider"
+                from: -120
+                to: 0
+                stepSize: 1
+                value: root.verazed.threshold_db
+                Layout.fillWidth: true
+                // The operator's move replaces the link to the property.
+                onMoved: {
+                    value = value;
+                    root.verazed.change_threshold(value);
+                }
+            }
+            LineText {
+                objectName: "threshold_value_text"
+                text: root.verazed.threshold_text
+                font.pixelSize: Theme.body_size
+                Layout.preferredWidth: Math.max(70, implicitWidth)
+            }
+        }
+
+        Button {
+            objectName: "arm_button"
+            text: "Auf Signal warten"
+            Layout.fillWidth: true
+            Layout.minimumHeight: Theme.control_height
+            onClicked: root.verazed.arm_for_signal()
+        }
+
+        Separator {}
+
+        RowLayout {
+            objectName: "free_space_row"
+            spacing: Theme.spacing
+            Layout.fillWidth: true
+
+            LineText {
+                objectName: "free_space_label"
+                text: "Freier Speicher:"
+                font.weight: Theme.demi_bold
+            }
+            LineText {
+                objectName: "free_space_value"
+                text: root.verazed.free_space_text
+                color: root.verazed.low_disk_space ? Theme.alarm : Theme.free_space
+                font.weight: root.verazed.low_disk_space ? Theme.bold : Font.Normal
+                Layout.fillWidth: true
+            }
+        }
+
+        LowDiskWarning {
+            objectName: "low_disk_warning"
+            visible: root.verazed.low_disk_space
+            Layout.fillWidth: true
+        }
+
+        Item {
+            // Spare height collects here, above the notes.
+            Layout.fillHeight: true
+        }
+
+        LineText {
+            objectName: "tray_note"
+            text: "System-Tray-Icon aktiv – Prüfe das Benachrichtigungsfeld"
+            color: Theme.note
+            font.pixelSize: Theme.small_size
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+        }
+
+        LineText {
+            objectName: "close_note"
+            text: "Fenster schließen → nur verstecken. Beenden nur via Tray-Menü."
+            color: Theme.hint
+            font.pixelSize: Theme.tiny_size
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+        }
+    }
+}

@@ -1,0 +1,74 @@
+// What the capture program writes into its window: the first filling at
+// start, the input-device list with the selection indices that follow the
+// current device, and the updates that other threads and handlers post to
+// the UI thread. Everything here runs on the UI thread; other threads post
+// the show_* updates with post_to_ui and a weak window handle.
+//
+// Log targets "tovu_verazed::ui" and "tovu_verazed::callbacks".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tovu/settings/rec_main.hpp"
+#include "window/verazed_window.hpp"
+
+namespace tovu::verazed {
+
+// "0,1": the channel numbers joined by "," without blanks.
+std::string channel_list_text(std::span<const std::uint16_t> channels);
+// "[0, 1]": the channel numbers in brackets, separated by ", ".
+std::string channel_list_debug(std::span<const std::uint16_t> channels);
+
+// What start-up hands to fill_window.
+struct WindowFill {
+    std::uint16_t device_channels = 0;  // of the open device
+    std::string device_name{};          // empty when no device is open
+    std::vector<std::uint16_t> channels{};
+    std::optional<float> start_threshold_db{};
+    float lsb_amplitude = 0x1p-15f;  // of the open device: the threshold when none is set
+    std::uint8_t output_format_code = 0;                                 // 0 raw, 1 wav64
+    bool idle = false;                                                   // started with --no-record / --idle
+    config::AudioBackend audio_backend = config::AudioBackend::Default;  // from the settings
+};
+
+// The first filling of the window at start (threshold, backend, device,
+// status line, channels and format). The device list comes later, from a
+// listing off the UI thread (show_device_list).
+void fill_window(VerazedWindow& window, const WindowFill& fill);
+
+// A fresh listing of the input devices: device_names, with the indices
+// following current_device.
+void show_device_list(VerazedWindow& window, const std::vector<std::string>& labels);
+// device_index and asio_driver_index: position of the first entry equal to
+// current_device (byte for byte), -1 when none.
+void sync_device_indices(VerazedWindow& window);
+
+// ---- updates posted by threads and handlers ---------------------------------
+
+void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels);
+void show_status_text(VerazedWindow& window, const std::string& text);
+void show_watcher_success(VerazedWindow& window, const std::string& name, std::uint16_t channels);
+void show_input_level(VerazedWindow& window, float percent);
+void show_clock_tick(VerazedWindow& window, const std::string& elapsed, const std::string& free_space,
+                     bool low_disk_space);
+void show_recording_state(VerazedWindow& window, bool recording);
+void show_channel_selection(VerazedWindow& window, const std::string& channels_text, const std::string& label);
+void show_output_format(VerazedWindow& window, const std::string& format_text);
+void show_armed_state(VerazedWindow& window);
+
+// ---- texts of the clock ------------------------------------------------------
+
+// "H:MM:SS", hours not padded (0:05:09).
+std::string format_elapsed(std::uint64_t seconds);
+// Free space: "12.3 GB" above 1,000,000,000 bytes, else "950 MB";
+// "Unbekannt" when it could not be read.
+std::string format_free_space(std::optional<std::uint64_t> bytes);
+// True when the free space is known and below 1,000,000,000 bytes.
+bool is_low_disk_space(std::optional<std::uint64_t> bytes);
+
+}  // namespace tovu::verazed

@@ -1,0 +1,156 @@
+#include "window/window_state.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "tovu/core/log.hpp"
+
+namespace tovu::verazed::window_state {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_verazed::window_state";
+
+}  // namespace
+
+std::uint32_t logical_extent(int physical, double scale) {
+    if (!(scale > 0.0)) scale = 1.0;
+    const double logical = std::round(static_cast<double>(physical) / scale);
+    return static_cast<std::uint32_t>(
+        std::clamp(logical, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+}
+
+std::optional<config::RecWindowState> current(const VerazedWindow& window) {
+    if (!window.is_visible() || window.is_minimized() || window.is_maximized()) return std::nullopt;
+    const QPoint pos = window.physical_position();
+    const QSize size = window.physical_size();
+    const double scale = window.scale_factor();
+    config::RecWindowState state;
+    state.x = pos.x();
+    state.y = pos.y();
+    state.width = logical_extent(size.width(), scale);
+    state.height = logical_extent(size.height(), scale);
+    state.right_panel_width = 0.0f;
+    state.maximized = false;
+    if (state.width < kMinSize || state.height < kMinSize) return std::nullopt;
+    return state;
+}
+
+void persist(SettingsStore& settings, const config::RecWindowState& state) {
+    settings.update([&](config::VerazedConfig& cfg) { cfg.window_state = state; });
+}
+
+void save(VerazedWindow& window, SettingsStore& settings) {
+    const auto state = current(window);
+    if (!state) {
+        log::info(kTarget, "window_state::save: übersprungen (versteckt/minimiert/zu klein)");
+        return;
+    }
+    log::info(kTarget, "window_state::save: {}x{} @ ({},{})", state->width, state->height, state->x, state->y);
+    persist(settings, *state);
+}
+
+void apply(VerazedWindow& window, const config::RecWindowState& state) {
+    log::info(kTarget, "window_state::apply: gespeichert={}x{} @ ({},{})", state.width, state.height, state.x, state.y);
+    std::uint32_t width = state.width;
+    std::uint32_t height = state.height;
+    if (width < kMinSize || height < kMinSize) {
+        log::warn(kTarget, "window_state::apply: gespeicherte Größe {}x{} zu klein → Standard {}x{}", state.width,
+                  state.height, kFallbackWidth, kFallbackHeight);
+        width = kFallbackWidth;
+        height = kFallbackHeight;
+    }
+    const QSize minimum = window.minimum_logical_size();
+    width = std::max(width, std::uint32_t(std::max(minimum.width(), 0)));
+    height = std::max(height, std::uint32_t(std::max(minimum.height(), 0)));
+    log::info(kTarget, "window_state::apply: set_size(logical {}, {})", width, height);
+    constexpr auto kMaxInt = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+    window.set_logical_size(static_cast<int>(std::min(width, kMaxInt)), static_cast<int>(std::min(height, kMaxInt)));
+    if (state.x != 0 || state.y != 0) {
+        log::info(kTarget, "window_state::apply: set_position({}, {})", state.x, state.y);
+        window.set_physical_position(state.x, state.y);
+    }
+    const QSize size = window.physical_size();
+    const QPoint pos = window.physical_position();
+    log::info(kTarget, "window_state::apply: nach set -> tatsächlich={}x{} @ ({},{})", size.width(), size.height(),
+              pos.x(), pos.y());
+}
+
+void apply_default_size(VerazedWindow& window) {
+    const QSize minimum = window.minimum_logical_size();
+    const int width = std::max(int(kFallbackWidth), minimum.width());
+    const int height = std::max(int(kFallbackHeight), minimum.height());
+    log::info(kTarget, "window_state: Standardgröße {}x{}", width, height);
+    window.set_logical_size(width, height);
+}
+
+CloseAnswer close_request_handler(VerazedWindow& window, SettingsStore& settings) {
+    save(window, settings);
+    return CloseAnswer::Hide;
+}
+
+// ---- timers ------------------------------------------------------------------------
+
+Timers::Timers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings)
+    : window_(window.as_weak()), settings_(std::move(settings)) {
+    QObject::connect(&resize_timer_, &QTimer::timeout, [this] { log_resize(); });
+    QObject::connect(&save_timer_, &QTimer::timeout, [this] {
+        if (VerazedWindow* w = window_.get()) save(*w, *settings_);
+    });
+    resize_timer_.start(300);
+    save_timer_.start(60000);
+}
+
+void Timers::log_resize() {
+    VerazedWindow* w = window_.get();
+    if (w == nullptr) return;
+    const QSize size = w->physical_size();
+    if (size == last_size_) return;
+    last_size_ = size;
+    const QPoint pos = w->physical_position();
+    log::info(kTarget, "window-resized: {}x{} @ ({},{}) (physisch)", size.width(), size.height(), pos.x(), pos.y());
+}
+
+std::unique_ptr<Timers> start_timers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings) {
+    return std::make_unique<Timers>(window, std::move(settings));
+}
+
+// ---- show-window watch -----------------------------------------------------------------
+
+ShowWindowWatch::ShowWindowWatch(VerazedWindow& window, std::shared_ptr<ShmMapping> shm, std::uint8_t seen_seq,
+                                 std::shared_ptr<SettingsStore> settings)
+    : window_(window.as_weak()), shm_(std::move(shm)), seen_seq_(seen_seq), settings_(std::move(settings)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    timer_.start(200);
+}
+
+void ShowWindowWatch::tick() {
+    VerazedWindow* w = window_.get();
+    if (w == nullptr) return;
+    if (w->is_minimized()) {
+        if (!hidden_by_watch_) {
+            if (remembered_) persist(*settings_, *remembered_);
+            // Without a tray the window stays minimised in the task bar.
+            (void)w->hide_to_tray();
+            hidden_by_watch_ = true;
+        }
+    } else {
+        if (auto state = current(*w)) remembered_ = state;
+        hidden_by_watch_ = false;
+    }
+    const std::uint8_t seq = shm_load(shm_->header().show_window_seq);
+    if (seq != seen_seq_) {
+        seen_seq_ = seq;
+        (void)w->show();
+        hidden_by_watch_ = false;
+    }
+}
+
+std::unique_ptr<ShowWindowWatch> start_show_window_watch(VerazedWindow& window, std::shared_ptr<ShmMapping> shm,
+                                                         std::uint8_t seen_seq,
+                                                         std::shared_ptr<SettingsStore> settings) {
+    return std::make_unique<ShowWindowWatch>(window, std::move(shm), seen_seq, std::move(settings));
+}
+
+}  // namespace tovu::verazed::window_state

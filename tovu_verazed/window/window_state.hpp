@@ -1,0 +1,106 @@
+// The capture window's geometry: when it is saved (every 60 s, on a close
+// request, when the window is minimised, at the orderly shutdown), what is
+// skipped (a hidden, minimised, maximised or too small window), how a saved
+// geometry is applied, and the 200 ms watch that sends a minimised window to
+// the tray and shows it on the main program's request.
+//
+// The geometry is stored as `window_state` of verazed_config.json (through
+// the settings store): position in physical pixels, size in logical pixels. Everything here runs on the UI
+// thread. Log target "tovu_verazed::window_state".
+#pragma once
+
+#include <QSize>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "tovu/audio/audio_shm.hpp"
+#include "settings/settings_store.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "window/verazed_window.hpp"
+
+namespace tovu::verazed::window_state {
+
+// Smallest saved or applied size, in logical pixels.
+inline constexpr std::uint32_t kMinSize = 300;
+// Size used without a saved one, or for a saved size below kMinSize, in
+// logical pixels; like every applied size, raised to the window's own
+// minimum size (nothing of it is cut off).
+inline constexpr std::uint32_t kFallbackWidth = 600;
+inline constexpr std::uint32_t kFallbackHeight = 620;
+
+// A physical extent in logical pixels: divided by the scale factor, rounded
+// half away from zero, limited to 0 ... 4294967295.
+std::uint32_t logical_extent(int physical, double scale);
+
+// The geometry to save: none while the window is hidden, minimised or
+// maximised, or smaller than 300 x 300 logical pixels.
+std::optional<config::RecWindowState> current(const VerazedWindow& window);
+// Stores `state` as window_state in the settings store.
+void persist(SettingsStore& settings, const config::RecWindowState& state);
+// current() stored with persist(), or skipped with a log line.
+void save(VerazedWindow& window, SettingsStore& settings);
+// Sets the saved size (600 x 620 when either side is below 300), at least
+// the window's minimum size, and, unless both coordinates are 0, the saved
+// position.
+void apply(VerazedWindow& window, const config::RecWindowState& state);
+// The size without a saved state: 600 x 620, at least the window's minimum.
+void apply_default_size(VerazedWindow& window);
+
+// Saves the window state and lets the window go to the tray.
+CloseAnswer close_request_handler(VerazedWindow& window, SettingsStore& settings);
+
+// The two window-state timers: every 300 ms a log line when the window's
+// physical size changed, every 60 s save().
+class Timers {
+public:
+    Timers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings);
+    Timers(const Timers&) = delete;
+    Timers& operator=(const Timers&) = delete;
+
+    // One tick of the resize logger (for tests).
+    void log_resize();
+
+private:
+    UiWeak<VerazedWindow> window_;
+    std::shared_ptr<SettingsStore> settings_;
+    QSize last_size_{0, 0};
+    QTimer resize_timer_;
+    QTimer save_timer_;
+};
+
+std::unique_ptr<Timers> start_timers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings);
+
+// The 200 ms watch of the window: while the window is in its normal state it
+// remembers the geometry current() gives; when the window becomes minimised
+// it stores the geometry remembered last once and sends the window to the
+// tray; when the header's show_window_seq changes it shows the window.
+class ShowWindowWatch {
+public:
+    // `seen_seq` is the header's show_window_seq right after start-up wrote it.
+    ShowWindowWatch(VerazedWindow& window, std::shared_ptr<ShmMapping> shm, std::uint8_t seen_seq,
+                    std::shared_ptr<SettingsStore> settings);
+    ShowWindowWatch(const ShowWindowWatch&) = delete;
+    ShowWindowWatch& operator=(const ShowWindowWatch&) = delete;
+
+    // One tick (for tests).
+    void tick();
+    const std::optional<config::RecWindowState>& remembered() const { return remembered_; }
+
+private:
+    UiWeak<VerazedWindow> window_;
+    std::shared_ptr<ShmMapping> shm_;
+    std::uint8_t seen_seq_;
+    std::shared_ptr<SettingsStore> settings_;
+    std::optional<config::RecWindowState> remembered_;
+    bool hidden_by_watch_ = false;
+    QTimer timer_;
+};
+
+std::unique_ptr<ShowWindowWatch> start_show_window_watch(VerazedWindow& window, std::shared_ptr<ShmMapping> shm,
+                                                         std::uint8_t seen_seq,
+                                                         std::shared_ptr<SettingsStore> settings);
+
+}  // namespace tovu::verazed::window_state
