@@ -22,6 +22,7 @@
 #include "session/close_request.hpp"
 #include "session/confirm.hpp"
 #include "session/discard.hpp"
+#include "session/live_scan_setting.hpp"
 #include "session/disk_writer.hpp"
 #include "session/render_worker.hpp"
 #include "session/shared_state.hpp"
@@ -506,7 +507,10 @@ void App::Impl::register_misc_handlers() {
         view().db_scale.store(now);
         window->set_wave_scale_db(now);
     });
-    w.on_set_live_block_scan([this](bool on) { view().live_block_scan.store(on); });
+    w.on_set_live_block_scan([this](bool on) {
+        view().live_block_scan.store(on);
+        disk->post([on] { session::store_live_block_scan(on); });
+    });
 }
 
 void App::Impl::install_close_and_timers() {
