@@ -84,6 +84,19 @@ void prepare_raw_file(const fs::path& raw) {
     log::info(kTarget, "Rohdaten-Datei vorbereitet: {}", raw.string());
 }
 
+// Title rows built away from the window, to be shown there afterwards.
+struct CollectedTitleRows final : TitleView {
+    std::vector<TitleRow> rows;
+    std::string status;
+    void set_title_rows(std::vector<TitleRow> r) override { rows = std::move(r); }
+    std::vector<TitleRow> title_rows() override { return rows; }
+    void set_title_row(std::size_t index, const TitleRow& row) override {
+        if (index < rows.size()) rows[index] = row;
+    }
+    void set_title_status_text(const std::string& text) override { status = text; }
+    void sync_title_editor() override {}
+};
+
 }  // namespace
 
 struct App::Impl {
@@ -453,7 +466,20 @@ void App::Impl::register_marker_handlers() {
 
 void App::Impl::register_title_handlers() {
     // The title rows follow the title list whenever the marker code changed it.
-    window->on_refresh_titles([this] { refresh_title_model(*title_view, *titles, info.sample_rate, export_session()); });
+    // The rows are built on the disk thread (settings and exported files are
+    // read for them) and shown on the UI thread.
+    window->on_refresh_titles([this] {
+        disk->post([list = titles, rate = info.sample_rate, session = export_session(), poster = window->poster(),
+                    view = title_view.get()] {
+            CollectedTitleRows collected;
+            refresh_title_model(collected, *list, rate, session);
+            poster.post([view, rows = std::move(collected.rows), text = std::move(collected.status)](
+                            MainWindow&) mutable {
+                view->set_title_rows(std::move(rows));
+                view->set_title_status_text(text);
+            });
+        });
+    });
     window->invoke_on_refresh_titles();
     window->set_album_text(QString::fromStdString(titles->copy().album));
 }
