@@ -393,4 +393,8 @@ void VerazedWindow::arm_for_signal() {
     call_handler(arm_threshold_);
 }
 
+void VerazedWindow::toggle_recording() {
+    call_handler(toggle_recording_);
+}
+
 }  // namespace tovu::verazed

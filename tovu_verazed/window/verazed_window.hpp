@@ -252,6 +252,9 @@ public:
     Q_INVOKABLE void choose_output_format(const QString& name);
     Q_INVOKABLE void change_threshold(double db);
     Q_INVOKABLE void arm_for_signal();
+    // The recording switch: raises on_toggle_recording (no control of the
+    // window offers it yet).
+    Q_INVOKABLE void toggle_recording();
 
 signals:
     void status_line_changed();

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -593,6 +594,74 @@ TEST_F(CaptureE2E, SettingsFileThatIsANamedPipeDoesNotHoldUpTheStart) {
     EXPECT_TRUE(fs::is_fifo(home->work_dir() / "verazed_config.json.broken"));
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
     EXPECT_TRUE(fs::is_regular_file(cfg));
+}
+
+// The disk runs full while recording (here: the process's file-size limit,
+// lifted again after a while). The program is not killed (SIGXFSZ), counts
+// the failed writes, and when writing works again puts zeros where the lost
+// audio belonged: the file keeps its timeline, every later frame sits at its
+// time, and the outage is a gap.
+TEST_F(CaptureE2E, DiskFullWhileRecordingKeepsTheTimelineAndTheProgramAlive) {
+    constexpr std::uint64_t kSecs = 4;
+    CaptureProcess p({"--test", std::to_string(kSecs)}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    // From now on the raw file can grow by 100 KB only (the limit is set on
+    // the running program, after its shared memory was made).
+    struct rlimit old_limit {};
+    ASSERT_EQ(::prlimit(p.pid(), RLIMIT_FSIZE, nullptr, &old_limit), 0);
+    struct rlimit small = old_limit;
+    small.rlim_cur = file_size_or_0(raw_path()) + 100000;
+    ASSERT_EQ(::prlimit(p.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
+    ASSERT_TRUE(wait_until([&] { return shm_load(header().write_error_count) > 0; }, 10s)) << p.stderr_text();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_FALSE(p.wait_exit(0ms).has_value()) << "the program ended at the file-size limit";
+    ASSERT_EQ(::prlimit(p.pid(), RLIMIT_FSIZE, &old_limit, nullptr), 0);  // room again
+    ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == 1; }, 15s));
+    EXPECT_GE(shm_load(header().gap_count), 1u);
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+
+    const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
+    ASSERT_EQ(s.size(), 2 * kSecs * kRate) << "every frame has its place in the file";
+    std::size_t zero_frames = 0, wrong = 0;
+    for (std::uint64_t j = 0; j < kSecs * kRate; ++j) {
+        if (s[2 * j] == 0.0f && s[2 * j + 1] == 0.0f)
+            ++zero_frames;
+        else if (s[2 * j] != test_tone_left(j, kSecs) || s[2 * j + 1] != test_tone_right(j))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u) << "frames off their time";
+    EXPECT_GT(zero_frames, kRate / 10) << "the lost stretch is there as silence";
+}
+
+// Messages logged before the session folder is known (a broken settings
+// file moved aside, settings brought back into their ranges) reach the
+// session log; the early log beside the program is deleted by the next start.
+TEST_F(CaptureE2E, EarlyMessagesAndSettingsCorrectionsReachTheSessionLog) {
+    test::write_file(home->work_dir() / "verazed_config.json", "{ kaputt");
+    {
+        CaptureProcess p({"--test", "1"}, home->path());
+        ASSERT_NO_FATAL_FAILURE(wait_started(p));
+        EXPECT_NE(log_text().find("verazed_config.json defekt"), std::string::npos) << log_text();
+        EXPECT_NE(log_text().find("tovu_verazed gestartet"), std::string::npos);
+        ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+        shm.reset();
+    }
+    // A preroll of 1e30 s would grow without end while armed; a threshold
+    // above 0 dBFS can never be reached.
+    config::VerazedConfig cfg = config::default_verazed_config();
+    cfg.start_preroll_secs = 1e30f;
+    cfg.start_threshold_db = 50.0f;
+    ASSERT_TRUE(config::save_verazed_config(cfg));
+    CaptureProcess p({"--test", "1"}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    EXPECT_NE(log_text().find("start_preroll_secs 1e+30 außerhalb 0…10 s – korrigiert auf 10"), std::string::npos)
+        << log_text();
+    EXPECT_NE(log_text().find("start_threshold_db 50 außerhalb -120…0 dB – korrigiert auf 0"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+    auto saved = config::load_verazed_config();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->start_preroll_secs, 10.0f);
+    EXPECT_EQ(saved->start_threshold_db, 0.0f);
 }
 
 TEST_F(CaptureE2E, LogGoesToTheWorkFolderWhenTheProgramFolderTakesNoLogFile) {

@@ -1,0 +1,160 @@
+// The handlers behind the window's callbacks: they send the main program's
+// commands, hand changes to the audio thread and the settings store, and
+// return at once, also while the audio thread hangs in a write.
+#include "app/window_wiring.hpp"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "audio/audio_thread.hpp"
+#include "common/workers.hpp"
+#include "device/device_choice.hpp"
+#include "test_support/shm_test_support.hpp"
+#include "test_support/test_env.hpp"
+#include "testing/capture_test_support.hpp"
+#include "testing/ui_test_support.hpp"
+#include "window/window_fill.hpp"
+
+namespace tovu::verazed {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto created = VerazedWindow::create();
+        ASSERT_TRUE(created) << created.error().message();
+        window = std::move(*created);
+        store = std::make_shared<SettingsStore>(config::default_verazed_config(), true);
+        lister = std::make_shared<DeviceLister>(window->as_weak(), [this](std::function<void(std::stop_token)> b) {
+            workers.spawn("tovu-devlist", std::move(b));
+        });
+        register_window_callbacks(*window, WiringContext{
+                                               .shared = shared,
+                                               .shm = shm.mapping,
+                                               .device = device,
+                                               .settings = store,
+                                               .device_missing = std::make_shared<std::atomic<bool>>(false),
+                                               .lister = lister,
+                                               .start_switch = [](SwitchContext) {},
+                                           });
+    }
+    AudioShmHeader& header() { return shm.mapping->header(); }
+
+    test::TempHome home;
+    test::TestShm shm{AudioShmHeaderValues{48000, 2, 3, 1, 0}};
+    std::shared_ptr<CaptureShared> shared = std::make_shared<CaptureShared>();
+    std::shared_ptr<audio::LockedDeviceState> device = std::make_shared<audio::LockedDeviceState>();
+    std::shared_ptr<SettingsStore> store;
+    Workers workers;
+    std::shared_ptr<DeviceLister> lister;
+    std::unique_ptr<VerazedWindow> window;
+};
+
+// The window's "Auf Signal warten" and its recording switch send what the
+// main program sends; the header's recording byte is the audio thread's
+// (the window wrote it itself before, racing the thread's trigger).
+TEST_F(WiringTest, RecordingCommandsGoThroughTheSharedMemoryLikeTheMainPrograms) {
+    ShmCommandReceiver receiver(*shm.mapping);
+    window->arm_for_signal();
+    EXPECT_EQ(receiver.poll(*shm.mapping), ShmCommand::ArmThreshold);
+    EXPECT_EQ(shm_load(header().recording), 1u) << "only the audio thread changes the recording state";
+    test::ui::drain_events();
+    EXPECT_EQ(window->status_line(), "Wartet auf Signal …");
+
+    shared->mode.store(CaptureMode::Armed);
+    window->toggle_recording();
+    EXPECT_EQ(receiver.poll(*shm.mapping), ShmCommand::Start);
+    shared->mode.store(CaptureMode::Recording);
+    window->toggle_recording();
+    EXPECT_EQ(receiver.poll(*shm.mapping), ShmCommand::Stop);
+    EXPECT_EQ(shm_load(header().recording), 1u);
+}
+
+TEST_F(WiringTest, SettingsGoToTheStoreAndChangesToTheAudioThread) {
+    window->change_threshold(-150.0);
+    EXPECT_FLOAT_EQ(shared->threshold_amplitude.load(), threshold_from_db(-120.0f));
+    window->apply_channels("3, 1");
+    window->choose_output_format("Wav64");
+    window->choose_backend(0, "ASIO");
+    auto pending = shared->requests.take();
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->selection, (std::vector<std::uint16_t>{3, 1}));
+    EXPECT_EQ(pending->output_format, 1);
+    ASSERT_TRUE(store->flush());
+    auto saved = config::load_verazed_config();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->start_threshold_db, -120.0f);
+    EXPECT_EQ(saved->active_channels, (std::vector<std::uint16_t>{3, 1}));
+    EXPECT_EQ(saved->output_format, config::VerazedOutputFormat::Wav64);
+    EXPECT_EQ(saved->audio_backend, config::AudioBackend::Asio);
+    test::ui::drain_events();
+    EXPECT_EQ(window->active_channels_text(), "3,1");
+    EXPECT_TRUE(window->backend_is_asio());
+    ASSERT_TRUE(workers.stop_and_join(10s));
+}
+
+// The disk stalls (here: session.raw is a pipe nobody reads, so the audio
+// thread hangs in its write): a channel change on the UI thread returns at
+// once; the audio thread applies it when it can write again.
+TEST_F(WiringTest, AChannelChangeNeverWaitsForTheDisk) {
+    test::TempDir session;
+    const std::filesystem::path raw = session.path() / "session.raw";
+    ASSERT_EQ(::mkfifo(raw.c_str(), 0600), 0);
+    const int reader = ::open(raw.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    auto writer = capture::RawWriter::open_append(raw);
+    ASSERT_TRUE(writer) << writer.error().message();
+    auto recorder =
+        std::make_shared<RawRecorder>(session.path(), config::RawSessionFormat{2, 48000}, std::move(*writer), 0, header());
+    AudioThread audio = start_audio_thread(AudioThreadContext{
+        .shared = shared,
+        .shm = shm.mapping,
+        .device = nullptr,
+        .raw = recorder,
+        .selection = {0, 1},
+        .clock = steady_clock(),
+        .recording = true,
+        .test_mode = true,
+        .test_secs = 600,
+    });
+    // The pipe (64 KiB) is full after a fraction of a second of tone.
+    std::this_thread::sleep_for(500ms);
+    const auto write_pos = shm_load(header().write_pos);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(shm_load(header().write_pos), write_pos) << "the audio thread is not stuck in its write";
+
+    const auto before = std::chrono::steady_clock::now();
+    window->apply_channels("0");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms) << "the UI thread waited for the disk";
+    EXPECT_EQ(shm_load(header().channels), 2u);
+
+    // The disk comes back: the audio thread takes the change.
+    std::atomic<bool> drain{true};
+    std::thread drainer([&] {
+        char buf[65536];
+        while (drain) {
+            if (::read(reader, buf, sizeof buf) <= 0) std::this_thread::sleep_for(1ms);
+        }
+    });
+    EXPECT_TRUE(test::poll_until([&] { return shm_load(header().channels) == 1; }, 10s));
+    shared->running.store(false);
+    EXPECT_TRUE(audio.join_for(10s));
+    drain = false;
+    drainer.join();
+    ::close(reader);
+}
+
+}  // namespace
+}  // namespace tovu::verazed
+
+int main(int argc, char** argv) {
+    return tovu::test::ui::run_ui_tests(argc, argv);
+}
