@@ -65,14 +65,16 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     }
 
     // Stop: the capture stops recording and an Undetermined marker marks the end.
-    const std::uint64_t frames_before_stop = frames_now();
+    // The recording length as the views know it when stop is clicked.
+    const std::uint64_t frames_before_stop = app->state().view->total_frames.load();
     click("stop_recording_button");
     ASSERT_TRUE(pump_until([&] { return !w().recording() && w().marker_count() == 4; }));
     const auto snap = app->markers().snapshot();
     const Marker& last = snap.markers().back();
     EXPECT_EQ(last.marker_type, MarkerType::Undetermined);
-    // At the end of what was recorded: not before the stop click, not beyond
-    // what the raw file holds once the capture has written its last block.
+    // At the end of what was recorded: not before the length known at the
+    // click, not beyond what the raw file holds once the capture has written
+    // its last block.
     EXPECT_GE(last.position_samples, frames_before_stop);
     pump_for(500ms);
     EXPECT_LE(last.position_samples, frames_now());
