@@ -4,6 +4,6 @@
 #include "xvfb_display.hpp"
 
 int main(int argc, char** argv) {
-    const tovu::rec::components::test::XvfbDisplay display;
+    const tovu::rec::components::test::XvfbDisplay display(argc, argv);
     return tovu::rec::components::test::run_component_tests(argc, argv);
 }

@@ -267,6 +267,6 @@ TEST_F(WaveScreens, MonoRecording) {
 
 int main(int argc, char** argv) {
     // An X server of our own, so the window draws through the hardware scene graph path.
-    const tovu::rec::components::test::XvfbDisplay display;
+    const tovu::rec::components::test::XvfbDisplay display(argc, argv);
     return tovu::rec::components::test::run_component_tests(argc, argv);
 }
