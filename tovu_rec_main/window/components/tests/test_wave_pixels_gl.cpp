@@ -1,5 +1,6 @@
 // Pixel checks of the wave views drawn through the hardware scene-graph path
 // (OpenGL on an Xvfb display of its own; Mesa draws it in software).
+#define WAVE_PIXELS_ON_GL
 #include "wave_pixel_cases.hpp"
 #include "xvfb_display.hpp"
 
