@@ -4,7 +4,8 @@
 //   how far it lags behind the writer (mean and worst, in ms of audio), and
 //   any ring overruns;
 // - draining a backlog of a whole capture ring (32 MiB) into the live buffer:
-//   time and throughput.
+//   time and throughput;
+// - the start-up in process (offscreen) to an exposed window with its first frame.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -15,9 +16,20 @@
 #include <thread>
 #include <vector>
 
+// Program and library headers before Qt's (Qt defines "slots").
+#include "app/app.hpp"
 #include "capture/shm_reader.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
+#include "window/main_window.hpp"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
 
 using namespace tovu;
 using namespace std::chrono;
@@ -139,5 +151,67 @@ void BM_ReaderDrainsAFullRingBacklog(benchmark::State& state) {
     state.counters["backlog_audio_s"] = double(backlog) / (double(kRate) * kChannels * 4);
 }
 BENCHMARK(BM_ReaderDrainsAFullRingBacklog)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- start-up --------------------------------------------------------------------------------
+//
+// The program's start-up in process (offscreen), from the command line to a
+// window that is exposed and has drawn its first frame, in a fresh home with a
+// memory name of its own; then its shutdown (not timed).
+namespace {
+
+QGuiApplication& qt_app() {
+    static int argc = 1;
+    static char name[] = "bench_rec_main_session";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QT_QUICK_CONTROLS_STYLE", "Fusion", 1);
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return new QGuiApplication(argc, argv);
+    }();
+    return *app;
+}
+
+void BM_StartupToShownWindow(benchmark::State& state) {
+    qt_app();
+    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto home = std::filesystem::temp_directory_path() /
+                          ("tovu_bench_start_" + std::to_string(::getpid()) + "_" + std::to_string(run++));
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        const std::string shm = "tovu_bench_start_" + std::to_string(::getpid()) + "_" + std::to_string(run);
+        setenv("TOVU_SHM_NAME", shm.c_str(), 1);
+        state.ResumeTiming();
+
+        tovu::rec::app::AppOptions options;
+        options.install_logger = false;
+        auto app = tovu::rec::app::App::start(std::move(options));
+        if (!app) {
+            state.SkipWithError("start-up failed");
+            break;
+        }
+        QQuickWindow* window = (*app)->window().window();
+        (*app)->window().show();
+        const bool exposed = QTest::qWaitForWindowExposed(window, 10000);
+        (void)window->grabWindow();  // the first frame
+        benchmark::DoNotOptimize(exposed);
+
+        state.PauseTiming();
+        (*app)->shutdown();
+        app->reset();
+        ::shm_unlink(shm.c_str());
+        std::filesystem::remove_all(home);
+        state.ResumeTiming();
+    }
+    setenv("HOME", old_home.c_str(), 1);
+    unsetenv("TOVU_SHM_NAME");
+}
+BENCHMARK(BM_StartupToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

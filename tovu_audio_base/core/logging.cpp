@@ -124,4 +124,13 @@ VoidResult move_log_to_session_dir(const fs::path& folder) {
     return {};
 }
 
+void log_toolkit_message(ToolkitMessageLevel level, std::string_view category, std::string_view text) {
+    const log::Level mapped = level == ToolkitMessageLevel::Debug     ? log::Level::Debug
+                              : level == ToolkitMessageLevel::Info    ? log::Level::Info
+                              : level == ToolkitMessageLevel::Warning ? log::Level::Warn
+                                                                      : log::Level::Error;
+    const std::string_view target = category.empty() || category == "default" ? std::string_view("qt") : category;
+    if (log::enabled(mapped, target)) log::write(mapped, target, text);
+}
+
 }  // namespace tovu

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 // The lane helpers below are internal and inlined: the note that passing
@@ -27,6 +28,28 @@ std::mutex& planner_mutex() {
     return m;
 }
 
+// One plan per length for the whole process, made on first use: FFTW
+// executes a plan on any arrays aligned like the ones it was made with
+// (fftwf_malloc'ed), so every FftPlan of that length shares it and making an
+// FftPlan costs only its buffers. A handful of lengths are ever used.
+fftwf_plan shared_plan(std::size_t n) {
+    std::lock_guard lock(planner_mutex());
+    static std::unordered_map<std::size_t, fftwf_plan> plans;
+    if (const auto it = plans.find(n); it != plans.end()) return it->second;
+    auto* in = static_cast<float*>(fftwf_malloc(sizeof(float) * n));
+    auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * (n / 2 + 1)));
+    fftwf_plan plan = nullptr;
+    if (in != nullptr && out != nullptr) {
+        // Estimated, not measured: the same plan, and so the same rounding,
+        // on every run.
+        plan = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_ESTIMATE);
+    }
+    fftwf_free(in);
+    fftwf_free(out);
+    if (plan != nullptr) plans.emplace(n, plan);
+    return plan;
+}
+
 }  // namespace
 
 FftPlan::FftPlan(std::size_t n) : n_(n) {
@@ -39,13 +62,7 @@ FftPlan::FftPlan(std::size_t n) : n_(n) {
     }
     std::fill(in_, in_ + n, 0.0f);
     std::fill(out_, out_ + 2 * (n / 2 + 1), 0.0f);
-    {
-        std::lock_guard lock(planner_mutex());
-        // Estimated, not measured: the same plan, and so the same rounding,
-        // on every run.
-        plan_ = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in_, reinterpret_cast<fftwf_complex*>(out_),
-                                      FFTW_ESTIMATE);
-    }
+    plan_ = shared_plan(n);
     if (plan_ == nullptr) {
         release();
         throw std::runtime_error("FFT plan could not be made");
@@ -74,11 +91,7 @@ FftPlan& FftPlan::operator=(FftPlan&& other) noexcept {
 }
 
 void FftPlan::release() noexcept {
-    if (plan_ != nullptr) {
-        std::lock_guard lock(planner_mutex());
-        fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
-        plan_ = nullptr;
-    }
+    plan_ = nullptr;  // shared, kept for the process
     if (in_ != nullptr) {
         fftwf_free(in_);
         in_ = nullptr;
@@ -99,17 +112,29 @@ namespace {
 typedef float Floats __attribute__((vector_size(32)));
 typedef double Doubles __attribute__((vector_size(32)));
 
-// |re + i·im| of four bins at `bins` (interleaved pairs), formed in double
-// precision: the squares summed, the root taken and rounded once, which is
-// what the C library's single-precision hypotenuse gives for finite values.
-[[gnu::always_inline]] inline Doubles hypot4(const float* bins) {
-    Floats v;
-    std::memcpy(&v, bins, sizeof v);
-    const Doubles a = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 2, 4, 6), Doubles);
-    const Doubles b = __builtin_convertvector(__builtin_shufflevector(v, v, 1, 3, 5, 7), Doubles);
-    Doubles r = a * a + b * b;
-    for (int l = 0; l < 4; ++l) r[l] = __builtin_sqrt(r[l]);
+// |re + i·im| of eight bins at `bins` (interleaved pairs): the squares
+// summed in double precision (exactly, but for one rounding), then the root
+// of that sum taken in single precision, eight lanes at a time. Within one
+// unit in the last place of the correctly rounded hypotenuse.
+[[gnu::always_inline]] inline Floats hypot8(const float* bins) {
+    Floats v0, v1;
+    std::memcpy(&v0, bins, sizeof v0);
+    std::memcpy(&v1, bins + 8, sizeof v1);
+    const Doubles re0 = __builtin_convertvector(__builtin_shufflevector(v0, v0, 0, 2, 4, 6), Doubles);
+    const Doubles im0 = __builtin_convertvector(__builtin_shufflevector(v0, v0, 1, 3, 5, 7), Doubles);
+    const Doubles re1 = __builtin_convertvector(__builtin_shufflevector(v1, v1, 0, 2, 4, 6), Doubles);
+    const Doubles im1 = __builtin_convertvector(__builtin_shufflevector(v1, v1, 1, 3, 5, 7), Doubles);
+    typedef float Floats4 __attribute__((vector_size(16)));
+    const Floats4 a = __builtin_convertvector(re0 * re0 + im0 * im0, Floats4);
+    const Floats4 b = __builtin_convertvector(re1 * re1 + im1 * im1, Floats4);
+    Floats r = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+    for (int l = 0; l < 8; ++l) r[l] = __builtin_sqrtf(r[l]);
     return r;
+}
+
+float hypot1(float re, float im) {
+    const double sq = static_cast<double>(re) * re + static_cast<double>(im) * im;
+    return std::sqrt(static_cast<float>(sq));
 }
 
 // The magnitudes of `count` bins divided by `scale`; a power of two has an
@@ -119,16 +144,13 @@ __attribute__((target_clones("avx2", "default"))) void scaled_magnitudes(const f
     const bool exact = std::bit_ceil(static_cast<unsigned>(scale)) == static_cast<unsigned>(scale);
     const float inverse = 1.0f / scale;
     std::size_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const Doubles r = hypot4(bins + 2 * k);
-        for (int l = 0; l < 4; ++l) {
-            const auto m = static_cast<float>(r[l]);
-            out[k + static_cast<std::size_t>(l)] = exact ? m * inverse : m / scale;
-        }
+    for (; k + 8 <= count; k += 8) {
+        const Floats m = hypot8(bins + 2 * k);
+        const Floats q = exact ? m * inverse : m / scale;
+        std::memcpy(out + k, &q, sizeof q);
     }
     for (; k < count; ++k) {
-        const double re = bins[2 * k], im = bins[2 * k + 1];
-        const auto m = static_cast<float>(std::sqrt(re * re + im * im));
+        const float m = hypot1(bins[2 * k], bins[2 * k + 1]);
         out[k] = exact ? m * inverse : m / scale;
     }
 }

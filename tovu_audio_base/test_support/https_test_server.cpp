@@ -97,9 +97,9 @@ std::string HttpsTestServer::put(const std::string& url_path, const std::string&
 }
 
 update::UpdateSettings release_settings(const HttpsTestServer& server, const fs::path& program_file) {
+    if (auto saved = config::save_update_server({server.url(), kReleaseOwner}); !saved)
+        throw std::runtime_error("update_server.json: " + saved.error().to_string());
     update::UpdateSettings s;
-    s.server = server.url();
-    s.owner = kReleaseOwner;
     s.ca_file = server.ca_file();
     s.program_file = program_file;
     return s;

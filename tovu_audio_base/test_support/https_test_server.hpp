@@ -45,8 +45,10 @@ inline constexpr const char* kReleaseOwner = "tester";
 // URL path of that repository's release list.
 inline constexpr const char* kReleasesPath = "/api/v1/repos/tester/tovuAudioRecord/releases";
 
-// Update settings that point at `server` (account kReleaseOwner, trusting the
-// server's CA), with `program_file` standing in for the running program.
+// Points the update check at `server`: writes update_server.json (account
+// kReleaseOwner) into the work folder, so HOME must be a test home, and gives
+// the hooks that trust the server's CA, with `program_file` standing in for
+// the running program.
 update::UpdateSettings release_settings(const HttpsTestServer& server, const fs::path& program_file);
 
 // A release asset; `sum` says what the "<name>.sha256" file beside it holds.

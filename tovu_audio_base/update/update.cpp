@@ -61,6 +61,14 @@ void restore_if_missing(const fs::path& file, const fs::path& backup) {
 
 }  // namespace
 
+config::UpdateServer release_server() {
+    auto loaded = config::load_update_server();
+    if (loaded) return std::move(*loaded);
+    log::warn(kLogTarget, "update: Serverangaben nicht lesbar ({}) – nutze {}", loaded.error().to_string(),
+              config::default_update_server().server);
+    return config::default_update_server();
+}
+
 UpdateSettings settings() {
     std::lock_guard lock(g_settings_mutex);
     return g_settings;
@@ -73,10 +81,11 @@ void set_settings(UpdateSettings s) {
 
 Result<update_service::Updater> make_updater(std::string_view bin_name, std::string_view current_version,
                                              std::string_view target, const fs::path& install_path) {
-    UpdateSettings s = settings();
+    const UpdateSettings s = settings();
+    config::UpdateServer where = release_server();
     update_service::UpdaterConfig config;
-    config.server = s.server;
-    config.owner = s.owner;
+    config.server = std::move(where.server);
+    config.owner = std::move(where.owner);
     config.repo = std::string(kRepoName);
     config.bin_name = std::string(bin_name);
     config.target = std::string(target);

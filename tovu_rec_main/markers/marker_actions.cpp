@@ -118,7 +118,7 @@ void MarkerActions::add_marker_at_click(double x_ratio) {
 void MarkerActions::add_start_marker(std::int64_t position) {
     const std::uint64_t pos = position_from_window(position);
     const std::uint64_t id = add_marker(MarkerType::Start, pos);
-    log::info(kLogTarget, "Anfang-Marker bei Sample {} gesetzt", position);
+    log::info(kLogTarget, "Anfang-Marker bei Sample {} gesetzt", pos);
     const bool added = add_title_for_start_marker(*s_.titles, s_.tracklist_path, id, pos, s_.sample_rate);
     publish([added](MarkerView& window) {
         if (added) window.refresh_titles();
@@ -128,20 +128,22 @@ void MarkerActions::add_start_marker(std::int64_t position) {
 void MarkerActions::add_end_marker(std::int64_t position) {
     const std::uint64_t pos = position_from_window(position);
     const std::uint64_t id = add_marker(MarkerType::End, pos);
-    log::info(kLogTarget, "Ende-Marker bei Sample {} gesetzt", position);
+    log::info(kLogTarget, "Ende-Marker bei Sample {} gesetzt", pos);
     sync_titles_with_markers(*s_.store, *s_.titles, s_.tracklist_path, EndContext{id, pos});
     publish([](MarkerView& window) { window.refresh_titles(); });
 }
 
 void MarkerActions::add_pause_start_marker(std::int64_t position) {
-    add_marker(MarkerType::PauseStart, position_from_window(position));
-    log::info(kLogTarget, "{} bei Sample {} gesetzt", "Pause-Anfang-Marker", position);
+    const std::uint64_t pos = position_from_window(position);
+    add_marker(MarkerType::PauseStart, pos);
+    log::info(kLogTarget, "{} bei Sample {} gesetzt", "Pause-Anfang-Marker", pos);
     publish();
 }
 
 void MarkerActions::add_pause_end_marker(std::int64_t position) {
-    add_marker(MarkerType::PauseEnd, position_from_window(position));
-    log::info(kLogTarget, "{} bei Sample {} gesetzt", "Pause-Ende-Marker", position);
+    const std::uint64_t pos = position_from_window(position);
+    add_marker(MarkerType::PauseEnd, pos);
+    log::info(kLogTarget, "{} bei Sample {} gesetzt", "Pause-Ende-Marker", pos);
     publish();
 }
 
@@ -157,7 +159,8 @@ void MarkerActions::add_custom_marker(std::int64_t position, std::string_view la
             list.push_back(marker);
         },
         {.publish = false});
-    log::info(kLogTarget, "Benutzerdefinierter Marker bei Sample {} mit Label '{}' gesetzt", position, label);
+    log::info(kLogTarget, "Benutzerdefinierter Marker bei Sample {} mit Label '{}' gesetzt", marker.position_samples,
+              label);
     publish();
 }
 
@@ -247,7 +250,9 @@ void MarkerActions::begin_marker_drag(std::int32_t id) {
 void MarkerActions::place_marker_at(std::int32_t id, double position) {
     const std::uint64_t target = snapped_target(id, position);
     if (drag_id_ && *drag_id_ == id) {
-        const MarkerSnapshot moved = move_marker(id, target, {.record_undo = false, .save = false});
+        const bool step = drag_needs_step_;
+        drag_needs_step_ = false;
+        const MarkerSnapshot moved = move_marker(id, target, {.record_undo = step, .save = false});
         if (titles_follow_markers(*s_.titles, moved.markers())) drag_moved_titles_ = true;
     } else {
         if (drag_id_) finish_drag();
@@ -268,6 +273,7 @@ void MarkerActions::finish_drag() {
     if (drag_moved_titles_) title_save_->restart();
     drag_id_.reset();
     drag_moved_titles_ = false;
+    drag_needs_step_ = false;
 }
 
 void MarkerActions::delete_all_markers() {
@@ -285,9 +291,10 @@ void MarkerActions::delete_all_markers() {
 }
 
 void MarkerActions::undo() {
-    drag_id_.reset();
-    drag_moved_titles_ = false;
     s_.store->undo();
+    // Undone in the middle of a drag: the drag's own step is gone, so the
+    // next move records one for the rest of the drag.
+    if (drag_id_) drag_needs_step_ = true;
 }
 
 void MarkerActions::centre_view(std::uint64_t position) {

@@ -109,6 +109,8 @@ private:
     // followed it during the drag.
     std::optional<std::int32_t> drag_id_;
     bool drag_moved_titles_ = false;
+    // An undo during the drag took its step; the next move records a new one.
+    bool drag_needs_step_ = false;
 };
 
 }  // namespace tovu::rec

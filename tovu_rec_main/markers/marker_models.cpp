@@ -1,7 +1,5 @@
 #include "markers/marker_models.hpp"
 
-#include <fmt/format.h>
-
 #include "markers/marker_text.hpp"
 
 namespace tovu::rec {
@@ -21,7 +19,7 @@ MarkerListModels build_marker_models(const MarkerSnapshot& snapshot) {
         std::string label = marker_label_text(m);
         const std::int32_t id = window_marker_id(m.id);
         if (m.marker_type == MarkerType::Start || m.marker_type == MarkerType::End) {
-            std::string choice = label.empty() ? time : fmt::format("{} – {}", time, label);
+            std::string choice = label.empty() ? time : time + " – " + label;
             if (m.marker_type == MarkerType::Start) {
                 models.start_choices.push_back(std::move(choice));
                 models.start_choice_ids.push_back(id);
@@ -36,7 +34,7 @@ MarkerListModels build_marker_models(const MarkerSnapshot& snapshot) {
             models.undetermined_time_text = time;
         }
         if (m.marker_type == MarkerType::Silence && m.end_position_samples)
-            time = fmt::format("{} – {}", time, marker_time_text(*m.end_position_samples, rate));
+            time += " – " + marker_time_text(*m.end_position_samples, rate);
         models.times.push_back(std::move(time));
         models.labels.push_back(std::move(label));
         models.type_names.emplace_back(marker_type_display_name(m.marker_type));

@@ -6,17 +6,42 @@
 
 namespace tovu::rec {
 
+namespace {
+
+// Writes `value` with at least `width` digits (zero-filled) at `out`.
+char* put_digits(char* out, std::uint64_t value, int width) {
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n < width) digits[n++] = '0';
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
+}  // namespace
+
 std::string marker_time_text(std::uint64_t position, std::uint32_t sample_rate) {
     const std::uint64_t rate = sample_rate == 0 ? 1 : sample_rate;
     std::uint64_t scaled = 0;
     if (__builtin_mul_overflow(position, std::uint64_t{1000}, &scaled)) scaled = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t ms = scaled / rate;
     const std::uint64_t h = ms / 3'600'000;
-    const std::uint64_t m = ms % 3'600'000 / 60'000;
-    const std::uint64_t s = ms % 60'000 / 1000;
-    const std::uint64_t f = ms % 1000;
-    if (h == 0) return fmt::format("{:02}:{:02}.{:03}", m, s, f);
-    return fmt::format("{}:{:02}:{:02}.{:03}", h, m, s, f);
+    // "h:mm:ss.fff" from one hour on, else "mm:ss.fff".
+    char text[40];
+    char* end = text;
+    if (h != 0) {
+        end = put_digits(end, h, 1);
+        *end++ = ':';
+    }
+    end = put_digits(end, ms % 3'600'000 / 60'000, 2);
+    *end++ = ':';
+    end = put_digits(end, ms % 60'000 / 1000, 2);
+    *end++ = '.';
+    end = put_digits(end, ms % 1000, 3);
+    return std::string(text, end);
 }
 
 const char* marker_type_display_name(MarkerType type) {
@@ -39,7 +64,7 @@ MarkerType marker_type_from_number(std::int64_t number) {
 }
 
 std::string marker_label_text(const Marker& marker) {
-    if (marker.label && marker.comment) return fmt::format("{} – {}", *marker.label, *marker.comment);
+    if (marker.label && marker.comment) return *marker.label + " – " + *marker.comment;
     if (marker.label) return *marker.label;
     if (marker.comment) return *marker.comment;
     return {};

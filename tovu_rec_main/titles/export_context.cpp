@@ -100,16 +100,17 @@ std::optional<fs::path> find_exported_file(const ExportContext& context, const T
     return find_track_file(expected.parent_path(), title.track_number, expected, "mp3");
 }
 
-std::expected<fs::path, std::string> rename_exported_file(const fs::path& old_path, const fs::path& new_path) {
+Result<fs::path> rename_exported_file(const fs::path& old_path, const fs::path& new_path) {
     if (new_path.has_parent_path()) {
         if (auto made = create_dir_all(new_path.parent_path()); !made)
-            return std::unexpected(fmt::format("Zielordner anlegen: {}", made.error().message()));
+            return std::unexpected(
+                BaseError::io(made.error().code(), fmt::format("Zielordner anlegen: {}", made.error().message())));
     }
     std::error_code ec;
     fs::rename(old_path, new_path, ec);
     if (ec)
-        return std::unexpected(
-            fmt::format("Umbenennen {} → {}: {}", old_path.string(), new_path.string(), ec.message()));
+        return std::unexpected(BaseError::io(
+            ec, fmt::format("Umbenennen {} → {}: {}", old_path.string(), new_path.string(), ec.message())));
     log::info(kLogTarget, "Export umbenannt: {} → {}", old_path.string(), new_path.string());
     return new_path;
 }

@@ -7,13 +7,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "tovu/core/error.hpp"
 #include "tovu/settings/naming.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/tracklist.hpp"
@@ -73,8 +73,9 @@ std::optional<std::filesystem::path> find_exported_file(const ExportContext& con
                                                         std::uint32_t position);
 
 // Moves a file to its current name (creating the target folder); gives the
-// new path or the German message.
-std::expected<std::filesystem::path, std::string> rename_exported_file(const std::filesystem::path& old_path,
-                                                                       const std::filesystem::path& new_path);
+// new path, or an Io error whose message is the German text to show
+// ("Zielordner anlegen: …", "Umbenennen <alt> → <neu>: …").
+Result<std::filesystem::path> rename_exported_file(const std::filesystem::path& old_path,
+                                                   const std::filesystem::path& new_path);
 
 }  // namespace tovu::rec

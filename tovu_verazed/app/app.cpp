@@ -28,6 +28,7 @@
 #include "app/window_wiring.hpp"
 #include "audio/audio_thread.hpp"
 #include "audio/raw_file.hpp"
+#include "common/ui_thread.hpp"
 #include "common/workers.hpp"
 #include "device/device_choice.hpp"
 #include "device/device_threads.hpp"
@@ -189,6 +190,9 @@ private:
             log::warn(kTarget, "Log-Datei neben dem Programm nicht möglich ({}) – Log im Arbeitsordner",
                       log_beside_error(*log_));
         log::info(kTarget, "tovu_verazed gestartet");
+        // The toolkit's own messages (its D-Bus warnings among them) go to
+        // the log file too.
+        install_qt_message_handler();
         if (instance_->state() == InstanceLock::State::Unavailable)
             log::warn(kTarget, "Sperrdatei {} nicht verfügbar ({}) – ein zweiter Start wird nicht erkannt",
                       instance_->path().string(), instance_->error());

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "tovu/core/logging.hpp"
+
 namespace tovu::verazed {
 
 namespace {
@@ -14,7 +16,20 @@ bool env_set(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
+void route_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const ToolkitMessageLevel level = type == QtDebugMsg      ? ToolkitMessageLevel::Debug
+                                      : type == QtInfoMsg     ? ToolkitMessageLevel::Info
+                                      : type == QtWarningMsg  ? ToolkitMessageLevel::Warning
+                                      : type == QtCriticalMsg ? ToolkitMessageLevel::Critical
+                                                              : ToolkitMessageLevel::Fatal;
+    log_toolkit_message(level, context.category ? context.category : "", text.toStdString());
+}
+
 }  // namespace
+
+void install_qt_message_handler() {
+    qInstallMessageHandler(route_qt_message);
+}
 
 Result<std::unique_ptr<QApplication>> create_ui_application(int& argc, char** argv) {
     if (QCoreApplication::instance() != nullptr) {

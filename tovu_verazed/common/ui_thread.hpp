@@ -76,6 +76,13 @@ void call_handler(const Fn& handler, Args&&... args) {
 // `argc` and `argv` must outlive the application (pass main's own).
 Result<std::unique_ptr<QApplication>> create_ui_application(int& argc, char** argv);
 
+// Routes the toolkit's own messages (Qt's warnings, those of its D-Bus module
+// among them) through the logging facade (log_toolkit_message), so they reach
+// the log file under the same filters as every record. One handler per
+// program, installed once at start-up; a fatal message still ends the
+// program after it was logged.
+void install_qt_message_handler();
+
 // True on the thread that runs the application's event loop (the UI thread).
 // False when there is no application object.
 bool on_ui_thread();

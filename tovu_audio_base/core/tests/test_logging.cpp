@@ -156,6 +156,30 @@ TEST(FileLogger, InstalledLoggerFollowsTheSessionFolder) {
     });
 }
 
+// The toolkit's messages reach the log file through the facade, so its
+// message-bus warnings pass and its message-bus chatter below warn does not.
+TEST(FileLogger, ToolkitMessagesTakeTheFiltersOfEveryRecord) {
+    TempDir dir;
+    in_child([&] {
+        ASSERT_TRUE(init_logger("tovu_test", dir.path()).has_value());
+        using L = ToolkitMessageLevel;
+        log_toolkit_message(L::Info, "qt.dbus.integration", "bus info");
+        log_toolkit_message(L::Warning, "qt.dbus.integration", "bus warn");
+        log_toolkit_message(L::Debug, "qt.qpa.xcb", "debug");
+        log_toolkit_message(L::Warning, "default", "plain warning");
+        log_toolkit_message(L::Critical, "", "critical");
+        log_toolkit_message(L::Info, "qt.qml", "info");
+        std::vector<std::string> lines;
+        for (const auto& l : lines_of(dir.path() / "tovu_test.log")) lines.push_back(without_time(l));
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             "[tovu_test] [WARN] qt.dbus.integration - bus warn",
+                             "[tovu_test] [WARN] qt - plain warning",
+                             "[tovu_test] [ERROR] qt - critical",
+                             "[tovu_test] [INFO] qt.qml - info",
+                         }));
+    });
+}
+
 TEST(FileLogger, DefaultFolderIsLogsInTheWorkFolder) {
     test::TempHome home;
     in_child([&] {

@@ -51,6 +51,7 @@ protected:
         return files;
     }
 
+    test::TempHome home;
     test::HttpsTestServer server;
     test::TempDir prog;
 };
@@ -143,7 +144,7 @@ TEST_F(UpdateTest, ServerCertificateIsAlwaysVerified) {
     EXPECT_EQ(test::read_file(main_file()), "alt");
 
     // Plain HTTP is refused before anything is sent.
-    s.server = "http" + server.url().substr(5);
+    ASSERT_TRUE(config::save_update_server({"http" + server.url().substr(5), test::kReleaseOwner}));
     s.ca_file = server.ca_file();
     set_settings(s);
     auto plain = make_updater("tovu_rec_main", kVersion, kTarget);
@@ -317,6 +318,31 @@ TEST_F(UpdateTest, InstallBundleReplacesTheSuiteOrRollsBack) {
         EXPECT_EQ(folder(), c.after);  // also: no "*.old" file is left behind
         for (const auto& [level, line] : c.logs) EXPECT_TRUE(logs.contains(level, kLog, line)) << line;
     }
+}
+
+// The server and its owner are settings in the work folder: a fresh folder
+// gets the defaults written, an edited file moves every later operation, a
+// broken one falls back to the defaults with a warning.
+TEST(UpdateServerSettings, ComeFromTheWorkFolder) {
+    test::TempHome home;
+    const config::UpdateServer defaults{"https://releases.tovu.example", "tovu"};
+    EXPECT_EQ(release_server(), defaults);
+    EXPECT_EQ(test::read_file(home.work_dir() / "update_server.json"),
+              "{\n  \"server\": \"https://releases.tovu.example\",\n  \"owner\": \"tovu\"\n}");
+
+    test::write_file(home.work_dir() / "update_server.json", R"({"server": "https://127.0.0.1:1", "owner": "studio"})");
+    EXPECT_EQ(release_server(), (config::UpdateServer{"https://127.0.0.1:1", "studio"}));
+    // Nothing answers there: the check names the configured address.
+    auto r = check_for_update("tovu_rec_main", kVersion, kTarget);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message().find("https://127.0.0.1:1/api/v1/repos/studio/tovuAudioRecord/releases"),
+              std::string::npos)
+        << r.error();
+
+    test::write_file(home.work_dir() / "update_server.json", R"({"server": "https://x"})");
+    test::LogCapture logs;
+    EXPECT_EQ(release_server(), defaults);
+    EXPECT_TRUE(logs.contains(log::Level::Warn, kLog, "update: Serverangaben nicht lesbar"));
 }
 
 }  // namespace

@@ -21,16 +21,18 @@
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
-#include "tovu_verazed/tests/capture_test_support.hpp"
+#include "tovu_verazed/testing/capture_test_support.hpp"
 #include "window/main_window.hpp"
 #include "window/tests/window_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QCoreApplication>
 #include <QQuickItem>
+#include <QSGRendererInterface>
 #include <QTest>
 
 #include <chrono>
@@ -138,6 +140,13 @@ protected:
                           window::test::scene_rect(it).center().toPoint());
         settle();
     }
+    // A click at (x, y) inside the element.
+    void click_at(const QString& name, double x, double y) {
+        QQuickItem* it = item(name);
+        if (it == nullptr) return;
+        QTest::mouseClick(w().window(), Qt::LeftButton, Qt::NoModifier, it->mapToScene(QPointF(x, y)).toPoint());
+        settle();
+    }
     void key(Qt::Key k, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
         QCoreApplication::sendEvent(w().window(), &press);
@@ -165,6 +174,31 @@ protected:
         std::error_code ec;
         const auto n = fs::file_size(app->info().paths.raw, ec);
         return ec ? 0 : n;
+    }
+
+    // The raw file of the session recorded in session.json (also before the program runs).
+    std::uint64_t raw_size_of_session() {
+        auto doc = config::load_session_config();
+        if (!doc || doc->base_dir.empty()) return 0;
+        std::error_code ec;
+        const auto n = fs::file_size(fs::path(doc->base_dir) / "session.raw", ec);
+        return ec ? 0 : n;
+    }
+
+    // The capture memory under the test's name, read afresh.
+    int shm_recording_flag() {
+        auto shm = open_shm(shm_name.name());
+        if (!shm || !is_capture_audio_shm(*shm)) return -1;
+        return shm_load(shm->header().recording);
+    }
+    std::uint64_t shm_write_pos() {
+        auto shm = open_shm(shm_name.name());
+        if (!shm || !is_capture_audio_shm(*shm)) return 0;
+        return shm_load(shm->header().write_pos);
+    }
+    static ino_t inode_of(const ShmMapping& shm) {
+        struct stat st {};
+        return ::fstat(shm.descriptor(), &st) == 0 ? st.st_ino : 0;
     }
 
     // The marker files of a folder (id → marker).

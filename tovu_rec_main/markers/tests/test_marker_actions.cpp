@@ -274,6 +274,19 @@ TEST_F(MarkerActionsTest, DragIsOneUndoStepAndOneSave) {
 
     actions->undo();
     EXPECT_EQ(markers()[0].position_samples, 10000u);
+
+    // Undo in the middle of a drag: the rest of the drag is one step of its own.
+    const std::size_t before = store->undo_depth();
+    actions->begin_marker_drag(id);
+    actions->place_marker_at(id, 20000.0);
+    actions->undo();
+    EXPECT_EQ(markers()[0].position_samples, 10000u);
+    actions->place_marker_at(id, 25000.0);
+    actions->place_marker_at(id, 26000.0);
+    actions->end_marker_drag(id);
+    EXPECT_EQ(store->undo_depth(), before + 1);
+    actions->undo();
+    EXPECT_EQ(markers()[0].position_samples, 10000u);
 }
 
 TEST_F(MarkerActionsTest, SelectionNavigationAndCentring) {

@@ -137,19 +137,20 @@ TEST_F(ExportContextTest, RenameToTheCurrentName) {
     const fs::path new_path = home.path() / "Export" / "2025" / "05 Neu.mp3";
     write_file(old_path, "mp3");
     auto moved = rename_exported_file(old_path, new_path);
-    ASSERT_TRUE(moved) << moved.error();
+    ASSERT_TRUE(moved) << moved.error().message();
     EXPECT_EQ(*moved, new_path);
     EXPECT_EQ(tovu::test::read_file(new_path), "mp3");
     EXPECT_FALSE(fs::exists(old_path));
 
     auto missing = rename_exported_file(old_path, new_path);
     ASSERT_FALSE(missing);
-    EXPECT_TRUE(missing.error().starts_with("Umbenennen " + old_path.string() + " → " + new_path.string() + ": "))
-        << missing.error();
+    EXPECT_TRUE(missing.error().message().starts_with("Umbenennen " + old_path.string() + " → " + new_path.string() + ": "))
+        << missing.error().message();
+    EXPECT_EQ(missing.error().kind(), tovu::BaseError::Kind::Io);
     EXPECT_TRUE(fs::exists(new_path));  // never deleted
 
     write_file(home.path() / "datei", "x");
     auto blocked = rename_exported_file(new_path, home.path() / "datei" / "sub" / "x.mp3");
     ASSERT_FALSE(blocked);
-    EXPECT_TRUE(blocked.error().starts_with("Zielordner anlegen: ")) << blocked.error();
+    EXPECT_TRUE(blocked.error().message().starts_with("Zielordner anlegen: ")) << blocked.error().message();
 }

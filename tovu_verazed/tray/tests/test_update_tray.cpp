@@ -57,6 +57,7 @@ protected:
         return nullptr;
     }
 
+    test::TempHome home;
     test::HttpsTestServer server;
     test::TempDir dir;
     std::unique_ptr<VerazedTrayIcon> tray;
@@ -143,9 +144,7 @@ TEST_F(UpdateTrayTest, CheckResultsDecideTheEntry) {
 }
 
 TEST_F(UpdateTrayTest, UnreachableServerLeavesTheEntryAsItIs) {
-    update::UpdateSettings s = update::settings();
-    s.server = "https://127.0.0.1:1";
-    update::set_settings(s);
+    ASSERT_TRUE(config::save_update_server({"https://127.0.0.1:1", test::kReleaseOwner}));
     tray->set_update_entry_text("Aktuell – erneut suchen");
     auto found = std::make_shared<std::atomic<bool>>(false);
     test::LogCapture logs;
@@ -156,12 +155,9 @@ TEST_F(UpdateTrayTest, UnreachableServerLeavesTheEntryAsItIs) {
 }
 
 TEST(ReleasePage, IsTheRepositoryPageOfTheReleaseServer) {
-    update::UpdateSettings s;
-    s.server = "https://git.example.org";
-    s.owner = "studio";
-    update::set_settings(s);
+    test::TempHome home;
+    ASSERT_TRUE(config::save_update_server({"https://git.example.org", "studio"}));
     EXPECT_EQ(release_page_url(), "https://git.example.org/studio/tovuAudioRecord");
-    update::set_settings({});
 }
 
 }  // namespace

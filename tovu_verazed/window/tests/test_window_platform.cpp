@@ -1,11 +1,15 @@
 // Without a display or an application object the window and the tray report a
-// platform error instead of aborting the program.
+// platform error instead of aborting the program; the toolkit's own messages
+// go to the log.
 #include "tray/tray_icon.hpp"
 #include "window/verazed_window.hpp"
 
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "test_support/test_env.hpp"
 
 using namespace tovu::verazed;
 
@@ -28,4 +32,20 @@ TEST(UiPlatform, MissingDisplayOrApplicationIsAnError) {
     EXPECT_FALSE(VerazedTrayIcon::host_available());
     EXPECT_FALSE(post_to_ui([] {}));
     EXPECT_FALSE(on_ui_thread());
+}
+
+// Qt's messages, its D-Bus module's included, reach the logging facade with
+// their category as target (the log file's filters then apply to them).
+TEST(UiPlatform, ToolkitMessagesGoThroughTheLog) {
+    install_qt_message_handler();
+    tovu::test::LogCapture logs;
+    const QLoggingCategory bus("qt.dbus.integration");
+    qCWarning(bus, "Verbindung zum Bus verloren");
+    qWarning("allgemeine Warnung");
+    qCritical("kritisch");
+    qInstallMessageHandler(nullptr);
+    using tovu::log::Level;
+    EXPECT_TRUE(logs.contains(Level::Warn, "qt.dbus.integration", "Verbindung zum Bus verloren"));
+    EXPECT_TRUE(logs.contains(Level::Warn, "qt", "allgemeine Warnung"));
+    EXPECT_TRUE(logs.contains(Level::Error, "qt", "kritisch"));
 }

@@ -62,6 +62,17 @@ VoidResult init_logger(std::string_view program, const std::optional<fs::path>& 
 // file nothing happens. Errors: Io (the old file stays in use).
 VoidResult move_log_to_session_dir(const fs::path& folder);
 
+// Severity of a message of the UI toolkit, as its message handler sees it.
+enum class ToolkitMessageLevel { Debug, Info, Warning, Critical, Fatal };
+
+// Logs one message of the UI toolkit through the facade, so that the
+// installed logger and its filters take it like any other record: the
+// toolkit's category is the target ("qt.dbus.integration"; "qt" when the
+// category is empty or "default"), Debug → debug, Info → info, Warning →
+// warn, Critical and Fatal → error. Each program's toolkit message handler
+// calls this (the library itself does not use the toolkit).
+void log_toolkit_message(ToolkitMessageLevel level, std::string_view category, std::string_view text);
+
 // UTC time as YYYY-MM-DDTHH:MM:SSZ; a time before 1970 counts as 1970-01-01T00:00:00Z.
 std::string format_log_time(std::chrono::system_clock::time_point t);
 // One complete log line, ending in a line feed.

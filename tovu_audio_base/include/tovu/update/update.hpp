@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "tovu/settings/update_server.hpp"
 #include "tovu/update/update_service.hpp"
 
 namespace tovu::update {
@@ -24,11 +25,13 @@ namespace fs = std::filesystem;
 inline constexpr std::string_view kRepoName = "tovuAudioRecord";
 inline constexpr std::string_view kAssetIdentifier = "tovuAudioRecord";
 
+// The release server and owner every operation uses: update_server.json in
+// the work folder (config::load_update_server), read anew by each operation;
+// its defaults when the file cannot be loaded (logged as a warning).
+config::UpdateServer release_server();
+
+// Process-wide hooks for tests; the programs leave them empty.
 struct UpdateSettings {
-    // Scheme and host of the release server (HTTPS only).
-    std::string server = "https://releases.tovu.example";
-    // Account that owns the repository.
-    std::string owner = "tovu";
     // For tests: a PEM file with the CA that signed the server's certificate;
     // it replaces the system's CA bundle. Empty: the system's bundle.
     fs::path ca_file;
@@ -37,7 +40,7 @@ struct UpdateSettings {
     fs::path program_file;
 };
 
-// The process-wide settings (a copy); every operation reads them once.
+// The process-wide hooks (a copy); every operation reads them once.
 UpdateSettings settings();
 void set_settings(UpdateSettings s);
 
@@ -72,7 +75,7 @@ Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std:
 // the first two are restored. Gives the installed version of tovu_rec_main.
 Result<std::string> install_bundle(std::string_view current_version, std::string_view target);
 
-// An updater with the settings above; `install_path` empty means the running
+// An updater for release_server() and the hooks above; `install_path` empty means the running
 // program's own file.
 Result<update_service::Updater> make_updater(std::string_view bin_name, std::string_view current_version,
                                              std::string_view target, const fs::path& install_path = {});

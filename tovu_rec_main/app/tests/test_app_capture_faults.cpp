@@ -1,0 +1,53 @@
+// Faults of the capture side seen from the window, with the real capture program.
+#include "app/tests/app_fixture.hpp"
+
+namespace tovu::rec::app::test {
+namespace {
+
+class CaptureFaults : public AppFixture {};
+
+std::size_t count_records(const tovu::test::LogCapture& logs, const std::string& needle) {
+    std::size_t n = 0;
+    for (const auto& r : logs.records())
+        if (r.message.find(needle) != std::string::npos) ++n;
+    return n;
+}
+
+TEST_F(CaptureFaults, RepeatedRecordClicksStartOneCapture) {
+    tovu::test::LogCapture logs;
+    start();
+    for (int i = 0; i < 5; ++i) click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    pump_for(500ms);
+    EXPECT_EQ(count_records(logs, "Starte tovu_verazed"), 1u);
+    EXPECT_EQ(count_records(logs, "tovu_verazed gestartet (PID"), 1u);
+}
+
+TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {
+    start();
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    const std::int32_t first = capture_pid();
+
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    ASSERT_TRUE(pump_until([&] {
+        return app->state().verazed_pid.load() == -1 && !w().recording() && !w().verazed_connected() &&
+               w().verazed_status_text() == QStringLiteral("Nicht verbunden");
+    }));
+    EXPECT_FALSE(open_shm(shm_name.name()).has_value()) << "the dead capture's memory name stays";
+
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    const std::int32_t second = capture_pid();
+    EXPECT_NE(second, first);
+    // The reader follows the new capture's memory.
+    const std::uint64_t bytes = app->state().chunk_buffer.written_bytes.load();
+    EXPECT_TRUE(pump_until([&] { return app->state().chunk_buffer.written_bytes.load() > bytes + 48000 * 8; }));
+}
+
+}  // namespace
+}  // namespace tovu::rec::app::test
+
+int main(int argc, char** argv) {
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}

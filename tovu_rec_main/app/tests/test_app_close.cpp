@@ -1,0 +1,85 @@
+// Ending the program: the close question for a session in which nothing was
+// recorded, its two answers, and the confirmation dialog's one-shot actions.
+#include "app/tests/app_fixture.hpp"
+
+namespace tovu::rec::app::test {
+namespace {
+
+class CloseTest : public AppFixture {};
+
+TEST_F(CloseTest, NothingRecordedAsksAndKeepingEndsWithTheSessionKept) {
+    start();
+    const fs::path dir = app->info().paths.session_dir;
+    ASSERT_EQ(raw_size(), 0u);
+    close_window();
+    // The window stays open and asks; window state and title list are saved already.
+    EXPECT_FALSE(app->quit_requested());
+    EXPECT_TRUE(w().window()->isVisible());
+    ASSERT_TRUE(w().confirm_visible());
+    EXPECT_EQ(w().confirm_title(), QStringLiteral("Nichts aufgenommen"));
+    EXPECT_EQ(w().confirm_text(), QString::fromStdString("Es wurde nichts aufgenommen.\nSoll das Session-Verzeichnis "
+                                                         "mit allen Logs, Markern und Titeln gelöscht werden?\n\n" +
+                                                         dir.string()));
+    EXPECT_EQ(w().confirm_accept_text(), QStringLiteral("Löschen und beenden"));
+    EXPECT_EQ(w().confirm_cancel_text(), QStringLiteral("Behalten und beenden"));
+    ASSERT_TRUE(pump_until([&] {
+        return fs::exists(dir / "tracklist.json") && config::load_main_config()->window_state.has_value();
+    }));
+
+    // A click beside the dialog counts as "Behalten und beenden".
+    click_at("confirm_backdrop", 5, 5);
+    EXPECT_TRUE(app->quit_requested());
+    EXPECT_FALSE(w().confirm_visible());
+    app->shutdown();
+    EXPECT_TRUE(fs::exists(dir));
+}
+
+TEST_F(CloseTest, NothingRecordedAndDeleteRemovesTheSessionFolder) {
+    start();
+    const fs::path dir = app->info().paths.session_dir;
+    close_window();
+    ASSERT_TRUE(w().confirm_visible());
+    click("confirm_accept_button");
+    EXPECT_TRUE(app->quit_requested());
+    EXPECT_TRUE(app->state().discard_session.load());
+    app->shutdown();
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_TRUE(fs::exists(home.path() / "Aufnahmen"));
+}
+
+TEST_F(CloseTest, SomethingRecordedClosesWithoutAQuestion) {
+    start();
+    tovu::test::write_file(app->info().paths.raw, std::string(8, '\0'));
+    close_window();
+    EXPECT_TRUE(app->quit_requested());
+    EXPECT_FALSE(w().confirm_visible());
+    EXPECT_FALSE(app->state().discard_session.load());
+}
+
+TEST_F(CloseTest, ConfirmationActionsRunOnceAndCancelDropsThem) {
+    start();
+    int accepted = 0, cancelled = 0;
+    session::ConfirmDialog& dialog = app->confirm();
+    dialog.open("Frage", "Text", "Ja", [&] { ++accepted; });
+    EXPECT_EQ(w().confirm_cancel_text(), QStringLiteral("Abbrechen"));
+    click("confirm_cancel_button");
+    EXPECT_FALSE(w().confirm_visible());
+    w().invoke_on_confirm_accept();  // the accept action was dropped with the cancel
+    EXPECT_EQ(accepted, 0);
+
+    dialog.open_with_cancel("Frage", "Text", "Ja", "Nein", [&] { ++accepted; }, [&] { ++cancelled; });
+    // A newer question replaces the pending actions unrun.
+    dialog.open("Zweite", "Text", "OK", [&] { accepted += 10; });
+    click("confirm_accept_button");
+    w().invoke_on_confirm_accept();
+    w().invoke_on_confirm_cancel();
+    EXPECT_EQ(accepted, 10);
+    EXPECT_EQ(cancelled, 0);
+}
+
+}  // namespace
+}  // namespace tovu::rec::app::test
+
+int main(int argc, char** argv) {
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}

@@ -1,0 +1,190 @@
+// The three ways the program starts, each beside a real capture program:
+// fresh (nothing runs), recovery (a capture records while the main program
+// was killed), review (a past session is shown while a capture records
+// another one undisturbed).
+#include "app/tests/app_fixture.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace tovu::rec::app::test {
+namespace {
+
+constexpr const char* kFirstInstanceVariable = "TOVU_TEST_FIRST_INSTANCE";
+
+// Starts a program with the process's environment; its PID.
+pid_t spawn(const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    std::vector<std::string> copy = words;
+    for (auto& w : copy) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+// Every sample of the raw file continues the paced input's ramp: nothing was
+// lost or doubled while it was written.
+void expect_continuous_ramp(const fs::path& raw) {
+    const std::vector<float> v = tovu::test::raw_values<float>(tovu::test::read_file(raw));
+    ASSERT_GT(v.size(), 48000u * 2);
+    const std::uint64_t first = std::uint64_t(std::llround(double(v[0]) * 0x1p24));
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] != tovu::test::ramp_sample(first + i)) {
+            FAIL() << "the raw file breaks at sample " << i << " of " << v.size();
+        }
+    }
+}
+
+class ModesTest : public AppFixture {};
+
+TEST_F(ModesTest, FreshStartPublishesAStandbyRingAndANewSession) {
+    start();
+    const session::SessionInfo& info = app->info();
+    EXPECT_EQ(info.mode, session::StartMode::Fresh);
+    EXPECT_TRUE(info.live);
+    auto doc = config::load_session_config();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(fs::path(doc->base_dir), info.paths.session_dir);
+    EXPECT_TRUE(fs::exists(info.paths.raw));
+    auto standby = open_shm(shm_name.name());
+    ASSERT_TRUE(standby);
+    EXPECT_EQ(standby->length(), 1024u);
+    EXPECT_EQ(app->state().verazed_pid.load(), -1);
+    EXPECT_FALSE(w().verazed_connected());
+    EXPECT_TRUE(pump_until([&] { return w().verazed_status_text() == QStringLiteral("Nicht verbunden"); }));
+}
+
+TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
+    // The first instance: this test program once more, recording and setting markers.
+    const fs::path ready = home.path() / "first_instance_ready";
+    tovu::test::EnvOverride first(kFirstInstanceVariable, ready.string());
+    const pid_t child = spawn({fs::read_symlink("/proc/self/exe").string()});
+    ASSERT_GT(child, 0);
+    const bool started = pump_until([&] { return fs::exists(ready); }, 60s);
+    if (!started) kill_and_reap(child);
+    ASSERT_TRUE(started);
+    std::istringstream in(tovu::test::read_file(ready));
+    std::int32_t capture = -1;
+    std::size_t saved_markers = 0;
+    in >> capture >> saved_markers;
+    captures.insert(capture);
+    ASSERT_GT(capture, 0);
+    ASSERT_EQ(saved_markers, 3u);
+
+    // Killed mid-recording; the capture goes on.
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    ASSERT_TRUE(capture::verazed_is_alive(capture));
+    const auto before_restart = raw_size_of_session();
+    ASSERT_TRUE(pump_until([&] { return raw_size_of_session() > before_restart; }));
+
+    // The restart joins the running capture and keeps every marker.
+    start();
+    const session::SessionInfo& info = app->info();
+    EXPECT_EQ(info.mode, session::StartMode::Recovery);
+    EXPECT_TRUE(info.connected_at_start);
+    EXPECT_EQ(app->state().verazed_pid.load(), capture);
+    ASSERT_TRUE(wait_recording());
+    const auto files = marker_files(info.paths.marker_dir);
+    EXPECT_EQ(files.size(), saved_markers);
+    const auto snap = app->markers().snapshot();
+    ASSERT_EQ(snap.markers().size(), saved_markers);
+    for (const Marker& m : snap.markers()) EXPECT_EQ(files.at(m.id), m);
+    EXPECT_EQ(w().marker_count(), int(saved_markers));
+    ASSERT_TRUE(pump_until([&] { return app->state().chunk_buffer.written_bytes.load() > 48000 * 8; }));
+
+    // Stopping the joined capture works, and the raw file lost nothing.
+    click("stop_recording_button");
+    ASSERT_TRUE(pump_until([&] { return !w().recording() && w().marker_count() == int(saved_markers) + 1; }));
+    ASSERT_TRUE(pump_until([&] { return shm_recording_flag() == 0; }));
+    pump_for(300ms);
+    expect_continuous_ramp(info.paths.raw);
+}
+
+TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
+    // A capture records throughout, started from the desktop.
+    const fs::path program = capture::program_path_beside_self(capture::kVerazedProgram);
+    const pid_t capture = spawn({program.string()});
+    ASSERT_GT(capture, 0);
+    captures.insert(capture);
+    ASSERT_TRUE(pump_until([&] { return shm_recording_flag() == 1 && shm_write_pos() > 48000 * 8; }, 30s));
+    auto before = open_shm(shm_name.name());
+    ASSERT_TRUE(before);
+    const std::uint32_t seq = shm_load(before->header().command_seq);
+
+    // A past session to review.
+    const fs::path past = home.path() / "Aufnahmen" / "vorher";
+    fs::create_directories(past / "marker");
+    tovu::test::write_file(past / "session.raw", std::string(44100 * 8, '\0'));
+    tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 44100})");
+    start({past.string()});
+    const session::SessionInfo& info = app->info();
+    ASSERT_EQ(info.mode, session::StartMode::Review);
+    EXPECT_FALSE(info.live);
+    EXPECT_EQ(info.paths.session_dir, past);
+    EXPECT_EQ(w().sample_rate(), 44100);
+    // The review's ring is its own; the capture's memory is the same object, still recording.
+    EXPECT_NE(app->state().audio_shm.current()->address(), nullptr);
+    EXPECT_EQ(app->state().audio_shm.current()->length(), 1024u);
+    const std::uint64_t w0 = shm_write_pos();
+    pump_for(1500ms);
+    auto after = open_shm(shm_name.name());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(inode_of(*after), inode_of(*before));
+    EXPECT_EQ(shm_recording_flag(), 1);
+    EXPECT_GT(shm_write_pos(), w0);
+    EXPECT_EQ(shm_load(after->header().command_seq), seq);
+    EXPECT_EQ(app->state().verazed_pid.load(), -1);
+    app->shutdown();
+    app.reset();
+    // Still recording after the review ended.
+    const std::uint64_t w1 = shm_write_pos();
+    pump_for(500ms);
+    EXPECT_GT(shm_write_pos(), w1);
+    EXPECT_TRUE(capture::verazed_is_alive(capture));
+}
+
+// The first instance of the recovery test (run as its own process).
+int first_instance(const fs::path& ready) {
+    AppOptions o;
+    o.install_logger = false;
+    auto started = App::start(std::move(o));
+    if (!started) return 2;
+    App& a = **started;
+    a.window().show();
+    a.window().invoke_on_start_recording();
+    if (!pump_until([&] { return a.window().recording() && a.state().verazed_pid.load() > 0; }, 30s)) return 3;
+    // Markers saved while recording.
+    a.window().invoke_on_add_start_marker(48000);
+    a.window().invoke_on_add_pause_start_marker(96000);
+    a.window().invoke_on_add_custom_marker(120000, QStringLiteral("Lesung"));
+    pump_for(200ms);
+    a.markers().flush();
+    {
+        std::ofstream out(ready.string() + ".tmp");
+        out << a.state().verazed_pid.load() << " " << a.markers().snapshot().markers().size() << "\n";
+    }
+    fs::rename(ready.string() + ".tmp", ready);
+    // Recording on until killed.
+    for (;;) pump_for(1s);
+}
+
+}  // namespace
+}  // namespace tovu::rec::app::test
+
+int main(int argc, char** argv) {
+    if (const char* ready = std::getenv(tovu::rec::app::test::kFirstInstanceVariable)) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QT_QUICK_CONTROLS_STYLE", "Fusion", 1);
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        QGuiApplication app(argc, argv);
+        return tovu::rec::app::test::first_instance(ready);
+    }
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}

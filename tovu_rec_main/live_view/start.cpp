@@ -1,0 +1,95 @@
+#include "live_view/start.hpp"
+
+#include "live_view/live_scroller.hpp"
+#include "live_view/ui_timer.hpp"
+#include "live_view/window_wiring.hpp"
+#include "peaks/peak_builder.hpp"
+#include "scans/block_scan.hpp"
+#include "scans/store_marker_port.hpp"
+#include "tovu/core/log.hpp"
+
+namespace tovu::rec::live_view {
+
+namespace {
+
+constexpr const char* kTarget = "tovu_rec_main";
+
+template <class T>
+std::shared_ptr<T> member_of(const std::shared_ptr<ViewState>& view, T ViewState::*field) {
+    return std::shared_ptr<T>(view, &(view.get()->*field));
+}
+
+}  // namespace
+
+void load_peak_stores(const session::SessionInfo& info, ViewState& view) {
+    const std::uint32_t channels = std::max<std::uint16_t>(info.channels, 1);
+    const std::optional<std::uint64_t> budget =
+        info.peak_cache_budget > 0 ? std::optional(info.peak_cache_budget) : std::nullopt;
+    auto work = peaks::read_overview_peaks(info.paths.work_peaks, budget);
+    {
+        std::lock_guard lock(view.work_peaks.mutex);
+        view.work_peaks.store = work ? std::move(*work) : peaks::empty_peak_store(channels, info.work_samples_per_peak);
+    }
+    const double live_spp = std::max(static_cast<double>(info.sample_rate) * 5.0 / 800.0, 1.0);
+    log::info(kTarget, "Work-Peakdatei: spp={} (live_spp={}), cache_budget={} MB", info.work_samples_per_peak,
+              live_spp, info.peak_cache_budget / 1048576);
+    auto overview = peaks::read_overview_peaks(info.paths.overview_peaks);
+    std::lock_guard lock(view.overview_peaks.mutex);
+    view.overview_peaks.store =
+        overview ? std::move(*overview) : peaks::empty_peak_store(channels, peaks::kOverviewSamplesPerPeak);
+}
+
+void start_live_view(const LiveViewStart& s, session::Workers& workers) {
+    const session::SessionInfo& info = s.info;
+    const auto running = session::member(s.state, &session::SharedState::running);
+    const auto epoch = session::member(s.state, &session::SharedState::cleanup_epoch);
+    const auto buffer = session::member(s.state, &session::SharedState::chunk_buffer);
+    const std::uint32_t channels = std::max<std::uint16_t>(info.channels, 1);
+    load_peak_stores(info, *s.view);
+
+    workers.spawn("live_scroller",
+                  [p = LiveScrollerParams{buffer, s.view, running, channels, 100, info.sample_rate}] {
+                      run_live_scroller(p);
+                  });
+
+    UiTimerContext c;
+    c.raw_path = info.paths.raw;
+    c.work_peak_path = info.paths.work_peaks;
+    c.view = s.view;
+    c.running = running;
+    c.cleanup_epoch = epoch;
+    c.shm = [state = s.state] { return state->audio_shm.with([](const ShmMapping& m) { return shm_snapshot(m); }); };
+    c.markers = std::make_shared<scans::StoreMarkerPort>(s.markers);
+    c.sink = std::make_shared<WindowLiveViewSink>(s.poster, s.view);
+    c.work_samples_per_peak = info.work_samples_per_peak;
+    c.sample_rate = info.sample_rate;
+    workers.spawn("ui_timer", [c] { run_ui_timer(c); });
+
+    auto builder = [&](fs::path peak_path, std::shared_ptr<peaks::LockedPeakStore> store, std::uint64_t spp,
+                       std::optional<std::uint64_t> limit) {
+        return peaks::PeakBuilderConfig{std::move(peak_path), info.paths.raw, std::move(store), epoch, running,
+                                        channels, spp, std::chrono::milliseconds(200), limit};
+    };
+    workers.spawn("overview_peaks",
+                  [cfg = builder(info.paths.overview_peaks, member_of(s.view, &ViewState::overview_peaks),
+                                 peaks::kOverviewSamplesPerPeak, std::nullopt)] { peaks::build_peak_file(cfg); });
+    workers.spawn("work_peaks", [cfg = builder(info.paths.work_peaks, member_of(s.view, &ViewState::work_peaks),
+                                               info.work_samples_per_peak,
+                                               info.peak_cache_budget > 0 ? std::optional(info.peak_cache_budget)
+                                                                          : std::nullopt)] {
+        peaks::build_peak_file(cfg);
+    });
+}
+
+void start_live_block_scan(const LiveViewStart& s, session::Workers& workers) {
+    scans::LiveBlockScanContext c;
+    c.raw_path = s.info.paths.raw;
+    c.markers = std::make_shared<scans::StoreMarkerPort>(s.markers);
+    c.status = std::make_shared<WindowScanStatus>(s.poster);
+    c.live_block_scan = member_of(s.view, &ViewState::live_block_scan);
+    c.running = session::member(s.state, &session::SharedState::running);
+    c.sample_rate = s.info.sample_rate;
+    workers.spawn("live_blocks", [c] { scans::run_live_block_scan(c); });
+}
+
+}  // namespace tovu::rec::live_view

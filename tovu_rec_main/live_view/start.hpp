@@ -1,0 +1,39 @@
+// What the start-up calls to bring up the live view and its analysis: the
+// peak stores loaded from their files, the live scroller, the UI timer, the
+// two peak builders and the live block scan, each on a worker thread.
+#pragma once
+
+#include <memory>
+
+#include "live_view/view_state.hpp"
+#include "session/session_info.hpp"
+#include "session/shared_state.hpp"
+#include "session/workers.hpp"
+#include "window/main_window.hpp"
+
+namespace tovu::rec {
+class MarkerStore;
+}
+
+namespace tovu::rec::live_view {
+
+struct LiveViewStart {
+    session::SessionInfo info;
+    std::shared_ptr<session::SharedState> state;
+    std::shared_ptr<ViewState> view;
+    std::shared_ptr<MarkerStore> markers;
+    window::Poster poster;
+};
+
+// Loads the work store (newest peaks within the cache budget) and the
+// overview store from their files, or empty stores of the session's layout.
+void load_peak_stores(const session::SessionInfo& info, ViewState& view);
+
+// Start-up steps of the live view, in order: peak stores, live scroller, UI
+// timer, overview and work peak builders. The threads end with `running`.
+void start_live_view(const LiveViewStart& setup, session::Workers& workers);
+
+// The live block scan (runs while the "Live" check box is on).
+void start_live_block_scan(const LiveViewStart& setup, session::Workers& workers);
+
+}  // namespace tovu::rec::live_view

@@ -1,0 +1,232 @@
+// The live view while the real capture program records: tovu_verazed reads a
+// paced ALSA input (a tone with silences), the main program's shared-memory
+// reader fills the chunk buffer, and the live view's threads follow — peak
+// files, the main window's views, the health line, the live scroller and the
+// live silence markers. Afterwards the offline silence scan finds nothing new.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <thread>
+
+#include "capture/shm_reader.hpp"
+#include "capture_test_support.hpp"
+#include "live_view/start.hpp"
+#include "markers/marker_store.hpp"
+#include "peaks/peak_file.hpp"
+#include "scans/silence_marker.hpp"
+#include "scans/store_marker_port.hpp"
+#include "window/tests/window_fixture.hpp"
+
+#include <QCoreApplication>
+
+extern char** environ;
+
+using namespace tovu;
+using namespace tovu::rec;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint32_t kRate = 48000;
+
+// Two channels: a 440 Hz tone, silent from 2 to 4.5 s, from 6.5 to 9 s and
+// from 11 s on.
+float programme(std::uint64_t k) {
+    const double t = static_cast<double>(k / 2) / kRate;
+    const bool quiet = (t >= 2.0 && t < 4.5) || (t >= 6.5 && t < 9.0) || t >= 11.0;
+    if (quiet) return 0.0f;
+    return 0.3f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * t));
+}
+
+// tovu_verazed with the test's HOME, shared-memory name and ALSA setup.
+class Capture {
+public:
+    explicit Capture(const fs::path& home) {
+        std::vector<std::string> env_s;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const std::string key = entry.substr(0, entry.find('='));
+            if (key == "HOME" || key == "QT_QPA_PLATFORM" || key == "DISPLAY" || key == "WAYLAND_DISPLAY" ||
+                key == "DBUS_SESSION_BUS_ADDRESS" || key == "XDG_RUNTIME_DIR")
+                continue;
+            env_s.push_back(entry);
+        }
+        fs::create_directories(home / "run");
+        fs::permissions(home / "run", fs::perms::owner_all);
+        env_s.push_back("HOME=" + home.string());
+        env_s.push_back("QT_QPA_PLATFORM=offscreen");
+        env_s.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string());
+        env_s.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
+        std::string program = TOVU_VERAZED_PROGRAM;
+        std::vector<char*> argv{program.data(), nullptr}, envp;
+        for (auto& s : env_s) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Capture() { stop(); }
+    pid_t pid() const { return pid_; }
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int st = 0;
+        for (int i = 0; i < 1000 && ::waitpid(pid_, &st, WNOHANG) != pid_; ++i) std::this_thread::sleep_for(10ms);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class LiveRecording : public window::test::WindowFixture {};
+
+template <class F>
+bool process_until(F&& condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+std::uint64_t peaks_in(const fs::path& p) {
+    const auto info = peaks::open_overview_peaks(p);
+    return info ? info->peak_count : 0;
+}
+
+}  // namespace
+
+TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram) {
+    tovu::test::TempHome home;
+    tovu::test::ScopedShmName shm_name;
+    tovu::test::DefaultFifoInput input("capin", "Testeingang", 2, programme);
+    config::VerazedConfig vc = config::default_verazed_config();
+    vc.active_channels = {0, 1};
+    ASSERT_TRUE(config::save_verazed_config(vc));
+
+    Capture verazed(home.path());
+    ASSERT_GT(verazed.pid(), 0);
+    std::optional<ShmMapping> shm;
+    ASSERT_TRUE(process_until(
+        [&] {
+            if (!shm) {
+                auto m = open_shm(shm_name.name());
+                if (m) shm.emplace(std::move(*m));
+            }
+            return shm && shm_load(shm->header().recording) == 1;
+        },
+        20s));
+    const fs::path session_dir = nlohmann::json::parse(tovu::test::read_file(home.work_dir() / "session.json"))
+                                     .at("base_dir")
+                                     .get<std::string>();
+
+    // The main program's side, as its start-up builds it.
+    auto state = std::make_shared<session::SharedState>();
+    state->audio_shm.replace(std::make_shared<const ShmMapping>(std::move(*shm)));
+    auto view = std::make_shared<live_view::ViewState>();
+    session::SessionInfo info;
+    info.sample_rate = kRate;
+    info.channels = 2;
+    info.paths = session::make_session_paths(home.path() / "Aufnahmen", home.path() / "Export", session_dir, "session");
+    info.work_samples_per_peak = peaks::work_samples_per_peak(kRate);
+    info.peak_cache_budget = 128u << 20;
+    auto markers = std::make_shared<rec::MarkerStore>(info.paths.marker_dir, std::vector<Marker>{}, kRate);
+    rec::capture::ShmReader reader(session::member(state, &session::SharedState::chunk_buffer),
+                              session::member(state, &session::SharedState::reader_overruns));
+    reader.start(state->audio_shm.current());
+    session::Workers workers;
+    live_view::start_live_view({info, state, view, markers, w->poster()}, workers);
+    auto port = std::make_shared<scans::StoreMarkerPort>(markers);
+    workers.spawn("silence_marker", [&] {
+        scans::run_silence_marker(scans::new_silence_marker_state(
+            session::member(state, &session::SharedState::running),
+            session::member(state, &session::SharedState::chunk_buffer),
+            std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames), port, kRate));
+    });
+
+    // While it records: the length, the views and the peak files grow.
+    std::vector<std::int64_t> lengths;
+    std::vector<std::uint64_t> work_counts;
+    ASSERT_TRUE(process_until(
+        [&] {
+            if (lengths.empty() || lengths.back() != w->recording_length_frames()) {
+                lengths.push_back(w->recording_length_frames());
+                work_counts.push_back(peaks_in(info.paths.work_peaks));
+            }
+            return w->recording_length_frames() >= std::int64_t{kRate} * 13;
+        },
+        40s));
+    EXPECT_GE(lengths.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(lengths.begin(), lengths.end()));
+    EXPECT_LT(work_counts[1], work_counts.back());
+    EXPECT_EQ(w->wave_channel_count(), 2);
+    EXPECT_EQ(w->wave_c_lane0_tile_count(), 1);
+    EXPECT_EQ(w->wave_c_lane1_tile_count(), 1);
+    EXPECT_EQ(w->wave_b_lane0_tile_count(), 1);
+    EXPECT_GT(w->wave_b_lane0_tile_images().at(0).width(), 0);
+    EXPECT_TRUE(w->position_text().endsWith(QStringLiteral("0:13")) ||
+                w->position_text().endsWith(QStringLiteral("0:14")))
+        << w->position_text().toStdString();
+    EXPECT_EQ(w->health_text(), QString());
+    EXPECT_GT(view->live_view_span.load(), 0u);
+    const auto frame = view->scroller_frames.receive_for(1s);
+    ASSERT_TRUE(frame);
+    EXPECT_GT(frame->drawn_width, 0.0f);
+
+    // A gap counted by the capture shows in the health line.
+    shm_store(state->audio_shm.current()->header().gap_count, 1u);
+    EXPECT_TRUE(process_until([&] { return w->health_text().startsWith(QStringLiteral("Aufnahme-Lücke erkannt (1×)")); },
+                              5s));
+
+    // The two closed silences are marked live; the one the recording ends in is not.
+    auto silences = [&] {
+        std::vector<Marker> out;
+        for (const Marker& m : markers->snapshot().markers())
+            if (m.marker_type == MarkerType::Silence) out.push_back(m);
+        return out;
+    };
+    ASSERT_TRUE(process_until([&] { return silences().size() >= 2; }, 10s));
+    verazed.stop();
+    std::this_thread::sleep_for(500ms);  // the builders' last cycles
+    const auto live = silences();
+    for (const Marker& m : live)
+        std::cout << "[live silence] " << static_cast<double>(m.position_samples) / kRate << " .. "
+                  << static_cast<double>(*m.end_position_samples) / kRate << " s (" << *m.label << ")\n";
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_NEAR(static_cast<double>(live[0].position_samples) / kRate, 2.1, 0.1);
+    EXPECT_NEAR(static_cast<double>(*live[0].end_position_samples) / kRate, 4.4, 0.1);
+    EXPECT_NEAR(static_cast<double>(live[1].position_samples) / kRate, 6.6, 0.1);
+    EXPECT_NEAR(static_cast<double>(*live[1].end_position_samples) / kRate, 8.9, 0.1);
+
+    // The offline scan of the same recording adds no duplicates.
+    EXPECT_EQ(scans::scan_raw_for_silence(info.paths.raw, *port, kRate), 0u);
+    EXPECT_EQ(silences().size(), 2u);
+
+    // Both peak files cover the whole raw file.
+    const std::uint64_t frames = fs::file_size(info.paths.raw) / 8;
+    EXPECT_EQ(peaks_in(info.paths.work_peaks), frames / 200);
+    EXPECT_EQ(peaks_in(info.paths.overview_peaks), frames / 5000);
+
+    state->running.store(false);
+    workers.join_all();
+    reader.stop();
+    markers->flush();
+}
+
+int main(int argc, char** argv) {
+    setenv("QML_IMPORT_PATH", ":/qt/qml", 0);
+    return window::test::run_window_tests(argc, argv);
+}

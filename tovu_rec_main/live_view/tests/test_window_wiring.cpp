@@ -1,0 +1,196 @@
+// The live view against the real main window (offscreen): what the UI timer
+// computes reaches the window's properties, and the window's callbacks reach
+// the view state, the markers and the player.
+#include <gtest/gtest.h>
+
+#include "live_view/tests/live_view_test_support.hpp"
+#include "live_view/window_wiring.hpp"
+#include "markers/marker_store.hpp"
+#include "titles/title_list.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "window/tests/window_fixture.hpp"
+
+using namespace tovu;
+using namespace tovu::rec;
+using namespace tovu::rec::live_view;
+using namespace std::chrono_literals;
+
+namespace {
+
+class LiveViewWindow : public window::test::WindowFixture {
+protected:
+    test_support::TimerRig rig;
+
+    std::unique_ptr<UiTimer> timer_with_window() {
+        UiTimerContext c = rig.context();
+        c.sink = std::make_shared<WindowLiveViewSink>(w->poster(), rig.view);
+        return std::make_unique<UiTimer>(std::move(c), rig.now);
+    }
+    void tick(UiTimer& t, std::chrono::milliseconds step = 50ms) {
+        rig.now += step;
+        t.tick(rig.now);
+        settle();
+    }
+};
+
+}  // namespace
+
+TEST_F(LiveViewWindow, TheTimersResultsReachTheWindow) {
+    tovu::test::write_file(rig.raw(), "");
+    fs::resize_file(rig.raw(), 48000ull * 75 * 8);  // 75 s of stereo
+    {
+        std::lock_guard lock(rig.view->overview_peaks.mutex);
+        rig.view->overview_peaks.store = peaks::empty_peak_store(2, 5000);
+        for (auto& lane : rig.view->overview_peaks.store.channels) lane.assign(720, {-0.5f, 0.5f});
+    }
+    rig.markers->change([](std::vector<Marker>& l) {
+        l.push_back({5, MarkerType::Start, 48000, std::nullopt, std::nullopt, std::nullopt});
+        l.push_back({6, MarkerType::Silence, 96000, 192000, std::nullopt, std::nullopt});
+        return true;
+    });
+    shm_store(rig.header().write_error_count, 1u);
+    auto t = timer_with_window();
+    tick(*t);  // the window's widths come over first
+    EXPECT_EQ(rig.view->wave_width.load(), static_cast<std::uint32_t>(std::lround(w->wave_a_width())));
+    tick(*t, 2s);
+
+    EXPECT_EQ(w->recording_length_frames(), 48000 * 75);
+    EXPECT_EQ(w->position_text(), QStringLiteral("0:00 / 0:01:15"));
+    EXPECT_EQ(w->wave_channel_count(), 2);
+    EXPECT_GT(w->total_samples(), 0.0);
+    EXPECT_EQ(w->wave_c_range_start(), 0);
+    EXPECT_EQ(w->wave_c_range_end(), static_cast<std::int64_t>(w->total_samples()));
+    EXPECT_EQ(w->wave_c_lane0_tile_count(), 1);
+    EXPECT_EQ(w->wave_c_lane1_tile_count(), 1);
+    EXPECT_EQ(w->wave_c_lane0_tile_images().at(0).width(), static_cast<int>(rig.view->wave_width.load()));
+    EXPECT_EQ(w->wave_c_marker_count(), 2);
+    EXPECT_EQ(w->wave_c_marker_ids(), (QList<int>{5, 6}));
+    EXPECT_EQ(w->wave_c_marker_colors().at(0), QColor(0x4c, 0xaf, 0x50));
+    EXPECT_EQ(w->wave_c_band_count(), 1);
+    EXPECT_FALSE(w->wave_c_extra().isNull());
+    EXPECT_TRUE(w->health_text().startsWith(QStringLiteral("Schreibfehler bei der Aufnahme (1×)")));
+
+    EXPECT_EQ(w->wave_b_lane0_tile_count(), 1);
+    // 720 peaks folded for the first pass's width of 200 px: groups of 4.
+    EXPECT_EQ(w->wave_b_lane0_tile_images().at(0).width(), 180);
+    EXPECT_DOUBLE_EQ(w->wave_b_lane0_tile_width().at(0), static_cast<double>(rig.view->overview_width.load()));
+    EXPECT_EQ(w->wave_b_mark_count(), 1);  // the Start marker; the Silence marker is a band
+    EXPECT_EQ(w->wave_b_band_count(), 1);
+    EXPECT_GE(w->wave_b_window_width(), 2.0);
+    EXPECT_FALSE(w->wave_b_extra().isNull());
+
+    // A cleanup empties the lanes and zeroes the positions.
+    rig.epoch->store(1);
+    tick(*t);
+    EXPECT_EQ(w->wave_c_lane0_tile_count(), 0);
+    EXPECT_EQ(w->wave_b_lane0_tile_count(), 0);
+    EXPECT_EQ(w->recording_length_frames(), 0);
+    EXPECT_EQ(w->total_samples(), 0.0);
+}
+
+TEST_F(LiveViewWindow, APlaybackIsFollowedAndEnds) {
+    WindowLiveViewSink sink(w->poster(), rig.view);
+    w->set_view_start(0.0);
+    w->set_total_samples(1000.0);
+    rig.view->view_limit_frames.store(100000);
+    sink.apply_playback_tick(800);
+    settle();
+    EXPECT_TRUE(w->playback_running());
+    EXPECT_EQ(w->playback_status_text(), QStringLiteral("▶ Wiedergabe läuft"));
+    EXPECT_EQ(w->playback_position(), 800.0);
+    EXPECT_EQ(w->view_start(), 500.0);
+    EXPECT_EQ(rig.view->view_start_frame.load(), 500u);
+    sink.apply_playback_end();
+    settle();
+    EXPECT_FALSE(w->playback_running());
+    EXPECT_EQ(w->playback_status_text(), QStringLiteral("Gestoppt"));
+}
+
+TEST_F(LiveViewWindow, ViewAndMarkerMenuCallbacks) {
+    tovu::test::TempDir dir;
+    auto store = std::make_shared<rec::MarkerStore>(dir.path() / "marker", std::vector<Marker>{}, 48000);
+    auto titles = std::make_shared<rec::TitleList>();
+    wire_view_callbacks(*w, rig.view, 48000, 200);
+    wire_marker_menu_callbacks(*w, rig.view, store, titles, dir.path() / "tracklist.json", 48000);
+    int refreshed = 0;
+    w->on_refresh_titles([&] { ++refreshed; });
+
+    w->invoke_on_zoom(120.0);
+    EXPECT_EQ(rig.view->detail_zoom.load(), -1);
+    rig.view->view_limit_frames.store(48000 * 600);
+    w->invoke_on_overview_clicked(0.5);
+    EXPECT_EQ(rig.view->view_start_frame.load(), 48000u * 295);
+    w->invoke_on_wave_scroll(-120.0);
+    EXPECT_GT(rig.view->view_start_frame.load(), 48000u * 295);
+
+    w->invoke_on_add_typed_marker(48000.0 * 300, 1);  // Start: opens a title
+    EXPECT_EQ(refreshed, 1);
+    w->invoke_on_add_typed_marker(48000.0 * 301, 7);  // Block: not from the menu
+    ASSERT_EQ(store->snapshot().markers().size(), 1u);
+    rig.view->view_start_frame.store(48000 * 299);
+    w->set_total_samples(48000.0 * 4);
+    w->invoke_on_marker_menu_probe(0.25);  // 300 s
+    EXPECT_TRUE(w->context_marker_found());
+    EXPECT_EQ(w->context_marker_id(), static_cast<int>(store->snapshot().markers()[0].id));
+    w->invoke_on_marker_menu_probe(0.9);
+    EXPECT_FALSE(w->context_marker_found());
+    EXPECT_EQ(w->context_marker_id(), -1);
+}
+
+TEST_F(LiveViewWindow, PlaybackCallbacksRunOffTheUiThread) {
+    tovu::test::TempHome home;
+    auto worker = std::make_shared<SerialWorker>();
+    auto markers = std::make_shared<scans::MemoryMarkers>();
+    auto player = std::make_shared<playback::Playback>(rig.view, markers, home.path() / "session.raw", 44100, 2);
+    wire_playback_callbacks(*w, player, worker);
+    EXPECT_EQ(w->playback_volume(), 0.0);
+
+    w->set_cursor_position(1000.0);
+    w->invoke_on_play_from_cursor();
+    settle();
+    EXPECT_EQ(w->playback_status_text(), QStringLiteral("Gestoppt"));  // nothing happened on the UI thread
+    worker->drain();
+    settle();
+    EXPECT_EQ(w->playback_status_text(), QStringLiteral("Keine Audio-Daten"));
+
+    w->invoke_on_playback_volume_changed(0.1);
+    EXPECT_FLOAT_EQ(rig.view->playback_gain.load(), 0.1f);
+    w->invoke_on_playback_volume_changed(-3.0);
+    EXPECT_EQ(rig.view->playback_gain.load(), 0.0f);
+    w->invoke_on_save_playback_volume(-20.0);
+    worker->drain();
+    EXPECT_FLOAT_EQ(config::load_main_config()->playback_volume_db, -20.0f);
+
+    w->set_playback_running(true);
+    w->invoke_on_stop_playback();
+    EXPECT_FALSE(w->playback_running());
+    EXPECT_EQ(w->playback_status_text(), QStringLiteral("Gestoppt"));
+}
+
+TEST_F(LiveViewWindow, ScanStatusLines) {
+    WindowScanStatus status(w->poster());
+    status.silence_scan_busy();
+    status.block_scan_busy();
+    settle();
+    EXPECT_TRUE(w->silence_scan_busy());
+    EXPECT_EQ(w->silence_scan_status_text(), QStringLiteral("Suche..."));
+    EXPECT_TRUE(w->block_scan_busy());
+    EXPECT_EQ(w->marker_status_text(), QStringLiteral("Analysiere..."));
+    status.silence_scan_result("2 Regionen gefunden");
+    status.block_scan_result("3 Blöcke, keine neuen Marker");
+    w->set_selected_marker_id(4);
+    status.deselect_marker();
+    EXPECT_TRUE(status.accepts_tasks());
+    settle();
+    EXPECT_FALSE(w->silence_scan_busy());
+    EXPECT_EQ(w->silence_scan_status_text(), QStringLiteral("2 Regionen gefunden"));
+    EXPECT_FALSE(w->block_scan_busy());
+    EXPECT_EQ(w->marker_status_text(), QStringLiteral("3 Blöcke, keine neuen Marker"));
+    EXPECT_EQ(w->selected_marker_id(), -1);
+}
+
+int main(int argc, char** argv) {
+    // Qt 6.4 does not look for modules among the resources by itself.
+    setenv("QML_IMPORT_PATH", ":/qt/qml", 0);
+    return window::test::run_window_tests(argc, argv);
+}

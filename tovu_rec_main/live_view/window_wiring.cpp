@@ -1,0 +1,286 @@
+#include "live_view/window_wiring.hpp"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <limits>
+
+#include "live_view/view_math.hpp"
+#include "live_view/view_navigation.hpp"
+#include "markers/marker_store.hpp"
+#include "titles/title_list.hpp"
+
+namespace tovu::rec::live_view {
+
+namespace {
+
+QImage to_qimage(const waveform::RgbaImage& img) {
+    if (img.width == 0 || img.height == 0 || img.pixels.empty()) return {};
+    return QImage(img.pixels.data(), static_cast<int>(img.width), static_cast<int>(img.height),
+                  static_cast<qsizetype>(img.width) * 4, QImage::Format_RGBA8888)
+        .copy();
+}
+
+QColor to_qcolor(const waveform::Rgba& c) {
+    return QColor(c[0], c[1], c[2], c[3]);
+}
+
+QList<QColor> colours(const std::vector<waveform::Rgba>& v) {
+    QList<QColor> out;
+    out.reserve(static_cast<qsizetype>(v.size()));
+    for (const auto& c : v) out.push_back(to_qcolor(c));
+    return out;
+}
+
+QList<double> doubles(const std::vector<float>& v) {
+    return QList<double>(v.begin(), v.end());
+}
+
+std::int64_t to_i64(std::uint64_t v) {
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(v, std::numeric_limits<std::int64_t>::max()));
+}
+
+}  // namespace
+
+void show_detail_view(window::MainWindow& w, const DetailViewData& d) {
+    QList<int> types(d.marker_types.begin(), d.marker_types.end());
+    QList<int> ids(d.marker_ids.begin(), d.marker_ids.end());
+    w.set_wave_c_markers(static_cast<int>(d.marker_x.size()), doubles(d.marker_x), types, ids,
+                         colours(d.marker_colours));
+    w.set_wave_c_range_start(to_i64(d.view_start));
+    w.set_wave_c_range_end(to_i64(d.view_end));
+    w.set_wave_c_band_x(doubles(d.band_x));
+    w.set_wave_c_band_end_x(doubles(d.band_end_x));
+    w.set_wave_c_band_colors(colours(d.band_colours));
+    w.set_wave_c_band_count(static_cast<int>(d.band_x.size()));
+    const bool sized = d.width != 0 && d.lane_height != 0;
+    if (const QImage img = to_qimage(d.lane0); sized && !img.isNull()) {
+        w.set_wave_c_lane0_tile_images({img});
+        w.set_wave_c_lane0_tile_x({0.0});
+        w.set_wave_c_lane0_tile_width({static_cast<double>(d.width)});
+        w.set_wave_c_lane0_tile_count(1);
+    } else {
+        w.set_wave_c_lane0_tile_count(0);
+    }
+    if (const QImage img = to_qimage(d.lane1); sized && !img.isNull()) {
+        w.set_wave_c_lane1_tile_images({img});
+        w.set_wave_c_lane1_tile_x({0.0});
+        w.set_wave_c_lane1_tile_width({static_cast<double>(d.width)});
+        w.set_wave_c_lane1_tile_count(1);
+    } else {
+        w.set_wave_c_lane1_tile_count(0);
+    }
+    if (const QImage ruler = to_qimage(d.ruler); !ruler.isNull()) w.set_wave_c_extra(ruler);
+    w.set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
+    w.set_recording_length_frames(to_i64(d.total_frames));
+    w.set_position_text(QString::fromStdString(d.position_text));
+    w.set_view_start(static_cast<double>(d.view_start));
+    w.set_total_samples(static_cast<double>(d.span));
+    w.set_wave_c_update_value(static_cast<double>(d.scroll_ratio));
+}
+
+void show_overview_view(window::MainWindow& w, ViewState& view, const OverviewData& d) {
+    const OverviewPlacement p = place_overview(d, w.wave_b_width());
+    view.overview_width.store(p.width);
+    const double owf = p.width;
+    const bool has_columns = d.columns != 0;
+    if (const QImage img = to_qimage(d.lane0); has_columns && !img.isNull()) {
+        w.set_wave_b_lane0_tile_images({img});
+        w.set_wave_b_lane0_tile_x({0.0});
+        w.set_wave_b_lane0_tile_width({owf});
+        w.set_wave_b_lane0_tile_count(1);
+    } else {
+        w.set_wave_b_lane0_tile_count(0);
+    }
+    if (const QImage img = to_qimage(d.lane1); has_columns && !img.isNull()) {
+        w.set_wave_b_lane1_tile_images({img});
+        w.set_wave_b_lane1_tile_x({0.0});
+        w.set_wave_b_lane1_tile_width({owf});
+        w.set_wave_b_lane1_tile_count(1);
+    } else {
+        w.set_wave_b_lane1_tile_count(0);
+    }
+    w.set_wave_b_window_x(p.viewport_x);
+    w.set_wave_b_window_width(p.viewport_width);
+    std::vector<waveform::Rgba> mark_colours, band_colours;
+    for (const auto& m : d.marks) mark_colours.push_back(m.colour);
+    for (const auto& b : d.bands) band_colours.push_back(b.colour);
+    w.set_wave_b_mark_x(doubles(p.mark_x));
+    w.set_wave_b_mark_colors(colours(mark_colours));
+    w.set_wave_b_mark_count(static_cast<int>(p.mark_x.size()));
+    w.set_wave_b_band_x(doubles(p.band_x));
+    w.set_wave_b_band_end_x(doubles(p.band_end_x));
+    w.set_wave_b_band_colors(colours(band_colours));
+    w.set_wave_b_band_count(static_cast<int>(p.band_x.size()));
+    if (const QImage ruler = to_qimage(d.ruler); !ruler.isNull()) w.set_wave_b_extra(ruler);
+    w.set_wave_b_pixel_width(owf);
+    w.set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
+}
+
+void show_view_reset(window::MainWindow& w) {
+    w.set_wave_c_lane0_tile_count(0);
+    w.set_wave_c_lane1_tile_count(0);
+    w.set_wave_b_lane0_tile_count(0);
+    w.set_wave_b_lane1_tile_count(0);
+    w.set_recording_length_frames(0);
+    w.set_view_start(0.0);
+    w.set_total_samples(0.0);
+    w.set_wave_c_update_value(0.0);
+    w.set_wave_b_window_x(0.0);
+    w.set_wave_b_window_width(0.0);
+}
+
+void show_playback_tick(window::MainWindow& w, ViewState& view, std::uint64_t position) {
+    w.set_playback_position(static_cast<double>(position));
+    w.set_playback_running(true);
+    w.set_playback_status_text(QStringLiteral("▶ Wiedergabe läuft"));
+    const std::uint64_t start = frames_of(w.view_start());
+    const std::uint64_t span = frames_of(w.total_samples());
+    if (const auto fresh = follow_playback(start, span, position, view.view_limit_frames.load())) {
+        view.view_start_frame.store(*fresh);
+        w.set_view_start(static_cast<double>(*fresh));
+    }
+}
+
+void show_playback_end(window::MainWindow& w) {
+    if (!w.playback_running()) return;
+    w.set_playback_running(false);
+    w.set_playback_status_text(QStringLiteral("Gestoppt"));
+}
+
+WindowLiveViewSink::WindowLiveViewSink(window::Poster poster, std::shared_ptr<ViewState> view)
+    : poster_(std::move(poster)), view_(std::move(view)) {}
+
+void WindowLiveViewSink::request_view_size() {
+    poster_.post([view = view_](window::MainWindow& w) {
+        const auto [width, lane] = view_size_from_window(w.wave_a_width(), w.wave_c_lane_height());
+        view->wave_width.store(width);
+        view->detail_lane_height.store(lane);
+    });
+}
+
+void WindowLiveViewSink::apply_health_text(std::string text) {
+    poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) { w.set_health_text(t); });
+}
+
+void WindowLiveViewSink::apply_view_reset() {
+    poster_.post([](window::MainWindow& w) { show_view_reset(w); });
+}
+
+void WindowLiveViewSink::apply_playback_tick(std::uint64_t position) {
+    poster_.post([view = view_, position](window::MainWindow& w) { show_playback_tick(w, *view, position); });
+}
+
+void WindowLiveViewSink::apply_playback_end() {
+    poster_.post([](window::MainWindow& w) { show_playback_end(w); });
+}
+
+void WindowLiveViewSink::apply_detail_view(DetailViewData data) {
+    poster_.post([d = std::make_shared<DetailViewData>(std::move(data))](window::MainWindow& w) {
+        show_detail_view(w, *d);
+    });
+}
+
+void WindowLiveViewSink::apply_overview_view(OverviewData data) {
+    poster_.post([view = view_, d = std::make_shared<OverviewData>(std::move(data))](window::MainWindow& w) {
+        show_overview_view(w, *view, *d);
+    });
+}
+
+void WindowScanStatus::silence_scan_busy() {
+    poster_.post([](window::MainWindow& w) {
+        w.set_silence_scan_busy(true);
+        w.set_silence_scan_status_text(QStringLiteral("Suche..."));
+    });
+}
+
+void WindowScanStatus::silence_scan_result(std::string text) {
+    poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) {
+        w.set_silence_scan_busy(false);
+        w.set_silence_scan_status_text(t);
+    });
+}
+
+void WindowScanStatus::block_scan_busy() {
+    poster_.post([](window::MainWindow& w) {
+        w.set_block_scan_busy(true);
+        w.set_marker_status_text(QStringLiteral("Analysiere..."));
+    });
+}
+
+void WindowScanStatus::block_scan_result(std::string text) {
+    poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) {
+        w.set_block_scan_busy(false);
+        w.set_marker_status_text(t);
+    });
+}
+
+void WindowScanStatus::marker_status(std::string text) {
+    poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) { w.set_marker_status_text(t); });
+}
+
+void WindowScanStatus::deselect_marker() {
+    poster_.post([](window::MainWindow& w) { w.set_selected_marker_id(-1); });
+}
+
+void WindowScanStatus::refresh_titles() {
+    poster_.post([](window::MainWindow& w) { w.invoke_on_refresh_titles(); });
+}
+
+bool WindowScanStatus::accepts_tasks() const {
+    return poster_.post([](window::MainWindow&) {});
+}
+
+void wire_view_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view, std::uint32_t sample_rate,
+                         std::uint64_t work_spp) {
+    auto nav = std::make_shared<ViewNavigation>(std::move(view), sample_rate, work_spp);
+    w.on_wave_scroll([nav](double delta) { nav->wave_scroll(delta); });
+    w.on_zoom([nav](double delta) { nav->zoom(delta); });
+    w.on_overview_clicked([nav](double fraction) { nav->overview_clicked(fraction); });
+    w.on_overview_scroll([nav](double delta) { nav->overview_scroll(delta); });
+}
+
+void wire_marker_menu_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view,
+                                std::shared_ptr<MarkerStore> store, std::shared_ptr<TitleList> titles,
+                                std::filesystem::path tracklist, std::uint32_t sample_rate) {
+    window::MainWindow* win = &w;  // the handlers live in the window: it outlives them
+    w.on_marker_menu_probe([win, view, store](double fraction) {
+        const MenuProbe p = probe_marker_menu(store->snapshot().markers(), view->view_start_frame.load(),
+                                              win->total_samples(), fraction);
+        win->set_context_marker_found(p.found);
+        win->set_context_marker_id(p.marker_id);
+    });
+    w.on_add_typed_marker([win, store, titles, tracklist, sample_rate](double position, int type) {
+        const auto changed = add_typed_marker(*store, *titles, tracklist, sample_rate, position, type);
+        if (changed && *changed) win->invoke_on_refresh_titles();
+    });
+}
+
+void wire_playback_callbacks(window::MainWindow& w, std::shared_ptr<playback::Playback> playback,
+                             std::shared_ptr<SerialWorker> worker) {
+    w.set_playback_volume(playback->load_volume());
+    const window::Poster poster = w.poster();
+    window::MainWindow* win = &w;
+    w.on_play_from_cursor([win, playback, worker, poster] {
+        const double cursor = win->cursor_position();
+        worker->post([playback, poster, cursor] {
+            if (auto status = playback->play_from_cursor(cursor)) {
+                poster.post([t = QString::fromStdString(*status)](window::MainWindow& m) {
+                    m.set_playback_status_text(t);
+                });
+            }
+        });
+    });
+    w.on_stop_playback([win, playback, worker] {
+        worker->post([playback] { playback->stop(); });
+        win->set_playback_running(false);
+        win->set_playback_status_text(QStringLiteral("Gestoppt"));
+    });
+    w.on_playback_volume_changed([playback](double gain) { playback->volume_changed(gain); });
+    w.on_save_playback_volume([playback, worker](double db) { worker->post([playback, db] { playback->save_volume(db); }); });
+}
+
+}  // namespace tovu::rec::live_view

@@ -1,0 +1,82 @@
+// The live view's side of the main window: the sink that shows the UI
+// timer's results, the status sink of the scans, and the handlers of the
+// wave-view, marker-menu and playback callbacks.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "live_view/serial_worker.hpp"
+#include "live_view/ui_timer.hpp"
+#include "live_view/view_state.hpp"
+#include "playback/playback.hpp"
+#include "scans/marker_port.hpp"
+#include "window/main_window.hpp"
+
+namespace tovu::rec {
+class MarkerStore;
+class TitleList;
+}  // namespace tovu::rec
+
+namespace tovu::rec::live_view {
+
+// Posts every result of the UI timer to the window's UI thread and writes the
+// window's properties there.
+class WindowLiveViewSink final : public LiveViewSink {
+public:
+    WindowLiveViewSink(window::Poster poster, std::shared_ptr<ViewState> view);
+    void request_view_size() override;
+    void apply_health_text(std::string text) override;
+    void apply_view_reset() override;
+    void apply_playback_tick(std::uint64_t position) override;
+    void apply_playback_end() override;
+    void apply_detail_view(DetailViewData data) override;
+    void apply_overview_view(OverviewData data) override;
+
+private:
+    window::Poster poster_;
+    std::shared_ptr<ViewState> view_;
+};
+
+// The same writes, on the UI thread (the sink's closures call these).
+void show_detail_view(window::MainWindow& w, const DetailViewData& d);
+void show_overview_view(window::MainWindow& w, ViewState& view, const OverviewData& d);
+void show_view_reset(window::MainWindow& w);
+void show_playback_tick(window::MainWindow& w, ViewState& view, std::uint64_t position);
+void show_playback_end(window::MainWindow& w);
+
+// Status lines and busy flags of the scans, posted to the window.
+class WindowScanStatus final : public scans::ScanStatusSink {
+public:
+    explicit WindowScanStatus(window::Poster poster) : poster_(std::move(poster)) {}
+    void silence_scan_busy() override;
+    void silence_scan_result(std::string text) override;
+    void block_scan_busy() override;
+    void block_scan_result(std::string text) override;
+    void marker_status(std::string text) override;
+    void deselect_marker() override;
+    void refresh_titles() override;
+    bool accepts_tasks() const override;
+
+private:
+    window::Poster poster_;
+};
+
+// on_wave_scroll, on_zoom, on_overview_clicked, on_overview_scroll.
+void wire_view_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view, std::uint32_t sample_rate,
+                         std::uint64_t work_samples_per_peak);
+
+// on_marker_menu_probe and on_add_typed_marker.
+void wire_marker_menu_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view,
+                                std::shared_ptr<MarkerStore> store, std::shared_ptr<TitleList> titles,
+                                std::filesystem::path tracklist, std::uint32_t sample_rate);
+
+// Sets playback_volume from the settings and installs on_play_from_cursor,
+// on_stop_playback, on_playback_volume_changed and on_save_playback_volume.
+// Reading the audio and opening the device run on `worker`; the outcome is
+// posted back.
+void wire_playback_callbacks(window::MainWindow& w, std::shared_ptr<playback::Playback> playback,
+                             std::shared_ptr<SerialWorker> worker);
+
+}  // namespace tovu::rec::live_view
