@@ -161,8 +161,22 @@ void PeakBuilder::cycle() {
     const std::uint64_t target = available / spp;
     if (target <= written_) return;
 
-    std::vector<std::vector<waveform::PeakPair>> collected(ch);
     std::uint64_t fresh = 0;
+    if (c.store) {
+        // Room for what this cycle adds (within the limit), so a catch-up does
+        // not grow the lists step by step, holding old and new copies at once.
+        std::lock_guard lock(c.store->mutex);
+        waveform::PeakStore& s = c.store->store;
+        if (s.channels.size() == ch) {
+            std::uint64_t want = s.channels[0].size() + (target - written_);
+            if (c.cache_limit) {
+                const std::uint64_t keep = pairs_within_limit(*c.cache_limit, c.channels);
+                want = std::min(want, keep + keep / 16 + kPeaksPerChunk);
+            }
+            for (auto& list : s.channels)
+                if (list.capacity() < want) list.reserve(static_cast<std::size_t>(want));
+        }
+    }
     const std::uint64_t peak_bytes = spp * ch * 4;
     const std::uint64_t slice_peaks = std::max<std::uint64_t>(kReadSliceBytes / peak_bytes, 1);
     std::vector<float> frames;
@@ -218,22 +232,26 @@ void PeakBuilder::cycle() {
             }
             break;
         }
-        for (std::uint64_t cn = 0; cn < ch; ++cn)
-            collected[cn].insert(collected[cn].end(), pairs[cn].begin(), pairs[cn].end());
         written_ += y;
         fresh += y;
+        // Into the store chunk by chunk, so a long catch-up stays within the
+        // store's memory limit and the views see it grow.
+        if (c.store) {
+            std::lock_guard lock(c.store->mutex);
+            waveform::PeakStore& s = c.store->store;
+            if (s.channels.size() != ch) s = empty_peak_store(c.channels, spp);
+            for (std::uint64_t cn = 0; cn < ch; ++cn)
+                s.channels[cn].insert(s.channels[cn].end(), pairs[cn].begin(), pairs[cn].end());
+            trim_store_locked();
+        }
     }
 
     if (buffer_.capacity() * 4 > (1u << 20)) std::vector<float>().swap(buffer_);
 
     if (fresh > 0 && c.store) {
         std::lock_guard lock(c.store->mutex);
-        waveform::PeakStore& s = c.store->store;
-        if (s.channels.size() != ch) s = empty_peak_store(c.channels, spp);
-        for (std::uint64_t cn = 0; cn < ch; ++cn)
-            s.channels[cn].insert(s.channels[cn].end(), collected[cn].begin(), collected[cn].end());
-        trim_store_locked();
-        log::debug(kTarget, "[peak-builder] +{} peaks (gesamt {}, cache_start={}) ", fresh, written_, s.cache_start);
+        log::debug(kTarget, "[peak-builder] +{} peaks (gesamt {}, cache_start={}) ", fresh, written_,
+                   c.store->store.cache_start);
     }
 }
 

@@ -79,6 +79,8 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
         ::close(fd);
         return result;
     }
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
     std::vector<unsigned char> piece(kLivePiece);
     std::vector<float> samples;
     while (bytes_consumed_ < size) {
@@ -92,6 +94,8 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
     }
     ::close(fd);
     result.analysed = true;
+    const auto t1 = Clock::now();
+    result.read_s = std::chrono::duration<double>(t1 - t0).count();
 
     analysis_.update_series();
     const std::uint64_t values = analysis_.loudness().size();
@@ -100,6 +104,8 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
     if (values < nb + ns) return result;
 
     const Segmentation seg = segment(analysis_, config);
+    const auto t2 = Clock::now();
+    result.segment_s = std::chrono::duration<double>(t2 - t1).count();
     const auto snapshot = markers.snapshot();
     const auto silences = collect_silence_intervals(*snapshot);
     PlacementOptions options;
@@ -109,6 +115,7 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
     options.limit = values - nb - ns;
     result.boundaries = place_block_boundaries(view_of(analysis_), seg.segments, config, silences, options,
                                                incremental_ ? &cache_ : nullptr);
+    result.place_s = std::chrono::duration<double>(Clock::now() - t2).count();
     if (result.boundaries.empty()) return result;
     if (!any_block_marker_missing(*snapshot, result.boundaries, rate_)) return result;
     markers.push_undo();

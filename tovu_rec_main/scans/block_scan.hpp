@@ -29,6 +29,9 @@ struct LivePassResult {
     bool analysed = false;                // new audio was read
     std::vector<BlockBoundary> boundaries;  // proposed by this pass (before the proximity rule)
     std::uint32_t added = 0;
+    // Where the pass spent its time (seconds): reading and feeding the new
+    // audio, the derived series and segmentation, the boundary placement.
+    double read_s = 0, segment_s = 0, place_s = 0;
 };
 
 // The state of the live scan: the read position in the raw file and the

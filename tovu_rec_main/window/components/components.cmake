@@ -26,11 +26,14 @@ set(TOVU_REC_COMPONENT_SOURCES
   components/marker_icons.hpp components/marker_icons.cpp
   components/list_input.hpp components/list_input.cpp
   components/scene_nodes.hpp components/scene_nodes.cpp
+  components/scene_batches.hpp components/scene_batches.cpp
   components/wave_geometry.hpp components/wave_geometry.cpp
   components/wave_lane.hpp components/wave_lane.cpp
   components/wave_image.hpp components/wave_image.cpp
   components/ruler_markers.hpp components/ruler_markers.cpp
-  components/marker_hit_areas.hpp components/marker_hit_areas.cpp)
+  components/marker_hit_areas.hpp components/marker_hit_areas.cpp
+  components/mp3_export_set.hpp
+  components/tile_image.hpp components/tile_image.cpp)
 
 set(TOVU_REC_COMPONENT_RESOURCES)
 
@@ -46,7 +49,11 @@ set(TOVU_REC_COMPONENT_TESTS
   components/tests/test_number_field.cpp
   components/tests/test_marker_menus.cpp
   components/tests/test_wave_pixels.cpp
-  components/tests/test_marker_hit_areas.cpp)
+  components/tests/test_wave_pixels_gl.cpp
+  components/tests/test_marker_hit_areas.cpp
+  components/tests/test_mp3_export_set.cpp
+  components/tests/test_panels.cpp
+  components/tests/test_wave_screens.cpp)
 
 # The generated QML type registration includes the component headers by file
 # name.

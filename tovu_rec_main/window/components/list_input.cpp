@@ -1,8 +1,67 @@
 #include "window/components/list_input.hpp"
 
+#include "window/list_models.hpp"
+
 #include <QHash>
 
+#include <optional>
+
 namespace tovu::rec::components {
+
+namespace {
+
+// The window's own list models keep their columns as lists: read them
+// directly instead of one QVariant per row.
+template <typename T>
+std::vector<T> to_vector(const QList<T>& list) {
+    return std::vector<T>(list.begin(), list.end());
+}
+
+std::optional<std::vector<double>> window_reals(QAbstractItemModel* model, const QByteArray& role) {
+    using namespace tovu::rec::window;
+    if (auto* m = dynamic_cast<TileListModel*>(model)) {
+        if (role == "tile_x") return to_vector(m->x());
+        if (role == "tile_width") return to_vector(m->width());
+    } else if (auto* m = dynamic_cast<BandListModel*>(model)) {
+        if (role == "band_x") return to_vector(m->x());
+        if (role == "band_end_x") return to_vector(m->end_x());
+    } else if (auto* m = dynamic_cast<MarkLineListModel*>(model)) {
+        if (role == "mark_x") return to_vector(m->x());
+    } else if (auto* m = dynamic_cast<WaveMarkerListModel*>(model)) {
+        if (role == "marker_x") return to_vector(m->x());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<int>> window_ints(QAbstractItemModel* model, const QByteArray& role) {
+    using namespace tovu::rec::window;
+    if (auto* m = dynamic_cast<WaveMarkerListModel*>(model)) {
+        if (role == "marker_type") return to_vector(m->types());
+        if (role == "marker_id") return to_vector(m->ids());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<QColor>> window_colors(QAbstractItemModel* model, const QByteArray& role) {
+    using namespace tovu::rec::window;
+    if (auto* m = dynamic_cast<BandListModel*>(model)) {
+        if (role == "band_color") return to_vector(m->colors());
+    } else if (auto* m = dynamic_cast<MarkLineListModel*>(model)) {
+        if (role == "mark_color") return to_vector(m->colors());
+    } else if (auto* m = dynamic_cast<WaveMarkerListModel*>(model)) {
+        if (role == "marker_color") return to_vector(m->colors());
+    }
+    return std::nullopt;
+}
+
+// A column holds at most one entry per row.
+template <typename T>
+std::vector<T> limited(std::vector<T> column, int rows) {
+    if (column.size() > static_cast<std::size_t>(rows)) column.resize(static_cast<std::size_t>(rows));
+    return column;
+}
+
+}  // namespace
 
 ModelSource::~ModelSource() {
     for (const auto& connection : connections_) QObject::disconnect(connection);
@@ -47,14 +106,17 @@ std::vector<T> ModelSource::column(const QByteArray& role, Convert convert) cons
 }
 
 std::vector<double> ModelSource::reals(const QByteArray& role) const {
+    if (auto fast = window_reals(model_.data(), role)) return limited(std::move(*fast), rows());
     return column<double>(role, [](const QVariant& v) { return v.toDouble(); });
 }
 
 std::vector<int> ModelSource::ints(const QByteArray& role) const {
+    if (auto fast = window_ints(model_.data(), role)) return limited(std::move(*fast), rows());
     return column<int>(role, [](const QVariant& v) { return v.toInt(); });
 }
 
 std::vector<QColor> ModelSource::colors(const QByteArray& role) const {
+    if (auto fast = window_colors(model_.data(), role)) return limited(std::move(*fast), rows());
     return column<QColor>(role, [](const QVariant& v) {
         if (v.metaType() == QMetaType::fromType<QString>()) return QColor(v.toString());
         return v.value<QColor>();
@@ -62,6 +124,9 @@ std::vector<QColor> ModelSource::colors(const QByteArray& role) const {
 }
 
 QList<QImage> ModelSource::images(const QByteArray& role) const {
+    if (auto* m = dynamic_cast<tovu::rec::window::TileListModel*>(model_.data()); m != nullptr && role == "image") {
+        return m->images().mid(0, rows());
+    }
     const std::vector<QImage> list = column<QImage>(role, [](const QVariant& v) { return v.value<QImage>(); });
     return QList<QImage>(list.begin(), list.end());
 }

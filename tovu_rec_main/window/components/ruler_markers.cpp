@@ -1,5 +1,6 @@
 #include "window/components/ruler_markers.hpp"
 
+#include "window/components/scene_batches.hpp"
 #include "window/components/scene_nodes.hpp"
 
 #include <QPainter>
@@ -19,6 +20,7 @@ constexpr double box_height = 8.0;
 class MarkersNode : public QSGClipNode {
 public:
     MarkersNode() { setIsRectangular(true); }
+    RectBatch* batch = nullptr;  // hardware path: every box as three plain rectangles
     std::vector<QSGImageNode*> boxes;
     SmallTextures textures;
 };
@@ -63,9 +65,30 @@ void RulerMarkers::updatePolish() {
 QSGNode* RulerMarkers::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     QQuickWindow* win = window();
     auto* node = static_cast<MarkersNode*>(old);
-    if (node == nullptr) node = new MarkersNode;
+    if (node == nullptr) {
+        node = new MarkersNode;
+        if (draws_geometry(win)) {
+            node->batch = new RectBatch;
+            node->appendChildNode(node->batch);
+        }
+    }
     node->setClipRect(QRectF(0, 0, width(), height()));
     const std::size_t count = static_cast<std::size_t>(std::max(count_, 0));
+    if (node->batch != nullptr) {
+        // A 6 × 8 box with corner radius 1 at one device pixel per point: the
+        // corner pixels stay empty. Three rectangles that do not overlap.
+        node->batch->set(count * 3, [&](std::size_t k, QRectF& rect, QColor& color) {
+            const std::size_t i = k / 3;
+            const double left = entry_or_default(x_, i) - 3.0;
+            color = color_at(colors_, i);
+            switch (k % 3) {
+                case 0: rect = QRectF(left + 1.0, 0.0, box_width - 2.0, box_height); break;
+                case 1: rect = QRectF(left, 1.0, 1.0, box_height - 2.0); break;
+                default: rect = QRectF(left + box_width - 1.0, 1.0, 1.0, box_height - 2.0); break;
+            }
+        });
+        return node;
+    }
     const qreal dpr = win->effectiveDevicePixelRatio();
     node->textures.begin();
     sync_nodes(

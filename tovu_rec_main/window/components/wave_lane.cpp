@@ -1,6 +1,7 @@
 #include "window/components/wave_lane.hpp"
 
 #include "window/components/marker_icons.hpp"
+#include "window/components/scene_batches.hpp"
 #include "window/components/scene_nodes.hpp"
 #include "window/components/wave_geometry.hpp"
 
@@ -48,7 +49,24 @@ public:
         appendChildNode(&lines);
     }
 
+    // Builds the batches when the window draws custom geometry: bands, lines
+    // and flags then take one node each instead of one node per element.
+    void make_batches(qreal dpr) {
+        batched = true;
+        const int cell = static_cast<int>(std::ceil(16 * dpr));
+        band_batch = new RectBatch;
+        mark_batch = new RectBatch;
+        flag_batch = new PictureBatch(QSize(cell, cell));
+        bands.appendChildNode(band_batch);
+        marks.appendChildNode(mark_batch);
+        flags.appendChildNode(flag_batch);
+    }
+
     QSGNode tiles, bands, marks, flags, lines;
+    bool batched = false;
+    RectBatch* band_batch = nullptr;  // children of the layers, owned by them
+    RectBatch* mark_batch = nullptr;
+    PictureBatch* flag_batch = nullptr;
     std::vector<QSGImageNode*> tile_nodes;
     std::vector<QSGTexture*> tile_textures;  // parallel to tile_nodes
     std::vector<qint64> tile_keys;
@@ -228,6 +246,7 @@ QSGNode* WaveLane::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<LaneNode*>(old);
     if (node == nullptr) {
         node = new LaneNode;
+        if (draws_geometry(win)) node->make_batches(win->effectiveDevicePixelRatio());
         node->order_layers(bands_over_marks_);
         dirty_ = DirtyAll;
     }
@@ -290,34 +309,62 @@ QSGNode* WaveLane::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
 
     if (dirty_ & DirtyBands) {
         const std::size_t count = static_cast<std::size_t>(std::max(band_count_, 0));
-        place_rects(win, &node->bands, node->band_nodes, count, [&](std::size_t i, QRectF& rect, QColor& color) {
+        const auto band = [&](std::size_t i, QRectF& rect, QColor& color) {
             const double x = entry_or_default(band_x_, i);
             rect = QRectF(x, 0.0, band_width(x, entry_or_default(band_end_x_, i)), h);
             color = with_opacity(color_at(band_colors_, i), band_opacity_);
-        });
+        };
+        if (node->batched) {
+            node->band_batch->set(count, band);
+        } else {
+            place_rects(win, &node->bands, node->band_nodes, count, band);
+        }
     }
 
     if (dirty_ & DirtyMarks) {
         const std::size_t count = static_cast<std::size_t>(std::max(mark_count_, 0));
-        place_rects(win, &node->marks, node->mark_nodes, count, [&](std::size_t i, QRectF& rect, QColor& color) {
+        const auto line = [&](std::size_t i, QRectF& rect, QColor& color) {
             rect = QRectF(entry_or_default(mark_x_, i), 0.0, mark_width_, h);
             color = color_at(mark_colors_, i);
-        });
+        };
         const std::size_t flags = flags_shown_ ? count : 0;
         const qreal dpr = win->effectiveDevicePixelRatio();
-        node->flag_textures.begin();
-        sync_nodes(
-            &node->flags, node->flag_nodes, flags, [win] { return new_image_node(win); },
-            [&](QSGImageNode* image_node, std::size_t i) {
-                const int type = entry_or_default(mark_types_, i);
-                const QColor color = color_at(mark_colors_, i);
-                const auto kind = static_cast<std::uint32_t>(std::clamp(type, -1, 8) + 1);
-                QSGTexture* texture = node->flag_textures.get(win, small_key(kind, color.rgba(), dpr),
-                                                              [&] { return draw_flag(type, color, dpr); });
-                place_image(image_node, texture,
-                            QRectF(flag_x(entry_or_default(mark_x_, i), type), 2.0, flag_size, flag_size));
-            });
-        node->flag_textures.end();
+        // A flag's picture depends on its type (clamped; unknown types draw as
+        // undetermined) and its colour.
+        const auto flag_key = [&](std::size_t i) {
+            const int type = entry_or_default(mark_types_, i);
+            const auto kind = static_cast<std::uint32_t>(std::clamp(type, -1, 8) + 1);
+            return small_key(kind, color_at(mark_colors_, i).rgba(), dpr);
+        };
+        const auto draw_key = [dpr](std::uint64_t key) {
+            const int type = static_cast<int>((key >> 40) & 0xffffff) - 1;
+            return draw_flag(type, QColor::fromRgba(static_cast<QRgb>(key & 0xffffffffu)), dpr);
+        };
+        const auto flag_rect = [&](std::size_t i) {
+            return QRectF(flag_x(entry_or_default(mark_x_, i), entry_or_default(mark_types_, i)), 2.0, flag_size,
+                          flag_size);
+        };
+        if (node->batched) {
+            node->mark_batch->set(count, line);
+            node->flag_batch->set(
+                win, flags,
+                [&](std::size_t i, QRectF& rect) {
+                    rect = flag_rect(i);
+                    return flag_key(i);
+                },
+                draw_key);
+        } else {
+            place_rects(win, &node->marks, node->mark_nodes, count, line);
+            node->flag_textures.begin();
+            sync_nodes(
+                &node->flags, node->flag_nodes, flags, [win] { return new_image_node(win); },
+                [&](QSGImageNode* image_node, std::size_t i) {
+                    const std::uint64_t key = flag_key(i);
+                    QSGTexture* texture = node->flag_textures.get(win, key, [&] { return draw_key(key); });
+                    place_image(image_node, texture, flag_rect(i));
+                });
+            node->flag_textures.end();
+        }
     }
 
     if (dirty_ & DirtyPositions) {

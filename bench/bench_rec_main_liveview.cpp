@@ -1,0 +1,424 @@
+// Benchmarks of the main program's live view and analysis.
+//
+// Run without arguments: the in-process benchmarks (Google Benchmark) of one
+// UI tick at 1 h and 10 h and 1920 / 3840 px, with the parts it is made of.
+//
+// Tool modes, for timing whole processes side by side with a reference:
+//   make-raw <file> <hours> <channels>     writes a programme (speech-, song- and music-like
+//                                          sections with pauses) of 48 kHz float frames
+//   catch-up <raw> <peak file> <channels> <spp> [cache MiB]
+//                                          one peak builder catching up on an existing raw file
+//                                          (compare: cat <raw>)
+//   silence-scan <raw> <channels>          the offline silence scan's pass over the file
+//                                          (compare: cat, ffmpeg silencedetect at -60 dB, 2 s)
+//   live-blocks <dir>                      live block scan passes at 1, 5 and 10 h, each pass
+//                                          adding 10 s, incremental and recomputing side by side
+//   memory <dir> [hours] [speed]           resident memory of the live view while a writer
+//                                          records a stereo 48 kHz raw file at `speed` × real time
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "live_view/live_scroller.hpp"
+#include "live_view/ui_timer.hpp"
+#include "peaks/peak_builder.hpp"
+#include "scans/block_scan.hpp"
+#include "scans/silence_marker.hpp"
+#include "scans/silence_scan.hpp"
+#include "scans/tests/programme_audio.hpp"
+#include "tovu/settings/verazed.hpp"
+
+namespace fs = std::filesystem;
+using namespace tovu;
+using namespace tovu::rec;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::uint32_t kRate = 48000;
+
+double seconds_since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+std::uint64_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Writes `seconds` of the programme, interleaved over `channels` (every
+// channel the same signal, slightly scaled), appending to an open file.
+void append_programme(int fd, scans::test_support::ProgrammeAudio& programme, double seconds, std::uint32_t channels) {
+    constexpr std::size_t kPiece = kRate;  // one second at a time
+    std::vector<float> mono(kPiece), frames(kPiece * channels);
+    auto left = static_cast<std::uint64_t>(seconds * kRate);
+    while (left > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kPiece));
+        programme.fill(std::span(mono).first(n));
+        for (std::size_t f = 0; f < n; ++f)
+            for (std::uint32_t c = 0; c < channels; ++c) frames[f * channels + c] = mono[f] * (1.0f - 0.1f * c);
+        const std::size_t bytes = n * channels * 4;
+        if (::write(fd, frames.data(), bytes) != static_cast<ssize_t>(bytes)) std::abort();
+        left -= n;
+    }
+}
+
+// ---- tool modes -------------------------------------------------------------------------
+
+int make_raw(const fs::path& file, double hours, std::uint32_t channels) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return 1;
+    scans::test_support::ProgrammeAudio programme(kRate, 7);
+    append_programme(fd, programme, hours * 3600.0, channels);
+    ::close(fd);
+    return 0;
+}
+
+int catch_up(const fs::path& raw, const fs::path& peak_file, std::uint32_t channels, std::uint64_t spp,
+             std::optional<std::uint64_t> cache_mib) {
+    fs::remove(peak_file);
+    auto store = std::make_shared<peaks::LockedPeakStore>();
+    store->store = peaks::empty_peak_store(channels, spp);
+    auto running = std::make_shared<std::atomic<bool>>(true);
+    auto epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
+    const auto t0 = Clock::now();
+    std::optional<std::uint64_t> limit;
+    if (cache_mib) limit = *cache_mib << 20;
+    auto b = peaks::PeakBuilder::start({peak_file, raw, store, epoch, running, channels, spp,
+                                        std::chrono::milliseconds(200), limit});
+    if (!b) return 1;
+    b->cycle();
+    std::size_t pairs = 0;
+    {
+        std::lock_guard lock(store->mutex);
+        pairs = store->store.channels[0].size() * store->store.channels.size();
+    }
+    std::fprintf(stderr, "catch-up: %llu peaks in %.3f s, store %.1f MB, resident %.1f MB\n",
+                 static_cast<unsigned long long>(b->written()), seconds_since(t0), pairs * 8 / 1e6,
+                 resident_bytes() / 1e6);
+    return 0;
+}
+
+int silence_scan(const fs::path& raw, std::uint32_t channels) {
+    config::VerazedConfig c = config::default_verazed_config();
+    c.active_channels.assign(channels, 0);
+    std::size_t regions = 0;
+    const auto t0 = Clock::now();
+    if (!scans::find_silences(raw, scans::silence_settings_from(c, kRate), kRate,
+                              [&](const scans::SilenceRegion&) { ++regions; }))
+        return 1;
+    const double s = seconds_since(t0);
+    std::fprintf(stderr, "silence-scan: %zu regions, %.3f s, %.0f MB/s\n", regions, s,
+                 static_cast<double>(fs::file_size(raw)) / s / 1e6);
+    return 0;
+}
+
+int live_blocks(const fs::path& dir) {
+    const fs::path raw = dir / "live_blocks.raw";
+    const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return 1;
+    scans::test_support::ProgrammeAudio programme(kRate, 11);
+    config::VerazedConfig config = config::default_verazed_config();
+    config.active_channels = {0};
+    scans::MemoryMarkers inc_markers, full_markers;
+    scans::LiveBlockScanner incremental(raw, kRate, 1, true);
+    scans::LiveBlockScanner full(raw, kRate, 1, false);
+    double written_h = 0;
+    for (double mark_h : {1.0, 5.0, 10.0}) {
+        append_programme(fd, programme, (mark_h - written_h) * 3600.0, 1);
+        written_h = mark_h;
+        // Catch up to the mark (not timed), then time passes of 10 s each.
+        incremental.pass(inc_markers, config);
+        full.pass(full_markers, config);
+        constexpr int kPasses = 6;
+        double inc = 0, rec = 0, read = 0, seg = 0, place = 0;
+        for (int i = 0; i < kPasses; ++i) {
+            append_programme(fd, programme, 10.0, 1);
+            written_h += 10.0 / 3600.0;
+            auto t0 = Clock::now();
+            const auto a = incremental.pass(inc_markers, config);
+            inc += seconds_since(t0);
+            read += a.read_s;
+            seg += a.segment_s;
+            place += a.place_s;
+            t0 = Clock::now();
+            const auto b = full.pass(full_markers, config);
+            rec += seconds_since(t0);
+            if (a.boundaries != b.boundaries) std::fprintf(stderr, "live-blocks: proposals differ at %.2f h\n", written_h);
+        }
+        std::fprintf(stderr,
+                     "live-blocks at %.0f h: pass of 10 s: incremental %.1f ms (read+analyse %.1f, series+segments "
+                     "%.1f, boundaries %.1f), recomputing %.1f ms (%zu markers, resident %.0f MB)\n",
+                     mark_h, inc / kPasses * 1000, read / kPasses * 1000, seg / kPasses * 1000, place / kPasses * 1000,
+                     rec / kPasses * 1000, inc_markers.snapshot()->size(), resident_bytes() / 1e6);
+    }
+    ::close(fd);
+    fs::remove(raw);
+    return 0;
+}
+
+// A UI timer sink that keeps nothing.
+struct NullSink final : live_view::LiveViewSink {
+    void request_view_size() override {}
+    void apply_health_text(std::string) override {}
+    void apply_view_reset() override {}
+    void apply_playback_tick(std::uint64_t) override {}
+    void apply_playback_end() override {}
+    void apply_detail_view(live_view::DetailViewData d) override { benchmark::DoNotOptimize(d.lane0.pixels.data()); }
+    void apply_overview_view(live_view::OverviewData o) override { benchmark::DoNotOptimize(o.lane0.pixels.data()); }
+};
+
+int memory(const fs::path& dir, double hours, double speed) {
+    fs::create_directories(dir);
+    const fs::path raw = dir / "session.raw";
+    fs::remove(raw);
+    fs::remove(dir / "session_work.wpk");
+    fs::remove(dir / "session_overview.opk");
+    const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return 1;
+    auto running = std::make_shared<std::atomic<bool>>(true);
+    auto epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
+    auto buffer = std::make_shared<waveform::ChunkBuffer>();
+    auto view = std::make_shared<live_view::ViewState>();
+    view->wave_width.store(1920);
+    view->overview_width.store(1920);
+    view->live_block_scan.store(true);
+    auto markers = std::make_shared<scans::MemoryMarkers>();
+    const std::uint64_t spp = peaks::work_samples_per_peak(kRate);
+    {
+        std::lock_guard l1(view->work_peaks.mutex);
+        view->work_peaks.store = peaks::empty_peak_store(2, spp);
+    }
+    {
+        std::lock_guard l2(view->overview_peaks.mutex);
+        view->overview_peaks.store = peaks::empty_peak_store(2, peaks::kOverviewSamplesPerPeak);
+    }
+    std::atomic<std::uint64_t> write_pos{0};
+
+    std::vector<std::thread> threads;
+    // The writer: the capture's raw file and, as the reader would, the chunk buffer.
+    threads.emplace_back([&] {
+        scans::test_support::ProgrammeAudio programme(kRate, 3);
+        const double step = 0.1;  // seconds of audio per write
+        const auto t0 = Clock::now();
+        std::vector<float> mono(static_cast<std::size_t>(step * kRate)), frames(mono.size() * 2);
+        for (double done = 0; done < hours * 3600 && running->load(); done += step) {
+            programme.fill(mono);
+            for (std::size_t f = 0; f < mono.size(); ++f) frames[2 * f] = frames[2 * f + 1] = mono[f];
+            if (::write(fd, frames.data(), frames.size() * 4) != static_cast<ssize_t>(frames.size() * 4)) std::abort();
+            waveform::chunk_buffer_push(*buffer, frames);
+            write_pos += frames.size() * 4;
+            std::this_thread::sleep_until(t0 + std::chrono::duration<double>((done + step) / speed));
+        }
+    });
+    threads.emplace_back([&] {
+        live_view::UiTimerContext c;
+        c.raw_path = raw;
+        c.work_peak_path = dir / "session_work.wpk";
+        c.view = view;
+        c.running = running;
+        c.cleanup_epoch = epoch;
+        c.shm = [&] {
+            live_view::ShmSnapshot s;
+            s.valid = true;
+            s.channels = 2;
+            s.recording = true;
+            s.write_pos = write_pos.load();
+            return s;
+        };
+        c.markers = markers;
+        c.sink = std::make_shared<NullSink>();
+        c.work_samples_per_peak = spp;
+        c.sample_rate = kRate;
+        live_view::run_ui_timer(c);
+    });
+    threads.emplace_back([&] { live_view::run_live_scroller({buffer, view, running, 2, 100, kRate}); });
+    // The render worker's side: frames are taken as they come.
+    threads.emplace_back([&] {
+        while (running->load()) (void)view->scroller_frames.receive_for(std::chrono::milliseconds(100));
+    });
+    auto builder = [&](const char* name, std::shared_ptr<peaks::LockedPeakStore> store, std::uint64_t s,
+                       std::optional<std::uint64_t> limit) {
+        threads.emplace_back([=] {
+            peaks::build_peak_file({dir / name, raw, store, epoch, running, 2, s, std::chrono::milliseconds(200), limit});
+        });
+    };
+    builder("session_overview.opk", std::shared_ptr<peaks::LockedPeakStore>(view, &view->overview_peaks),
+            peaks::kOverviewSamplesPerPeak, std::nullopt);
+    builder("session_work.wpk", std::shared_ptr<peaks::LockedPeakStore>(view, &view->work_peaks), spp,
+            std::uint64_t{128} << 20);
+    threads.emplace_back([&] {
+        auto state = scans::new_silence_marker_state(running, buffer,
+                                                     std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames),
+                                                     markers, kRate);
+        scans::run_silence_marker(std::move(state));
+    });
+    threads.emplace_back([&] {
+        scans::run_live_block_scan({raw, markers, nullptr,
+                                    std::shared_ptr<std::atomic<bool>>(view, &view->live_block_scan), running, kRate,
+                                    std::chrono::milliseconds(10000)});
+    });
+
+    const auto t0 = Clock::now();
+    const double wall = hours * 3600 / speed;
+    std::fprintf(stderr, "memory: recorded h, resident MB\n");
+    for (double t = 0; t < wall + 5; t += 10) {
+        std::this_thread::sleep_until(t0 + std::chrono::duration<double>(t));
+        std::fprintf(stderr, "memory: %.3f h, %.1f MB\n",
+                     static_cast<double>(write_pos.load()) / (8.0 * kRate * 3600), resident_bytes() / 1e6);
+    }
+    running->store(false);
+    for (auto& t : threads) t.join();
+    ::close(fd);
+    std::fprintf(stderr, "memory: %zu markers at the end\n", markers->snapshot()->size());
+    fs::remove(raw);
+    fs::remove(dir / "session_work.wpk");
+    fs::remove(dir / "session_overview.opk");
+    return 0;
+}
+
+// ---- in-process benchmarks: one UI tick ---------------------------------------------------
+
+// The view state of a stereo recording of `hours` at 48 kHz: both stores
+// hold every peak, as the builders leave them, and 500 markers.
+struct TickRig {
+    std::shared_ptr<live_view::ViewState> view = std::make_shared<live_view::ViewState>();
+    std::shared_ptr<scans::MemoryMarkers> markers;
+    std::uint64_t total;
+    fs::path dir = fs::temp_directory_path() / ("bench_ui_tick_" + std::to_string(::getpid()));
+
+    TickRig(double hours, std::uint32_t width) : total(static_cast<std::uint64_t>(hours * 3600 * kRate)) {
+        fs::create_directories(dir);
+        const std::uint64_t spp = peaks::work_samples_per_peak(kRate);
+        auto fill = [&](peaks::LockedPeakStore& s, std::uint64_t per_peak) {
+            std::lock_guard lock(s.mutex);
+            s.store = peaks::empty_peak_store(2, per_peak);
+            const std::uint64_t n = total / per_peak;
+            for (auto& lane : s.store.channels) {
+                lane.resize(n);
+                for (std::uint64_t i = 0; i < n; ++i) {
+                    const float v = 0.1f + 0.8f * static_cast<float>((i * 2654435761u) % 1000) / 1000.0f;
+                    lane[i] = {-v, v};
+                }
+            }
+        };
+        fill(view->work_peaks, spp);
+        fill(view->overview_peaks, peaks::kOverviewSamplesPerPeak);
+        std::vector<Marker> m;
+        for (std::uint64_t i = 0; i < 500; ++i)
+            m.push_back({i + 1, static_cast<MarkerType>(i % 8), total / 500 * i, std::nullopt, std::nullopt, std::nullopt});
+        markers = std::make_shared<scans::MemoryMarkers>(m);
+        view->wave_width.store(width);
+        view->overview_width.store(width);
+        view->detail_lane_height.store(140);
+    }
+    ~TickRig() { fs::remove_all(dir); }
+
+    live_view::UiTimerContext context() {
+        live_view::UiTimerContext c;
+        c.raw_path = dir / "session.raw";
+        c.work_peak_path = dir / "session_work.wpk";
+        c.view = view;
+        c.running = std::make_shared<std::atomic<bool>>(true);
+        c.cleanup_epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
+        c.shm = [t = total] {
+            live_view::ShmSnapshot s;
+            s.valid = true;
+            s.channels = 2;
+            s.write_pos = t * 8;
+            return s;
+        };
+        c.markers = markers;
+        c.sink = std::make_shared<NullSink>();
+        c.work_samples_per_peak = peaks::work_samples_per_peak(kRate);
+        c.sample_rate = kRate;
+        c.free_space = [](const fs::path&) { return std::optional<std::uint64_t>(1ull << 40); };
+        return c;
+    }
+};
+
+// One tick that draws both the detail view (near the live end, moved by a
+// little each time so it is drawn anew) and the overview (one second later
+// each time).
+void BM_UiTick(benchmark::State& state) {
+    TickRig rig(static_cast<double>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
+    auto now = Clock::now();
+    live_view::UiTimer timer(rig.context(), now);
+    std::uint64_t shift = 0;
+    for (auto _ : state) {
+        rig.view->view_start_frame.store(rig.total - 4'000'000 - (shift++ % 2) * 1000);
+        now += std::chrono::seconds(1);
+        timer.tick(now);
+    }
+    state.counters["details"] = static_cast<double>(timer.posted_details());
+}
+BENCHMARK(BM_UiTick)->ArgsProduct({{1, 10}, {1920, 3840}})->Unit(benchmark::kMillisecond);
+
+// The overview part alone, as in every second of a running recording: the
+// stores grow by one second of peaks between passes.
+void BM_OverviewPass(benchmark::State& state) {
+    TickRig rig(static_cast<double>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
+    live_view::OverviewColumns columns;
+    live_view::OverviewColumns::Pass p;
+    p.width = static_cast<std::uint32_t>(state.range(1));
+    p.total = rig.total;
+    p.channels = 2;
+    const auto markers = rig.markers->snapshot();
+    columns.pass(p, rig.view->overview_peaks, *markers);
+    for (auto _ : state) {
+        {
+            std::lock_guard lock(rig.view->overview_peaks.mutex);
+            for (auto& lane : rig.view->overview_peaks.store.channels) lane.push_back({-0.5f, 0.5f});
+        }
+        p.total += peaks::kOverviewSamplesPerPeak;
+        benchmark::DoNotOptimize(columns.pass(p, rig.view->overview_peaks, *markers));
+    }
+}
+BENCHMARK(BM_OverviewPass)->ArgsProduct({{1, 10}, {1920, 3840}})->Unit(benchmark::kMillisecond);
+
+// Reference: the overview folded from every peak on every pass, as it is
+// after a change of level (and as every pass would cost without the kept columns).
+void BM_OverviewRebuild(benchmark::State& state) {
+    TickRig rig(static_cast<double>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
+    live_view::OverviewColumns columns;
+    live_view::OverviewColumns::Pass p;
+    p.width = static_cast<std::uint32_t>(state.range(1));
+    p.total = rig.total;
+    p.channels = 2;
+    const auto markers = rig.markers->snapshot();
+    for (auto _ : state) {
+        columns.reset();
+        benchmark::DoNotOptimize(columns.pass(p, rig.view->overview_peaks, *markers));
+    }
+}
+BENCHMARK(BM_OverviewRebuild)->ArgsProduct({{1, 10}, {1920, 3840}})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "make-raw" && argc == 5) return make_raw(argv[2], std::stod(argv[3]), std::stoul(argv[4]));
+    if (mode == "catch-up" && argc >= 6)
+        return catch_up(argv[2], argv[3], std::stoul(argv[4]), std::stoull(argv[5]),
+                        argc > 6 ? std::optional<std::uint64_t>(std::stoull(argv[6])) : std::nullopt);
+    if (mode == "silence-scan" && argc == 4) return silence_scan(argv[2], std::stoul(argv[3]));
+    if (mode == "live-blocks" && argc == 3) return live_blocks(argv[2]);
+    if (mode == "memory" && argc >= 3)
+        return memory(argv[2], argc > 3 ? std::stod(argv[3]) : 3.0, argc > 4 ? std::stod(argv[4]) : 10.0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,113 @@
+// Marker action panel, health banner, collapsible section and the title
+// row's MP3 indicator, driven by real clicks.
+#include "component_scene.hpp"
+
+#include <QSignalSpy>
+
+namespace tovu::rec::components::test {
+namespace {
+
+TEST(MarkerActionPanel, EveryButtonActsOnTheMarkerIdAtTheClick) {
+    Scene scene(QStringLiteral("MarkerActionPanel { objectName: 'panel'; width: 1100; marker_id: 42;"
+                               " time_text: '03:07.250' }"),
+                QSize(1120, 80));
+    QQuickItem* panel = scene.find("panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(scene.find("time_label")->property("text").toString(), "Unbestimmt bei 03:07.250");
+    EXPECT_GE(panel->height(), 40.0);
+    QSignalSpy select(panel, SIGNAL(select_marker(int)));
+    QSignalSpy removed(panel, SIGNAL(delete_marker(int)));
+    QSignalSpy typed(panel, SIGNAL(change_marker_type(int, int)));
+
+    scene.click(scene.centre_of(scene.find("goto_button")));
+    ASSERT_EQ(select.count(), 1);
+    EXPECT_EQ(select.at(0).at(0).toInt(), 42);
+    const char* const types[] = {"type_start", "type_end", "type_pause_start", "type_pause_end"};
+    for (int i = 0; i < 4; ++i) {
+        scene.click(scene.centre_of(scene.find(types[i])));
+        ASSERT_EQ(typed.count(), i + 1);
+        EXPECT_EQ(typed.at(i).at(0).toInt(), 42);
+        EXPECT_EQ(typed.at(i).at(1).toInt(), i + 1);
+    }
+    // The first undetermined marker changed: the buttons follow at once.
+    panel->setProperty("marker_id", 43);
+    scene.click(scene.centre_of(scene.find("delete_button")));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).toInt(), 43);
+    EXPECT_EQ(select.count(), 1);
+}
+
+TEST(MarkerActionPanel, MoveByClickIsTwoWay) {
+    Scene scene(QStringLiteral("MarkerActionPanel { objectName: 'panel'; width: 1100 }"), QSize(1120, 80));
+    QQuickItem* panel = scene.find("panel");
+    QQuickItem* box = scene.find("move_by_click");
+    QSignalSpy toggled(panel, SIGNAL(move_by_click_toggled(bool)));
+    scene.click(scene.centre_of(box));
+    ASSERT_EQ(toggled.count(), 1);
+    EXPECT_TRUE(toggled.at(0).at(0).toBool());
+    EXPECT_TRUE(panel->property("move_by_click").toBool());
+    // The window clears it after the move click: the box follows.
+    panel->setProperty("move_by_click", false);
+    EXPECT_FALSE(box->property("checked").toBool());
+    EXPECT_EQ(toggled.count(), 1);
+}
+
+TEST(HealthBanner, GrowsWithItsWrappedText) {
+    Scene scene(QStringLiteral("HealthBanner { objectName: 'banner'; width: 300; text: ' ' }"));
+    QQuickItem* banner = scene.find("banner");
+    QQuickItem* text = scene.find("health_text");
+    const double one_line = banner->height();
+    EXPECT_DOUBLE_EQ(one_line, text->height() + 12);
+    EXPECT_DOUBLE_EQ(text->x(), 10.0);
+    EXPECT_DOUBLE_EQ(text->width(), 280.0);
+    EXPECT_DOUBLE_EQ(text->y(), 6.0);
+    banner->setProperty("text", QStringLiteral("Schreibfehler: 3, Aussetzer: 12, Überläufe: 1 — die Aufnahme hat "
+                                               "Lücken, bitte das Laufwerk und die Verbindung prüfen"));
+    scene.settle();
+    EXPECT_GT(banner->height(), 2 * one_line - 12 - 1);
+    EXPECT_DOUBLE_EQ(banner->height(), text->height() + 12);
+    const QImage frame = scene.grab();
+    EXPECT_TRUE(near_colour(pixel(frame, 0, int(banner->height()) / 2), QColor("#c62828"), 40));
+    EXPECT_TRUE(near_colour(pixel(frame, 4, 3), QColor("#5c1a1a"), 3));
+}
+
+TEST(CollapsibleSection, ClickFlipsTheStateAndTheGlyph) {
+    Scene scene(QStringLiteral("CollapsibleSection { objectName: 'section'; width: 300; title: 'Wiedergabe' }"));
+    QQuickItem* section = scene.find("section");
+    QQuickItem* glyph = scene.find("glyph");
+    QSignalSpy toggled(section, SIGNAL(toggled()));
+    EXPECT_DOUBLE_EQ(section->height(), 40.0);
+    EXPECT_DOUBLE_EQ(scene.find("header")->y(), 10.0);
+    EXPECT_EQ(glyph->property("text").toString(), "▶");
+    scene.click(scene.centre_of(scene.find("title")));
+    EXPECT_FALSE(section->property("collapsed").toBool());
+    EXPECT_EQ(glyph->property("text").toString(), "▼");
+    scene.click(scene.centre_of(glyph));
+    EXPECT_TRUE(section->property("collapsed").toBool());
+    EXPECT_EQ(toggled.count(), 2);
+    // The 6 px band above the header takes no click.
+    scene.click(scene.scene_point(section, QPointF(150, 3)));
+    EXPECT_EQ(toggled.count(), 2);
+}
+
+TEST(TitleRowMp3Indicator, ShowsExactlyOneOfSpinnerAndSpeaker) {
+    Scene scene(QStringLiteral("TitleRowMp3Indicator { objectName: 'indicator' }"));
+    QQuickItem* indicator = scene.find("indicator");
+    QQuickItem* spinner = scene.find("TitleRowSpinner");
+    QQuickItem* speaker = scene.find("TitleRowSpeakerIcon");
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_TRUE(speaker->isVisible());
+    EXPECT_EQ(speaker->property("source").toString(), "image://tovuicons/speaker");
+    indicator->setProperty("running", true);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_TRUE(spinner->property("running").toBool());
+    EXPECT_FALSE(speaker->isVisible());
+    indicator->setProperty("running", false);
+    EXPECT_FALSE(spinner->property("running").toBool());
+    EXPECT_TRUE(speaker->isVisible());
+}
+
+}  // namespace
+}  // namespace tovu::rec::components::test
+
+int main(int argc, char** argv) { return tovu::rec::components::test::run_component_tests(argc, argv); }
