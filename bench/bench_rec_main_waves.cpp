@@ -13,6 +13,7 @@
 //     QML item per marker (lines, ruler box, flag, hit area), for comparison;
 //   BM_WaveAreaHour: 72,000 updates (one hour at 50 ms) with new tile images
 //     every time; resident memory and live textures before and after.
+#include "window/components/install.hpp"
 #include "window/components/scene_nodes.hpp"
 #include "window/components/tests/xvfb_display.hpp"
 #include "window/list_models.hpp"
@@ -70,12 +71,21 @@ QImage wave_image(int width, int height, int seed) {
     return image;
 }
 
+// Frames are drawn only when the benchmark asks (grabWindow), never by the
+// window's own update requests, so every measured frame carries one update.
+class NoUpdateRequests : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::UpdateRequest; }
+};
+
 // The models the window keeps for the three views, and one scene drawing them.
 class WaveArea {
 public:
     WaveArea(int width, bool repeater_overlays) : width_(width) {
         window_ = std::make_unique<QQuickWindow>();
         window_->resize(width, height_);
+        window_->installEventFilter(&no_update_requests_);
         QObject::connect(
             window_.get(), &QQuickWindow::afterSynchronizing, window_.get(),
             [this] { synced_ns_ = clock_.nsecsElapsed(); }, Qt::DirectConnection);
@@ -83,6 +93,7 @@ public:
             window_.get(), &QQuickWindow::beforeRendering, window_.get(),
             [this] { render_start_ns_ = clock_.nsecsElapsed(); }, Qt::DirectConnection);
         engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        tovu::rec::components::install(engine_);
         QQmlContext* context = engine_.rootContext();
         for (auto& m : tiles_) m = std::make_unique<window::TileListModel>();
         context->setContextProperty("a0", tiles_[0].get());
@@ -164,16 +175,8 @@ public:
     double update_and_draw(int tick, int markers, double* draw = nullptr) {
         clock_.start();
         update(tick, markers);
-        const qint64 set_done = clock_.nsecsElapsed();
         (void)window_->grabWindow();
         const qint64 frame_done = clock_.nsecsElapsed();
-        if (std::getenv("WAVE_TRACE") != nullptr) {
-            std::fprintf(stderr, "set %.2f polish+sync %.2f draw %.2f\n", set_done / 1e6,
-                         (synced_ns_ - set_done) / 1e6, (frame_done - render_start_ns_) / 1e6);
-        }
-        // Posted work (deferred deletions, the window's own update request) runs
-        // outside the measured frame.
-        QCoreApplication::processEvents();
         if (draw != nullptr) *draw = (frame_done - render_start_ns_) / 1e9;
         // grabWindow starts with polish; the sync ends the UI thread's part.
         return synced_ns_ / 1e9;
@@ -236,6 +239,7 @@ Column {
 
     int width_;
     int height_ = 520;
+    NoUpdateRequests no_update_requests_;
     std::unique_ptr<QQuickWindow> window_;
     QElapsedTimer clock_;
     qint64 synced_ns_ = 0;
@@ -288,7 +292,7 @@ void BM_RepeaterOverlays(benchmark::State& state) {
 BENCHMARK(BM_RepeaterOverlays)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_WaveAreaHour(benchmark::State& state) {
-    constexpr int ticks = 72000;  // one hour at 50 ms
+    const int ticks = static_cast<int>(state.range(0));  // 72,000: one hour at 50 ms
     for (auto _ : state) {
         WaveArea area(1920, false);
         for (int tick = 0; tick < 600; ++tick) area.update_and_draw(tick, 1000);  // caches and pools settle
@@ -313,7 +317,7 @@ void BM_WaveAreaHour(benchmark::State& state) {
         state.counters["update_max_ms"] = update_max * 1e3;
     }
 }
-BENCHMARK(BM_WaveAreaHour)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WaveAreaHour)->Arg(72000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
@@ -321,7 +325,7 @@ int main(int argc, char** argv) {
     // A display of its own (unless one is given) and the single-threaded
     // render loop, so the whole frame runs in this thread.
     std::unique_ptr<tovu::rec::components::test::XvfbDisplay> display;
-    if (std::getenv("DISPLAY") == nullptr) display = std::make_unique<tovu::rec::components::test::XvfbDisplay>();
+    if (std::getenv("DISPLAY") == nullptr) display = std::make_unique<tovu::rec::components::test::XvfbDisplay>(argc, argv);
     setenv("QSG_RENDER_LOOP", "basic", 1);
     QGuiApplication app(argc, argv);
     qml_register_types_TovuRecMain();

@@ -459,31 +459,6 @@ bool needs_ffmpeg_decode(const fs::path& path) {
     return std::find(kFfmpegExtensions.begin(), kFfmpegExtensions.end(), ext) != kFfmpegExtensions.end();
 }
 
-// ---------------------------------------------------------------- temporary files
-
-fs::path temp_dir() {
-    const char* dir = std::getenv("TMPDIR");
-    return fs::path(dir && *dir ? dir : "/tmp");
-}
-
-fs::path temp_file_path(std::string_view prefix, std::string_view extension) {
-    static std::atomic<std::uint64_t> counter{0};
-    const std::uint64_t n = counter.fetch_add(1);
-    return temp_dir() / fmt::format("{}_{}_{}.{}", prefix, ::getpid(), n, extension);
-}
-
-Result<fs::path> make_temp_file(std::string_view prefix, std::string_view extension) {
-    const std::string suffix = extension.empty() ? std::string() : fmt::format(".{}", extension);
-    std::string tmpl = (temp_dir() / fmt::format("{}_{}_XXXXXX{}", prefix, ::getpid(), suffix)).native();
-    if (tmpl.find('\0') != std::string::npos)
-        return std::unexpected(
-            BaseError::io(std::errc::invalid_argument, "file name contained an unexpected NUL byte"));
-    int fd = ::mkostemps(tmpl.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-    if (fd < 0) return std::unexpected(io_error_errno(errno, display(temp_dir())));
-    ::close(fd);
-    return fs::path(tmpl);
-}
-
 // ---------------------------------------------------------------- ffmpeg
 
 VoidResult run_ffmpeg(const FfmpegCommand& command) {

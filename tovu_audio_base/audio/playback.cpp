@@ -13,11 +13,6 @@ constexpr std::string_view kTarget = "tovu_audio_base::audio";
 
 }  // namespace
 
-AudioPlayer new_audio_player() {
-    return AudioPlayer{std::nullopt, std::nullopt, std::make_shared<PlaybackState>(),
-                       std::make_shared<std::atomic<bool>>(false)};
-}
-
 VoidResult play_samples(AudioPlayer& player, std::span<const float> samples, std::size_t start,
                         std::uint32_t sample_rate, std::uint16_t channels) {
     player.playing->store(false);
@@ -57,7 +52,7 @@ VoidResult play_samples(AudioPlayer& player, std::span<const float> samples, std
         const std::uint64_t p = st->position.load(std::memory_order_relaxed);
         const std::size_t r = p < s.size() ? s.size() - std::size_t(p) : 0;
         const std::size_t k = std::min(r, buffer.size());
-        const float volume = st->volume.load(std::memory_order_relaxed);
+        const float volume = st->volume();
         if (volume == 1.0f) {
             std::copy_n(s.begin() + std::ptrdiff_t(p), k, buffer.begin());
         } else {

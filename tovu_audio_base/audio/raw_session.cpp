@@ -37,7 +37,7 @@ RawWriter::RawWriter(RawWriter&& other) noexcept
 
 RawWriter& RawWriter::operator=(RawWriter&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) (void)flush();
+        flush_before_close();
         close_fd();
         fd_ = std::exchange(other.fd_, -1);
         buffer_ = std::move(other.buffer_);
@@ -47,8 +47,20 @@ RawWriter& RawWriter::operator=(RawWriter&& other) noexcept {
 }
 
 RawWriter::~RawWriter() {
-    if (fd_ >= 0) (void)flush();
+    flush_before_close();
     close_fd();
+}
+
+void RawWriter::flush_before_close() noexcept {
+    if (fd_ < 0 || used_ == 0) return;
+    try {
+        const std::size_t pending = used_;
+        if (auto r = flush(); !r)
+            log::error(kTarget, "Raw-Datei: {} gepufferte Bytes beim Schließen verloren: {}", pending,
+                       r.error().message());
+    } catch (...) {
+        // Closing never throws.
+    }
 }
 
 void RawWriter::close_fd() noexcept {

@@ -131,8 +131,8 @@ protected:
                                          std::string(msg.payload.data(), msg.payload.size())});
             return;
         }
-        for (auto& sink : passthrough_)
-            if (sink->should_log(msg.level)) sink->log(msg);
+        for (auto& target : passthrough_)
+            if (target->should_log(msg.level)) target->log(msg);
     }
     void flush_() override {}
 

@@ -250,9 +250,9 @@ std::optional<ReleaseAsset> Release::asset_for(std::string_view target, std::str
     return std::nullopt;
 }
 
-std::optional<ReleaseAsset> Release::asset_named(std::string_view name) const {
+std::optional<ReleaseAsset> Release::asset_named(std::string_view asset_name) const {
     for (const auto& a : assets)
-        if (a.name == name) return a;
+        if (a.name == asset_name) return a;
     return std::nullopt;
 }
 

@@ -17,11 +17,22 @@
 #include "markers/marker_store.hpp"
 #include "titles/title_list.hpp"
 #include "titles/title_model.hpp"
+#include "titles/titles_from_markers.hpp"
+#include "live_view/serial_worker.hpp"
+#include "live_view/start.hpp"
+#include "live_view/window_wiring.hpp"
+#include "playback/playback.hpp"
+#include "scans/block_scan.hpp"
+#include "scans/boundary_conversion.hpp"
+#include "scans/silence_marker.hpp"
+#include "scans/silence_scan.hpp"
+#include "scans/store_marker_port.hpp"
 #include "markers/marker_actions.hpp"
 #include "app/window_views.hpp"
 #include "session/close_request.hpp"
 #include "session/confirm.hpp"
 #include "session/discard.hpp"
+#include "session/live_scan_setting.hpp"
 #include "session/disk_writer.hpp"
 #include "session/render_worker.hpp"
 #include "session/shared_state.hpp"
@@ -83,6 +94,41 @@ void prepare_raw_file(const fs::path& raw) {
     log::info(kTarget, "Rohdaten-Datei vorbereitet: {}", raw.string());
 }
 
+// The title list as the block-boundary conversion changes it.
+class TitleHooksOverList final : public scans::TitleHooks {
+public:
+    TitleHooksOverList(std::shared_ptr<MarkerStore> markers, std::shared_ptr<TitleList> titles, fs::path tracklist,
+                       std::uint32_t rate)
+        : markers_(std::move(markers)), titles_(std::move(titles)), tracklist_(std::move(tracklist)), rate_(rate) {}
+    void add_title_for_start_marker(std::uint64_t id, std::uint64_t position) override {
+        tovu::rec::add_title_for_start_marker(*titles_, tracklist_, id, position, rate_);
+    }
+    void sync_titles_with_markers(std::optional<std::pair<std::uint64_t, std::uint64_t>> end) override {
+        std::optional<EndContext> e;
+        if (end) e = EndContext{end->first, end->second};
+        tovu::rec::sync_titles_with_markers(*markers_, *titles_, tracklist_, e);
+    }
+
+private:
+    std::shared_ptr<MarkerStore> markers_;
+    std::shared_ptr<TitleList> titles_;
+    fs::path tracklist_;
+    std::uint32_t rate_;
+};
+
+// Title rows built away from the window, to be shown there afterwards.
+struct CollectedTitleRows final : TitleView {
+    std::vector<TitleRow> rows;
+    std::string status;
+    void set_title_rows(std::vector<TitleRow> r) override { rows = std::move(r); }
+    std::vector<TitleRow> title_rows() override { return rows; }
+    void set_title_row(std::size_t index, const TitleRow& row) override {
+        if (index < rows.size()) rows[index] = row;
+    }
+    void set_title_status_text(const std::string& text) override { status = text; }
+    void sync_title_editor() override {}
+};
+
 }  // namespace
 
 struct App::Impl {
@@ -124,6 +170,14 @@ struct App::Impl {
     live_view::ViewState& view() { return *state->view; }
     void load_markers_and_titles();
     void start_render_worker();
+    live_view::LiveViewStart live_view_setup();
+    void register_analysis_handlers();
+    void register_view_and_playback_handlers();
+    void start_silence_scan();
+    std::shared_ptr<scans::MarkerPort> marker_port;
+    std::shared_ptr<scans::ScanStatusSink> scan_status;
+    // Settings files (main_config.json) and playback work, one after the other.
+    std::shared_ptr<live_view::SerialWorker> serial = std::make_shared<live_view::SerialWorker>();
     void register_marker_handlers();
     void register_title_handlers();
     ExportSession export_session() const;
@@ -141,7 +195,7 @@ void App::Impl::save_window_state() {
     const auto record =
         session::window_state_record(session::read_geometry(*window->window(), window->right_panel_width_value()));
     if (!record) return;
-    disk->post([st = *record] { session::store_window_state(st); });
+    serial->post([st = *record] { session::store_window_state(st); });
 }
 
 void App::Impl::save_titles() {
@@ -211,6 +265,7 @@ VoidResult App::Impl::start() {
 
     // 20–32. Threads.
     start_capture_side();
+    live_view::start_live_view(live_view_setup(), workers);
     start_render_worker();
 
     // 33–46. Handlers.
@@ -220,7 +275,9 @@ VoidResult App::Impl::start() {
     // 37. The markers loaded from the session's folder appear.
     markers->publish();
     register_title_handlers();
+    register_analysis_handlers();
     register_misc_handlers();
+    register_view_and_playback_handlers();
     {
         // The live block scan's check box, from the capture settings.
         const auto vcfg = config::load_verazed_config();
@@ -452,9 +509,83 @@ void App::Impl::register_marker_handlers() {
 
 void App::Impl::register_title_handlers() {
     // The title rows follow the title list whenever the marker code changed it.
-    window->on_refresh_titles([this] { refresh_title_model(*title_view, *titles, info.sample_rate, export_session()); });
+    // The rows are built on the disk thread (settings and exported files are
+    // read for them) and shown on the UI thread.
+    window->on_refresh_titles([this] {
+        disk->post([list = titles, rate = info.sample_rate, session = export_session(), poster = window->poster(),
+                    view = title_view.get()] {
+            CollectedTitleRows collected;
+            refresh_title_model(collected, *list, rate, session);
+            poster.post([view, rows = std::move(collected.rows), text = std::move(collected.status)](
+                            MainWindow&) mutable {
+                view->set_title_rows(std::move(rows));
+                view->set_title_status_text(text);
+            });
+        });
+    });
     window->invoke_on_refresh_titles();
     window->set_album_text(QString::fromStdString(titles->copy().album));
+}
+
+live_view::LiveViewStart App::Impl::live_view_setup() {
+    return live_view::LiveViewStart{info, state, state->view, markers, window->poster()};
+}
+
+void App::Impl::start_silence_scan() {
+    scan_status->silence_scan_busy();
+    scans::SilenceScanContext c{info.paths.raw, marker_port, scan_status, info.sample_rate};
+    session::Workers::spawn_detached("tovu-silence", [c] { scans::run_silence_scan(c); });
+}
+
+void App::Impl::register_analysis_handlers() {
+    marker_port = std::make_shared<scans::StoreMarkerPort>(markers);
+    scan_status = std::make_shared<live_view::WindowScanStatus>(window->poster());
+    // 39. Silence detection over the whole raw file.
+    window->on_detect_silence([this] {
+        marker_port->push_undo();
+        start_silence_scan();
+    });
+    // 40. Blocks and their conversion into title markers.
+    window->on_detect_blocks([this] {
+        marker_port->push_undo();
+        scan_status->block_scan_busy();
+        scans::BlockScanContext c{info.paths.raw, marker_port, scan_status, info.sample_rate};
+        session::Workers::spawn_detached("tovu-blocks", [c] { scans::run_block_scan(c); });
+    });
+    window->on_convert_block_boundaries([this] {
+        const auto ids = scans::boundary_marker_ids(*marker_port->snapshot());
+        auto hooks = std::make_shared<TitleHooksOverList>(markers, titles, info.paths.track_list, info.sample_rate);
+        session::Workers::spawn_detached("tovu-convert", [ids, raw = info.paths.raw, port = marker_port, rate = info.sample_rate,
+                                       hooks, status = scan_status] {
+            scans::convert_block_boundaries(ids, raw, *port, rate, *hooks, *status);
+        });
+    });
+    // 42–44. Live block scan, live silence markers, and after a recovery the
+    // silence scan of what was recorded meanwhile.
+    live_view::start_live_block_scan(live_view_setup(), workers);
+    workers.spawn("tovu-silence-live",
+                  [st = scans::new_silence_marker_state(
+                       session::member(state, &session::SharedState::running),
+                       session::member(state, &session::SharedState::chunk_buffer),
+                       std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &view().total_frames),
+                       marker_port, info.sample_rate)]() mutable { scans::run_silence_marker(std::move(st)); });
+    if (info.connected_at_start) {
+        log::info(kTarget, "Recovery: laufende Aufnahme erkannt – Stille-Nachhol-Scan der Roh-Datei");
+        start_silence_scan();
+    }
+}
+
+void App::Impl::register_view_and_playback_handlers() {
+    // 45. Wave views, marker menu and playback from the cursor.
+    live_view::wire_view_callbacks(*window, state->view, info.sample_rate, info.work_samples_per_peak);
+    live_view::wire_marker_menu_callbacks(*window, state->view, markers, titles, info.paths.track_list,
+                                          info.sample_rate);
+    auto player = std::make_shared<playback::Playback>(state->view, marker_port, info.paths.raw, info.sample_rate,
+                                                       info.channels);
+    live_view::wire_playback_callbacks(*window, player, serial);
+    workers.spawn("tovu-serial", [w = serial, running = session::member(state, &session::SharedState::running)] {
+        w->run(*running);
+    });
 }
 
 void App::Impl::register_capture_handlers() {
@@ -506,7 +637,10 @@ void App::Impl::register_misc_handlers() {
         view().db_scale.store(now);
         window->set_wave_scale_db(now);
     });
-    w.on_set_live_block_scan([this](bool on) { view().live_block_scan.store(on); });
+    w.on_set_live_block_scan([this](bool on) {
+        view().live_block_scan.store(on);
+        disk->post([on] { session::store_live_block_scan(on); });
+    });
 }
 
 void App::Impl::install_close_and_timers() {
@@ -537,6 +671,7 @@ void App::Impl::shutdown() {
     if (control) control->shutdown();
     workers.join_all();
     if (reader) reader->stop();
+    serial->drain();
     disk->flush();
     // 4. The empty session.
     if (state->discard_session.load())

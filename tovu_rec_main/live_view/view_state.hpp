@@ -25,7 +25,7 @@ struct SkipRange {
 
 struct LockedPlayer {
     std::mutex mutex;
-    audio::AudioPlayer player = audio::new_audio_player();
+    audio::AudioPlayer player;
 };
 
 struct ViewState {

@@ -118,7 +118,7 @@ double Playback::load_volume() {
     const float gain = sanitized_gain(gain_of_db(db));
     view_->playback_gain.store(gain);
     std::lock_guard lock(view_->playback.mutex);
-    view_->playback.player.state->volume.store(gain);
+    view_->playback.player.state->set_volume(gain);
     return db;
 }
 
@@ -147,7 +147,7 @@ std::optional<std::string> Playback::play_from_cursor(double cursor_position) {
     std::lock_guard lock(view_->playback.mutex);
     audio::AudioPlayer& player = view_->playback.player;
     player.output_device = config::playback_device_name(config);
-    player.state->volume.store(std::max(view_->playback_gain.load(), 0.0f));
+    player.state->set_volume(view_->playback_gain.load());
     if (auto played = audio::play_samples(player, samples, 0, rate_, channels_); !played) {
         log::error(kTarget, "Playback-Fehler: {}", played.error().to_string());
         return "Fehler: " + played.error().to_string();
@@ -174,7 +174,7 @@ void Playback::volume_changed(double gain) {
     const float g = sanitized_gain(gain);
     view_->playback_gain.store(g);
     std::lock_guard lock(view_->playback.mutex);
-    view_->playback.player.state->volume.store(g);
+    view_->playback.player.state->set_volume(g);
 }
 
 void Playback::save_volume(double db) {

@@ -29,6 +29,19 @@ void Workers::spawn(std::string name, std::function<void()> body) {
     }
 }
 
+void Workers::spawn_detached(std::string name, std::function<void()> body) {
+    try {
+        std::thread([name = std::move(name), body = std::move(body)] {
+            pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+            body();
+        }).detach();
+    } catch (const std::system_error& e) {
+        log::error("tovu_rec_main", "failed to spawn thread: {}", e.what());
+        std::fprintf(stderr, "failed to spawn thread: %s\n", e.what());
+        std::_Exit(1);
+    }
+}
+
 void Workers::join_all() {
     // A thread may start another while it ends: repeat until none is left.
     for (;;) {

@@ -22,7 +22,10 @@ public:
     // characters are kept). A thread that cannot be started ends the
     // program with "failed to spawn thread".
     void spawn(std::string name, std::function<void()> body);
-    // Waits for every thread started so far.
+    // Starts a one-shot job (an analysis run by the operator) that is not
+    // waited for at shutdown: it ends by itself and holds what it uses.
+    static void spawn_detached(std::string name, std::function<void()> body);
+    // Waits for every thread started by spawn so far.
     void join_all();
 
 private:

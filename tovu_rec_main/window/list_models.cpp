@@ -270,4 +270,34 @@ template class RowListModel<DaytimeSegmentRowData>;
 template class RowListModel<TitlePartRowData>;
 template class RowListModel<QString>;
 
+// ---- title rows and their MP3 exports -------------------------------------------
+
+void TitleListModel::set_rows(QList<TitleRowData> rows) {
+    mp3_exports_.apply(std::span(rows.data(), static_cast<std::size_t>(rows.size())),
+                       [](const TitleRowData& row) { return components::title_key(row); });
+    set_rows_list(std::move(rows));
+}
+
+bool TitleListModel::begin_mp3_export(int row) {
+    QList<TitleRowData> rows = rows_list();
+    if (row < 0 || row >= rows.size()) return false;
+    if (!mp3_exports_.begin(components::title_key(rows[row]))) return false;
+    rows[row].mp3_export_running = true;
+    rows[row].mp3_exported = false;
+    set_rows_list(std::move(rows));
+    return true;
+}
+
+void TitleListModel::end_mp3_export(std::int64_t title_start, bool exported) {
+    mp3_exports_.end(title_start);
+    QList<TitleRowData> rows = rows_list();
+    const auto key_of = [](const TitleRowData& row) { return components::title_key(row); };
+    const auto at = components::Mp3ExportSet::find_row(
+        std::span<const TitleRowData>(rows.data(), static_cast<std::size_t>(rows.size())), key_of, title_start);
+    if (!at) return;
+    rows[static_cast<qsizetype>(*at)].mp3_export_running = false;
+    rows[static_cast<qsizetype>(*at)].mp3_exported = exported;
+    set_rows_list(std::move(rows));
+}
+
 }  // namespace tovu::rec::window

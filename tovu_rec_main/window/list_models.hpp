@@ -9,6 +9,7 @@
 // keep their delegates and scroll positions.
 #pragma once
 
+#include "window/components/mp3_export_set.hpp"
 #include "window/window_rows.hpp"
 
 #include <QAbstractListModel>
@@ -216,11 +217,26 @@ private:
     QList<Row> rows_;
 };
 
+// The title rows. Which titles have an MP3 export running is kept here by
+// title identity (its start sample), not in the rows: every new set of rows
+// takes `mp3_export_running` from that set, so a rebuild during an export
+// keeps the spinner, and the end of an export finds its title's row wherever
+// it stands now.
 class TitleListModel : public RowListModel<TitleRowData> {
 public:
     using RowListModel::RowListModel;
     const QList<TitleRowData>& rows() const { return rows_list(); }
-    void set_rows(QList<TitleRowData> v) { set_rows_list(std::move(v)); }
+    void set_rows(QList<TitleRowData> v);
+    // An MP3 export of the title in row `row` starts: false (nothing changes)
+    // when there is no such row or that title's export runs already.
+    bool begin_mp3_export(int row);
+    // The export of the title with start sample `title_start` ended; its row,
+    // if still listed, shows the result.
+    void end_mp3_export(std::int64_t title_start, bool exported);
+    bool mp3_export_running(std::int64_t title_start) const { return mp3_exports_.running(title_start); }
+
+private:
+    components::Mp3ExportSet mp3_exports_;
 };
 
 class EditorPartListModel : public RowListModel<TitleEditorPartData> {

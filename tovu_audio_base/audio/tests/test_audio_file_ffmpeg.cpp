@@ -8,9 +8,10 @@
 #include <optional>
 #include <sstream>
 
-#include "tovu/audio/audio_file.hpp"
-#include "test_support/test_env.hpp"
 #include "audio_file_test_support.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/core/files.hpp"
 
 namespace tovu::audio {
 namespace {
@@ -127,7 +128,7 @@ TEST_F(Decode, OutputNeverGoesThroughPlantedLinks) {
     const auto victim = scratch_.path() / "precious.txt";
     test::write_file(victim, "keep me");
     const std::string stem = "tovu_media_dec_" + std::to_string(::getpid()) + "_";
-    const std::string probe = temp_file_path("tovu_media_dec", "wav").filename().string();
+    const std::string probe = tovu::temp_file_path("tovu_media_dec", "wav").filename().string();
     const auto next = std::stoull(probe.substr(stem.size())) + 1;
     for (std::uint64_t n = next; n < next + 32; ++n)
         fs::create_symlink(victim, tmp_ / (stem + std::to_string(n) + ".wav"));

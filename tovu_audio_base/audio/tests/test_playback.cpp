@@ -82,8 +82,8 @@ TEST_F(PlaybackTest, PlaysBufferExactlyAtItsOwnRateAndChannels) {
         samples[0] = 42.0f;  // before start: must not play
 
         LogCapture logs;
-        auto player = new_audio_player();
-        player.state->volume = c.volume;
+        AudioPlayer player;
+        player.state->set_volume(c.volume);
         auto r = play_samples(player, samples, start, c.rate, c.channels);
         ASSERT_TRUE(r) << r.error().to_string();
         EXPECT_TRUE(player.stream);
@@ -106,8 +106,23 @@ TEST_F(PlaybackTest, PlaysBufferExactlyAtItsOwnRateAndChannels) {
     }
 }
 
+// A new player is ready to play; its gain never goes below 0.
+TEST(AudioPlayerState, NewPlayerAndVolumeRule) {
+    AudioPlayer player;
+    ASSERT_TRUE(player.state && player.playing);
+    EXPECT_FALSE(player.stream || player.output_device || player.playing->load());
+    EXPECT_EQ(player.state->sample_rate.load(), 48000u);
+    EXPECT_EQ(player.state->channels.load(), 1u);
+    EXPECT_EQ(player.state->volume(), 1.0f);
+    for (auto [gain, kept] :
+         {std::pair{2.0f, 2.0f}, {0.0f, 0.0f}, {-0.5f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}}) {
+        player.state->set_volume(gain);
+        EXPECT_EQ(player.state->volume(), kept) << gain;
+    }
+}
+
 TEST_F(PlaybackTest, StartAtEndStopsAndPlaysNothing) {
-    auto player = new_audio_player();
+    AudioPlayer player;
     std::vector<float> samples(4800, 0.5f);
     ASSERT_TRUE(play_samples(player, samples, 0, 48000, 2));
     ASSERT_TRUE(player.stream);
@@ -130,7 +145,7 @@ TEST_F(PlaybackTest, StartAtEndStopsAndPlaysNothing) {
 // A new playback replaces the old one: the old stream is released, the new
 // samples start at position 0.
 TEST_F(PlaybackTest, NewPlaybackReplacesRunningOne) {
-    auto player = new_audio_player();
+    AudioPlayer player;
     std::vector<float> first(100000, 0.25f);
     ASSERT_TRUE(play_samples(player, first, 0, 44100, 2));
     std::vector<float> second(2000, -0.5f);
@@ -205,7 +220,7 @@ TEST_F(PlaybackTest, SettingsChooseTheNameTheAudioLayerReadsNone) {
 
 // The player's device override picks the device.
 TEST_F(PlaybackTest, OverrideDevicePicksTheOutput) {
-    auto player = new_audio_player();
+    AudioPlayer player;
     player.output_device = "Mic (id2)";
     std::vector<float> samples(3000, 0.125f);
     ASSERT_TRUE(play_samples(player, samples, 0, 48000, 1));
@@ -229,7 +244,7 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
         EXPECT_EQ(dev.error(), BaseError::no_device());
         EXPECT_EQ(dev.error().to_string(), "Kein Audio-Eingabegerät gefunden");
 
-        auto player = new_audio_player();
+        AudioPlayer player;
         auto r = play_samples(player, samples, 0, 48000, 2);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), BaseError::no_device());
@@ -245,7 +260,7 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
         EXPECT_TRUE(dev.error().message().starts_with("Keine Ausgabekonfiguration: ")) << dev.error().message();
 
         // Playback does not read the configuration: the stream itself fails.
-        auto player = new_audio_player();
+        AudioPlayer player;
         player.output_device = "Weg";
         auto r = play_samples(player, samples, 0, 48000, 2);
         ASSERT_FALSE(r);
@@ -255,7 +270,7 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
         EXPECT_FALSE(player.stream);
     }
     {
-        auto player = new_audio_player();
+        AudioPlayer player;
         player.output_device = "Voll";
         auto r = play_samples(player, samples, 0, 0, 2);  // rate 0 cannot be built
         ASSERT_FALSE(r);
@@ -267,7 +282,7 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
     {
         // The device fails while playing: logged, the stream is kept.
         LogCapture logs;
-        auto player = new_audio_player();
+        AudioPlayer player;
         player.output_device = "Voll";
         ASSERT_TRUE(play_samples(player, samples, 0, 48000, 2));
         ASSERT_TRUE(poll_until([&] {

@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -337,6 +338,45 @@ TEST(DesktopEntry, OnlyInAWaylandSession) {
         EXPECT_FALSE(install_desktop_entry("tovu_rec_main", png("x"), "c")) << session.value_or("(unset)");
     }
     EXPECT_FALSE(fs::exists(home.path() / ".local"));
+}
+
+TEST(TempNames, PredictableNameAndPrivateFile) {
+    test::TempDir dir;
+    test::EnvOverride tmpdir("TMPDIR", dir.path().string());
+    const std::string pid = std::to_string(::getpid());
+
+    const fs::path a = temp_file_path("tovu_x", "wav");
+    const fs::path b = temp_file_path("tovu_x", "wav");
+    EXPECT_EQ(a.parent_path(), dir.path());
+    const std::string stem = "tovu_x_" + pid + "_";
+    ASSERT_TRUE(a.filename().string().starts_with(stem));
+    const auto n = std::stoull(a.filename().string().substr(stem.size()));
+    EXPECT_EQ(a.filename().string(), stem + std::to_string(n) + ".wav");
+    EXPECT_EQ(b.filename().string(), stem + std::to_string(n + 1) + ".wav");
+    EXPECT_FALSE(fs::exists(a));
+
+    auto f1 = make_temp_file("tovu_y", "wav");
+    auto f2 = make_temp_file("tovu_y", "wav");
+    ASSERT_TRUE(f1 && f2);
+    EXPECT_NE(*f1, *f2);
+    for (const auto& f : {*f1, *f2}) {
+        EXPECT_EQ(f.parent_path(), dir.path());
+        EXPECT_TRUE(f.filename().string().starts_with("tovu_y_" + pid + "_"));
+        EXPECT_EQ(f.extension(), ".wav");
+        struct stat st {};
+        ASSERT_EQ(::stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_size, 0);
+    }
+
+    {
+        test::EnvOverride empty("TMPDIR", std::string());
+        EXPECT_EQ(temp_file_path("p", "e").parent_path(), fs::path("/tmp"));
+    }
+    {
+        test::EnvOverride missing("TMPDIR", (dir.path() / "absent").string());
+        EXPECT_FALSE(make_temp_file("tovu_y", "wav"));
+    }
 }
 
 }  // namespace

@@ -35,24 +35,48 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     EXPECT_EQ(after_buttons.markers()[0].marker_type, MarkerType::Start);
     EXPECT_EQ(after_buttons.markers()[1].marker_type, MarkerType::End);
     for (const Marker& m : after_buttons.markers()) {
-        EXPECT_GT(m.position_samples, 0u);
-        EXPECT_LE(m.position_samples, frames_now());
+        EXPECT_GT(m.position_samples, 24000u);
+        EXPECT_LE(m.position_samples, app->state().view->total_frames.load());
     }
     // A Start and an End marker make a title.
     ASSERT_TRUE(pump_until([&] { return w().title_rows().size() == 1; }));
 
     // The key "m" sets an Undetermined marker at the right edge of the live view.
     key(Qt::Key_M, QStringLiteral("m"));
-    ASSERT_TRUE(pump_until([&] { return w().marker_count() == 3; }));
+    ASSERT_TRUE(pump_until([&] { return w().marker_count() == 3 && w().marker_panel_shown(); }));
+    const auto after_key = app->markers().snapshot();
+    const auto undetermined = std::find_if(after_key.markers().begin(), after_key.markers().end(),
+                                           [](const Marker& m) { return m.marker_type == MarkerType::Undetermined; });
+    ASSERT_NE(undetermined, after_key.markers().end());
+    const std::uint64_t live_end = app->state().view->total_frames.load();
+    EXPECT_LE(undetermined->position_samples, live_end);
+    EXPECT_GT(undetermined->position_samples + 48000, live_end);
+    // The marker panel's "Gehe zu Marker" selects it; the key "3" makes it a PauseStart marker.
+    const auto id32 = std::int32_t(std::uint32_t(undetermined->id));
+    EXPECT_EQ(w().undetermined_marker_id(), id32);
+    click("goto_button");
+    ASSERT_EQ(w().selected_marker_id(), id32);
+    key(Qt::Key_3, QStringLiteral("3"));
+    ASSERT_TRUE(pump_until([&] { return !w().marker_panel_shown(); }));
+    for (const Marker& m : app->markers().snapshot().markers()) {
+        if (m.id == undetermined->id) {
+            EXPECT_EQ(m.marker_type, MarkerType::PauseStart);
+        }
+    }
 
     // Stop: the capture stops recording and an Undetermined marker marks the end.
-    const std::uint64_t frames_before_stop = frames_now();
+    // The recording length as the views know it when stop is clicked.
+    const std::uint64_t frames_before_stop = app->state().view->total_frames.load();
     click("stop_recording_button");
     ASSERT_TRUE(pump_until([&] { return !w().recording() && w().marker_count() == 4; }));
     const auto snap = app->markers().snapshot();
     const Marker& last = snap.markers().back();
     EXPECT_EQ(last.marker_type, MarkerType::Undetermined);
-    EXPECT_GE(last.position_samples, frames_before_stop - 48000 / 2);
+    // At the end of what was recorded: not before the length known at the
+    // click, not beyond what the raw file holds once the capture has written
+    // its last block.
+    EXPECT_GE(last.position_samples, frames_before_stop);
+    pump_for(500ms);
     EXPECT_LE(last.position_samples, frames_now());
     EXPECT_TRUE(w().marker_panel_shown());
     EXPECT_EQ(w().undetermined_marker_id(), std::int32_t(std::uint32_t(last.id)));

@@ -223,5 +223,5 @@ TEST_F(PlaybackDevice, SavedVolumeIsLoadedAndSaved) {
     EXPECT_DOUBLE_EQ(p.load_volume(), -20.0);
     EXPECT_NEAR(view_->playback_gain.load(), 0.1f, 1e-7f);
     std::lock_guard lock(view_->playback.mutex);
-    EXPECT_NEAR(view_->playback.player.state->volume.load(), 0.1f, 1e-7f);
+    EXPECT_NEAR(view_->playback.player.state->volume(), 0.1f, 1e-7f);
 }

@@ -5,7 +5,9 @@
 #include <QQuickWindow>
 
 #include "session/disk_writer.hpp"
+#include "session/live_scan_setting.hpp"
 #include "session/window_state.hpp"
+#include "tovu/settings/verazed.hpp"
 #include "test_support/test_env.hpp"
 
 namespace tovu::rec::session {
@@ -60,6 +62,30 @@ TEST(WindowStateStore, KeepsOtherSettingsAndNeverOverwritesAnUnreadableFile) {
     loaded = config::load_main_config();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->window_state, st);
+}
+
+TEST(LiveScanSetting, SavedWithTheOtherSettingsButNeverOverAnUnreadableFile) {
+    tovu::test::TempHome home;
+    config::VerazedConfig cfg = config::default_verazed_config();
+    cfg.active_channels = {0, 1, 2};
+    ASSERT_TRUE(config::save_verazed_config(cfg));
+    store_live_block_scan(true);
+    auto loaded = config::load_verazed_config();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->block_live_scan);
+    EXPECT_EQ(loaded->active_channels, (std::vector<std::uint16_t>{0, 1, 2}));
+
+    const fs::path file = home.work_dir() / "verazed_config.json";
+    const std::string unreadable = "{\"source_device_id\": \"\xff\"}";
+    tovu::test::write_file(file, unreadable);
+    store_live_block_scan(false);
+    EXPECT_EQ(tovu::test::read_file(file), unreadable);
+
+    tovu::test::write_file(file, "{ kaputt");
+    store_live_block_scan(true);
+    loaded = config::load_verazed_config();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->block_live_scan);
 }
 
 TEST(DiskWriterTest, RunsJobsInOrderOffTheCallingThread) {

@@ -27,6 +27,7 @@ set(TOVU_REC_COMPONENT_SOURCES
   components/list_input.hpp components/list_input.cpp
   components/scene_nodes.hpp components/scene_nodes.cpp
   components/scene_batches.hpp components/scene_batches.cpp
+  components/scene_painter.hpp components/scene_painter.cpp
   components/wave_geometry.hpp components/wave_geometry.cpp
   components/wave_lane.hpp components/wave_lane.cpp
   components/wave_image.hpp components/wave_image.cpp

@@ -2,10 +2,13 @@
 
 #include "window/components/scene_batches.hpp"
 #include "window/components/scene_nodes.hpp"
+#include "window/components/scene_painter.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QSGClipNode>
+
+#include <unordered_map>
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +23,9 @@ constexpr double box_height = 8.0;
 class MarkersNode : public QSGClipNode {
 public:
     MarkersNode() { setIsRectangular(true); }
-    RectBatch* batch = nullptr;  // hardware path: every box as three plain rectangles
-    std::vector<QSGImageNode*> boxes;
-    SmallTextures textures;
+    RectBatch* batch = nullptr;        // hardware path: every box as three plain rectangles
+    PaintedLayer* painted = nullptr;   // software renderer: every box as a small rounded picture
+    std::unordered_map<QRgb, QImage> pictures;
 };
 
 QImage draw_box(const QColor& color, qreal dpr) {
@@ -70,6 +73,9 @@ QSGNode* RulerMarkers::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         if (draws_geometry(win)) {
             node->batch = new RectBatch;
             node->appendChildNode(node->batch);
+        } else {
+            node->painted = new PaintedLayer(win);
+            node->appendChildNode(node->painted);
         }
     }
     node->setClipRect(QRectF(0, 0, width(), height()));
@@ -90,16 +96,15 @@ QSGNode* RulerMarkers::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         return node;
     }
     const qreal dpr = win->effectiveDevicePixelRatio();
-    node->textures.begin();
-    sync_nodes(
-        node, node->boxes, count, [win] { return new_image_node(win); },
-        [&](QSGImageNode* box, std::size_t i) {
-            const QColor color = color_at(colors_, i);
-            QSGTexture* texture =
-                node->textures.get(win, small_key(1, color.rgba(), dpr), [&] { return draw_box(color, dpr); });
-            place_image(box, texture, QRectF(entry_or_default(x_, i) - 3.0, 0.0, box_width, box_height));
-        });
-    node->textures.end();
+    if (node->pictures.size() > 256) node->pictures.clear();
+    node->painted->begin(QRectF(0, 0, width(), height()));
+    for (std::size_t i = 0; i < count; ++i) {
+        const QColor color = color_at(colors_, i);
+        auto it = node->pictures.find(color.rgba());
+        if (it == node->pictures.end()) it = node->pictures.emplace(color.rgba(), draw_box(color, dpr)).first;
+        node->painted->add_picture(QRectF(entry_or_default(x_, i) - 3.0, 0.0, box_width, box_height), it->second);
+    }
+    node->painted->end();
     return node;
 }
 

@@ -42,30 +42,4 @@ std::size_t place_rects(QQuickWindow* window, QSGNode* parent, std::vector<QSGRe
     return count;
 }
 
-SmallTextures::~SmallTextures() {
-    for (auto& [key, entry] : textures_) drop_texture(entry.texture);
-}
-
-QSGTexture* SmallTextures::get(QQuickWindow* window, std::uint64_t key, const std::function<QImage()>& draw) {
-    auto it = textures_.find(key);
-    if (it == textures_.end()) {
-        it = textures_.emplace(key, Entry{make_texture(window, draw()), 0}).first;
-        if (it->second.texture != nullptr) it->second.texture->setFiltering(QSGTexture::Linear);
-    }
-    it->second.used = generation_;
-    return it->second.texture;
-}
-
-void SmallTextures::end() {
-    if (textures_.size() <= limit_) return;
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.used != generation_) {
-            drop_texture(it->second.texture);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 }  // namespace tovu::rec::components

@@ -1,7 +1,8 @@
-// Scene-graph building blocks shared by the wave items. Only node kinds that
-// both the hardware renderer and the software renderer draw are used:
-// rectangle nodes, image nodes and rectangular clip nodes. Everything here
-// runs on the render thread inside updatePaintNode (the UI thread is blocked).
+// Scene-graph building blocks shared by the wave items: node kinds that both
+// the hardware renderer and the software renderer draw (rectangle nodes,
+// image nodes, rectangular clip nodes) and the textures they show. Everything
+// here runs on the render thread inside updatePaintNode (the UI thread is
+// blocked).
 #pragma once
 
 #include <QColor>
@@ -17,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 namespace tovu::rec::components {
@@ -75,32 +75,7 @@ std::size_t place_rects(QQuickWindow* window, QSGNode* parent,
                         std::vector<QSGRectangleNode*>& nodes, std::size_t count,
                         const std::function<void(std::size_t, QRectF&, QColor&)>& at);
 
-// Small pictures (flags, ruler boxes) as textures, one per key, made once and
-// kept while used. Call begin() before an update's lookups and end() after:
-// when more than `limit` textures are kept, those not used in the update go.
-class SmallTextures {
-public:
-    explicit SmallTextures(std::size_t limit = 256) : limit_(limit) {}
-    ~SmallTextures();
-    SmallTextures(const SmallTextures&) = delete;
-    SmallTextures& operator=(const SmallTextures&) = delete;
-
-    void begin() { ++generation_; }
-    QSGTexture* get(QQuickWindow* window, std::uint64_t key, const std::function<QImage()>& draw);
-    void end();
-    std::size_t size() const { return textures_.size(); }
-
-private:
-    struct Entry {
-        QSGTexture* texture = nullptr;
-        std::uint64_t used = 0;
-    };
-    std::unordered_map<std::uint64_t, Entry> textures_;
-    std::size_t limit_;
-    std::uint64_t generation_ = 0;
-};
-
-// Key of a colour and a kind for SmallTextures.
+// Key of a small picture (a flag, a ruler box): its kind, colour and scale.
 inline std::uint64_t small_key(std::uint32_t kind, QRgb rgba, qreal dpr) {
     const auto scale = static_cast<std::uint64_t>(dpr * 4.0 + 0.5) & 0xff;
     return (static_cast<std::uint64_t>(kind & 0xffffff) << 40) | (scale << 32) | rgba;

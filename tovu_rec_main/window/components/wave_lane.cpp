@@ -3,6 +3,7 @@
 #include "window/components/marker_icons.hpp"
 #include "window/components/scene_batches.hpp"
 #include "window/components/scene_nodes.hpp"
+#include "window/components/scene_painter.hpp"
 #include "window/components/wave_geometry.hpp"
 
 #include <QPainter>
@@ -49,8 +50,9 @@ public:
         appendChildNode(&lines);
     }
 
-    // Builds the batches when the window draws custom geometry: bands, lines
-    // and flags then take one node each instead of one node per element.
+    // The overlays (bands, lines, flags) are drawn by one node per layer on the
+    // hardware path (batches of custom geometry) and by one painted node on
+    // the software renderer, never by one node per element.
     void make_batches(qreal dpr) {
         batched = true;
         const int cell = static_cast<int>(std::ceil(16 * dpr));
@@ -62,17 +64,22 @@ public:
         flags.appendChildNode(flag_batch);
     }
 
+    void make_painter(QQuickWindow* window) {
+        overlay = new PaintedLayer(window);
+        marks.appendChildNode(overlay);
+    }
+
     QSGNode tiles, bands, marks, flags, lines;
     bool batched = false;
     RectBatch* band_batch = nullptr;  // children of the layers, owned by them
     RectBatch* mark_batch = nullptr;
     PictureBatch* flag_batch = nullptr;
+    PaintedLayer* overlay = nullptr;  // software renderer: bands, lines and flags in drawing order
+    std::unordered_map<std::uint64_t, QImage> flag_pictures;
     std::vector<QSGImageNode*> tile_nodes;
     std::vector<QSGTexture*> tile_textures;  // parallel to tile_nodes
     std::vector<qint64> tile_keys;
-    std::vector<QSGRectangleNode*> band_nodes, mark_nodes, line_nodes;
-    std::vector<QSGImageNode*> flag_nodes;
-    SmallTextures flag_textures;
+    std::vector<QSGRectangleNode*> line_nodes;
 };
 
 constexpr int flag_size = 16;
@@ -246,7 +253,11 @@ QSGNode* WaveLane::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<LaneNode*>(old);
     if (node == nullptr) {
         node = new LaneNode;
-        if (draws_geometry(win)) node->make_batches(win->effectiveDevicePixelRatio());
+        if (draws_geometry(win)) {
+            node->make_batches(win->effectiveDevicePixelRatio());
+        } else {
+            node->make_painter(win);
+        }
         node->order_layers(bands_over_marks_);
         dirty_ = DirtyAll;
     }
@@ -307,45 +318,39 @@ QSGNode* WaveLane::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->tile_textures = std::move(unique_textures);
     }
 
-    if (dirty_ & DirtyBands) {
-        const std::size_t count = static_cast<std::size_t>(std::max(band_count_, 0));
-        const auto band = [&](std::size_t i, QRectF& rect, QColor& color) {
-            const double x = entry_or_default(band_x_, i);
-            rect = QRectF(x, 0.0, band_width(x, entry_or_default(band_end_x_, i)), h);
-            color = with_opacity(color_at(band_colors_, i), band_opacity_);
-        };
-        if (node->batched) {
-            node->band_batch->set(count, band);
-        } else {
-            place_rects(win, &node->bands, node->band_nodes, count, band);
-        }
-    }
+    const std::size_t bands = static_cast<std::size_t>(std::max(band_count_, 0));
+    const auto band = [&](std::size_t i, QRectF& rect, QColor& color) {
+        const double x = entry_or_default(band_x_, i);
+        rect = QRectF(x, 0.0, band_width(x, entry_or_default(band_end_x_, i)), h);
+        color = with_opacity(color_at(band_colors_, i), band_opacity_);
+    };
+    const std::size_t marks = static_cast<std::size_t>(std::max(mark_count_, 0));
+    const auto line = [&](std::size_t i, QRectF& rect, QColor& color) {
+        rect = QRectF(entry_or_default(mark_x_, i), 0.0, mark_width_, h);
+        color = color_at(mark_colors_, i);
+    };
+    const std::size_t flags = flags_shown_ ? marks : 0;
+    const qreal dpr = win->effectiveDevicePixelRatio();
+    // A flag's picture depends on its type (clamped; unknown types draw as
+    // undetermined) and its colour.
+    const auto flag_key = [&](std::size_t i) {
+        const int type = entry_or_default(mark_types_, i);
+        const auto kind = static_cast<std::uint32_t>(std::clamp(type, -1, 8) + 1);
+        return small_key(kind, color_at(mark_colors_, i).rgba(), dpr);
+    };
+    const auto draw_key = [dpr](std::uint64_t key) {
+        const int type = static_cast<int>((key >> 40) & 0xffffff) - 1;
+        return draw_flag(type, QColor::fromRgba(static_cast<QRgb>(key & 0xffffffffu)), dpr);
+    };
+    const auto flag_rect = [&](std::size_t i) {
+        return QRectF(flag_x(entry_or_default(mark_x_, i), entry_or_default(mark_types_, i)), 2.0, flag_size,
+                      flag_size);
+    };
 
-    if (dirty_ & DirtyMarks) {
-        const std::size_t count = static_cast<std::size_t>(std::max(mark_count_, 0));
-        const auto line = [&](std::size_t i, QRectF& rect, QColor& color) {
-            rect = QRectF(entry_or_default(mark_x_, i), 0.0, mark_width_, h);
-            color = color_at(mark_colors_, i);
-        };
-        const std::size_t flags = flags_shown_ ? count : 0;
-        const qreal dpr = win->effectiveDevicePixelRatio();
-        // A flag's picture depends on its type (clamped; unknown types draw as
-        // undetermined) and its colour.
-        const auto flag_key = [&](std::size_t i) {
-            const int type = entry_or_default(mark_types_, i);
-            const auto kind = static_cast<std::uint32_t>(std::clamp(type, -1, 8) + 1);
-            return small_key(kind, color_at(mark_colors_, i).rgba(), dpr);
-        };
-        const auto draw_key = [dpr](std::uint64_t key) {
-            const int type = static_cast<int>((key >> 40) & 0xffffff) - 1;
-            return draw_flag(type, QColor::fromRgba(static_cast<QRgb>(key & 0xffffffffu)), dpr);
-        };
-        const auto flag_rect = [&](std::size_t i) {
-            return QRectF(flag_x(entry_or_default(mark_x_, i), entry_or_default(mark_types_, i)), 2.0, flag_size,
-                          flag_size);
-        };
-        if (node->batched) {
-            node->mark_batch->set(count, line);
+    if (node->batched) {
+        if (dirty_ & DirtyBands) node->band_batch->set(bands, band);
+        if (dirty_ & DirtyMarks) {
+            node->mark_batch->set(marks, line);
             node->flag_batch->set(
                 win, flags,
                 [&](std::size_t i, QRectF& rect) {
@@ -353,18 +358,32 @@ QSGNode* WaveLane::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
                     return flag_key(i);
                 },
                 draw_key);
-        } else {
-            place_rects(win, &node->marks, node->mark_nodes, count, line);
-            node->flag_textures.begin();
-            sync_nodes(
-                &node->flags, node->flag_nodes, flags, [win] { return new_image_node(win); },
-                [&](QSGImageNode* image_node, std::size_t i) {
-                    const std::uint64_t key = flag_key(i);
-                    QSGTexture* texture = node->flag_textures.get(win, key, [&] { return draw_key(key); });
-                    place_image(image_node, texture, flag_rect(i));
-                });
-            node->flag_textures.end();
         }
+    } else if (dirty_ & (DirtyBands | DirtyMarks | DirtyLayout)) {
+        PaintedLayer* overlay = node->overlay;
+        overlay->begin(QRectF(0, 0, w, h));
+        QRectF rect;
+        QColor colour;
+        const auto paint_bands = [&] {
+            for (std::size_t i = 0; i < bands; ++i) {
+                band(i, rect, colour);
+                overlay->add_rect(rect, colour);
+            }
+        };
+        if (!bands_over_marks_) paint_bands();
+        for (std::size_t i = 0; i < marks; ++i) {
+            line(i, rect, colour);
+            overlay->add_rect(rect, colour);
+        }
+        if (node->flag_pictures.size() > 256) node->flag_pictures.clear();
+        for (std::size_t i = 0; i < flags; ++i) {
+            const std::uint64_t key = flag_key(i);
+            auto it = node->flag_pictures.find(key);
+            if (it == node->flag_pictures.end()) it = node->flag_pictures.emplace(key, draw_key(key)).first;
+            overlay->add_picture(flag_rect(i), it->second);
+        }
+        if (bands_over_marks_) paint_bands();
+        overlay->end();
     }
 
     if (dirty_ & DirtyPositions) {

@@ -58,17 +58,6 @@ bool needs_ffmpeg_decode(const fs::path& path);
 // others are converted by ffmpeg into a private temporary float WAV.
 Result<WavData> decode_with_ffmpeg(const fs::path& path);
 
-// The temporary folder: TMPDIR when set and not empty, else /tmp.
-fs::path temp_dir();
-// A name "<prefix>_<pid>_<n>.<extension>" in the temporary folder, n counting
-// up per process from 0. Nothing is created on disk, so the name is
-// predictable: use it only where nobody else can write (see make_temp_file).
-fs::path temp_file_path(std::string_view prefix, std::string_view extension);
-// Creates a new, empty file "<prefix>_<pid>_<random>.<extension>" in the
-// temporary folder, exclusively and readable only by the user, and returns
-// its path. Safe to hand to a program that overwrites its output.
-Result<fs::path> make_temp_file(std::string_view prefix, std::string_view extension);
-
 // A prepared ffmpeg command line: the program and its arguments (without
 // the program name itself).
 struct FfmpegCommand {

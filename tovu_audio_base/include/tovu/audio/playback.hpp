@@ -19,7 +19,7 @@
 namespace tovu::audio {
 
 // What a playback stream reads; shared between the player and the stream's
-// data callback.
+// data callback. Other threads read the atomics without the mutex.
 struct PlaybackState {
     std::mutex mutex;
     std::vector<float> samples;              // interleaved; guarded by `mutex`
@@ -27,23 +27,31 @@ struct PlaybackState {
     std::atomic<std::uint64_t> total{0};     // samples given to the last play_samples
     std::atomic<std::uint64_t> sample_rate{48000};
     std::atomic<std::uint64_t> channels{1};
-    std::atomic<float> volume{1.0f};  // linear gain; never set below 0
+
+    // Linear gain the data callback applies (1.0 at first); a gain below 0
+    // or not a number is taken as 0.
+    void set_volume(float gain) { volume_.store(gain >= 0.0f ? gain : 0.0f, std::memory_order_relaxed); }
+    float volume() const { return volume_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<float> volume_{1.0f};
 };
 
-// One per main program; its owner keeps it behind a mutex.
+// One per main program; its owner keeps it behind a mutex. A new player has
+// no stream, no output device chosen, empty samples, rate 48000, one channel,
+// volume 1.0 and is not playing.
 struct AudioPlayer {
-    std::optional<Stream> stream;              // releasing it ends the sound
+    std::optional<Stream> stream;  // releasing it ends the sound
     // The output device to play on, by display name or unique label; none or
     // blank: the default output device. The owner sets it from its settings
     // (config::playback_device_name); the audio layer reads no settings.
     std::optional<std::string> output_device;
-    std::shared_ptr<PlaybackState> state;
-    std::shared_ptr<std::atomic<bool>> playing;  // until the samples run out
+    // Shared with the stream's callbacks and the threads that follow the
+    // playback; never null, never replaced.
+    const std::shared_ptr<PlaybackState> state = std::make_shared<PlaybackState>();
+    const std::shared_ptr<std::atomic<bool>> playing =
+        std::make_shared<std::atomic<bool>>(false);  // until the samples run out
 };
-
-// No stream, no output device chosen, empty samples, rate 48000, one channel,
-// volume 1.0, not playing.
-AudioPlayer new_audio_player();
 
 // Stops what plays, then plays samples[start..] (interleaved, `channels`
 // per frame, at `sample_rate`) on the output device. The stream runs at the

@@ -39,7 +39,7 @@ public:
     RawWriter& operator=(RawWriter&& other) noexcept;
     RawWriter(const RawWriter&) = delete;
     RawWriter& operator=(const RawWriter&) = delete;
-    // Writes out what is buffered (errors ignored) and closes the file.
+    // Writes out what is buffered (a failure is logged) and closes the file.
     ~RawWriter();
 
     // Appends through the buffer. When the bytes do not fit into its free
@@ -63,6 +63,8 @@ public:
 
 private:
     RawWriter(int fd, std::size_t buffer_size);
+    // Writes out what is buffered; a failure is logged (nothing to return it to).
+    void flush_before_close() noexcept;
     void close_fd() noexcept;
 
     int fd_ = -1;

@@ -1,5 +1,5 @@
-// Whole-file reads and atomic writes, the descriptor write loop and the free
-// space of a file system.
+// Whole-file reads and atomic writes, the descriptor write loop, temporary
+// files and the free space of a file system.
 #pragma once
 
 #include <cstddef>
@@ -46,5 +46,16 @@ Result<std::string> read_file_utf8(const fs::path& path);
 // Bytes free for unprivileged users on the file system holding `path`
 // (free blocks times fragment size, saturated); nothing when statvfs fails.
 std::optional<std::uint64_t> free_disk_space(const fs::path& path);
+
+// The temporary folder: TMPDIR when set and not empty, else /tmp.
+fs::path temp_dir();
+// A name "<prefix>_<pid>_<n>.<extension>" in the temporary folder, n counting
+// up per process from 0. Nothing is created on disk, so the name is
+// predictable: use it only where nobody else can write (see make_temp_file).
+fs::path temp_file_path(std::string_view prefix, std::string_view extension);
+// Creates a new, empty file "<prefix>_<pid>_<random>.<extension>" in the
+// temporary folder, exclusively and readable only by the user, and returns
+// its path. Safe to hand to a program that overwrites its output.
+Result<fs::path> make_temp_file(std::string_view prefix, std::string_view extension);
 
 }  // namespace tovu

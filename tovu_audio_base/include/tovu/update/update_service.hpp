@@ -35,7 +35,7 @@ struct Release {
     // published checksum files ("<asset>.sha256") are never chosen.
     std::optional<ReleaseAsset> asset_for(std::string_view target, std::string_view identifier) const;
     // The asset with exactly this name.
-    std::optional<ReleaseAsset> asset_named(std::string_view name) const;
+    std::optional<ReleaseAsset> asset_named(std::string_view asset_name) const;
 };
 
 // Semantic version order; a leading "v" or "V" is accepted. An error when

@@ -1,5 +1,6 @@
 // Running MP3 exports kept by title identity across rebuilds of the rows.
 #include "window/components/mp3_export_set.hpp"
+#include "window/list_models.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,45 @@ TEST(Mp3ExportSet, RebuildsKeepTheRunningStateAndTheEndFindsTheMovedRow) {
     exports.end(96000);
     exports.end(48000);
     EXPECT_TRUE(exports.empty());
+}
+
+// The window's title rows: a rebuild while an export runs keeps its flag, a
+// second export of that title is refused, and the end reaches the moved row.
+TEST(Mp3ExportSet, TitleRowsKeepRunningExportsAcrossRebuilds) {
+    using window::TitleRowData;
+    const auto row = [](const char* title, std::int64_t start) {
+        TitleRowData r;
+        r.title = QString::fromUtf8(title);
+        r.start_sample = start;
+        r.mp3_exported = true;
+        return r;
+    };
+    window::TitleListModel model;
+    model.set_rows({row("Eingang", 0), row("Lied", 48000)});
+    ASSERT_TRUE(model.begin_mp3_export(1));
+    EXPECT_TRUE(model.rows()[1].mp3_export_running);
+    EXPECT_FALSE(model.rows()[1].mp3_exported);
+    EXPECT_FALSE(model.begin_mp3_export(1));  // already running
+    EXPECT_FALSE(model.begin_mp3_export(5));  // no such row
+
+    // The program rebuilds the rows (all flags false) with a new title first.
+    model.set_rows({row("Gebet", 0), row("Eingang", 24000), row("Lied", 48000)});
+    EXPECT_TRUE(model.rows()[2].mp3_export_running);
+    EXPECT_FALSE(model.rows()[0].mp3_export_running);
+    EXPECT_FALSE(model.begin_mp3_export(2));
+
+    model.end_mp3_export(48000, false);
+    EXPECT_FALSE(model.rows()[2].mp3_export_running);
+    EXPECT_FALSE(model.rows()[2].mp3_exported);
+    EXPECT_TRUE(model.begin_mp3_export(2));
+    model.end_mp3_export(48000, true);
+    EXPECT_TRUE(model.rows()[2].mp3_exported);
+    // The end of a title that left the list changes no row.
+    ASSERT_TRUE(model.begin_mp3_export(0));
+    model.set_rows({row("Eingang", 24000)});
+    model.end_mp3_export(0, true);
+    EXPECT_FALSE(model.rows()[0].mp3_export_running);
+    EXPECT_FALSE(model.mp3_export_running(0));
 }
 
 }  // namespace

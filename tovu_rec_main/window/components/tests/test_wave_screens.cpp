@@ -256,6 +256,30 @@ TEST_F(WaveScreens, StereoRecordingWithMarkersTitlesAndSilence) {
     }
 }
 
+TEST_F(WaveScreens, LaneHeightsForOneTwoAndThreeChannels) {
+    struct Case {
+        int channels;
+        double a_lane;
+        bool second;
+    };
+    const Case cases[] = {{1, 99.0, false}, {2, 49.0, true}, {3, 100.0 / 3.0 - 1.0, true}};
+    for (const Case& c : cases) {
+        w->set_wave_channel_count(c.channels);
+        settle();
+        EXPECT_NEAR(item("wave_a_lane0")->height(), c.a_lane, 1e-9) << c.channels;
+        EXPECT_EQ(item("wave_lane_c1")->isVisible(), c.second) << c.channels;
+        const double lane0 = item("wave_c_lane0")->height();
+        if (c.second) {
+            // Equal shares; the layout rounds to whole pixels.
+            EXPECT_NEAR(item("wave_lane_c1")->height(), lane0, 1.0) << c.channels;
+        } else {
+            // Without lane 1, lane 0 takes all the height between the two strips.
+            EXPECT_DOUBLE_EQ(lane0, item("marker_wave_view")->height() - 24 - 22);
+        }
+        EXPECT_DOUBLE_EQ(w->wave_c_lane_height(), lane0) << c.channels;
+    }
+}
+
 TEST_F(WaveScreens, MonoRecording) {
     fill(1);
     shoot(QStringLiteral("mono"));
@@ -267,6 +291,6 @@ TEST_F(WaveScreens, MonoRecording) {
 
 int main(int argc, char** argv) {
     // An X server of our own, so the window draws through the hardware scene graph path.
-    const tovu::rec::components::test::XvfbDisplay display;
+    const tovu::rec::components::test::XvfbDisplay display(argc, argv);
     return tovu::rec::components::test::run_component_tests(argc, argv);
 }

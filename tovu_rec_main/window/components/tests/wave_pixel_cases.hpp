@@ -12,6 +12,13 @@
 
 #include <QSignalSpy>
 
+// The GL program's suites carry the suffix "Gl".
+#ifdef WAVE_PIXELS_ON_GL
+#define WAVE_SUITE(name) name##Gl
+#else
+#define WAVE_SUITE(name) name
+#endif
+
 namespace tovu::rec::components::test {
 namespace {
 
@@ -42,7 +49,7 @@ struct Models {
 };
 
 // One lane as in the detailed view, at (0, 0), 400 × 100, no frame.
-class WaveLaneTest : public ::testing::Test {
+class WAVE_SUITE(WaveLaneTest) : public ::testing::Test {
 protected:
     void SetUp() override {
         scene = std::make_unique<Scene>(QString(), QSize(400, 100));
@@ -69,7 +76,7 @@ WaveLane {
     std::unique_ptr<QQuickItem> lane;
 };
 
-TEST_F(WaveLaneTest, TilesSitAtTheirXAndStretchToWidthAndLaneHeight) {
+TEST_F(WAVE_SUITE(WaveLaneTest), TilesSitAtTheirXAndStretchToWidthAndLaneHeight) {
     QImage halves(2, 1, QImage::Format_RGBA8888);
     halves.setPixelColor(0, 0, QColor(255, 0, 0));
     halves.setPixelColor(1, 0, QColor(0, 0, 255));
@@ -95,7 +102,7 @@ TEST_F(WaveLaneTest, TilesSitAtTheirXAndStretchToWidthAndLaneHeight) {
     EXPECT_TRUE(near_colour(pixel(next, 300, 50), window_background));
 }
 
-TEST_F(WaveLaneTest, BandsUseTheirOpacityAndLinesTheirWidth) {
+TEST_F(WAVE_SUITE(WaveLaneTest), BandsUseTheirOpacityAndLinesTheirWidth) {
     const QColor yellow("#ffeb3b");
     set_rows(*models.bands, {{40.0, 120.0, yellow}, {200.0, 200.0, yellow}, {-30.0, 10.0, QColor(0, 0, 255, 7)}});
     set_rows(*models.marks, {{300.0, 1, 5, QColor("#4caf50")}});
@@ -126,7 +133,7 @@ TEST_F(WaveLaneTest, BandsUseTheirOpacityAndLinesTheirWidth) {
     EXPECT_TRUE(near_colour(pixel(thin, 60, 60), over(yellow, 31, window_background)));  // 0.12 · 255 = 31
 }
 
-TEST_F(WaveLaneTest, FlagsStandBesideOrOnTheLineByType) {
+TEST_F(WAVE_SUITE(WaveLaneTest), FlagsStandBesideOrOnTheLineByType) {
     struct Case {
         int type;
         int left;  // the 16 px flag box starts here for a marker at x 200
@@ -166,7 +173,7 @@ TEST_F(WaveLaneTest, FlagsStandBesideOrOnTheLineByType) {
     }
 }
 
-TEST_F(WaveLaneTest, CursorAndPlayLinesAtTheSpanEdges) {
+TEST_F(WAVE_SUITE(WaveLaneTest), CursorAndPlayLinesAtTheSpanEdges) {
     struct Case {
         double cursor;
         bool shown;
@@ -201,7 +208,7 @@ TEST_F(WaveLaneTest, CursorAndPlayLinesAtTheSpanEdges) {
     EXPECT_FALSE(near_colour(pixel(left, 398, 50), green));
 }
 
-TEST(TileImage, SharesTheRenderedPixelsWithoutACopy) {
+TEST(WAVE_SUITE(TileImage), SharesTheRenderedPixelsWithoutACopy) {
     waveform::RgbaImage rendered = waveform::filled_image(3, 2, {10, 20, 30, 255});
     rendered.pixels[4 * 4 + 0] = 200;  // pixel (1, 1)
     const std::uint8_t* data = rendered.pixels.data();
@@ -214,7 +221,7 @@ TEST(TileImage, SharesTheRenderedPixelsWithoutACopy) {
     EXPECT_TRUE(tile_image(waveform::RgbaImage{4, 4, std::vector<std::uint8_t>(8)}).isNull());
 }
 
-TEST(WaveViewB, LaneHeightsFollowTheChannelCount) {
+TEST(WAVE_SUITE(WaveViewB), LaneHeightsFollowTheChannelCount) {
     Models models;
     Scene scene(QString(), QSize(500, 200));
     models.expose(scene);
@@ -253,7 +260,7 @@ WaveViewB { objectName: 'overview'; width: 500; lane0_tiles: test_tiles; lane1_t
     }
 }
 
-TEST(WaveViewB, ClickGivesTheRatioAndTheWheelItsDeltaAlwaysConsumed) {
+TEST(WAVE_SUITE(WaveViewB), ClickGivesTheRatioAndTheWheelItsDeltaAlwaysConsumed) {
     Scene scene(QStringLiteral("WaveViewB { objectName: 'overview'; width: 400; channel_count: 2 }"), QSize(400, 100));
     QQuickItem* view = scene.find("overview");
     QSignalSpy clicked(view, SIGNAL(overview_clicked(double)));
@@ -277,7 +284,7 @@ TEST(WaveViewB, ClickGivesTheRatioAndTheWheelItsDeltaAlwaysConsumed) {
     EXPECT_EQ(clicked.count(), 3);
 }
 
-TEST(TitleStrip, BoxesCoverTheVisiblePartAndReachTheRightEdgeWithoutAnEnd) {
+TEST(WAVE_SUITE(TitleStrip), BoxesCoverTheVisiblePartAndReachTheRightEdgeWithoutAnEnd) {
     auto titles = make_model({"number", "title", "start_sample", "end_sample"});
     set_rows(*titles, {
                           {"1", "Eingang", 0, 2000},         // starts before the view
