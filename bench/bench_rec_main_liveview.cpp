@@ -13,7 +13,8 @@
 //                                          (compare: cat, ffmpeg silencedetect at -60 dB, 2 s)
 //   live-blocks <dir>                      live block scan passes at 1, 5 and 10 h, each pass
 //                                          adding 10 s, incremental and recomputing side by side
-//   memory <dir> [hours] [speed]           resident memory of the live view while a writer
+//   memory <dir> [hours] [speed] [work cache MiB] [live blocks 0/1]
+//                                          resident memory of the live view while a writer
 //                                          records a stereo 48 kHz raw file at `speed` × real time
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -180,7 +181,7 @@ struct NullSink final : live_view::LiveViewSink {
     void apply_overview_view(live_view::OverviewData o) override { benchmark::DoNotOptimize(o.lane0.pixels.data()); }
 };
 
-int memory(const fs::path& dir, double hours, double speed) {
+int memory(const fs::path& dir, double hours, double speed, std::uint64_t work_cache_mib, bool live_blocks) {
     fs::create_directories(dir);
     const fs::path raw = dir / "session.raw";
     fs::remove(raw);
@@ -194,7 +195,7 @@ int memory(const fs::path& dir, double hours, double speed) {
     auto view = std::make_shared<live_view::ViewState>();
     view->wave_width.store(1920);
     view->overview_width.store(1920);
-    view->live_block_scan.store(true);
+    view->live_block_scan.store(live_blocks);
     auto markers = std::make_shared<scans::MemoryMarkers>();
     const std::uint64_t spp = peaks::work_samples_per_peak(kRate);
     {
@@ -258,7 +259,7 @@ int memory(const fs::path& dir, double hours, double speed) {
     builder("session_overview.opk", std::shared_ptr<peaks::LockedPeakStore>(view, &view->overview_peaks),
             peaks::kOverviewSamplesPerPeak, std::nullopt);
     builder("session_work.wpk", std::shared_ptr<peaks::LockedPeakStore>(view, &view->work_peaks), spp,
-            std::uint64_t{128} << 20);
+            work_cache_mib << 20);
     threads.emplace_back([&] {
         auto state = scans::new_silence_marker_state(running, buffer,
                                                      std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames),
@@ -416,7 +417,8 @@ int main(int argc, char** argv) {
     if (mode == "silence-scan" && argc == 4) return silence_scan(argv[2], std::stoul(argv[3]));
     if (mode == "live-blocks" && argc == 3) return live_blocks(argv[2]);
     if (mode == "memory" && argc >= 3)
-        return memory(argv[2], argc > 3 ? std::stod(argv[3]) : 3.0, argc > 4 ? std::stod(argv[4]) : 10.0);
+        return memory(argv[2], argc > 3 ? std::stod(argv[3]) : 3.0, argc > 4 ? std::stod(argv[4]) : 10.0,
+                      argc > 5 ? std::stoull(argv[5]) : 128, argc > 6 ? std::string(argv[6]) != "0" : true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
