@@ -89,7 +89,9 @@ std::shared_ptr<MarkerStore> ready_store(const fs::path& dir, std::int64_t n, co
     return store;
 }
 
-// The whole change: undo step, change, save landed on disk, lists built.
+// The whole change: undo step, change, lists built, save landed on disk. As
+// in the program, the lists are built (UI thread) while the store's writer
+// thread writes the folder.
 void BM_MarkerChange(benchmark::State& state) {
     BenchDir dir;
     auto view = std::make_shared<ListView>();
@@ -101,8 +103,8 @@ void BM_MarkerChange(benchmark::State& state) {
             for (Marker& m : list)
                 if (m.id == id) m.position_samples += 480;
         });
-        store->flush();
         view->run();
+        store->flush();
     }
     state.counters["markers"] = static_cast<double>(state.range(0));
 }

@@ -48,6 +48,8 @@ void add_devices(AlsaTestConfig& cfg) {
 // Every ring carries its stream's format and serial; with `current_only`
 // all values come from the running stream.
 std::set<float> drain_values(DeviceState& state, bool current_only = false) {
+    // What is waiting now: an unpaced device refills its ring faster than a
+    // slow build of this test can empty it.
     std::set<float> values;
     std::vector<float> buf(4096);
     while (auto ring = state.rings->oldest()) {
@@ -58,10 +60,17 @@ std::set<float> drain_values(DeviceState& state, bool current_only = false) {
         if (current_only && ring->stream() != state.stream_serial) {
             ADD_FAILURE() << "samples of an earlier stream";
         }
-        const std::size_t n = ring->pop(buf);
-        EXPECT_EQ(n % state.channels, 0u);
-        for (std::size_t i = 0; i < n; ++i) values.insert(buf[i]);
-        if (n == 0) break;
+        std::size_t left = ring->available();
+        while (left > 0) {
+            const std::size_t n = ring->pop(std::span(buf.data(), std::min(buf.size(), left)));
+            if (n == 0) break;
+            EXPECT_EQ(n % state.channels, 0u);
+            for (std::size_t i = 0; i < n; ++i) values.insert(buf[i]);
+            left -= std::min(left, n);
+        }
+        // An earlier, closed ring is dropped once it is empty; the running
+        // stream's ring stays.
+        if (!ring->closed() || state.rings->oldest() == ring) break;
     }
     return values;
 }

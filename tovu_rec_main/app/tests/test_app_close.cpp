@@ -77,6 +77,32 @@ TEST_F(CloseTest, ConfirmationActionsRunOnceAndCancelDropsThem) {
     EXPECT_EQ(cancelled, 0);
 }
 
+TEST_F(CloseTest, TestModeScrollsAndEndsTheProgram) {
+    start({"--test", "1"});
+    EXPECT_TRUE(app->info().test_mode);
+    EXPECT_FALSE(app->quit_requested());
+    ASSERT_TRUE(pump_until([&] { return app->quit_requested(); }, 5s));
+    EXPECT_FALSE(app->state().running.load());
+    EXPECT_FALSE(w().confirm_visible());
+}
+
+TEST_F(CloseTest, AResizeIsLoggedOnceAndAMoveNotAtAll) {
+    tovu::test::LogCapture logs;
+    start();
+    const auto resized = [&] {
+        std::size_t n = 0;
+        for (const auto& r : logs.records()) n += r.message.starts_with("window-resized: ");
+        return n;
+    };
+    ASSERT_TRUE(pump_until([&] { return resized() == 1; }, 2s));  // the first size seen
+    w().window()->resize(1400, 760);
+    pump_for(700ms);
+    EXPECT_EQ(resized(), 2u);
+    w().window()->setPosition(40, 50);
+    pump_for(700ms);
+    EXPECT_EQ(resized(), 2u);
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
 

@@ -228,6 +228,31 @@ TEST_F(CaptureControlTest, ACaptureThatWillNotEndIsNeverJoinedByASecondOne) {
     EXPECT_NE(last_report().status_text.find("kein zweiter Start"), std::string::npos);
 }
 
+TEST_F(CaptureControlTest, AStaleMemoryUnderTheNameIsNotTakenForTheNewCapture) {
+    // A capture memory left behind (its program gone without removing it),
+    // and a started capture that never makes its own.
+    auto stale = recreate_audio_shm(kAudioShmHeaderSize + 65536, name);
+    ASSERT_TRUE(stale);
+    write_audio_shm_header(*stale, {.sample_rate = 48000, .channels = 2, .channel_mask = 3, .recording = 1});
+    tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "noshm");
+    control.reset();
+    CaptureControl::Context c;
+    c.state = state;
+    c.link = link;
+    c.shm_name = name;
+    c.program = TOVU_FAKE_CAPTURE;
+    c.report = [this](StatusReport r) {
+        std::lock_guard lock(mutex);
+        reports.push_back(std::move(r));
+    };
+    c.wait_interval = 20ms;
+    c.wait_attempts = 10;
+    control.emplace(std::move(c));
+    run(&CaptureControl::request_start);
+    EXPECT_EQ(last_report().status_text, status::kShmMissing);
+    EXPECT_FALSE(link->reopen_requested.load());
+}
+
 TEST_F(CaptureControlTest, StopWithoutACaptureSetsNoMarker) {
     run(&CaptureControl::request_stop);
     EXPECT_TRUE(stop_markers.empty());

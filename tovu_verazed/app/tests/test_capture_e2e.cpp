@@ -194,6 +194,9 @@ protected:
         ASSERT_TRUE(status.has_value()) << "no exit after signal " << sig;
         EXPECT_EQ(*status, 0) << p.stderr_text();
         EXPECT_FALSE(open_shm(shm_name_.name()).has_value()) << "shared memory still there";
+        // Every thread the program started has ended in time.
+        EXPECT_EQ(log_text().find("Nicht alle Threads beendet"), std::string::npos);
+        EXPECT_EQ(log_text().find("Audio-Thread beendet sich nicht"), std::string::npos);
     }
 
     test::ScopedShmName shm_name_;

@@ -15,6 +15,7 @@
 #include "audio/audio_thread.hpp"
 #include "common/workers.hpp"
 #include "device/device_choice.hpp"
+#include "test_support/alsa_test_config.hpp"
 #include "test_support/shm_test_support.hpp"
 #include "test_support/test_env.hpp"
 #include "testing/capture_test_support.hpp"
@@ -29,6 +30,7 @@ using namespace std::chrono_literals;
 class WiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        alsa.apply();  // no devices but the test's own (none)
         auto created = VerazedWindow::create();
         ASSERT_TRUE(created) << created.error().message();
         window = std::move(*created);
@@ -49,6 +51,7 @@ protected:
     AudioShmHeader& header() { return shm.mapping->header(); }
 
     test::TempHome home;
+    test::AlsaTestConfig alsa;
     test::TestShm shm{AudioShmHeaderValues{48000, 2, 3, 1, 0}};
     std::shared_ptr<CaptureShared> shared = std::make_shared<CaptureShared>();
     std::shared_ptr<audio::LockedDeviceState> device = std::make_shared<audio::LockedDeviceState>();
