@@ -27,6 +27,8 @@ Item {
     // The value last seen by the change watcher.
     property real seen_value: 0
     property bool watching: false
+    // True while the field itself writes the entry text (no edit rule then).
+    property bool writing_text: false
 
     implicitWidth: frame_width
     implicitHeight: 30
@@ -35,9 +37,15 @@ Item {
     Layout.minimumHeight: 30
     Layout.maximumHeight: 30
 
+    function show_value() {
+        root.writing_text = true;
+        entry.text = NumberText.format(root.value);
+        root.writing_text = false;
+    }
+
     function step_by(delta: real) {
         root.value = NumberText.stepped(root.value, delta, root.decimals, root.minimum, root.maximum);
-        entry.text = NumberText.format(root.value);
+        root.show_value();
     }
 
     function check_value() {
@@ -45,7 +53,7 @@ Item {
             return;
         root.seen_value = root.value;
         if (!entry.activeFocus)
-            entry.text = NumberText.format(root.value);
+            root.show_value();
         root.value_changed();
     }
 
@@ -62,7 +70,7 @@ Item {
     }
 
     Component.onCompleted: {
-        entry.text = NumberText.format(root.value);
+        root.show_value();
         root.seen_value = root.value;
         root.watching = true;
     }
@@ -129,14 +137,18 @@ Item {
                 }
                 event.accepted = true;
             }
-            onTextEdited: {
+            // Every change the operator makes (typing, or a set-value request
+            // of an assistive tool) is read as a number.
+            onTextChanged: {
+                if (root.writing_text)
+                    return;
                 const parsed = NumberText.parse(entry.text);
                 if (parsed !== undefined)
                     root.value = NumberText.normalise(parsed, root.decimals, root.minimum, root.maximum);
             }
             onActiveFocusChanged: {
                 if (!entry.activeFocus)
-                    entry.text = NumberText.format(root.value);
+                    root.show_value();
             }
         }
 

@@ -77,8 +77,8 @@ public:
     PaintedLayer* overlay = nullptr;  // software renderer: bands, lines and flags in drawing order
     std::unordered_map<std::uint64_t, QImage> flag_pictures;
     std::vector<QSGImageNode*> tile_nodes;
-    std::vector<QSGTexture*> tile_textures;  // parallel to tile_nodes
-    std::vector<qint64> tile_keys;
+    std::vector<QSGTexture*> tile_textures;  // one per distinct image shown ...
+    std::vector<qint64> tile_keys;           // ... and that image's cache key
     std::vector<QSGRectangleNode*> line_nodes;
 };
 

@@ -6,8 +6,10 @@
 // tile_width), `bands` (band_x, band_end_x, band_color) and `marks` (mark_x,
 // mark_color, or the detailed view's marker_x, marker_color, marker_type).
 // Tiles become textures straight from their images (one texture per distinct
-// image, nothing copied through QML); bands, lines and flags are nodes reused
-// from update to update, so a 50 ms update only moves and recolours them.
+// image, nothing copied through QML). Bands, lines and flags never get a node
+// each: on the hardware path every layer is one geometry node whose vertex
+// buffer an update rewrites (flags from one atlas texture), on the software
+// renderer one painted node draws them all.
 // Everything is clipped to the item less `clip_inset` on every side (the
 // inside of a lane frame's border); x values stay measured from the item's
 // left edge. The lane height is the item's height.

@@ -3,6 +3,7 @@
 // step buttons, the focus rule and the coalesced value_changed.
 #include "component_scene.hpp"
 
+#include <QAccessible>
 #include <QSignalSpy>
 
 namespace tovu::rec::components::test {
@@ -201,6 +202,17 @@ TEST_P(NumberFieldTest, OwnerWritesWhileFocusedKeepTheTypedText) {
     field->setProperty("value", -45.0);
     cycle();
     EXPECT_EQ(changed->count(), 1);
+}
+
+TEST_P(NumberFieldTest, SetValueRequestOfAnAssistiveToolIsReadLikeTyping) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    accessible->setText(QAccessible::Value, local("-33.3"));
+    EXPECT_NEAR(value(), -33.3, 1e-5);
+    EXPECT_EQ(text(), local("-33.3"));
+    accessible->setText(QAccessible::Value, QStringLiteral("x"));
+    EXPECT_NEAR(value(), -33.3, 1e-5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, NumberFieldTest, ::testing::Values(QLocale::German, QLocale::C),
