@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "parallel.hpp"
 #include "tovu/dsp/fft.hpp"
@@ -311,6 +312,10 @@ void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
     });
     f.pitch_steady.insert(f.pitch_steady.end(), steady.begin(), steady.end());
     kernels_[0]->take_state_of(*kernels_[slices - 1]);
+}
+
+FrameFeatures FrameAnalyzer::take_features() noexcept {
+    return std::exchange(features_, FrameFeatures{});
 }
 
 FrameFeatures FrameAnalyzer::finish() && {

@@ -59,6 +59,10 @@ public:
 
     std::span<const double> block_mean_squares() const noexcept { return mean_squares_; }
     std::vector<double> take_block_mean_squares() && noexcept { return std::move(mean_squares_); }
+    // Forgets the first `count` mean squares reported (all of them when there
+    // are fewer); the later ones and the filter state stay. For a live reader
+    // that keeps what it has used elsewhere.
+    void drop_first(std::size_t count) noexcept;
 
     std::uint64_t block_len() const noexcept { return block_len_; }
     // Samples of the block being filled, always below block_len().
