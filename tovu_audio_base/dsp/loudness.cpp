@@ -356,6 +356,18 @@ void TruePeakMeter::push(std::span<const float> samples) {
     carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
 }
 
+void TruePeakMeter::prime(std::span<const float> before) {
+    const std::size_t c = channels_;
+    const std::size_t frames = before.size() / c;
+    frames_ += frames;
+    if (!oversample_) return;
+    const std::size_t take = std::min(frames, kHistory);
+    for (std::size_t ch = 0; ch < c; ++ch) {
+        float* history = work_.data() + ch * kChannelWork;
+        for (std::size_t i = 0; i < take; ++i) history[kHistory - take + i] = before[(frames - take + i) * c + ch];
+    }
+}
+
 void TruePeakMeter::take_frames(const float* x, std::size_t frames) {
     const std::size_t c = channels_;
     sample_peak_ = abs_peak(x, frames * c, sample_peak_);

@@ -122,6 +122,15 @@ public:
     void push(std::span<const float> samples);
     float peak() const;
 
+    // For a meter that measures a stretch of a longer stream (a slice of a
+    // file measured on its own thread): `before` holds interleaved frames that
+    // come just before the stretch. The last 23 of each channel become the
+    // filter's history, as if they had been pushed; they count as frames but
+    // their own values are not measured. Call it before the first push. The
+    // largest peak() over the meters of consecutive stretches primed like this
+    // is the peak of the whole stream.
+    void prime(std::span<const float> before);
+
     unsigned channels() const noexcept { return channels_; }
     // Whole frames pushed so far.
     std::uint64_t frames() const noexcept { return frames_; }
