@@ -19,6 +19,7 @@
 //                                          records a stereo 48 kHz raw file at `speed` × real time
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -286,11 +287,20 @@ int memory(const fs::path& dir, double hours, double speed, std::uint64_t work_c
 
     const auto t0 = Clock::now();
     const double wall = hours * 3600 / speed;
-    std::fprintf(stderr, "memory: recorded h, resident MB\n");
+    std::fprintf(stderr, "memory: recorded h, resident MB (heap in use MB; work store MB, overview store MB)\n");
+    auto store_mb = [](peaks::LockedPeakStore& s) {
+        std::lock_guard lock(s.mutex);
+        std::size_t pairs = 0;
+        for (const auto& lane : s.store.channels) pairs += lane.size();
+        return static_cast<double>(pairs * sizeof(waveform::PeakPair)) / 1e6;
+    };
     for (double t = 0; t < wall + 5; t += 10) {
         std::this_thread::sleep_until(t0 + std::chrono::duration<double>(t));
-        std::fprintf(stderr, "memory: %.3f h, %.1f MB\n",
-                     static_cast<double>(write_pos.load()) / (8.0 * kRate * 3600), resident_bytes() / 1e6);
+        const struct mallinfo2 heap = ::mallinfo2();
+        std::fprintf(stderr, "memory: %.3f h, %.1f MB (%.1f; %.1f, %.2f)\n",
+                     static_cast<double>(write_pos.load()) / (8.0 * kRate * 3600), resident_bytes() / 1e6,
+                     static_cast<double>(heap.uordblks + heap.hblkhd) / 1e6, store_mb(view->work_peaks),
+                     store_mb(view->overview_peaks));
     }
     running->store(false);
     for (auto& t : threads) t.join();
