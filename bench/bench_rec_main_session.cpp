@@ -16,17 +16,16 @@
 #include <thread>
 #include <vector>
 
-// Program and library headers before Qt's (Qt defines "slots").
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
 #include "app/app.hpp"
 #include "capture/shm_reader.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
 #include "window/main_window.hpp"
-
-#include <QGuiApplication>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
-#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>

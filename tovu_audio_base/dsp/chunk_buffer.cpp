@@ -95,7 +95,7 @@ Place place_of(std::uint64_t byte_pos, std::uint64_t chunk_len) {
 }  // namespace
 
 ChunkBuffer::ChunkBuffer(std::uint64_t len) : chunk_len(std::max<std::uint64_t>(len, 1)) {
-    for (ChunkSlot& slot : slots) slot.exchange(std::make_shared<const Chunk>(chunk_len, 0.0f));
+    for (ChunkSlot& slot : chunk_slots) slot.exchange(std::make_shared<const Chunk>(chunk_len, 0.0f));
 }
 
 void chunk_buffer_push(ChunkBuffer& buffer, std::span<const float> samples) {
@@ -105,9 +105,9 @@ void chunk_buffer_push(ChunkBuffer& buffer, std::span<const float> samples) {
         const Place at = place_of(pos, len);
         const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(len - at.offset, samples.size()));
 
-        auto copy = std::make_shared<Chunk>(*buffer.slots[at.slot].load());
+        auto copy = std::make_shared<Chunk>(*buffer.chunk_slots[at.slot].load());
         std::copy_n(samples.begin(), k, copy->begin() + static_cast<std::ptrdiff_t>(at.offset));
-        buffer.slots[at.slot].exchange(std::move(copy));
+        buffer.chunk_slots[at.slot].exchange(std::move(copy));
         // Only after the chunk is visible, so a reader that sees the new count
         // finds the data.
         buffer.written_bytes.fetch_add(4 * static_cast<std::uint64_t>(k), std::memory_order_seq_cst);
@@ -122,7 +122,7 @@ std::vector<float> chunk_buffer_latest(const ChunkBuffer& buffer, std::uint64_t 
     while (count > 0) {
         const Place at = place_of(byte_pos, len);
         const std::uint64_t k = std::min(count, len - at.offset);
-        const std::shared_ptr<const Chunk> chunk = buffer.slots[at.slot].load();
+        const std::shared_ptr<const Chunk> chunk = buffer.chunk_slots[at.slot].load();
         const auto first = chunk->begin() + static_cast<std::ptrdiff_t>(at.offset);
         out.insert(out.end(), first, first + static_cast<std::ptrdiff_t>(k));
         byte_pos += 4 * k;

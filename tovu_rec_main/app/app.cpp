@@ -1,6 +1,5 @@
 #include "app/app.hpp"
 
-// The library's headers come before Qt's: Qt defines "slots" as a macro.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

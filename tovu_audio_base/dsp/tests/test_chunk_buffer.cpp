@@ -29,8 +29,8 @@ TEST(ChunkBuffer, PushFillsChunksInOrderAndReadsAcrossTheBorder) {
 
     chunk_buffer_push(buf, ramp(0, 16385));
     EXPECT_EQ(buf.written_bytes.load(), 65540u);
-    const auto chunk0 = buf.slots[0].load();
-    const auto chunk1 = buf.slots[1].load();
+    const auto chunk0 = buf.chunk_slots[0].load();
+    const auto chunk1 = buf.chunk_slots[1].load();
     EXPECT_EQ(*chunk0, ramp(0, 16384));
     EXPECT_EQ((*chunk1)[0], 16384.0f);
     EXPECT_EQ((*chunk1)[1], 0.0f);
@@ -60,7 +60,7 @@ TEST(ChunkBuffer, RingWrapsAfterAllSlotsAreFull) {
     EXPECT_EQ(buf.written_bytes.load(), 4 * (cap + 3));
 
     // The next samples land in slot 0 at offset 0.
-    const auto slot0 = buf.slots[0].load();
+    const auto slot0 = buf.chunk_slots[0].load();
     EXPECT_EQ((*slot0)[0], -1.0f);
     EXPECT_EQ((*slot0)[2], -3.0f);
     EXPECT_EQ((*slot0)[3], 3.0f);

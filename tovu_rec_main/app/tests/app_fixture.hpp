@@ -4,7 +4,6 @@
 // a paced pipe through the test's own ALSA configuration.
 #pragma once
 
-// Library and program headers before Qt's (Qt defines "slots").
 #include "app/app.hpp"
 #include "capture/capture_control.hpp"
 #include "capture/process.hpp"

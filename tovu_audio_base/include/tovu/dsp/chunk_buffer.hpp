@@ -64,7 +64,7 @@ struct ChunkBuffer {
     std::uint64_t capacity_samples() const { return kSlotCount * chunk_len; }
 
     const std::uint64_t chunk_len;
-    std::array<ChunkSlot, kSlotCount> slots;
+    std::array<ChunkSlot, kSlotCount> chunk_slots;
     // Sample bytes appended since creation; advanced only by chunk_buffer_push,
     // after the chunks holding the new samples are published.
     std::atomic<std::uint64_t> written_bytes{0};
