@@ -151,8 +151,8 @@ void MainWindow::set_wave_c_markers(int count, QList<double> x, QList<int> types
 
 bool MainWindow::begin_mp3_export(int row) { return titles_->rows_model()->begin_mp3_export(row); }
 
-void MainWindow::end_mp3_export(std::int64_t title_start, bool exported) {
-    titles_->rows_model()->end_mp3_export(title_start, exported);
+void MainWindow::end_mp3_export(std::int64_t title_key, bool exported) {
+    titles_->rows_model()->end_mp3_export(title_key, exported);
 }
 
 }  // namespace tovu::rec::window
