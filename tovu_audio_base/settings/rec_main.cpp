@@ -217,6 +217,10 @@ VoidResult save_main_config(const MainConfig& rec) {
     return save_settings(kMainConfigFile, rec);
 }
 
+VoidResult update_main_config(const std::function<void(MainConfig&)>& change) {
+    return update_settings(load_main_config, save_main_config, default_main_config, change);
+}
+
 Result<SessionConfig> load_session_config() {
     return load_settings<SessionConfig>(kSessionConfigFile, kTarget, [] { return SessionConfig{}; });
 }

@@ -92,4 +92,8 @@ VoidResult save_verazed_config(const VerazedConfig& rec) {
     return save_settings(kFile, rec);
 }
 
+VoidResult update_verazed_config(const std::function<void(VerazedConfig&)>& change) {
+    return update_settings(load_verazed_config, save_verazed_config, default_verazed_config, change);
+}
+
 }  // namespace tovu::config

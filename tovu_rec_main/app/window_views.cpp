@@ -31,6 +31,7 @@ window::TitleRowData to_window(const TitleRow& r) {
     d.start_text = q(r.start_text);
     d.title = q(r.title);
     d.end_marker_id = r.end_marker_id;
+    d.start_marker_id = r.start_marker_id;
     d.end_sample = r.end_sample;
     d.start_sample = r.start_sample;
     d.mp3_exported = r.mp3_exported;
@@ -51,6 +52,7 @@ TitleRow from_window(const window::TitleRowData& d) {
     r.start_text = d.start_text.toStdString();
     r.title = d.title.toStdString();
     r.end_marker_id = d.end_marker_id;
+    r.start_marker_id = d.start_marker_id;
     r.end_sample = d.end_sample;
     r.start_sample = d.start_sample;
     r.mp3_exported = d.mp3_exported;
