@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_test_support/ui_setup.hpp"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -16,19 +18,6 @@
 #include <thread>
 
 namespace tovu::test::ui {
-
-struct UiTestSetup {
-    // The offscreen platform; false: the platform the environment names (a
-    // display started by XvfbDisplay names xcb), offscreen when it names none.
-    bool offscreen = true;
-    // The software scene graph also on a real display (the offscreen platform
-    // always draws with it).
-    bool software_on_display = true;
-};
-
-// Platform, scene-graph renderer and the Fusion style of a test or benchmark
-// program. Call before the application exists.
-void prepare_ui(const UiTestSetup& setup = {});
 
 // Body of a UI test program's main(): prepare_ui, then one application of
 // type App for all tests. `before_app` runs before the application exists
