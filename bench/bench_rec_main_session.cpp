@@ -18,7 +18,7 @@
 
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
+#include "qt_test_support/ui_setup.hpp"
 #include <QTest>
 
 #include "app/app.hpp"
@@ -165,9 +165,7 @@ QGuiApplication& qt_app() {
     static char name[] = "bench_rec_main_session";
     static char* argv[] = {name, nullptr};
     static QGuiApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("QT_QUICK_CONTROLS_STYLE", "Fusion", 1);
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        tovu::test::ui::prepare_ui();
         return new QGuiApplication(argc, argv);
     }();
     return *app;

@@ -15,7 +15,7 @@
 //     every time; resident memory and live textures before and after.
 #include "window/components/install.hpp"
 #include "window/components/scene_nodes.hpp"
-#include "window/components/tests/xvfb_display.hpp"
+#include "qt_test_support/xvfb_display.hpp"
 #include "window/list_models.hpp"
 
 #include <benchmark/benchmark.h>
@@ -324,8 +324,8 @@ BENCHMARK(BM_WaveAreaHour)->Arg(72000)->Iterations(1)->Unit(benchmark::kSecond);
 int main(int argc, char** argv) {
     // A display of its own (unless one is given) and the single-threaded
     // render loop, so the whole frame runs in this thread.
-    std::unique_ptr<tovu::rec::components::test::XvfbDisplay> display;
-    if (std::getenv("DISPLAY") == nullptr) display = std::make_unique<tovu::rec::components::test::XvfbDisplay>(argc, argv);
+    std::unique_ptr<tovu::test::ui::XvfbDisplay> display;
+    if (std::getenv("DISPLAY") == nullptr) display = std::make_unique<tovu::test::ui::XvfbDisplay>(argc, argv);
     setenv("QSG_RENDER_LOOP", "basic", 1);
     QGuiApplication app(argc, argv);
     qml_register_types_TovuRecMain();

@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
+#include "qt_test_support/ui_setup.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -171,9 +171,7 @@ BENCHMARK(BM_HourOfTicks)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_QUICK_CONTROLS_STYLE", "Fusion", 1);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    tovu::test::ui::prepare_ui();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,7 @@
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/files.hpp"
+#include "settings/record_fields.hpp"
 
 namespace tovu {
 
@@ -21,26 +22,34 @@ constexpr std::pair<MarkerType, const char*> kMarkerTypeNames[] = {
     {MarkerType::Silence, "Silence"},           {MarkerType::Block, "Block"},
 };
 
+}  // namespace
+
+// The marker type by its name (the record list reads and writes it through these).
+static const char* json_name(MarkerType t) {
+    return enum_name(t, kMarkerTypeNames);
+}
+static void read_json(const Json& v, MarkerType& out) {
+    read_json_enum(v, out, kMarkerTypeNames);
+}
+
+namespace {
+
+using config::optional_key;
+using config::required_key;
+
+constexpr auto kMarkerFields = config::record_fields<Marker>(
+    "Marker", optional_key("id", &Marker::id), required_key("marker_type", &Marker::marker_type),
+    required_key("position_samples", &Marker::position_samples),
+    config::key_when_set("end_position_samples", &Marker::end_position_samples), optional_key("label", &Marker::label),
+    optional_key("comment", &Marker::comment));
+
 Json marker_to_json(const Marker& m) {
-    Json j = Json::object();
-    j["id"] = m.id;
-    j["marker_type"] = marker_type_name(m.marker_type);
-    j["position_samples"] = m.position_samples;
-    if (m.end_position_samples) j["end_position_samples"] = *m.end_position_samples;
-    j["label"] = to_json_value(m.label);
-    j["comment"] = to_json_value(m.comment);
-    return j;
+    return config::write_record(m, kMarkerFields);
 }
 
 Marker marker_from_json(const Json& j) {
-    ObjectReader r(j, "Marker");
     Marker m;
-    m.id = r.optional<std::uint64_t>("id", 0);
-    m.marker_type = r.required_enum("marker_type", kMarkerTypeNames);
-    m.position_samples = r.required<std::uint64_t>("position_samples");
-    m.end_position_samples = r.optional<std::optional<std::uint64_t>>("end_position_samples", std::nullopt);
-    m.label = r.optional<std::optional<std::string>>("label", std::nullopt);
-    m.comment = r.optional<std::optional<std::string>>("comment", std::nullopt);
+    config::read_record(j, m, kMarkerFields);
     return m;
 }
 
@@ -53,7 +62,7 @@ void raise_next_marker_id(std::uint64_t candidate) {
 }  // namespace
 
 const char* marker_type_name(MarkerType t) {
-    return enum_name(t, kMarkerTypeNames);
+    return json_name(t);
 }
 
 std::string marker_file_name(std::uint64_t id) {

@@ -4,6 +4,7 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/settings/settings_file.hpp"
+#include "settings/record_fields.hpp"
 
 namespace tovu::config {
 
@@ -34,6 +35,46 @@ std::optional<Id3Field> read_optional_id3(const ObjectReader& r) {
     read_json_enum(*v, f, kId3Fields);
     return f;
 }
+
+constexpr auto kRecWindowStateFields = record_fields<RecWindowState>(
+    "RecWindowState", required_key("x", &RecWindowState::x), required_key("y", &RecWindowState::y),
+    required_key("width", &RecWindowState::width), required_key("height", &RecWindowState::height),
+    required_key("right_panel_width", &RecWindowState::right_panel_width),
+    optional_key("maximized", &RecWindowState::maximized));
+
+constexpr auto kTitleSchemaFields = record_fields<TitleSchema>(
+    "TitleSchema", optional_key("parts", &TitleSchema::parts),
+    optional_key("artist_in_filename", &TitleSchema::artist_in_filename),
+    optional_key("album_in_filename", &TitleSchema::album_in_filename));
+
+constexpr auto kMainConfigFields = record_fields<MainConfig>(
+    "MainConfig", optional_key("username", &MainConfig::username), required_key("setup_done", &MainConfig::setup_done),
+    optional_key("external_editor", &MainConfig::external_editor),
+    optional_key("window_state", &MainConfig::window_state), optional_key("audio_backend", &MainConfig::audio_backend),
+    optional_key("asio_device", &MainConfig::asio_device), optional_key("output_device", &MainConfig::output_device),
+    optional_key("title_schema", &MainConfig::title_schema),
+    optional_key("external_export_format", &MainConfig::external_export_format),
+    optional_key("external_export_filename", &MainConfig::external_export_filename),
+    optional_key("external_export_full_dir", &MainConfig::external_export_full_dir),
+    optional_key("playback_volume_db", &MainConfig::playback_volume_db));
+
+// What a file leaves out: the defaults, but for the external export's format
+// and file name pattern, which a file without them reads as these.
+MainConfig main_config_read_defaults() {
+    MainConfig c;
+    c.external_export_format = "json";
+    c.external_export_filename = "{year}\\{date} {weekday} {sorthelper} {daytime}";
+    return c;
+}
+
+constexpr auto kSessionConfigFields = record_fields<SessionConfig>(
+    "SessionConfig", required_key("base_dir", &SessionConfig::base_dir),
+    required_key("session_id", &SessionConfig::session_id), optional_key("started_at", &SessionConfig::started_at),
+    optional_key("daytime_override", &SessionConfig::daytime_override));
+
+constexpr auto kRawSessionFormatFields = record_fields<RawSessionFormat>(
+    "RawSessionFormat", required_key("channels", &RawSessionFormat::channels),
+    required_key("sample_rate", &RawSessionFormat::sample_rate));
 
 }  // namespace
 
@@ -72,15 +113,7 @@ void read_json(const Json& v, AudioBackend& out) {
 }
 
 void read_json(const Json& v, RecWindowState& out) {
-    ObjectReader r(v, "RecWindowState");
-    RecWindowState w;
-    w.x = r.required<std::int32_t>("x");
-    w.y = r.required<std::int32_t>("y");
-    w.width = r.required<std::uint32_t>("width");
-    w.height = r.required<std::uint32_t>("height");
-    w.right_panel_width = r.required<float>("right_panel_width");
-    w.maximized = r.optional("maximized", false);
-    out = w;
+    read_record(v, out, kRecWindowStateFields);
 }
 
 void read_json(const Json& v, TitlePart& out) {
@@ -98,60 +131,23 @@ void read_json(const Json& v, TitlePart& out) {
 }
 
 void read_json(const Json& v, TitleSchema& out) {
-    ObjectReader r(v, "TitleSchema");
-    TitleSchema s;
-    s.parts = r.optional("parts", std::vector<TitlePart>{});
-    s.artist_in_filename = r.optional("artist_in_filename", false);
-    s.album_in_filename = r.optional("album_in_filename", false);
-    out = std::move(s);
+    read_record(v, out, kTitleSchemaFields);
 }
 
 void read_json(const Json& v, MainConfig& out) {
-    ObjectReader r(v, "MainConfig");
-    MainConfig c;
-    c.username = r.optional<std::optional<std::string>>("username", std::nullopt);
-    c.setup_done = r.required<bool>("setup_done");
-    c.external_editor = r.optional<std::optional<std::string>>("external_editor", std::nullopt);
-    c.window_state = r.optional<std::optional<RecWindowState>>("window_state", std::nullopt);
-    c.audio_backend = r.optional("audio_backend", AudioBackend::Default);
-    c.asio_device = r.optional("asio_device", std::string{});
-    c.output_device = r.optional("output_device", std::string{});
-    c.title_schema = r.optional("title_schema", default_title_schema());
-    c.external_export_format = r.optional("external_export_format", std::string{"json"});
-    c.external_export_filename =
-        r.optional("external_export_filename", std::string{"{year}\\{date} {weekday} {sorthelper} {daytime}"});
-    c.external_export_full_dir = r.optional("external_export_full_dir", std::string{});
-    c.playback_volume_db = r.optional("playback_volume_db", 0.0f);
-    out = std::move(c);
+    read_record(v, out, kMainConfigFields, main_config_read_defaults());
 }
 
 void read_json(const Json& v, SessionConfig& out) {
-    ObjectReader r(v, "SessionConfig");
-    SessionConfig s;
-    s.base_dir = r.required<std::string>("base_dir");
-    s.session_id = r.required<std::string>("session_id");
-    s.started_at = r.optional("started_at", std::string{});
-    s.daytime_override = r.optional("daytime_override", std::string{});
-    out = std::move(s);
+    read_record(v, out, kSessionConfigFields);
 }
 
 void read_json(const Json& v, RawSessionFormat& out) {
-    ObjectReader r(v, "RawSessionFormat");
-    RawSessionFormat f;
-    f.channels = r.required<std::uint16_t>("channels");
-    f.sample_rate = r.required<std::uint32_t>("sample_rate");
-    out = f;
+    read_record(v, out, kRawSessionFormatFields);
 }
 
 Json to_json_value(const RecWindowState& v) {
-    Json o = Json::object();
-    o["x"] = v.x;
-    o["y"] = v.y;
-    o["width"] = v.width;
-    o["height"] = v.height;
-    o["right_panel_width"] = json_float(v.right_panel_width);
-    o["maximized"] = v.maximized;
-    return o;
+    return write_record(v, kRecWindowStateFields);
 }
 
 Json to_json_value(const TitlePart& v) {
@@ -167,46 +163,19 @@ Json to_json_value(const TitlePart& v) {
 }
 
 Json to_json_value(const TitleSchema& v) {
-    using tovu::to_json_value;
-    Json o = Json::object();
-    o["parts"] = to_json_value(v.parts);
-    o["artist_in_filename"] = v.artist_in_filename;
-    o["album_in_filename"] = v.album_in_filename;
-    return o;
+    return write_record(v, kTitleSchemaFields);
 }
 
 Json to_json_value(const MainConfig& v) {
-    using tovu::to_json_value;
-    Json o = Json::object();
-    o["username"] = to_json_value(v.username);
-    o["setup_done"] = v.setup_done;
-    o["external_editor"] = to_json_value(v.external_editor);
-    o["window_state"] = to_json_value(v.window_state);
-    o["audio_backend"] = json_name(v.audio_backend);
-    o["asio_device"] = v.asio_device;
-    o["output_device"] = v.output_device;
-    o["title_schema"] = to_json_value(v.title_schema);
-    o["external_export_format"] = v.external_export_format;
-    o["external_export_filename"] = v.external_export_filename;
-    o["external_export_full_dir"] = v.external_export_full_dir;
-    o["playback_volume_db"] = json_float(v.playback_volume_db);
-    return o;
+    return write_record(v, kMainConfigFields);
 }
 
 Json to_json_value(const SessionConfig& v) {
-    Json o = Json::object();
-    o["base_dir"] = v.base_dir;
-    o["session_id"] = v.session_id;
-    o["started_at"] = v.started_at;
-    o["daytime_override"] = v.daytime_override;
-    return o;
+    return write_record(v, kSessionConfigFields);
 }
 
 Json to_json_value(const RawSessionFormat& v) {
-    Json o = Json::object();
-    o["channels"] = v.channels;
-    o["sample_rate"] = v.sample_rate;
-    return o;
+    return write_record(v, kRawSessionFormatFields);
 }
 
 Result<MainConfig> load_main_config() {
@@ -215,6 +184,10 @@ Result<MainConfig> load_main_config() {
 
 VoidResult save_main_config(const MainConfig& rec) {
     return save_settings(kMainConfigFile, rec);
+}
+
+VoidResult update_main_config(const std::function<void(MainConfig&)>& change) {
+    return update_settings(load_main_config, save_main_config, default_main_config, change);
 }
 
 Result<SessionConfig> load_session_config() {

@@ -1,6 +1,7 @@
 #include "tovu/settings/shared.hpp"
 
 #include "tovu/settings/settings_file.hpp"
+#include "settings/record_fields.hpp"
 #include "tovu/core/text.hpp"
 
 namespace tovu::config {
@@ -23,6 +24,27 @@ constexpr std::pair<WavExportFormat, const char*> kWavFormats[] = {
     {WavExportFormat::Float32, "Float32"},
 };
 
+constexpr auto kDaytimeSegmentFields = record_fields<DaytimeSegment>(
+    "DaytimeSegment", required_key("sort", &DaytimeSegment::sort), required_key("name", &DaytimeSegment::name),
+    required_key("start", &DaytimeSegment::start));
+
+constexpr auto kWindowPositionFields = record_fields<WindowPosition>(
+    "WindowPosition", required_key("x", &WindowPosition::x), required_key("y", &WindowPosition::y),
+    required_key("width", &WindowPosition::width), required_key("height", &WindowPosition::height));
+
+constexpr auto kMainToAllFields = record_fields<MainToAll>(
+    "MainToAll", required_key("window_positions", &MainToAll::window_positions),
+    optional_key("path_template", &MainToAll::path_template),
+    optional_key("export_path_template", &MainToAll::export_path_template),
+    optional_key("mp3_bitrate", &MainToAll::mp3_bitrate), optional_key("daytime_segments", &MainToAll::daytime_segments),
+    optional_key("marker_export_format_recording", &MainToAll::marker_export_format_recording),
+    optional_key("marker_export_format_export", &MainToAll::marker_export_format_export),
+    optional_key("normalize_on_export", &MainToAll::normalize_on_export),
+    optional_key("normalize_peak_db", &MainToAll::normalize_peak_db),
+    optional_key("skip_silence_on_export", &MainToAll::skip_silence_on_export),
+    optional_key("default_album_template", &MainToAll::default_album_template),
+    optional_key("wav_export_format", &MainToAll::wav_export_format));
+
 Json path_to_json(const std::filesystem::path& p) {
     const std::string& s = p.native();
     if (!is_valid_utf8(s)) throw JsonError("path contains invalid UTF-8 characters");
@@ -30,6 +52,14 @@ Json path_to_json(const std::filesystem::path& p) {
 }
 
 }  // namespace
+
+// The export formats by their names (the record lists read them through these).
+static void read_json(const Json& v, MarkerExportFormat& out) {
+    read_json_enum(v, out, kMarkerFormats);
+}
+static void read_json(const Json& v, WavExportFormat& out) {
+    read_json_enum(v, out, kWavFormats);
+}
 
 const char* json_name(MarkerExportFormat v) {
     return enum_name(v, kMarkerFormats);
@@ -54,39 +84,15 @@ MainToAll default_main_to_all() {
 }
 
 void read_json(const Json& v, DaytimeSegment& out) {
-    ObjectReader r(v, "DaytimeSegment");
-    out.sort = r.required<std::string>("sort");
-    out.name = r.required<std::string>("name");
-    out.start = r.required<std::string>("start");
+    read_record(v, out, kDaytimeSegmentFields);
 }
 
 void read_json(const Json& v, WindowPosition& out) {
-    ObjectReader r(v, "WindowPosition");
-    out.x = r.required<std::int32_t>("x");
-    out.y = r.required<std::int32_t>("y");
-    out.width = r.required<std::uint32_t>("width");
-    out.height = r.required<std::uint32_t>("height");
+    read_record(v, out, kWindowPositionFields);
 }
 
 void read_json(const Json& v, MainToAll& out) {
-    ObjectReader r(v, "MainToAll");
-    const MainToAll d = default_main_to_all();
-    MainToAll m;
-    m.window_positions = r.required<std::map<std::string, WindowPosition>>("window_positions");
-    m.path_template = r.optional("path_template", d.path_template);
-    m.export_path_template = r.optional("export_path_template", d.export_path_template);
-    m.mp3_bitrate = r.optional("mp3_bitrate", d.mp3_bitrate);
-    m.daytime_segments = r.optional("daytime_segments", d.daytime_segments);
-    m.marker_export_format_recording =
-        r.optional_enum("marker_export_format_recording", d.marker_export_format_recording, kMarkerFormats);
-    m.marker_export_format_export =
-        r.optional_enum("marker_export_format_export", d.marker_export_format_export, kMarkerFormats);
-    m.normalize_on_export = r.optional("normalize_on_export", d.normalize_on_export);
-    m.normalize_peak_db = r.optional("normalize_peak_db", d.normalize_peak_db);
-    m.skip_silence_on_export = r.optional("skip_silence_on_export", d.skip_silence_on_export);
-    m.default_album_template = r.optional("default_album_template", d.default_album_template);
-    m.wav_export_format = r.optional_enum("wav_export_format", d.wav_export_format, kWavFormats);
-    out = std::move(m);
+    read_record(v, out, kMainToAllFields, default_main_to_all());
 }
 
 void read_json(const Json& v, VerazedToAll& out) {
@@ -99,38 +105,15 @@ void read_json(const Json& v, VerazedToAll& out) {
 }
 
 Json to_json_value(const DaytimeSegment& v) {
-    Json o = Json::object();
-    o["sort"] = v.sort;
-    o["name"] = v.name;
-    o["start"] = v.start;
-    return o;
+    return write_record(v, kDaytimeSegmentFields);
 }
 
 Json to_json_value(const WindowPosition& v) {
-    Json o = Json::object();
-    o["x"] = v.x;
-    o["y"] = v.y;
-    o["width"] = v.width;
-    o["height"] = v.height;
-    return o;
+    return write_record(v, kWindowPositionFields);
 }
 
 Json to_json_value(const MainToAll& v) {
-    using tovu::to_json_value;
-    Json o = Json::object();
-    o["window_positions"] = to_json_value(v.window_positions);
-    o["path_template"] = v.path_template;
-    o["export_path_template"] = v.export_path_template;
-    o["mp3_bitrate"] = v.mp3_bitrate;
-    o["daytime_segments"] = to_json_value(v.daytime_segments);
-    o["marker_export_format_recording"] = json_name(v.marker_export_format_recording);
-    o["marker_export_format_export"] = json_name(v.marker_export_format_export);
-    o["normalize_on_export"] = v.normalize_on_export;
-    o["normalize_peak_db"] = json_float(v.normalize_peak_db);
-    o["skip_silence_on_export"] = v.skip_silence_on_export;
-    o["default_album_template"] = v.default_album_template;
-    o["wav_export_format"] = json_name(v.wav_export_format);
-    return o;
+    return write_record(v, kMainToAllFields);
 }
 
 Json to_json_value(const VerazedToAll& v) {

@@ -3,56 +3,48 @@
 #include "tovu/core/files.hpp"
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/text.hpp"
+#include "settings/record_fields.hpp"
 
 namespace tovu {
+
+namespace {
+
+using config::optional_key;
+using config::required_key;
+
+constexpr auto kTrackEntryFields = config::record_fields<TrackEntry>(
+    "TrackEntry", required_key("title", &TrackEntry::title), required_key("artist", &TrackEntry::artist),
+    required_key("album", &TrackEntry::album), optional_key("parts", &TrackEntry::parts),
+    required_key("track_number", &TrackEntry::track_number), required_key("start_sample", &TrackEntry::start_sample),
+    required_key("end_sample", &TrackEntry::end_sample), required_key("sample_rate", &TrackEntry::sample_rate),
+    optional_key("start_marker_id", &TrackEntry::start_marker_id),
+    optional_key("end_marker_id", &TrackEntry::end_marker_id));
+
+constexpr auto kTrackListFields = config::record_fields<TrackList>(
+    "TrackList", required_key("tracks", &TrackList::tracks), required_key("sample_rate", &TrackList::sample_rate),
+    optional_key("album", &TrackList::album));
+
+}  // namespace
 
 // The list's entries use the generic sequence reading and writing, which
 // find these two through the entry's namespace.
 static Json to_json_value(const TrackEntry& e) {
-    Json j = Json::object();
-    j["title"] = e.title;
-    j["artist"] = e.artist;
-    j["album"] = e.album;
-    j["parts"] = to_json_value(e.parts);
-    j["track_number"] = e.track_number;
-    j["start_sample"] = e.start_sample;
-    j["end_sample"] = e.end_sample;
-    j["sample_rate"] = e.sample_rate;
-    j["start_marker_id"] = to_json_value(e.start_marker_id);
-    j["end_marker_id"] = to_json_value(e.end_marker_id);
-    return j;
+    return config::write_record(e, kTrackEntryFields);
 }
 
 static void read_json(const Json& j, TrackEntry& e) {
-    ObjectReader r(j, "TrackEntry");
-    e.title = r.required<std::string>("title");
-    e.artist = r.required<std::string>("artist");
-    e.album = r.required<std::string>("album");
-    e.parts = r.optional<std::vector<std::string>>("parts", {});
-    e.track_number = r.required<std::uint32_t>("track_number");
-    e.start_sample = r.required<std::uint64_t>("start_sample");
-    e.end_sample = r.required<std::uint64_t>("end_sample");
-    e.sample_rate = r.required<std::uint32_t>("sample_rate");
-    e.start_marker_id = r.optional<std::optional<std::uint64_t>>("start_marker_id", std::nullopt);
-    e.end_marker_id = r.optional<std::optional<std::uint64_t>>("end_marker_id", std::nullopt);
+    config::read_record(j, e, kTrackEntryFields);
 }
 
 namespace {
 
 Json list_to_json(const TrackList& l) {
-    Json j = Json::object();
-    j["tracks"] = to_json_value(l.tracks);
-    j["sample_rate"] = l.sample_rate;
-    j["album"] = l.album;
-    return j;
+    return config::write_record(l, kTrackListFields);
 }
 
 TrackList list_from_json(const Json& j) {
-    ObjectReader r(j, "TrackList");
     TrackList l;
-    l.tracks = r.required<std::vector<TrackEntry>>("tracks");
-    l.sample_rate = r.required<std::uint32_t>("sample_rate");
-    l.album = r.optional<std::string>("album", {});
+    config::read_record(j, l, kTrackListFields);
     return l;
 }
 

@@ -1,6 +1,7 @@
 #include "tovu/settings/update_server.hpp"
 
 #include "tovu/settings/settings_file.hpp"
+#include "settings/record_fields.hpp"
 
 namespace tovu::config {
 
@@ -8,6 +9,8 @@ namespace {
 
 constexpr std::string_view kFile = "update_server.json";
 constexpr std::string_view kTarget = "tovu_audio_base::config::update";
+constexpr auto kUpdateServerFields = record_fields<UpdateServer>(
+    "UpdateServer", required_key("server", &UpdateServer::server), required_key("owner", &UpdateServer::owner));
 
 }  // namespace
 
@@ -16,18 +19,11 @@ UpdateServer default_update_server() {
 }
 
 void read_json(const Json& v, UpdateServer& out) {
-    ObjectReader r(v, "UpdateServer");
-    UpdateServer m;
-    m.server = r.required<std::string>("server");
-    m.owner = r.required<std::string>("owner");
-    out = std::move(m);
+    read_record(v, out, kUpdateServerFields);
 }
 
 Json to_json_value(const UpdateServer& v) {
-    Json o = Json::object();
-    o["server"] = v.server;
-    o["owner"] = v.owner;
-    return o;
+    return write_record(v, kUpdateServerFields);
 }
 
 Result<UpdateServer> load_update_server() {

@@ -32,7 +32,7 @@
 #include "session/confirm.hpp"
 #include "session/discard.hpp"
 #include "session/live_scan_setting.hpp"
-#include "session/disk_writer.hpp"
+#include "session/job_thread.hpp"
 #include "session/render_worker.hpp"
 #include "session/shared_state.hpp"
 #include "session/startup.hpp"
@@ -134,7 +134,7 @@ struct App::Impl {
     AppOptions options;
     session::SessionInfo info;
     std::shared_ptr<session::SharedState> state = std::make_shared<session::SharedState>();
-    std::unique_ptr<session::DiskWriter> disk = std::make_unique<session::DiskWriter>();
+    std::unique_ptr<session::JobThread> disk = std::make_unique<session::JobThread>("tovu-disk");
     session::Workers workers;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<session::ConfirmDialog> confirm;
@@ -158,7 +158,7 @@ struct App::Impl {
 
     // ---- steps ----
     VoidResult start();
-    void create_window();
+    VoidResult create_window();
     void start_capture_side();
     void register_capture_handlers();
     void register_misc_handlers();
@@ -250,8 +250,7 @@ VoidResult App::Impl::start() {
     }
 
     // 14–16. Window.
-    create_window();
-    if (!window) return std::unexpected(BaseError::config("Hauptfenster konnte nicht erstellt werden"));
+    if (auto created = create_window(); !created) return std::unexpected(created.error());
 
     // 17–19. Markers, titles and the files of the session.
     load_markers_and_titles();
@@ -301,11 +300,11 @@ VoidResult App::Impl::start() {
     return {};
 }
 
-void App::Impl::create_window() {
+VoidResult App::Impl::create_window() {
     auto created = MainWindow::create();
     if (!created) {
         log::error(kTarget, "Hauptfenster konnte nicht erstellt werden: {}", created.error().message());
-        return;
+        return std::unexpected(created.error());
     }
     window = std::move(*created);
     // The rate of the session (or of the reviewed file), for playback from the cursor.
@@ -320,6 +319,7 @@ void App::Impl::create_window() {
         const double s = window->window()->devicePixelRatio() > 0 ? window->window()->devicePixelRatio() : 1.0;
         window->window()->resize(static_cast<int>(1300 / s), static_cast<int>(760 / s));
     }
+    return {};
 }
 
 void App::Impl::start_capture_side() {

@@ -1,6 +1,9 @@
 #include "app/window_views.hpp"
 
 #include "session/confirm.hpp"
+#include "window/window_rows.hpp"
+
+#include <type_traits>
 
 namespace tovu::rec::app {
 
@@ -21,44 +24,36 @@ QList<int> ints(const std::vector<std::int32_t>& v) {
     return QList<int>(v.begin(), v.end());
 }
 
+// A title row's field in the other side's form: texts change form, numbers
+// and flags stay.
+QString field_value(const std::string& s) {
+    return q(s);
+}
+std::string field_value(const QString& s) {
+    return s.toStdString();
+}
+template <class T>
+requires std::is_arithmetic_v<T> T field_value(T v) {
+    return v;
+}
+
+// Every field of the title row list (its one field list) copied between the
+// program's rows and the window's.
+template <class To, class From>
+To copy_title_row(const From& from) {
+    To to;
+#define TOVU_COPY_TITLE_FIELD(Type, name) to.name = field_value(from.name);
+    TOVU_TITLE_ROW_FIELDS(TOVU_COPY_TITLE_FIELD)
+#undef TOVU_COPY_TITLE_FIELD
+    return to;
+}
+
 window::TitleRowData to_window(const TitleRow& r) {
-    window::TitleRowData d;
-    d.album = q(r.album);
-    d.artist = q(r.artist);
-    d.duration_text = q(r.duration_text);
-    d.end_text = q(r.end_text);
-    d.number = q(r.number);
-    d.start_text = q(r.start_text);
-    d.title = q(r.title);
-    d.end_marker_id = r.end_marker_id;
-    d.end_sample = r.end_sample;
-    d.start_sample = r.start_sample;
-    d.mp3_exported = r.mp3_exported;
-    d.mp3_export_running = r.mp3_export_running;
-    d.mp3_renamable = r.mp3_renamable;
-    d.wav_saved = r.wav_saved;
-    d.wav_renamable = r.wav_renamable;
-    return d;
+    return copy_title_row<window::TitleRowData>(r);
 }
 
 TitleRow from_window(const window::TitleRowData& d) {
-    TitleRow r;
-    r.album = d.album.toStdString();
-    r.artist = d.artist.toStdString();
-    r.duration_text = d.duration_text.toStdString();
-    r.end_text = d.end_text.toStdString();
-    r.number = d.number.toStdString();
-    r.start_text = d.start_text.toStdString();
-    r.title = d.title.toStdString();
-    r.end_marker_id = d.end_marker_id;
-    r.end_sample = d.end_sample;
-    r.start_sample = d.start_sample;
-    r.mp3_exported = d.mp3_exported;
-    r.mp3_export_running = d.mp3_export_running;
-    r.mp3_renamable = d.mp3_renamable;
-    r.wav_saved = d.wav_saved;
-    r.wav_renamable = d.wav_renamable;
-    return r;
+    return copy_title_row<TitleRow>(d);
 }
 
 }  // namespace

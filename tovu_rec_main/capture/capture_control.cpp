@@ -46,9 +46,7 @@ void clear_recording_flag(const ShmMapping& shm) {
 
 }  // namespace
 
-CaptureControl::CaptureControl(Context ctx) : ctx_(std::move(ctx)) {
-    thread_ = std::thread([this] { worker(); });
-}
+CaptureControl::CaptureControl(Context ctx) : ctx_(std::move(ctx)) {}
 
 CaptureControl::~CaptureControl() {
     shutdown();
@@ -59,44 +57,15 @@ void CaptureControl::report(StatusReport r) const {
 }
 
 void CaptureControl::post(std::function<void()> job) {
-    {
-        std::lock_guard lock(mutex_);
-        if (quit_) return;
-        jobs_.push_back(std::move(job));
-    }
-    cv_.notify_all();
-}
-
-void CaptureControl::worker() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        cv_.wait(lock, [&] { return quit_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;  // quit with nothing left
-        auto job = std::move(jobs_.front());
-        jobs_.pop_front();
-        busy_ = true;
-        lock.unlock();
-        job();
-        lock.lock();
-        busy_ = false;
-        cv_.notify_all();
-        if (quit_) return;
-    }
+    jobs_.post(std::move(job));
 }
 
 void CaptureControl::wait_idle() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return quit_ || (jobs_.empty() && !busy_); });
+    jobs_.flush();
 }
 
 void CaptureControl::shutdown() {
-    {
-        std::lock_guard lock(mutex_);
-        quit_ = true;
-        jobs_.clear();
-    }
-    cv_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    jobs_.stop();
 }
 
 void CaptureControl::queue_start(StartKind kind) {
@@ -289,22 +258,26 @@ void CaptureControl::run_stop() {
     report(StatusReport::set(std::nullopt, false, status::kStopped));
 }
 
-void CaptureControl::run_end_background(std::int32_t pid) {
+bool CaptureControl::end_capture(std::int32_t pid) {
     session::SharedState& st = *ctx_.state;
-    log::info(kTarget, "Hintergrundprogramm beenden bestätigt – beende tovu_verazed (PID {})", pid);
-    {
-        std::lock_guard process_lock(ctx_.link->process_mutex);
-        st.audio_shm.with(clear_recording_flag);
-        terminate_process(pid);
-        if (wait_until_gone(pid, ctx_.term_wait)) {
-            log::info(kTarget, "Hintergrundprogramm (PID {}) erfolgreich beendet", pid);
-            std::int32_t expected = pid;
-            st.verazed_pid.compare_exchange_strong(expected, -1);
-        } else {
-            log::error(kTarget, "Hintergrundprogramm (PID {}) konnte nicht beendet werden – läuft weiter", pid);
-        }
-        ::shm_unlink(ctx_.shm_name.c_str());
+    std::lock_guard process_lock(ctx_.link->process_mutex);
+    st.audio_shm.with(clear_recording_flag);
+    terminate_process(pid);
+    const bool ended = wait_until_gone(pid, ctx_.term_wait);
+    if (ended) {
+        std::int32_t expected = pid;
+        st.verazed_pid.compare_exchange_strong(expected, -1);
     }
+    ::shm_unlink(ctx_.shm_name.c_str());
+    return ended;
+}
+
+void CaptureControl::run_end_background(std::int32_t pid) {
+    log::info(kTarget, "Hintergrundprogramm beenden bestätigt – beende tovu_verazed (PID {})", pid);
+    if (end_capture(pid))
+        log::info(kTarget, "Hintergrundprogramm (PID {}) erfolgreich beendet", pid);
+    else
+        log::error(kTarget, "Hintergrundprogramm (PID {}) konnte nicht beendet werden – läuft weiter", pid);
     report(StatusReport::set(false, false, status::kEnded));
 }
 
@@ -312,17 +285,10 @@ void CaptureControl::run_delete(std::int32_t pid, bool alive) {
     session::SharedState& st = *ctx_.state;
     log::info(kTarget, "Aufräumen bestätigt");
     if (alive) {
-        std::lock_guard process_lock(ctx_.link->process_mutex);
-        st.audio_shm.with(clear_recording_flag);
-        terminate_process(pid);
-        if (wait_until_gone(pid, ctx_.term_wait)) {
+        if (end_capture(pid))
             log::info(kTarget, "Verazed (PID {}) bei Cleanup beendet", pid);
-            std::int32_t expected = pid;
-            st.verazed_pid.compare_exchange_strong(expected, -1);
-        } else {
+        else
             log::error(kTarget, "Verazed (PID {}) konnte bei Cleanup nicht beendet werden", pid);
-        }
-        ::shm_unlink(ctx_.shm_name.c_str());
     }
     std::error_code ec;
     const auto remove_folder = [&](const fs::path& dir, const char* line) {

@@ -12,18 +12,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "capture/capture_monitor.hpp"
+#include "session/job_thread.hpp"
 #include "session/shared_state.hpp"
 
 namespace tovu::rec::capture {
@@ -122,23 +119,22 @@ private:
     enum class StartKind { Record, Arm, Idle };
     void queue_start(StartKind kind);
     void post(std::function<void()> job);
-    void worker();
     void run_start(StartKind kind);
     void run_stop();
     void run_end_background(std::int32_t pid);
     void run_delete(std::int32_t pid, bool alive);
     bool replace_unusable_capture(std::int32_t pid);
+    // Ends the capture `pid` (recording flag cleared first, SIGTERM, up to
+    // term_wait), forgets its PID once it ended and removes the memory's
+    // name. Whether it ended.
+    bool end_capture(std::int32_t pid);
     void clear_old_peak_data();
     void report(StatusReport r) const;
 
     Context ctx_;
     std::atomic<bool> start_pending_{false};
-    mutable std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> jobs_;
-    bool busy_ = false;
-    bool quit_ = false;
-    std::thread thread_;
+    // Last: its jobs use everything above.
+    session::JobThread jobs_{"tovu-capture"};
 };
 
 }  // namespace tovu::rec::capture

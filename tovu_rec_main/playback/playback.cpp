@@ -178,16 +178,9 @@ void Playback::volume_changed(double gain) {
 }
 
 void Playback::save_volume(double db) {
-    auto cfg = config::load_main_config();
-    // A file that is there but cannot be read must not be replaced by the
-    // defaults: only a loaded, missing or set-aside broken file is saved.
-    if (!cfg && cfg.error().kind() != BaseError::Kind::Json) {
-        log::warn(kTarget, "Abhör-Lautstärke speichern fehlgeschlagen: {}", cfg.error().to_string());
-        return;
-    }
-    config::MainConfig config = cfg ? *cfg : config::default_main_config();
-    config.playback_volume_db = static_cast<float>(db);
-    if (auto saved = config::save_main_config(config); !saved)
+    const auto volume = static_cast<float>(db);
+    if (auto saved = config::update_main_config([volume](config::MainConfig& c) { c.playback_volume_db = volume; });
+        !saved)
         log::warn(kTarget, "Abhör-Lautstärke speichern fehlgeschlagen: {}", saved.error().to_string());
 }
 

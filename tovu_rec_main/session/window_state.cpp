@@ -53,21 +53,8 @@ std::optional<config::RecWindowState> window_state_record(const WindowGeometry& 
 }
 
 void store_window_state(const config::RecWindowState& state) {
-    auto loaded = config::load_main_config();
-    config::MainConfig cfg;
-    if (loaded) {
-        cfg = std::move(*loaded);
-    } else if (loaded.error().kind() == BaseError::Kind::Json) {
-        // The broken file was moved aside: the defaults start a new one.
-        cfg = config::default_main_config();
-    } else {
-        log::warn(kTarget, "Fensterzustand nicht gespeichert: main_config.json nicht lesbar ({})",
-                  loaded.error().to_string());
-        return;
-    }
-    cfg.window_state = state;
-    if (auto saved = config::save_main_config(cfg); !saved)
-        log::warn(kTarget, "Fensterzustand speichern fehlgeschlagen: {}", saved.error().to_string());
+    if (auto saved = config::update_main_config([&](config::MainConfig& c) { c.window_state = state; }); !saved)
+        log::warn(kTarget, "Fensterzustand nicht gespeichert: {}", saved.error().to_string());
 }
 
 WindowGeometry read_geometry(const QQuickWindow& window, double right_panel_width) {

@@ -71,6 +71,7 @@ TitleRow build_title_row(const ExportContext& context, const TrackEntry& title, 
     row.album = title.album;
     row.artist = title.artist;
     row.end_marker_id = title.end_marker_id ? window_marker_id(*title.end_marker_id) : 0;
+    row.start_marker_id = title.start_marker_id ? row_position(*title.start_marker_id) : -1;
     row.title = title_display_label(title, context.title_schema.parts.size());
     if (title.end_sample > title.start_sample) {
         row.wav_saved = path_exists(title_wav_path(context, title, position));

@@ -21,6 +21,9 @@ struct TitleRow {
     std::string start_text;       // "m:ss"; "–" for a planned title
     std::string title;            // name built from the parts
     std::int32_t end_marker_id = 0;  // low 32 bits, 0 for none
+    // The title's identity while the rows are rebuilt (markers moved, titles
+    // added): its start marker's id, -1 for a title without start marker.
+    std::int64_t start_marker_id = -1;
     std::int64_t end_sample = -1;    // -1 for a planned title or one without end marker
     std::int64_t start_sample = -1;  // -1 for a planned title
     bool mp3_exported = false;

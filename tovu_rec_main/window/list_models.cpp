@@ -288,12 +288,12 @@ bool TitleListModel::begin_mp3_export(int row) {
     return true;
 }
 
-void TitleListModel::end_mp3_export(std::int64_t title_start, bool exported) {
-    mp3_exports_.end(title_start);
+void TitleListModel::end_mp3_export(std::int64_t title_key, bool exported) {
+    mp3_exports_.end(title_key);
     QList<TitleRowData> rows = rows_list();
     const auto key_of = [](const TitleRowData& row) { return components::title_key(row); };
     const auto at = components::Mp3ExportSet::find_row(
-        std::span<const TitleRowData>(rows.data(), static_cast<std::size_t>(rows.size())), key_of, title_start);
+        std::span<const TitleRowData>(rows.data(), static_cast<std::size_t>(rows.size())), key_of, title_key);
     if (!at) return;
     rows[static_cast<qsizetype>(*at)].mp3_export_running = false;
     rows[static_cast<qsizetype>(*at)].mp3_exported = exported;

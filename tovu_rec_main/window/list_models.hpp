@@ -218,7 +218,7 @@ private:
 };
 
 // The title rows. Which titles have an MP3 export running is kept here by
-// title identity (its start sample), not in the rows: every new set of rows
+// title identity (components::title_key: its start marker), not in the rows: every new set of rows
 // takes `mp3_export_running` from that set, so a rebuild during an export
 // keeps the spinner, and the end of an export finds its title's row wherever
 // it stands now.
@@ -230,10 +230,10 @@ public:
     // An MP3 export of the title in row `row` starts: false (nothing changes)
     // when there is no such row or that title's export runs already.
     bool begin_mp3_export(int row);
-    // The export of the title with start sample `title_start` ended; its row,
-    // if still listed, shows the result.
-    void end_mp3_export(std::int64_t title_start, bool exported);
-    bool mp3_export_running(std::int64_t title_start) const { return mp3_exports_.running(title_start); }
+    // The export of the title `title_key` (components::title_key of its row
+    // at the start) ended; its row, if still listed, shows the result.
+    void end_mp3_export(std::int64_t title_key, bool exported);
+    bool mp3_export_running(std::int64_t title_key) const { return mp3_exports_.running(title_key); }
 
 private:
     components::Mp3ExportSet mp3_exports_;

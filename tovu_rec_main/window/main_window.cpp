@@ -91,7 +91,7 @@ MainWindow::~MainWindow() {
 
 Result<std::unique_ptr<MainWindow>> MainWindow::create() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-        return std::unexpected(BaseError::io("Kein Qt-Anwendungsobjekt für das Hauptfenster vorhanden"));
+        return std::unexpected(BaseError::ui("Kein Qt-Anwendungsobjekt für das Hauptfenster vorhanden"));
     }
     static const bool registered = [] {
         qml_register_types_TovuRecMain();
@@ -107,7 +107,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create() {
     QQmlComponent component(self->engine_.get(), QUrl(QString::fromLatin1(kWindowQml)));
     if (component.isError()) {
         return std::unexpected(
-            BaseError::io("Hauptfenster kann nicht geladen werden: " + component.errorString().toStdString()));
+            BaseError::ui("Hauptfenster kann nicht geladen werden: " + component.errorString().toStdString()));
     }
     QVariantMap models;
 #define TOVU_MW_INITIAL(Class, member, qml_name, PROPS, LISTS, CALLBACKS) \
@@ -117,12 +117,12 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create() {
     QObject* root = component.createWithInitialProperties(models);
     if (root == nullptr) {
         return std::unexpected(
-            BaseError::io("Hauptfenster kann nicht erzeugt werden: " + component.errorString().toStdString()));
+            BaseError::ui("Hauptfenster kann nicht erzeugt werden: " + component.errorString().toStdString()));
     }
     auto* window = qobject_cast<QQuickWindow*>(root);
     if (window == nullptr) {
         delete root;
-        return std::unexpected(BaseError::io("Hauptfenster-Markup liefert kein Fenster"));
+        return std::unexpected(BaseError::ui("Hauptfenster-Markup liefert kein Fenster"));
     }
     self->window_ = window;
     window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));
@@ -151,8 +151,8 @@ void MainWindow::set_wave_c_markers(int count, QList<double> x, QList<int> types
 
 bool MainWindow::begin_mp3_export(int row) { return titles_->rows_model()->begin_mp3_export(row); }
 
-void MainWindow::end_mp3_export(std::int64_t title_start, bool exported) {
-    titles_->rows_model()->end_mp3_export(title_start, exported);
+void MainWindow::end_mp3_export(std::int64_t title_key, bool exported) {
+    titles_->rows_model()->end_mp3_export(title_key, exported);
 }
 
 }  // namespace tovu::rec::window

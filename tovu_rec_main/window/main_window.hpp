@@ -153,12 +153,14 @@ public:
                      QStringList type_names);
     void set_wave_c_markers(int count, QList<double> x, QList<int> types, QList<int> ids, QList<QColor> colors);
 
-    // MP3 exports of titles, kept by title identity (the title's start sample)
-    // across every new `title_rows`: begin marks the row's title as exporting
-    // and returns false when its export runs already (start no second one);
-    // end shows the result in the title's row wherever it stands by then.
+    // MP3 exports of titles, kept by title identity (the row's
+    // `start_marker_id`, see components::title_key) across every new
+    // `title_rows`: begin marks the row's title as exporting and returns false
+    // when its export runs already (start no second one); end, given the key
+    // of the row taken at the start, shows the result in the title's row
+    // wherever it stands by then.
     bool begin_mp3_export(int row);
-    void end_mp3_export(std::int64_t title_start, bool exported);
+    void end_mp3_export(std::int64_t title_key, bool exported);
 
     // The settings global (its members and callbacks have the vocabulary's names too).
     SettingsGlobal& settings() { return *settings_; }

@@ -133,29 +133,18 @@ int WaveCModel::wave_c_range_span() const {
     return static_cast<int>(span);
 }
 
-bool WaveCModel::cursor_line_shown() const {
-    const double pos = view_->cursor_position();
-    const double start = view_->view_start();
-    return pos >= start && start + view_->total_samples() >= pos;
+components::PositionLine WaveCModel::line_at(double position) const {
+    // The lane components' rule, so lane 0 and lane 1 draw their lines alike
+    // (a line at the right end stays inside the lane).
+    return components::position_line(position, view_->view_start(), view_->total_samples(), lane_width_);
 }
 
+bool WaveCModel::cursor_line_shown() const { return line_at(view_->cursor_position()).shown; }
 bool WaveCModel::playhead_line_shown() const {
-    if (!playback_->playback_running()) return false;
-    const double pos = playback_->playback_position();
-    const double start = view_->view_start();
-    return pos >= start && start + view_->total_samples() >= pos;
+    return playback_->playback_running() && line_at(playback_->playback_position()).shown;
 }
-
-double WaveCModel::line_x(double position) const {
-    const double span = view_->total_samples();
-    const double divisor = std::isfinite(span) ? std::max(span, 1.0) : 1.0;
-    const double x = lane_width_ * (position - view_->view_start()) / divisor;
-    // Not a number (a position or width that is not one) counts as 0.
-    return x > 0.0 ? x : 0.0;
-}
-
-double WaveCModel::cursor_line_x() const { return line_x(view_->cursor_position()); }
-double WaveCModel::playhead_line_x() const { return line_x(playback_->playback_position()); }
+double WaveCModel::cursor_line_x() const { return line_at(view_->cursor_position()).x; }
+double WaveCModel::playhead_line_x() const { return line_at(playback_->playback_position()).x; }
 
 double WaveCModel::ratio_at(double x) const {
     if (!(lane_width_ > 0.0) || !std::isfinite(x)) return 0.0;

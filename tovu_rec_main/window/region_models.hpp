@@ -7,6 +7,7 @@
 // only lays out, shows and forwards input.
 #pragma once
 
+#include "window/components/wave_geometry.hpp"
 #include "window/list_models.hpp"
 #include "window/model_plumbing.hpp"
 #include "window/window_tables.hpp"
@@ -235,7 +236,7 @@ signals:
     void lines_changed();
 
 private:
-    double line_x(double position) const;
+    components::PositionLine line_at(double position) const;
     double ratio_at(double x) const;
 
     ViewModel* view_;

@@ -20,6 +20,7 @@
     F(QString, start_text)              \
     F(QString, title)                   \
     F(int, end_marker_id)               \
+    F(std::int64_t, start_marker_id)    \
     F(std::int64_t, end_sample)         \
     F(std::int64_t, start_sample)       \
     F(bool, mp3_exported)               \

@@ -195,7 +195,7 @@ private:
         install_qt_message_handler();
         if (instance_->state() == InstanceLock::State::Unavailable)
             log::warn(kTarget, "Sperrdatei {} nicht verfügbar ({}) – ein zweiter Start wird nicht erkannt",
-                      instance_->path().string(), instance_->error());
+                      instance_->path().string(), instance_->error() ? instance_->error()->message() : "");
         signals_ready_ = install_termination_signals();
         if (!signals_ready_) log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) konnte nicht eingerichtet werden");
     }

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include <fmt/format.h>
@@ -16,7 +15,7 @@
 
 namespace tovu::verazed {
 
-InstanceLock::InstanceLock(State state, std::filesystem::path path, int fd, std::string error)
+InstanceLock::InstanceLock(State state, std::filesystem::path path, int fd, std::optional<BaseError> error)
     : state_(state), path_(std::move(path)), fd_(fd), error_(std::move(error)) {}
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept
@@ -35,16 +34,16 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& work_dir) {
     std::error_code ec;
     std::filesystem::create_directories(work_dir, ec);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return InstanceLock(State::Unavailable, path, -1, std::strerror(errno));
+    if (fd < 0) return InstanceLock(State::Unavailable, path, -1, io_error_errno(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        if (err == EWOULDBLOCK) return InstanceLock(State::HeldByOther, path, -1, {});
-        return InstanceLock(State::Unavailable, path, -1, std::strerror(err));
+        if (err == EWOULDBLOCK) return InstanceLock(State::HeldByOther, path, -1, std::nullopt);
+        return InstanceLock(State::Unavailable, path, -1, io_error_errno(err));
     }
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd, 0) == 0) (void)write_all_fd(fd, std::as_bytes(std::span(pid.data(), pid.size())));
-    return InstanceLock(State::Held, path, fd, {});
+    return InstanceLock(State::Held, path, fd, std::nullopt);
 }
 
 void report_running_instance(const std::filesystem::path& lock_path, std::string_view shm_name) {

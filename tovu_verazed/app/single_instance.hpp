@@ -7,8 +7,10 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+#include <optional>
 #include <string_view>
+
+#include "tovu/core/error.hpp"
 
 namespace tovu::verazed {
 
@@ -35,15 +37,15 @@ public:
     State state() const { return state_; }
     const std::filesystem::path& path() const { return path_; }
     // Why the lock is unavailable.
-    const std::string& error() const { return error_; }
+    const std::optional<BaseError>& error() const { return error_; }
 
 private:
-    InstanceLock(State state, std::filesystem::path path, int fd, std::string error);
+    InstanceLock(State state, std::filesystem::path path, int fd, std::optional<BaseError> error);
 
     State state_;
     std::filesystem::path path_;
     int fd_ = -1;
-    std::string error_;
+    std::optional<BaseError> error_;
 };
 
 // The second start: the German message on the standard error output and the

@@ -11,8 +11,6 @@
 // the stream never sees a part of a period.
 #pragma once
 
-#include <QCoreApplication>
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -155,18 +153,6 @@ inline std::vector<std::filesystem::path> set_aside_files(const std::filesystem:
     for (const auto& e : std::filesystem::directory_iterator(dir))
         if (e.path().filename().string().starts_with("session.alt-")) out.push_back(e.path());
     return out;
-}
-
-// Runs the UI thread's event loop until `condition` holds or `timeout` has
-// passed; whether it holds.
-template <class F>
-bool process_until(F&& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
 }
 
 }  // namespace tovu::test

@@ -2,8 +2,6 @@
 // step leaves the old target and no temporary file behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "tovu/core/files.hpp"
 
 using namespace tovu;
+using tovu::test::ImmutableFolder;
 using tovu::test::read_file;
 using tovu::test::TempDir;
 using tovu::test::write_file;
@@ -28,21 +27,6 @@ std::vector<std::string> names_in(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
-}
-
-// Sets or clears the immutable flag of a folder: nobody, root included, can
-// then create or remove names in it, while files already in it stay writable.
-bool set_immutable(const fs::path& dir, bool on) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 }  // namespace
@@ -88,9 +72,12 @@ TEST(WriteFileAtomic, FolderWhereNothingCanBeCreated) {
     const fs::path folder = dir.path() / "fest";
     const fs::path target = folder / "verazed_config.json";
     write_file(target, "alter Inhalt");
-    if (!set_immutable(folder, true)) GTEST_SKIP() << "file system does not support the immutable flag here";
-    auto r = write_file_atomic(target, std::string_view("neuer Inhalt"));
-    set_immutable(folder, false);
+    VoidResult r;
+    {
+        const ImmutableFolder frozen(folder);
+        if (!frozen.ok()) GTEST_SKIP() << "file system does not support the immutable flag here";
+        r = write_file_atomic(target, std::string_view("neuer Inhalt"));
+    }
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code(), std::errc::operation_not_permitted);
     EXPECT_EQ(read_file(target), "alter Inhalt");

@@ -20,9 +20,11 @@
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
+#include "tovu_verazed/testing/capture_process.hpp"
 #include "tovu_verazed/testing/capture_test_support.hpp"
 #include "window/main_window.hpp"
 #include "window/tests/window_fixture.hpp"
+#include "qt_test_support/ui_test.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,7 +33,6 @@
 
 #include <QCoreApplication>
 #include <QQuickItem>
-#include <QSGRendererInterface>
 #include <QTest>
 
 #include <chrono>
@@ -45,34 +46,8 @@ namespace tovu::rec::app::test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Runs the event loop until `condition` holds or `timeout` passes.
-template <class F>
-bool pump_until(F&& condition, std::chrono::milliseconds timeout = 15s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-inline void pump_for(std::chrono::milliseconds d) {
-    (void)pump_until([] { return false; }, d);
-}
-
-// A process this test started and must not leave behind.
-inline void kill_and_reap(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-        if (::kill(pid, 0) != 0) return;
-        std::this_thread::sleep_for(25ms);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
+using tovu::test::ui::process_for;
+using tovu::test::ui::process_until;
 
 class AppFixture : public ::testing::Test {
 protected:
@@ -96,7 +71,7 @@ protected:
             app->shutdown();
             app.reset();
         }
-        for (pid_t pid : captures) kill_and_reap(pid);
+        for (pid_t pid : captures) tovu::test::end_process(pid);
     }
 
     // Starts the program with the command line `args`.
@@ -118,39 +93,29 @@ protected:
         settle();
     }
 
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            if (app && w().window()->isVisible()) (void)w().window()->grabWindow();
-        }
-        QCoreApplication::processEvents();
-    }
+    void settle() { tovu::test::ui::settle(app ? w().window() : nullptr, 3); }
 
     window::MainWindow& w() { return app->window(); }
     QQuickItem* item(const QString& name) {
-        QQuickItem* found = window::test::find_item(w().window()->contentItem(), name);
+        QQuickItem* found = tovu::test::ui::find_item(w().window(), name);
         EXPECT_NE(found, nullptr) << "no element " << name.toStdString();
         return found;
     }
     void click(const QString& name) {
         QQuickItem* it = item(name);
         if (it == nullptr) return;
-        QTest::mouseClick(w().window(), Qt::LeftButton, Qt::NoModifier,
-                          window::test::scene_rect(it).center().toPoint());
+        tovu::test::ui::click(w().window(), it);
         settle();
     }
     // A click at (x, y) inside the element.
     void click_at(const QString& name, double x, double y) {
         QQuickItem* it = item(name);
         if (it == nullptr) return;
-        QTest::mouseClick(w().window(), Qt::LeftButton, Qt::NoModifier, it->mapToScene(QPointF(x, y)).toPoint());
+        tovu::test::ui::click_at(w().window(), it->mapToScene(QPointF(x, y)));
         settle();
     }
     void key(Qt::Key k, const QString& text) {
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(w().window(), &press);
-        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(w().window(), &release);
+        tovu::test::ui::send_key(w().window(), k, text);
         settle();
     }
 
@@ -163,7 +128,7 @@ protected:
 
     // Waits until the window shows a running recording followed by the monitor.
     bool wait_recording() {
-        return pump_until([&] {
+        return process_until([&] {
             return w().recording() && w().verazed_connected() &&
                    w().verazed_status_text() == QStringLiteral("Verbunden mit Verazed") && capture_pid() > 0;
         });

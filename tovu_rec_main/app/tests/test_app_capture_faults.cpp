@@ -18,7 +18,7 @@ TEST_F(CaptureFaults, RepeatedRecordClicksStartOneCapture) {
     start();
     for (int i = 0; i < 5; ++i) click("record_panel");
     ASSERT_TRUE(wait_recording());
-    pump_for(500ms);
+    process_for(500ms);
     EXPECT_EQ(count_records(logs, "Starte tovu_verazed"), 1u);
     EXPECT_EQ(count_records(logs, "tovu_verazed gestartet (PID"), 1u);
 }
@@ -30,7 +30,7 @@ TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {
     const std::int32_t first = capture_pid();
 
     ASSERT_EQ(::kill(first, SIGKILL), 0);
-    ASSERT_TRUE(pump_until([&] {
+    ASSERT_TRUE(process_until([&] {
         return app->state().verazed_pid.load() == -1 && !w().recording() && !w().verazed_connected() &&
                w().verazed_status_text() == QStringLiteral("Nicht verbunden");
     }));
@@ -42,7 +42,7 @@ TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {
     EXPECT_NE(second, first);
     // The reader follows the new capture's memory.
     const std::uint64_t bytes = app->state().chunk_buffer.written_bytes.load();
-    EXPECT_TRUE(pump_until([&] { return app->state().chunk_buffer.written_bytes.load() > bytes + 48000 * 8; }));
+    EXPECT_TRUE(process_until([&] { return app->state().chunk_buffer.written_bytes.load() > bytes + 48000 * 8; }));
 }
 
 }  // namespace

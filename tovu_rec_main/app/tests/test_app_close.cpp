@@ -22,7 +22,7 @@ TEST_F(CloseTest, NothingRecordedAsksAndKeepingEndsWithTheSessionKept) {
                                                          dir.string()));
     EXPECT_EQ(w().confirm_accept_text(), QStringLiteral("Löschen und beenden"));
     EXPECT_EQ(w().confirm_cancel_text(), QStringLiteral("Behalten und beenden"));
-    ASSERT_TRUE(pump_until([&] {
+    ASSERT_TRUE(process_until([&] {
         return fs::exists(dir / "tracklist.json") && config::load_main_config()->window_state.has_value();
     }));
 
@@ -81,7 +81,7 @@ TEST_F(CloseTest, TestModeScrollsAndEndsTheProgram) {
     start({"--test", "1"});
     EXPECT_TRUE(app->info().test_mode);
     EXPECT_FALSE(app->quit_requested());
-    ASSERT_TRUE(pump_until([&] { return app->quit_requested(); }, 5s));
+    ASSERT_TRUE(process_until([&] { return app->quit_requested(); }, 5s));
     EXPECT_FALSE(app->state().running.load());
     EXPECT_FALSE(w().confirm_visible());
 }
@@ -94,12 +94,12 @@ TEST_F(CloseTest, AResizeIsLoggedOnceAndAMoveNotAtAll) {
         for (const auto& r : logs.records()) n += r.message.starts_with("window-resized: ");
         return n;
     };
-    ASSERT_TRUE(pump_until([&] { return resized() == 1; }, 2s));  // the first size seen
+    ASSERT_TRUE(process_until([&] { return resized() == 1; }, 2s));  // the first size seen
     w().window()->resize(1400, 760);
-    pump_for(700ms);
+    process_for(700ms);
     EXPECT_EQ(resized(), 2u);
     w().window()->setPosition(40, 50);
-    pump_for(700ms);
+    process_for(700ms);
     EXPECT_EQ(resized(), 2u);
 }
 

@@ -57,7 +57,7 @@ TEST_F(ModesTest, FreshStartPublishesAStandbyRingAndANewSession) {
     EXPECT_EQ(standby->length(), 1024u);
     EXPECT_EQ(app->state().verazed_pid.load(), -1);
     EXPECT_FALSE(w().verazed_connected());
-    EXPECT_TRUE(pump_until([&] { return w().verazed_status_text() == QStringLiteral("Nicht verbunden"); }));
+    EXPECT_TRUE(process_until([&] { return w().verazed_status_text() == QStringLiteral("Nicht verbunden"); }));
 }
 
 TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
@@ -66,8 +66,8 @@ TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
     tovu::test::EnvOverride first(kFirstInstanceVariable, ready.string());
     const pid_t child = spawn({fs::read_symlink("/proc/self/exe").string()});
     ASSERT_GT(child, 0);
-    const bool started = pump_until([&] { return fs::exists(ready); }, 60s);
-    if (!started) kill_and_reap(child);
+    const bool started = process_until([&] { return fs::exists(ready); }, 60s);
+    if (!started) tovu::test::end_process(child);
     ASSERT_TRUE(started);
     std::istringstream in(tovu::test::read_file(ready));
     std::int32_t capture = -1;
@@ -82,7 +82,7 @@ TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     ASSERT_TRUE(capture::verazed_is_alive(capture));
     const auto before_restart = raw_size_of_session();
-    ASSERT_TRUE(pump_until([&] { return raw_size_of_session() > before_restart; }));
+    ASSERT_TRUE(process_until([&] { return raw_size_of_session() > before_restart; }));
 
     // The restart joins the running capture and keeps every marker.
     start();
@@ -97,13 +97,13 @@ TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
     ASSERT_EQ(snap.markers().size(), saved_markers);
     for (const Marker& m : snap.markers()) EXPECT_EQ(files.at(m.id), m);
     EXPECT_EQ(w().marker_count(), int(saved_markers));
-    ASSERT_TRUE(pump_until([&] { return app->state().chunk_buffer.written_bytes.load() > 48000 * 8; }));
+    ASSERT_TRUE(process_until([&] { return app->state().chunk_buffer.written_bytes.load() > 48000 * 8; }));
 
     // Stopping the joined capture works, and the raw file lost nothing.
     click("stop_recording_button");
-    ASSERT_TRUE(pump_until([&] { return !w().recording() && w().marker_count() == int(saved_markers) + 1; }));
-    ASSERT_TRUE(pump_until([&] { return shm_recording_flag() == 0; }));
-    pump_for(300ms);
+    ASSERT_TRUE(process_until([&] { return !w().recording() && w().marker_count() == int(saved_markers) + 1; }));
+    ASSERT_TRUE(process_until([&] { return shm_recording_flag() == 0; }));
+    process_for(300ms);
     expect_continuous_ramp(info.paths.raw);
 }
 
@@ -113,7 +113,7 @@ TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
     const pid_t capture = spawn({program.string()});
     ASSERT_GT(capture, 0);
     captures.insert(capture);
-    ASSERT_TRUE(pump_until([&] { return shm_recording_flag() == 1 && shm_write_pos() > 48000 * 8; }, 30s));
+    ASSERT_TRUE(process_until([&] { return shm_recording_flag() == 1 && shm_write_pos() > 48000 * 8; }, 30s));
     auto before = open_shm(shm_name.name());
     ASSERT_TRUE(before);
     const std::uint32_t seq = shm_load(before->header().command_seq);
@@ -133,7 +133,7 @@ TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
     EXPECT_NE(app->state().audio_shm.current()->address(), nullptr);
     EXPECT_EQ(app->state().audio_shm.current()->length(), 1024u);
     const std::uint64_t w0 = shm_write_pos();
-    pump_for(1500ms);
+    process_for(1500ms);
     auto after = open_shm(shm_name.name());
     ASSERT_TRUE(after);
     EXPECT_EQ(inode_of(*after), inode_of(*before));
@@ -145,7 +145,7 @@ TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
     app.reset();
     // Still recording after the review ended.
     const std::uint64_t w1 = shm_write_pos();
-    pump_for(500ms);
+    process_for(500ms);
     EXPECT_GT(shm_write_pos(), w1);
     EXPECT_TRUE(capture::verazed_is_alive(capture));
 }
@@ -159,12 +159,12 @@ int first_instance(const fs::path& ready) {
     App& a = **started;
     a.window().show();
     a.window().invoke_on_start_recording();
-    if (!pump_until([&] { return a.window().recording() && a.state().verazed_pid.load() > 0; }, 30s)) return 3;
+    if (!process_until([&] { return a.window().recording() && a.state().verazed_pid.load() > 0; }, 30s)) return 3;
     // Markers saved while recording.
     a.window().invoke_on_add_start_marker(48000);
     a.window().invoke_on_add_pause_start_marker(96000);
     a.window().invoke_on_add_custom_marker(120000, QStringLiteral("Lesung"));
-    pump_for(200ms);
+    process_for(200ms);
     a.markers().flush();
     {
         std::ofstream out(ready.string() + ".tmp");
@@ -172,7 +172,7 @@ int first_instance(const fs::path& ready) {
     }
     fs::rename(ready.string() + ".tmp", ready);
     // Recording on until killed.
-    for (;;) pump_for(1s);
+    for (;;) process_for(1s);
 }
 
 }  // namespace
@@ -180,9 +180,7 @@ int first_instance(const fs::path& ready) {
 
 int main(int argc, char** argv) {
     if (const char* ready = std::getenv(tovu::rec::app::test::kFirstInstanceVariable)) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("QT_QUICK_CONTROLS_STYLE", "Fusion", 1);
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        tovu::test::ui::prepare_ui();
         QGuiApplication app(argc, argv);
         return tovu::rec::app::test::first_instance(ready);
     }

@@ -20,16 +20,16 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     EXPECT_EQ(read_process_name(pid), std::optional<std::string>("tovu_verazed"));
     EXPECT_EQ(fs::canonical(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe")),
               fs::canonical(capture::program_path_beside_self(capture::kVerazedProgram)));
-    ASSERT_TRUE(pump_until([&] { return app->state().chunk_buffer.written_bytes.load() > 48000 * 8; }));
-    ASSERT_TRUE(pump_until([&] { return raw_size() > 48000 * 8; }));
+    ASSERT_TRUE(process_until([&] { return app->state().chunk_buffer.written_bytes.load() > 48000 * 8; }));
+    ASSERT_TRUE(process_until([&] { return raw_size() > 48000 * 8; }));
 
     // Marker buttons set typed markers at the recording's position.
     const auto frames_now = [&] { return raw_size() / 8; };
-    ASSERT_TRUE(pump_until([&] { return w().recording_length_frames() > 24000; }));
+    ASSERT_TRUE(process_until([&] { return w().recording_length_frames() > 24000; }));
     click("marker_start_button");
-    pump_for(300ms);
+    process_for(300ms);
     click("marker_end_button");
-    ASSERT_TRUE(pump_until([&] { return w().marker_count() == 2; }));
+    ASSERT_TRUE(process_until([&] { return w().marker_count() == 2; }));
     const auto after_buttons = app->markers().snapshot();
     ASSERT_EQ(after_buttons.markers().size(), 2u);
     EXPECT_EQ(after_buttons.markers()[0].marker_type, MarkerType::Start);
@@ -39,11 +39,11 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
         EXPECT_LE(m.position_samples, app->state().view->total_frames.load());
     }
     // A Start and an End marker make a title.
-    ASSERT_TRUE(pump_until([&] { return w().title_rows().size() == 1; }));
+    ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 1; }));
 
     // The key "m" sets an Undetermined marker at the right edge of the live view.
     key(Qt::Key_M, QStringLiteral("m"));
-    ASSERT_TRUE(pump_until([&] { return w().marker_count() == 3 && w().marker_panel_shown(); }));
+    ASSERT_TRUE(process_until([&] { return w().marker_count() == 3 && w().marker_panel_shown(); }));
     const auto after_key = app->markers().snapshot();
     const auto undetermined = std::find_if(after_key.markers().begin(), after_key.markers().end(),
                                            [](const Marker& m) { return m.marker_type == MarkerType::Undetermined; });
@@ -57,7 +57,7 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     click("goto_button");
     ASSERT_EQ(w().selected_marker_id(), id32);
     key(Qt::Key_3, QStringLiteral("3"));
-    ASSERT_TRUE(pump_until([&] { return !w().marker_panel_shown(); }));
+    ASSERT_TRUE(process_until([&] { return !w().marker_panel_shown(); }));
     for (const Marker& m : app->markers().snapshot().markers()) {
         if (m.id == undetermined->id) {
             EXPECT_EQ(m.marker_type, MarkerType::PauseStart);
@@ -68,7 +68,7 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     // The recording length as the views know it when stop is clicked.
     const std::uint64_t frames_before_stop = app->state().view->total_frames.load();
     click("stop_recording_button");
-    ASSERT_TRUE(pump_until([&] { return !w().recording() && w().marker_count() == 4; }));
+    ASSERT_TRUE(process_until([&] { return !w().recording() && w().marker_count() == 4; }));
     const auto snap = app->markers().snapshot();
     const Marker& last = snap.markers().back();
     EXPECT_EQ(last.marker_type, MarkerType::Undetermined);
@@ -76,7 +76,7 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     // click, not beyond what the raw file holds once the capture has written
     // its last block.
     EXPECT_GE(last.position_samples, frames_before_stop);
-    pump_for(500ms);
+    process_for(500ms);
     EXPECT_LE(last.position_samples, frames_now());
     EXPECT_TRUE(w().marker_panel_shown());
     EXPECT_EQ(w().undetermined_marker_id(), std::int32_t(std::uint32_t(last.id)));

@@ -34,16 +34,8 @@ protected:
         auto ring = create_private_ring(48000, 2);
         state->audio_shm.replace(*ring);
         reader.start(*ring);
-        CaptureControl::Context c;
-        c.state = state;
-        c.link = link;
-        c.shm_name = name;
-        c.program = TOVU_FAKE_CAPTURE;
+        CaptureControl::Context c = base_context();
         c.files = RecordingFiles{session / "session.raw", session / "marker", session / "peaks" / "session"};
-        c.report = [this](StatusReport r) {
-            std::lock_guard lock(mutex);
-            reports.push_back(std::move(r));
-        };
         c.add_stop_marker = [this](std::uint64_t pos) {
             std::lock_guard lock(mutex);
             stop_markers.push_back(pos);
@@ -66,6 +58,21 @@ protected:
             ::waitpid(pid, nullptr, 0);
         }
         ::shm_unlink(name.c_str());
+    }
+
+    // The control's context with the fake capture program and the report
+    // collected by the test.
+    CaptureControl::Context base_context() {
+        CaptureControl::Context c;
+        c.state = state;
+        c.link = link;
+        c.shm_name = name;
+        c.program = TOVU_FAKE_CAPTURE;
+        c.report = [this](StatusReport r) {
+            std::lock_guard lock(mutex);
+            reports.push_back(std::move(r));
+        };
+        return c;
     }
 
     std::vector<pid_t> started_pids() const {
@@ -175,15 +182,7 @@ TEST_F(CaptureControlTest, ACaptureWithoutMemoryKeepsItsPidAndIsEndedBeforeTheNe
     tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "noshm");
     control.reset();
     {
-        CaptureControl::Context c;
-        c.state = state;
-        c.link = link;
-        c.shm_name = name;
-        c.program = TOVU_FAKE_CAPTURE;
-        c.report = [this](StatusReport r) {
-            std::lock_guard lock(mutex);
-            reports.push_back(std::move(r));
-        };
+        CaptureControl::Context c = base_context();
         c.wait_interval = 20ms;
         c.wait_attempts = 10;
         control.emplace(std::move(c));
@@ -204,15 +203,7 @@ TEST_F(CaptureControlTest, ACaptureThatWillNotEndIsNeverJoinedByASecondOne) {
     tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "deaf");
     control.reset();
     {
-        CaptureControl::Context c;
-        c.state = state;
-        c.link = link;
-        c.shm_name = name;
-        c.program = TOVU_FAKE_CAPTURE;
-        c.report = [this](StatusReport r) {
-            std::lock_guard lock(mutex);
-            reports.push_back(std::move(r));
-        };
+        CaptureControl::Context c = base_context();
         c.wait_interval = 20ms;
         c.wait_attempts = 5;
         c.replace_wait = 300ms;
@@ -236,15 +227,7 @@ TEST_F(CaptureControlTest, AStaleMemoryUnderTheNameIsNotTakenForTheNewCapture) {
     write_audio_shm_header(*stale, {.sample_rate = 48000, .channels = 2, .channel_mask = 3, .recording = 1});
     tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "noshm");
     control.reset();
-    CaptureControl::Context c;
-    c.state = state;
-    c.link = link;
-    c.shm_name = name;
-    c.program = TOVU_FAKE_CAPTURE;
-    c.report = [this](StatusReport r) {
-        std::lock_guard lock(mutex);
-        reports.push_back(std::move(r));
-    };
+    CaptureControl::Context c = base_context();
     c.wait_interval = 20ms;
     c.wait_attempts = 10;
     control.emplace(std::move(c));

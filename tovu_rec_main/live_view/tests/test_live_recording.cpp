@@ -5,7 +5,6 @@
 // live silence markers. Afterwards the offline silence scan finds nothing new.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <thread>
 
 #include "capture/shm_reader.hpp"
+#include "capture_process.hpp"
 #include "capture_test_support.hpp"
 #include "live_view/start.hpp"
 #include "markers/marker_store.hpp"
@@ -25,8 +25,6 @@
 #include "window/tests/window_fixture.hpp"
 
 #include <QCoreApplication>
-
-extern char** environ;
 
 using namespace tovu;
 using namespace tovu::rec;
@@ -45,62 +43,9 @@ float programme(std::uint64_t k) {
     return 0.3f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * t));
 }
 
-// tovu_verazed with the test's HOME, shared-memory name and ALSA setup.
-class Capture {
-public:
-    explicit Capture(const fs::path& home) {
-        std::vector<std::string> env_s;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            const std::string key = entry.substr(0, entry.find('='));
-            if (key == "HOME" || key == "QT_QPA_PLATFORM" || key == "DISPLAY" || key == "WAYLAND_DISPLAY" ||
-                key == "DBUS_SESSION_BUS_ADDRESS" || key == "XDG_RUNTIME_DIR")
-                continue;
-            env_s.push_back(entry);
-        }
-        fs::create_directories(home / "run");
-        fs::permissions(home / "run", fs::perms::owner_all);
-        env_s.push_back("HOME=" + home.string());
-        env_s.push_back("QT_QPA_PLATFORM=offscreen");
-        env_s.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string());
-        env_s.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
-        std::string program = TOVU_VERAZED_PROGRAM;
-        std::vector<char*> argv{program.data(), nullptr}, envp;
-        for (auto& s : env_s) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Capture() { stop(); }
-    pid_t pid() const { return pid_; }
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int st = 0;
-        for (int i = 0; i < 1000 && ::waitpid(pid_, &st, WNOHANG) != pid_; ++i) std::this_thread::sleep_for(10ms);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
 class LiveRecording : public window::test::WindowFixture {};
 
-template <class F>
-bool process_until(F&& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
+using tovu::test::ui::process_until;
 
 std::uint64_t peaks_in(const fs::path& p) {
     const auto info = peaks::open_overview_peaks(p);
@@ -117,7 +62,8 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     vc.active_channels = {0, 1};
     ASSERT_TRUE(config::save_verazed_config(vc));
 
-    Capture verazed(home.path());
+    // tovu_verazed with the test's HOME, shared-memory name and ALSA setup.
+    tovu::test::CaptureProcess verazed({}, home.path(), TOVU_VERAZED_PROGRAM);
     ASSERT_GT(verazed.pid(), 0);
     std::optional<ShmMapping> shm;
     ASSERT_TRUE(process_until(
@@ -199,7 +145,8 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
         return out;
     };
     ASSERT_TRUE(process_until([&] { return silences().size() >= 2; }, 10s));
-    verazed.stop();
+    verazed.signal(SIGTERM);
+    (void)verazed.wait_exit(10s);
     std::this_thread::sleep_for(500ms);  // the builders' last cycles
     const auto live = silences();
     for (const Marker& m : live)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,21 @@ namespace fs = std::filesystem;
 
 class FakeMarkerView : public MarkerView {
 public:
-    void post(std::function<void(MarkerView&)> fn) override { queue.push_back(std::move(fn)); }
+    // Any thread may post, as to the real window.
+    void post(std::function<void(MarkerView&)> fn) override {
+        std::lock_guard lock(queue_mutex);
+        queue.push_back(std::move(fn));
+    }
     // Runs the posted closures (and those they post) in order; a gone window drops them.
     void run_posted() {
-        while (!queue.empty()) {
-            auto fn = std::move(queue.front());
-            queue.pop_front();
+        for (;;) {
+            std::function<void(MarkerView&)> fn;
+            {
+                std::lock_guard lock(queue_mutex);
+                if (queue.empty()) return;
+                fn = std::move(queue.front());
+                queue.pop_front();
+            }
             if (exists) fn(*this);
         }
     }
@@ -55,6 +65,7 @@ public:
     void refresh_titles() override { ++title_refreshes; }
     void refresh_title_times() override { ++title_time_refreshes; }
 
+    std::mutex queue_mutex;
     std::deque<std::function<void(MarkerView&)>> queue;
     bool exists = true;
     MarkerListModels models;

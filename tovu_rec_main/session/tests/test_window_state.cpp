@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 
-#include "session/disk_writer.hpp"
+#include "session/job_thread.hpp"
 #include "session/live_scan_setting.hpp"
 #include "session/window_state.hpp"
 #include "tovu/settings/verazed.hpp"
@@ -88,8 +88,8 @@ TEST(LiveScanSetting, SavedWithTheOtherSettingsButNeverOverAnUnreadableFile) {
     EXPECT_TRUE(loaded->block_live_scan);
 }
 
-TEST(DiskWriterTest, RunsJobsInOrderOffTheCallingThread) {
-    DiskWriter writer;
+TEST(JobThreadTest, RunsJobsInOrderOffTheCallingThread) {
+    JobThread writer("tovu-disk");
     std::vector<int> order;
     const auto caller = std::this_thread::get_id();
     std::atomic<bool> other_thread{true};
@@ -102,6 +102,27 @@ TEST(DiskWriterTest, RunsJobsInOrderOffTheCallingThread) {
     ASSERT_EQ(order.size(), 50u);
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_TRUE(other_thread);
+}
+
+TEST(JobThreadTest, StopEndsAfterTheJobInHandAndDropsTheRest) {
+    JobThread jobs("tovu-test");
+    std::atomic<bool> started{false}, release{false};
+    std::atomic<int> ran{0};
+    jobs.post([&] {
+        started = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++ran;
+    });
+    for (int i = 0; i < 3; ++i) jobs.post([&] { ++ran; });
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread stopper([&] { jobs.stop(); });
+    jobs.flush();  // returns once stopped while the first job still runs
+    release = true;
+    stopper.join();
+    EXPECT_EQ(ran.load(), 1);
+    jobs.post([&] { ++ran; });
+    jobs.flush();
+    EXPECT_EQ(ran.load(), 1);
 }
 
 TEST(WindowStateApply, SizePositionPanelAndMaximised) {

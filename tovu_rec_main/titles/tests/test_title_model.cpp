@@ -89,7 +89,14 @@ TEST_F(TitleModelTest, TimesAndPositions) {
         EXPECT_EQ(row.album, "Ostern") << c.what;
         EXPECT_EQ(row.artist, "Meier") << c.what;
         EXPECT_EQ(row.end_marker_id, c.title.end_marker_id ? 7 : 0) << c.what;
+        EXPECT_EQ(row.start_marker_id, 1) << c.what;
     }
+    // The start marker's full id is the row's identity; none gives -1.
+    TrackEntry t = entry(48000, 96000, 7);
+    t.start_marker_id = 5'000'000'000ull;
+    EXPECT_EQ(build_title_row(ctx, t, 1, 48000).start_marker_id, 5'000'000'000ll);
+    t.start_marker_id.reset();
+    EXPECT_EQ(build_title_row(ctx, t, 1, 48000).start_marker_id, -1);
 }
 
 TEST_F(TitleModelTest, DisplayTitleFromTheParts) {

@@ -9,8 +9,8 @@
 // the start.
 //
 // The key is a title's identity that survives rebuilds; `title_key` gives
-// the one the title list uses (its start sample, the position of the title's
-// start marker).
+// the one the title list uses: the id of the title's start marker, which
+// stays when the marker is dragged or titles are added before it.
 #pragma once
 
 #include <cstddef>
@@ -53,10 +53,13 @@ private:
     std::unordered_set<Key> running_;
 };
 
-// A title row's identity: its start sample.
+// A title row's identity: its start marker's id. A title without start
+// marker (-1: planned, or from a list written without marker ids) has only
+// its start sample, kept apart from the ids as a key below -1.
 template <typename Row>
 Mp3ExportSet::Key title_key(const Row& row) {
-    return static_cast<Mp3ExportSet::Key>(row.start_sample);
+    if (row.start_marker_id >= 0) return static_cast<Mp3ExportSet::Key>(row.start_marker_id);
+    return row.start_sample >= 0 ? -2 - static_cast<Mp3ExportSet::Key>(row.start_sample) : -1;
 }
 
 }  // namespace tovu::rec::components

@@ -200,8 +200,12 @@ TEST(WaveViewCGeometry, LinesAndSpan) {
         bool shown;
         double x;
     };
+    // A line at the right end stays inside the lane (x = width − 2), as the
+    // lane components draw theirs.
     for (const Case& k : std::vector<Case>{{48000.0, true, 0.0},
-                                          {144000.0, true, 1000.0},
+                                          {144000.0, true, 998.0},
+                                          {143999.0, true, 998.0},
+                                          {144001.0, false, 998.0},
                                           {47999.0, false, 0.0},
                                           {96000.0, true, 500.0},
                                           {kNaN, false, 0.0}}) {
@@ -226,6 +230,26 @@ TEST(WaveViewCGeometry, LinesAndSpan) {
     EXPECT_EQ(c.wave_c_range_span(), 1);
     w.set_wave_c_range_end(std::int64_t{1} << 40);
     EXPECT_EQ(c.wave_c_range_span(), std::numeric_limits<int>::max());
+}
+
+// Lane 0's cursor and play lines lie inside the lane at its right end, like
+// the second lane's lines drawn by the lane component.
+TEST_F(WindowLayout, PositionLinesAtTheRightEndStayInsideLaneZero) {
+    w->set_view_start(48000.0);
+    w->set_total_samples(96000.0);
+    w->set_cursor_position(144000.0);
+    w->set_playback_position(144000.0);
+    w->set_playback_running(true);
+    settle();
+    const QRectF lane = scene_rect(item(QStringLiteral("wave_c_lane0")));
+    for (const char* name : {"cursor_line", "playback_line"}) {
+        QQuickItem* line = item(QString::fromLatin1(name));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->isVisible()) << name;
+        const QRectF r = scene_rect(line);
+        EXPECT_LE(r.right(), lane.right() + 1e-6) << name;
+        EXPECT_NEAR(r.left(), lane.right() - 2.0, 1e-6) << name;
+    }
 }
 
 TEST_F(WindowLayout, NumbersThatAreNotNumbersNeverBreakTheWindow) {

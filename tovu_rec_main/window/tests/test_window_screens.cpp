@@ -4,12 +4,12 @@
 #include "realistic_state.hpp"
 #include "window_fixture.hpp"
 
-#include <QDir>
-#include <QProcess>
+#include "qt_test_support/xvfb_display.hpp"
 
-#include <chrono>
-#include <csignal>
-#include <thread>
+#include <QDir>
+
+#include <cstdlib>
+#include <optional>
 
 namespace tovu::rec::window::test {
 namespace {
@@ -74,24 +74,7 @@ TEST_F(Screens, LargeSize) {
 
 int main(int argc, char** argv) {
     // A display of our own when Xvfb is there; offscreen otherwise.
-    const int display = 90 + static_cast<int>(::getpid() % 100);
-    QProcess xvfb;
-    if (std::getenv("TOVU_SCREENS_OFFSCREEN") == nullptr) xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("2560x1600x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-    bool have_display = std::getenv("TOVU_SCREENS_OFFSCREEN") == nullptr && xvfb.waitForStarted(3000);
-    if (have_display) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        have_display = xvfb.state() == QProcess::Running;
-    }
-    if (have_display) {
-        setenv("DISPLAY", QStringLiteral(":%1").arg(display).toLocal8Bit().constData(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
-    const int rc = tovu::rec::window::test::run_window_tests(argc, argv, !have_display);
-    if (have_display) {
-        xvfb.terminate();
-        xvfb.waitForFinished(3000);
-    }
-    return rc;
+    std::optional<tovu::test::ui::XvfbDisplay> display;
+    if (std::getenv("TOVU_SCREENS_OFFSCREEN") == nullptr) display.emplace(argc, argv, "2560x1600x24");
+    return tovu::rec::window::test::run_window_tests(argc, argv, !(display && display->running()));
 }

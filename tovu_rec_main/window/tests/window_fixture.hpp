@@ -4,54 +4,29 @@
 #pragma once
 
 #include "window/main_window.hpp"
+#include "qt_test_support/ui_test.hpp"
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QTest>
-#include <QWheelEvent>
 
-#include <cstdlib>
 #include <memory>
 
 namespace tovu::rec::window::test {
 
+using tovu::test::ui::find_item;
+using tovu::test::ui::scene_rect;
+
 // Body of main() of a window test program: offscreen platform (unless the test
 // brings its own display), software renderer, Fusion style.
 inline int run_window_tests(int argc, char** argv, bool offscreen = true) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (offscreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_QUICK_CONTROLS_STYLE", "Fusion", 1);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    return RUN_ALL_TESTS();
-}
-
-inline QQuickItem* find_item(QQuickItem* parent, const QString& name) {
-    if (parent == nullptr) return nullptr;
-    for (QQuickItem* child : parent->childItems()) {
-        if (child->objectName() == name) return child;
-        if (QQuickItem* found = find_item(child, name)) return found;
-    }
-    return nullptr;
+    return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = offscreen});
 }
 
 inline int count_items(QQuickItem* parent, const QString& name) {
-    if (parent == nullptr) return 0;
-    int n = 0;
-    for (QQuickItem* child : parent->childItems()) {
-        if (child->objectName() == name && child->isVisible()) ++n;
-        n += count_items(child, name);
-    }
-    return n;
-}
-
-inline QRectF scene_rect(QQuickItem* item) {
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return tovu::test::ui::count_visible_items(parent, name);
 }
 
 // A window built, shown and laid out, with helpers for real input events.
@@ -69,14 +44,8 @@ protected:
         settle();
     }
 
-    // Lets queued work, polish (layouts) and a frame happen.
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            if (w && w->window()->isVisible()) (void)w->window()->grabWindow();
-        }
-        QCoreApplication::processEvents();
-    }
+    // Lets queued work, polish (layouts) and frames happen.
+    void settle() { tovu::test::ui::settle(w ? w->window() : nullptr, 3); }
 
     QQuickWindow* qw() const { return w->window(); }
 
@@ -90,11 +59,11 @@ protected:
     QPoint point_in(QQuickItem* it, double x, double y) { return it->mapToScene(QPointF(x, y)).toPoint(); }
 
     void click(QQuickItem* it, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(qw(), button, Qt::NoModifier, center_of(it));
+        tovu::test::ui::click(qw(), it, button);
         settle();
     }
     void click_at(QQuickItem* it, double x, double y, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(qw(), button, Qt::NoModifier, point_in(it, x, y));
+        tovu::test::ui::click_at(qw(), point_in(it, x, y), button);
         settle();
     }
     void double_click_at(QQuickItem* it, double x, double y) {
@@ -109,27 +78,16 @@ protected:
         settle();
     }
     void wheel_at(QQuickItem* it, int delta_y, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        const QPointF local = scene_rect(it).center();
-        QWheelEvent event(local, qw()->mapToGlobal(local), QPoint(0, 0), QPoint(0, delta_y), Qt::NoButton, mods,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(qw(), &event);
+        (void)tovu::test::ui::send_wheel(qw(), scene_rect(it).center(), QPoint(0, delta_y), mods);
         settle();
     }
     void key(Qt::Key k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, k, mods, text);
-        QCoreApplication::sendEvent(qw(), &press);
-        QKeyEvent release(QEvent::KeyRelease, k, mods, text);
-        QCoreApplication::sendEvent(qw(), &release);
+        tovu::test::ui::send_key(qw(), k, text, mods);
         settle();
     }
     void type(QQuickItem* field, const QString& text) {
         click(field);
-        for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(qw(), &press);
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(qw(), &release);
-        }
+        tovu::test::ui::type_text(qw(), text);
         settle();
     }
 

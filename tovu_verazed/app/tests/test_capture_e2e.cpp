@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/capture_process.hpp"
 #include "testing/capture_test_support.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/audio/channel_selection.hpp"
@@ -31,8 +31,6 @@
 #include "test_support/test_env.hpp"
 #include "audio/audio_thread.hpp"
 #include "app/single_instance.hpp"
-
-extern char** environ;
 
 namespace tovu::verazed {
 namespace {
@@ -57,79 +55,7 @@ std::uint64_t file_size_or_0(const fs::path& p) {
     return ec ? 0 : n;
 }
 
-// The program beside this test (both are built into $BUILD/tovu_verazed).
-fs::path program_path() {
-    return fs::read_symlink("/proc/self/exe").parent_path() / "tovu_verazed";
-}
-
-// One run of tovu_verazed.
-class CaptureProcess {
-public:
-    CaptureProcess(const std::vector<std::string>& args, const fs::path& home, const fs::path& program = program_path())
-        : stderr_path_(home / "stderr.txt") {
-        std::vector<std::string> argv_s{program.string()};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-
-        std::vector<std::string> env_s;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            const std::string key = entry.substr(0, entry.find('='));
-            if (key == "HOME" || key == "QT_QPA_PLATFORM" || key == "XDG_SESSION_TYPE" || key == "WAYLAND_DISPLAY" ||
-                key == "DISPLAY" || key == "DBUS_SESSION_BUS_ADDRESS" || key == "XDG_RUNTIME_DIR")
-                continue;
-            env_s.push_back(entry);
-        }
-        fs::create_directories(home / "run");
-        fs::permissions(home / "run", fs::perms::owner_all);
-        env_s.push_back("HOME=" + home.string());
-        env_s.push_back("QT_QPA_PLATFORM=offscreen");
-        env_s.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string());
-        env_s.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
-
-        std::vector<char*> argv, envp;
-        for (auto& s : argv_s) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        for (auto& s : env_s) envp.push_back(s.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) pid_ = -1;
-    }
-    ~CaptureProcess() {
-        if (pid_ > 0 && !status_) {
-            ::kill(pid_, SIGKILL);
-            (void)wait_exit(10s);
-        }
-    }
-
-    pid_t pid() const { return pid_; }
-    void signal(int sig) const { ::kill(pid_, sig); }
-    // The exit status (or 128 + signal), none when it did not end in time.
-    std::optional<int> wait_exit(std::chrono::milliseconds timeout) {
-        if (status_) return status_;
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        do {
-            int st = 0;
-            if (::waitpid(pid_, &st, WNOHANG) == pid_) {
-                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-                return status_;
-            }
-            std::this_thread::sleep_for(10ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return std::nullopt;
-    }
-    std::string stderr_text() const { return test::read_file(stderr_path_); }
-
-private:
-    fs::path stderr_path_;
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
+using test::CaptureProcess;
 
 class CaptureE2E : public ::testing::Test {
 protected:
@@ -176,7 +102,7 @@ protected:
     // Waits until the program has shown its window (the end of its start-up)
     // and maps its shared memory.
     void wait_started(CaptureProcess& p) {
-        ASSERT_GT(p.pid(), 0) << "cannot start " << program_path();
+        ASSERT_GT(p.pid(), 0) << "cannot start " << test::capture_program_beside_test();
         ++starts_;
         const bool started = wait_until([&] { return count_in_log("Verazed-Fenster wird geöffnet") == starts_; }, 20s);
         ASSERT_TRUE(started) << p.stderr_text();
@@ -672,7 +598,7 @@ TEST_F(CaptureE2E, LogGoesToTheWorkFolderWhenTheProgramFolderTakesNoLogFile) {
     // opened as a file.
     test::TempDir folder;
     const fs::path program = folder.path() / "tovu_verazed";
-    fs::copy_file(program_path(), program);
+    fs::copy_file(test::capture_program_beside_test(), program);
     fs::create_directories(folder.path() / "tovu_verazed.log" / "belegt");
 
     CaptureProcess p({"--test", "1"}, home->path(), program);

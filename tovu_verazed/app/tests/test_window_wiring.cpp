@@ -19,7 +19,9 @@
 #include "test_support/shm_test_support.hpp"
 #include "test_support/test_env.hpp"
 #include "testing/capture_test_support.hpp"
-#include "testing/ui_test_support.hpp"
+#include "qt_test_support/ui_test.hpp"
+
+#include <QApplication>
 #include "window/window_fill.hpp"
 
 namespace tovu::verazed {
@@ -159,5 +161,5 @@ TEST_F(WiringTest, AChannelChangeNeverWaitsForTheDisk) {
 }  // namespace tovu::verazed
 
 int main(int argc, char** argv) {
-    return tovu::test::ui::run_ui_tests(argc, argv);
+    return tovu::test::ui::run_ui_tests<QApplication>(argc, argv);
 }

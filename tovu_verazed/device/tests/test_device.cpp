@@ -17,7 +17,9 @@
 #include "tovu/settings/verazed.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
-#include "testing/ui_test_support.hpp"
+#include "qt_test_support/ui_test.hpp"
+
+#include <QApplication>
 #include "common/workers.hpp"
 #include "settings/settings_store.hpp"
 #include "window/window_fill.hpp"
@@ -33,7 +35,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::AlsaTestConfig;
 using test::PacedFifo;
-using test::process_until;
+using test::ui::process_until;
 
 // Rewrites an ALSA configuration file so that the next ALSA call of this
 // process reads it again (ALSA looks at the file's modification time).
@@ -365,5 +367,5 @@ TEST_F(DeviceTest, AFailedListingChangesNothing) {
 }  // namespace tovu::verazed
 
 int main(int argc, char** argv) {
-    return tovu::test::ui::run_ui_tests(argc, argv);
+    return tovu::test::ui::run_ui_tests<QApplication>(argc, argv);
 }

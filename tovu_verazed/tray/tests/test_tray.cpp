@@ -4,7 +4,9 @@
 #include "tray/tray_icon.hpp"
 #include "window/verazed_window.hpp"
 
-#include "testing/ui_test_support.hpp"
+#include "qt_test_support/ui_test.hpp"
+
+#include <QApplication>
 
 #include <QAction>
 #include <QMenu>
@@ -191,5 +193,5 @@ TEST_F(TrayTest, WithoutATrayHostClosingTheWindowMinimisesIt) {
 int main(int argc, char** argv) {
     PrivateSessionBus bus;
     g_bus = &bus;
-    return run_ui_tests(argc, argv, [&] { setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1); });
+    return run_ui_tests<QApplication>(argc, argv, {}, [&] { setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1); });
 }

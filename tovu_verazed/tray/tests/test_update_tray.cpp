@@ -14,7 +14,9 @@
 #include "testing/capture_test_support.hpp"
 #include "test_support/https_test_server.hpp"
 #include "test_support/test_env.hpp"
-#include "testing/ui_test_support.hpp"
+#include "qt_test_support/ui_test.hpp"
+
+#include <QApplication>
 
 namespace tovu::verazed {
 namespace {
@@ -28,7 +30,7 @@ const std::string kAsset = "tovuAudioRecord-0.5.0-x86_64-unknown-linux-gnu";
 // round trips; give the worker ample time.
 template <class F>
 bool process_until(F&& condition) {
-    return test::process_until(std::forward<F>(condition), 20s);
+    return test::ui::process_until(std::forward<F>(condition), 20s);
 }
 
 class UpdateTrayTest : public ::testing::Test {
@@ -164,5 +166,5 @@ TEST(ReleasePage, IsTheRepositoryPageOfTheReleaseServer) {
 }  // namespace tovu::verazed
 
 int main(int argc, char** argv) {
-    return tovu::test::ui::run_ui_tests(argc, argv);
+    return tovu::test::ui::run_ui_tests<QApplication>(argc, argv);
 }

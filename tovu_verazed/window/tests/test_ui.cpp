@@ -13,13 +13,15 @@
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "app/app.hpp"
-#include "testing/ui_test_support.hpp"
+#include "qt_test_support/ui_test.hpp"
+
+#include <QApplication>
 
 namespace tovu::verazed {
 namespace {
 
 using test::AlsaTestConfig;
-using test::process_until;
+using test::ui::process_until;
 
 class UiTest : public ::testing::Test {
 protected:
@@ -199,5 +201,5 @@ TEST_F(UiTest, ClockReachesTheWindowOnlyThroughTheEventLoopAndStopsWhenAsked) {
 }  // namespace tovu::verazed
 
 int main(int argc, char** argv) {
-    return tovu::test::ui::run_ui_tests(argc, argv);
+    return tovu::test::ui::run_ui_tests<QApplication>(argc, argv);
 }

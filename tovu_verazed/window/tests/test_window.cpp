@@ -6,7 +6,9 @@
 // colours.
 #include "window/verazed_window.hpp"
 
-#include "testing/ui_test_support.hpp"
+#include "qt_test_support/ui_test.hpp"
+
+#include <QApplication>
 
 #include <QColor>
 #include <QVariant>
@@ -377,5 +379,5 @@ TEST_F(WindowTest, ClosuresFromOtherThreadsRunOnTheUiThreadOnlyWhileTheWindowExi
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tovu::test::ui::run_ui_tests(argc, argv);
+    return tovu::test::ui::run_ui_tests<QApplication>(argc, argv);
 }

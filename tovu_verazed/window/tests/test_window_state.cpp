@@ -10,7 +10,9 @@
 #include "tovu/settings/verazed.hpp"
 #include "settings/settings_store.hpp"
 #include "test_support/test_env.hpp"
-#include "testing/ui_test_support.hpp"
+#include "qt_test_support/ui_test.hpp"
+
+#include <QApplication>
 
 namespace tovu::verazed {
 namespace {
@@ -269,5 +271,5 @@ TEST_F(WindowStateTest, ResizeLoggerReportsOnlyChanges) {
 }  // namespace tovu::verazed
 
 int main(int argc, char** argv) {
-    return tovu::test::ui::run_ui_tests(argc, argv);
+    return tovu::test::ui::run_ui_tests<QApplication>(argc, argv);
 }

@@ -238,6 +238,11 @@ template <class I>
 requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) Json to_json_value(I v) {
     return Json(v);
 }
+// An enumeration as the name its json_name gives.
+template <class E>
+requires std::is_enum_v<E> Json to_json_value(E v) {
+    return json_name(v);
+}
 template <class T>
 Json to_json_value(const std::optional<T>& v) {
     return v ? to_json_value(*v) : Json(nullptr);

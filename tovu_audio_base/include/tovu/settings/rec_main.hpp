@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,10 @@ MainConfig default_main_config();
 // main_config.json; a missing file is created with default_main_config().
 Result<MainConfig> load_main_config();
 VoidResult save_main_config(const MainConfig& rec);
+// Changes some settings of main_config.json and keeps the others (the rule
+// of update_settings in settings_file.hpp: a broken file starts from the
+// defaults, an unreadable one stays and its error is returned).
+VoidResult update_main_config(const std::function<void(MainConfig&)>& change);
 
 // The output device the settings choose for playback, as the audio layer
 // takes it (AudioPlayer::output_device, find_output_device): `chosen` when it

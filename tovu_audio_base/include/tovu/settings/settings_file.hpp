@@ -48,4 +48,18 @@ Result<T> load_settings(std::string_view file_name, std::string_view log_target,
     return rec;
 }
 
+// Loads a record through `load`, lets `change` edit it and saves it through
+// `save`, keeping every other setting of the file. A broken file (moved aside
+// by the load rule: the Json case) starts from defaults(); a file that is
+// there but cannot be read stays as it is and the load's error is returned,
+// since saving would replace every setting in it with the defaults.
+template <class T, class Change>
+VoidResult update_settings(Result<T> (*load)(), VoidResult (*save)(const T&), T (*defaults)(), Change&& change) {
+    auto loaded = load();
+    if (!loaded && loaded.error().kind() != BaseError::Kind::Json) return std::unexpected(loaded.error());
+    T rec = loaded ? std::move(*loaded) : defaults();
+    change(rec);
+    return save(rec);
+}
+
 }  // namespace tovu::config

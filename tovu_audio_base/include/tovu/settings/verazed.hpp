@@ -54,7 +54,8 @@ VerazedConfig default_verazed_config();
 // Loads verazed_config.json; a missing file is created with the defaults.
 //
 // A caller that goes on with default_verazed_config() after a failed load
-// and then saves a change must look at the error's kind first:
+// and then saves a change must look at the error's kind first (as
+// update_verazed_config does):
 //  - BaseError::Kind::Json: the broken file has been moved aside to
 //    verazed_config.json.broken; saving the defaults with the change is safe.
 //  - BaseError::Kind::Io: the file may still be there, intact but unreadable
@@ -62,6 +63,9 @@ VerazedConfig default_verazed_config();
 //    every setting in it with the defaults, so such a caller must not save.
 Result<VerazedConfig> load_verazed_config();
 VoidResult save_verazed_config(const VerazedConfig& rec);
+// Changes some settings of verazed_config.json and keeps the others, by the
+// rule above.
+VoidResult update_verazed_config(const std::function<void(VerazedConfig&)>& change);
 
 void read_json(const Json& v, VerazedConfig& out);
 Json to_json_value(const VerazedConfig& v);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "window/components/install.hpp"
+#include "qt_test_support/ui_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QStandardItemModel>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <cstdlib>
 #include <memory>
@@ -33,19 +32,14 @@ void qml_register_types_TovuRecMain();
 
 namespace tovu::rec::components::test {
 
-// Body of main(): offscreen software rendering unless QT_QPA_PLATFORM is set,
-// the Fusion style, one application for all tests.
+using tovu::test::ui::find_item;
+
+// Body of main(): offscreen software rendering unless QT_QPA_PLATFORM is set
+// (a display of the test's own draws through OpenGL), the Fusion style, one
+// application for all tests.
 inline int run_component_tests(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
-    setenv("QT_QUICK_CONTROLS_STYLE", "Fusion", 1);
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    qml_register_types_TovuRecMain();
-    return RUN_ALL_TESTS();
+    return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = false, .software_on_display = false}, {},
+                                        qml_register_types_TovuRecMain);
 }
 
 // One component instance in a window of its own.
@@ -99,13 +93,7 @@ public:
     QQmlEngine& engine() { return engine_; }
 
     // Lets posted work, polish and two frames happen.
-    void settle() {
-        QCoreApplication::processEvents();
-        for (int frame = 0; frame < 2 && window_.isVisible(); ++frame) {
-            (void)window_.grabWindow();
-            QCoreApplication::processEvents();
-        }
-    }
+    void settle() { tovu::test::ui::settle(&window_); }
 
     QImage grab() {
         settle();
@@ -116,10 +104,10 @@ public:
     // popups), or nullptr.
     QQuickItem* find(const QString& name) const {
         if (root_ && root_->objectName() == name) return root_.get();
-        if (QQuickItem* item = find_below(root_.get(), name)) return item;
+        if (QQuickItem* item = find_item(root_.get(), name)) return item;
         // Popups live in the window's overlay, beside the content item.
         QQuickItem* top = window_.contentItem()->parentItem();
-        return find_below(top != nullptr ? top : window_.contentItem(), name);
+        return find_item(top != nullptr ? top : window_.contentItem(), name);
     }
 
     QPointF scene_point(QQuickItem* item, QPointF local) const { return item->mapToScene(local); }
@@ -128,7 +116,7 @@ public:
     }
 
     void click(QPointF at, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {}) {
-        QTest::mouseClick(&window_, button, mods, at.toPoint());
+        tovu::test::ui::click_at(&window_, at, button, mods);
         QCoreApplication::processEvents();
     }
     void double_click(QPointF at) {
@@ -164,38 +152,16 @@ public:
     }
     // One wheel event at `at`; returns whether an item accepted it.
     bool wheel(QPointF at, QPoint angle_delta, Qt::KeyboardModifiers mods = {}) {
-        QWheelEvent event(at, window_.mapToGlobal(at), QPoint(), angle_delta, Qt::NoButton, mods, Qt::NoScrollPhase,
-                          false);
-        event.setAccepted(false);
-        QCoreApplication::sendEvent(&window_, &event);
+        const bool accepted = tovu::test::ui::send_wheel(&window_, at, angle_delta, mods);
         QCoreApplication::processEvents();
-        return event.isAccepted();
+        return accepted;
     }
 
 private:
-    static QQuickItem* find_below(QQuickItem* parent, const QString& name) {
-        if (parent == nullptr) return nullptr;
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == name) return child;
-            if (QQuickItem* found = find_below(child, name)) return found;
-        }
-        return nullptr;
-    }
-
     QQmlEngine engine_;
     QQuickWindow window_;
     std::unique_ptr<QQuickItem> root_;
 };
-
-// Depth-first search of the visual tree below `parent`.
-inline QQuickItem* find_item(QQuickItem* parent, const QString& name) {
-    if (parent == nullptr) return nullptr;
-    for (QQuickItem* child : parent->childItems()) {
-        if (child->objectName() == name) return child;
-        if (QQuickItem* found = find_item(child, name)) return found;
-    }
-    return nullptr;
-}
 
 // Animation clock driven by the test: time advances only in advance().
 class ManualAnimationClock : public QAnimationDriver {

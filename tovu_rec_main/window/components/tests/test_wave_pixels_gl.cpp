@@ -2,9 +2,9 @@
 // (OpenGL on an Xvfb display of its own; Mesa draws it in software).
 #define WAVE_PIXELS_ON_GL
 #include "wave_pixel_cases.hpp"
-#include "xvfb_display.hpp"
+#include "qt_test_support/xvfb_display.hpp"
 
 int main(int argc, char** argv) {
-    const tovu::rec::components::test::XvfbDisplay display(argc, argv);
+    const tovu::test::ui::XvfbDisplay display(argc, argv);
     return tovu::rec::components::test::run_component_tests(argc, argv);
 }

@@ -5,7 +5,7 @@
 // <build>/screenshots/components/ for a look by eye; the test also checks
 // that the drawn frame carries the marker colours where the markers are.
 #include "component_scene.hpp"
-#include "xvfb_display.hpp"
+#include "qt_test_support/xvfb_display.hpp"
 
 #include "tovu/dsp/time_ruler.hpp"
 #include "window/components/tile_image.hpp"
@@ -291,6 +291,6 @@ TEST_F(WaveScreens, MonoRecording) {
 
 int main(int argc, char** argv) {
     // An X server of our own, so the window draws through the hardware scene graph path.
-    const tovu::rec::components::test::XvfbDisplay display(argc, argv);
+    const tovu::test::ui::XvfbDisplay display(argc, argv);
     return tovu::rec::components::test::run_component_tests(argc, argv);
 }
