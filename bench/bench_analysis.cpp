@@ -65,7 +65,7 @@ void BM_AnalyseFramesThreads(benchmark::State& state) {
     }
     state.counters["x_realtime"] = benchmark::Counter(600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AnalyseFramesThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnalyseFramesThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Block features of one hour of frames in blocks of 20 s.
 void BM_ClassifyBlocksHour(benchmark::State& state) {

@@ -11,15 +11,18 @@
 //                                          (compare: cat <raw>)
 //   silence-scan <raw> <channels>          the offline silence scan's pass over the file
 //                                          (compare: cat, ffmpeg silencedetect at -60 dB, 2 s)
-//   live-blocks <dir>                      live block scan passes at 1, 5 and 10 h, each pass
-//                                          adding 10 s, incremental and recomputing side by side
+//   live-blocks <dir> [reference 0/1]      live block scan passes at 1, 5 and 10 h, each pass
+//                                          adding 10 s, incremental and (unless 0) recomputing
+//                                          side by side
 //   memory <dir> [hours] [speed] [work cache MiB] [live blocks 0/1]
 //                                          resident memory of the live view while a writer
 //                                          records a stereo 48 kHz raw file at `speed` × real time
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -126,7 +129,7 @@ int silence_scan(const fs::path& raw, std::uint32_t channels) {
     return 0;
 }
 
-int live_blocks(const fs::path& dir) {
+int live_blocks(const fs::path& dir, bool reference) {
     const fs::path raw = dir / "live_blocks.raw";
     const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return 1;
@@ -140,30 +143,40 @@ int live_blocks(const fs::path& dir) {
     for (double mark_h : {1.0, 5.0, 10.0}) {
         append_programme(fd, programme, (mark_h - written_h) * 3600.0, 1);
         written_h = mark_h;
-        // Catch up to the mark (not timed), then time passes of 10 s each.
+        // Catch up to the mark (not timed), then time passes of 10 s each
+        // (the audio of each made beforehand, so that only the scan is timed).
         incremental.pass(inc_markers, config);
-        full.pass(full_markers, config);
-        constexpr int kPasses = 6;
+        if (reference) full.pass(full_markers, config);
+        constexpr int kPasses = 30;
+        std::vector<float> next(static_cast<std::size_t>(kPasses) * 10 * kRate);
+        programme.fill(next);
         double inc = 0, rec = 0, read = 0, seg = 0, place = 0;
+        std::vector<double> times;
         for (int i = 0; i < kPasses; ++i) {
-            append_programme(fd, programme, 10.0, 1);
+            const std::size_t bytes = 10 * kRate * sizeof(float);
+            if (::write(fd, next.data() + static_cast<std::size_t>(i) * 10 * kRate, bytes) != static_cast<ssize_t>(bytes))
+                std::abort();
             written_h += 10.0 / 3600.0;
             auto t0 = Clock::now();
             const auto a = incremental.pass(inc_markers, config);
-            inc += seconds_since(t0);
+            times.push_back(seconds_since(t0));
+            inc += times.back();
             read += a.read_s;
             seg += a.segment_s;
             place += a.place_s;
+            if (!reference) continue;
             t0 = Clock::now();
             const auto b = full.pass(full_markers, config);
             rec += seconds_since(t0);
             if (a.boundaries != b.boundaries) std::fprintf(stderr, "live-blocks: proposals differ at %.2f h\n", written_h);
         }
+        std::sort(times.begin(), times.end());
         std::fprintf(stderr,
-                     "live-blocks at %.0f h: pass of 10 s: incremental %.1f ms (read+analyse %.1f, series+segments "
-                     "%.1f, boundaries %.1f), recomputing %.1f ms (%zu markers, resident %.0f MB)\n",
-                     mark_h, inc / kPasses * 1000, read / kPasses * 1000, seg / kPasses * 1000, place / kPasses * 1000,
-                     rec / kPasses * 1000, inc_markers.snapshot()->size(), resident_bytes() / 1e6);
+                     "live-blocks at %.0f h: pass of 10 s: incremental mean %.2f ms, median %.2f (read+analyse %.2f, "
+                     "series+segments %.2f, boundaries %.2f), recomputing %.1f ms (%zu markers, resident %.0f MB)\n",
+                     mark_h, inc / kPasses * 1000, times[times.size() / 2] * 1000, read / kPasses * 1000,
+                     seg / kPasses * 1000, place / kPasses * 1000, rec / kPasses * 1000, inc_markers.snapshot()->size(),
+                     resident_bytes() / 1e6);
     }
     ::close(fd);
     fs::remove(raw);
@@ -274,11 +287,20 @@ int memory(const fs::path& dir, double hours, double speed, std::uint64_t work_c
 
     const auto t0 = Clock::now();
     const double wall = hours * 3600 / speed;
-    std::fprintf(stderr, "memory: recorded h, resident MB\n");
+    std::fprintf(stderr, "memory: recorded h, resident MB (heap in use MB; work store MB, overview store MB)\n");
+    auto store_mb = [](peaks::LockedPeakStore& s) {
+        std::lock_guard lock(s.mutex);
+        std::size_t pairs = 0;
+        for (const auto& lane : s.store.channels) pairs += lane.size();
+        return static_cast<double>(pairs * sizeof(waveform::PeakPair)) / 1e6;
+    };
     for (double t = 0; t < wall + 5; t += 10) {
         std::this_thread::sleep_until(t0 + std::chrono::duration<double>(t));
-        std::fprintf(stderr, "memory: %.3f h, %.1f MB\n",
-                     static_cast<double>(write_pos.load()) / (8.0 * kRate * 3600), resident_bytes() / 1e6);
+        const struct mallinfo2 heap = ::mallinfo2();
+        std::fprintf(stderr, "memory: %.3f h, %.1f MB (%.1f; %.1f, %.2f)\n",
+                     static_cast<double>(write_pos.load()) / (8.0 * kRate * 3600), resident_bytes() / 1e6,
+                     static_cast<double>(heap.uordblks + heap.hblkhd) / 1e6, store_mb(view->work_peaks),
+                     store_mb(view->overview_peaks));
     }
     running->store(false);
     for (auto& t : threads) t.join();
@@ -415,7 +437,7 @@ int main(int argc, char** argv) {
         return catch_up(argv[2], argv[3], std::stoul(argv[4]), std::stoull(argv[5]),
                         argc > 6 ? std::optional<std::uint64_t>(std::stoull(argv[6])) : std::nullopt);
     if (mode == "silence-scan" && argc == 4) return silence_scan(argv[2], std::stoul(argv[3]));
-    if (mode == "live-blocks" && argc == 3) return live_blocks(argv[2]);
+    if (mode == "live-blocks" && argc >= 3) return live_blocks(argv[2], argc < 4 || std::string(argv[3]) != "0");
     if (mode == "memory" && argc >= 3)
         return memory(argv[2], argc > 3 ? std::stod(argv[3]) : 3.0, argc > 4 ? std::stod(argv[4]) : 10.0,
                       argc > 5 ? std::stoull(argv[5]) : 128, argc > 6 ? std::string(argv[6]) != "0" : true);

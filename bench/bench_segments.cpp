@@ -1,9 +1,11 @@
 // Segment detection over the momentary loudness series of long recordings:
 // 1 h and 10 h, with the default 20 s blocks and with 1 s blocks (the merge
-// loop's worst case in block count).
+// loop's worst case in block count); and the segmentation a live pass does
+// every 10 s with the tracker that keeps what cannot change, at 1, 5 and 10 h.
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <span>
 #include <vector>
 
 #include "tovu/dsp/segment.hpp"
@@ -74,5 +76,29 @@ BENCHMARK(BM_DetectSegments)
     ->Args({1, 10})
     ->Args({10, 10})
     ->Unit(benchmark::kMillisecond);
+
+// One live pass: 10 s of new values (100), then the segments and title
+// ranges of everything, as the live block scan asks for them.
+void BM_SegmentTrackerPass(benchmark::State& state) {
+    const double hours = static_cast<double>(state.range(0));
+    constexpr std::size_t kUnits = 200;
+    const Input in = recording(hours + 0.2, kUnits);
+    const std::size_t start = static_cast<std::size_t>(hours * 36000.0);
+    SegmentTracker tracker;
+    tracker.push(std::span(in.momentary).first(start));
+    const SegmentParams params{kUnits, 4.0f, -60.0f};
+    std::size_t at = start;
+    auto features = [&] { return std::span(in.features).first((at + kUnits - 1) / kUnits); };
+    tracker.segments(params, features());
+    (void)tracker.title_ranges(100);
+    for (auto _ : state) {
+        tracker.push(std::span(in.momentary).subspan(at, 100));
+        at += 100;
+        benchmark::DoNotOptimize(tracker.segments(params, features()).data());
+        benchmark::DoNotOptimize(tracker.title_ranges(100).data());
+    }
+    state.counters["blocks"] = static_cast<double>(features().size());
+}
+BENCHMARK(BM_SegmentTrackerPass)->ArgName("hours")->Arg(1)->Arg(5)->Arg(10)->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -25,6 +25,45 @@ std::optional<std::size_t> first_onset(std::span<const float> e, std::size_t fro
     return std::nullopt;
 }
 
+// The same over a reader, read in pieces that grow as the search goes on (an
+// onset usually follows the pause closely).
+std::optional<std::size_t> first_onset(const EnvelopeReader& e, std::size_t from, float level) {
+    const std::size_t n = e.size();
+    std::vector<float> piece;
+    std::size_t run = 0;  // frames at or above the level just before `at`
+    std::size_t want = 512;
+    for (std::size_t at = from; at < n;) {
+        piece.resize(std::min(want, n - at));
+        e.read(at, piece);
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            if (!(piece[i] >= level)) {
+                run = 0;
+            } else if (++run == 3) {
+                return at + i - 2;
+            }
+        }
+        at += piece.size();
+        want = std::min<std::size_t>(want * 2, std::size_t{1} << 16);
+    }
+    return std::nullopt;
+}
+
+// A whole envelope held in memory.
+class SpanReader final : public EnvelopeReader {
+public:
+    explicit SpanReader(std::span<const float> values) : values_(values) {}
+    std::size_t size() const override { return values_.size(); }
+    void read(std::size_t first, std::span<float> out) const override {
+        std::copy_n(values_.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+    }
+    std::optional<float> pause_level(std::size_t first, std::size_t end) const override {
+        return pause_level_db(values_.subspan(first, end - first));
+    }
+
+private:
+    std::span<const float> values_;
+};
+
 // Index for a time on the envelope's axis, rounded and limited to 0 … n − 1.
 std::size_t frame_at(float time_s, std::size_t n) {
     const float f = std::round((time_s - kFrameS) / kFrameS);
@@ -57,7 +96,19 @@ std::optional<float> pause_level_db(std::span<const float> stretch) {
     return sorted[std::min(k + (n - k) / 2, n - 1)];
 }
 
+std::optional<float> EnvelopeReader::pause_level(std::size_t first, std::size_t end) const {
+    std::vector<float> stretch(end - first);
+    read(first, stretch);
+    return pause_level_db(stretch);
+}
+
 std::vector<BoundaryCandidate> refine_block_boundary(std::span<const float> env, std::uint64_t left_start,
+                                                     std::uint64_t right_end, std::uint64_t window_start,
+                                                     std::uint64_t window_end, std::size_t max_candidates) {
+    return refine_block_boundary(SpanReader(env), left_start, right_end, window_start, window_end, max_candidates);
+}
+
+std::vector<BoundaryCandidate> refine_block_boundary(const EnvelopeReader& env, std::uint64_t left_start,
                                                      std::uint64_t right_end, std::uint64_t window_start,
                                                      std::uint64_t window_end, std::size_t max_candidates) {
     std::vector<BoundaryCandidate> out;
@@ -66,14 +117,16 @@ std::vector<BoundaryCandidate> refine_block_boundary(std::span<const float> env,
     const std::size_t e = envelope_index_of(window_end, len);
     if (e <= s + 2) return out;
     const std::size_t m = e - s;
-    const auto window = env.subspan(s, m);
+    std::vector<float> window_values(m);
+    env.read(s, window_values);
+    const std::span<const float> window(window_values);
 
     // Pause levels left and right of the window; the window itself stands in
     // for a side that has no frames.
     const std::size_t lo = std::min(envelope_index_of(left_start, len), s);
     const std::size_t hi = envelope_index_of(right_end, len);
-    const std::optional<float> left_level = pause_level_db(lo < s ? env.subspan(lo, s - lo) : window);
-    const std::optional<float> right_level = pause_level_db(hi > e ? env.subspan(e, hi - e) : window);
+    const std::optional<float> left_level = lo < s ? env.pause_level(lo, s) : pause_level_db(window);
+    const std::optional<float> right_level = hi > e ? env.pause_level(e, hi) : pause_level_db(window);
     if (!left_level || !right_level) return out;
     const float pl = *left_level, pr = *right_level;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "parallel.hpp"
 #include "tovu/dsp/fft.hpp"
@@ -227,6 +228,7 @@ struct FrameAnalyzer::Kernel {
 namespace {
 
 constexpr std::size_t kMinSliceFrames = 64;
+constexpr unsigned kSlicesPerThread = 4;
 
 }  // namespace
 
@@ -272,7 +274,10 @@ void FrameAnalyzer::push(std::span<const float> samples) {
 
 // Frames `first` + i·1024, i < count, all within the caller's samples.
 void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
-    const std::size_t slices = std::min<std::size_t>(threads_, count / kMinSliceFrames);
+    // A few stretches per thread, handed out as threads come free, so that a
+    // thread slowed by other work on the machine holds up no one.
+    const std::size_t slices =
+        threads_ <= 1 ? 1 : std::min<std::size_t>(std::size_t{kSlicesPerThread} * threads_, count / kMinSliceFrames);
     if (slices <= 1) {
         for (std::size_t i = 0; i < count; ++i) kernels_[0]->analyse(first + i * kFrameHop, features_);
         return;
@@ -307,6 +312,10 @@ void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
     });
     f.pitch_steady.insert(f.pitch_steady.end(), steady.begin(), steady.end());
     kernels_[0]->take_state_of(*kernels_[slices - 1]);
+}
+
+FrameFeatures FrameAnalyzer::take_features() noexcept {
+    return std::exchange(features_, FrameFeatures{});
 }
 
 FrameFeatures FrameAnalyzer::finish() && {

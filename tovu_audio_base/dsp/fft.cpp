@@ -28,14 +28,26 @@ std::mutex& planner_mutex() {
     return m;
 }
 
-// One plan per length for the whole process, made on first use: FFTW
-// executes a plan on any arrays aligned like the ones it was made with
-// (fftwf_malloc'ed), so every FftPlan of that length shares it and making an
-// FftPlan costs only its buffers. A handful of lengths are ever used.
-fftwf_plan shared_plan(std::size_t n) {
+// Plans are made once and then lent out: FFTW executes a plan on any arrays
+// aligned like the ones it was made with (fftwf_malloc'ed), so making an
+// FftPlan costs only its buffers and, after the first few, no planning. Each
+// plan is lent to one FftPlan at a time: a plan executed by several threads
+// at once runs at a fraction of its speed on each. The plans stay for the
+// process; a handful of lengths are ever used, and at most one plan per
+// FftPlan alive at the same time.
+std::unordered_map<std::size_t, std::vector<fftwf_plan>>& free_plans() {
+    static auto* plans = new std::unordered_map<std::size_t, std::vector<fftwf_plan>>;
+    return *plans;
+}
+
+fftwf_plan borrow_plan(std::size_t n) {
     std::lock_guard lock(planner_mutex());
-    static std::unordered_map<std::size_t, fftwf_plan> plans;
-    if (const auto it = plans.find(n); it != plans.end()) return it->second;
+    auto& spare = free_plans()[n];
+    if (!spare.empty()) {
+        fftwf_plan plan = spare.back();
+        spare.pop_back();
+        return plan;
+    }
     auto* in = static_cast<float*>(fftwf_malloc(sizeof(float) * n));
     auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * (n / 2 + 1)));
     fftwf_plan plan = nullptr;
@@ -46,8 +58,12 @@ fftwf_plan shared_plan(std::size_t n) {
     }
     fftwf_free(in);
     fftwf_free(out);
-    if (plan != nullptr) plans.emplace(n, plan);
     return plan;
+}
+
+void return_plan(std::size_t n, fftwf_plan plan) {
+    std::lock_guard lock(planner_mutex());
+    free_plans()[n].push_back(plan);
 }
 
 }  // namespace
@@ -62,7 +78,7 @@ FftPlan::FftPlan(std::size_t n) : n_(n) {
     }
     std::fill(in_, in_ + n, 0.0f);
     std::fill(out_, out_ + 2 * (n / 2 + 1), 0.0f);
-    plan_ = shared_plan(n);
+    plan_ = borrow_plan(n);
     if (plan_ == nullptr) {
         release();
         throw std::runtime_error("FFT plan could not be made");
@@ -91,7 +107,10 @@ FftPlan& FftPlan::operator=(FftPlan&& other) noexcept {
 }
 
 void FftPlan::release() noexcept {
-    plan_ = nullptr;  // shared, kept for the process
+    if (plan_ != nullptr) {
+        return_plan(n_, static_cast<fftwf_plan>(plan_));
+        plan_ = nullptr;
+    }
     if (in_ != nullptr) {
         fftwf_free(in_);
         in_ = nullptr;

@@ -74,6 +74,18 @@ KWeightedMeter::KWeightedMeter(std::uint32_t sample_rate)
       high_pass_(k_weighting_high_pass(sample_rate)),
       block_len_(std::max<std::uint64_t>(samples_for(0.1, sample_rate), 1)) {}
 
+void KWeightedMeter::drop_first(std::size_t count) noexcept {
+    mean_squares_.erase(mean_squares_.begin(),
+                        mean_squares_.begin() + static_cast<std::ptrdiff_t>(std::min(count, mean_squares_.size())));
+    // Give back the room of a long list (when shrinking cannot be had, it stays).
+    if (mean_squares_.capacity() > 2 * mean_squares_.size() + 4096) {
+        try {
+            mean_squares_.shrink_to_fit();
+        } catch (...) {
+        }
+    }
+}
+
 void KWeightedMeter::push(std::span<const float> samples) {
     // Local copies keep the filter state in registers.
     Biquad shelf = shelf_;
@@ -342,6 +354,18 @@ void TruePeakMeter::push(std::span<const float> samples) {
     const std::size_t frames = samples.size() / c;
     take_frames(samples.data(), frames);
     carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
+}
+
+void TruePeakMeter::prime(std::span<const float> before) {
+    const std::size_t c = channels_;
+    const std::size_t frames = before.size() / c;
+    frames_ += frames;
+    if (!oversample_) return;
+    const std::size_t take = std::min(frames, kHistory);
+    for (std::size_t ch = 0; ch < c; ++ch) {
+        float* history = work_.data() + ch * kChannelWork;
+        for (std::size_t i = 0; i < take; ++i) history[kHistory - take + i] = before[(frames - take + i) * c + ch];
+    }
 }
 
 void TruePeakMeter::take_frames(const float* x, std::size_t frames) {

@@ -1,11 +1,14 @@
 // Splitting work over the machine's cores (internal to the DSP code).
+//
+// The work runs on the process's worker threads, started once on first use
+// and parked between requests, so a request costs a wake-up, not a thread
+// start.
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <thread>
-#include <vector>
+#include <type_traits>
 
 namespace tovu::dsp_detail {
 
@@ -19,26 +22,26 @@ inline unsigned resolve_threads(unsigned threads) {
     return std::min(threads, 64u);
 }
 
-// Runs task(i) for every i in [0, count) on up to `threads` threads, the
-// calling thread among them, and returns when all are done. Tasks are taken
-// in order of their index.
+// Runs fn(context, i) for every i in [0, count) on the calling thread and up
+// to `threads` − 1 worker threads, and returns when all are done. Tasks are
+// handed out in order of their index, one at a time, to whichever thread is
+// free. Safe to call from several threads at once and from inside a task.
+void run_tasks(std::size_t count, unsigned threads, void (*fn)(void*, std::size_t), void* context);
+
+// Worker threads started so far (they stay for the life of the process).
+unsigned worker_threads();
+
+// run_tasks for a callable: task(i) for every i in [0, count).
 template <class Task>
 void parallel_for(std::size_t count, unsigned threads, Task&& task) {
-    const std::size_t workers = std::min<std::size_t>(resolve_threads(threads), count);
-    if (workers <= 1) {
+    const unsigned wanted = resolve_threads(threads);
+    if (wanted <= 1 || count <= 1) {
         for (std::size_t i = 0; i < count; ++i) task(i);
         return;
     }
-    std::atomic<std::size_t> next{0};
-    auto run = [&] {
-        for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
-             i = next.fetch_add(1, std::memory_order_relaxed))
-            task(i);
-    };
-    std::vector<std::jthread> pool;
-    pool.reserve(workers - 1);
-    for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(run);
-    run();
+    using T = std::remove_reference_t<Task>;
+    run_tasks(count, wanted, [](void* c, std::size_t i) { (*static_cast<T*>(c))(i); },
+              const_cast<void*>(static_cast<const void*>(&task)));
 }
 
 }  // namespace tovu::dsp_detail

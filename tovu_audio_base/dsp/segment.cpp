@@ -1,9 +1,10 @@
 #include "tovu/dsp/segment.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
-#include <set>
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -86,19 +87,12 @@ std::vector<NormalizedFeatures> normalize_block_features(std::span<const BlockFe
     return out;
 }
 
-std::vector<LoudnessSegment> detect_segments(std::span<const float> momentary, std::uint64_t block_units,
-                                             std::span<const BlockFeatureVector> features, float merge_lu,
-                                             float quiet_lufs) {
-    const std::size_t n_values = momentary.size();
-    const std::size_t unit = block_units == 0 ? 1 : static_cast<std::size_t>(block_units);
+namespace {
 
-    // Fixed blocks.
-    std::vector<LoudnessSegment> segs;
-    for (std::size_t i = 0; i < n_values; i += std::min(unit, n_values - i)) {
-        const std::size_t end = i + std::min(unit, n_values - i);
-        const float g = block_lufs(momentary.subspan(i, end - i));
-        segs.push_back({i, end, g, g <= quiet_lufs});
-    }
+// The merge of fixed blocks into segments (steps 2 to 5 of the detection):
+// `segs` holds the blocks in order.
+std::vector<LoudnessSegment> merge_blocks(std::vector<LoudnessSegment> segs,
+                                          std::span<const BlockFeatureVector> features, float merge_lu) {
     const std::size_t count = segs.size();
 
     // Block features as standard scores over the valid blocks.
@@ -126,15 +120,20 @@ std::vector<LoudnessSegment> detect_segments(std::span<const float> momentary, s
 
     // Merging: repeatedly join the neighbouring pair of least loudness
     // difference (the leftmost on a tie) among the pairs allowed to merge.
-    // Only the pairs next to a merge change, so the candidates are kept in an
-    // ordered set keyed by (difference, position) instead of being rescanned.
+    // Only the pairs next to a merge change, so the candidates are kept in a
+    // heap keyed by (difference, position) instead of being rescanned. An
+    // entry whose pair has changed since is skipped when it comes up: only
+    // the pair's current key counts (an entry equal to it stands for it).
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> prev(count), next(count);
     for (std::size_t i = 0; i < count; ++i) {
         prev[i] = i == 0 ? kNone : i - 1;
         next[i] = i + 1 == count ? kNone : i + 1;
     }
-    std::set<std::pair<float, std::size_t>> queue;
+    using Entry = std::pair<float, std::size_t>;  // keys are never NaN: a NaN difference sorts as +∞
+    std::vector<Entry> heap;
+    heap.reserve(count);
+    const auto later = std::greater<Entry>();
     std::vector<std::optional<float>> key(count);
 
     auto pair_key = [&](std::size_t k) -> std::optional<float> {
@@ -156,20 +155,27 @@ std::vector<LoudnessSegment> detect_segments(std::span<const float> momentary, s
         return order;
     };
     auto drop = [&](std::size_t k) {
-        if (k == kNone || !key[k]) return;
-        queue.erase({*key[k], k});
-        key[k].reset();
+        if (k != kNone) key[k].reset();
     };
     auto refresh = [&](std::size_t k) {
         if (k == kNone) return;
-        drop(k);
         key[k] = pair_key(k);
-        if (key[k]) queue.insert({*key[k], k});
+        if (key[k]) {
+            heap.emplace_back(*key[k], k);
+            std::push_heap(heap.begin(), heap.end(), later);
+        }
     };
-    for (std::size_t k = 0; k < count; ++k) refresh(k);
+    for (std::size_t k = 0; k < count; ++k) {
+        key[k] = pair_key(k);
+        if (key[k]) heap.emplace_back(*key[k], k);
+    }
+    std::make_heap(heap.begin(), heap.end(), later);
 
-    while (!queue.empty()) {
-        const std::size_t k = queue.begin()->second;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const auto [order, k] = heap.back();
+        heap.pop_back();
+        if (!key[k] || *key[k] != order) continue;  // the pair changed since
         const std::size_t j = next[k];
         drop(prev[k]);
         drop(k);
@@ -204,6 +210,24 @@ std::vector<LoudnessSegment> detect_segments(std::span<const float> momentary, s
     return out;
 }
 
+}  // namespace
+
+std::vector<LoudnessSegment> detect_segments(std::span<const float> momentary, std::uint64_t block_units,
+                                             std::span<const BlockFeatureVector> features, float merge_lu,
+                                             float quiet_lufs) {
+    const std::size_t n_values = momentary.size();
+    const std::size_t unit = block_units == 0 ? 1 : static_cast<std::size_t>(block_units);
+
+    // Fixed blocks.
+    std::vector<LoudnessSegment> segs;
+    for (std::size_t i = 0; i < n_values; i += std::min(unit, n_values - i)) {
+        const std::size_t end = i + std::min(unit, n_values - i);
+        const float g = block_lufs(momentary.subspan(i, end - i));
+        segs.push_back({i, end, g, g <= quiet_lufs});
+    }
+    return merge_blocks(std::move(segs), features, merge_lu);
+}
+
 std::uint64_t find_block_cut(std::span<const float> v, const LoudnessSegment& left, const LoudnessSegment& right,
                              std::uint64_t radius) {
     const std::uint64_t b = left.end;
@@ -236,8 +260,13 @@ std::uint64_t find_block_cut(std::span<const float> v, const LoudnessSegment& le
     return best;
 }
 
-std::vector<TitleBoundary> segments_to_title_ranges(std::span<const float> momentary,
-                                                    std::span<const LoudnessSegment> segs, std::uint64_t radius) {
+namespace {
+
+// segments_to_title_ranges with the coarse cut of two neighbours given by
+// `cut_of(left, right)`.
+template <class CutOf>
+std::vector<TitleBoundary> title_ranges(std::span<const float> momentary, std::span<const LoudnessSegment> segs,
+                                        std::uint64_t radius, CutOf&& cut_of) {
     std::vector<TitleBoundary> out;
     const std::size_t m = segs.size();
     if (m < 2) return out;
@@ -253,7 +282,7 @@ std::vector<TitleBoundary> segments_to_title_ranges(std::span<const float> momen
         } else {
             t.has_window = true;
             std::tie(t.window_start, t.window_end) = border_window(segs[i - 1], segs[i], radius, momentary.size());
-            t.cut = find_block_cut(momentary, segs[i - 1], segs[i], radius);
+            t.cut = cut_of(segs[i - 1], segs[i]);
         }
         return t;
     };
@@ -270,6 +299,82 @@ std::vector<TitleBoundary> segments_to_title_ranges(std::span<const float> momen
             out.push_back(border(i, false));
         }
     }
+    return out;
+}
+
+}  // namespace
+
+std::vector<TitleBoundary> segments_to_title_ranges(std::span<const float> momentary,
+                                                    std::span<const LoudnessSegment> segs, std::uint64_t radius) {
+    return title_ranges(momentary, segs, radius, [&](const LoudnessSegment& left, const LoudnessSegment& right) {
+        return find_block_cut(momentary, left, right, radius);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Segmentation of a growing series
+
+void SegmentTracker::push(std::span<const float> momentary) {
+    momentary_.insert(momentary_.end(), momentary.begin(), momentary.end());
+}
+
+const std::vector<LoudnessSegment>& SegmentTracker::segments(const SegmentParams& params,
+                                                             std::span<const BlockFeatureVector> features) {
+    const std::size_t n = momentary_.size();
+    const std::size_t unit = params.block_units == 0 ? 1 : static_cast<std::size_t>(params.block_units);
+    if (unit != block_unit_) {
+        block_lufs_.clear();
+        block_unit_ = unit;
+    }
+    // The loudness of a whole block never changes: each is computed once.
+    const std::span<const float> values(momentary_);
+    for (std::size_t b = block_lufs_.size(); (b + 1) * unit <= n; ++b)
+        block_lufs_.push_back(block_lufs(values.subspan(b * unit, unit)));
+
+    std::vector<LoudnessSegment> blocks;
+    blocks.reserve(block_lufs_.size() + 1);
+    for (std::size_t b = 0; b < block_lufs_.size(); ++b) {
+        const float g = block_lufs_[b];
+        blocks.push_back({b * unit, (b + 1) * unit, g, g <= params.quiet_lufs});
+    }
+    if (const std::size_t start = block_lufs_.size() * unit; start < n) {
+        const float g = block_lufs(values.subspan(start));
+        blocks.push_back({start, n, g, g <= params.quiet_lufs});
+    }
+    segments_ = merge_blocks(std::move(blocks), features, params.merge_lu);
+    segments_len_ = n;
+    return segments_;
+}
+
+std::size_t SegmentTracker::CutKeyHash::operator()(const CutKey& k) const noexcept {
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (std::uint64_t v : k) h = (h ^ v) * 0x100000001b3ull + (h >> 29);
+    return static_cast<std::size_t>(h);
+}
+
+std::vector<TitleBoundary> SegmentTracker::title_ranges(std::uint64_t radius) {
+    if (radius != cut_radius_) {
+        cuts_.clear();
+        cut_radius_ = radius;
+    }
+    ++generation_;
+    const std::span<const float> values = std::span<const float>(momentary_).first(segments_len_);
+    auto out = analysis::title_ranges(values, segments_, radius,
+                                      [&](const LoudnessSegment& left, const LoudnessSegment& right) {
+        // The cut reads the values of the two segments only (its window
+        // ends inside the right one), and those never change.
+        const CutKey key{left.start, left.end, std::bit_cast<std::uint32_t>(left.lufs),
+                         right.start, right.end, std::bit_cast<std::uint32_t>(right.lufs)};
+        auto [it, fresh] = cuts_.try_emplace(key);
+        if (fresh) {
+            it->second.cut = find_block_cut(values, left, right, radius);
+            ++cut_computations_;
+        }
+        it->second.generation = generation_;
+        return it->second.cut;
+    });
+    // Cuts of borders that no longer exist are dropped.
+    std::erase_if(cuts_, [&](const auto& entry) { return entry.second.generation != generation_; });
     return out;
 }
 

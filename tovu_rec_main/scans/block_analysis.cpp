@@ -12,6 +12,10 @@ std::uint64_t units_of_seconds(float seconds) {
     return std::max<std::uint64_t>(to_u64_sat(static_cast<double>(units)), 1);
 }
 
+void BlockAnalysis::MemoryEnvelope::read(std::size_t first, std::span<float> out) const {
+    std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+}
+
 BlockAnalysis::BlockAnalysis(std::uint32_t sample_rate, bool incremental)
     : rate_(sample_rate),
       incremental_(incremental),
@@ -26,29 +30,96 @@ void BlockAnalysis::push(std::span<const float> samples) {
     meter_.push(samples);
     ms20_.push(samples);
     analyzer_.push(samples);
+    if (incremental_) frame_history_.append(analyzer_.take_features());
 }
 
 void BlockAnalysis::update_series() {
     // Loudness value i needs the blocks i … i + 3; envelope value j the 20 ms
     // means j and j + 1.
-    const std::size_t blocks = meter_.block_mean_squares().size();
-    const std::size_t values = blocks >= 4 ? blocks - 3 : 0;
-    if (!incremental_) loudness_.clear();
-    if (values > loudness_.size()) {
-        const auto fresh = loudness::momentary_loudness_series(meter_.block_mean_squares(), loudness_.size(), values - 1);
-        loudness_.insert(loudness_.end(), fresh.begin(), fresh.end());
+    if (!incremental_) {
+        const std::size_t blocks = meter_.block_mean_squares().size();
+        loudness_ = blocks >= 4 ? loudness::momentary_loudness_series(meter_.block_mean_squares(), 0, blocks - 4)
+                                : std::vector<float>{};
+        const std::size_t means = ms20_.mean_squares().size();
+        envelope_.values =
+            means >= 2 ? analysis::envelope_db(ms20_.mean_squares(), 0, means - 2) : std::vector<float>{};
+        return;
     }
-    const std::size_t means = ms20_.mean_squares().size();
-    const std::size_t env = means >= 2 ? means - 1 : 0;
-    if (!incremental_) envelope_.clear();
-    if (env > envelope_.size()) {
-        const auto fresh = analysis::envelope_db(ms20_.mean_squares(), envelope_.size(), env - 1);
-        envelope_.insert(envelope_.end(), fresh.begin(), fresh.end());
+    // Only the new values are made; of the meters' lists only the entries
+    // the next values need are kept.
+    const auto ms = meter_.block_mean_squares();
+    const std::uint64_t blocks = blocks_dropped_ + ms.size();
+    const std::uint64_t values = blocks >= 4 ? blocks - 3 : 0;
+    const std::uint64_t made = tracker_.momentary().size();
+    if (values > made) {
+        tracker_.push(loudness::momentary_loudness_series(ms, static_cast<std::size_t>(made - blocks_dropped_),
+                                                          static_cast<std::size_t>(values - 1 - blocks_dropped_)));
+    }
+    if (ms.size() > 3) {
+        const std::size_t drop = ms.size() - 3;
+        meter_.drop_first(drop);
+        blocks_dropped_ += drop;
+    }
+    const auto means = ms20_.mean_squares();
+    const std::uint64_t all_means = means_dropped_ + means.size();
+    const std::uint64_t env = all_means >= 2 ? all_means - 1 : 0;
+    const std::uint64_t have = envelope_history_.size();
+    if (env > have) {
+        envelope_history_.append(analysis::envelope_db(means, static_cast<std::size_t>(have - means_dropped_),
+                                                       static_cast<std::size_t>(env - 1 - means_dropped_)));
+    }
+    if (means.size() > 1) {
+        const std::size_t drop = means.size() - 1;
+        ms20_.drop_first(drop);
+        means_dropped_ += drop;
     }
 }
 
+void BlockAnalysis::set_file_folder(const std::filesystem::path& folder) {
+    if (!incremental_) return;
+    envelope_history_.set_file_folder(folder);
+    frame_history_.set_file_folder(folder);
+}
+
+void BlockAnalysis::trim_memory(double keep_seconds) {
+    if (!incremental_) return;
+    // Moved out in batches: when twice the time to keep is in memory, all
+    // but the time to keep goes.
+    const std::uint64_t keep_env = to_u64_sat(std::max(keep_seconds, 0.0) * 50.0);
+    const std::uint64_t keep_frames = to_u64_sat(std::max(keep_seconds, 0.0) * static_cast<double>(fps_));
+    const std::uint64_t env = envelope_history_.size();
+    const std::uint64_t ff = frame_history_.size();
+    if (env - envelope_history_.in_file() > 2 * keep_env) envelope_history_.move_out_before(env - keep_env);
+    if (ff - frame_history_.in_file() > 2 * keep_frames) frame_history_.move_out_before(ff - keep_frames);
+}
+
+const analysis::EnvelopeReader& BlockAnalysis::envelope() const {
+    if (incremental_) return envelope_history_;
+    return envelope_;
+}
+
+std::uint64_t BlockAnalysis::feature_frames() const {
+    return incremental_ ? frame_history_.size() : analyzer_.features().size();
+}
+
+std::pair<std::uint64_t, std::uint64_t> BlockAnalysis::frame_range(std::uint64_t unit_start,
+                                                                   std::uint64_t unit_end) const {
+    const std::uint64_t total = feature_frames();
+    const std::uint64_t last = std::min(to_u64_sat(static_cast<float>(unit_end) * 0.1f * fps_), total);
+    const std::uint64_t first = std::min(to_u64_sat(static_cast<float>(unit_start) * 0.1f * fps_), last);
+    return {first, last};
+}
+
+analysis::BlockFeatures BlockAnalysis::block_features_of(std::uint64_t first, std::uint64_t last) const {
+    if (!incremental_) return analysis::block_features(analyzer_.features(), first, last, fps_);
+    last = std::min(last, frame_history_.size());
+    first = std::min(first, last);
+    const analysis::FrameFeatures part = frame_history_.read(first, last);
+    return analysis::block_features(part, 0, part.size(), fps_);
+}
+
 const std::vector<analysis::BlockFeatureVector>& BlockAnalysis::block_vectors(std::uint64_t block_units) {
-    const std::size_t total = loudness_.size();
+    const std::size_t total = loudness().size();
     const std::size_t unit = static_cast<std::size_t>(std::max<std::uint64_t>(block_units, 1));
     if (!incremental_) {
         vectors_ = analysis::classify_blocks(analyzer_.features(), total, unit, fps_);
@@ -62,14 +133,14 @@ const std::vector<analysis::BlockFeatureVector>& BlockAnalysis::block_vectors(st
     // A block's vector is final once the block is whole and the frames it
     // covers exist; only the others are computed again.
     vectors_.resize(settled_vectors_);
-    const analysis::FrameFeatures& ff = analyzer_.features();
+    const std::uint64_t frames = feature_frames();
     for (std::size_t d = settled_vectors_ * unit; d < total;) {
         const std::size_t e = total - d > unit ? d + unit : total;
-        const auto [first, last] = analysis::block_frame_range(ff, d, e, fps_);
-        const analysis::BlockFeatures bf = analysis::block_features(ff, first, last, fps_);
+        const auto [first, last] = frame_range(d, e);
+        const analysis::BlockFeatures bf = block_features_of(first, last);
         vectors_.push_back({bf.valid ? 1u : 0u, bf.pause_ratio, bf.mod4hz, bf.tonality, bf.zcr_sd});
-        const std::size_t unclipped_end = static_cast<std::size_t>(to_u64_sat(static_cast<float>(e) * 0.1f * fps_));
-        if (e == d + unit && unclipped_end <= ff.size() && vectors_.size() == settled_vectors_ + 1) ++settled_vectors_;
+        const std::uint64_t unclipped_end = to_u64_sat(static_cast<float>(e) * 0.1f * fps_);
+        if (e == d + unit && unclipped_end <= frames && vectors_.size() == settled_vectors_ + 1) ++settled_vectors_;
         d = e;
     }
     return vectors_;

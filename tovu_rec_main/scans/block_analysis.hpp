@@ -6,17 +6,25 @@
 //
 // Every value of these series depends only on audio that came before it, so
 // a value once computed never changes. An incremental analysis therefore
-// computes each value once; `incremental = false` recomputes the derived
-// series from the start on every update, as a reference.
+// computes each value once and keeps of the inputs only what the next values
+// need; with a folder for its history file (set_file_folder), the envelope
+// and the frame features older than a few minutes leave memory for that file.
+// `incremental = false` keeps everything in memory and recomputes the
+// derived series from the start on every update, as a reference.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "scans/analysis_history.hpp"
+#include "tovu/dsp/boundary.hpp"
 #include "tovu/dsp/classify.hpp"
 #include "tovu/dsp/envelope.hpp"
 #include "tovu/dsp/loudness.hpp"
+#include "tovu/dsp/segment.hpp"
 
 namespace tovu::rec::scans {
 
@@ -38,15 +46,44 @@ public:
     // block over the current loudness series (the last block may be shorter).
     const std::vector<analysis::BlockFeatureVector>& block_vectors(std::uint64_t block_units);
 
-    std::span<const float> loudness() const { return loudness_; }
-    std::span<const float> envelope() const { return envelope_; }
-    const analysis::FrameFeatures& features() const { return analyzer_.features(); }
+    // Incremental only: the older history goes to an unnamed file in
+    // `folder` when trim_memory() is called.
+    void set_file_folder(const std::filesystem::path& folder);
+    // Incremental only: moves the envelope and frames older than the last
+    // `keep_seconds` out of memory (when a history file can be had).
+    void trim_memory(double keep_seconds);
+
+    std::span<const float> loudness() const { return incremental_ ? tracker_.momentary() : loudness_; }
+    // The segmentation kept between passes (incremental only).
+    analysis::SegmentTracker& segment_tracker() { return tracker_; }
+    const analysis::EnvelopeReader& envelope() const;
+    void forget_unused_levels() { envelope_history_.forget_unused_levels(); }
+
+    // Frames analysed by the frame analyzer.
+    std::uint64_t feature_frames() const;
+    // The analyzer's frames [first, last) that the 100 ms units [unit_start,
+    // unit_end) cover, clipped to the frames analysed (as block_frame_range).
+    std::pair<std::uint64_t, std::uint64_t> frame_range(std::uint64_t unit_start, std::uint64_t unit_end) const;
+    // block_features over the frames [first, last) (last ≤ feature_frames()).
+    analysis::BlockFeatures block_features_of(std::uint64_t first, std::uint64_t last) const;
+
     std::uint64_t frames() const { return frames_; }
     float fps() const { return fps_; }
     std::uint32_t sample_rate() const { return rate_; }
     bool incremental() const { return incremental_; }
+    // Values of the history held in memory and in the file (incremental).
+    std::uint64_t envelope_in_file() const { return envelope_history_.in_file(); }
+    std::uint64_t frames_in_file() const { return frame_history_.in_file(); }
 
 private:
+    // An envelope held in memory as one list.
+    class MemoryEnvelope final : public analysis::EnvelopeReader {
+    public:
+        std::vector<float> values;
+        std::size_t size() const override { return values.size(); }
+        void read(std::size_t first, std::span<float> out) const override;
+    };
+
     std::uint32_t rate_;
     bool incremental_;
     float fps_;
@@ -54,8 +91,14 @@ private:
     analysis::MeanSquareBlocks ms20_;
     analysis::FrameAnalyzer analyzer_;
     std::uint64_t frames_ = 0;
-    std::vector<float> loudness_;
-    std::vector<float> envelope_;
+    // Incremental: the meters' values before these were used and dropped.
+    std::uint64_t blocks_dropped_ = 0;
+    std::uint64_t means_dropped_ = 0;
+    analysis::SegmentTracker tracker_;    // incremental: owns the loudness series
+    EnvelopeHistory envelope_history_;    // incremental
+    FrameHistory frame_history_;          // incremental
+    std::vector<float> loudness_;         // reference
+    MemoryEnvelope envelope_;             // reference
     std::vector<analysis::BlockFeatureVector> vectors_;
     std::uint64_t vectors_units_ = 0;     // block length the vectors were made for
     std::size_t settled_vectors_ = 0;     // leading vectors whose block and frames were complete

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "scans/raw_reader.hpp"
 #include "tovu/core/log.hpp"
@@ -39,23 +40,41 @@ std::vector<analysis::BoundaryCandidate> refine(const AnalysisView& a, std::uint
     if (cache) {
         if (auto it = cache->refinements.find(key); it != cache->refinements.end()) {
             ++cache->refine_hits;
+            it->second.used = true;
             from_cache = true;
-            return it->second;
+            return it->second.value;
         }
     }
-    auto out = analysis::refine_block_boundary(a.envelope, left_start, right_end, window_start, window_end, 1);
+    auto out = analysis::refine_block_boundary(*a.envelope, left_start, right_end, window_start, window_end, 1);
     if (cache) {
         // Kept only when nothing after the envelope's current end can change
         // it: no index was cut at the end, and the search for the onset that
         // follows a pause (which runs on to the envelope's end) found one or
         // did not run.
-        const std::size_t len = a.envelope.size();
+        const std::size_t len = a.envelope->size();
         const bool inside = analysis::envelope_index_of(right_end, len) < len &&
                             analysis::envelope_index_of(window_end, len) < len;
         const bool settled = out.empty() || out.front().kind != analysis::kBoundaryPauseMiddle;
-        if (inside && settled) cache->refinements.emplace(key, out);
+        if (inside && settled) cache->refinements.emplace(key, BoundaryCache::Kept<decltype(out)>{out});
     }
     return out;
+}
+
+// The class vote of frames [pos, pos + take).
+std::optional<analysis::BlockKind> piece_vote(const AnalysisView& a, std::uint64_t pos, std::uint64_t take,
+                                              BoundaryCache* cache) {
+    if (cache) {
+        if (auto it = cache->pieces.find({pos, take}); it != cache->pieces.end()) {
+            ++cache->piece_hits;
+            it->second.used = true;
+            return it->second.value;
+        }
+    }
+    const analysis::BlockFeatures bf = a.analysis->block_features_of(pos, pos + take);
+    std::optional<analysis::BlockKind> vote;
+    if (bf.valid) vote = analysis::block_kind(bf);
+    if (cache) cache->pieces.emplace(BoundaryCache::PieceKey{pos, take}, BoundaryCache::Kept<decltype(vote)>{vote});
+    return vote;
 }
 
 }  // namespace
@@ -81,17 +100,27 @@ const char* boundary_kind_name(std::uint8_t kind) {
 }
 
 AnalysisView view_of(const BlockAnalysis& a) {
-    return {a.loudness(), a.envelope(), &a.features(), a.frames(), a.fps()};
+    return {a.loudness(), &a.envelope(), &a, a.frames(), a.fps()};
+}
+
+void BoundaryCache::end_pass() {
+    auto sweep = [](auto& map) {
+        std::erase_if(map, [](const auto& entry) { return !entry.second.used; });
+        for (auto& entry : map) entry.second.used = false;
+    };
+    sweep(votes);
+    sweep(pieces);
+    sweep(refinements);
+    sweep(labels);
 }
 
 std::optional<analysis::BlockKind> vote_segment_class(const analysis::LoudnessSegment& segment,
                                                       const AnalysisView& a, const config::VerazedConfig& config,
                                                       BoundaryCache* cache) {
     if (segment.quiet) return std::nullopt;
-    const analysis::FrameFeatures& ff = *a.features;
     const std::uint64_t first = to_u64_sat(static_cast<float>(segment.start) * 0.1f * a.fps);
     const std::uint64_t last = std::min<std::uint64_t>(
-        to_u64_sat(static_cast<float>(segment.end) * 0.1f * a.fps), ff.size());
+        to_u64_sat(static_cast<float>(segment.end) * 0.1f * a.fps), a.analysis->feature_frames());
     if (first >= last) return std::nullopt;
     std::uint64_t w = to_u64_sat(config.block_seconds * a.fps);
     if (w < 9) w = 8;
@@ -100,7 +129,8 @@ std::optional<analysis::BlockKind> vote_segment_class(const analysis::LoudnessSe
     if (cache) {
         if (auto it = cache->votes.find(key); it != cache->votes.end()) {
             ++cache->vote_hits;
-            return it->second;
+            it->second.used = true;
+            return it->second.value;
         }
     }
     std::array<std::uint64_t, 3> weight{};
@@ -108,9 +138,8 @@ std::optional<analysis::BlockKind> vote_segment_class(const analysis::LoudnessSe
     for (std::uint64_t pos = first; pos < last;) {
         const std::uint64_t remain = last - pos;
         const std::uint64_t take = remain >= w + w / 2 ? w : remain;
-        const analysis::BlockFeatures bf = analysis::block_features(ff, pos, pos + take, a.fps);
-        if (bf.valid) {
-            weight[static_cast<std::size_t>(analysis::block_kind(bf))] += take;
+        if (const auto vote = piece_vote(a, pos, take, cache)) {
+            weight[static_cast<std::size_t>(*vote)] += take;
             voted = true;
         }
         pos += take;
@@ -122,12 +151,13 @@ std::optional<analysis::BlockKind> vote_segment_class(const analysis::LoudnessSe
             if (weight[k] > weight[best]) best = k;
         out = static_cast<analysis::BlockKind>(best);
     }
-    if (cache) cache->votes.emplace(key, out);
+    if (cache) cache->votes.emplace(key, BoundaryCache::Kept<decltype(out)>{out});
     return out;
 }
 
 std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& a,
                                                   std::span<const analysis::LoudnessSegment> segments,
+                                                  std::span<const analysis::TitleBoundary> items,
                                                   const config::VerazedConfig& config,
                                                   std::span<const SilenceInterval> silences,
                                                   const PlacementOptions& o, BoundaryCache* cache) {
@@ -137,7 +167,6 @@ std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& a,
     for (const auto& s : segments) classes.push_back(vote_segment_class(s, a, config, cache));
 
     std::vector<BlockBoundary> out;
-    const auto items = analysis::segments_to_title_ranges(a.loudness, segments, o.search_units);
     for (const analysis::TitleBoundary& item : items) {
         const std::uint64_t latest = item.has_window ? std::max(item.window_end, item.cut) : item.cut;
         if (o.live && latest > o.limit) continue;
@@ -178,16 +207,27 @@ std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& a,
             }
         }
 
-        std::string label;
         if (!item.title) {
-            label = "Stille";
-        } else {
-            const std::size_t seg = static_cast<std::size_t>(item.title->segment);
-            label = fmt::format("Block {} · {:.1f} LUFS", item.title->number, segments[seg].lufs);
-            if (classes[seg]) label += fmt::format(" · {}", analysis::block_kind_label(*classes[seg]));
+            out.push_back({certain ? "Stille" : "Stille · ?", position});
+            continue;
         }
-        if (!certain) label += " · ?";
-        out.push_back({std::move(label), position});
+        const std::size_t seg = static_cast<std::size_t>(item.title->segment);
+        const auto make_label = [&] {
+            std::string label = fmt::format("Block {} · {:.1f} LUFS", item.title->number, segments[seg].lufs);
+            if (classes[seg]) label += fmt::format(" · {}", analysis::block_kind_label(*classes[seg]));
+            if (!certain) label += " · ?";
+            return label;
+        };
+        if (!cache) {
+            out.push_back({make_label(), position});
+            continue;
+        }
+        const BoundaryCache::LabelKey key{item.title->number, std::bit_cast<std::uint32_t>(segments[seg].lufs),
+                                          classes[seg] ? static_cast<int>(*classes[seg]) : -1, certain};
+        auto [it, fresh] = cache->labels.try_emplace(key);
+        if (fresh) it->second.value = make_label();
+        it->second.used = true;
+        out.push_back({it->second.value, position});
     }
     return out;
 }
@@ -198,9 +238,12 @@ bool any_block_marker_missing(std::span<const Marker> markers, std::span<const B
     std::vector<std::uint64_t> taken;
     for (const Marker& m : markers)
         if (m.marker_type != MarkerType::Silence) taken.push_back(m.position_samples);
+    std::sort(taken.begin(), taken.end());
     for (const BlockBoundary& b : boundaries) {
-        const bool near = std::any_of(taken.begin(), taken.end(),
-                                      [&](std::uint64_t p) { return distance(p, b.position) < tolerance; });
+        // The nearest markers on either side decide.
+        const auto it = std::lower_bound(taken.begin(), taken.end(), b.position);
+        const bool near = (it != taken.end() && *it - b.position < tolerance) ||
+                          (it != taken.begin() && b.position - *(it - 1) < tolerance);
         if (!near) return true;
     }
     return false;

@@ -39,8 +39,8 @@ const char* boundary_kind_name(std::uint8_t kind);
 // What the pipeline reads of the analysis.
 struct AnalysisView {
     std::span<const float> loudness;
-    std::span<const float> envelope;
-    const analysis::FrameFeatures* features = nullptr;
+    const analysis::EnvelopeReader* envelope = nullptr;
+    const BlockAnalysis* analysis = nullptr;  // the frame features
     std::uint64_t frames = 0;  // recording length known to the analysis
     float fps = 0.0f;
 };
@@ -48,17 +48,32 @@ AnalysisView view_of(const BlockAnalysis& analysis);
 
 // Results of the pipeline that cannot change as the recording grows, kept
 // between the passes of a live scan. A class vote depends only on frames
-// that are complete; a refinement is kept only when it read no envelope value
-// that may still come (a pause whose following onset was already found, or a
-// window without pause).
+// that are complete (a segment's vote, and each piece's vote, so a growing
+// segment costs only its newest pieces); a refinement is kept only when it
+// read no envelope value that may still come (a pause whose following onset
+// was already found, or a window without pause). What a pass did not ask
+// for is dropped at its end.
 class BoundaryCache {
 public:
     using VoteKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;  // first frame, last frame, piece
+    using PieceKey = std::pair<std::uint64_t, std::uint64_t>;                 // first frame, frames
     using RefineKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t>;
+    using LabelKey = std::tuple<std::uint64_t, std::uint32_t, int, bool>;  // block, loudness bits, class, certain
 
-    std::map<VoteKey, std::optional<analysis::BlockKind>> votes;
-    std::map<RefineKey, std::vector<analysis::BoundaryCandidate>> refinements;
-    std::uint64_t vote_hits = 0, refine_hits = 0;
+    template <class T>
+    struct Kept {
+        T value;
+        bool used = true;
+    };
+
+    // Drops what was not asked for since the last call.
+    void end_pass();
+
+    std::map<VoteKey, Kept<std::optional<analysis::BlockKind>>> votes;
+    std::map<PieceKey, Kept<std::optional<analysis::BlockKind>>> pieces;
+    std::map<RefineKey, Kept<std::vector<analysis::BoundaryCandidate>>> refinements;
+    std::map<LabelKey, Kept<std::string>> labels;
+    std::uint64_t vote_hits = 0, piece_hits = 0, refine_hits = 0;
 };
 
 // The class of a segment by weighted votes of its pieces; none for a pause
@@ -75,8 +90,11 @@ struct PlacementOptions {
     std::uint64_t limit = 0;  // live only: boundaries reaching past this loudness index wait
 };
 
+// Boundaries of the title ranges `items` (segments_to_title_ranges of the
+// segments over the analysis's loudness series), in their order.
 std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& analysis,
                                                   std::span<const analysis::LoudnessSegment> segments,
+                                                  std::span<const analysis::TitleBoundary> items,
                                                   const config::VerazedConfig& config,
                                                   std::span<const SilenceInterval> silences,
                                                   const PlacementOptions& options, BoundaryCache* cache = nullptr);

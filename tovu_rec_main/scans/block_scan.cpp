@@ -28,17 +28,34 @@ config::VerazedConfig config_or_defaults() {
     return c ? *c : config::default_verazed_config();
 }
 
+// Of the history of a live scan, the envelope and frames of this many last
+// seconds stay in memory; the rest goes to the history file. Later passes
+// read mostly the last block and search window.
+constexpr double kLiveKeepSeconds = 120.0;
+// Pieces read between two trims of the analysis during one pass (16 MiB).
+constexpr std::size_t kTrimPieces = 64;
+
 struct Segmentation {
     std::uint64_t nb = 1, ns = 1;
     std::vector<analysis::LoudnessSegment> segments;
+    std::vector<analysis::TitleBoundary> items;
 };
 
+// The segments and title ranges of the whole analysis: kept between passes
+// by an incremental analysis, recomputed from the series otherwise.
 Segmentation segment(BlockAnalysis& a, const config::VerazedConfig& c) {
     Segmentation s;
     s.nb = units_of_seconds(c.block_seconds);
     s.ns = units_of_seconds(c.block_boundary_search_s);
     const auto& vectors = a.block_vectors(s.nb);
-    s.segments = analysis::detect_segments(a.loudness(), s.nb, vectors, c.block_merge_lu, c.silence_threshold_db);
+    if (a.incremental()) {
+        auto& tracker = a.segment_tracker();
+        s.segments = tracker.segments({s.nb, c.block_merge_lu, c.silence_threshold_db}, vectors);
+        s.items = tracker.title_ranges(s.ns);
+    } else {
+        s.segments = analysis::detect_segments(a.loudness(), s.nb, vectors, c.block_merge_lu, c.silence_threshold_db);
+        s.items = analysis::segments_to_title_ranges(a.loudness(), s.segments, s.ns);
+    }
     return s;
 }
 
@@ -55,11 +72,15 @@ LiveBlockScanner::LiveBlockScanner(fs::path raw_path, std::uint32_t sample_rate,
       rate_(sample_rate),
       channels_(std::max<std::uint32_t>(channels, 1)),
       incremental_(incremental),
+      keep_seconds_(kLiveKeepSeconds),
       analysis_(sample_rate, incremental),
-      first_(channels_) {}
+      first_(channels_) {
+    analysis_.set_file_folder(raw_path_.parent_path());
+}
 
 void LiveBlockScanner::restart() {
     analysis_ = BlockAnalysis(rate_, incremental_);
+    analysis_.set_file_folder(raw_path_.parent_path());
     first_ = FirstChannel(channels_);
     cache_ = BoundaryCache{};
     bytes_consumed_ = 0;
@@ -83,6 +104,7 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
     const auto t0 = Clock::now();
     std::vector<unsigned char> piece(kLivePiece);
     std::vector<float> samples;
+    std::size_t pieces = 0;
     while (bytes_consumed_ < size) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kLivePiece, size - bytes_consumed_));
         const ssize_t n = ::read(fd, piece.data(), want);
@@ -91,6 +113,12 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
         bytes_consumed_ += static_cast<std::uint64_t>(n);
         first_.take(std::span<const unsigned char>(piece.data(), static_cast<std::size_t>(n)), samples);
         analysis_.push(samples);
+        // A long catch-up (the first pass, or after the scan was switched
+        // off) keeps no more in memory than a short one.
+        if (++pieces % kTrimPieces == 0) {
+            analysis_.update_series();
+            analysis_.trim_memory(keep_seconds_);
+        }
     }
     ::close(fd);
     result.analysed = true;
@@ -101,7 +129,10 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
     const std::uint64_t values = analysis_.loudness().size();
     const std::uint64_t nb = units_of_seconds(config.block_seconds);
     const std::uint64_t ns = units_of_seconds(config.block_boundary_search_s);
-    if (values < nb + ns) return result;
+    if (values < nb + ns) {
+        analysis_.trim_memory(keep_seconds_);
+        return result;
+    }
 
     const Segmentation seg = segment(analysis_, config);
     const auto t2 = Clock::now();
@@ -113,8 +144,13 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
     options.sample_rate = rate_;
     options.live = true;
     options.limit = values - nb - ns;
-    result.boundaries = place_block_boundaries(view_of(analysis_), seg.segments, config, silences, options,
+    result.boundaries = place_block_boundaries(view_of(analysis_), seg.segments, seg.items, config, silences, options,
                                                incremental_ ? &cache_ : nullptr);
+    if (incremental_) {
+        cache_.end_pass();
+        analysis_.forget_unused_levels();
+        analysis_.trim_memory(keep_seconds_);
+    }
     result.place_s = std::chrono::duration<double>(Clock::now() - t2).count();
     if (result.boundaries.empty()) return result;
     if (!any_block_marker_missing(*snapshot, result.boundaries, rate_)) return result;
@@ -143,9 +179,7 @@ void run_live_block_scan(LiveBlockScanContext c) {
 
 std::string block_feature_table(const BlockAnalysis& a, std::uint64_t nb) {
     const auto loud = a.loudness();
-    const analysis::FrameFeatures& ff = a.features();
     const std::uint64_t v = loud.size();
-    const float fps = a.fps();
     std::string out = "block;start_s;lufs;pause_ratio;mod4hz;zcr_sd;flux;tonality;vibrato_cents;klasse\n";
     nb = std::max<std::uint64_t>(nb, 1);
     for (std::uint64_t k = 0; k * nb < v; ++k) {
@@ -160,9 +194,8 @@ std::string block_feature_table(const BlockAnalysis& a, std::uint64_t nb) {
             }
         }
         const double lufs = n == 0 ? -70.0 : 10.0 * std::log10(std::max(sum / static_cast<double>(n), 1e-12)) - 0.691;
-        const std::uint64_t last = std::min<std::uint64_t>(to_u64_sat(static_cast<float>(e) * 0.1f * fps), ff.size());
-        const std::uint64_t first = std::min(to_u64_sat(static_cast<float>(s) * 0.1f * fps), last);
-        const analysis::BlockFeatures f = analysis::block_features(ff, first, last, fps);
+        const auto [first, last] = a.frame_range(s, e);
+        const analysis::BlockFeatures f = a.block_features_of(first, last);
         const std::string_view klasse = f.valid ? analysis::block_kind_label(analysis::block_kind(f)) : "Stille";
         const float start_s = static_cast<float>(s) * 0.1f;
         out += fmt::format("{};{:.1f};{:.1f};{:.3f};{:.3f};{:.4f};{:.4f};{:.3f};{:.1f};{}\n", k, start_s, lufs,
@@ -206,7 +239,7 @@ BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, std::
     PlacementOptions options;
     options.search_units = seg.ns;
     options.sample_rate = sample_rate;
-    const auto boundaries = place_block_boundaries(view_of(a), seg.segments, config, silences, options);
+    const auto boundaries = place_block_boundaries(view_of(a), seg.segments, seg.items, config, silences, options);
     result.added = add_block_markers(markers, boundaries, sample_rate);
     result.text = result.added > 0 ? fmt::format("{} Blöcke, {} Marker neu", result.blocks, result.added)
                                    : fmt::format("{} Blöcke, keine neuen Marker", result.blocks);

@@ -46,6 +46,10 @@ public:
     // step when anything is added).
     LivePassResult pass(MarkerPort& markers, const config::VerazedConfig& config);
 
+    // Seconds of the analysis history kept in memory (the rest goes to a
+    // file beside the raw file); for tests.
+    void set_keep_seconds(double seconds) { keep_seconds_ = seconds; }
+
     std::uint64_t bytes_consumed() const { return bytes_consumed_; }
     std::uint64_t frames_consumed() const { return analysis_.frames(); }
     const BlockAnalysis& analysis() const { return analysis_; }
@@ -58,6 +62,7 @@ private:
     std::uint32_t rate_;
     std::uint32_t channels_;
     bool incremental_;
+    double keep_seconds_;
     BlockAnalysis analysis_;
     FirstChannel first_;
     BoundaryCache cache_;

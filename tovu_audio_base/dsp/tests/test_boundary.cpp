@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace {
@@ -110,6 +112,69 @@ TEST(RefineBlockBoundary, PauseWithoutOnsetAndWithoutRightSegment) {
     EXPECT_FLOAT_EQ(got[0].time_s, at(454));  // frames 400 … 508
     EXPECT_FLOAT_EQ(got[0].confidence, 1.0f);
     EXPECT_EQ(got[0].kind, kBoundaryPauseMiddle);
+}
+
+// An envelope read in pieces, counting what is read.
+class CountingReader final : public EnvelopeReader {
+public:
+    explicit CountingReader(const std::vector<float>& v) : v_(v) {}
+    std::size_t size() const override { return v_.size(); }
+    void read(std::size_t first, std::span<float> out) const override {
+        ASSERT_LE(first + out.size(), v_.size());
+        std::copy_n(v_.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+        values_read += out.size();
+    }
+    mutable std::size_t values_read = 0;
+
+private:
+    const std::vector<float>& v_;
+};
+
+// Through a reader the refinement finds what it finds in the whole envelope,
+// and reads only the two segments and, after a pause, on to the onset: not
+// the rest of a long recording.
+TEST(RefineBlockBoundary, ThroughAReaderSameCandidatesAndOnlyWhatItNeeds) {
+    std::mt19937 rng(3);
+    std::normal_distribution<float> n(0.0f, 2.0f);
+    std::vector<float> e(200000);
+    std::size_t at_frame = 0;
+    while (at_frame < e.size()) {
+        const std::size_t loud = 100 + rng() % 3000, quiet = rng() % 4 == 0 ? 0 : 3 + rng() % 120;
+        const float level = -35.0f + static_cast<float>(rng() % 20);
+        for (std::size_t i = 0; i < loud && at_frame < e.size(); ++i) e[at_frame++] = level + n(rng);
+        for (std::size_t i = 0; i < quiet && at_frame < e.size(); ++i) e[at_frame++] = -65.0f + n(rng);
+    }
+    for (int round = 0; round < 400; ++round) {
+        // Loudness units (5 envelope frames each); the series ends near e.size() / 5.
+        const std::uint64_t a = rng() % 38000, v = a + 1 + rng() % 400, w = v + rng() % 300,
+                            b = w + rng() % 1500, q = 1 + rng() % 3;
+        CountingReader reader(e);
+        const auto through = refine_block_boundary(reader, a, b, v, w, q);
+        const auto whole = refine_block_boundary(e, a, b, v, w, q);
+        ASSERT_EQ(through.size(), whole.size()) << "round " << round;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(through[i].time_s, whole[i].time_s);
+            EXPECT_EQ(through[i].confidence, whole[i].confidence);
+            EXPECT_EQ(through[i].kind, whole[i].kind);
+        }
+        const std::size_t span = 5 * static_cast<std::size_t>(b - a) + 20;
+        EXPECT_LT(reader.values_read, 2 * span + 70000) << "round " << round;
+    }
+    // The level of a stretch comes from the reader's pause_level, which a
+    // reader may answer from what it keeps.
+    struct FixedLevels final : EnvelopeReader {
+        std::vector<float> v = envelope(1000, -20, {{400, 450, -60}});
+        std::size_t size() const override { return v.size(); }
+        void read(std::size_t first, std::span<float> out) const override {
+            std::copy_n(v.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+        }
+        std::optional<float> pause_level(std::size_t, std::size_t) const override { return -40.0f; }
+    } fixed;
+    // θ = −50: the pause still qualifies; the onset (−46 and up) comes at 450.
+    const auto got = refine_block_boundary(fixed, 0, 190, 60, 100, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, kBoundaryBeforeOnset);
+    EXPECT_FLOAT_EQ(got[0].time_s, at(437));
 }
 
 TEST(RefineBlockBoundary, BestSplitWhenNoPauseQualifies) {

@@ -116,6 +116,37 @@ TEST(FrameAnalyzer, ThreadsGiveTheSameFeaturesAsOne) {
     expect_same_features(std::move(an).finish(), one, "pieces");
 }
 
+// A live reader takes the frames after every push and keeps them elsewhere;
+// what it takes, joined, is the analysis of the whole (the frame after a
+// take is still compared with the one before it).
+TEST(FrameAnalyzer, TakenFramesJoinToTheWholeAnalysis) {
+    std::vector<float> x;
+    for (int part = 0; part < 12; ++part) {
+        std::vector<float> p = sine(150.0 * (1 + part % 5), 48000, 30000 + 1013 * static_cast<std::size_t>(part), 0.4);
+        if (part % 4 == 3) std::fill(p.begin(), p.end(), 0.0f);
+        x.insert(x.end(), p.begin(), p.end());
+    }
+    const FrameFeatures one = analyse(x, 48000);
+    for (unsigned threads : {1u, 8u}) {
+        FrameAnalyzer an(48000, threads);
+        FrameFeatures joined;
+        std::mt19937 rng(threads);
+        for (std::size_t pos = 0; pos < x.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + rng() % 90000, x.size() - pos);
+            an.push(std::span(x).subspan(pos, n));
+            pos += n;
+            FrameFeatures part = an.take_features();
+            EXPECT_EQ(an.features().size(), 0u);
+            joined.rms.insert(joined.rms.end(), part.rms.begin(), part.rms.end());
+            joined.zcr.insert(joined.zcr.end(), part.zcr.begin(), part.zcr.end());
+            joined.spectral_flux.insert(joined.spectral_flux.end(), part.spectral_flux.begin(), part.spectral_flux.end());
+            joined.pitch_hz.insert(joined.pitch_hz.end(), part.pitch_hz.begin(), part.pitch_hz.end());
+            joined.pitch_steady.insert(joined.pitch_steady.end(), part.pitch_steady.begin(), part.pitch_steady.end());
+        }
+        expect_same_features(joined, one, threads == 1 ? "taken, one thread" : "taken, eight threads");
+    }
+}
+
 TEST(FrameAnalyzer, SilenceHasNoLevelPitchOrFluxAndIsAnInvalidBlock) {
     const FrameFeatures f = analyse(std::vector<float>(48000 * 2, 0.0f), 48000);
     ASSERT_EQ(f.size(), 92u);

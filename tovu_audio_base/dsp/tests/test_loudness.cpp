@@ -2,6 +2,7 @@
 // checked against the BS.1770 calibration, against signals whose loudness is
 // known by construction, and against libebur128 as an independent meter.
 #include "tovu/dsp/loudness.hpp"
+#include "tovu/dsp/envelope.hpp"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,49 @@ TEST(KWeightedMeter, ReportsOnlyCompletedBlocksWhateverTheSplit) {
     }
     EXPECT_EQ(chunked.block_mean_squares().size(), whole.block_mean_squares().size());
     EXPECT_EQ(chunked, whole);  // list, block sum and filter state
+}
+
+// A live reader drops the mean squares it has used; the ones that follow are
+// those of a meter that kept everything, and so is the meter's state.
+TEST(KWeightedMeter, DroppingUsedValuesKeepsTheOnesThatFollow) {
+    const std::vector<float> x = noise(4800 * 60 + 77, 1, 11);
+    const std::span<const float> all(x);
+    KWeightedMeter whole(48000);
+    tovu::analysis::MeanSquareBlocks whole20(48000);
+    whole.push(all);
+    whole20.push(all);
+
+    KWeightedMeter live(48000);
+    tovu::analysis::MeanSquareBlocks live20(48000);
+    std::vector<double> seen, seen20;
+    std::size_t dropped = 0, dropped20 = 0;
+    std::mt19937 rng(4);
+    for (std::size_t i = 0; i < x.size();) {
+        const std::size_t n = std::min<std::size_t>(rng() % 20000, x.size() - i);
+        live.push(all.subspan(i, n));
+        live20.push(all.subspan(i, n));
+        i += n;
+        // Keep the last three (the next momentary value needs them), and one of the 20 ms means.
+        const auto ms = live.block_mean_squares();
+        seen.insert(seen.end(), ms.begin() + static_cast<std::ptrdiff_t>(seen.size() - dropped), ms.end());
+        if (ms.size() > 3) {
+            dropped += ms.size() - 3;
+            live.drop_first(ms.size() - 3);
+        }
+        const auto ms20 = live20.mean_squares();
+        seen20.insert(seen20.end(), ms20.begin() + static_cast<std::ptrdiff_t>(seen20.size() - dropped20), ms20.end());
+        if (ms20.size() > 1) {
+            dropped20 += ms20.size() - 1;
+            live20.drop_first(ms20.size() - 1);
+        }
+    }
+    EXPECT_EQ(seen, std::vector<double>(whole.block_mean_squares().begin(), whole.block_mean_squares().end()));
+    EXPECT_EQ(seen20, std::vector<double>(whole20.mean_squares().begin(), whole20.mean_squares().end()));
+    EXPECT_EQ(live.block_mean_squares().size(), 3u);
+    EXPECT_EQ(live.pending_samples(), whole.pending_samples());
+    EXPECT_EQ(live.high_pass(), whole.high_pass());
+    live.drop_first(100);  // more than there are: all
+    EXPECT_TRUE(live.block_mean_squares().empty());
 }
 
 TEST(KWeightedMeter, FullScale997HzReadsMinus3Lufs) {

@@ -327,4 +327,77 @@ TEST(FindBlockCut, DipStepAndDegenerateWindow) {
     EXPECT_EQ(find_block_cut(std::span(flat).first(50), seg(0, 50, -20, false), seg(50, 60, -25, false), 1), 50u);
 }
 
+// ---------------------------------------------------------------------------
+// Segmentation of a growing series
+
+bool same_ranges(const std::vector<TitleBoundary>& a, const std::vector<TitleBoundary>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto &x = a[i], &y = b[i];
+        const bool same_title = x.title.has_value() == y.title.has_value() &&
+                                (!x.title || (x.title->number == y.title->number && x.title->segment == y.title->segment));
+        if (x.has_window != y.has_window || x.window_start != y.window_start || x.window_end != y.window_end ||
+            x.cut != y.cut || x.left_index != y.left_index || x.right_index != y.right_index || !same_title)
+            return false;
+    }
+    return true;
+}
+
+// A series pushed in pieces of any size, with the settings changed on the
+// way: after every piece the tracker gives what the whole-series functions
+// give, and it computes the cuts of the borders that stay only once.
+TEST(SegmentTracker, SameResultsAsTheWholeSeriesWhileItGrows) {
+    std::mt19937 rng(99);
+    std::normal_distribution<float> wobble(0.0f, 1.2f);
+    std::vector<float> all;
+    std::vector<BlockFeatureVector> per_value;  // the character of the contribution each value belongs to
+    while (all.size() < 30000) {
+        const std::size_t len = 200 + rng() % 3000;
+        const float level = -32.0f + static_cast<float>(rng() % 18);
+        const BlockFeatureVector character = rng() % 6 == 0
+                                                 ? kInvalid
+                                                 : fv(0.05f * static_cast<float>(rng() % 8), 0.3f, 0.1f * static_cast<float>(rng() % 8));
+        for (std::size_t i = 0; i < len; ++i) {
+            all.push_back(level + wobble(rng));
+            per_value.push_back(character);
+        }
+        for (std::size_t i = 0, gap = 5 + rng() % 400; i < gap; ++i) {
+            all.push_back(rng() % 3 == 0 ? -70.0f : -68.0f + wobble(rng));
+            per_value.push_back(kInvalid);
+        }
+    }
+
+    SegmentTracker tracker;
+    SegmentParams params{200, 4.0f, kQuiet};
+    std::uint64_t radius = 100;
+    std::size_t pushed = 0, borders_seen = 0, checks = 0;
+    while (pushed < all.size()) {
+        const std::size_t piece = std::min<std::size_t>(all.size() - pushed, 1 + rng() % 700);
+        tracker.push(std::span(all).subspan(pushed, piece));
+        pushed += piece;
+        if (checks == 20) params = {150, 3.0f, -55.0f};  // new settings: everything is measured again
+        if (checks == 30) radius = 60;
+        ++checks;
+
+        const std::span<const float> v = std::span(all).first(pushed);
+        const std::size_t unit = static_cast<std::size_t>(params.block_units);
+        std::vector<BlockFeatureVector> feats;
+        for (std::size_t b = 0; b * unit < pushed; ++b) feats.push_back(per_value[b * unit]);
+        if (checks % 7 == 0) feats.pop_back();  // a feature list that does not fit is not used
+
+        const auto want = detect_segments(v, params.block_units, feats, params.merge_lu, params.quiet_lufs);
+        const auto& got = tracker.segments(params, feats);
+        ASSERT_EQ(spans(got), spans(want)) << "after " << pushed << " values";
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].lufs, want[i].lufs);
+            ASSERT_EQ(got[i].quiet, want[i].quiet);
+        }
+        const auto ranges = tracker.title_ranges(radius);
+        ASSERT_TRUE(same_ranges(ranges, segments_to_title_ranges(v, want, radius))) << "after " << pushed << " values";
+        borders_seen += ranges.size();
+    }
+    EXPECT_GT(borders_seen, 500u);
+    EXPECT_LT(tracker.cut_computations(), borders_seen / 4) << "cuts of borders that stay are kept";
+}
+
 }  // namespace

@@ -135,6 +135,9 @@ TEST(LiveBlockScan, IncrementalPassesEqualFullRecomputationOverAnHour) {
     MemoryMarkers inc_markers, full_markers;
     LiveBlockScanner incremental(raw, rate, 1, true);
     LiveBlockScanner full(raw, rate, 1, false);
+    // Little history in memory: most of what later passes read again comes
+    // back from the history file.
+    incremental.set_keep_seconds(15.0);
     const config::VerazedConfig config = one_channel();
 
     const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -155,6 +158,9 @@ TEST(LiveBlockScan, IncrementalPassesEqualFullRecomputationOverAnHour) {
         ASSERT_EQ(a.boundaries, b.boundaries) << "pass " << pass;
         ASSERT_EQ(a.added, b.added) << "pass " << pass;
         proposals += a.boundaries.size();
+        // In memory stays at most twice the time to keep and one pass.
+        const BlockAnalysis& an = incremental.analysis();
+        ASSERT_LE(an.feature_frames() - an.frames_in_file(), static_cast<std::uint64_t>(40.0 * an.fps()));
     }
     ::close(fd);
     auto strip = [](const std::vector<Marker>& list) {
@@ -165,7 +171,12 @@ TEST(LiveBlockScan, IncrementalPassesEqualFullRecomputationOverAnHour) {
     const auto inc_final = *inc_markers.snapshot();
     EXPECT_EQ(strip(inc_final), strip(*full_markers.snapshot()));
     EXPECT_GE(inc_final.size(), 10u) << "the programme should give many boundaries";
-    EXPECT_GT(incremental.cache().vote_hits + incremental.cache().refine_hits, 0u);
+    EXPECT_GT(incremental.cache().vote_hits, 0u);
+    EXPECT_GT(incremental.cache().piece_hits, 0u);
+    EXPECT_GT(incremental.cache().refine_hits, 0u);
+    EXPECT_GT(incremental.analysis().envelope_in_file(), 0u);
+    // The kept results are those of the last pass's segments, not of every pass.
+    EXPECT_LE(incremental.cache().votes.size(), 2 * inc_final.size() + 10);
     std::cout << "[live blocks] 1 h in 360 passes: " << inc_final.size() << " Block markers, " << proposals
               << " proposals; analysis time incremental " << inc_time.count() << " s, full recomputation "
               << full_time.count() << " s\n";

@@ -43,6 +43,20 @@ inline float envelope_time_s(std::size_t j) {
 // Nothing for an empty stretch.
 std::optional<float> pause_level_db(std::span<const float> stretch);
 
+// Read access to an envelope that need not be held in memory as a whole
+// (a live recording's older part may lie in a file).
+class EnvelopeReader {
+public:
+    virtual ~EnvelopeReader() = default;
+    virtual std::size_t size() const = 0;
+    // Values first … first + out.size() − 1, all below size().
+    virtual void read(std::size_t first, std::span<float> out) const = 0;
+    // pause_level_db of values first … end − 1 (first < end ≤ size()). A
+    // reader may keep the levels of stretches it has seen; by default the
+    // stretch is read and measured.
+    virtual std::optional<float> pause_level(std::size_t first, std::size_t end) const;
+};
+
 // Ranked candidates (best first, at most `max_candidates` pauses, or one
 // best-split candidate when no pause qualifies) for the boundary inside the
 // search window [window_start, window_end) between a left segment starting
@@ -50,6 +64,12 @@ std::optional<float> pause_level_db(std::span<const float> stretch);
 // in loudness indices. Empty when the window spans at most two envelope
 // frames.
 std::vector<BoundaryCandidate> refine_block_boundary(std::span<const float> envelope, std::uint64_t left_start,
+                                                     std::uint64_t right_end, std::uint64_t window_start,
+                                                     std::uint64_t window_end, std::size_t max_candidates);
+// The same over an envelope read through `envelope`: it reads the window, the
+// stretches of the two segments around it (through pause_level) and, after a
+// pause, forward until the next onset.
+std::vector<BoundaryCandidate> refine_block_boundary(const EnvelopeReader& envelope, std::uint64_t left_start,
                                                      std::uint64_t right_end, std::uint64_t window_start,
                                                      std::uint64_t window_end, std::size_t max_candidates);
 

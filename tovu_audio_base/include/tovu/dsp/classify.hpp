@@ -48,8 +48,13 @@ public:
     // Analyses every frame that the samples complete.
     void push(std::span<const float> samples);
 
-    // The frames analysed so far.
+    // The frames analysed so far (since the last take_features()).
     const FrameFeatures& features() const noexcept { return features_; }
+    // Hands over the frames analysed so far; features() then holds only the
+    // frames analysed after this call. The analysis goes on as before (the
+    // next frame is still compared with the last one taken), so a live
+    // reader can keep older frames elsewhere.
+    FrameFeatures take_features() noexcept;
     // The results; the samples of an incomplete frame are dropped.
     FrameFeatures finish() &&;
 

@@ -25,6 +25,9 @@ public:
 
     std::span<const double> mean_squares() const noexcept { return mean_squares_; }
     std::vector<double> take_mean_squares() && noexcept { return std::move(mean_squares_); }
+    // Forgets the first `count` mean squares reported (all of them when there
+    // are fewer); the later ones and the block being filled stay.
+    void drop_first(std::size_t count) noexcept;
     std::uint64_t block_len() const noexcept { return block_len_; }
     // Samples of the block being filled, always below block_len().
     std::uint64_t pending_samples() const noexcept { return block_count_; }

@@ -59,6 +59,10 @@ public:
 
     std::span<const double> block_mean_squares() const noexcept { return mean_squares_; }
     std::vector<double> take_block_mean_squares() && noexcept { return std::move(mean_squares_); }
+    // Forgets the first `count` mean squares reported (all of them when there
+    // are fewer); the later ones and the filter state stay. For a live reader
+    // that keeps what it has used elsewhere.
+    void drop_first(std::size_t count) noexcept;
 
     std::uint64_t block_len() const noexcept { return block_len_; }
     // Samples of the block being filled, always below block_len().
@@ -117,6 +121,15 @@ public:
 
     void push(std::span<const float> samples);
     float peak() const;
+
+    // For a meter that measures a stretch of a longer stream (a slice of a
+    // file measured on its own thread): `before` holds interleaved frames that
+    // come just before the stretch. The last 23 of each channel become the
+    // filter's history, as if they had been pushed; they count as frames but
+    // their own values are not measured. Call it before the first push. The
+    // largest peak() over the meters of consecutive stretches primed like this
+    // is the peak of the whole stream.
+    void prime(std::span<const float> before);
 
     unsigned channels() const noexcept { return channels_; }
     // Whole frames pushed so far.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "tovu/dsp/classify.hpp"
@@ -70,6 +71,59 @@ struct TitleBoundary {
 // none. `radius` limits how far a search window reaches into either segment.
 std::vector<TitleBoundary> segments_to_title_ranges(std::span<const float> momentary,
                                                     std::span<const LoudnessSegment> segments, std::uint64_t radius);
+
+// Settings of the segment detection (see detect_segments).
+struct SegmentParams {
+    std::uint64_t block_units = 1;
+    float merge_lu = 4.0f;
+    float quiet_lufs = -60.0f;
+};
+
+// Segment detection of a series that grows at its end, as a live recording's
+// momentary loudness does. Keeps what cannot change between calls: the
+// loudness of every whole block and the coarse cut between every pair of
+// neighbouring segments, so a call costs the new values plus one merge over
+// the blocks' values instead of a pass over the whole series. The results are
+// those of detect_segments and segments_to_title_ranges over everything
+// pushed. (The merge itself is repeated: the features are scored against the
+// mean and spread of all blocks, which every new block changes.)
+class SegmentTracker {
+public:
+    // Appends values of the momentary loudness series.
+    void push(std::span<const float> momentary);
+    std::span<const float> momentary() const noexcept { return momentary_; }
+
+    // detect_segments(momentary(), params.block_units, features,
+    // params.merge_lu, params.quiet_lufs).
+    const std::vector<LoudnessSegment>& segments(const SegmentParams& params,
+                                                 std::span<const BlockFeatureVector> features);
+    // segments_to_title_ranges over the values and the segments of the last
+    // call of segments().
+    std::vector<TitleBoundary> title_ranges(std::uint64_t radius);
+
+    // Cuts computed anew so far (the others were kept).
+    std::uint64_t cut_computations() const noexcept { return cut_computations_; }
+
+private:
+    using CutKey = std::array<std::uint64_t, 6>;
+    struct CutKeyHash {
+        std::size_t operator()(const CutKey& k) const noexcept;
+    };
+    struct KeptCut {
+        std::uint64_t cut = 0;
+        std::uint64_t generation = 0;
+    };
+
+    std::vector<float> momentary_;
+    std::size_t block_unit_ = 0;
+    std::vector<float> block_lufs_;  // every whole block
+    std::vector<LoudnessSegment> segments_;
+    std::size_t segments_len_ = 0;   // values the segments cover
+    std::unordered_map<CutKey, KeptCut, CutKeyHash> cuts_;
+    std::uint64_t cut_radius_ = 0;
+    std::uint64_t generation_ = 0;
+    std::uint64_t cut_computations_ = 0;
+};
 
 // Coarse cut between two neighbouring segments: a clear dip (3 LU below the
 // softer segment) in the window around their border, else the best split of

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include "../parallel.hpp"
+
+using tovu::dsp_detail::parallel_for;
+using tovu::dsp_detail::worker_threads;
+
+namespace {
+
+// Runs `count` tasks on `threads` threads; every index must run exactly once.
+void expect_each_index_once(std::size_t count, unsigned threads) {
+    std::vector<std::atomic<int>> runs(count);
+    parallel_for(count, threads, [&](std::size_t i) { runs[i].fetch_add(1); });
+    for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i].load(), 1) << "index " << i << " of " << count;
+}
+
+}  // namespace
+
+// The workers are started once and reused: thousands of requests, from
+// several callers at once and from inside tasks, never start more threads
+// than the largest request needs, and every task runs exactly once.
+TEST(ParallelFor, ReusesItsWorkersAcrossRequestsCallersAndNesting) {
+    expect_each_index_once(64, 8);
+    const unsigned started = worker_threads();
+    EXPECT_GE(started, 7u);
+
+    for (int round = 0; round < 2000; ++round) expect_each_index_once(static_cast<std::size_t>(round % 17), 8);
+
+    std::vector<std::thread> callers;
+    std::atomic<std::size_t> total{0};
+    for (int c = 0; c < 4; ++c) {
+        callers.emplace_back([&] {
+            for (int round = 0; round < 200; ++round) {
+                parallel_for(32, 8, [&](std::size_t i) {
+                    // A request from inside a task.
+                    parallel_for(4, 4, [&](std::size_t j) { total.fetch_add(i * 4 + j + 1); });
+                });
+            }
+        });
+    }
+    for (auto& t : callers) t.join();
+    const std::size_t per_request = 128 * 129 / 2;
+    EXPECT_EQ(total.load(), 4u * 200u * per_request);
+    EXPECT_EQ(worker_threads(), started);
+}
+
+// What the tasks write is seen by the caller when the request returns.
+TEST(ParallelFor, TheCallerSeesEveryResult) {
+    std::vector<std::uint64_t> out(10000);
+    for (int round = 0; round < 50; ++round) {
+        parallel_for(out.size(), 0, [&](std::size_t i) { out[i] = i * i + static_cast<std::uint64_t>(round); });
+        for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], i * i + static_cast<std::uint64_t>(round));
+    }
+}
