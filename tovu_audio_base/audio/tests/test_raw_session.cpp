@@ -157,6 +157,10 @@ void limited_file_child(const std::filesystem::path& path) {
     CHILD_CHECK(accepted.size() >= 84);
     for (std::size_t i = 0; i < 84; ++i)
         for (std::size_t ch = 0; ch < 3; ++ch) CHILD_CHECK(data[i * 3 + ch] == float(accepted[i] * 4 + ch + 1));
+    // The death test ran the test anew in this process, with a folder of its
+    // own, and no destructor runs after _Exit: remove the folder here.
+    std::error_code ec;
+    std::filesystem::remove_all(path.parent_path(), ec);
     std::_Exit(0);
 }
 
