@@ -125,9 +125,11 @@ void MarkerStore::post_publish(const MarkerSnapshot& snapshot, std::function<voi
     // The closure shows the newest state handed out so far: closures posted
     // by two threads may run in the other order than their changes were
     // made, and an older state must not replace a newer one in the window.
-    view->post([state = publish_, then = std::move(then)](MarkerView& window) {
+    // The closure holds the publishing state weakly: a view that keeps
+    // closures (and the view the state holds) must not keep each other alive.
+    view->post([weak = std::weak_ptr(publish_), then = std::move(then)](MarkerView& window) {
         std::optional<MarkerSnapshot> show;
-        {
+        if (const auto state = weak.lock()) {
             std::lock_guard lock(state->mutex);
             if (state->newest.generation > state->shown) {
                 show = state->newest;
