@@ -231,9 +231,4 @@ ToolRun run_tool(const std::vector<std::string>& argv) {
     return r;
 }
 
-fs::path data_file(const std::string& name) {
-    const char* d = getenv("TOVU_TEST_DATA");
-    return fs::path(d ? d : ".") / name;
-}
-
 }  // namespace tovu::test

@@ -127,7 +127,9 @@ struct ToolRun {
 // Runs a tool with its arguments (no shell interpretation of the words),
 // standard input from /dev/null, standard error discarded.
 ToolRun run_tool(const std::vector<std::string>& argv);
-// Path of a test data file (TOVU_TEST_DATA of the component under test).
-fs::path data_file(const std::string& name);
+#ifdef TOVU_TEST_DATA_DIR
+// Path of a test data file (the DATA folder of the test program).
+inline fs::path data_file(const std::string& name) { return fs::path(TOVU_TEST_DATA_DIR) / name; }
+#endif
 
 }  // namespace tovu::test

@@ -50,10 +50,12 @@ set(TOVU_REC_COMPONENT_TESTS
   components/tests/test_number_field.cpp
   components/tests/test_marker_menus.cpp
   components/tests/test_wave_pixels.cpp
-  components/tests/test_wave_pixels_gl.cpp
   components/tests/test_marker_hit_areas.cpp
   components/tests/test_mp3_export_set.cpp
-  components/tests/test_panels.cpp
+  components/tests/test_panels.cpp)
+# Those that draw through the system's OpenGL driver.
+set(TOVU_REC_COMPONENT_GL_TESTS
+  components/tests/test_wave_pixels_gl.cpp
   components/tests/test_wave_screens.cpp)
 
 # The generated QML type registration includes the component headers by file
