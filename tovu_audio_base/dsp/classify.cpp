@@ -8,6 +8,7 @@
 #include <numbers>
 #include <utility>
 
+#include "clones.hpp"
 #include "parallel.hpp"
 #include "tovu/dsp/fft.hpp"
 
@@ -102,7 +103,7 @@ double sum_of(Doubles lo, Doubles hi) {
 
 // Level, crossings and windowed copy of one frame: the loops without a
 // spectrum, side by side in lanes.
-__attribute__((target_clones("avx2", "default"))) double frame_energy(const float* x, const float* window,
+TOVU_AVX2_CLONES double frame_energy(const float* x, const float* window,
                                                                       float* windowed, std::size_t& crossings) {
     Doubles lo{}, hi{};
     for (std::size_t i = 0; i < kFrameLen; i += 8) {
@@ -123,7 +124,7 @@ __attribute__((target_clones("avx2", "default"))) double frame_energy(const floa
 }
 
 // Σ mag² over the bins.
-__attribute__((target_clones("avx2", "default"))) double spectrum_norm_sq(const float* mag) {
+TOVU_AVX2_CLONES double spectrum_norm_sq(const float* mag) {
     Doubles lo{}, hi{};
     std::size_t k = 0;
     for (; k + 8 <= kBins; k += 8) add_squares(load8(mag + k), lo, hi);
@@ -134,7 +135,7 @@ __attribute__((target_clones("avx2", "default"))) double spectrum_norm_sq(const 
 
 // With the normalised spectrum S = mag · inverse_norm: Σ max(S − prev, 0)²
 // when there is a previous spectrum, and S written over `prev`.
-__attribute__((target_clones("avx2", "default"))) double flux_and_store(const float* mag, float inverse_norm,
+TOVU_AVX2_CLONES double flux_and_store(const float* mag, float inverse_norm,
                                                                         float* prev, bool has_prev) {
     Doubles lo{}, hi{};
     const Floats zero{};

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "clones.hpp"
+
 // The lane helpers below are internal and inlined: the note that passing
 // 32-byte vectors changes the calling convention does not concern them.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -158,7 +160,7 @@ float hypot1(float re, float im) {
 
 // The magnitudes of `count` bins divided by `scale`; a power of two has an
 // exact reciprocal, so multiplying by it gives the quotient.
-__attribute__((target_clones("avx2", "default"))) void scaled_magnitudes(const float* bins, std::size_t count,
+TOVU_AVX2_CLONES void scaled_magnitudes(const float* bins, std::size_t count,
                                                                          float scale, float* out) {
     const bool exact = std::bit_ceil(static_cast<unsigned>(scale)) == static_cast<unsigned>(scale);
     const float inverse = 1.0f / scale;

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "block_mean_squares.hpp"
+#include "clones.hpp"
 #include "parallel.hpp"
 
 // The eight-lane helpers below are internal and inlined: the note that
@@ -156,7 +157,7 @@ float max_of_lanes(Lanes v, float m) {
     return m;
 }
 
-__attribute__((target_clones("avx2", "default"))) float abs_peak(const float* x, std::size_t n, float floor) {
+TOVU_AVX2_CLONES float abs_peak(const float* x, std::size_t n, float floor) {
     Lanes m0 = broadcast(floor), m1 = m0, m2 = m0, m3 = m0;
     std::size_t i = 0;
     for (; i + 4 * kLanes <= n; i += 4 * kLanes) {
@@ -253,7 +254,7 @@ const Interpolator& interpolator() {
 // Largest magnitude of the three interpolated phases at the block positions
 // 0 … len − 1; block[−23 … −1] holds the history. Each output sums its taps
 // in tap order, eight outputs side by side.
-__attribute__((target_clones("avx2", "default"))) float interpolated_peak(const Interpolator& ip,
+TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip,
                                                                           const float* block, std::size_t len) {
     const auto& g1 = ip.phases[0];
     const auto& g2 = ip.phases[1];
@@ -531,7 +532,7 @@ template <class V, std::size_t G>
 }
 
 // Filters `frames` frames of `width` (1 to 4) channels.
-__attribute__((target_clones("avx2", "default"))) void filter_group(const float* x, std::size_t channels,
+TOVU_AVX2_CLONES void filter_group(const float* x, std::size_t channels,
                                                                     std::size_t width, std::size_t frames,
                                                                     const Biquad& shelf, const Biquad& high_pass,
                                                                     std::array<double, 5>* state) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "clones.hpp"
 #include "parallel.hpp"
 
 // The eight-lane helpers below are internal and inlined: the note that
@@ -58,7 +59,7 @@ template <std::size_t C>
 
 // Per channel the smallest and largest sample of `frames` frames, folded
 // into lo[] and hi[].
-__attribute__((target_clones("avx2", "default"))) void min_max(const float* x, std::size_t channels,
+TOVU_AVX2_CLONES void min_max(const float* x, std::size_t channels,
                                                                std::size_t frames, float* lo, float* hi) {
     switch (channels) {
         case 1:
