@@ -53,8 +53,8 @@ set(TOVU_REC_COMPONENT_TESTS
   components/tests/test_marker_hit_areas.cpp
   components/tests/test_mp3_export_set.cpp
   components/tests/test_panels.cpp)
-# Those that draw through the system's OpenGL driver.
-set(TOVU_REC_COMPONENT_GL_TESTS
+# Those that draw on an X display through the system's OpenGL driver.
+set(TOVU_REC_COMPONENT_DISPLAY_TESTS
   components/tests/test_wave_pixels_gl.cpp
   components/tests/test_wave_screens.cpp)
 
