@@ -36,4 +36,18 @@ void push_block_mean_squares(std::span<const float> samples, std::uint64_t block
     block_count = count;
 }
 
+// Drops the first `count` block values (all when fewer), and gives back the
+// room of a list that has become much shorter (when shrinking cannot be had,
+// the room stays).
+inline void drop_first_mean_squares(std::vector<double>& mean_squares, std::size_t count) noexcept {
+    mean_squares.erase(mean_squares.begin(),
+                       mean_squares.begin() + static_cast<std::ptrdiff_t>(std::min(count, mean_squares.size())));
+    if (mean_squares.capacity() > 2 * mean_squares.size() + 4096) {
+        try {
+            mean_squares.shrink_to_fit();
+        } catch (...) {
+        }
+    }
+}
+
 }  // namespace tovu::dsp_detail

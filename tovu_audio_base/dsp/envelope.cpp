@@ -16,15 +16,7 @@ std::size_t envelope_block_len(std::uint32_t sample_rate) {
 MeanSquareBlocks::MeanSquareBlocks(std::uint32_t sample_rate) : block_len_(envelope_block_len(sample_rate)) {}
 
 void MeanSquareBlocks::drop_first(std::size_t count) noexcept {
-    mean_squares_.erase(mean_squares_.begin(),
-                        mean_squares_.begin() + static_cast<std::ptrdiff_t>(std::min(count, mean_squares_.size())));
-    // Give back the room of a long list (when shrinking cannot be had, it stays).
-    if (mean_squares_.capacity() > 2 * mean_squares_.size() + 4096) {
-        try {
-            mean_squares_.shrink_to_fit();
-        } catch (...) {
-        }
-    }
+    dsp_detail::drop_first_mean_squares(mean_squares_, count);
 }
 
 void MeanSquareBlocks::push(std::span<const float> samples) {

@@ -28,9 +28,12 @@ int unnamed_file(const std::filesystem::path& folder) {
     return fd;
 }
 
-bool write_all_at(int fd, const unsigned char* data, std::size_t size, std::uint64_t offset) {
+// All `size` bytes at `offset` through pread or pwrite, going on after short
+// transfers and interruptions.
+template <class Transfer, class Byte>
+bool transfer_all_at(Transfer transfer, int fd, Byte* data, std::size_t size, std::uint64_t offset) {
     while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        const ssize_t n = transfer(fd, data, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         data += n;
@@ -40,16 +43,12 @@ bool write_all_at(int fd, const unsigned char* data, std::size_t size, std::uint
     return true;
 }
 
+bool write_all_at(int fd, const unsigned char* data, std::size_t size, std::uint64_t offset) {
+    return transfer_all_at(::pwrite, fd, data, size, offset);
+}
+
 bool read_all_at(int fd, unsigned char* data, std::size_t size, std::uint64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
+    return transfer_all_at(::pread, fd, data, size, offset);
 }
 
 }  // namespace
