@@ -60,9 +60,6 @@ constexpr const char* kIconResource = ":/verazed/Tovu/Verazed/assets/verazed.png
 // the other threads.
 constexpr auto kAudioThreadJoinLimit = std::chrono::seconds(5);
 constexpr auto kWorkersJoinLimit = std::chrono::seconds(5);
-// Ranges the window offers for the start threshold; the preroll's range.
-constexpr float kMinThresholdDb = -120.0f;
-constexpr float kMaxThresholdDb = 0.0f;
 
 // ---- termination signals -----------------------------------------------------------
 //

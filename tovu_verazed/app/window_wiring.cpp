@@ -100,7 +100,7 @@ std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& wind
     });
 
     window.on_set_threshold([shared = ctx.shared, settings = ctx.settings](float db) {
-        const float clamped = std::clamp(db, -120.0f, 0.0f);
+        const float clamped = std::clamp(db, kMinThresholdDb, kMaxThresholdDb);
         const float amplitude = threshold_from_db(clamped);
         shared->threshold_amplitude.store(amplitude);
         settings->update([clamped](config::VerazedConfig& cfg) { cfg.start_threshold_db = clamped; });
