@@ -52,8 +52,6 @@ std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& wind
         lister->refresh(true);
     });
 
-    window.on_refresh_asio_list([] {});
-
     window.on_set_backend([settings = ctx.settings, lister = ctx.lister, weak](const std::string& name) {
         const bool asio = name == "ASIO";
         stderr_trace(fmt::format("Backend gewechselt zu: {}", asio ? "Asio" : "Default"));
