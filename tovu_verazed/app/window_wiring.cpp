@@ -21,7 +21,7 @@ constexpr std::string_view kTarget = "tovu_verazed::callbacks";
 
 }  // namespace
 
-std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& window, WiringContext ctx) {
+void register_window_callbacks(VerazedWindow& window, WiringContext ctx) {
     auto switch_in_progress = std::make_shared<std::atomic<bool>>(false);
     const UiWeak<VerazedWindow> weak = window.as_weak();
 
@@ -110,8 +110,6 @@ std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& wind
         log::info(kTarget, "Auf Signal warten (capture-GUI)");
         post_to_ui(weak, [](VerazedWindow& w) { show_armed_state(w); });
     });
-
-    return switch_in_progress;
 }
 
 }  // namespace tovu::verazed
