@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 #include "live_view/view_math.hpp"
 
@@ -70,18 +69,14 @@ std::vector<waveform::PeakPair> collect_lane_columns(const peaks::LockedPeakStor
     std::vector<waveform::PeakPair> columns(q.width);
     const std::uint64_t b = first * m;
     const std::uint64_t h = pairs.size();
-    constexpr float kInf = std::numeric_limits<float>::infinity();
     for (std::uint32_t j = 0; j < q.width; ++j) {
         const std::uint64_t f = q.start + j * fpc;
-        const std::uint64_t lo = (f > b ? f - b : 0) / m;
-        const std::uint64_t reach = f + fpc > b ? f + fpc - b : 0;
+        const std::uint64_t lo = sat_sub(f, b) / m;
+        const std::uint64_t reach = sat_sub(f + fpc, b);
         const std::uint64_t hi = std::min(reach / m + (reach % m != 0), h);
-        float mn = kInf, mx = -kInf;
-        for (std::uint64_t i = lo; i < hi; ++i) {
-            if (pairs[i].min < mn) mn = pairs[i].min;  // comparisons with NaN are false: skipped
-            if (pairs[i].max > mx) mx = pairs[i].max;
-        }
-        columns[j] = mn == kInf ? waveform::PeakPair{} : waveform::PeakPair{mn, mx == -kInf ? mn : mx};
+        ColumnFold fold;
+        for (std::uint64_t i = lo; i < hi; ++i) fold.add(pairs[i]);
+        columns[j] = fold.column();
     }
     return columns;
 }
