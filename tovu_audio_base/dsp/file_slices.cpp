@@ -93,4 +93,23 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
     return slice_count;
 }
 
+analysis::FrameFeatures slice_frame_features(const FileSlice& slice, std::uint32_t channels, std::uint32_t channel,
+                                             std::uint32_t sample_rate) {
+    const std::size_t c = channels == 0 ? 1 : channels;
+    std::vector<float> mono(slice.samples.size() / c);
+    for (std::size_t f = 0; f < mono.size(); ++f) mono[f] = slice.samples[f * c + channel];
+    analysis::FrameAnalyzer an(sample_rate, 1);
+    an.push(mono);
+    analysis::FrameFeatures out = an.take_features();
+    const std::uint64_t hop = analysis::kFrameHop;
+    const std::size_t skip = slice.lead > 0 ? 1 : 0;
+    const auto keep = static_cast<std::size_t>((slice.frames + hop - 1) / hop);
+    auto cut = [&](auto& v) {
+        v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(skip, v.size())));
+        if (v.size() > keep) v.resize(keep);
+    };
+    cut(out.rms), cut(out.zcr), cut(out.spectral_flux), cut(out.pitch_hz), cut(out.pitch_steady);
+    return out;
+}
+
 }  // namespace tovu::dsp
