@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/dsp/classify.hpp"
 #include "tovu/dsp/loudness.hpp"
@@ -30,7 +31,7 @@ std::vector<float> noise(std::size_t samples, unsigned seed) {
 
 std::filesystem::path write_raw(const test::TempDir& dir, const std::vector<float>& x, const std::string& tail = {}) {
     const auto path = dir.path() / "session.raw";
-    test::write_file(path, std::string(reinterpret_cast<const char*>(x.data()), x.size() * sizeof(float)) + tail);
+    test::write_file(path, test::raw_bytes(x) + tail);
     return path;
 }
 
