@@ -315,7 +315,7 @@ VoidResult App::Impl::create_window() {
                                     [w = window.get()](double px) { w->set_right_panel_width_value(px); });
     } else {
         log::info(kTarget, "Kein gespeicherter Fensterzustand vorhanden – setze Default-Größe");
-        const double s = window->window()->devicePixelRatio() > 0 ? window->window()->devicePixelRatio() : 1.0;
+        const double s = session::pixel_scale(*window->window());
         window->window()->resize(static_cast<int>(1300 / s), static_cast<int>(760 / s));
     }
     return {};
