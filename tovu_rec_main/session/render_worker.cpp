@@ -1,6 +1,6 @@
 #include "session/render_worker.hpp"
 
-#include "session/marker_colours.hpp"
+#include "live_view/view_math.hpp"
 #include "window/components/tile_image.hpp"
 #include "window/main_window.hpp"
 
@@ -9,7 +9,8 @@ namespace tovu::rec::session {
 namespace {
 
 QColor colour_of(MarkerType t) {
-    return QColor::fromRgb(marker_colour(t));
+    const waveform::Rgba c = live_view::marker_colour(t);
+    return QColor(c[0], c[1], c[2], c[3]);
 }
 
 // The tiles' pixels move into the images (nothing is copied); a tile
@@ -30,7 +31,7 @@ void add_tiles(std::vector<live_view::LaneTile>& tiles, QList<QImage>& images, Q
 ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vector<Marker>& markers,
                                 std::uint64_t start, std::uint64_t span) {
     ViewAUpdate u;
-    const double w = frame.width <= 200 ? 200.0 : double(frame.width);
+    const double w = live_view::effective_width(frame.width);
     const std::uint64_t s = span == 0 ? 1 : span;
     const auto x_of = [&](std::uint64_t p) {
         return static_cast<double>(static_cast<float>((double(p) - double(start)) / double(s) * w));
