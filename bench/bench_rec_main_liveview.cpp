@@ -349,6 +349,15 @@ struct TickRig {
     }
     ~TickRig() { fs::remove_all(dir); }
 
+    // An overview pass over the whole recording at the overview's width.
+    live_view::OverviewColumns::Pass overview_pass() const {
+        live_view::OverviewColumns::Pass p;
+        p.width = view->overview_width.load();
+        p.total = total;
+        p.channels = 2;
+        return p;
+    }
+
     live_view::UiTimerContext context() {
         live_view::UiTimerContext c;
         c.raw_path = dir / "session.raw";
@@ -394,10 +403,7 @@ BENCHMARK(BM_UiTick)->ArgsProduct({{1, 10}, {1920, 3840}})->Unit(benchmark::kMil
 void BM_OverviewPass(benchmark::State& state) {
     TickRig rig(static_cast<double>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
     live_view::OverviewColumns columns;
-    live_view::OverviewColumns::Pass p;
-    p.width = static_cast<std::uint32_t>(state.range(1));
-    p.total = rig.total;
-    p.channels = 2;
+    live_view::OverviewColumns::Pass p = rig.overview_pass();
     const auto markers = rig.markers->snapshot();
     columns.pass(p, rig.view->overview_peaks, *markers);
     for (auto _ : state) {
@@ -416,10 +422,7 @@ BENCHMARK(BM_OverviewPass)->ArgsProduct({{1, 10}, {1920, 3840}})->Unit(benchmark
 void BM_OverviewRebuild(benchmark::State& state) {
     TickRig rig(static_cast<double>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
     live_view::OverviewColumns columns;
-    live_view::OverviewColumns::Pass p;
-    p.width = static_cast<std::uint32_t>(state.range(1));
-    p.total = rig.total;
-    p.channels = 2;
+    live_view::OverviewColumns::Pass p = rig.overview_pass();
     const auto markers = rig.markers->snapshot();
     for (auto _ : state) {
         columns.reset();

@@ -49,6 +49,20 @@ VoidResult write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* w
     return result({});
 }
 
+VoidResult read_all_at_fd(int fd, std::span<std::byte> out, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(io_error_errno(errno));
+        }
+        if (n == 0) return std::unexpected(io_error_errno(EIO));
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
 namespace {
 
 // Opens a new temporary file beside `target`, exclusively: "<name>.<random>.tmp".

@@ -1,12 +1,6 @@
 #include "live_view/lane_peaks.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <limits>
 
 #include "live_view/view_math.hpp"
 
@@ -14,31 +8,13 @@ namespace tovu::rec::live_view {
 
 namespace {
 
-// Reads the pairs [first, limit) of one channel from the work peak file into
+// Copies the pairs [first, last) of one channel from the work peak file into
 // out[0 …); failures leave zeros.
 void read_file_pairs(const std::filesystem::path& path, std::uint32_t channel, std::uint64_t first,
                      std::uint64_t last, std::vector<waveform::PeakPair>& out) {
-    const auto info = peaks::open_overview_peaks(path);
-    if (!info || channel >= info->channels) return;
-    const std::uint64_t limit = std::min(last, info->peak_count);
-    if (first >= limit) return;
-    const std::uint64_t ch = info->channels;
-    const std::uint64_t n = limit - first;
-    std::vector<float> records(static_cast<std::size_t>(n * ch * 2), 0.0f);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    ssize_t r;
-    do {
-        r = ::pread(fd, records.data(), records.size() * 4,
-                    static_cast<off_t>(peaks::kPeakHeaderSize + first * ch * 8));
-    } while (r < 0 && errno == EINTR);
-    ::close(fd);
-    if (r <= 0) return;
-    const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, out.size()));
-    for (std::size_t i = 0; i < k; ++i) {
-        const float* p = records.data() + (i * ch + channel) * 2;
-        out[i] = {p[0], p[1]};
-    }
+    const auto pairs = peaks::read_channel_peaks(path, channel, first, last);
+    if (!pairs) return;
+    std::copy_n(pairs->begin(), std::min(pairs->size(), out.size()), out.begin());
 }
 
 }  // namespace
@@ -70,18 +46,14 @@ std::vector<waveform::PeakPair> collect_lane_columns(const peaks::LockedPeakStor
     std::vector<waveform::PeakPair> columns(q.width);
     const std::uint64_t b = first * m;
     const std::uint64_t h = pairs.size();
-    constexpr float kInf = std::numeric_limits<float>::infinity();
     for (std::uint32_t j = 0; j < q.width; ++j) {
         const std::uint64_t f = q.start + j * fpc;
-        const std::uint64_t lo = (f > b ? f - b : 0) / m;
-        const std::uint64_t reach = f + fpc > b ? f + fpc - b : 0;
+        const std::uint64_t lo = sat_sub(f, b) / m;
+        const std::uint64_t reach = sat_sub(f + fpc, b);
         const std::uint64_t hi = std::min(reach / m + (reach % m != 0), h);
-        float mn = kInf, mx = -kInf;
-        for (std::uint64_t i = lo; i < hi; ++i) {
-            if (pairs[i].min < mn) mn = pairs[i].min;  // comparisons with NaN are false: skipped
-            if (pairs[i].max > mx) mx = pairs[i].max;
-        }
-        columns[j] = mn == kInf ? waveform::PeakPair{} : waveform::PeakPair{mn, mx == -kInf ? mn : mx};
+        ColumnFold fold;
+        for (std::uint64_t i = lo; i < hi; ++i) fold.add(pairs[i]);
+        columns[j] = fold.column();
     }
     return columns;
 }

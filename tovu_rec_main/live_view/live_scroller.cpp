@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <thread>
 
 #include "live_view/view_math.hpp"
@@ -15,10 +14,6 @@ namespace {
 constexpr auto kFrameEvery = std::chrono::milliseconds(33);
 constexpr std::uint32_t kRulerHeight = 24;
 
-std::uint64_t sat_sub(std::uint64_t a, std::uint64_t b) {
-    return a > b ? a - b : 0;
-}
-
 }  // namespace
 
 waveform::RgbaImage render_live_lane(std::span<const float> samples, std::uint32_t channels, std::uint32_t channel,
@@ -26,17 +21,15 @@ waveform::RgbaImage render_live_lane(std::span<const float> samples, std::uint32
     const std::uint64_t ch = std::max<std::uint32_t>(channels, 1);
     const std::uint64_t frames = samples.size() / ch;
     std::vector<waveform::PeakPair> pairs(columns);
-    constexpr float kInf = std::numeric_limits<float>::infinity();
     for (std::uint32_t i = 0; i < columns; ++i) {
         const std::uint64_t from = frames_of(std::floor(i * fpc));
         const std::uint64_t to = std::min(frames_of(std::floor((i + 1) * fpc)), frames);
-        float lo = kInf, hi = -kInf;
+        ColumnFold fold;
         for (std::uint64_t f = from; f < to; ++f) {
             const float x = samples[f * ch + channel];
-            if (x < lo) lo = x;
-            if (x > hi) hi = x;
+            fold.add({x, x});
         }
-        pairs[i] = lo == kInf ? waveform::PeakPair{} : waveform::PeakPair{lo, hi};
+        pairs[i] = fold.column();
     }
     return waveform::render_waveform(pairs, columns, height, lane_style(db_scale));
 }
@@ -77,9 +70,7 @@ ScrollerFrame LiveScroller::frame() {
         visible = sat_sub(chunk_frames, origin_);
     }
     const std::uint64_t shown = std::min(span, visible);
-    const double px_real = std::round(static_cast<double>(shown) / fpc);
-    const std::uint32_t px =
-        px_real >= 4294967295.0 ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(px_real);
+    const std::uint32_t px = round_px(static_cast<double>(shown) / fpc);
     const std::uint32_t drawn = std::min(width, px);
 
     ScrollerFrame f;

@@ -19,13 +19,16 @@ std::shared_ptr<T> member_of(const std::shared_ptr<ViewState>& view, T ViewState
     return std::shared_ptr<T>(view, &(view.get()->*field));
 }
 
+// The work store's memory limit: none when the session sets no budget.
+std::optional<std::uint64_t> work_cache_limit(const session::SessionInfo& info) {
+    return info.peak_cache_budget > 0 ? std::optional(info.peak_cache_budget) : std::nullopt;
+}
+
 }  // namespace
 
 void load_peak_stores(const session::SessionInfo& info, ViewState& view) {
     const std::uint32_t channels = std::max<std::uint16_t>(info.channels, 1);
-    const std::optional<std::uint64_t> budget =
-        info.peak_cache_budget > 0 ? std::optional(info.peak_cache_budget) : std::nullopt;
-    auto work = peaks::read_overview_peaks(info.paths.work_peaks, budget);
+    auto work = peaks::read_overview_peaks(info.paths.work_peaks, work_cache_limit(info));
     {
         std::lock_guard lock(view.work_peaks.mutex);
         view.work_peaks.store = work ? std::move(*work) : peaks::empty_peak_store(channels, info.work_samples_per_peak);
@@ -74,9 +77,7 @@ void start_live_view(const LiveViewStart& s, session::Workers& workers) {
                   [cfg = builder(info.paths.overview_peaks, member_of(s.view, &ViewState::overview_peaks),
                                  peaks::kOverviewSamplesPerPeak, std::nullopt)] { peaks::build_peak_file(cfg); });
     workers.spawn("work_peaks", [cfg = builder(info.paths.work_peaks, member_of(s.view, &ViewState::work_peaks),
-                                               info.work_samples_per_peak,
-                                               info.peak_cache_budget > 0 ? std::optional(info.peak_cache_budget)
-                                                                          : std::nullopt)] {
+                                               info.work_samples_per_peak, work_cache_limit(info))] {
         peaks::build_peak_file(cfg);
     });
 }

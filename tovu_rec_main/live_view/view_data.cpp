@@ -16,21 +16,6 @@ constexpr const char* kTarget = "tovu_rec_main::ui_timer";
 constexpr std::uint32_t kRulerHeightC = 24;
 constexpr std::uint32_t kRulerHeightB = 16;
 constexpr std::uint32_t kOverviewLaneHeight = 60;
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
-// Folds pairs into one column: the smallest minimum and the largest maximum,
-// not-a-number values left out; (0, 0) when nothing usable is there.
-struct Fold {
-    float lo = kInf, hi = -kInf;
-    void add(const waveform::PeakPair& p) {
-        if (p.min < lo) lo = p.min;
-        if (p.max > hi) hi = p.max;
-    }
-    waveform::PeakPair column() const {
-        if (lo == kInf) return {};
-        return {lo, hi == -kInf ? lo : hi};
-    }
-};
 
 }  // namespace
 
@@ -131,13 +116,13 @@ std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::Lo
     std::array<std::vector<waveform::PeakPair>, 2> cols;
     for (std::size_t lane = 0; lane < lanes; ++lane) {
         for (const auto& g : groups[lane]) {
-            Fold f;
+            ColumnFold f;
             for (const auto& pair : g) f.add(pair);
             columns_[lane].push_back(f.column());
         }
         cols[lane] = columns_[lane];
         if (!tail[lane].empty()) {
-            Fold f;
+            ColumnFold f;
             for (const auto& pair : tail[lane]) f.add(pair);
             cols[lane].push_back(f.column());
         }

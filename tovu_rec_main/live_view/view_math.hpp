@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,5 +78,26 @@ std::optional<std::uint64_t> follow_playback(std::uint64_t view_start, std::uint
 // A real number of frames as the handlers use it: negative and NaN give 0,
 // too large the largest value.
 std::uint64_t frames_of(double value);
+
+// a − b, or 0 when b is the larger.
+inline std::uint64_t sat_sub(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : 0;
+}
+
+// Folds (min, max) pairs into one pixel column: the smallest minimum and the
+// largest maximum, not-a-number values left out; (0, 0) when nothing usable
+// was added.
+struct ColumnFold {
+    static constexpr float kInf = std::numeric_limits<float>::infinity();
+    float lo = kInf, hi = -kInf;
+    void add(const waveform::PeakPair& p) {
+        if (p.min < lo) lo = p.min;
+        if (p.max > hi) hi = p.max;
+    }
+    waveform::PeakPair column() const {
+        if (lo == kInf) return {};
+        return {lo, hi == -kInf ? lo : hi};
+    }
+};
 
 }  // namespace tovu::rec::live_view

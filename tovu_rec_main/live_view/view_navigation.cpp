@@ -15,10 +15,6 @@ namespace {
 
 constexpr const char* kTarget = "tovu_rec_main::callbacks::playback";
 
-std::uint64_t sat_sub(std::uint64_t a, std::uint64_t b) {
-    return a > b ? a - b : 0;
-}
-
 }  // namespace
 
 ViewNavigation::ViewNavigation(std::shared_ptr<ViewState> view, std::uint32_t sample_rate,

@@ -7,22 +7,17 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "live_view/view_math.hpp"
 #include "live_view/view_navigation.hpp"
 #include "markers/marker_store.hpp"
 #include "titles/title_list.hpp"
+#include "window/components/tile_image.hpp"
 
 namespace tovu::rec::live_view {
 
 namespace {
-
-QImage to_qimage(const waveform::RgbaImage& img) {
-    if (img.width == 0 || img.height == 0 || img.pixels.empty()) return {};
-    return QImage(img.pixels.data(), static_cast<int>(img.width), static_cast<int>(img.height),
-                  static_cast<qsizetype>(img.width) * 4, QImage::Format_RGBA8888)
-        .copy();
-}
 
 QColor to_qcolor(const waveform::Rgba& c) {
     return QColor(c[0], c[1], c[2], c[3]);
@@ -45,7 +40,7 @@ std::int64_t to_i64(std::uint64_t v) {
 
 }  // namespace
 
-void show_detail_view(window::MainWindow& w, const DetailViewData& d) {
+void show_detail_view(window::MainWindow& w, DetailViewData&& d) {
     QList<int> types(d.marker_types.begin(), d.marker_types.end());
     QList<int> ids(d.marker_ids.begin(), d.marker_ids.end());
     w.set_wave_c_markers(static_cast<int>(d.marker_x.size()), doubles(d.marker_x), types, ids,
@@ -57,7 +52,7 @@ void show_detail_view(window::MainWindow& w, const DetailViewData& d) {
     w.set_wave_c_band_colors(colours(d.band_colours));
     w.set_wave_c_band_count(static_cast<int>(d.band_x.size()));
     const bool sized = d.width != 0 && d.lane_height != 0;
-    if (const QImage img = to_qimage(d.lane0); sized && !img.isNull()) {
+    if (const QImage img = components::tile_image(std::move(d.lane0)); sized && !img.isNull()) {
         w.set_wave_c_lane0_tile_images({img});
         w.set_wave_c_lane0_tile_x({0.0});
         w.set_wave_c_lane0_tile_width({static_cast<double>(d.width)});
@@ -65,7 +60,7 @@ void show_detail_view(window::MainWindow& w, const DetailViewData& d) {
     } else {
         w.set_wave_c_lane0_tile_count(0);
     }
-    if (const QImage img = to_qimage(d.lane1); sized && !img.isNull()) {
+    if (const QImage img = components::tile_image(std::move(d.lane1)); sized && !img.isNull()) {
         w.set_wave_c_lane1_tile_images({img});
         w.set_wave_c_lane1_tile_x({0.0});
         w.set_wave_c_lane1_tile_width({static_cast<double>(d.width)});
@@ -73,7 +68,7 @@ void show_detail_view(window::MainWindow& w, const DetailViewData& d) {
     } else {
         w.set_wave_c_lane1_tile_count(0);
     }
-    if (const QImage ruler = to_qimage(d.ruler); !ruler.isNull()) w.set_wave_c_extra(ruler);
+    if (const QImage ruler = components::tile_image(std::move(d.ruler)); !ruler.isNull()) w.set_wave_c_extra(ruler);
     w.set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
     w.set_recording_length_frames(to_i64(d.total_frames));
     w.set_position_text(QString::fromStdString(d.position_text));
@@ -82,12 +77,12 @@ void show_detail_view(window::MainWindow& w, const DetailViewData& d) {
     w.set_wave_c_update_value(static_cast<double>(d.scroll_ratio));
 }
 
-void show_overview_view(window::MainWindow& w, ViewState& view, const OverviewData& d) {
+void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d) {
     const OverviewPlacement p = place_overview(d, w.wave_b_width());
     view.overview_width.store(p.width);
     const double owf = p.width;
     const bool has_columns = d.columns != 0;
-    if (const QImage img = to_qimage(d.lane0); has_columns && !img.isNull()) {
+    if (const QImage img = components::tile_image(std::move(d.lane0)); has_columns && !img.isNull()) {
         w.set_wave_b_lane0_tile_images({img});
         w.set_wave_b_lane0_tile_x({0.0});
         w.set_wave_b_lane0_tile_width({owf});
@@ -95,7 +90,7 @@ void show_overview_view(window::MainWindow& w, ViewState& view, const OverviewDa
     } else {
         w.set_wave_b_lane0_tile_count(0);
     }
-    if (const QImage img = to_qimage(d.lane1); has_columns && !img.isNull()) {
+    if (const QImage img = components::tile_image(std::move(d.lane1)); has_columns && !img.isNull()) {
         w.set_wave_b_lane1_tile_images({img});
         w.set_wave_b_lane1_tile_x({0.0});
         w.set_wave_b_lane1_tile_width({owf});
@@ -115,7 +110,7 @@ void show_overview_view(window::MainWindow& w, ViewState& view, const OverviewDa
     w.set_wave_b_band_end_x(doubles(p.band_end_x));
     w.set_wave_b_band_colors(colours(band_colours));
     w.set_wave_b_band_count(static_cast<int>(p.band_x.size()));
-    if (const QImage ruler = to_qimage(d.ruler); !ruler.isNull()) w.set_wave_b_extra(ruler);
+    if (const QImage ruler = components::tile_image(std::move(d.ruler)); !ruler.isNull()) w.set_wave_b_extra(ruler);
     w.set_wave_b_pixel_width(owf);
     w.set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
 }
@@ -180,13 +175,13 @@ void WindowLiveViewSink::apply_playback_end() {
 
 void WindowLiveViewSink::apply_detail_view(DetailViewData data) {
     poster_.post([d = std::make_shared<DetailViewData>(std::move(data))](window::MainWindow& w) {
-        show_detail_view(w, *d);
+        show_detail_view(w, std::move(*d));
     });
 }
 
 void WindowLiveViewSink::apply_overview_view(OverviewData data) {
     poster_.post([view = view_, d = std::make_shared<OverviewData>(std::move(data))](window::MainWindow& w) {
-        show_overview_view(w, *view, *d);
+        show_overview_view(w, *view, std::move(*d));
     });
 }
 

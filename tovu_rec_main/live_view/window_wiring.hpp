@@ -39,9 +39,10 @@ private:
     std::shared_ptr<ViewState> view_;
 };
 
-// The same writes, on the UI thread (the sink's closures call these).
-void show_detail_view(window::MainWindow& w, const DetailViewData& d);
-void show_overview_view(window::MainWindow& w, ViewState& view, const OverviewData& d);
+// The same writes, on the UI thread (the sink's closures call these). The
+// images move into the window without a copy of their pixels.
+void show_detail_view(window::MainWindow& w, DetailViewData&& d);
+void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d);
 void show_view_reset(window::MainWindow& w);
 void show_playback_tick(window::MainWindow& w, ViewState& view, std::uint64_t position);
 void show_playback_end(window::MainWindow& w);

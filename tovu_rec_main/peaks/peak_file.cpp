@@ -160,12 +160,12 @@ Result<PeakFile> open_peak_file_for_append(const fs::path& path) {
     return PeakFile(fd);
 }
 
-Result<PeakFileInfo> open_overview_peaks(const fs::path& path) {
-    if (has_nul(path)) return std::unexpected(invalid_data("Pfad enthält ein NUL-Byte"));
-    ReadFd fd(path);
-    if (fd.get() < 0) return std::unexpected(os_error("Peak-Datei öffnen", path, errno));
+namespace {
+
+// The header and size of an open peak file.
+Result<PeakFileInfo> read_info(int fd, const fs::path& path) {
     std::array<unsigned char, kPeakHeaderSize> h{};
-    const ssize_t got = pread_full(fd.get(), h.data(), h.size(), 0);
+    const ssize_t got = pread_full(fd, h.data(), h.size(), 0);
     if (got < 0) return std::unexpected(os_error("Peak-Datei lesen", path, errno));
     if (static_cast<std::size_t>(got) < h.size())
         return std::unexpected(BaseError::io(std::make_error_code(std::errc::io_error), "unerwartetes Dateiende"));
@@ -174,13 +174,49 @@ Result<PeakFileInfo> open_overview_peaks(const fs::path& path) {
     if (hdr.channels == 0) return std::unexpected(invalid_data("nch == 0"));
     if (hdr.channels > kMaxPeakChannels) return std::unexpected(invalid_data("zu viele Kanäle"));
     struct stat st{};
-    if (::fstat(fd.get(), &st) != 0) return std::unexpected(os_error("Peak-Datei prüfen", path, errno));
+    if (::fstat(fd, &st) != 0) return std::unexpected(os_error("Peak-Datei prüfen", path, errno));
     const auto size = static_cast<std::uint64_t>(st.st_size);
     PeakFileInfo info;
     info.samples_per_peak = hdr.samples_per_peak;
     info.channels = hdr.channels;
     info.peak_count = size < kPeakHeaderSize ? 0 : (size - kPeakHeaderSize) / (std::uint64_t{hdr.channels} * 8);
     return info;
+}
+
+}  // namespace
+
+Result<PeakFileInfo> open_overview_peaks(const fs::path& path) {
+    if (has_nul(path)) return std::unexpected(invalid_data("Pfad enthält ein NUL-Byte"));
+    ReadFd fd(path);
+    if (fd.get() < 0) return std::unexpected(os_error("Peak-Datei öffnen", path, errno));
+    return read_info(fd.get(), path);
+}
+
+Result<std::vector<waveform::PeakPair>> read_channel_peaks(const fs::path& path, std::uint32_t channel,
+                                                           std::uint64_t first, std::uint64_t last) {
+    if (has_nul(path)) return std::unexpected(invalid_data("Pfad enthält ein NUL-Byte"));
+    ReadFd fd(path);
+    if (fd.get() < 0) return std::unexpected(os_error("Peak-Datei öffnen", path, errno));
+    const auto info = read_info(fd.get(), path);
+    if (!info) return std::unexpected(info.error());
+    if (channel >= info->channels) return std::unexpected(invalid_data("Kanal fehlt in der Peak-Datei"));
+    std::vector<waveform::PeakPair> out;
+    const std::uint64_t limit = std::min(last, info->peak_count);
+    if (first >= limit) return out;
+    const std::uint64_t channels = info->channels;
+    const std::uint64_t n = limit - first;
+    std::vector<float> records(static_cast<std::size_t>(n * channels * 2));
+    const ssize_t r =
+        pread_full(fd.get(), records.data(), records.size() * 4, kPeakHeaderSize + first * channels * 8);
+    if (r < 0) return std::unexpected(os_error("Peak-Datei lesen", path, errno));
+    // A file that shrank meanwhile gives fewer pairs.
+    const std::uint64_t whole = static_cast<std::uint64_t>(r) / (channels * 8);
+    out.reserve(static_cast<std::size_t>(whole));
+    for (std::uint64_t i = 0; i < whole; ++i) {
+        const float* p = records.data() + (i * channels + channel) * 2;
+        out.push_back({p[0], p[1]});
+    }
+    return out;
 }
 
 Result<waveform::PeakStore> read_overview_peaks(const fs::path& path, std::optional<std::uint64_t> cache_limit) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "tovu/core/error.hpp"
 #include "tovu/dsp/peak_store.hpp"
@@ -84,6 +85,11 @@ Result<PeakFile> open_peak_file_for_append(const fs::path& path);
 // bytes, "ungültige magic", "nch == 0" (and a channel count above
 // kMaxPeakChannels).
 Result<PeakFileInfo> open_overview_peaks(const fs::path& path);
+
+// The pairs [first, last) of one channel, as far as the file holds them.
+// Errors as open_overview_peaks, and a channel the file does not have.
+Result<std::vector<waveform::PeakPair>> read_channel_peaks(const fs::path& path, std::uint32_t channel,
+                                                           std::uint64_t first, std::uint64_t last);
 
 // The pairs of every channel as a store with cache_start 0. With a cache
 // limit in bytes only the newest limit / (channels · 8) peaks are read and

@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include "test_support/shm_test_support.hpp"
+
 namespace tovu {
 namespace {
 
@@ -24,8 +26,7 @@ namespace fs = std::filesystem;
 class ShmTest : public ::testing::Test {
 protected:
     std::string fresh_name() {
-        static int counter = 0;
-        names_.push_back(fmt::format("tovu_test_shm_{}_{}", ::getpid(), counter++));
+        names_.push_back(test::unique_shm_name());
         return names_.back();
     }
     void TearDown() override {
@@ -278,19 +279,20 @@ TEST_F(ShmTest, RecreateMakesANewPrivateObjectEvenOverAnOpenStaleOne) {
     EXPECT_EQ(stale->address()[300], std::byte{0x11});
 }
 
+// The name is only worked out here: nothing is opened or made under it, so the
+// memory of a capture running on this machine is not touched.
 TEST(ShmName, TakenFromTheEnvironmentForTests) {
-    const char* old = std::getenv(kAudioShmNameEnv);
-    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    ::unsetenv(kAudioShmNameEnv);
-    EXPECT_EQ(audio_shm_name(), "tovu_verazed_audio");
-    ::setenv(kAudioShmNameEnv, "", 1);
-    EXPECT_EQ(audio_shm_name(), "tovu_verazed_audio");
-    ::setenv(kAudioShmNameEnv, "tovu_test_name", 1);
-    EXPECT_EQ(audio_shm_name(), "tovu_test_name");
-    if (saved)
-        ::setenv(kAudioShmNameEnv, saved->c_str(), 1);
-    else
-        ::unsetenv(kAudioShmNameEnv);
+    {
+        test::EnvOverride unset(kAudioShmNameEnv, std::nullopt);
+        EXPECT_EQ(audio_shm_name(), "tovu_verazed_audio");
+    }
+    {
+        test::EnvOverride empty(kAudioShmNameEnv, "");
+        EXPECT_EQ(audio_shm_name(), "tovu_verazed_audio");
+    }
+    test::ScopedShmName own;
+    EXPECT_EQ(audio_shm_name(), own.name());
+    EXPECT_NE(own.name(), kAudioShmName);
 }
 
 TEST_F(ShmTest, ValidityAndReaderFallbacks) {

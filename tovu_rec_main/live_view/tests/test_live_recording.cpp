@@ -174,6 +174,5 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
 }
 
 int main(int argc, char** argv) {
-    setenv("QML_IMPORT_PATH", ":/qt/qml", 0);
     return window::test::run_window_tests(argc, argv);
 }

@@ -190,7 +190,5 @@ TEST_F(LiveViewWindow, ScanStatusLines) {
 }
 
 int main(int argc, char** argv) {
-    // Qt 6.4 does not look for modules among the resources by itself.
-    setenv("QML_IMPORT_PATH", ":/qt/qml", 0);
     return window::test::run_window_tests(argc, argv);
 }

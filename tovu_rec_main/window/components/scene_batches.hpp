@@ -2,8 +2,8 @@
 // colours in one geometry node (one draw call, one buffer update per
 // change), and many small pictures from one atlas texture in another. The
 // software renderer draws no custom geometry, so the wave items use these only
-// when the window renders through the hardware path and keep one node per
-// element otherwise.
+// when the window renders through the hardware path and paint through one
+// PaintedLayer (scene_painter.hpp) otherwise.
 #pragma once
 
 #include <QColor>

@@ -1,5 +1,5 @@
-// Whole-file reads and atomic writes, the descriptor write loop, temporary
-// files and the free space of a file system.
+// Whole-file reads and atomic writes, the descriptor read and write loops,
+// temporary files and the free space of a file system.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,11 @@ VoidResult write_file_atomic(const fs::path& target, std::string_view text);
 // and partial writes. `written`, when given, receives how many bytes the
 // descriptor took, on failure too.
 VoidResult write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* written = nullptr);
+
+// Reads exactly `out.size()` bytes at `offset` without moving the
+// descriptor's position, retrying after interruptions and short reads. A file
+// that ends first fails with EIO.
+VoidResult read_all_at_fd(int fd, std::span<std::byte> out, std::uint64_t offset);
 
 // Settings and format files larger than this are not read.
 inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{16} << 20;
