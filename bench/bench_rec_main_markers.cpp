@@ -89,6 +89,17 @@ std::shared_ptr<MarkerStore> ready_store(const fs::path& dir, std::int64_t n, co
     return store;
 }
 
+// One operator's change: the next of the `n` markers moves by 10 ms, and the
+// window's lists are built from it.
+void move_next_marker(MarkerStore& store, ListView& view, std::int64_t n, std::uint64_t& step) {
+    const std::uint64_t id = 1 + step++ % static_cast<std::uint64_t>(n);
+    store.change([&](std::vector<Marker>& list) {
+        for (Marker& m : list)
+            if (m.id == id) m.position_samples += 480;
+    });
+    view.run();
+}
+
 // The whole change: undo step, change, lists built, save landed on disk. As
 // in the program, the lists are built (UI thread) while the store's writer
 // thread writes the folder.
@@ -98,12 +109,7 @@ void BM_MarkerChange(benchmark::State& state) {
     auto store = ready_store(dir.path / "marker", state.range(0), view);
     std::uint64_t step = 0;
     for (auto _ : state) {
-        const std::uint64_t id = 1 + step++ % static_cast<std::uint64_t>(state.range(0));
-        store->change([&](std::vector<Marker>& list) {
-            for (Marker& m : list)
-                if (m.id == id) m.position_samples += 480;
-        });
-        view->run();
+        move_next_marker(*store, *view, state.range(0), step);
         store->flush();
     }
     state.counters["markers"] = static_cast<double>(state.range(0));
@@ -118,12 +124,7 @@ void BM_MarkerChangeCallerThread(benchmark::State& state) {
     auto store = ready_store(dir.path / "marker", state.range(0), view);
     std::uint64_t step = 0;
     for (auto _ : state) {
-        const std::uint64_t id = 1 + step++ % static_cast<std::uint64_t>(state.range(0));
-        store->change([&](std::vector<Marker>& list) {
-            for (Marker& m : list)
-                if (m.id == id) m.position_samples += 480;
-        });
-        view->run();
+        move_next_marker(*store, *view, state.range(0), step);
         state.PauseTiming();
         store->flush();
         state.ResumeTiming();
@@ -153,9 +154,6 @@ void BM_FullRewriteReference(benchmark::State& state) {
         for (const Marker& m : markers) benchmark::DoNotOptimize(tovu::save_marker_file(dir.path, m).has_value());
 }
 BENCHMARK(BM_FullRewriteReference)->Arg(50)->Arg(500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-}  // namespace
-namespace {
 
 // Building the window's marker lists alone (part of every change).
 void BM_MarkerListModels(benchmark::State& state) {

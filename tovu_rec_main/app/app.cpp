@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <cstring>
 #include <span>
 
@@ -316,7 +315,7 @@ VoidResult App::Impl::create_window() {
                                     [w = window.get()](double px) { w->set_right_panel_width_value(px); });
     } else {
         log::info(kTarget, "Kein gespeicherter Fensterzustand vorhanden – setze Default-Größe");
-        const double s = window->window()->devicePixelRatio() > 0 ? window->window()->devicePixelRatio() : 1.0;
+        const double s = session::pixel_scale(*window->window());
         window->window()->resize(static_cast<int>(1300 / s), static_cast<int>(760 / s));
     }
     return {};
@@ -449,11 +448,7 @@ ExportSession App::Impl::export_session() const {
     e.markers = markers;
     if (info.review_file_time) {
         // The reviewed recording's local time of its last change.
-        const auto sys = std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(*info.review_file_time));
-        const std::time_t t = std::chrono::system_clock::to_time_t(sys);
-        std::tm local{};
-        localtime_r(&t, &local);
-        e.naming_time = std::chrono::local_seconds(sys.time_since_epoch() + std::chrono::seconds(local.tm_gmtoff));
+        e.naming_time = to_local_time(std::chrono::file_clock::to_sys(*info.review_file_time));
     }
     e.channels = info.channels;
     e.sample_rate = info.sample_rate;

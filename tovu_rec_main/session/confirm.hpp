@@ -31,8 +31,6 @@ private:
         std::function<void()> accept;
         std::function<void()> cancel;
     };
-    void show(const std::string& title, const std::string& text, const std::string& accept_label,
-              const std::string& cancel_label);
 
     window::MainWindow& window_;
     std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();

@@ -1,6 +1,7 @@
 #include "session/render_worker.hpp"
 
-#include "session/marker_colours.hpp"
+#include "live_view/view_math.hpp"
+#include "window/components/tile_image.hpp"
 #include "window/main_window.hpp"
 
 namespace tovu::rec::session {
@@ -8,17 +9,18 @@ namespace tovu::rec::session {
 namespace {
 
 QColor colour_of(MarkerType t) {
-    return QColor::fromRgb(marker_colour(t));
+    const waveform::Rgba c = live_view::marker_colour(t);
+    return QColor(c[0], c[1], c[2], c[3]);
 }
 
-void add_tiles(const std::vector<live_view::LaneTile>& tiles, QList<QImage>& images, QList<double>& x,
+// The tiles' pixels move into the images (nothing is copied); a tile
+// without a whole image of pixels is left out.
+void add_tiles(std::vector<live_view::LaneTile>& tiles, QList<QImage>& images, QList<double>& x,
                QList<double>& width) {
-    for (const auto& t : tiles) {
-        if (t.pixel_width == 0 || t.pixel_height == 0 || t.pixels.empty()) continue;
-        if (t.pixels.size() < std::size_t{t.pixel_width} * t.pixel_height * 4) continue;
-        QImage img(t.pixels.data(), int(t.pixel_width), int(t.pixel_height), int(t.pixel_width) * 4,
-                   QImage::Format_RGBA8888);
-        images.push_back(img.copy());  // owns its pixels
+    for (auto& t : tiles) {
+        QImage img = components::tile_image(waveform::RgbaImage{t.pixel_width, t.pixel_height, std::move(t.pixels)});
+        if (img.isNull()) continue;
+        images.push_back(std::move(img));
         x.push_back(float(t.x));
         width.push_back(float(t.width));
     }
@@ -26,10 +28,10 @@ void add_tiles(const std::vector<live_view::LaneTile>& tiles, QList<QImage>& ima
 
 }  // namespace
 
-ViewAUpdate build_view_a_update(const live_view::ScrollerFrame& frame, const std::vector<Marker>& markers,
+ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vector<Marker>& markers,
                                 std::uint64_t start, std::uint64_t span) {
     ViewAUpdate u;
-    const double w = frame.width <= 200 ? 200.0 : double(frame.width);
+    const double w = live_view::effective_width(frame.width);
     const std::uint64_t s = span == 0 ? 1 : span;
     const auto x_of = [&](std::uint64_t p) {
         return static_cast<double>(static_cast<float>((double(p) - double(start)) / double(s) * w));
@@ -49,12 +51,8 @@ ViewAUpdate build_view_a_update(const live_view::ScrollerFrame& frame, const std
     }
     add_tiles(frame.lane0, u.lane0_images, u.lane0_x, u.lane0_width);
     add_tiles(frame.lane1, u.lane1_images, u.lane1_x, u.lane1_width);
-    if (!frame.ruler.pixels.empty() && frame.width != 0 && frame.ruler_height != 0 && frame.ruler.width != 0 &&
-        frame.ruler.height != 0 &&
-        frame.ruler.pixels.size() >= std::size_t{frame.ruler.width} * frame.ruler.height * 4) {
-        QImage img(frame.ruler.pixels.data(), int(frame.ruler.width), int(frame.ruler.height),
-                   int(frame.ruler.width) * 4, QImage::Format_RGBA8888);
-        u.ruler = img.copy();
+    if (frame.width != 0 && frame.ruler_height != 0) {
+        if (QImage ruler = components::tile_image(std::move(frame.ruler)); !ruler.isNull()) u.ruler = std::move(ruler);
     }
     u.content_width = frame.drawn_width;
     u.channel_count = static_cast<int>(std::max<std::uint64_t>(frame.channels, 1));
@@ -90,7 +88,7 @@ void run_render_worker(const RenderWorker& w) {
         const std::uint64_t span = w.live_view_span->load();
         const auto markers = w.markers ? w.markers() : nullptr;
         static const std::vector<Marker> none;
-        ViewAUpdate u = build_view_a_update(*frame, markers ? *markers : none, start, span);
+        ViewAUpdate u = build_view_a_update(std::move(*frame), markers ? *markers : none, start, span);
         if (w.show) w.show(std::move(u));
     }
 }

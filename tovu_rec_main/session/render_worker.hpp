@@ -38,8 +38,9 @@ struct ViewAUpdate {
 };
 
 // One frame with the markers of the store (sorted by position), at view
-// start `start` over `span` frames (0 counts as 1).
-ViewAUpdate build_view_a_update(const live_view::ScrollerFrame& frame, const std::vector<Marker>& markers,
+// start `start` over `span` frames (0 counts as 1). The frame's pixels move
+// into the update's images.
+ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vector<Marker>& markers,
                                 std::uint64_t start, std::uint64_t span);
 
 // Writes the update into the window (UI thread).

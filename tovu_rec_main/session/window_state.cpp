@@ -57,9 +57,14 @@ void store_window_state(const config::RecWindowState& state) {
         log::warn(kTarget, "Fensterzustand nicht gespeichert: {}", saved.error().to_string());
 }
 
+double pixel_scale(const QQuickWindow& window) {
+    const double s = window.devicePixelRatio();
+    return s > 0 ? s : 1.0;
+}
+
 WindowGeometry read_geometry(const QQuickWindow& window, double right_panel_width) {
     WindowGeometry g;
-    const double s = window.devicePixelRatio() > 0 ? window.devicePixelRatio() : 1.0;
+    const double s = pixel_scale(window);
     g.scale = s;
     g.x = static_cast<std::int32_t>(std::lround(window.x() * s));
     g.y = static_cast<std::int32_t>(std::lround(window.y() * s));
@@ -85,7 +90,7 @@ void apply_window_state(QQuickWindow& window, const config::RecWindowState& st,
         window.resize(static_cast<int>(std::min<std::uint32_t>(st.width, 1u << 24)),
                       static_cast<int>(std::min<std::uint32_t>(st.height, 1u << 24)));
     }
-    const double s = window.devicePixelRatio() > 0 ? window.devicePixelRatio() : 1.0;
+    const double s = pixel_scale(window);
     if (st.x != 0 || st.y != 0) {
         log::info(kTarget, "window_state::apply: set_position({}, {})", st.x, st.y);
         window.setPosition(static_cast<int>(std::lround(st.x / s)), static_cast<int>(std::lround(st.y / s)));

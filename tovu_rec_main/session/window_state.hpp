@@ -36,6 +36,9 @@ std::optional<config::RecWindowState> window_state_record(const WindowGeometry& 
 // replace settings that are only unreadable for now.
 void store_window_state(const config::RecWindowState& state);
 
+// UI thread: physical pixels per logical pixel of the window (1 when unknown).
+double pixel_scale(const QQuickWindow& window);
+
 // UI thread: the window's geometry, with the panel width the window shows.
 WindowGeometry read_geometry(const QQuickWindow& window, double right_panel_width);
 

@@ -75,6 +75,18 @@ protected:
         return c;
     }
 
+    // A new control on the base context that looks for the capture's memory
+    // every 20 ms, `wait_attempts` times (for the faulty fake captures).
+    void restart_with_short_waits(int wait_attempts,
+                                  std::chrono::milliseconds replace_wait = CaptureControl::Context{}.replace_wait) {
+        control.reset();
+        CaptureControl::Context c = base_context();
+        c.wait_interval = 20ms;
+        c.wait_attempts = wait_attempts;
+        c.replace_wait = replace_wait;
+        control.emplace(std::move(c));
+    }
+
     std::vector<pid_t> started_pids() const {
         std::vector<pid_t> out;
         std::istringstream in(tovu::test::read_file(home.path() / "fake_capture_starts"));
@@ -180,13 +192,7 @@ TEST_F(CaptureControlTest, AKilledCaptureIsNoticedAndTheNextRecordStartsANewOne)
 
 TEST_F(CaptureControlTest, ACaptureWithoutMemoryKeepsItsPidAndIsEndedBeforeTheNextStart) {
     tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "noshm");
-    control.reset();
-    {
-        CaptureControl::Context c = base_context();
-        c.wait_interval = 20ms;
-        c.wait_attempts = 10;
-        control.emplace(std::move(c));
-    }
+    restart_with_short_waits(10);
     run(&CaptureControl::request_start);
     const std::int32_t first = state->verazed_pid.load();
     EXPECT_EQ(last_report().status_text, status::kShmMissing);
@@ -201,14 +207,7 @@ TEST_F(CaptureControlTest, ACaptureWithoutMemoryKeepsItsPidAndIsEndedBeforeTheNe
 
 TEST_F(CaptureControlTest, ACaptureThatWillNotEndIsNeverJoinedByASecondOne) {
     tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "deaf");
-    control.reset();
-    {
-        CaptureControl::Context c = base_context();
-        c.wait_interval = 20ms;
-        c.wait_attempts = 5;
-        c.replace_wait = 300ms;
-        control.emplace(std::move(c));
-    }
+    restart_with_short_waits(5, 300ms);
     run(&CaptureControl::request_start);
     const std::int32_t first = state->verazed_pid.load();
     ASSERT_GT(first, 0);
@@ -226,11 +225,7 @@ TEST_F(CaptureControlTest, AStaleMemoryUnderTheNameIsNotTakenForTheNewCapture) {
     ASSERT_TRUE(stale);
     write_audio_shm_header(*stale, {.sample_rate = 48000, .channels = 2, .channel_mask = 3, .recording = 1});
     tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "noshm");
-    control.reset();
-    CaptureControl::Context c = base_context();
-    c.wait_interval = 20ms;
-    c.wait_attempts = 10;
-    control.emplace(std::move(c));
+    restart_with_short_waits(10);
     run(&CaptureControl::request_start);
     EXPECT_EQ(last_report().status_text, status::kShmMissing);
     EXPECT_FALSE(link->reopen_requested.load());
