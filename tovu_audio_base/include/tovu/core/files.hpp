@@ -2,6 +2,8 @@
 // files and the free space of a file system.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +30,16 @@ VoidResult write_file_atomic(const fs::path& target, std::string_view text);
 // and partial writes. `written`, when given, receives how many bytes the
 // descriptor took, on failure too.
 VoidResult write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* written = nullptr);
+
+// Reads up to `size` bytes at `offset` without moving the descriptor's
+// position, going on after short reads and interruptions, so fewer bytes come
+// back only where the file ends. −1 with errno set on an error.
+ssize_t pread_full(int fd, void* out, std::size_t size, std::uint64_t offset);
+
+// Writes all `size` bytes at `offset` without moving the descriptor's
+// position, going on after short writes and interruptions. False with errno
+// set on an error (EIO when the file takes nothing more).
+bool pwrite_full(int fd, const void* data, std::size_t size, std::uint64_t offset);
 
 // Settings and format files larger than this are not read.
 inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{16} << 20;
