@@ -63,6 +63,7 @@ void run(benchmark::State& state, std::uint16_t device_channels, std::vector<std
     std::uint64_t written = 0;
     std::uint64_t cycles = 0;
     AudioShmHeader& h = shm->header();
+    ShmRingWriter ring_writer(*shm);
 
     for (auto _ : state) {
         out.clear();
@@ -70,7 +71,7 @@ void run(benchmark::State& state, std::uint16_t device_channels, std::vector<std
         float peak = capture::peak_abs(block);
         benchmark::DoNotOptimize(peak);
         const auto bytes = capture::sample_bytes(out);
-        shm_ring_write(*shm, bytes);
+        ring_writer.write(*shm, bytes);
         shm_store(h.read_pos, shm_load(h.write_pos));  // a reader that keeps up
         if (!capture::write_raw_frames(*writer, pad_pending, frame_bytes, bytes)) {
             state.SkipWithError("raw write");

@@ -8,7 +8,7 @@
 //   bench_file_analysis loudness ours|libebur128 PATH [CHANNELS] [THREADS]
 //   bench_file_analysis truepeak ours|libebur128 PATH [CHANNELS] [THREADS]
 //   bench_file_analysis peaks PATH [CHANNELS] [THREADS]     min/max pairs of every channel, 256 frames each
-//       (more than one thread: each reads and summarises its own stretch of the file)
+//       (more than one thread: each reads and summarises its own slices of the file)
 //   bench_file_analysis frames PATH [CHANNELS] [THREADS]    frame analysis of the first channel
 //   bench_file_analysis pauses PATH [CHANNELS] [DB] [SECONDS]  pauses of the first channel: the 20 ms
 //       envelope, every stretch below DB (default −25) of at least SECONDS (default 1) searched with the
@@ -32,12 +32,13 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #include "tovu/dsp/boundary.hpp"
 #include "tovu/dsp/classify.hpp"
 #include "tovu/dsp/envelope.hpp"
+#include "tovu/dsp/file_slices.hpp"
 #include "tovu/dsp/loudness.hpp"
 #include "tovu/dsp/peak_store.hpp"
 
@@ -98,6 +99,26 @@ void for_each_block(const char* path, unsigned channels, Fn&& fn) {
     }
     ::close(fd);
 }
+
+// Pairs per channel and the smallest and largest value of min/max pairs.
+struct PeakSummary {
+    std::uint64_t pairs = 0;
+    float lo = 0.0f, hi = 0.0f;
+
+    void add(const std::vector<std::vector<tovu::waveform::PeakPair>>& all) {
+        for (const auto& list : all)
+            for (const auto& p : list) {
+                lo = std::min(lo, p.min);
+                hi = std::max(hi, p.max);
+            }
+        pairs += all[0].size();
+    }
+    void add(const PeakSummary& other) {
+        pairs += other.pairs;
+        lo = std::min(lo, other.lo);
+        hi = std::max(hi, other.hi);
+    }
+};
 
 void print_memory() {
     rusage ru{};
@@ -193,67 +214,31 @@ int main(int argc, char** argv) {
         } else {
             return usage();
         }
-    } else if (mode == "peaks" && arg_or(argc, argv, 4, 1) > 1) {
-        // Stretches of whole peaks of the file, each read and summarised by
-        // its own thread, the pairs put together in order.
-        const unsigned channels = arg_or(argc, argv, 3, 2);
-        const unsigned threads = arg_or(argc, argv, 4, 1);
-        const int fd = ::open(argv[2], O_RDONLY);
-        if (fd < 0) fail(argv[2]);
-        const off_t size = ::lseek(fd, 0, SEEK_END);
-        const std::size_t peak_bytes = kFramesPerPeak * channels * sizeof(float);
-        const std::size_t peaks_total = (static_cast<std::size_t>(size) / (channels * sizeof(float)) +
-                                         kFramesPerPeak - 1) / kFramesPerPeak;
-        std::vector<std::vector<std::vector<tovu::waveform::PeakPair>>> parts(threads);
-        std::vector<std::jthread> pool;
-        for (unsigned t = 0; t < threads; ++t) {
-            pool.emplace_back([&, t] {
-                const std::size_t p0 = peaks_total * t / threads, p1 = peaks_total * (t + 1) / threads;
-                PageBuffer buf(block_frames() * channels);
-                auto& mine = parts[t];
-                mine.resize(channels);
-                for (std::size_t p = p0; p < p1;) {
-                    const std::size_t want = std::min(buf.size() / (kFramesPerPeak * channels), p1 - p);
-                    const ssize_t got = ::pread(fd, buf.data(), want * peak_bytes, static_cast<off_t>(p * peak_bytes));
-                    if (got <= 0) break;
-                    const std::size_t samples = static_cast<std::size_t>(got) / sizeof(float) / channels * channels;
-                    const auto all =
-                        tovu::waveform::compute_peaks_all(std::span<const float>(buf.data(), samples), channels, kFramesPerPeak, 1);
-                    for (unsigned c = 0; c < channels; ++c) mine[c].insert(mine[c].end(), all[c].begin(), all[c].end());
-                    p += want;
-                }
-            });
-        }
-        pool.clear();
-        std::uint64_t pairs = 0;
-        float lo = 0.0f, hi = 0.0f;
-        for (const auto& part : parts) {
-            for (const auto& list : part)
-                for (const auto& pp : list) {
-                    lo = std::min(lo, pp.min);
-                    hi = std::max(hi, pp.max);
-                }
-            pairs += part[0].size();
-        }
-        ::close(fd);
-        std::printf("pairs_per_channel %llu min %.6f max %.6f\n", static_cast<unsigned long long>(pairs),
-                    static_cast<double>(lo), static_cast<double>(hi));
     } else if (mode == "peaks") {
         const unsigned channels = arg_or(argc, argv, 3, 2);
-        const unsigned threads = 1;
-        std::uint64_t pairs = 0;
-        float lo = 0.0f, hi = 0.0f;
-        for_each_block(argv[2], channels, [&](std::span<const float> b) {
-            const auto all = tovu::waveform::compute_peaks_all(b, channels, kFramesPerPeak, threads);
-            for (const auto& list : all)
-                for (const auto& p : list) {
-                    lo = std::min(lo, p.min);
-                    hi = std::max(hi, p.max);
-                }
-            pairs += all[0].size();
-        });
-        std::printf("pairs_per_channel %llu min %.6f max %.6f\n", static_cast<unsigned long long>(pairs),
-                    static_cast<double>(lo), static_cast<double>(hi));
+        const unsigned threads = arg_or(argc, argv, 4, 1);
+        PeakSummary sum;
+        if (threads > 1) {
+            // Slices of whole peaks, each read and summarised by its own thread.
+            std::mutex m;
+            const auto n = tovu::dsp::for_each_file_slice(
+                argv[2], {channels, block_frames(), 0, 0, threads}, [&](const tovu::dsp::FileSlice& s) {
+                    PeakSummary part;
+                    part.add(tovu::waveform::compute_peaks_all(s.samples, channels, kFramesPerPeak, 1));
+                    std::lock_guard lock(m);
+                    sum.add(part);
+                });
+            if (!n) {
+                std::fprintf(stderr, "%s\n", n.error().to_string().c_str());
+                return 2;
+            }
+        } else {
+            for_each_block(argv[2], channels, [&](std::span<const float> b) {
+                sum.add(tovu::waveform::compute_peaks_all(b, channels, kFramesPerPeak, 1));
+            });
+        }
+        std::printf("pairs_per_channel %llu min %.6f max %.6f\n", static_cast<unsigned long long>(sum.pairs),
+                    static_cast<double>(sum.lo), static_cast<double>(sum.hi));
     } else if (mode == "frames") {
         const unsigned channels = arg_or(argc, argv, 3, 2);
         const unsigned threads = arg_or(argc, argv, 4, 1);

@@ -141,38 +141,20 @@ float file_true_peak(unsigned threads) {
     return peak;
 }
 
-// The features of the first channel; a slice's frames are those that start
-// in it, the one before only primes the comparison of its first frame.
+// The features of the first channel, slice by slice.
 analysis::FrameFeatures file_frames(unsigned threads) {
     const std::uint64_t hop = analysis::kFrameHop;
     std::vector<analysis::FrameFeatures> parts;
     std::mutex m;
     const auto n = dsp::for_each_file_slice(raw_file(), slices(threads, hop, hop), [&](const dsp::FileSlice& s) {
-        std::vector<float> mono(s.samples.size() / kChannels);
-        for (std::size_t f = 0; f < mono.size(); ++f) mono[f] = s.samples[f * kChannels];
-        analysis::FrameAnalyzer an(kRate, 1);
-        an.push(mono);
-        analysis::FrameFeatures f = an.take_features();
-        const std::size_t skip = s.lead > 0 ? 1 : 0;
-        const std::size_t keep = static_cast<std::size_t>((s.frames + hop - 1) / hop);
-        auto cut = [&](auto& v) {
-            v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(skip, v.size())));
-            if (v.size() > keep) v.resize(keep);
-        };
-        cut(f.rms), cut(f.zcr), cut(f.spectral_flux), cut(f.pitch_hz), cut(f.pitch_steady);
+        analysis::FrameFeatures f = dsp::slice_frame_features(s, kChannels, 0, kRate);
         std::lock_guard lock(m);
         if (parts.size() <= s.index) parts.resize(s.index + 1);
         parts[s.index] = std::move(f);
     });
     if (!n) std::abort();
     analysis::FrameFeatures all;
-    for (const auto& p : parts) {
-        all.rms.insert(all.rms.end(), p.rms.begin(), p.rms.end());
-        all.zcr.insert(all.zcr.end(), p.zcr.begin(), p.zcr.end());
-        all.spectral_flux.insert(all.spectral_flux.end(), p.spectral_flux.begin(), p.spectral_flux.end());
-        all.pitch_hz.insert(all.pitch_hz.end(), p.pitch_hz.begin(), p.pitch_hz.end());
-        all.pitch_steady.insert(all.pitch_steady.end(), p.pitch_steady.begin(), p.pitch_steady.end());
-    }
+    for (const auto& p : parts) all.append(p);
     return all;
 }
 

@@ -53,14 +53,7 @@ std::uint64_t le64(const unsigned char* p) {
 
 // Reads exactly n bytes at `offset` without moving the descriptor's position.
 bool read_at(int fd, std::uint64_t offset, unsigned char* buf, std::size_t n) {
-    std::size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(fd, buf + got, n - got, static_cast<off_t>(offset + got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        got += static_cast<std::size_t>(r);
-    }
-    return true;
+    return read_all_at_fd(fd, std::as_writable_bytes(std::span(buf, n)), offset).has_value();
 }
 
 // The length of the sample data the file's header promises, in bytes: the

@@ -64,22 +64,25 @@ ssize_t pread_full(int fd, void* out, std::size_t size, std::uint64_t offset) {
     return static_cast<ssize_t>(done);
 }
 
-bool pwrite_full(int fd, const void* data, std::size_t size, std::uint64_t offset) {
-    const auto* p = static_cast<const unsigned char*>(data);
+VoidResult read_all_at_fd(int fd, std::span<std::byte> out, std::uint64_t offset) {
+    const ssize_t got = pread_full(fd, out.data(), out.size(), offset);
+    if (got < 0) return std::unexpected(io_error_errno(errno));
+    if (static_cast<std::size_t>(got) < out.size()) return std::unexpected(io_error_errno(EIO));
+    return {};
+}
+
+VoidResult write_all_at_fd(int fd, std::span<const std::byte> bytes, std::uint64_t offset) {
     std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, p + done, size - done, static_cast<off_t>(offset + done));
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return std::unexpected(io_error_errno(errno));
         }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
+        if (n == 0) return std::unexpected(io_error_errno(EIO));
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    return {};
 }
 
 namespace {

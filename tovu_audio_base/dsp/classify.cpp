@@ -315,6 +315,14 @@ void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
     kernels_[0]->take_state_of(*kernels_[slices - 1]);
 }
 
+void FrameFeatures::append(const FrameFeatures& later) {
+    rms.insert(rms.end(), later.rms.begin(), later.rms.end());
+    zcr.insert(zcr.end(), later.zcr.begin(), later.zcr.end());
+    spectral_flux.insert(spectral_flux.end(), later.spectral_flux.begin(), later.spectral_flux.end());
+    pitch_hz.insert(pitch_hz.end(), later.pitch_hz.begin(), later.pitch_hz.end());
+    pitch_steady.insert(pitch_steady.end(), later.pitch_steady.begin(), later.pitch_steady.end());
+}
+
 FrameFeatures FrameAnalyzer::take_features() noexcept {
     return std::exchange(features_, FrameFeatures{});
 }

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <span>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "parallel.hpp"
+#include "tovu/core/files.hpp"
 
 namespace tovu::dsp {
 
@@ -30,21 +32,6 @@ public:
 private:
     int fd_;
 };
-
-// Reads `bytes` at `offset` completely; the error number on failure (a file
-// that ends early counts as an I/O error).
-int read_at(int fd, char* out, std::size_t bytes, std::uint64_t offset) {
-    while (bytes > 0) {
-        const ssize_t n = ::pread(fd, out, bytes, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        out += n;
-        bytes -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -90,11 +77,11 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
         std::vector<float>& buf = buffers[b];
         if (buf.size() < largest * c) buf.resize(static_cast<std::size_t>(std::max(largest, to - from) * c));
         const std::size_t samples = static_cast<std::size_t>((to - from) * c);
-        if (const int err = read_at(fd.get(), reinterpret_cast<char*>(buf.data()), samples * sizeof(float),
-                                    from * frame_bytes);
-            err != 0) {
+        if (auto read = read_all_at_fd(fd.get(), std::as_writable_bytes(std::span(buf.data(), samples)),
+                                       from * frame_bytes);
+            !read) {
             std::lock_guard lock(lending);
-            if (!failure) failure = io_error_errno(err, path.string());
+            if (!failure) failure = io_error(read.error().code(), path.string());
             stop.store(true, std::memory_order_relaxed);
         } else {
             fn(FileSlice{s, first, end - first, std::span<const float>(buf.data(), samples), first - from});
@@ -104,6 +91,25 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
     });
     if (failure) return std::unexpected(*failure);
     return slice_count;
+}
+
+analysis::FrameFeatures slice_frame_features(const FileSlice& slice, std::uint32_t channels, std::uint32_t channel,
+                                             std::uint32_t sample_rate) {
+    const std::size_t c = channels == 0 ? 1 : channels;
+    std::vector<float> mono(slice.samples.size() / c);
+    for (std::size_t f = 0; f < mono.size(); ++f) mono[f] = slice.samples[f * c + channel];
+    analysis::FrameAnalyzer an(sample_rate, 1);
+    an.push(mono);
+    analysis::FrameFeatures out = an.take_features();
+    const std::uint64_t hop = analysis::kFrameHop;
+    const std::size_t skip = slice.lead > 0 ? 1 : 0;
+    const auto keep = static_cast<std::size_t>((slice.frames + hop - 1) / hop);
+    auto cut = [&](auto& v) {
+        v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(skip, v.size())));
+        if (v.size() > keep) v.resize(keep);
+    };
+    cut(out.rms), cut(out.zcr), cut(out.spectral_flux), cut(out.pitch_hz), cut(out.pitch_steady);
+    return out;
 }
 
 }  // namespace tovu::dsp

@@ -88,7 +88,7 @@ void RecordHistory::move_out_before(std::uint64_t index) {
     index = std::min(index, size());
     if (index <= filed_ || !open_file()) return;
     const std::size_t bytes = static_cast<std::size_t>(index - filed_) * record_;
-    if (!pwrite_full(fd_, tail_.data(), bytes, filed_ * record_)) {
+    if (!write_all_at_fd(fd_, std::as_bytes(std::span(tail_.data(), bytes)), filed_ * record_)) {
         // A full disk: the history stays in memory from here on.
         log::warn(kTarget, "[blocks] Analyseverlauf bleibt im Speicher: Schreiben fehlgeschlagen ({})",
                   std::strerror(errno));
@@ -106,7 +106,7 @@ void RecordHistory::read(std::uint64_t first, std::uint64_t count, unsigned char
     if (first < filed_) {
         const std::uint64_t from_file = std::min(count, filed_ - first);
         const std::size_t bytes = static_cast<std::size_t>(from_file) * record_;
-        if (pread_full(fd_, out, bytes, first * record_) != static_cast<ssize_t>(bytes)) {
+        if (!read_all_at_fd(fd_, std::as_writable_bytes(std::span(out, bytes)), first * record_)) {
             log::error(kTarget, "[blocks] Analyseverlauf nicht lesbar ({})", std::strerror(errno));
             std::memset(out, 0, bytes);
         }

@@ -60,9 +60,6 @@ constexpr const char* kIconResource = ":/verazed/Tovu/Verazed/assets/verazed.png
 // the other threads.
 constexpr auto kAudioThreadJoinLimit = std::chrono::seconds(5);
 constexpr auto kWorkersJoinLimit = std::chrono::seconds(5);
-// Ranges the window offers for the start threshold; the preroll's range.
-constexpr float kMinThresholdDb = -120.0f;
-constexpr float kMaxThresholdDb = 0.0f;
 
 // ---- termination signals -----------------------------------------------------------
 //
@@ -333,19 +330,22 @@ private:
                               });
     }
 
+    // Starts thread bodies named `name` among the program's workers; a
+    // thread that cannot be started is a fatal stop.
+    StartThread thread_starter(const char* name) {
+        return [this, name](std::function<void(std::stop_token)> body) {
+            try {
+                workers_.spawn(name, std::move(body));
+            } catch (const std::system_error& e) {
+                stop(fmt::format("Thread '{}' konnte nicht gestartet werden", name), e.what());
+            }
+        };
+    }
+
     // The threads and timers that keep the window current, and its callbacks.
     void start_window_helpers() {
         const UiWeak<VerazedWindow> weak = window_->as_weak();
-        const auto spawn = [this](const char* name) {
-            return [this, name](std::function<void(std::stop_token)> body) {
-                try {
-                    workers_.spawn(name, std::move(body));
-                } catch (const std::system_error& e) {
-                    stop(fmt::format("Thread '{}' konnte nicht gestartet werden", name), e.what());
-                }
-            };
-        };
-        lister_ = std::make_shared<DeviceLister>(weak, spawn("tovu-devlist"));
+        lister_ = std::make_shared<DeviceLister>(weak, thread_starter("tovu-devlist"));
         lister_->refresh(false);
 
         // The level the audio thread publishes, shown every 50 ms.
@@ -355,9 +355,8 @@ private:
         });
         level_timer_->start(50);
 
-        spawn("tovu-clock")([ctx = ClockContext{weak, start_offset_secs_, session_dir_}](std::stop_token stop) {
-            clock_ticker(ctx, stop);
-        });
+        thread_starter("tovu-clock")([ctx = ClockContext{weak, start_offset_secs_, session_dir_}](
+                                         std::stop_token stop) { clock_ticker(ctx, stop); });
         register_window_callbacks(*window_, WiringContext{
                                                 .shared = shared_,
                                                 .shm = shm_,
@@ -366,7 +365,7 @@ private:
                                                 .device_missing = device_missing_,
                                                 .lister = lister_,
                                                 .start_switch =
-                                                    [start = spawn("tovu-switch")](SwitchContext sc) {
+                                                    [start = thread_starter("tovu-switch")](SwitchContext sc) {
                                                         start([sc = std::move(sc)](std::stop_token) mutable {
                                                             run_switch_thread(std::move(sc));
                                                         });
@@ -378,14 +377,14 @@ private:
             window_->set_waiting_device_text(
                 fmt::format("Eingabegerät '{}' nicht verfügbar – warte auf Anschluss …", name));
             window_->set_status_line(fmt::format("Warte auf Gerät: {}", name));
-            spawn("tovu-watcher")([ctx = DeviceWatcherContext{
-                                       .window = weak,
-                                       .shared = shared_,
-                                       .device_missing = device_missing_,
-                                       .device = device_,
-                                       .saved_name = name,
-                                       .start_threshold_db = cfg_.start_threshold_db,
-                                   }](std::stop_token stop) { device_watcher(ctx, stop); });
+            thread_starter("tovu-watcher")([ctx = DeviceWatcherContext{
+                                                .window = weak,
+                                                .shared = shared_,
+                                                .device_missing = device_missing_,
+                                                .device = device_,
+                                                .saved_name = name,
+                                                .start_threshold_db = cfg_.start_threshold_db,
+                                            }](std::stop_token stop) { device_watcher(ctx, stop); });
         }
     }
 
@@ -398,13 +397,7 @@ private:
             if (VerazedWindow* w = weak.get()) (void)w->show();
         });
         tray_->on_quit([shared = shared_] { quit_from_tray(shared->running); });
-        register_update_entries(*tray_, [this](std::function<void(std::stop_token)> body) {
-            try {
-                workers_.spawn("tovu-update", std::move(body));
-            } catch (const std::system_error& e) {
-                stop("Thread 'tovu-update' konnte nicht gestartet werden", e.what());
-            }
-        });
+        register_update_entries(*tray_, thread_starter("tovu-update"));
         tray_->set_tray_visible(true);
         timers_ = window_state::start_timers(*window_, settings_);
         window_->on_close_requested([weak, settings = settings_] {

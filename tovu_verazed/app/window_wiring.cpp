@@ -21,7 +21,7 @@ constexpr std::string_view kTarget = "tovu_verazed::callbacks";
 
 }  // namespace
 
-std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& window, WiringContext ctx) {
+void register_window_callbacks(VerazedWindow& window, WiringContext ctx) {
     auto switch_in_progress = std::make_shared<std::atomic<bool>>(false);
     const UiWeak<VerazedWindow> weak = window.as_weak();
 
@@ -51,8 +51,6 @@ std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& wind
         log::info(kTarget, "Aktualisiere Geräteliste");
         lister->refresh(true);
     });
-
-    window.on_refresh_asio_list([] {});
 
     window.on_set_backend([settings = ctx.settings, lister = ctx.lister, weak](const std::string& name) {
         const bool asio = name == "ASIO";
@@ -100,7 +98,7 @@ std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& wind
     });
 
     window.on_set_threshold([shared = ctx.shared, settings = ctx.settings](float db) {
-        const float clamped = std::clamp(db, -120.0f, 0.0f);
+        const float clamped = std::clamp(db, kMinThresholdDb, kMaxThresholdDb);
         const float amplitude = threshold_from_db(clamped);
         shared->threshold_amplitude.store(amplitude);
         settings->update([clamped](config::VerazedConfig& cfg) { cfg.start_threshold_db = clamped; });
@@ -112,8 +110,6 @@ std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& wind
         log::info(kTarget, "Auf Signal warten (capture-GUI)");
         post_to_ui(weak, [](VerazedWindow& w) { show_armed_state(w); });
     });
-
-    return switch_in_progress;
 }
 
 }  // namespace tovu::verazed

@@ -34,8 +34,8 @@ struct WiringContext {
     std::function<void(SwitchContext)> start_switch;
 };
 
-// Installs the handlers on the window's callbacks. Returns the flag
-// `switch_in_progress` it creates (true while a Switch-Thread runs).
-std::shared_ptr<std::atomic<bool>> register_window_callbacks(VerazedWindow& window, WiringContext ctx);
+// Installs the handlers on the window's callbacks. A device pick while a
+// Switch-Thread runs is ignored.
+void register_window_callbacks(VerazedWindow& window, WiringContext ctx);
 
 }  // namespace tovu::verazed

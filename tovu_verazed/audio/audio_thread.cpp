@@ -207,7 +207,7 @@ private:
                 batch_[2 * i + 1] = test_tone_right(j);
             }
             test_position_ += n;
-            process(std::span<const float>(batch_.data(), std::size_t(2 * n)), 2, kTestSampleRate);
+            process(std::span<const float>(batch_.data(), std::size_t(2 * n)), 2);
         }
         last_block_ = last_activity_ = now_;
         return true;
@@ -238,7 +238,7 @@ private:
             }
             if (taken == 0) check_gap(ring->available() + n, *ring);
             taken += n;
-            process(std::span<const float>(batch_.data(), n), ring->channels(), ring->sample_rate());
+            process(std::span<const float>(batch_.data(), n), ring->channels());
         }
         if (taken == 0) {
             count_empty_cycle();
@@ -369,8 +369,7 @@ private:
         return std::size_t(std::max(frames, 0.0)) * std::max<std::size_t>(selection_.size(), 1);
     }
 
-    void process(std::span<const float> block, std::uint16_t channels, std::uint32_t rate) {
-        (void)rate;
+    void process(std::span<const float> block, std::uint16_t channels) {
         picker_.configure(selection_, channels);
         const std::size_t frames = block.size() / std::max<std::uint16_t>(channels, 1) + 1;
         const std::size_t room = frames * std::max<std::size_t>(selection_.size(), 1);

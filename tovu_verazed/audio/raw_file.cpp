@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 #include "tovu/audio/channel_selection.hpp"
@@ -65,6 +66,12 @@ bool set_aside(const std::filesystem::path& raw, const std::string& why, AudioSh
     }
     log::warn(kTarget, "{}: bestehende Raw-Datei beiseitegelegt: {}", why, moved->string());
     return true;
+}
+
+// Why a raw file is set aside when the recording format changes.
+std::string format_change_reason(const config::RawSessionFormat& from, const config::RawSessionFormat& to) {
+    return fmt::format("Aufnahme-Format geändert ({}→{} Kanäle, {}→{} Hz)", from.channels, to.channels,
+                       from.sample_rate, to.sample_rate);
 }
 
 std::uint64_t file_size_or_0(const std::filesystem::path& p) {
@@ -204,8 +211,7 @@ void RawRecorder::change_format(const config::RawSessionFormat& next) {
     const std::uint64_t length =
         writer_ ? writer_->file_size().value_or(0) + writer_->buffered() : file_size_or_0(path_);
     if (length > 0 || timeline_ > 0) {
-        const std::string why = fmt::format("Aufnahme-Format geändert ({}→{} Kanäle, {}→{} Hz)", old.channels,
-                                            next.channels, old.sample_rate, next.sample_rate);
+        const std::string why = format_change_reason(old, next);
         if (writer_) {
             // The file of the old format gets everything of that format first.
             if (behind_) (void)catch_up(timeline_);
@@ -241,9 +247,8 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
             why = fmt::format("Format-Datei {} fehlt", format_path.string());
         } else if (auto old = config::read_raw_session_format(format_path); !old) {
             why = fmt::format("Format-Datei {} unlesbar", format_path.string());
-        } else if (old->channels != format.channels || old->sample_rate != format.sample_rate) {
-            why = fmt::format("Aufnahme-Format geändert ({}→{} Kanäle, {}→{} Hz)", old->channels, format.channels,
-                              old->sample_rate, format.sample_rate);
+        } else if (*old != format) {
+            why = format_change_reason(*old, format);
         }
         if (why && set_aside(raw, *why, header)) existing = 0;
     }

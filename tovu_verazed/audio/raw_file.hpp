@@ -60,8 +60,6 @@ public:
     const config::RawSessionFormat& format() const { return format_; }
     const std::filesystem::path& path() const { return path_; }
     bool has_file() const { return writer_.has_value(); }
-    // The bytes the file holds when every frame handed over is in it.
-    std::uint64_t timeline_bytes() const { return timeline_; }
 
 private:
     // Brings the file up to `target` bytes with zeros; false when it could not.

@@ -15,6 +15,9 @@
 
 namespace tovu::verazed {
 
+// Runs a thread body on a thread of its own (the program's Workers).
+using StartThread = std::function<void(std::function<void(std::stop_token)>)>;
+
 class Workers {
 public:
     Workers() = default;

@@ -38,6 +38,10 @@ DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config:
 // output in one call.
 void stderr_trace(std::string_view text);
 
+// Range of the start threshold the window offers, in dBFS.
+inline constexpr float kMinThresholdDb = -120.0f;
+inline constexpr float kMaxThresholdDb = 0.0f;
+
 // The threshold amplitude for `db` dBFS: 10^(db/20).
 float threshold_from_db(float db);
 // The dBFS of a threshold amplitude: 20 x log10(amplitude), the amplitude

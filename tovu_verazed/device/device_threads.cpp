@@ -90,7 +90,7 @@ void run_switch_thread(SwitchContext ctx) {
     ctx.switch_in_progress->store(false);
 }
 
-DeviceLister::DeviceLister(UiWeak<VerazedWindow> window, Start start, DeviceListing listing)
+DeviceLister::DeviceLister(UiWeak<VerazedWindow> window, StartThread start, DeviceListing listing)
     : window_(std::move(window)), start_(std::move(start)), listing_(std::move(listing)) {
     if (!listing_) listing_ = [] { return audio::list_input_device_names(); };
 }

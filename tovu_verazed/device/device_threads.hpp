@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/capture_state.hpp"
+#include "common/workers.hpp"
 #include "settings/settings_store.hpp"
 #include "tovu/audio/device_names.hpp"
 #include "tovu/audio/input_device.hpp"
@@ -64,14 +65,13 @@ using DeviceListing = std::function<Result<std::vector<audio::InputDeviceInfo>>(
 // error output and in the log, as the operator's refresh does.
 class DeviceLister {
 public:
-    using Start = std::function<void(std::function<void(std::stop_token)>)>;
-    // `start` runs a body on a new thread (the program's Workers).
-    DeviceLister(UiWeak<VerazedWindow> window, Start start, DeviceListing listing = {});
+    // `start` runs a body on a new thread.
+    DeviceLister(UiWeak<VerazedWindow> window, StartThread start, DeviceListing listing = {});
     void refresh(bool verbose);
 
 private:
     UiWeak<VerazedWindow> window_;
-    Start start_;
+    StartThread start_;
     DeviceListing listing_;
     std::shared_ptr<std::atomic<bool>> busy_ = std::make_shared<std::atomic<bool>>(false);
 };

@@ -67,39 +67,22 @@ public:
     PacedFifo& operator=(const PacedFifo&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    // Frames written into the pipe so far.
-    std::uint64_t frames_written() const { return frames_.load(); }
-    // Stops feeding (the stream then waits for data) or resumes it.
-    void pause(bool paused) { paused_ = paused; }
 
 private:
     void feed() {
         const std::size_t bytes = kFeedPeriodFrames * channels_ * sizeof(float);
         std::vector<float> chunk(kFeedPeriodFrames * channels_);
-        auto start = std::chrono::steady_clock::now();
-        std::uint64_t paced_from = 0;
-        bool was_paused = false;
+        const auto start = std::chrono::steady_clock::now();
         while (!stop_) {
-            if (paused_) {
-                was_paused = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                continue;
-            }
-            if (was_paused) {
-                was_paused = false;
-                start = std::chrono::steady_clock::now();
-                paced_from = frames_.load();
-            }
             const auto due =
-                std::uint64_t(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * rate_) +
-                paced_from;
+                std::uint64_t(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * rate_);
             int queued = 0;
             ::ioctl(fd_, FIONREAD, &queued);
-            if (frames_.load() >= due + kFeedPeriodFrames || std::size_t(queued) + bytes > capacity_ / 2) {
+            if (frames_ >= due + kFeedPeriodFrames || std::size_t(queued) + bytes > capacity_ / 2) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
-            const std::uint64_t first = frames_.load() * channels_;
+            const std::uint64_t first = frames_ * channels_;
             for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = source_(first + i);
             if (::write(fd_, chunk.data(), bytes) != ssize_t(bytes)) throw std::runtime_error("fifo write failed");
             frames_ += kFeedPeriodFrames;
@@ -113,8 +96,7 @@ private:
     int fd_ = -1;
     std::size_t capacity_ = 0;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> paused_{false};
-    std::atomic<std::uint64_t> frames_{0};
+    std::uint64_t frames_ = 0;  // written so far (the feeder's own)
     std::thread thread_;
 };
 

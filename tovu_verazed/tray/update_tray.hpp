@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/workers.hpp"
 #include "tovu/update/update.hpp"
 #include "tray/tray_icon.hpp"
 
@@ -26,9 +27,6 @@ inline constexpr std::string_view kRunningVersion = TOVU_VERSION;
 inline constexpr std::string_view kUpdateTarget = "x86_64-unknown-linux-gnu";
 
 using UpdateCheckResult = Result<std::optional<update::UpdateInfo>>;
-
-// Runs a body on a thread of its own (the program's Workers).
-using StartThread = std::function<void(std::function<void(std::stop_token)>)>;
 
 // Installs the handlers of the update and about entries and starts the
 // check at start. Returns the flag `update_found` (a newer release is known

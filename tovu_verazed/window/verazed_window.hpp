@@ -1,5 +1,5 @@
 // The capture program's one window: the Qt Quick module Tovu.Verazed
-// (qml/VerazedWindow.qml and its parts) driven through this class. The
+// (qml/Main.qml and its parts) driven through this class. The
 // engine fills and updates the window only through the properties below and
 // does the work behind its callbacks. What the window shows is decided here
 // (the threshold's rounding, the level's colour band, the ASIO panel, the

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cmath>
 
+#include "device/device_choice.hpp"
 #include "tovu/audio/channel_selection.hpp"
 #include "tovu/audio/raw_session.hpp"
 #include "tovu/core/log.hpp"
@@ -48,9 +48,8 @@ void show_device_list(VerazedWindow& window, const std::vector<std::string>& lab
 }
 
 void fill_window(VerazedWindow& window, const WindowFill& fill) {
-    const float threshold_db = fill.start_threshold_db
-                                   ? *fill.start_threshold_db
-                                   : static_cast<float>(20.0 * std::log10(std::max(double(fill.lsb_amplitude), 1e-12)));
+    const float threshold_db =
+        fill.start_threshold_db ? *fill.start_threshold_db : static_cast<float>(threshold_to_db(fill.lsb_amplitude));
     window.set_threshold_db(threshold_db);
 
     const char* backend = "Default";

@@ -5,6 +5,7 @@
 #include "tovu/core/desktop.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -377,6 +378,22 @@ TEST(TempNames, PredictableNameAndPrivateFile) {
         test::EnvOverride missing("TMPDIR", (dir.path() / "absent").string());
         EXPECT_FALSE(make_temp_file("tovu_y", "wav"));
     }
+}
+
+// A positioned read takes all it asks for or fails; a file that ends first
+// is an I/O error, not a short read.
+TEST(ReadAllAt, WholeStretchOrEio) {
+    TempDir dir;
+    write_file(dir.path() / "f", "0123456789");
+    const int fd = ::open((dir.path() / "f").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string buf(4, '\0');
+    ASSERT_TRUE(read_all_at_fd(fd, std::as_writable_bytes(std::span(buf)), 3));
+    EXPECT_EQ(buf, "3456");
+    auto past_end = read_all_at_fd(fd, std::as_writable_bytes(std::span(buf)), 8);
+    ASSERT_FALSE(past_end);
+    EXPECT_EQ(past_end.error().code(), std::errc::io_error);
+    ::close(fd);
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST(PositionedIo, ShortReadsAreContinuedAndOnlyTheFileEndStopsEarly) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     const std::string text = "0123456789";
-    ASSERT_TRUE(tovu::pwrite_full(fd, text.data(), text.size(), 4));
+    ASSERT_TRUE(tovu::write_all_at_fd(fd, std::as_bytes(std::span(text)), 4));
     EXPECT_EQ(tovu::test::read_file(path), std::string(4, '\0') + text);
     char out[8] = {};
     EXPECT_EQ(tovu::pread_full(fd, out, sizeof out, 2), 8);
@@ -214,5 +214,5 @@ TEST(PositionedIo, ShortReadsAreContinuedAndOnlyTheFileEndStopsEarly) {
     errno = 0;
     EXPECT_EQ(tovu::pread_full(fd, out, sizeof out, 0), -1);
     EXPECT_EQ(errno, EBADF);
-    EXPECT_FALSE(tovu::pwrite_full(fd, text.data(), text.size(), 0));
+    EXPECT_FALSE(tovu::write_all_at_fd(fd, std::as_bytes(std::span(text)), 0));
 }

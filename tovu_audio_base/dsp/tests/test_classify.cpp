@@ -137,11 +137,7 @@ TEST(FrameAnalyzer, TakenFramesJoinToTheWholeAnalysis) {
             pos += n;
             FrameFeatures part = an.take_features();
             EXPECT_EQ(an.features().size(), 0u);
-            joined.rms.insert(joined.rms.end(), part.rms.begin(), part.rms.end());
-            joined.zcr.insert(joined.zcr.end(), part.zcr.begin(), part.zcr.end());
-            joined.spectral_flux.insert(joined.spectral_flux.end(), part.spectral_flux.begin(), part.spectral_flux.end());
-            joined.pitch_hz.insert(joined.pitch_hz.end(), part.pitch_hz.begin(), part.pitch_hz.end());
-            joined.pitch_steady.insert(joined.pitch_steady.end(), part.pitch_steady.begin(), part.pitch_steady.end());
+            joined.append(part);
         }
         expect_same_features(joined, one, threads == 1 ? "taken, one thread" : "taken, eight threads");
     }

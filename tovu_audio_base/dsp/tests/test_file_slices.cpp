@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/dsp/classify.hpp"
 #include "tovu/dsp/loudness.hpp"
@@ -30,7 +31,7 @@ std::vector<float> noise(std::size_t samples, unsigned seed) {
 
 std::filesystem::path write_raw(const test::TempDir& dir, const std::vector<float>& x, const std::string& tail = {}) {
     const auto path = dir.path() / "session.raw";
-    test::write_file(path, std::string(reinterpret_cast<const char*>(x.data()), x.size() * sizeof(float)) + tail);
+    test::write_file(path, test::raw_bytes(x) + tail);
     return path;
 }
 
@@ -109,34 +110,15 @@ TEST(FileSlices, SlicedAnalysisEqualsOnePass) {
         EXPECT_EQ(peak, whole_peak) << "slices of " << slice;
     }
 
-    // Frames by their start: a slice of frames [a, b) needs the samples from
-    // frame a − 1 (its first frame is compared with that one) to the end of
-    // frame b − 1. Slices of whole hops.
+    // Frames by their start, in slices of whole hops.
     const std::uint64_t hop = analysis::kFrameHop;
     std::vector<analysis::FrameFeatures> parts(64);
     const auto n = for_each_file_slice(path, {c, 40 * hop, hop, hop, 8}, [&](const FileSlice& s) {
-        std::vector<float> mono(s.samples.size() / c);
-        for (std::size_t f = 0; f < mono.size(); ++f) mono[f] = s.samples[f * c];
-        analysis::FrameAnalyzer an(rate, 1);
-        an.push(mono);
-        analysis::FrameFeatures f = an.take_features();
-        // Frames that start in the slice; the one before only primes.
-        const std::size_t skip = s.lead > 0 ? 1 : 0;
-        const std::size_t keep = static_cast<std::size_t>((s.frames + hop - 1) / hop);
-        auto cut = [&](auto& v) {
-            v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(skip, v.size())));
-            if (v.size() > keep) v.resize(keep);
-        };
-        cut(f.rms), cut(f.zcr), cut(f.spectral_flux), cut(f.pitch_hz), cut(f.pitch_steady);
-        parts[s.index] = std::move(f);
+        parts[s.index] = slice_frame_features(s, c, 0, rate);
     });
     ASSERT_TRUE(n.has_value());
     analysis::FrameFeatures joined;
-    for (std::size_t i = 0; i < *n; ++i) {
-        joined.rms.insert(joined.rms.end(), parts[i].rms.begin(), parts[i].rms.end());
-        joined.spectral_flux.insert(joined.spectral_flux.end(), parts[i].spectral_flux.begin(), parts[i].spectral_flux.end());
-        joined.pitch_steady.insert(joined.pitch_steady.end(), parts[i].pitch_steady.begin(), parts[i].pitch_steady.end());
-    }
+    for (std::size_t i = 0; i < *n; ++i) joined.append(parts[i]);
     EXPECT_EQ(joined.rms, whole_frames.rms);
     EXPECT_EQ(joined.spectral_flux, whole_frames.spectral_flux);
     EXPECT_EQ(joined.pitch_steady, whole_frames.pitch_steady);

@@ -17,10 +17,6 @@ using test::RigOptions;
 using test::tagged;
 using test::tagged_block;
 
-std::vector<float> floats(const std::string& bytes) {
-    return test::raw_values(bytes);
-}
-
 TEST(AudioThread, CommandsAndTheSelectedChannels) {
     CaptureRig rig(RigOptions{.selection = {1, 0}});
     auto ring = rig.add_stream(2, 48000);
@@ -39,7 +35,7 @@ TEST(AudioThread, CommandsAndTheSelectedChannels) {
     EXPECT_EQ(rig.shared->mode.load(), CaptureMode::Idle);
 
     // Frames 480..959 only, channels in ascending device order.
-    const std::vector<float> s = floats(rig.raw_bytes());
+    const std::vector<float> s = test::raw_values(rig.raw_bytes());
     ASSERT_EQ(s.size(), 960u);
     for (std::size_t f = 0; f < 480; ++f) {
         ASSERT_EQ(s[2 * f], tagged(480 + f, 0)) << f;
@@ -63,7 +59,7 @@ TEST(AudioThread, ArmedStartWritesThePrerollAheadOfTheTrigger) {
     });
     EXPECT_TRUE(rig.recording());
     EXPECT_EQ(rig.shared->mode.load(), CaptureMode::Recording);
-    const std::vector<float> s = floats(rig.raw_bytes());
+    const std::vector<float> s = test::raw_values(rig.raw_bytes());
     ASSERT_EQ(s.size(), 3000u + 480u);
     // The newest 3000 frames: the last 120 of block 5, blocks 6 to 10, the equal block.
     EXPECT_EQ(s[0], level(5));
@@ -115,7 +111,7 @@ TEST(AudioThread, TestToneIsPacedByTheClock) {
     });
     EXPECT_EQ(off, 0);
     EXPECT_NEAR(rig.clock->elapsed(), 2.0, 0.011) << "the tone ends when its time is up";
-    const std::vector<float> s = floats(rig.raw_bytes());
+    const std::vector<float> s = test::raw_values(rig.raw_bytes());
     ASSERT_EQ(s.size(), 2u * 96000u);
     for (std::uint64_t j = 0; j < 96000; j += 997) {
         ASSERT_EQ(s[2 * j], test_tone_left(j, 2)) << j;
@@ -165,8 +161,8 @@ TEST(AudioThread, ChannelChoiceIsAppliedByTheAudioThread) {
         if (c == 2) ring->push(tagged_block(480, 480, 2));
     });
     ASSERT_EQ(rig.set_aside().size(), 1u);
-    EXPECT_EQ(floats(test::read_file(rig.set_aside()[0])).size(), 960u);
-    const std::vector<float> s = floats(rig.raw_bytes());
+    EXPECT_EQ(test::raw_values(test::read_file(rig.set_aside()[0])).size(), 960u);
+    const std::vector<float> s = test::raw_values(rig.raw_bytes());
     ASSERT_EQ(s.size(), 480u);
     EXPECT_EQ(s[0], tagged(480, 1));
     EXPECT_EQ(shm_load(rig.header().channels), 1u);
@@ -184,8 +180,8 @@ TEST(AudioThread, AnotherRateFollowsTheStreamThatDeliveredIt) {
     ASSERT_TRUE(new_ring->push(tagged_block(1000, 441, 2)));
     rig.cycles(2);
     ASSERT_EQ(rig.set_aside().size(), 1u);
-    EXPECT_EQ(floats(test::read_file(rig.set_aside()[0]))[0], tagged(0, 0));
-    const std::vector<float> s = floats(rig.raw_bytes());
+    EXPECT_EQ(test::raw_values(test::read_file(rig.set_aside()[0]))[0], tagged(0, 0));
+    const std::vector<float> s = test::raw_values(rig.raw_bytes());
     ASSERT_EQ(s.size(), 882u);
     EXPECT_EQ(s[0], tagged(1000, 0));
     EXPECT_EQ(shm_load(rig.header().sample_rate), 44100u);

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "test_support/alsa_test_config.hpp"
 #include "test_support/shm_test_support.hpp"
 #include "test_support/test_env.hpp"
 #include "testing/capture_test_support.hpp"
@@ -20,10 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::vector<float> floats(const std::string& bytes) {
-    return test::raw_values(bytes);
-}
 
 class RawFileTest : public ::testing::Test {
 protected:
@@ -69,7 +66,7 @@ TEST_F(RawFileTest, ATornLastFrameIsPaddedBeforeAnythingIsAppended) {
         const std::uint64_t silence = frame * 1000 * 5;
         ASSERT_EQ(bytes.size(), 101 * frame + silence + frame);
         EXPECT_EQ(bytes.substr(old_length, frame - 5), std::string(frame - 5, '\0'));
-        const std::vector<float> last = floats(bytes.substr(bytes.size() - frame));
+        const std::vector<float> last = test::raw_values(bytes.substr(bytes.size() - frame));
         EXPECT_EQ(last, frame_values) << "the new frame starts on a frame boundary";
         EXPECT_EQ(prepared.start_offset_secs, 100u / 1000u + 5u);
         EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_verazed", "Raw-Datei endet mitten in einem Frame"));
@@ -174,7 +171,7 @@ TEST_F(RawFileTest, AWriteOutageKeepsTheFilesTimeline) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-    const std::vector<float> s = floats(test::read_file(raw()));
+    const std::vector<float> s = test::raw_values(test::read_file(raw()));
     ASSERT_EQ(s.size(), 2 * kFrames) << "the file has every frame's place";
     std::size_t zeros = 0, wrong = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {

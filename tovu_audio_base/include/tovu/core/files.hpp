@@ -1,5 +1,5 @@
-// Whole-file reads and atomic writes, the descriptor write loop, temporary
-// files and the free space of a file system.
+// Whole-file reads and atomic writes, the descriptor read and write loops,
+// temporary files and the free space of a file system.
 #pragma once
 
 #include <sys/types.h>
@@ -36,10 +36,13 @@ VoidResult write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* w
 // back only where the file ends. −1 with errno set on an error.
 ssize_t pread_full(int fd, void* out, std::size_t size, std::uint64_t offset);
 
-// Writes all `size` bytes at `offset` without moving the descriptor's
-// position, going on after short writes and interruptions. False with errno
-// set on an error (EIO when the file takes nothing more).
-bool pwrite_full(int fd, const void* data, std::size_t size, std::uint64_t offset);
+// Reads exactly `out.size()` bytes at `offset` as pread_full does. A file
+// that ends first fails with EIO.
+VoidResult read_all_at_fd(int fd, std::span<std::byte> out, std::uint64_t offset);
+
+// Writes all of `bytes` at `offset` without moving the descriptor's position,
+// retrying after interruptions and short writes.
+VoidResult write_all_at_fd(int fd, std::span<const std::byte> bytes, std::uint64_t offset);
 
 // Settings and format files larger than this are not read.
 inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{16} << 20;

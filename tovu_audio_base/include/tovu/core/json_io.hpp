@@ -199,22 +199,6 @@ public:
         read_json(*v, out);
         return out;
     }
-    template <class E, std::size_t N>
-    E required_enum(const char* key, const std::pair<E, const char*> (&names)[N]) const {
-        const Json* v = find(key);
-        if (!v) throw JsonError(fmt::format("missing field `{}`", key));
-        E out{};
-        read_json_enum(*v, out, names);
-        return out;
-    }
-    template <class E, std::size_t N>
-    E optional_enum(const char* key, E dflt, const std::pair<E, const char*> (&names)[N]) const {
-        const Json* v = find(key);
-        if (!v) return dflt;
-        E out{};
-        read_json_enum(*v, out, names);
-        return out;
-    }
 
 private:
     const Json& obj_;

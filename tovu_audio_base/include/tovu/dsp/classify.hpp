@@ -25,6 +25,8 @@ struct FrameFeatures {
     std::vector<bool> pitch_steady;    // within 60 cents of the previous pitch
 
     std::size_t size() const { return rms.size(); }
+    // Appends the frames of `later`, the frames that follow these.
+    void append(const FrameFeatures& later);
 };
 
 // Cuts one channel into frames of 2048 samples at a hop of 1024 and analyses

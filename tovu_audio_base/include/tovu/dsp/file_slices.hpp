@@ -11,6 +11,7 @@
 #include <span>
 
 #include "tovu/core/error.hpp"
+#include "tovu/dsp/classify.hpp"
 
 namespace tovu::dsp {
 
@@ -40,5 +41,14 @@ struct SliceOptions {
 // then run for some slices).
 Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const SliceOptions& options,
                                         const std::function<void(const FileSlice&)>& fn);
+
+// The frame analysis (analysis::analyse_frames) of channel `channel` for the
+// frames that start in the slice, so that the results of all slices, joined
+// in file order, are the analysis of the whole channel. The slices need
+// whole hops (`slice_frames` a multiple of analysis::kFrameHop) and
+// kFrameHop frames of lead and of trail: the frame before the slice only
+// primes the comparison of its first frame, the trail completes its last.
+analysis::FrameFeatures slice_frame_features(const FileSlice& slice, std::uint32_t channels, std::uint32_t channel,
+                                             std::uint32_t sample_rate);
 
 }  // namespace tovu::dsp
