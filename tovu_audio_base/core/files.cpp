@@ -49,10 +49,32 @@ VoidResult write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* w
     return result({});
 }
 
-VoidResult read_all_at_fd(int fd, std::span<std::byte> out, std::uint64_t offset) {
+ssize_t pread_full(int fd, void* out, std::size_t size, std::uint64_t offset) {
+    auto* p = static_cast<unsigned char*>(out);
     std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    while (done < size) {
+        const ssize_t n = ::pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+VoidResult read_all_at_fd(int fd, std::span<std::byte> out, std::uint64_t offset) {
+    const ssize_t got = pread_full(fd, out.data(), out.size(), offset);
+    if (got < 0) return std::unexpected(io_error_errno(errno));
+    if (static_cast<std::size_t>(got) < out.size()) return std::unexpected(io_error_errno(EIO));
+    return {};
+}
+
+VoidResult write_all_at_fd(int fd, std::span<const std::byte> bytes, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(io_error_errno(errno));

@@ -52,13 +52,10 @@ public:
         struct stat st{};
         return ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     }
-    // One positioned read (interruptions retried); the bytes read, 0 on error.
+    // The bytes read at `offset` (fewer where the file ends), 0 on error.
     std::size_t read_at(void* out, std::size_t n, std::uint64_t offset) const {
-        for (;;) {
-            const ssize_t r = ::pread(fd_, out, n, static_cast<off_t>(offset));
-            if (r >= 0) return static_cast<std::size_t>(r);
-            if (errno != EINTR) return 0;
-        }
+        const ssize_t r = pread_full(fd_, out, n, offset);
+        return r > 0 ? static_cast<std::size_t>(r) : 0;
     }
 
 private:

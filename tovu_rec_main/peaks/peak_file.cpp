@@ -53,23 +53,6 @@ Header decode_header(const std::array<unsigned char, kPeakHeaderSize>& h) {
     return out;
 }
 
-// Reads exactly out.size() bytes at `offset` unless the file ends first;
-// returns the bytes read or -1 with errno.
-ssize_t pread_full(int fd, void* out, std::size_t size, std::uint64_t offset) {
-    std::size_t done = 0;
-    auto* p = static_cast<unsigned char*>(out);
-    while (done < size) {
-        const ssize_t n = ::pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
 class ReadFd {
 public:
     explicit ReadFd(const fs::path& path) : fd_(has_nul(path) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "live_view/view_math.hpp"
+#include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/settings/rec_main.hpp"
 
@@ -79,10 +80,9 @@ std::vector<float> read_raw_skipping(const fs::path& raw, std::uint32_t channels
         if (n == 0) break;
         const std::size_t first = out.size();
         out.resize(first + static_cast<std::size_t>(n));
-        ssize_t got;
-        do {
-            got = ::pread(fd, out.data() + first, static_cast<std::size_t>(n) * 4, static_cast<off_t>(c * ch * 4));
-        } while (got < 0 && errno == EINTR);
+        // Whole stretches: a short read goes on where it stopped, so no frame
+        // before the next skipped range is dropped.
+        const ssize_t got = pread_full(fd, out.data() + first, static_cast<std::size_t>(n) * 4, c * ch * 4);
         if (got < 4) {
             out.resize(first);
             break;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 
 namespace tovu::rec::scans {
@@ -26,29 +27,6 @@ int unnamed_file(const std::filesystem::path& folder) {
     fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) ::unlink(name.c_str());
     return fd;
-}
-
-// All `size` bytes at `offset` through pread or pwrite, going on after short
-// transfers and interruptions.
-template <class Transfer, class Byte>
-bool transfer_all_at(Transfer transfer, int fd, Byte* data, std::size_t size, std::uint64_t offset) {
-    while (size > 0) {
-        const ssize_t n = transfer(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
-
-bool write_all_at(int fd, const unsigned char* data, std::size_t size, std::uint64_t offset) {
-    return transfer_all_at(::pwrite, fd, data, size, offset);
-}
-
-bool read_all_at(int fd, unsigned char* data, std::size_t size, std::uint64_t offset) {
-    return transfer_all_at(::pread, fd, data, size, offset);
 }
 
 }  // namespace
@@ -110,7 +88,7 @@ void RecordHistory::move_out_before(std::uint64_t index) {
     index = std::min(index, size());
     if (index <= filed_ || !open_file()) return;
     const std::size_t bytes = static_cast<std::size_t>(index - filed_) * record_;
-    if (!write_all_at(fd_, tail_.data(), bytes, filed_ * record_)) {
+    if (!write_all_at_fd(fd_, std::as_bytes(std::span(tail_.data(), bytes)), filed_ * record_)) {
         // A full disk: the history stays in memory from here on.
         log::warn(kTarget, "[blocks] Analyseverlauf bleibt im Speicher: Schreiben fehlgeschlagen ({})",
                   std::strerror(errno));
@@ -128,7 +106,7 @@ void RecordHistory::read(std::uint64_t first, std::uint64_t count, unsigned char
     if (first < filed_) {
         const std::uint64_t from_file = std::min(count, filed_ - first);
         const std::size_t bytes = static_cast<std::size_t>(from_file) * record_;
-        if (!read_all_at(fd_, out, bytes, first * record_)) {
+        if (!read_all_at_fd(fd_, std::as_writable_bytes(std::span(out, bytes)), first * record_)) {
             log::error(kTarget, "[blocks] Analyseverlauf nicht lesbar ({})", std::strerror(errno));
             std::memset(out, 0, bytes);
         }

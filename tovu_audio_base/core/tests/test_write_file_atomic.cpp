@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "test_support/test_env.hpp"
 #include "tovu/core/files.hpp"
@@ -181,4 +183,36 @@ TEST(WriteFileAtomic, OverlappingWritesOfOneFileNeverMix) {
     EXPECT_EQ(torn.load(), 0) << "a reader saw a mixed or partial file";
     EXPECT_NE(std::find(contents.begin(), contents.end(), read_file(target)), contents.end());
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"verazed_config.json"});
+}
+
+// Positioned reads and writes go on after a short transfer. A proc file hands
+// out at most about a page per read, which shows the short reads; a regular
+// file shows the end-of-file and error rules.
+TEST(PositionedIo, ShortReadsAreContinuedAndOnlyTheFileEndStopsEarly) {
+    const int proc = ::open("/proc/self/smaps", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(proc, 0);
+    std::vector<char> buf(64 * 1024);
+    const ssize_t single = ::pread(proc, buf.data(), buf.size(), 0);
+    ASSERT_GT(single, 0);
+    ASSERT_LT(static_cast<std::size_t>(single), buf.size()) << "no short read to continue";
+    EXPECT_GT(tovu::pread_full(proc, buf.data(), buf.size(), 0), single);
+    ::close(proc);
+
+    tovu::test::TempDir dir;
+    const auto path = dir.path() / "data";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string text = "0123456789";
+    ASSERT_TRUE(tovu::write_all_at_fd(fd, std::as_bytes(std::span(text)), 4));
+    EXPECT_EQ(tovu::test::read_file(path), std::string(4, '\0') + text);
+    char out[8] = {};
+    EXPECT_EQ(tovu::pread_full(fd, out, sizeof out, 2), 8);
+    EXPECT_EQ(std::string(out + 2, 6), "012345");
+    EXPECT_EQ(tovu::pread_full(fd, out, sizeof out, 10), 4) << "fewer bytes only where the file ends";
+    EXPECT_EQ(tovu::pread_full(fd, out, sizeof out, 100), 0);
+    ::close(fd);
+    errno = 0;
+    EXPECT_EQ(tovu::pread_full(fd, out, sizeof out, 0), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_FALSE(tovu::write_all_at_fd(fd, std::as_bytes(std::span(text)), 0));
 }

@@ -2,6 +2,8 @@
 // temporary files and the free space of a file system.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -29,10 +31,18 @@ VoidResult write_file_atomic(const fs::path& target, std::string_view text);
 // descriptor took, on failure too.
 VoidResult write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* written = nullptr);
 
-// Reads exactly `out.size()` bytes at `offset` without moving the
-// descriptor's position, retrying after interruptions and short reads. A file
+// Reads up to `size` bytes at `offset` without moving the descriptor's
+// position, going on after short reads and interruptions, so fewer bytes come
+// back only where the file ends. −1 with errno set on an error.
+ssize_t pread_full(int fd, void* out, std::size_t size, std::uint64_t offset);
+
+// Reads exactly `out.size()` bytes at `offset` as pread_full does. A file
 // that ends first fails with EIO.
 VoidResult read_all_at_fd(int fd, std::span<std::byte> out, std::uint64_t offset);
+
+// Writes all of `bytes` at `offset` without moving the descriptor's position,
+// retrying after interruptions and short writes.
+VoidResult write_all_at_fd(int fd, std::span<const std::byte> bytes, std::uint64_t offset);
 
 // Settings and format files larger than this are not read.
 inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{16} << 20;
