@@ -92,6 +92,9 @@ public:
           selection_(ctx_.selection),
           recording_(ctx_.recording) {
         batch_.resize(kBatchSamples);
+        // A block is at most one batch, and picking never gives more samples
+        // than the block holds plus one frame: the loop then never allocates.
+        output_.reserve(kBatchSamples + capture::kMaxSelectableChannel + 1);
         const auto now = clock_.now();
         start_ = next_cycle_ = last_block_ = last_activity_ = level_instant_ = stats_instant_ = now;
         rate_ = ctx_.raw->format().sample_rate;
