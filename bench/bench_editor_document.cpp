@@ -118,9 +118,10 @@ void BM_InsertTenMinutes(benchmark::State& state) {
 BENCHMARK(BM_InsertTenMinutes)->ArgName("where")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A 600 MB cut (150,000,000 samples) that goes to a spill file at once (the
-// budget lowered to 512 MiB); its undo reads the file on a worker and applies
-// it on the UI thread. Reported: worker_ms (wait for the writer, read the
-// file) and ui_ms (apply, pyramid, selection), the UI thread's stall.
+// budget lowered to 512 MiB); its undo takes a snapshot on the UI thread,
+// reads the file and reverts the step on the snapshot (peaks included) on a
+// worker, and swaps the result in on the UI thread. Reported: worker_ms and
+// ui_ms (snapshot plus swap), the UI thread's stall.
 void BM_UndoSpilled600MB(benchmark::State& state) {
     Document& doc = hour_document();
     const auto dir = std::filesystem::temp_directory_path() / ("tovu_bench_spill_" + std::to_string(::getpid()));
@@ -131,23 +132,25 @@ void BM_UndoSpilled600MB(benchmark::State& state) {
     const Frame len = 75'000'000 + (state.range(0) ? 1 : 0);
     const Frame at = 64'000'000;
     using clock = std::chrono::steady_clock;
-    double worker = 0, ui = 0;
+    double worker = 0, ui = 0, snapshot = 0;
     for (auto _ : state) {
         state.PauseTiming();
         apply_processing_step(doc, "Löschen", Delete{doc.samples.slice(at * kChannels, len * kChannels), at});
-        auto read = doc.history.spilled_top();
-        if (!read) {
+        if (!doc.history.spilled_top()) {
             state.SkipWithError("step not spilled");
             break;
         }
         state.ResumeTiming();
         const auto t0 = clock::now();
-        auto edits = load_spilled_step(*read);  // on the worker in the editor
+        auto job = prepare_spilled_undo(doc);  // UI thread
         const auto t1 = clock::now();
-        finish_spilled_undo(doc, read->entry_id, std::move(edits));
+        SpilledUndoResult result = run_spilled_undo(std::move(*job));  // on a worker in the editor
         const auto t2 = clock::now();
-        worker += std::chrono::duration<double>(t1 - t0).count();
-        ui += std::chrono::duration<double>(t2 - t1).count();
+        finish_prepared_undo(doc, std::move(result));  // UI thread
+        const auto t3 = clock::now();
+        ui += std::chrono::duration<double>(t1 - t0).count() + std::chrono::duration<double>(t3 - t2).count();
+        worker += std::chrono::duration<double>(t2 - t1).count();
+        snapshot += std::chrono::duration<double>(t1 - t0).count();
         state.PauseTiming();
         doc.history.reset_saved();
         state.ResumeTiming();
@@ -155,6 +158,7 @@ void BM_UndoSpilled600MB(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["worker_ms"] = worker / n * 1e3;
     state.counters["ui_ms"] = ui / n * 1e3;
+    state.counters["snapshot_ms"] = snapshot / n * 1e3;
     doc.history.set_spill_dir(std::nullopt);
     doc.history.set_budget_bytes(UndoHistory::kBudgetBytes);
     std::error_code ignored;
