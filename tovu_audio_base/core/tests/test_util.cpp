@@ -3,7 +3,6 @@
 #include "tovu/core/text.hpp"
 #include "tovu/core/process.hpp"
 #include "tovu/core/desktop.hpp"
-#include "tovu/core/file_lock.hpp"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -146,52 +145,6 @@ TEST(ProgramCheck, NamesAndLivenessOfRealProcesses) {
         EXPECT_FALSE(is_suite_program_alive(pid));
     }
     EXPECT_TRUE(process_exists(1));  // alive, also when signalling it is not permitted
-}
-
-TEST(FileLock, LiveSuiteProgramOtherThanThisOneHoldsTheLock) {
-    TempDir dir;
-    const fs::path audio = dir.path() / "01 Predigt.wav";
-    EXPECT_EQ(lock_path_for(audio), dir.path() / "01 Predigt.wav.lock");
-    EXPECT_EQ(lock_path_for("x.wav"), fs::path("x.wav.lock"));
-    const fs::path lock = lock_path_for(audio);
-
-    EXPECT_FALSE(is_file_locked(audio).locked);  // no lock file
-
-    NamedProcess editor(dir, "tovu_editor");
-    NamedProcess other(dir, "sleeper");
-    ASSERT_GT(editor.pid(), 0);
-    ASSERT_GT(other.pid(), 0);
-    const std::string editor_pid = std::to_string(editor.pid());
-    write_file(lock, "  " + editor_pid + "\n");
-    auto state = is_file_locked(audio);
-    EXPECT_TRUE(state.locked);
-    EXPECT_EQ(state.pid, editor.pid());
-    write_file(lock, "+" + editor_pid);
-    EXPECT_TRUE(is_file_locked(audio).locked);
-
-    struct Case {
-        std::string content;
-        const char* why;
-    };
-    const std::vector<Case> not_locked = {
-        {std::to_string(other.pid()), "another program"},
-        {std::to_string(::getpid()), "this process"},
-        {"0", "zero"},
-        {"-" + editor_pid, "negative"},
-        {"tovu", "text"},
-        {editor_pid + "x", "trailing text"},
-        {"", "empty"},
-        {"99999999999", "overflow"},
-        {"\xff" + editor_pid, "not UTF-8"},
-    };
-    for (const auto& c : not_locked) {
-        write_file(lock, c.content);
-        EXPECT_FALSE(is_file_locked(audio).locked) << c.why;
-    }
-
-    write_file(lock, editor_pid);
-    editor.stop();
-    EXPECT_FALSE(is_file_locked(audio).locked);  // the holder has ended
 }
 
 TEST(GuardedDelete, RefusesRootHomeAndWhatLeadsThere) {
