@@ -16,6 +16,12 @@
 #include "titles/title_list.hpp"
 #include "titles/title_model.hpp"
 #include "titles/titles_from_markers.hpp"
+#include "lists/list_wiring.hpp"
+#include "lists/managed_lists.hpp"
+#include "spelling/spell_checker.hpp"
+#include "title_panel/suggestion_panel.hpp"
+#include "title_panel/title_editor.hpp"
+#include "title_panel/title_session.hpp"
 #include "live_view/start.hpp"
 #include "live_view/window_wiring.hpp"
 #include "playback/playback.hpp"
@@ -43,6 +49,7 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/logging.hpp"
 #include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
 #include "tovu/settings/naming.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
@@ -129,6 +136,40 @@ struct CollectedTitleRows final : TitleView {
 
 }  // namespace
 
+// The title panel's view of the session: the shared title list, saved on
+// the disk strand after every change, with the rows refreshed.
+class ListTitleSession final : public title_panel::TitleSession, public title_panel::AlbumPort {
+public:
+    ListTitleSession(std::shared_ptr<TitleList> titles, std::shared_ptr<MarkerStore> markers,
+                     std::uint32_t rate, std::function<void()> saved_and_refresh)
+        : titles_(std::move(titles)),
+          markers_(std::move(markers)),
+          rate_(rate),
+          saved_and_refresh_(std::move(saved_and_refresh)) {}
+    TrackList titles() override { return titles_->copy(); }
+    std::vector<Marker> markers() override { return *markers_->snapshot().list; }
+    std::uint32_t sample_rate() override { return rate_; }
+    config::TitleSchema title_schema() override {
+        auto cfg = config::load_main_config();
+        return cfg ? cfg->title_schema : config::default_title_schema();
+    }
+    void change_titles(std::function<void(TrackList&)> edit, std::function<void()> done) override {
+        titles_->with_lock([&](TrackList& list) { edit(list); });
+        saved_and_refresh_();
+        if (done) done();
+    }
+    std::string album() override { return titles_->copy().album; }
+    void set_album(const std::string& album) override {
+        change_titles([&](TrackList& list) { set_track_list_album(list, album); }, {});
+    }
+
+private:
+    std::shared_ptr<TitleList> titles_;
+    std::shared_ptr<MarkerStore> markers_;
+    std::uint32_t rate_;
+    std::function<void()> saved_and_refresh_;
+};
+
 struct App::Impl {
     AppOptions options;
     session::SessionInfo info;
@@ -150,6 +191,12 @@ struct App::Impl {
     std::shared_ptr<WindowMarkerView> marker_view;
     std::unique_ptr<WindowTitleView> title_view;
     std::shared_ptr<MarkerActions> marker_actions;
+    // Title panel: the editor's part texts, typing aids, title actions, lists.
+    std::shared_ptr<title_panel::EditorParts> editor_parts = std::make_shared<title_panel::EditorParts>();
+    std::shared_ptr<ListTitleSession> title_session;
+    std::unique_ptr<title_panel::SuggestionPanel> suggestion_panel;
+    std::unique_ptr<title_panel::TitleEditorPanel> title_editor;
+    std::shared_ptr<tovu::ui::SerialStrand> lists_strand = std::make_shared<tovu::ui::SerialStrand>("tovu-lists");
 
     QEventLoop* loop = nullptr;
     bool quit = false;
@@ -261,7 +308,9 @@ VoidResult App::Impl::start() {
         if (ec || size == 0) stamp_session_started_at();
     }
 
-    // 20–32. Threads.
+    // 20–32. Threads; the spelling dictionary is built first, away from the
+    // UI thread.
+    workers.spawn("tovu-spell-warm", [] { spelling::warm_spell_dictionary(); });
     start_capture_side();
     live_view::start_live_view(live_view_setup(), workers);
     start_render_worker();
@@ -517,11 +566,41 @@ void App::Impl::register_title_handlers() {
                             MainWindow&) mutable {
                 view->set_title_rows(std::move(rows));
                 view->set_title_status_text(text);
+                view->sync_title_editor();
             });
         });
     });
+
+    // The session's album: the stored one, or the default template expanded
+    // for now; every title carries it.
+    {
+        std::string album = titles->copy().album;
+        if (trim_unicode_space(album).empty()) {
+            const auto to_all = config::load_main_to_all().value_or(config::default_main_to_all());
+            album = expand_template_now(to_all.default_album_template);
+        }
+        titles->with_lock([&](TrackList& list) { set_track_list_album(list, album); });
+        save_titles();
+        window->set_album_text(QString::fromStdString(album));
+    }
+
+    title_session = std::make_shared<ListTitleSession>(titles, markers, info.sample_rate, [this] {
+        save_titles();
+        window->invoke_on_refresh_titles();
+    });
+    suggestion_panel = std::make_unique<title_panel::SuggestionPanel>(
+        *window, editor_parts, title_session, workers, lists_strand,
+        [](const std::string& list) { return lists::load_list_entries(list); }, spelling::dictionary_functions());
+    title_editor = std::make_unique<title_panel::TitleEditorPanel>(
+        *window, title_session, editor_parts, suggestion_panel.get(),
+        [](std::string_view text) { return spelling::find_spelling_errors(text); });
+    title_view->set_editor_follower([this] { title_editor->titles_changed(); });
+    // The album's flagged words come from the spell worker, so the start never
+    // waits for the dictionary.
+    suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->album_text().toStdString());
     window->invoke_on_refresh_titles();
-    window->set_album_text(QString::fromStdString(titles->copy().album));
+
+    lists::wire_list_management(*window, lists_strand, lists::make_dialog_file_chooser(*window));
 }
 
 live_view::LiveViewStart App::Impl::live_view_setup() {
