@@ -42,7 +42,7 @@ DocumentLockResult lock_document_file(const fs::path& path) {
     return result;
 }
 
-Result<LoadedAudio> read_audio_for_document(const fs::path& path) {
+Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled) {
     LoadedAudio loaded;
     audio::SampleSink sink{
         [&](const audio::WavFormat& f, std::optional<std::uint64_t>) -> VoidResult {
@@ -50,6 +50,7 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path) {
             return {};
         },
         [&](std::span<const float> block) -> VoidResult {
+            if (cancelled && cancelled()) return std::unexpected(BaseError::media_file("Abgebrochen"));
             try {
                 loaded.samples.append(block);
             } catch (const std::bad_alloc&) {

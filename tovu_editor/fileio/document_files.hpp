@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,8 +48,10 @@ struct LoadedAudio {
 // formats decoded by ffmpeg through a pipe, everything else as WAV (RF64
 // included) followed by the chunk scan. The reader's or decoder's error
 // passes through; the chunk scan never makes it fail. Files without
-// channels or without a sample rate are refused.
-Result<LoadedAudio> read_audio_for_document(const fs::path& path);
+// channels or without a sample rate are refused. `cancelled`, when given,
+// is asked between blocks; once it says yes the read stops with the error
+// "Abgebrochen" (a load nobody waits for frees its memory early).
+Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled = {});
 
 // Modification time and size of the file; nothing when unreadable.
 std::optional<DiskState> read_disk_state(const fs::path& path);
