@@ -24,7 +24,9 @@ public:
     SampleStore() = default;
     // Copies the samples into blocks of their own.
     explicit SampleStore(std::span<const float> samples);
-    // Takes the vector over as one block, without copying.
+    // Takes the vector over as one block, without copying. A block stays in
+    // memory while any piece of it is in use, so loaders of long files
+    // append in pieces instead (blocks of kBlockSamples).
     explicit SampleStore(std::vector<float>&& samples);
 
     std::uint64_t size() const noexcept { return ends_.empty() ? 0 : ends_.back(); }
