@@ -48,6 +48,11 @@ public:
     // store alone holds it, so streaming appends make blocks of full size.
     void append(std::span<const float> samples);
     void append(const SampleStore& other);
+    // Appends up to `count` zeroed samples (at least one when count > 0)
+    // and gives them back for writing in place, so a reader can fill the
+    // store straight from a file. The span is valid until the store is next
+    // changed or copied; samples not filled are taken off with splice.
+    std::span<float> extend(std::size_t count);
 
     // Removes `remove` samples at `pos` and puts `insert` there (its blocks
     // are shared). pos and the removed count are limited to the end.
