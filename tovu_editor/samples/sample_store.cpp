@@ -141,6 +141,10 @@ std::span<float> SampleStore::extend(std::size_t count) {
 }
 
 void SampleStore::append(const SampleStore& other) {
+    if (&other == this) {
+        const SampleStore copy = other;
+        return append(copy);
+    }
     for (const Piece& p : other.pieces_) push_piece(p);
 }
 

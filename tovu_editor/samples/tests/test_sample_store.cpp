@@ -97,4 +97,12 @@ TEST(SampleStore, ReinsertedPiecesJoinAgain) {
     store.splice(1000, 0, cut);
     EXPECT_EQ(store.piece_count(), 1u);
     EXPECT_TRUE(store.same_bits(ramp(3000000)));
+
+    // A store appended to itself, and spliced into itself.
+    SampleStore twice = store.slice(0, 3);
+    twice.append(twice);
+    EXPECT_EQ(twice.to_vector(), (std::vector<float>{0, 1, 2, 0, 1, 2}));
+    twice.splice(1, 1, twice);
+    EXPECT_EQ(twice.size(), 11u);
+    EXPECT_EQ(twice.at(1), 0.0f);
 }
