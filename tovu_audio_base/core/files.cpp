@@ -1,6 +1,7 @@
 #include "tovu/core/files.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -129,7 +130,7 @@ AtomicFile::~AtomicFile() {
     if (!done_) ::unlink(tmp_.c_str());
 }
 
-VoidResult AtomicFile::commit() {
+VoidResult AtomicFile::commit(Replace replace) {
     if (done_) return std::unexpected(BaseError::io(std::errc::invalid_argument, "bereits abgeschlossen"));
     auto fail = [&](BaseError e) -> VoidResult {
         if (fd_ >= 0) ::close(fd_);
@@ -145,7 +146,12 @@ VoidResult AtomicFile::commit() {
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0 && errno != EINTR) return fail(io_error_errno(errno));
-    if (::rename(tmp_.c_str(), target_.c_str()) != 0) return fail(io_error_errno(errno));
+    if (replace == Replace::Yes) {
+        if (::rename(tmp_.c_str(), target_.c_str()) != 0) return fail(io_error_errno(errno));
+    } else if (::renameat2(AT_FDCWD, tmp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EEXIST) return fail(io_error_errno(errno));
+        ::unlink(tmp_.c_str());
+    }
     done_ = true;
 
     fs::path dir = target_.parent_path();

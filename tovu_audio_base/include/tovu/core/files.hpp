@@ -41,7 +41,10 @@ public:
     int fd() const { return fd_; }
     const fs::path& temp_path() const { return tmp_; }
     const fs::path& target() const { return target_; }
-    VoidResult commit();
+    // Replace::No keeps an existing target: the new content is then dropped
+    // and the commit still succeeds (someone else made the file first).
+    enum class Replace { Yes, No };
+    VoidResult commit(Replace replace = Replace::Yes);
 
 private:
     AtomicFile(int fd, fs::path tmp, fs::path target) : fd_(fd), tmp_(std::move(tmp)), target_(std::move(target)) {}
