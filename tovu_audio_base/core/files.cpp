@@ -216,7 +216,7 @@ std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files) {
     return results;
 }
 
-std::vector<std::string> remove_interrupted_writes(const fs::path& dir) {
+std::vector<std::string> remove_interrupted_writes(const fs::path& dir, std::string_view target_name) {
     std::vector<std::string> removed;
     auto is_leftover = [](const std::string& name) {
         // "<name>.<16 hex>.tmp" with a name of at least one character.
@@ -232,6 +232,7 @@ std::vector<std::string> remove_interrupted_writes(const fs::path& dir) {
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!is_leftover(name)) continue;
+        if (!target_name.empty() && name.compare(0, name.size() - 21, target_name) != 0) continue;
         std::error_code type_ec;
         if (!it->is_regular_file(type_ec) || ::unlink(it->path().c_str()) != 0) continue;
         removed.push_back(name);

@@ -256,6 +256,12 @@ TEST(WriteFilesAtomic, LeftoversOfInterruptedWritesAreRemovedAndNothingElse) {
                                                                "notiz.0123456789ABCDEF.tmp",
                                                                "ordner.0123456789abcdef.tmp"}));
     EXPECT_TRUE(remove_interrupted_writes(dir.path() / "fehlt").empty());
+    // Only the leftovers of one file.
+    write_file(dir.path() / "session.json.0123456789abcdef.tmp", "");
+    write_file(dir.path() / "verazed_config.json.0123456789abcdef.tmp", "");
+    EXPECT_EQ(remove_interrupted_writes(dir.path(), "session.json"),
+              std::vector<std::string>{"session.json.0123456789abcdef.tmp"});
+    EXPECT_TRUE(fs::exists(dir.path() / "verazed_config.json.0123456789abcdef.tmp"));
 }
 
 TEST(WriteFilesAtomic, SetAsideNeverOverwrites) {

@@ -42,8 +42,9 @@ std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files);
 
 // Removes what atomic writes that never finished (a killed program, a full
 // disk) left in `dir`: files "<name>.<16 hex digits>.tmp", not looking into
-// sub-folders. Gives the names removed.
-std::vector<std::string> remove_interrupted_writes(const fs::path& dir);
+// sub-folders; with `target_name`, only those of that one file (a folder that
+// other programs write into too). Gives the names removed.
+std::vector<std::string> remove_interrupted_writes(const fs::path& dir, std::string_view target_name = {});
 
 // Moves a file (or whatever stands at `path`) that could not be read out of
 // the way, to "<name>.broken", or "<name>.broken.2", ".broken.3", … when that
