@@ -2,7 +2,6 @@
 
 #include <unordered_set>
 
-#include "session/job_thread.hpp"
 #include "session_model/session_writer.hpp"
 #include "titles/titles_from_markers.hpp"
 #include "tovu/core/files.hpp"
@@ -10,6 +9,7 @@
 #include "tovu/core/paths.hpp"
 #include "tovu/settings/markers.hpp"
 #include "tovu/settings/tracklist.hpp"
+#include "tovu/ui/serial_strand.hpp"
 
 namespace tovu::rec {
 
@@ -74,7 +74,7 @@ struct SessionModel::Core final : MarkerChangeSink {
     SessionEvents events;
 
     std::unique_ptr<SessionWriter> writer;
-    std::unique_ptr<session::JobThread> strand;
+    std::unique_ptr<tovu::ui::SerialStrand> strand;
     bool titles_dirty = false;  // strand only
 
     ~Core() override {
@@ -145,7 +145,7 @@ std::shared_ptr<SessionModel> SessionModel::open(SessionModelSetup setup) {
     core->writer = std::make_unique<SessionWriter>(SessionWriterSetup{
         setup.marker_dir, setup.track_list, markers_on_disk(folder), setup.retry_every,
         [raw](const std::string& text) { raw->save_problem(text); }});
-    core->strand = std::make_unique<session::JobThread>("tovu-session");
+    core->strand = std::make_unique<tovu::ui::SerialStrand>("tovu-session");
 
     std::shared_ptr<SessionModel> model(new SessionModel());
     model->core_ = core;
