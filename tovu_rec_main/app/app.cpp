@@ -13,9 +13,9 @@
 #include "capture/process.hpp"
 #include "capture/shm_reader.hpp"
 #include "markers/marker_store.hpp"
+#include "session_model/session_model.hpp"
 #include "titles/title_list.hpp"
 #include "titles/title_model.hpp"
-#include "titles/titles_from_markers.hpp"
 #include "lists/list_wiring.hpp"
 #include "lists/managed_lists.hpp"
 #include "spelling/spell_checker.hpp"
@@ -99,26 +99,12 @@ void prepare_raw_file(const fs::path& raw) {
     log::info(kTarget, "Rohdaten-Datei vorbereitet: {}", raw.string());
 }
 
-// The title list as the block-boundary conversion changes it.
-class TitleHooksOverList final : public scans::TitleHooks {
+// The block-boundary conversion's title steps: the session model's titles
+// follow the converted Start and End markers by themselves.
+class TitlesFollowTheModel final : public scans::TitleHooks {
 public:
-    TitleHooksOverList(std::shared_ptr<MarkerStore> markers, std::shared_ptr<TitleList> titles, fs::path tracklist,
-                       std::uint32_t rate)
-        : markers_(std::move(markers)), titles_(std::move(titles)), tracklist_(std::move(tracklist)), rate_(rate) {}
-    void add_title_for_start_marker(std::uint64_t id, std::uint64_t position) override {
-        tovu::rec::add_title_for_start_marker(*titles_, tracklist_, id, position, rate_);
-    }
-    void sync_titles_with_markers(std::optional<std::pair<std::uint64_t, std::uint64_t>> end) override {
-        std::optional<EndContext> e;
-        if (end) e = EndContext{end->first, end->second};
-        tovu::rec::sync_titles_with_markers(*markers_, *titles_, tracklist_, e);
-    }
-
-private:
-    std::shared_ptr<MarkerStore> markers_;
-    std::shared_ptr<TitleList> titles_;
-    fs::path tracklist_;
-    std::uint32_t rate_;
+    void add_title_for_start_marker(std::uint64_t, std::uint64_t) override {}
+    void sync_titles_with_markers(std::optional<std::pair<std::uint64_t, std::uint64_t>>) override {}
 };
 
 // Title rows built away from the window, to be shown there afterwards.
@@ -136,38 +122,32 @@ struct CollectedTitleRows final : TitleView {
 
 }  // namespace
 
-// The title panel's view of the session: the shared title list, saved on
-// the disk strand after every change, with the rows refreshed.
-class ListTitleSession final : public title_panel::TitleSession, public title_panel::AlbumPort {
+// The title panel's view of the session: changes go to the session model,
+// which applies them in order and saves them; `done` follows on the UI
+// thread once the change is applied.
+class ModelTitleSession final : public title_panel::TitleSession, public title_panel::AlbumPort {
 public:
-    ListTitleSession(std::shared_ptr<TitleList> titles, std::shared_ptr<MarkerStore> markers,
-                     std::uint32_t rate, std::function<void()> saved_and_refresh)
-        : titles_(std::move(titles)),
-          markers_(std::move(markers)),
-          rate_(rate),
-          saved_and_refresh_(std::move(saved_and_refresh)) {}
-    TrackList titles() override { return titles_->copy(); }
-    std::vector<Marker> markers() override { return *markers_->snapshot().list; }
+    ModelTitleSession(std::shared_ptr<SessionModel> model, std::uint32_t rate, window::Poster poster)
+        : model_(std::move(model)), rate_(rate), poster_(std::move(poster)) {}
+    TrackList titles() override { return model_->titles()->copy(); }
+    std::vector<Marker> markers() override { return *model_->markers()->snapshot().list; }
     std::uint32_t sample_rate() override { return rate_; }
-    config::TitleSchema title_schema() override {
-        auto cfg = config::load_main_config();
-        return cfg ? cfg->title_schema : config::default_title_schema();
-    }
+    config::TitleSchema title_schema() override { return model_->settings().title_schema; }
     void change_titles(std::function<void(TrackList&)> edit, std::function<void()> done) override {
-        titles_->with_lock([&](TrackList& list) { edit(list); });
-        saved_and_refresh_();
-        if (done) done();
+        model_->change_titles([edit = std::move(edit), done = std::move(done), poster = poster_](TrackList& list) {
+            edit(list);
+            if (done) poster.post([done](MainWindow&) { done(); });
+        });
     }
-    std::string album() override { return titles_->copy().album; }
+    std::string album() override { return model_->titles()->copy().album; }
     void set_album(const std::string& album) override {
-        change_titles([&](TrackList& list) { set_track_list_album(list, album); }, {});
+        change_titles([album](TrackList& list) { set_track_list_album(list, album); }, {});
     }
 
 private:
-    std::shared_ptr<TitleList> titles_;
-    std::shared_ptr<MarkerStore> markers_;
+    std::shared_ptr<SessionModel> model_;
     std::uint32_t rate_;
-    std::function<void()> saved_and_refresh_;
+    window::Poster poster_;
 };
 
 struct App::Impl {
@@ -185,7 +165,9 @@ struct App::Impl {
     std::unique_ptr<QObject> close_filter;
     std::unique_ptr<session::UiTimers> timers;
 
-    // Markers and titles of the session.
+    // The session's state (markers, titles, settings, session record) and
+    // its writer; `markers` and `titles` are the model's.
+    std::shared_ptr<SessionModel> model;
     std::shared_ptr<MarkerStore> markers;
     std::shared_ptr<TitleList> titles;
     std::shared_ptr<WindowMarkerView> marker_view;
@@ -193,7 +175,7 @@ struct App::Impl {
     std::shared_ptr<MarkerActions> marker_actions;
     // Title panel: the editor's part texts, typing aids, title actions, lists.
     std::shared_ptr<title_panel::EditorParts> editor_parts = std::make_shared<title_panel::EditorParts>();
-    std::shared_ptr<ListTitleSession> title_session;
+    std::shared_ptr<ModelTitleSession> title_session;
     std::unique_ptr<title_panel::SuggestionPanel> suggestion_panel;
     std::unique_ptr<title_panel::TitleEditorPanel> title_editor;
     std::shared_ptr<tovu::ui::SerialStrand> lists_strand = std::make_shared<tovu::ui::SerialStrand>("tovu-lists");
@@ -210,10 +192,10 @@ struct App::Impl {
     void register_misc_handlers();
     void install_close_and_timers();
     void save_window_state();
-    void save_titles();
     void request_quit(bool discard);
     live_view::ViewState& view() { return *state->view; }
-    void load_markers_and_titles();
+    void open_session_model();
+    void show_session_model_events();
     void start_render_worker();
     live_view::LiveViewStart live_view_setup();
     void register_analysis_handlers();
@@ -240,12 +222,7 @@ void App::Impl::save_window_state() {
     const auto record =
         session::window_state_record(session::read_geometry(*window->window(), window->right_panel_width_value()));
     if (!record) return;
-    serial->post([st = *record] { session::store_window_state(st); });
-}
-
-void App::Impl::save_titles() {
-    if (!titles) return;
-    disk->post([list = titles, path = info.paths.track_list] { autosave_track_list(*list, path); });
+    if (model) model->change_settings([st = *record](config::MainConfig& c) { c.window_state = st; });
 }
 
 VoidResult App::Impl::start() {
@@ -300,12 +277,12 @@ VoidResult App::Impl::start() {
     if (auto created = create_window(); !created) return std::unexpected(created.error());
 
     // 17–19. Markers, titles and the files of the session.
-    load_markers_and_titles();
+    open_session_model();
     prepare_raw_file(info.paths.raw);
     if (info.live) {
         std::error_code ec;
         const auto size = fs::file_size(info.paths.raw, ec);
-        if (ec || size == 0) stamp_session_started_at();
+        if (ec || size == 0) model->change_session_record(tovu::stamp_started_at);
     }
 
     // 20–32. Threads; the spelling dictionary is built first, away from the
@@ -434,7 +411,7 @@ void App::Impl::start_capture_side() {
         o.save = false;
         store->change([](std::vector<Marker>& list) { list.clear(); }, o);
     };
-    c.stamp_started_at = [] { stamp_session_started_at(); };
+    c.stamp_started_at = [m = model] { m->change_session_record(tovu::stamp_started_at); };
     c.recording_deleted = [poster] {
         poster.post([](MainWindow& w) {
             w.set_verazed_connected(false);
@@ -465,18 +442,31 @@ void App::Impl::start_capture_side() {
     control = std::make_unique<capture::CaptureControl>(std::move(c));
 }
 
-void App::Impl::load_markers_and_titles() {
-    auto loaded = tovu::load_marker_dir(info.paths.marker_dir, info.sample_rate);
-    markers = std::make_shared<MarkerStore>(info.paths.marker_dir, std::move(loaded.markers), info.sample_rate);
-    // A title list that cannot be read starts empty, at the session's rate.
-    auto list = load_track_list(info.paths.track_list);
-    TrackList initial;
-    if (list) {
-        initial = std::move(*list);
-    } else {
-        initial.sample_rate = info.sample_rate;
-    }
-    titles = std::make_shared<TitleList>(std::move(initial));
+void App::Impl::open_session_model() {
+    model = SessionModel::open({info.paths.marker_dir, info.paths.track_list, info.format()});
+    markers = model->markers();
+    titles = model->titles();
+}
+
+// The model's news, shown on the UI thread: title rows rebuilt (or only their
+// times), and the save problem until a save succeeds.
+void App::Impl::show_session_model_events() {
+    const window::Poster poster = window->poster();
+    SessionEvents events;
+    events.titles_changed = [poster, this](bool rows) {
+        poster.post([this, rows](MainWindow& w) {
+            if (rows) {
+                w.invoke_on_refresh_titles();
+                return;
+            }
+            refresh_title_times(*title_view, *titles, info.sample_rate);
+            title_view->sync_title_editor();
+        });
+    };
+    events.save_problem = [poster](const std::string& text) {
+        poster.post([t = QString::fromStdString(text)](MainWindow& w) { w.set_save_problem_text(t); });
+    };
+    model->set_events(std::move(events));
 }
 
 void App::Impl::start_render_worker() {
@@ -514,10 +504,9 @@ void App::Impl::register_marker_handlers() {
         title_view->sync_title_editor();
     });
     markers->set_view(marker_view);
+    show_session_model_events();
     MarkerActionsSetup setup;
     setup.store = markers;
-    setup.titles = titles;
-    setup.tracklist_path = info.paths.track_list;
     setup.sample_rate = info.sample_rate;
     setup.view.live_view_start = &view().live_view_start;
     setup.view.live_view_span = &view().live_view_span;
@@ -571,6 +560,7 @@ void App::Impl::register_title_handlers() {
         });
     });
 
+    title_session = std::make_shared<ModelTitleSession>(model, info.sample_rate, window->poster());
     // The session's album: the stored one, or the default template expanded
     // for now; every title carries it.
     {
@@ -579,15 +569,9 @@ void App::Impl::register_title_handlers() {
             const auto to_all = config::load_main_to_all().value_or(config::default_main_to_all());
             album = expand_template_now(to_all.default_album_template);
         }
-        titles->with_lock([&](TrackList& list) { set_track_list_album(list, album); });
-        save_titles();
+        title_session->set_album(album);
         window->set_album_text(QString::fromStdString(album));
     }
-
-    title_session = std::make_shared<ListTitleSession>(titles, markers, info.sample_rate, [this] {
-        save_titles();
-        window->invoke_on_refresh_titles();
-    });
     suggestion_panel = std::make_unique<title_panel::SuggestionPanel>(
         *window, editor_parts, title_session, workers, lists_strand,
         [](const std::string& list) { return lists::load_list_entries(list); }, spelling::dictionary_functions());
@@ -600,7 +584,12 @@ void App::Impl::register_title_handlers() {
     suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->album_text().toStdString());
     window->invoke_on_refresh_titles();
 
-    lists::wire_list_management(*window, lists_strand, lists::make_dialog_file_chooser(*window));
+    lists::wire_list_management(*window, lists_strand, lists::make_dialog_file_chooser(*window),
+                                [m = model](const std::string& old_name, const std::string& new_name) {
+                                    m->change_settings([old_name, new_name](config::MainConfig& c) {
+                                        lists::rename_list_references(c.title_schema, old_name, new_name);
+                                    });
+                                });
 }
 
 live_view::LiveViewStart App::Impl::live_view_setup() {
@@ -630,7 +619,7 @@ void App::Impl::register_analysis_handlers() {
     });
     window->on_convert_block_boundaries([this] {
         const auto ids = scans::boundary_marker_ids(*marker_port->snapshot());
-        auto hooks = std::make_shared<TitleHooksOverList>(markers, titles, info.paths.track_list, info.sample_rate);
+        auto hooks = std::make_shared<TitlesFollowTheModel>();
         session::Workers::spawn_detached("tovu-convert", [ids, raw = info.paths.raw, port = marker_port, rate = info.sample_rate,
                                        hooks, status = scan_status] {
             scans::convert_block_boundaries(ids, raw, *port, rate, *hooks, *status);
@@ -654,8 +643,7 @@ void App::Impl::register_analysis_handlers() {
 void App::Impl::register_view_and_playback_handlers() {
     // 45. Wave views, marker menu and playback from the cursor.
     live_view::wire_view_callbacks(*window, state->view, info.sample_rate, info.work_samples_per_peak);
-    live_view::wire_marker_menu_callbacks(*window, state->view, markers, titles, info.paths.track_list,
-                                          info.sample_rate);
+    live_view::wire_marker_menu_callbacks(*window, state->view, markers);
     auto player = std::make_shared<playback::Playback>(state->view, marker_port, info.paths.raw, info.sample_rate,
                                                        info.channels);
     live_view::wire_playback_callbacks(*window, player, serial);
@@ -724,12 +712,11 @@ void App::Impl::install_close_and_timers() {
     ctx.session_dir = info.paths.session_dir;
     ctx.save_state = [this] {
         save_window_state();
-        save_titles();
+        model->save_titles();
     };
     ctx.quit = [this](bool discard) { request_quit(discard); };
     close_filter = session::install_close_handler(std::move(ctx));
-    timers = std::make_unique<session::UiTimers>(
-        *window, [this] { save_window_state(); }, [this] { save_titles(); });
+    timers = std::make_unique<session::UiTimers>(*window, [this] { save_window_state(); }, nullptr);
 }
 
 void App::Impl::shutdown() {
@@ -737,7 +724,7 @@ void App::Impl::shutdown() {
     shut_down = true;
     // 1–2. Window state and title list.
     save_window_state();
-    if (!state->discard_session.load()) save_titles();
+    if (model && !state->discard_session.load()) model->save_titles();
     // 3. Every thread ends.
     if (timers) timers->stop();
     state->running.store(false);
@@ -746,6 +733,12 @@ void App::Impl::shutdown() {
     if (reader) reader->stop();
     serial->flush();
     disk->flush();
+    // Every marker, title and setting handed to the model lands (or is tried
+    // once more) before the program ends.
+    if (model) {
+        model->flush();
+        model->set_events({});
+    }
     // 4. The empty session.
     if (state->discard_session.load())
         session::discard_empty_session(info.paths, state->verazed_pid.load(), info.shm_name);

@@ -115,7 +115,8 @@ void apply_lists_update(MainWindow& w, const ListsUpdate& u) {
 }
 
 void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
-                          std::shared_ptr<FileChooser> chooser) {
+                          std::shared_ptr<FileChooser> chooser,
+                          std::function<void(const std::string&, const std::string&)> update_mapping) {
     run(window, strand, [] {
         ListsUpdate u;
         u.names = ensure_schema_lists();
@@ -127,8 +128,10 @@ void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialSt
         run(*w, strand, [name = name.toStdString()] { return create_list_action(name); });
     });
     window.on_delete_list([w, strand](int index) { run(*w, strand, [index] { return delete_list_action(index); }); });
-    window.on_rename_list([w, strand](int index, const QString& name) {
-        run(*w, strand, [index, name = name.toStdString()] { return rename_list_action(index, name); });
+    window.on_rename_list([w, strand, update_mapping](int index, const QString& name) {
+        run(*w, strand, [index, name = name.toStdString(), update_mapping] {
+            return rename_list_action(index, name, update_mapping);
+        });
     });
     window.on_save_list([w, strand](int index, const QString& text) {
         run(*w, strand, [index, text = text.toStdString()] { return save_list_action(index, text); });
