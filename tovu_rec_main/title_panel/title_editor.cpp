@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "markers/marker_text.hpp"
 #include "title_panel/spell_display.hpp"
@@ -131,6 +132,7 @@ void TitleEditorPanel::show_range(const TrackEntry& title) {
 }
 
 void TitleEditorPanel::titles_changed() {
+    if (pending_status_) window_.set_title_status_text(*std::exchange(pending_status_, std::nullopt));
     if (!open_) return;
     const TrackList list = session_->titles();
     const auto i = find_title(list.tracks, *open_);
@@ -304,8 +306,10 @@ void TitleEditorPanel::titles_from_markers() {
         },
         [this, counts] {
             close_editor();
-            window_.set_title_status_text(QString::fromStdString(
-                fmt::format("{} Titel ({} geplant) – {} Marker-Paare", counts->titles, counts->planned, counts->pairs)));
+            const QString status = QString::fromStdString(
+                fmt::format("{} Titel ({} geplant) – {} Marker-Paare", counts->titles, counts->planned, counts->pairs));
+            window_.set_title_status_text(status);
+            pending_status_ = status;
             log::info(kLogTarget, "Merge aus Markern: {} Paare, {} Titel gesamt", counts->pairs, counts->titles);
         });
 }

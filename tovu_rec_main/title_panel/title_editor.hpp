@@ -83,6 +83,9 @@ private:
     std::optional<TitleIdentity> open_;
     // The start and end the editor was last given, to tell whether the
     // operator changed them.
+    // A status text that shows once the rows were rebuilt (the rebuild
+    // writes the title count first).
+    std::optional<QString> pending_status_;
     std::int64_t shown_start_ = 0;
     std::int64_t shown_end_ = 0;
 };

@@ -92,14 +92,17 @@ TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
     settle();
     w().invoke_on_titles_from_markers();
     ASSERT_TRUE(process_until([&] { return w().title_status_text().contains(QStringLiteral("Marker-Paare")); }));
+    // The status counts what the list holds once it is saved.
+    ASSERT_TRUE(process_until([&] { return stored()->tracks.size() == 2; }));
     const auto list = stored();
     const auto planned = std::ranges::count_if(list->tracks, [](const TrackEntry& t) { return t.end_sample <= t.start_sample; });
     EXPECT_EQ(w().title_status_text().toStdString(), std::to_string(list->tracks.size()) + " Titel (" +
                                                          std::to_string(planned) + " geplant) – 1 Marker-Paare");
     const auto before = list->tracks.size();
     w().invoke_on_open_title_editor(0);
+    ASSERT_EQ(w().title_editor_index(), 0);
     w().invoke_on_delete_title(0);
-    EXPECT_EQ(w().title_editor_index(), -1);
+    EXPECT_TRUE(process_until([&] { return w().title_editor_index() == -1; }));
     ASSERT_TRUE(process_until([&] { return stored()->tracks.size() == before - 1; }));
 }
 
