@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <bit>
 #include <limits>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -149,6 +151,34 @@ public:
 
     const WavFormat& format() const { return format_; }
 
+    // Whole frames into `out`; after the file's end, the silence that stands
+    // for promised but missing samples; 0 at the end.
+    std::size_t read_block(std::span<float> out) {
+        const std::size_t channels = format_.channels;
+        const std::size_t frames = out.size() / channels;
+        if (frames == 0) return 0;
+        if (!at_end_) {
+            sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+            const sf_count_t n = sf_readf_float(file_, out.data(), static_cast<sf_count_t>(frames));
+            if (n > 0) {
+                const std::size_t got = static_cast<std::size_t>(n) * channels;
+                delivered_ += got;
+                return got;
+            }
+            at_end_ = true;
+            const bool length_known = info_.frames >= 0 && info_.frames != SF_COUNT_MAX;
+            const std::uint64_t present = length_known ? static_cast<std::uint64_t>(info_.frames) * channels : 0;
+            declared_ = std::max(present, promised_samples_.value_or(0));
+        }
+        if (delivered_ >= declared_) return 0;
+        const auto fill = static_cast<std::size_t>(std::min<std::uint64_t>(frames * channels, declared_ - delivered_));
+        std::fill_n(out.begin(), fill, 0.0f);
+        delivered_ += fill;
+        unreadable_ += fill;
+        return fill;
+    }
+    std::uint64_t unreadable() const { return unreadable_; }
+
     // Reads every sample as float. Integer data comes normalised by
     // 1 / 2^(bits - 1) (exact: a power of two), float data unchanged; 64-bit
     // floats are rounded to the nearest 32-bit float.
@@ -194,6 +224,10 @@ private:
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
     WavFormat format_;
+    bool at_end_ = false;
+    std::uint64_t delivered_ = 0;
+    std::uint64_t declared_ = 0;
+    std::uint64_t unreadable_ = 0;
 };
 
 // ---------------------------------------------------------------- ffmpeg
@@ -257,49 +291,21 @@ void drain(int& out_fd, int& err_fd, std::string& err_text) {
 
 // ---------------------------------------------------------------- writing
 
-enum class SampleKind { F32, Pcm16, Pcm24 };
+static_assert(std::endian::native == std::endian::little, "float samples are written as they lie in memory");
 
-constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 100;
-constexpr std::size_t kWriteBuffer = 8192;
+constexpr std::size_t kWriteBuffer = 1 << 16;
 
-std::size_t bytes_per_sample(SampleKind k) {
+std::size_t bytes_per_sample(WavSampleFormat k) {
     switch (k) {
-        case SampleKind::F32:
+        case WavSampleFormat::Float32:
             return 4;
-        case SampleKind::Pcm16:
+        case WavSampleFormat::Pcm16:
             return 2;
-        case SampleKind::Pcm24:
+        case WavSampleFormat::Pcm24:
             return 3;
     }
     return 4;
 }
-
-// A file descriptor written through a fixed buffer; remembers nothing but
-// the first error, which ends all further writing.
-class BufferedWriter {
-public:
-    explicit BufferedWriter(int fd) : fd_(fd) {}
-
-    VoidResult put(const unsigned char* p, std::size_t n) {
-        if (used_ + n > buf_.size()) {
-            if (auto r = flush(); !r) return r;
-        }
-        std::memcpy(buf_.data() + used_, p, n);
-        used_ += n;
-        return {};
-    }
-
-    VoidResult flush() {
-        if (auto r = write_all_fd(fd_, std::as_bytes(std::span(buf_.data(), used_))); !r) return r;
-        used_ = 0;
-        return {};
-    }
-
-private:
-    int fd_;
-    std::array<unsigned char, kWriteBuffer> buf_{};
-    std::size_t used_ = 0;
-};
 
 void put_le(unsigned char*& p, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) *p++ = static_cast<unsigned char>(v >> (8 * i));
@@ -318,30 +324,25 @@ std::int32_t to_int(float x, double scale) {
     return static_cast<std::int32_t>(v);
 }
 
-VoidResult write_wav(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
-                     std::uint32_t sample_rate, SampleKind kind) {
-    const std::uint64_t width = bytes_per_sample(kind);
-    const std::uint64_t data_size = static_cast<std::uint64_t>(samples.size()) * width;
-    if (data_size > kMaxDataBytes) {
-        return std::unexpected(BaseError::io(
-            std::errc::invalid_argument,
-            fmt::format("WAV (RIFF) erlaubt höchstens 4 GiB – die Daten wären {:.1f} GiB. Datei kürzen oder "
-                        "Kanäle/Bit-Tiefe reduzieren.",
-                        static_cast<double>(data_size) / 1073741824.0)));
-    }
-    if (has_nul(path))
-        return std::unexpected(
-            BaseError::io(std::errc::invalid_argument, "file name contained an unexpected NUL byte"));
+BaseError too_large(std::uint64_t data_size) {
+    return BaseError::io(std::errc::invalid_argument,
+                         fmt::format("WAV (RIFF) erlaubt höchstens 4 GiB – die Daten wären {:.1f} GiB. Datei kürzen "
+                                     "oder Kanäle/Bit-Tiefe reduzieren.",
+                                     static_cast<double>(data_size) / 1073741824.0));
+}
 
-    const std::uint32_t ch = channels == 0 ? 1u : channels;
-    const auto size32 = static_cast<std::uint32_t>(data_size);
+using WavHeader = std::array<unsigned char, 56>;
+
+// The header for `samples` samples; gives its length (56 float, 44 PCM).
+std::size_t make_header(WavHeader& header, WavSampleFormat kind, std::uint32_t ch, std::uint32_t sample_rate,
+                        std::uint64_t samples) {
+    const std::uint64_t width = bytes_per_sample(kind);
+    const auto size32 = static_cast<std::uint32_t>(samples * width);
     // Header fields are 32 bits wide; rates times channels beyond that wrap.
     const auto byte_rate = static_cast<std::uint32_t>(std::uint64_t{sample_rate} * ch * width);
     const auto block_align = static_cast<std::uint32_t>(ch * width);
-
-    std::array<unsigned char, 56> header{};
     unsigned char* h = header.data();
-    const bool is_float = kind == SampleKind::F32;
+    const bool is_float = kind == WavSampleFormat::Float32;
     put_tag(h, "RIFF");
     put_le(h, size32 + (is_float ? 48u : 36u), 4);
     put_tag(h, "WAVE");
@@ -356,49 +357,19 @@ VoidResult write_wav(const fs::path& path, std::span<const float> samples, std::
     if (is_float) {
         put_tag(h, "fact");
         put_le(h, 4, 4);
-        put_le(h, static_cast<std::uint32_t>(samples.size() / ch), 4);
+        put_le(h, static_cast<std::uint32_t>(samples / ch), 4);
     }
     put_tag(h, "data");
     put_le(h, size32, 4);
-    const auto header_size = static_cast<std::size_t>(h - header.data());
+    return static_cast<std::size_t>(h - header.data());
+}
 
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(io_error_errno(errno));
-
-    auto body = [&]() -> VoidResult {
-        BufferedWriter out(fd);
-        if (auto r = out.put(header.data(), header_size); !r) return r;
-        unsigned char b[4];
-        for (float x : samples) {
-            unsigned char* p = b;
-            switch (kind) {
-                case SampleKind::F32: {
-                    std::uint32_t bits;
-                    std::memcpy(&bits, &x, 4);
-                    put_le(p, bits, 4);
-                    break;
-                }
-                case SampleKind::Pcm16:
-                    put_le(p, static_cast<std::uint32_t>(to_int(x, 32767.0)), 2);
-                    break;
-                case SampleKind::Pcm24:
-                    put_le(p, static_cast<std::uint32_t>(to_int(x, 8388607.0)), 3);
-                    break;
-            }
-            if (auto r = out.put(b, static_cast<std::size_t>(p - b)); !r) return r;
-        }
-        if (auto r = out.flush(); !r) return r;
-        while (::fsync(fd) != 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(io_error_errno(errno));
-        }
-        return {};
-    };
-
-    VoidResult result = body();
-    int closed = ::close(fd);
-    if (result && closed != 0 && errno != EINTR) return std::unexpected(io_error_errno(errno));
-    return result;
+VoidResult write_wav(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+                     std::uint32_t sample_rate, WavSampleFormat kind) {
+    auto writer = WavStreamWriter::create(path, kind, channels, sample_rate, samples.size());
+    if (!writer) return std::unexpected(writer.error());
+    if (auto r = writer->write(samples); !r) return r;
+    return writer->finish();
 }
 
 }  // namespace
@@ -549,17 +520,157 @@ Result<WavData> decode_with_ffmpeg(const fs::path& path) {
 
 VoidResult write_wav_f32(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
                          std::uint32_t sample_rate) {
-    return write_wav(path, samples, channels, sample_rate, SampleKind::F32);
+    return write_wav(path, samples, channels, sample_rate, WavSampleFormat::Float32);
 }
 
 VoidResult write_wav_pcm16(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
                            std::uint32_t sample_rate) {
-    return write_wav(path, samples, channels, sample_rate, SampleKind::Pcm16);
+    return write_wav(path, samples, channels, sample_rate, WavSampleFormat::Pcm16);
 }
 
 VoidResult write_wav_pcm24(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
                            std::uint32_t sample_rate) {
-    return write_wav(path, samples, channels, sample_rate, SampleKind::Pcm24);
+    return write_wav(path, samples, channels, sample_rate, WavSampleFormat::Pcm24);
 }
+
+// ---------------------------------------------------------------- streaming
+
+std::uint64_t wav_data_bytes(WavSampleFormat format, std::uint64_t samples) {
+    return samples * bytes_per_sample(format);
+}
+
+struct WavStreamWriter::State {
+    int fd = -1;
+    WavSampleFormat kind = WavSampleFormat::Float32;
+    std::uint32_t channels = 1;
+    std::uint32_t rate = 0;
+    std::uint64_t header_samples = 0;
+    std::uint64_t written = 0;
+    std::size_t used = 0;
+    std::vector<unsigned char> buf;
+    bool failed = false;
+
+    ~State() {
+        if (fd >= 0) ::close(fd);
+    }
+
+    VoidResult flush() {
+        if (auto r = write_all_fd(fd, std::as_bytes(std::span(buf.data(), used))); !r) {
+            failed = true;
+            return r;
+        }
+        used = 0;
+        return {};
+    }
+};
+
+WavStreamWriter::WavStreamWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+WavStreamWriter::WavStreamWriter(WavStreamWriter&&) noexcept = default;
+WavStreamWriter& WavStreamWriter::operator=(WavStreamWriter&&) noexcept = default;
+WavStreamWriter::~WavStreamWriter() = default;
+
+Result<WavStreamWriter> WavStreamWriter::create(const fs::path& path, WavSampleFormat format, std::uint16_t channels,
+                                                std::uint32_t sample_rate, std::optional<std::uint64_t> expected_samples) {
+    const std::uint64_t expected = expected_samples.value_or(0);
+    if (wav_data_bytes(format, expected) > kMaxWavDataBytes)
+        return std::unexpected(too_large(wav_data_bytes(format, expected)));
+    if (has_nul(path))
+        return std::unexpected(
+            BaseError::io(std::errc::invalid_argument, "file name contained an unexpected NUL byte"));
+    auto state = std::make_unique<State>();
+    state->kind = format;
+    state->channels = channels == 0 ? 1u : channels;
+    state->rate = sample_rate;
+    state->header_samples = expected;
+    state->buf.resize(kWriteBuffer);
+    WavHeader header{};
+    state->used = make_header(header, format, state->channels, sample_rate, expected);
+    std::memcpy(state->buf.data(), header.data(), state->used);
+    state->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (state->fd < 0) return std::unexpected(io_error_errno(errno));
+    return WavStreamWriter(std::move(state));
+}
+
+VoidResult WavStreamWriter::write(std::span<const float> samples) {
+    State& s = *state_;
+    if (s.fd < 0 || s.failed) return std::unexpected(BaseError::io(std::errc::bad_file_descriptor, "WAV-Datei geschlossen"));
+    const std::uint64_t total = wav_data_bytes(s.kind, s.written + samples.size());
+    if (total > kMaxWavDataBytes) {
+        s.failed = true;
+        return std::unexpected(too_large(total));
+    }
+    const std::size_t width = bytes_per_sample(s.kind);
+    std::size_t i = 0;
+    while (i < samples.size()) {
+        if (s.buf.size() - s.used < width) {
+            if (auto r = s.flush(); !r) return r;
+        }
+        const std::size_t n = std::min(samples.size() - i, (s.buf.size() - s.used) / width);
+        unsigned char* p = s.buf.data() + s.used;
+        const float* x = samples.data() + i;
+        switch (s.kind) {
+            case WavSampleFormat::Float32:
+                // Little-endian machine: the bits go out as they are.
+                std::memcpy(p, x, n * 4);
+                p += n * 4;
+                break;
+            case WavSampleFormat::Pcm16:
+                for (std::size_t k = 0; k < n; ++k) put_le(p, static_cast<std::uint32_t>(to_int(x[k], 32767.0)), 2);
+                break;
+            case WavSampleFormat::Pcm24:
+                for (std::size_t k = 0; k < n; ++k)
+                    put_le(p, static_cast<std::uint32_t>(to_int(x[k], 8388607.0)), 3);
+                break;
+        }
+        s.used += n * width;
+        i += n;
+    }
+    s.written += samples.size();
+    return {};
+}
+
+VoidResult WavStreamWriter::finish() {
+    State& s = *state_;
+    if (s.fd < 0 || s.failed) return std::unexpected(BaseError::io(std::errc::bad_file_descriptor, "WAV-Datei geschlossen"));
+    auto body = [&]() -> VoidResult {
+        if (auto r = s.flush(); !r) return r;
+        if (s.written != s.header_samples) {
+            WavHeader header{};
+            const std::size_t n = make_header(header, s.kind, s.channels, s.rate, s.written);
+            if (auto r = write_all_at_fd(s.fd, std::as_bytes(std::span(header.data(), n)), 0); !r) return r;
+        }
+        while (::fsync(s.fd) != 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(io_error_errno(errno));
+        }
+        return {};
+    };
+    VoidResult result = body();
+    const int closed = ::close(s.fd);
+    s.fd = -1;
+    if (result && closed != 0 && errno != EINTR) return std::unexpected(io_error_errno(errno));
+    return result;
+}
+
+std::uint64_t WavStreamWriter::samples_written() const { return state_->written; }
+
+struct WavStreamReader::State {
+    WavReader reader;
+};
+
+WavStreamReader::WavStreamReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+WavStreamReader::WavStreamReader(WavStreamReader&&) noexcept = default;
+WavStreamReader& WavStreamReader::operator=(WavStreamReader&&) noexcept = default;
+WavStreamReader::~WavStreamReader() = default;
+
+Result<WavStreamReader> WavStreamReader::open(const fs::path& path) {
+    auto state = std::make_unique<State>();
+    if (auto r = state->reader.open(path); !r) return std::unexpected(r.error());
+    return WavStreamReader(std::move(state));
+}
+
+const WavFormat& WavStreamReader::format() const { return state_->reader.format(); }
+std::size_t WavStreamReader::read(std::span<float> out) { return state_->reader.read_block(out); }
+std::uint64_t WavStreamReader::unreadable_samples() const { return state_->reader.unreadable(); }
 
 }  // namespace tovu::audio

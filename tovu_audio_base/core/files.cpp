@@ -135,14 +135,18 @@ VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> 
     fd = -1;
     if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(io_error_errno(errno));
 
-    fs::path dir = target.parent_path();
+    sync_parent_dir(target);
+    return {};
+}
+
+void sync_parent_dir(const fs::path& path) {
+    fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    if (dfd < 0) return;
+    while (::fsync(dfd) != 0 && errno == EINTR) {
     }
-    return {};
+    ::close(dfd);
 }
 
 VoidResult write_file_atomic(const fs::path& target, std::string_view text) {

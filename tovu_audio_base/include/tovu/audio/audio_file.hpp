@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -79,5 +81,66 @@ VoidResult write_wav_pcm16(const fs::path& path, std::span<const float> samples,
                            std::uint32_t sample_rate);
 VoidResult write_wav_pcm24(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
                            std::uint32_t sample_rate);
+
+// Sample formats of the WAV writers.
+enum class WavSampleFormat { Float32, Pcm16, Pcm24 };
+
+// Largest data chunk the writers accept: the RIFF size fields are 32 bits.
+inline constexpr std::uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 100;
+
+// Bytes of the data chunk for `samples` samples in `format`.
+std::uint64_t wav_data_bytes(WavSampleFormat format, std::uint64_t samples);
+
+// A WAV file written block by block in bounded memory, byte for byte what the
+// whole-buffer writers above give for the same samples. The header is
+// written first (for `expected_samples`, or 0) and rewritten by finish() when
+// the count differs. A count over kMaxWavDataBytes is refused: an expected
+// count before the file is touched, otherwise at the write that crosses it.
+// The descriptor closes with the writer; finish() flushes and syncs. A
+// writer that is dropped unfinished leaves what it wrote (callers write to a
+// temporary name).
+class WavStreamWriter {
+public:
+    static Result<WavStreamWriter> create(const fs::path& path, WavSampleFormat format, std::uint16_t channels,
+                                          std::uint32_t sample_rate,
+                                          std::optional<std::uint64_t> expected_samples = std::nullopt);
+    WavStreamWriter(WavStreamWriter&&) noexcept;
+    WavStreamWriter& operator=(WavStreamWriter&&) noexcept;
+    ~WavStreamWriter();
+
+    // Interleaved samples; a block need not end on a frame boundary.
+    VoidResult write(std::span<const float> samples);
+    // Flushes, puts the final counts into the header, syncs and closes.
+    VoidResult finish();
+    std::uint64_t samples_written() const;
+
+private:
+    struct State;
+    explicit WavStreamWriter(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// A WAV file read block by block: the samples read_wav_file gives, in the
+// same order and scaling, including the silence that stands for samples the
+// header promised but the file lacks (counted in unreadable_samples()).
+class WavStreamReader {
+public:
+    // Errors as read_wav_file's.
+    static Result<WavStreamReader> open(const fs::path& path);
+    WavStreamReader(WavStreamReader&&) noexcept;
+    WavStreamReader& operator=(WavStreamReader&&) noexcept;
+    ~WavStreamReader();
+
+    const WavFormat& format() const;
+    // Fills `out` with whole frames (out.size() must hold at least one) and
+    // gives the number of samples written; 0 at the end.
+    std::size_t read(std::span<float> out);
+    std::uint64_t unreadable_samples() const;
+
+private:
+    struct State;
+    explicit WavStreamReader(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace tovu::audio
