@@ -217,3 +217,78 @@ TEST(WriteWav, FailuresAreReportedNeverSwallowed) {
 
 }  // namespace
 }  // namespace tovu::audio
+
+namespace tovu::audio {
+namespace {
+
+// Written in uneven blocks, with or without the count known up front, the
+// streaming writer gives the whole-buffer writer's bytes; the streaming
+// reader gives read_wav_file's samples.
+TEST(WavStream, BlocksGiveTheWholeBufferBytes) {
+    test::TempDir dir;
+    std::vector<float> samples;
+    for (int i = 0; i < 30001; ++i) samples.push_back(std::sin(static_cast<float>(i) * 0.01f) * 1.2f);
+    samples[7] = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        WavSampleFormat format;
+        Writer whole;
+    } cases[] = {{WavSampleFormat::Float32, write_wav_f32},
+                 {WavSampleFormat::Pcm24, write_wav_pcm24},
+                 {WavSampleFormat::Pcm16, write_wav_pcm16}};
+    for (const Case& c : cases) {
+        const fs::path whole = dir.path() / "whole.wav";
+        ASSERT_TRUE(c.whole(whole, samples, 3, 44100));
+        for (bool known : {true, false}) {
+            SCOPED_TRACE(known);
+            const fs::path streamed = dir.path() / "streamed.wav";
+            auto w = WavStreamWriter::create(streamed, c.format, 3, 44100,
+                                             known ? std::optional<std::uint64_t>(samples.size()) : std::nullopt);
+            ASSERT_TRUE(w);
+            std::size_t at = 0;
+            for (std::size_t step : {1u, 2u, 4999u, 17u, 100000u}) {
+                const std::size_t n = std::min(step, samples.size() - at);
+                ASSERT_TRUE(w->write(std::span(samples).subspan(at, n)));
+                at += n;
+            }
+            ASSERT_EQ(at, samples.size());
+            ASSERT_TRUE(w->finish());
+            EXPECT_TRUE(read_file(streamed) == read_file(whole));
+        }
+        auto data = read_wav_file(whole);
+        ASSERT_TRUE(data);
+        auto r = WavStreamReader::open(whole);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->format().channels, 3);
+        std::vector<float> got, block(7 * 3);
+        while (std::size_t n = r->read(block)) got.insert(got.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+        ASSERT_EQ(got.size(), data->samples.size());
+        EXPECT_EQ(std::memcmp(got.data(), data->samples.data(), got.size() * 4), 0);
+    }
+}
+
+TEST(WavStream, SizeLimitAndMissingSamples) {
+    test::TempDir dir;
+    const fs::path p = dir.path() / "big.wav";
+    auto refused = WavStreamWriter::create(p, WavSampleFormat::Float32, 2, 48000, std::uint64_t{1} << 31);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().message().starts_with("WAV (RIFF) erlaubt höchstens 4 GiB"));
+    EXPECT_FALSE(fs::exists(p));
+
+    // A file cut short: the reader pads with silence and counts it, as read_wav_file does.
+    const fs::path cut = dir.path() / "cut.wav";
+    std::vector<float> samples(1000, 0.5f);
+    ASSERT_TRUE(write_wav_pcm16(cut, samples, 2, 8000));
+    fs::resize_file(cut, fs::file_size(cut) - 400);
+    auto r = WavStreamReader::open(cut);
+    ASSERT_TRUE(r);
+    std::vector<float> got, block(64);
+    while (std::size_t n = r->read(block)) got.insert(got.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+    auto whole = read_wav_file(cut);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(got, whole->samples);
+    EXPECT_EQ(r->unreadable_samples(), whole->unreadable_samples);
+    EXPECT_EQ(r->unreadable_samples(), 200u);
+}
+
+}  // namespace
+}  // namespace tovu::audio

@@ -28,6 +28,7 @@ using test::read_file;
 using test::TempDir;
 using test::TempHome;
 using test::write_file;
+using test::write_script;
 
 // A sleeping process started from a copy of sleep under the given file
 // name, so the kernel knows it by that name. Killed and reaped at the end.
@@ -145,6 +146,57 @@ TEST(ProgramCheck, NamesAndLivenessOfRealProcesses) {
         EXPECT_FALSE(is_suite_program_alive(pid));
     }
     EXPECT_TRUE(process_exists(1));  // alive, also when signalling it is not permitted
+}
+
+TEST(FileLock, OnlyALiveProgramOfTheSuiteHoldsIt) {
+    TempDir dir;
+    const fs::path wav = dir.path() / "05 Titel.wav";
+    EXPECT_EQ(lock_path_for(wav), dir.path() / "05 Titel.wav.lock");
+    EXPECT_EQ(is_file_locked(wav), std::nullopt);  // no lock file
+    NamedProcess editor(dir, "tovu_editor");
+    NamedProcess other(dir, "sleepy");
+    ASSERT_GT(editor.pid(), 0);
+    const std::string own = std::to_string(::getpid());
+    struct Case {
+        std::string text;
+        std::optional<std::int32_t> holder;
+    } cases[] = {
+        {" " + std::to_string(editor.pid()) + "\n", editor.pid()},
+        {"+" + std::to_string(editor.pid()), editor.pid()},
+        {std::to_string(other.pid()), std::nullopt},
+        {own, std::nullopt},
+        {"0", std::nullopt},
+        {"-" + std::to_string(editor.pid()), std::nullopt},
+        {"abc", std::nullopt},
+        {std::to_string(editor.pid()) + "x", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        write_file(lock_path_for(wav), c.text);
+        EXPECT_EQ(is_file_locked(wav), c.holder);
+    }
+    write_file(lock_path_for(wav), std::to_string(editor.pid()));
+    editor.stop();
+    EXPECT_EQ(is_file_locked(wav), std::nullopt);
+}
+
+TEST(SpawnProgram, ArgumentsStayWholeAndTheExitCodeComesBack) {
+    TempDir dir;
+    const fs::path out = dir.path() / "args";
+    const fs::path script = dir.path() / "echo args";
+    write_script(script, "for a in \"$@\"; do printf '%s|' \"$a\"; done > \"$OUT\"; exit 3");
+    EnvOverride env("OUT", out.string());
+    auto pid = spawn_program(script, {"a b", "$HOME", ";x", ""});
+    ASSERT_TRUE(pid);
+    EXPECT_EQ(wait_for_exit(*pid), 3);
+    EXPECT_EQ(read_file(out), "a b|$HOME|;x||");
+    auto missing = spawn_program("tovu-no-such-program", {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message(), std::strerror(ENOENT));
+    auto killed = spawn_program("sleep", {"60"});
+    ASSERT_TRUE(killed);
+    ::kill(*killed, SIGKILL);
+    EXPECT_EQ(wait_for_exit(*killed), std::nullopt);
 }
 
 TEST(GuardedDelete, RefusesRootHomeAndWhatLeadsThere) {
