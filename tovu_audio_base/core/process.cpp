@@ -13,7 +13,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <charconv>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -125,23 +124,23 @@ void reap_in_background(pid_t pid) {
     std::thread([pid] { (void)wait_for_exit(pid); }).detach();
 }
 
-std::filesystem::path lock_path_for(const std::filesystem::path& path) {
-    std::filesystem::path name = path.filename();
-    name += ".lock";
-    return path.parent_path() / name;
+SigpipeBlock::SigpipeBlock() {
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_only, &old_);
 }
 
-std::optional<std::int32_t> is_file_locked(const std::filesystem::path& path) {
-    auto text = read_regular_file(lock_path_for(path), 4096);
-    if (!text || !is_valid_utf8(*text)) return std::nullopt;
-    std::string_view number = trim_unicode_space(*text);
-    if (number.starts_with('+')) number.remove_prefix(1);
-    std::int32_t pid = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), pid);
-    if (ec != std::errc() || end != number.data() + number.size() || number.empty()) return std::nullopt;
-    if (pid <= 0 || pid == static_cast<std::int32_t>(::getpid())) return std::nullopt;
-    if (!is_suite_program_alive(pid)) return std::nullopt;
-    return pid;
+SigpipeBlock::~SigpipeBlock() {
+    if (!sigismember(&old_, SIGPIPE)) {
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        const timespec zero{0, 0};
+        while (::sigtimedwait(&pipe_only, nullptr, &zero) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
 }
 
 }  // namespace tovu

@@ -1,6 +1,10 @@
 #include "export/title_mp3.hpp"
 
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "markers/marker_store.hpp"
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/audio/ffmpeg_setup.hpp"
+#include "tovu/audio/wav_writer.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/process.hpp"
@@ -22,7 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::export";
-constexpr std::size_t kBlockSamples = std::size_t{1} << 18;
 
 std::string joined_values(const std::vector<std::string>& values, const std::vector<config::TitlePart>& parts,
                           config::Id3Field field) {
@@ -76,31 +80,47 @@ std::expected<std::optional<int>, std::string> run_ffmpeg_waiting(const std::vec
 }
 
 // The 16-bit intermediate of a WAV, written block by block into a file of
-// our own in the temporary folder.
+// our own (created exclusively, readable only by us) in the temporary folder.
 JobResult<fs::path> write_intermediate(const fs::path& wav) {
-    auto reader = audio::WavStreamReader::open(wav);
-    if (!reader) return std::unexpected(reader.error().to_string());
-    const audio::WavFormat format = reader->format();
     auto tmp = make_temp_file("tovu_mp3", "wav");
     if (!tmp) return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", tmp.error().message()));
-    auto fail = [&](const BaseError& e) -> JobResult<fs::path> {
+    const int fd = ::open(tmp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
         remove_quietly(*tmp);
-        return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", e.message()));
-    };
-    auto writer = audio::WavStreamWriter::create(*tmp, audio::WavSampleFormat::Pcm16, format.channels,
-                                                 format.sample_rate);
-    if (!writer) return fail(writer.error());
-    const std::size_t frame = std::max<std::size_t>(format.channels, 1);
-    std::vector<float> block(std::max(kBlockSamples / frame, std::size_t{1}) * frame);
-    for (;;) {
-        const std::size_t n = reader->read(block);
-        if (n == 0) break;
-        if (auto r = writer->write(std::span<const float>(block.data(), n)); !r) return fail(r.error());
+        return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", io_error_errno(err).message()));
     }
-    if (auto r = writer->finish(); !r) return fail(r.error());
-    if (reader->unreadable_samples() > 0)
-        log::warn(kTarget, "{}: {} fehlerhafte Samples als Stille übernommen", wav.string(),
-                  reader->unreadable_samples());
+    std::optional<audio::WavStreamWriter> writer;
+    std::optional<std::string> write_error;  // the intermediate's own failure, not the reader's
+    auto fail = [&](const BaseError& e) -> VoidResult {
+        write_error = e.message();
+        return std::unexpected(e);
+    };
+    const audio::SampleSink sink{
+        [&](const audio::WavFormat& f, std::optional<std::uint64_t> frames) -> VoidResult {
+            if (!frames) return fail(BaseError::io(std::errc::invalid_argument, "Länge der WAV-Datei unbekannt"));
+            auto w = audio::WavStreamWriter::start(
+                fd, audio::WavStreamFormat{audio::WavSampleFormat::Pcm16, f.channels, f.sample_rate, *frames, false});
+            if (!w) return fail(w.error());
+            writer.emplace(std::move(*w));
+            return {};
+        },
+        [&](std::span<const float> block) -> VoidResult {
+            if (auto r = writer->write(block); !r) return fail(r.error());
+            return {};
+        }};
+    auto summary = audio::stream_wav_file(wav, sink);
+    if (summary && writer) {
+        if (auto r = writer->finish(); !r) (void)fail(r.error());
+    }
+    ::close(fd);
+    if (!summary || write_error) {
+        remove_quietly(*tmp);
+        if (write_error) return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", *write_error));
+        return std::unexpected(summary.error().to_string());
+    }
+    if (summary->unreadable_samples > 0)
+        log::warn(kTarget, "{}: {} fehlerhafte Samples als Stille übernommen", wav.string(), summary->unreadable_samples);
     return *tmp;
 }
 

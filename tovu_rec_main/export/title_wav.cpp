@@ -13,9 +13,10 @@
 #include <fmt/format.h>
 
 #include "markers/marker_store.hpp"
-#include "tovu/audio/audio_file.hpp"
+#include "tovu/audio/wav_writer.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/core/file_lock.hpp"
 #include "tovu/core/process.hpp"
 #include "tovu/dsp/loudness.hpp"
 
@@ -64,8 +65,11 @@ public:
             const std::uint64_t offset = k.start * channels * 4;
             if (offset >= size) continue;
             const std::uint64_t wanted = (k.end - k.start) * channels * 4;
-            const std::uint64_t bytes = std::min(wanted, size - offset);
-            if (bytes / 4 > 0) out.push_back({offset, bytes / 4});
+            // Whole frames only: a frame the file holds only in part (a
+            // recording cut off mid-write) is left out.
+            const std::uint64_t frame = channels * 4;
+            const std::uint64_t bytes = std::min(wanted, size - offset) / frame * frame;
+            if (bytes > 0) out.push_back({offset, bytes / 4});
         }
         return out;
     }
@@ -101,6 +105,28 @@ audio::WavSampleFormat sample_format(config::WavExportFormat f) {
         case config::WavExportFormat::Float32: return audio::WavSampleFormat::Float32;
     }
     return audio::WavSampleFormat::Float32;
+}
+
+// Creates (or truncates) the temporary file, has `body` write the samples
+// through a stream writer, then finishes, syncs and closes it.
+template <class Body>
+JobResult<void> write_tmp(const fs::path& tmp, const audio::WavStreamFormat& format, Body&& body) {
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(fmt::format("WAV schreiben: {}", errno_text(errno)));
+    auto result = [&]() -> JobResult<void> {
+        auto writer = audio::WavStreamWriter::start(fd, format);
+        if (!writer) return std::unexpected(fmt::format("WAV schreiben: {}", writer.error().message()));
+        if (auto r = body(*writer); !r) return r;
+        if (auto r = writer->finish(); !r) return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
+        while (::fsync(fd) != 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(fmt::format("WAV schreiben: {}", errno_text(errno)));
+        }
+        return {};
+    }();
+    if (::close(fd) != 0 && result && errno != EINTR)
+        return std::unexpected(fmt::format("WAV schreiben: {}", errno_text(errno)));
+    return result;
 }
 
 config::MainToAll load_to_all() {
@@ -213,24 +239,21 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
         std::error_code ignored;
         fs::remove(tmp, ignored);
     };
-    auto writer = audio::WavStreamWriter::create(tmp, sample_format(format_settings.wav_export_format), channel_count,
-                                                 session.sample_rate, total);
-    if (!writer) {
-        remove_tmp();
-        return std::unexpected(fmt::format("WAV schreiben: {}", writer.error().message()));
-    }
-    const bool scale = format_settings.normalize_on_export && gain != 1.0f;
-    auto written = raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
-        if (scale)
-            for (float& x : block) x *= gain;
-        if (auto r = writer->write(block); !r) return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
-        return {};
+    const audio::WavStreamFormat wav_format{sample_format(format_settings.wav_export_format), channel_count,
+                                            session.sample_rate, total / channels, false};
+    // The size is checked before anything is written.
+    if (auto fits = audio::check_wav_size(wav_format); !fits)
+        return std::unexpected(fmt::format("WAV schreiben: {}", fits.error().message()));
+    auto written = write_tmp(tmp, wav_format, [&](audio::WavStreamWriter& writer) {
+        const bool scale = format_settings.normalize_on_export && gain != 1.0f;
+        return raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
+            if (scale)
+                for (float& x : block) x *= gain;
+            if (auto r = writer.write(block); !r) return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
+            return {};
+        });
     });
-    if (written) {
-        if (auto r = writer->finish(); !r) written = std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
-    }
     if (!written) {
-        writer = std::unexpected(BaseError::io("closed"));  // closes the descriptor before the file goes
         remove_tmp();
         return std::unexpected(written.error());
     }

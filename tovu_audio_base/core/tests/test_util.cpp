@@ -148,38 +148,6 @@ TEST(ProgramCheck, NamesAndLivenessOfRealProcesses) {
     EXPECT_TRUE(process_exists(1));  // alive, also when signalling it is not permitted
 }
 
-TEST(FileLock, OnlyALiveProgramOfTheSuiteHoldsIt) {
-    TempDir dir;
-    const fs::path wav = dir.path() / "05 Titel.wav";
-    EXPECT_EQ(lock_path_for(wav), dir.path() / "05 Titel.wav.lock");
-    EXPECT_EQ(is_file_locked(wav), std::nullopt);  // no lock file
-    NamedProcess editor(dir, "tovu_editor");
-    NamedProcess other(dir, "sleepy");
-    ASSERT_GT(editor.pid(), 0);
-    const std::string own = std::to_string(::getpid());
-    struct Case {
-        std::string text;
-        std::optional<std::int32_t> holder;
-    } cases[] = {
-        {" " + std::to_string(editor.pid()) + "\n", editor.pid()},
-        {"+" + std::to_string(editor.pid()), editor.pid()},
-        {std::to_string(other.pid()), std::nullopt},
-        {own, std::nullopt},
-        {"0", std::nullopt},
-        {"-" + std::to_string(editor.pid()), std::nullopt},
-        {"abc", std::nullopt},
-        {std::to_string(editor.pid()) + "x", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        write_file(lock_path_for(wav), c.text);
-        EXPECT_EQ(is_file_locked(wav), c.holder);
-    }
-    write_file(lock_path_for(wav), std::to_string(editor.pid()));
-    editor.stop();
-    EXPECT_EQ(is_file_locked(wav), std::nullopt);
-}
-
 TEST(SpawnProgram, ArgumentsStayWholeAndTheExitCodeComesBack) {
     TempDir dir;
     const fs::path out = dir.path() / "args";

@@ -10,6 +10,7 @@
 #include "export/tests/export_test_support.hpp"
 #include "export/title_wav.hpp"
 #include "tovu/audio/audio_file.hpp"
+#include "tovu/core/file_lock.hpp"
 #include "tovu/core/process.hpp"
 #include "tovu/dsp/loudness.hpp"
 #include "tovu/settings/tracklist.hpp"

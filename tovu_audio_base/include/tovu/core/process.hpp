@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <signal.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -51,13 +52,20 @@ void reap_if_exited(std::int32_t pid);
 // caller goes on at once.
 void reap_in_background(pid_t pid);
 
-// The lock file a program of the suite keeps beside a file it has open for
-// editing: the file's name followed by ".lock", holding its process ID.
-std::filesystem::path lock_path_for(const std::filesystem::path& path);
 
-// The process ID in the lock file of `path` when a live program of the suite
-// other than this one holds it; none otherwise (no or unreadable lock file,
-// no number, 0 or negative, this process, a dead or foreign process).
-std::optional<std::int32_t> is_file_locked(const std::filesystem::path& path);
+// While it lives, writes of the calling thread into a pipe whose reader has
+// gone fail with EPIPE instead of raising SIGPIPE: the signal is blocked for
+// this thread, and a SIGPIPE left pending is taken back before the old mask
+// returns.
+class SigpipeBlock {
+public:
+    SigpipeBlock();
+    ~SigpipeBlock();
+    SigpipeBlock(const SigpipeBlock&) = delete;
+    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+private:
+    sigset_t old_;
+};
 
 }  // namespace tovu
