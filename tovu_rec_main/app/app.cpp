@@ -16,7 +16,6 @@
 #include "titles/title_list.hpp"
 #include "titles/title_model.hpp"
 #include "titles/titles_from_markers.hpp"
-#include "live_view/serial_worker.hpp"
 #include "live_view/start.hpp"
 #include "live_view/window_wiring.hpp"
 #include "playback/playback.hpp"
@@ -31,7 +30,6 @@
 #include "session/confirm.hpp"
 #include "session/discard.hpp"
 #include "session/live_scan_setting.hpp"
-#include "session/job_thread.hpp"
 #include "session/render_worker.hpp"
 #include "session/shared_state.hpp"
 #include "session/startup.hpp"
@@ -50,6 +48,8 @@
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/tracklist.hpp"
 #include "tovu/settings/verazed.hpp"
+#include "tovu/ui/serial_strand.hpp"
+#include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
 
 #include <QEventLoop>
@@ -133,8 +133,8 @@ struct App::Impl {
     AppOptions options;
     session::SessionInfo info;
     std::shared_ptr<session::SharedState> state = std::make_shared<session::SharedState>();
-    std::unique_ptr<session::JobThread> disk = std::make_unique<session::JobThread>("tovu-disk");
-    session::Workers workers;
+    std::unique_ptr<tovu::ui::SerialStrand> disk = std::make_unique<tovu::ui::SerialStrand>("tovu-disk");
+    tovu::ui::WorkerPool workers{"tovu-pool", 2};
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<session::ConfirmDialog> confirm;
     std::shared_ptr<capture::CaptureLink> link = std::make_shared<capture::CaptureLink>();
@@ -175,7 +175,7 @@ struct App::Impl {
     std::shared_ptr<scans::MarkerPort> marker_port;
     std::shared_ptr<scans::ScanStatusSink> scan_status;
     // Settings files (main_config.json) and playback work, one after the other.
-    std::shared_ptr<live_view::SerialWorker> serial = std::make_shared<live_view::SerialWorker>();
+    std::shared_ptr<tovu::ui::SerialStrand> serial = std::make_shared<tovu::ui::SerialStrand>("tovu-serial");
     void register_marker_handlers();
     void register_title_handlers();
     ExportSession export_session() const;
@@ -202,6 +202,7 @@ void App::Impl::save_titles() {
 }
 
 VoidResult App::Impl::start() {
+    workers.on_spawn_failure(session::spawn_failed);
     // 1–2. Command line.
     const session::CommandLine cl = session::parse_command_line(options.args);
     if (cl.test_mode) {
@@ -577,9 +578,6 @@ void App::Impl::register_view_and_playback_handlers() {
     auto player = std::make_shared<playback::Playback>(state->view, marker_port, info.paths.raw, info.sample_rate,
                                                        info.channels);
     live_view::wire_playback_callbacks(*window, player, serial);
-    workers.spawn("tovu-serial", [w = serial, running = session::member(state, &session::SharedState::running)] {
-        w->run(*running);
-    });
 }
 
 void App::Impl::register_capture_handlers() {
@@ -663,9 +661,9 @@ void App::Impl::shutdown() {
     if (timers) timers->stop();
     state->running.store(false);
     if (control) control->shutdown();
-    workers.join_all();
+    workers.stop_and_join(std::chrono::hours(24));
     if (reader) reader->stop();
-    serial->drain();
+    serial->flush();
     disk->flush();
     // 4. The empty session.
     if (state->discard_session.load())

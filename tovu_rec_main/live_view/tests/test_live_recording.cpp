@@ -93,7 +93,7 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     rec::capture::ShmReader reader(session::member(state, &session::SharedState::chunk_buffer),
                               session::member(state, &session::SharedState::reader_overruns));
     reader.start(state->audio_shm.current());
-    session::Workers workers;
+    tovu::ui::WorkerPool workers("tovu-test", 0);
     live_view::start_live_view({info, state, view, markers, w->poster()}, workers);
     auto port = std::make_shared<scans::StoreMarkerPort>(markers);
     workers.spawn("silence_marker", [&] {
@@ -168,7 +168,7 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     EXPECT_EQ(peaks_in(info.paths.overview_peaks), frames / 5000);
 
     state->running.store(false);
-    workers.join_all();
+    workers.stop_and_join(std::chrono::hours(1));
     reader.stop();
     markers->flush();
 }
