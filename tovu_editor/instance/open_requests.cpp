@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "tovu/core/file_lock.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/log.hpp"
@@ -145,23 +146,23 @@ InstanceClaim claim_instance_or_hand_over(std::span<const std::string> args, con
     // The mailbox lock first: a start that finds the instance lock held
     // writes only after this start has dropped the old mailbox.
     const MailboxLock guard(/*wait=*/true);
-    LockOutcome outcome = acquire_file_lock(work_dir() / kInstanceLockName);
-    switch (outcome.kind) {
-        case LockOutcome::Kind::AlreadyLocked: {
+    InstanceLock lock = InstanceLock::acquire(work_dir() / kInstanceLockName);
+    switch (lock.state()) {
+        case InstanceLock::State::HeldByOther: {
             claim.kind = InstanceClaim::Kind::HandedOver;
-            claim.holder = outcome.holder;
-            if (auto handed = append_to_mailbox(outcome.holder, args, cwd); !handed) claim.error = handed.error();
+            claim.holder = lock.holder();
+            if (auto handed = append_to_mailbox(lock.holder(), args, cwd); !handed) claim.error = handed.error();
             return claim;
         }
-        case LockOutcome::Kind::Io:
+        case InstanceLock::State::Unavailable:
             claim.kind = InstanceClaim::Kind::NoLock;
-            claim.error = outcome.error;
+            claim.error = lock.error();
             log::warn(kSingletonTarget, "Instanz-Sperre nicht möglich ({}) – laufe ohne Singleton",
-                      outcome.error ? outcome.error->to_string() : std::string());
+                      lock.error() ? lock.error()->to_string() : std::string());
             break;
-        case LockOutcome::Kind::Acquired:
+        case InstanceLock::State::Held:
             claim.kind = InstanceClaim::Kind::First;
-            claim.lock = std::move(outcome.lock);
+            claim.lock.emplace(std::move(lock));
             break;
     }
     drop_stale_mailbox();

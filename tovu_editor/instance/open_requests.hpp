@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "instance/file_lock.hpp"
+#include "instance/instance_lock.hpp"
 #include "tovu/core/error.hpp"
 
 namespace tovu::editor {
@@ -45,7 +45,7 @@ struct InstanceClaim {
         NoLock,      // the lock file cannot be written: runs on without the single-instance rule
     };
     Kind kind = Kind::NoLock;
-    FileLock lock;
+    std::optional<InstanceLock> lock;  // First: held until the end
     std::int32_t holder = 0;         // HandedOver: the running editor's PID
     std::optional<BaseError> error;  // NoLock: why; HandedOver: a failed hand-over
 };

@@ -144,8 +144,9 @@ TEST(InstanceProcesses, TwentySimultaneousStartsGiveOneEditorThatGetsEveryPathOn
     std::map<std::string, int> expected;
     for (int i = 0; i < kStarts; ++i) expected[(folders[i] / ("take " + std::to_string(i) + ".wav")).string()] = 1;
     EXPECT_EQ(arrived, expected);
-    // The editor's end released the instance lock (its file is gone).
-    EXPECT_FALSE(fs::exists(home.work_dir() / "tovu_editor.lock"));
+    // The editor's end released the instance lock.
+    Start next(home.path(), {});
+    EXPECT_TRUE(next.lines_until([](const auto& l) { return !l.empty(); })[0].starts_with("instance "));
 }
 
 TEST(InstanceProcesses, AMailboxFromAnEarlierRunIsNotOpened) {
