@@ -82,15 +82,14 @@ void start_live_view(const LiveViewStart& s, session::Workers& workers) {
     });
 }
 
-void start_live_block_scan(const LiveViewStart& s, session::Workers& workers) {
+void start_live_block_scan(const LiveViewStart& s, session::Workers& workers, std::stop_token stop) {
     scans::LiveBlockScanContext c;
     c.raw_path = s.info.paths.raw;
     c.markers = std::make_shared<scans::StoreMarkerPort>(s.markers);
     c.status = std::make_shared<WindowScanStatus>(s.poster);
     c.live_block_scan = member_of(s.view, &ViewState::live_block_scan);
-    c.running = session::member(s.state, &session::SharedState::running);
-    c.sample_rate = s.info.sample_rate;
-    workers.spawn("live_blocks", [c] { scans::run_live_block_scan(c); });
+    c.format = {s.info.channels, s.info.sample_rate};
+    workers.spawn("live_blocks", [c, stop] { scans::run_live_block_scan(c, stop); });
 }
 
 }  // namespace tovu::rec::live_view
