@@ -1,11 +1,11 @@
 #include "tovu/audio/audio_file.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,11 +16,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "tovu/audio/ffmpeg_setup.hpp"
 #include "tovu/core/files.hpp"
+#include "tovu/core/process.hpp"
 #include "tovu/core/text.hpp"
 
 extern char** environ;
@@ -83,8 +85,9 @@ std::optional<std::uint64_t> promised_data_bytes(int fd) {
     return std::nullopt;
 }
 
-// An open WAV file. libsndfile reads from our own descriptor so that it is
-// opened close-on-exec (decodes and ffmpeg runs happen on worker threads).
+// An open WAV file or stream. libsndfile reads from our own descriptor so
+// that it is opened close-on-exec (decodes and ffmpeg runs happen on worker
+// threads); a pipe is read to its end.
 class WavReader {
 public:
     WavReader() = default;
@@ -92,14 +95,22 @@ public:
     WavReader& operator=(const WavReader&) = delete;
     ~WavReader() {
         if (file_) sf_close(file_);
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0 && own_fd_) ::close(fd_);
     }
 
     // Opens the file; the error carries the "WAV lesen" frame.
     VoidResult open(const fs::path& path) {
         if (has_nul(path)) return std::unexpected(read_error(path, "file name contained an unexpected NUL byte"));
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) return std::unexpected(read_error(path, io_error_errno(errno).message()));
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::unexpected(read_error(path, io_error_errno(errno).message()));
+        return open_fd(fd, true, path);
+    }
+
+    // Reads from a descriptor (a file or a pipe); `path` names it in errors.
+    VoidResult open_fd(int fd, bool own, const fs::path& path) {
+        fd_ = fd;
+        own_fd_ = own;
+        path_ = path;
         file_ = sf_open_fd(fd_, SFM_READ, &info_, SF_FALSE);
         if (!file_) {
             // The parser's own detail stays in parentheses for support.
@@ -140,61 +151,108 @@ public:
             return std::unexpected(read_error(path, "ungültige Kanalzahl oder Abtastrate"));
         format_.channels = static_cast<std::uint16_t>(info_.channels);
         format_.sample_rate = static_cast<std::uint32_t>(info_.samplerate);
-        // 8-bit data takes one byte, 24-bit three: the width of the stored sample.
-        const std::uint64_t frame_bytes = std::uint64_t(format_.bits_per_sample + 7) / 8 * format_.channels;
-        if (auto bytes = promised_data_bytes(fd_)) promised_samples_ = *bytes / frame_bytes * format_.channels;
-        path_ = path;
+        if (info_.seekable) {
+            // 8-bit data takes one byte, 24-bit three: the width of the stored sample.
+            const std::uint64_t frame_bytes = std::uint64_t(format_.bits_per_sample + 7) / 8 * format_.channels;
+            if (auto bytes = promised_data_bytes(fd_)) promised_samples_ = *bytes / frame_bytes * format_.channels;
+        }
         return {};
     }
 
     const WavFormat& format() const { return format_; }
 
-    // Reads every sample as float. Integer data comes normalised by
-    // 1 / 2^(bits - 1) (exact: a power of two), float data unchanged; 64-bit
-    // floats are rounded to the nearest 32-bit float.
-    VoidResult read_all(WavData& out) {
+    // Reads every sample as float into the sink. Integer data comes
+    // normalised by 1 / 2^(bits - 1) (exact: a power of two), float data
+    // unchanged; 64-bit floats are rounded to the nearest 32-bit float.
+    Result<StreamSummary> read_all(const SampleSink& sink) {
         const std::size_t channels = format_.channels;
-        const bool length_known = info_.frames >= 0 && info_.frames != SF_COUNT_MAX;
-        // libsndfile limits the data length to what the file holds, so this
-        // count is a safe reservation; the header may promise more.
+        // Only a file's length is known before reading; a stream's header
+        // holds a placeholder. libsndfile limits the data length to what the
+        // file holds; the header may promise more.
+        const bool length_known = info_.seekable && info_.frames >= 0 && info_.frames != SF_COUNT_MAX;
         const std::uint64_t present = length_known ? static_cast<std::uint64_t>(info_.frames) * channels : 0;
-        if (length_known) out.samples.reserve(present);
+        const std::uint64_t declared = std::max(present, promised_samples_.value_or(0));
+        std::optional<std::uint64_t> frames;
+        if (length_known) frames = (declared + channels - 1) / channels;
+        if (sink.begin) {
+            if (auto r = sink.begin(format_, frames); !r) return std::unexpected(r.error());
+        }
 
+        StreamSummary summary;
+        summary.format = format_;
         sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-        // About 64k samples per read, whatever the channel count.
-        const auto chunk_frames = static_cast<sf_count_t>(std::max<std::size_t>(1, 65536 / channels));
+        // About 256k samples per read, whatever the channel count.
+        const auto chunk_frames = static_cast<sf_count_t>(std::max<std::size_t>(1, 262144 / channels));
         std::vector<float> chunk(static_cast<std::size_t>(chunk_frames) * channels);
         for (;;) {
             sf_count_t n = sf_readf_float(file_, chunk.data(), chunk_frames);
             if (n <= 0) break;
-            out.samples.insert(out.samples.end(), chunk.begin(),
-                               chunk.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(n) * channels));
+            const std::size_t count = static_cast<std::size_t>(n) * channels;
+            if (auto r = sink.samples(std::span(chunk).first(count)); !r) return std::unexpected(r.error());
+            summary.samples += count;
         }
         // Samples the header promised but that could not be read (a damaged
         // or cut-off file) stand as silence and are counted, so that callers
         // can warn and positions keep their time.
-        const std::uint64_t declared = std::max(present, promised_samples_.value_or(0));
-        if (out.samples.size() < declared) {
-            const std::uint64_t missing = declared - out.samples.size();
-            try {
-                out.samples.resize(declared, 0.0f);
-            } catch (const std::exception&) {
-                return std::unexpected(read_error(
-                    path_, fmt::format("der Dateikopf verspricht {} Samples, mehr als in den Speicher passen", declared)));
+        if (summary.samples < declared) {
+            std::fill(chunk.begin(), chunk.end(), 0.0f);
+            const std::uint64_t missing = declared - summary.samples;
+            for (std::uint64_t left = missing; left > 0;) {
+                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
+                if (auto r = sink.samples(std::span(chunk).first(n)); !r) return std::unexpected(r.error());
+                left -= n;
             }
-            out.unreadable_samples += missing;
+            summary.samples = declared;
+            summary.unreadable_samples = missing;
         }
-        return {};
+        return summary;
     }
 
 private:
     int fd_ = -1;
+    bool own_fd_ = true;
     fs::path path_;
     std::optional<std::uint64_t> promised_samples_;
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
     WavFormat format_;
 };
+
+// A sink that collects everything into `out`.
+SampleSink vector_sink(WavData& out, const fs::path& path) {
+    return SampleSink{
+        [&out, path](const WavFormat& f, std::optional<std::uint64_t> frames) -> VoidResult {
+            out.sample_rate = f.sample_rate;
+            out.channels = f.channels;
+            out.bits_per_sample = f.bits_per_sample;
+            out.is_float = f.is_float;
+            if (!frames) return {};
+            const std::uint64_t samples = *frames * f.channels;
+            try {
+                out.samples.reserve(static_cast<std::size_t>(samples));
+            } catch (const std::exception&) {
+                return std::unexpected(read_error(
+                    path, fmt::format("der Dateikopf verspricht {} Samples, mehr als in den Speicher passen", samples)));
+            }
+            return {};
+        },
+        [&out, path](std::span<const float> block) -> VoidResult {
+            try {
+                out.samples.insert(out.samples.end(), block.begin(), block.end());
+            } catch (const std::exception&) {
+                return std::unexpected(read_error(path, "mehr Samples, als in den Speicher passen"));
+            }
+            return {};
+        }};
+}
+
+Result<WavData> collect(const fs::path& path, Result<StreamSummary> (*stream)(const fs::path&, const SampleSink&)) {
+    WavData data;
+    auto summary = stream(path, vector_sink(data, path));
+    if (!summary) return std::unexpected(summary.error());
+    data.unreadable_samples = summary->unreadable_samples;
+    return data;
+}
 
 // ---------------------------------------------------------------- ffmpeg
 
@@ -224,181 +282,18 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
-// Reads both pipes until the child has closed them; keeps standard error.
-void drain(int& out_fd, int& err_fd, std::string& err_text) {
-    char buf[4096];
-    while (out_fd >= 0 || err_fd >= 0) {
-        pollfd fds[2];
-        nfds_t n = 0;
-        int* owners[2];
-        for (int* fd : {&out_fd, &err_fd}) {
-            if (*fd < 0) continue;
-            fds[n] = pollfd{*fd, POLLIN, 0};
-            owners[n++] = fd;
-        }
-        if (::poll(fds, n, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (nfds_t i = 0; i < n; ++i) {
-            if (fds[i].revents == 0) continue;
-            ssize_t got = ::read(*owners[i], buf, sizeof buf);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                close_fd(*owners[i]);
-                continue;
-            }
-            if (owners[i] == &err_fd) err_text.append(buf, static_cast<std::size_t>(got));
-        }
+// The whole content of an in-memory file written by a child.
+std::string read_back(int fd) {
+    std::string text;
+    if (fd < 0) return text;
+    char buf[8192];
+    for (std::uint64_t offset = 0;;) {
+        const ssize_t got = pread_full(fd, buf, sizeof buf, offset);
+        if (got <= 0) break;
+        text.append(buf, static_cast<std::size_t>(got));
+        offset += static_cast<std::uint64_t>(got);
     }
-    close_fd(out_fd);
-    close_fd(err_fd);
-}
-
-// ---------------------------------------------------------------- writing
-
-enum class SampleKind { F32, Pcm16, Pcm24 };
-
-constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 100;
-constexpr std::size_t kWriteBuffer = 8192;
-
-std::size_t bytes_per_sample(SampleKind k) {
-    switch (k) {
-        case SampleKind::F32:
-            return 4;
-        case SampleKind::Pcm16:
-            return 2;
-        case SampleKind::Pcm24:
-            return 3;
-    }
-    return 4;
-}
-
-// A file descriptor written through a fixed buffer; remembers nothing but
-// the first error, which ends all further writing.
-class BufferedWriter {
-public:
-    explicit BufferedWriter(int fd) : fd_(fd) {}
-
-    VoidResult put(const unsigned char* p, std::size_t n) {
-        if (used_ + n > buf_.size()) {
-            if (auto r = flush(); !r) return r;
-        }
-        std::memcpy(buf_.data() + used_, p, n);
-        used_ += n;
-        return {};
-    }
-
-    VoidResult flush() {
-        if (auto r = write_all_fd(fd_, std::as_bytes(std::span(buf_.data(), used_))); !r) return r;
-        used_ = 0;
-        return {};
-    }
-
-private:
-    int fd_;
-    std::array<unsigned char, kWriteBuffer> buf_{};
-    std::size_t used_ = 0;
-};
-
-void put_le(unsigned char*& p, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) *p++ = static_cast<unsigned char>(v >> (8 * i));
-}
-
-void put_tag(unsigned char*& p, const char (&tag)[5]) {
-    std::memcpy(p, tag, 4);
-    p += 4;
-}
-
-// Limits to -1..1, scales and drops the fraction; NaN gives 0. The product
-// is formed in double, where it is exact.
-std::int32_t to_int(float x, double scale) {
-    if (std::isnan(x)) return 0;
-    double v = std::clamp(static_cast<double>(x), -1.0, 1.0) * scale;
-    return static_cast<std::int32_t>(v);
-}
-
-VoidResult write_wav(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
-                     std::uint32_t sample_rate, SampleKind kind) {
-    const std::uint64_t width = bytes_per_sample(kind);
-    const std::uint64_t data_size = static_cast<std::uint64_t>(samples.size()) * width;
-    if (data_size > kMaxDataBytes) {
-        return std::unexpected(BaseError::io(
-            std::errc::invalid_argument,
-            fmt::format("WAV (RIFF) erlaubt höchstens 4 GiB – die Daten wären {:.1f} GiB. Datei kürzen oder "
-                        "Kanäle/Bit-Tiefe reduzieren.",
-                        static_cast<double>(data_size) / 1073741824.0)));
-    }
-    if (has_nul(path))
-        return std::unexpected(
-            BaseError::io(std::errc::invalid_argument, "file name contained an unexpected NUL byte"));
-
-    const std::uint32_t ch = channels == 0 ? 1u : channels;
-    const auto size32 = static_cast<std::uint32_t>(data_size);
-    // Header fields are 32 bits wide; rates times channels beyond that wrap.
-    const auto byte_rate = static_cast<std::uint32_t>(std::uint64_t{sample_rate} * ch * width);
-    const auto block_align = static_cast<std::uint32_t>(ch * width);
-
-    std::array<unsigned char, 56> header{};
-    unsigned char* h = header.data();
-    const bool is_float = kind == SampleKind::F32;
-    put_tag(h, "RIFF");
-    put_le(h, size32 + (is_float ? 48u : 36u), 4);
-    put_tag(h, "WAVE");
-    put_tag(h, "fmt ");
-    put_le(h, 16, 4);
-    put_le(h, is_float ? 3u : 1u, 2);
-    put_le(h, ch, 2);
-    put_le(h, sample_rate, 4);
-    put_le(h, byte_rate, 4);
-    put_le(h, block_align, 2);
-    put_le(h, static_cast<std::uint32_t>(width * 8), 2);
-    if (is_float) {
-        put_tag(h, "fact");
-        put_le(h, 4, 4);
-        put_le(h, static_cast<std::uint32_t>(samples.size() / ch), 4);
-    }
-    put_tag(h, "data");
-    put_le(h, size32, 4);
-    const auto header_size = static_cast<std::size_t>(h - header.data());
-
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(io_error_errno(errno));
-
-    auto body = [&]() -> VoidResult {
-        BufferedWriter out(fd);
-        if (auto r = out.put(header.data(), header_size); !r) return r;
-        unsigned char b[4];
-        for (float x : samples) {
-            unsigned char* p = b;
-            switch (kind) {
-                case SampleKind::F32: {
-                    std::uint32_t bits;
-                    std::memcpy(&bits, &x, 4);
-                    put_le(p, bits, 4);
-                    break;
-                }
-                case SampleKind::Pcm16:
-                    put_le(p, static_cast<std::uint32_t>(to_int(x, 32767.0)), 2);
-                    break;
-                case SampleKind::Pcm24:
-                    put_le(p, static_cast<std::uint32_t>(to_int(x, 8388607.0)), 3);
-                    break;
-            }
-            if (auto r = out.put(b, static_cast<std::size_t>(p - b)); !r) return r;
-        }
-        if (auto r = out.flush(); !r) return r;
-        while (::fsync(fd) != 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(io_error_errno(errno));
-        }
-        return {};
-    };
-
-    VoidResult result = body();
-    int closed = ::close(fd);
-    if (result && closed != 0 && errno != EINTR) return std::unexpected(io_error_errno(errno));
-    return result;
+    return text;
 }
 
 }  // namespace
@@ -411,17 +306,14 @@ Result<WavFormat> read_wav_format(const fs::path& path) {
     return reader.format();
 }
 
-Result<WavData> read_wav_file(const fs::path& path) {
+Result<StreamSummary> stream_wav_file(const fs::path& path, const SampleSink& sink) {
     WavReader reader;
     if (auto r = reader.open(path); !r) return std::unexpected(r.error());
-    WavData data;
-    const WavFormat& f = reader.format();
-    data.sample_rate = f.sample_rate;
-    data.channels = f.channels;
-    data.bits_per_sample = f.bits_per_sample;
-    data.is_float = f.is_float;
-    if (auto r = reader.read_all(data); !r) return std::unexpected(r.error());
-    return data;
+    return reader.read_all(sink);
+}
+
+Result<WavData> read_wav_file(const fs::path& path) {
+    return collect(path, stream_wav_file);
 }
 
 std::string file_extension_lower(const fs::path& path) {
@@ -454,7 +346,13 @@ bool needs_ffmpeg_decode(const fs::path& path) {
 
 // ---------------------------------------------------------------- ffmpeg
 
-VoidResult run_ffmpeg(const FfmpegCommand& command) {
+std::string ffmpeg_path_argument(const fs::path& path) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(path, ec);
+    return (ec ? path : abs).native();
+}
+
+Result<FfmpegProcess> FfmpegProcess::start(const FfmpegCommand& command, Pipes pipes) {
     std::vector<std::string> words;
     words.reserve(command.args.size() + 1);
     words.push_back(command.program.native());
@@ -465,20 +363,44 @@ VoidResult run_ffmpeg(const FfmpegCommand& command) {
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    int out_pipe[2], err_pipe[2];
-    if (::pipe2(out_pipe, O_CLOEXEC) != 0) return std::unexpected(spawn_error(errno));
-    if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
-        int e = errno;
-        ::close(out_pipe[0]);
-        ::close(out_pipe[1]);
-        return std::unexpected(spawn_error(e));
+    FfmpegProcess proc;
+    int child_in = -1, child_out = -1;
+    auto fail = [&](int err) {
+        close_fd(child_in);
+        close_fd(child_out);
+        return std::unexpected(spawn_error(err));
+    };
+    // Standard error goes to a file in memory: nothing can block on it and
+    // nothing is left on disk.
+    proc.err_fd_ = ::memfd_create("ffmpeg-stderr", MFD_CLOEXEC);
+    if (proc.err_fd_ < 0) return fail(errno);
+    if (pipes.input) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return fail(errno);
+        child_in = fds[0];
+        proc.in_fd_ = fds[1];
     }
+    if (pipes.output) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return fail(errno);
+        proc.out_fd_ = fds[0];
+        child_out = fds[1];
+    }
+    // Larger pipes mean fewer wake-ups for audio streams (best effort).
+    for (int fd : {proc.in_fd_, proc.out_fd_})
+        if (fd >= 0) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    if (child_in >= 0)
+        posix_spawn_file_actions_adddup2(&actions, child_in, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (child_out >= 0)
+        posix_spawn_file_actions_adddup2(&actions, child_out, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, proc.err_fd_, 2);
     // Descriptors other threads opened without close-on-exec stay out.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
@@ -498,68 +420,100 @@ VoidResult run_ffmpeg(const FfmpegCommand& command) {
     int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    ::close(out_pipe[1]);
-    ::close(err_pipe[1]);
-    if (rc != 0) {
-        ::close(out_pipe[0]);
-        ::close(err_pipe[0]);
-        return std::unexpected(spawn_error(rc));
+    close_fd(child_in);
+    close_fd(child_out);
+    if (rc != 0) return fail(rc);
+    proc.pid_ = pid;
+    return proc;
+}
+
+FfmpegProcess::FfmpegProcess(FfmpegProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      in_fd_(std::exchange(other.in_fd_, -1)),
+      out_fd_(std::exchange(other.out_fd_, -1)),
+      err_fd_(std::exchange(other.err_fd_, -1)) {}
+
+FfmpegProcess::~FfmpegProcess() {
+    close_fd(in_fd_);
+    close_fd(out_fd_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
     }
+    close_fd(err_fd_);
+}
 
-    std::string err_text;
-    int out_fd = out_pipe[0], err_fd = err_pipe[0];
-    drain(out_fd, err_fd, err_text);
+VoidResult FfmpegProcess::write_input(std::span<const std::byte> bytes) {
+    if (in_fd_ < 0) return std::unexpected(BaseError::io(std::errc::bad_file_descriptor, "Eingabe geschlossen"));
+    SigpipeBlock no_sigpipe;
+    return write_all_fd(in_fd_, bytes);
+}
 
+void FfmpegProcess::close_input() {
+    close_fd(in_fd_);
+}
+
+VoidResult FfmpegProcess::wait() {
+    close_fd(in_fd_);
+    close_fd(out_fd_);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
+    while (::waitpid(pid_, &status, 0) < 0) {
         if (errno == EINTR) continue;
+        pid_ = -1;
         return std::unexpected(
             BaseError::ffmpeg(fmt::format("ffmpeg fehlgeschlagen (Code None): {}", io_error_errno(errno).message())));
     }
+    pid_ = -1;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     std::string code = WIFEXITED(status) ? fmt::format("Some({})", WEXITSTATUS(status)) : std::string("None");
-    return std::unexpected(BaseError::ffmpeg(
-        fmt::format("ffmpeg fehlgeschlagen (Code {}): {}", code, trim_unicode_space(to_utf8_lossy(err_text)))));
+    return std::unexpected(BaseError::ffmpeg(fmt::format("ffmpeg fehlgeschlagen (Code {}): {}", code,
+                                                         trim_unicode_space(to_utf8_lossy(read_back(err_fd_))))));
 }
 
-Result<WavData> decode_with_ffmpeg(const fs::path& path) {
-    if (is_wav_file(path)) return read_wav_file(path);
+VoidResult run_ffmpeg(const FfmpegCommand& command) {
+    auto proc = FfmpegProcess::start(command, {});
+    if (!proc) return std::unexpected(proc.error());
+    return proc->wait();
+}
 
-    const fs::path program = ffmpeg_setup::find_ffmpeg();
-    // The output is created here, exclusively and under an unguessable name,
-    // before ffmpeg overwrites it (-y): nobody can plant a link in its place.
-    auto tmp = make_temp_file("tovu_media_dec", "wav");
-    if (!tmp)
-        return std::unexpected(
-            BaseError::media_file(fmt::format("Temporäre Datei nicht anlegbar: {}", tmp.error().message())));
+Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& sink) {
+    if (is_wav_file(path)) return stream_wav_file(path, sink);
 
-    FfmpegCommand command{program, {"-y", "-v", "error", "-i", path.native(), "-acodec", "pcm_f32le", tmp->native()}};
-    Result<WavData> result;
-    if (auto ran = run_ffmpeg(command); !ran)
-        result = std::unexpected(ran.error());
-    else
-        result = read_wav_file(*tmp);
+    FfmpegCommand command{ffmpeg_setup::find_ffmpeg(),
+                          {"-v", "error", "-i", ffmpeg_path_argument(path), "-f", "wav", "-acodec", "pcm_f32le", "-"}};
+    auto proc = FfmpegProcess::start(command, {.input = false, .output = true});
+    if (!proc) return std::unexpected(proc.error());
 
-    std::error_code ignored;
-    fs::remove(*tmp, ignored);
+    // Errors of the sink are the caller's own and come back as they are.
+    bool sink_failed = false;
+    const SampleSink watched{
+        [&](const WavFormat& f, std::optional<std::uint64_t> frames) -> VoidResult {
+            VoidResult r = sink.begin ? sink.begin(f, frames) : VoidResult{};
+            sink_failed = !r;
+            return r;
+        },
+        [&](std::span<const float> block) {
+            VoidResult r = sink.samples(block);
+            sink_failed = !r;
+            return r;
+        }};
+    Result<StreamSummary> result;
+    {
+        WavReader reader;
+        if (auto opened = reader.open_fd(proc->output_fd(), false, path); !opened)
+            result = std::unexpected(opened.error());
+        else
+            result = reader.read_all(watched);
+    }
+    if (sink_failed) return result;  // ffmpeg is ended with the object
+    // ffmpeg's own failure explains an unreadable or cut-off stream best.
+    if (auto ran = proc->wait(); !ran) return std::unexpected(ran.error());
     return result;
 }
 
-// ---------------------------------------------------------------- writing
-
-VoidResult write_wav_f32(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
-                         std::uint32_t sample_rate) {
-    return write_wav(path, samples, channels, sample_rate, SampleKind::F32);
-}
-
-VoidResult write_wav_pcm16(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
-                           std::uint32_t sample_rate) {
-    return write_wav(path, samples, channels, sample_rate, SampleKind::Pcm16);
-}
-
-VoidResult write_wav_pcm24(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
-                           std::uint32_t sample_rate) {
-    return write_wav(path, samples, channels, sample_rate, SampleKind::Pcm24);
+Result<WavData> decode_with_ffmpeg(const fs::path& path) {
+    return collect(path, stream_media_file);
 }
 
 }  // namespace tovu::audio

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -97,7 +98,7 @@ Result<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
             noise = std::uint64_t(::getpid()) << 32 ^ counter.fetch_add(1);
         fs::path tmp = target;
         tmp += fmt::format(".{:016x}.tmp", noise ^ counter.fetch_add(1));
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) return std::pair{fd, std::move(tmp)};
         if (errno != EEXIST) return std::unexpected(io_error_errno(errno));
     }
@@ -106,7 +107,7 @@ Result<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
 
 }  // namespace
 
-VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> bytes) {
+Result<AtomicFile> AtomicFile::create(const fs::path& target) {
     auto name = target.filename();
     if (name.empty() || name == "." || name == "..") {
         return std::unexpected(
@@ -114,28 +115,40 @@ VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> 
     }
     auto opened = open_unique_temp(target);
     if (!opened) return std::unexpected(std::move(opened.error()));
-    int fd = opened->first;
-    const fs::path tmp = std::move(opened->second);
+    return AtomicFile(opened->first, std::move(opened->second), target);
+}
 
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      tmp_(std::move(other.tmp_)),
+      target_(std::move(other.target_)),
+      done_(std::exchange(other.done_, true)) {}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!done_) ::unlink(tmp_.c_str());
+}
+
+VoidResult AtomicFile::commit() {
+    if (done_) return std::unexpected(BaseError::io(std::errc::invalid_argument, "bereits abgeschlossen"));
     auto fail = [&](BaseError e) -> VoidResult {
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        ::unlink(tmp_.c_str());
+        done_ = true;
         return std::unexpected(std::move(e));
     };
-
-    if (auto written = write_all_fd(fd, bytes); !written) return fail(std::move(written.error()));
-    while (::fsync(fd) != 0) {
+    while (::fsync(fd_) != 0) {
         if (errno == EINTR) continue;
         return fail(io_error_errno(errno));
     }
-    if (::close(fd) != 0) {
-        fd = -1;
-        return fail(io_error_errno(errno));
-    }
-    fd = -1;
-    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(io_error_errno(errno));
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 && errno != EINTR) return fail(io_error_errno(errno));
+    if (::rename(tmp_.c_str(), target_.c_str()) != 0) return fail(io_error_errno(errno));
+    done_ = true;
 
-    fs::path dir = target.parent_path();
+    fs::path dir = target_.parent_path();
     if (dir.empty()) dir = ".";
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -143,6 +156,13 @@ VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> 
         ::close(dfd);
     }
     return {};
+}
+
+VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> bytes) {
+    auto file = AtomicFile::create(target);
+    if (!file) return std::unexpected(std::move(file.error()));
+    if (auto written = write_all_fd(file->fd(), bytes); !written) return written;
+    return file->commit();
 }
 
 VoidResult write_file_atomic(const fs::path& target, std::string_view text) {

@@ -62,4 +62,23 @@ bool is_program_alive(std::int32_t pid, std::string_view program) {
     return alive_with_name(pid, [&](const std::string& name) { return name == program.substr(0, kernel_name_max); });
 }
 
+SigpipeBlock::SigpipeBlock() {
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_only, &old_);
+}
+
+SigpipeBlock::~SigpipeBlock() {
+    if (!sigismember(&old_, SIGPIPE)) {
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        const timespec zero{0, 0};
+        while (::sigtimedwait(&pipe_only, nullptr, &zero) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
+
 }  // namespace tovu

@@ -87,6 +87,11 @@ TOVU_AVX2_CLONES void min_max(const float* x, std::size_t channels,
 
 }  // namespace
 
+void fold_min_max(const float* interleaved, std::size_t channel_count, std::size_t frames, float* lo, float* hi) {
+    if (channel_count == 0 || frames == 0) return;
+    min_max(interleaved, channel_count, frames, lo, hi);
+}
+
 std::vector<std::vector<PeakPair>> compute_peaks_all(std::span<const float> samples, std::size_t channel_count,
                                                      std::uint64_t frames_per_peak, unsigned threads) {
     std::vector<std::vector<PeakPair>> out(channel_count);

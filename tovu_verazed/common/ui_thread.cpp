@@ -1,7 +1,6 @@
 #include "common/ui_thread.hpp"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <cstdlib>
 
@@ -53,17 +52,6 @@ UiTextList::UiTextList(const std::vector<std::string>& utf8) {
 UiTextList::UiTextList(std::initializer_list<std::string_view> utf8) {
     list_.reserve(static_cast<qsizetype>(utf8.size()));
     for (std::string_view s : utf8) list_.push_back(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
-}
-
-bool on_ui_thread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return app != nullptr && QThread::currentThread() == app->thread();
-}
-
-bool post_to_ui(std::function<void()> fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || !fn) return false;
-    return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
 }
 
 }  // namespace tovu::verazed

@@ -16,21 +16,19 @@
 
 #include <QApplication>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "tovu/core/error.hpp"
+#include "tovu/ui/ui_poster.hpp"
 
 namespace tovu::verazed {
 
@@ -83,46 +81,9 @@ Result<std::unique_ptr<QApplication>> create_ui_application(int& argc, char** ar
 // program after it was logged.
 void install_qt_message_handler();
 
-// True on the thread that runs the application's event loop (the UI thread).
-// False when there is no application object.
-bool on_ui_thread();
-
-// Queues `fn` to run on the UI thread's event loop. Safe to call from any
-// thread, also from the UI thread itself (then it runs after the current
-// event). Returns false, and drops `fn`, when there is no application object;
-// closures still queued when the application ends are dropped unrun.
-bool post_to_ui(std::function<void()> fn);
-
-// A weak handle to a UI object (a QObject living on the UI thread). It may be
-// copied to and held by any thread. `get()` yields the object only when called
-// on the object's own thread (the UI thread) and only while the object exists;
-// anywhere else, or after the object is gone, it yields nullptr.
-template <class T>
-class UiWeak {
-    static_assert(std::is_base_of_v<QObject, T>);
-
-public:
-    UiWeak() = default;
-    explicit UiWeak(T* object) : object_(object), thread_(object ? object->thread() : nullptr) {}
-
-    T* get() const {
-        if (thread_ == nullptr || QThread::currentThread() != thread_) return nullptr;
-        return object_.data();
-    }
-
-private:
-    QPointer<T> object_;
-    QThread* thread_ = nullptr;
-};
-
-// Posts `fn` to the UI thread; there it is called with the object behind
-// `weak`, or not at all when the object no longer exists.
-template <class T, class Fn>
-requires std::is_invocable_v<Fn&, T&>
-bool post_to_ui(UiWeak<T> weak, Fn fn) {
-    return post_to_ui(std::function<void()>([weak = std::move(weak), fn = std::move(fn)]() mutable {
-        if (T* object = weak.get()) fn(*object);
-    }));
-}
+// Posting to the UI thread and weak handles to UI objects: the kit's.
+using ui::on_ui_thread;
+using ui::post_to_ui;
+using ui::UiWeak;
 
 }  // namespace tovu::verazed

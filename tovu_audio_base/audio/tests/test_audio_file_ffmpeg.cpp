@@ -141,35 +141,44 @@ TEST_F(Decode, OutputNeverGoesThroughPlantedLinks) {
     EXPECT_EQ(temp_entries().size(), 32u);  // only the planted links
 }
 
-TEST_F(Decode, StandInGetsExactArgumentsAndAPrivateOutputFile) {
+TEST_F(Decode, StandInGetsExactArgumentsAndStreamsThroughAPipe) {
     std::vector<float> samples = {0.5f, -0.25f, 2.0f};
     const auto prepared = scratch_.path() / "prepared.wav";
     ASSERT_TRUE(write_wav_f32(prepared, samples, 1, 16000));
     const auto log = scratch_.path() / "args.txt";
+    // Standard output must be a pipe, not a file.
     const auto ffmpeg = make_stand_in("ffmpeg", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.string() +
-                                                    "'\nstat -c '%a %s' \"$8\" >> '" + log.string() + "'\ncp '" +
-                                                    prepared.string() + "' \"$8\"");
+                                                    "'\n[ -p /dev/stdout ] && echo pipe >> '" + log.string() +
+                                                    "'\ncat '" + prepared.string() + "'");
     EnvOverride choice("TOVU_FFMPEG", ffmpeg.string());
 
-    // Shell-sensitive characters reach ffmpeg as one untouched argument.
-    const auto source = scratch_.path() / "o'neil $(talk) *.mp3";
-    auto data = decode_with_ffmpeg(source);
-    ASSERT_TRUE(data) << data.error();
-    EXPECT_EQ(data->samples, samples);
-    EXPECT_EQ(data->sample_rate, 16000u);
+    // Shell-sensitive characters reach ffmpeg as one untouched argument; a
+    // relative name with ':' (ffmpeg's protocol separator) or a leading '-'
+    // reaches it as an absolute path.
+    const auto here = fs::current_path();
+    fs::current_path(scratch_.path());
+    struct Case {
+        fs::path given;
+        std::string expected;
+    } cases[] = {
+        {scratch_.path() / "o'neil $(talk) *.mp3", (scratch_.path() / "o'neil $(talk) *.mp3").string()},
+        {"http:talk.mp3", (scratch_.path() / "http:talk.mp3").string()},
+        {"-i.mp3", (scratch_.path() / "-i.mp3").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.string());
+        auto data = decode_with_ffmpeg(c.given);
+        ASSERT_TRUE(data) << data.error();
+        EXPECT_EQ(data->samples, samples);
+        EXPECT_EQ(data->sample_rate, 16000u);
 
-    std::vector<std::string> args;
-    std::istringstream in(read_file(log));
-    for (std::string line; std::getline(in, line);) args.push_back(line);
-    ASSERT_EQ(args.size(), 9u);
-    const fs::path out = args[7];
-    EXPECT_EQ(args, (std::vector<std::string>{"-y", "-v", "error", "-i", source.string(), "-acodec", "pcm_f32le",
-                                              out.string(), "600 0"}));
-    // The output existed, empty and private, before ffmpeg started.
-    EXPECT_EQ(out.parent_path(), tmp_);
-    EXPECT_TRUE(out.filename().string().starts_with("tovu_media_dec_" + std::to_string(::getpid()) + "_"));
-    EXPECT_EQ(out.extension(), ".wav");
-    EXPECT_FALSE(fs::exists(out));
+        std::vector<std::string> args;
+        std::istringstream in(read_file(log));
+        for (std::string line; std::getline(in, line);) args.push_back(line);
+        EXPECT_EQ(args, (std::vector<std::string>{"-v", "error", "-i", c.expected, "-f", "wav", "-acodec",
+                                                  "pcm_f32le", "-", "pipe"}));
+    }
+    fs::current_path(here);
     EXPECT_TRUE(temp_entries().empty());
 }
 
@@ -190,9 +199,9 @@ TEST_F(Decode, FailingDecoderGivesTextAndLeavesNothingBehind) {
         {"floods_pipes", "head -c 300000 /dev/zero | tr '\\0' o\nhead -c 300000 /dev/zero | tr '\\0' e >&2\nexit 2",
          true, "ffmpeg fehlgeschlagen (Code Some(2)): " + std::string(300000, 'e')},
         {"not_executable", "exit 0", false, "ffmpeg nicht startbar: Permission denied (os error 13)" + kSpawnHint},
-        // Success without a usable output: the temporary file's read error.
+        // Success without a usable output: the stream's read error.
         {"writes_nothing", "exit 0", true, "WAV lesen (", true},
-        {"writes_garbage", "echo garbage > \"$8\"", true, "WAV lesen (", true},
+        {"writes_garbage", "echo garbage", true, "WAV lesen (", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +212,7 @@ TEST_F(Decode, FailingDecoderGivesTextAndLeavesNothingBehind) {
         auto data = decode_with_ffmpeg(scratch_.path() / "talk.mp3");
         ASSERT_FALSE(data);
         if (c.prefix) {
-            const std::string start = c.expected + (tmp_ / "tovu_media_dec_").string();
+            const std::string start = c.expected + (scratch_.path() / "talk.mp3").string();
             EXPECT_TRUE(data.error().to_string().starts_with(start)) << data.error();
             EXPECT_NE(data.error().to_string().find("): keine lesbare WAV-Datei ("), std::string::npos) << data.error();
         } else {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,8 +41,28 @@ struct WavData {
 // ("ffmpeg nicht startbar: …", "ffmpeg fehlgeschlagen (Code …): …"); the
 // display form is the text alone. Writers fail with the Io case.
 
+// Takes a file's samples block by block as they are read, so that the
+// caller decides where they go (no second copy of a long file).
+struct SampleSink {
+    // Called once before the first block. `frames` is the length when the
+    // source knows it in advance (a regular WAV file), else nothing.
+    std::function<VoidResult(const WavFormat& format, std::optional<std::uint64_t> frames)> begin;
+    // Interleaved samples; a block may end inside a frame. An error stops
+    // the reading and is returned as it is.
+    std::function<VoidResult(std::span<const float> samples)> samples;
+};
+
+// What a streamed read delivered.
+struct StreamSummary {
+    WavFormat format;
+    std::uint64_t samples = 0;             // all samples handed to the sink
+    std::uint64_t unreadable_samples = 0;  // of those, silence for unreadable data
+};
+
 // The file's format without reading samples.
 Result<WavFormat> read_wav_format(const fs::path& path);
+// read_wav_file's samples handed to `sink` block by block.
+Result<StreamSummary> stream_wav_file(const fs::path& path, const SampleSink& sink);
 // The whole file. Integer data is scaled by 1 / 2^(bits - 1); 32- and 64-bit
 // float data is taken as it is.
 Result<WavData> read_wav_file(const fs::path& path);
@@ -55,8 +77,13 @@ std::string file_extension_lower(const fs::path& path);
 bool needs_ffmpeg_decode(const fs::path& path);
 
 // Any supported media file as samples: WAV files are read directly, all
-// others are converted by ffmpeg into a private temporary float WAV.
+// others are decoded by ffmpeg to 32-bit float and read from its output
+// through a pipe (no temporary file). ffmpeg gets the file's absolute path,
+// so a name with ':' or a leading '-' is never taken for a protocol or an
+// option.
 Result<WavData> decode_with_ffmpeg(const fs::path& path);
+// decode_with_ffmpeg's samples handed to `sink` block by block.
+Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& sink);
 
 // A prepared ffmpeg command line: the program and its arguments (without
 // the program name itself).
@@ -64,9 +91,47 @@ struct FfmpegCommand {
     fs::path program;
     std::vector<std::string> args;
 };
-// Runs the command with standard input from /dev/null and standard output
-// and error captured, and waits for it. Errors: Audio with detail Ffmpeg.
+// Runs the command with standard input from /dev/null, standard output
+// discarded and standard error captured, and waits for it. Errors: Audio
+// with detail Ffmpeg.
 VoidResult run_ffmpeg(const FfmpegCommand& command);
+
+// A running ffmpeg with pipes to its standard input and/or output; standard
+// error is kept in memory for the error text. Ending the object without
+// wait() kills the process and reaps it.
+class FfmpegProcess {
+public:
+    struct Pipes {
+        bool input = false;   // else /dev/null
+        bool output = false;  // else discarded
+    };
+    static Result<FfmpegProcess> start(const FfmpegCommand& command, Pipes pipes);
+    FfmpegProcess(FfmpegProcess&& other) noexcept;
+    FfmpegProcess& operator=(FfmpegProcess&&) = delete;
+    ~FfmpegProcess();
+
+    // Our ends of the pipes (-1 when not asked for or closed).
+    int input_fd() const { return in_fd_; }
+    int output_fd() const { return out_fd_; }
+    // Writes to ffmpeg's input. A process that has stopped reading gives an
+    // error (never SIGPIPE).
+    VoidResult write_input(std::span<const std::byte> bytes);
+    void close_input();
+    // Closes our pipe ends, waits for the end and gives success or the
+    // error text of run_ffmpeg.
+    VoidResult wait();
+
+private:
+    FfmpegProcess() = default;
+    int pid_ = -1;
+    int in_fd_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;  // an in-memory file holding standard error
+};
+
+// A path as ffmpeg must be given it: absolute, so that neither ':' nor a
+// leading '-' changes its meaning.
+std::string ffmpeg_path_argument(const fs::path& path);
 
 // WAV writers. `samples` is interleaved; channels 0 is written as 1. The
 // file is created or truncated, written through an 8192-byte buffer and

@@ -26,6 +26,31 @@ namespace fs = std::filesystem;
 VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> bytes);
 VoidResult write_file_atomic(const fs::path& target, std::string_view text);
 
+// write_file_atomic for content that is written piece by piece (or by
+// another program through temp_path()): the same exclusive temporary file
+// beside the target. commit() syncs it, renames it over the target and syncs
+// the folder; an object ended without a successful commit removes the
+// temporary file, so a failed write leaves the target as it was.
+class AtomicFile {
+public:
+    static Result<AtomicFile> create(const fs::path& target);
+    AtomicFile(AtomicFile&& other) noexcept;
+    AtomicFile& operator=(AtomicFile&&) = delete;
+    ~AtomicFile();
+
+    int fd() const { return fd_; }
+    const fs::path& temp_path() const { return tmp_; }
+    const fs::path& target() const { return target_; }
+    VoidResult commit();
+
+private:
+    AtomicFile(int fd, fs::path tmp, fs::path target) : fd_(fd), tmp_(std::move(tmp)), target_(std::move(target)) {}
+    int fd_ = -1;
+    fs::path tmp_;
+    fs::path target_;
+    bool done_ = false;
+};
+
 // Writes all of `bytes` to an open descriptor, retrying after interruptions
 // and partial writes. `written`, when given, receives how many bytes the
 // descriptor took, on failure too.

@@ -1,6 +1,8 @@
 // Process checks by process ID and kernel process name.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,5 +28,20 @@ bool is_suite_program_alive(std::int32_t pid);
 // Use this where the caller knows which program it looks for, so a reused
 // process ID of another program of the suite does not count.
 bool is_program_alive(std::int32_t pid, std::string_view program);
+
+// While it lives, writes of the calling thread into a pipe whose reader has
+// gone fail with EPIPE instead of raising SIGPIPE: the signal is blocked for
+// this thread, and a SIGPIPE left pending is taken back before the old mask
+// returns.
+class SigpipeBlock {
+public:
+    SigpipeBlock();
+    ~SigpipeBlock();
+    SigpipeBlock(const SigpipeBlock&) = delete;
+    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+private:
+    sigset_t old_;
+};
 
 }  // namespace tovu

@@ -42,4 +42,10 @@ std::vector<PeakPair> compute_peaks(std::span<const float> samples, std::size_t 
 std::vector<std::vector<PeakPair>> compute_peaks_all(std::span<const float> samples, std::size_t channel_count,
                                                      std::uint64_t frames_per_peak, unsigned threads = 0);
 
+// Folds the smallest and largest sample of each channel of `frames`
+// interleaved frames into lo[channel] and hi[channel]; samples that are not
+// numbers are skipped. The kernel behind compute_peaks_all, for callers whose
+// blocks do not start at frame 0 of one buffer.
+void fold_min_max(const float* interleaved, std::size_t channel_count, std::size_t frames, float* lo, float* hi);
+
 }  // namespace tovu::waveform

@@ -1,0 +1,97 @@
+#include "document/document.hpp"
+
+#include <algorithm>
+
+namespace tovu::editor {
+
+Document make_document(SampleStore samples, std::size_t channels, std::uint32_t sample_rate,
+                       SourceFormat source_format) {
+    Document doc;
+    doc.samples = std::move(samples);
+    doc.channels = channels;
+    doc.sample_rate = sample_rate;
+    doc.source_format = source_format;
+    build_peak_pyramid(doc.peaks, doc.samples, doc.channels);
+    return doc;
+}
+
+void refresh_after_edit(Document& doc, std::span<const Splice> splices) {
+    if (splices.empty())
+        build_peak_pyramid(doc.peaks, doc.samples, doc.channels);
+    else
+        update_peak_pyramid(doc.peaks, doc.samples, doc.channels, splices);
+    ++doc.revision;
+    const Frame f = doc.frames();
+    doc.cursor = std::min(doc.cursor, f);
+    if (doc.selection) {
+        const auto [a, b] = *doc.selection;
+        const Frame start = std::min(a, b), end = std::min(f, std::max(a, b));
+        if (start < end)
+            doc.selection = FrameRange{start, end};
+        else
+            doc.selection.reset();
+    }
+    std::erase_if(doc.markers, [f](Frame m) { return m > f; });
+}
+
+void apply_step(Document& doc, UndoStep step) {
+    std::vector<Splice> touched;
+    for (const EditOp& op : step.edits) touched.push_back(apply_edit_op(op, doc.samples, doc.channels));
+    doc.history.push_step(std::move(step));
+    refresh_after_edit(doc, touched);
+}
+
+void apply_processing_step(Document& doc, std::string label, EditOp edit) {
+    const auto selection = doc.selection;
+    const Frame cursor = doc.cursor;
+    const Splice s = apply_edit_op(edit, doc.samples, doc.channels);
+    doc.cursor = std::min(doc.frames(), cursor);
+    UndoStep step{selection, selection, std::move(label), {}, cursor, doc.cursor};
+    step.edits.push_back(std::move(edit));
+    doc.history.push_step(std::move(step));
+    refresh_after_edit(doc, std::span<const Splice>(&s, 1));
+}
+
+namespace {
+
+std::optional<std::string> after_undo(Document& doc, const UndoStep* step, const std::vector<Splice>& touched) {
+    if (!step) return std::nullopt;
+    doc.selection = step->selection_before;
+    doc.cursor = step->cursor_before;
+    refresh_after_edit(doc, touched);
+    return step->label;
+}
+
+}  // namespace
+
+std::optional<std::string> undo_document(Document& doc) {
+    std::vector<Splice> touched;
+    return after_undo(doc, doc.history.undo_step(doc.samples, doc.channels, &touched), touched);
+}
+
+std::optional<std::string> finish_spilled_undo(Document& doc, std::uint64_t entry_id,
+                                               Result<std::vector<EditOp>> edits) {
+    std::vector<Splice> touched;
+    return after_undo(
+        doc, doc.history.finish_spilled_undo(entry_id, std::move(edits), doc.samples, doc.channels, &touched),
+        touched);
+}
+
+std::optional<std::string> redo_document(Document& doc) {
+    std::vector<Splice> touched;
+    const UndoStep* step = doc.history.redo_step(doc.samples, doc.channels, &touched);
+    if (!step) return std::nullopt;
+    doc.selection = step->selection_after;
+    doc.cursor = step->cursor_after;
+    refresh_after_edit(doc, touched);
+    return step->label;
+}
+
+std::string display_name(const Document& doc) {
+    std::string name = "Unbenannt";
+    if (doc.path && doc.path->has_filename()) name = doc.path->filename().string();
+    if (doc.modified()) name += " *";
+    return name;
+}
+
+}  // namespace tovu::editor

@@ -1,0 +1,123 @@
+// One open audio file of the editor: its samples, view state, undo history
+// and what is known about its file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "samples/edit_op.hpp"
+#include "samples/sample_store.hpp"
+#include "undo/undo_history.hpp"
+#include "views/peak_pyramid.hpp"
+
+namespace tovu::editor {
+
+namespace fs = std::filesystem;
+
+// Format of the file as it was loaded.
+struct SourceFormat {
+    std::uint32_t sample_rate = 0;
+    std::uint16_t channels = 0;
+    std::uint16_t bits_per_sample = 0;
+    bool is_float = false;
+    bool operator==(const SourceFormat&) const = default;
+};
+
+// Last known state of the file on disk.
+struct DiskState {
+    fs::file_time_type modified{};
+    std::uint64_t size = 0;
+    bool operator==(const DiskState&) const = default;
+};
+
+// The lock file this process holds beside a document's file; whoever takes
+// it derives from this, and destroying it releases the lock.
+class DocumentLock {
+public:
+    virtual ~DocumentLock() = default;
+};
+
+struct Document {
+    // In either order as stored; after an edit normalised to start < end ≤ frames.
+    std::optional<FrameRange> selection;
+    UndoHistory history;
+    // The revision whose state the recovery snapshot holds.
+    std::optional<std::uint64_t> autosaved_revision;
+    // Interleaved frames.
+    SampleStore samples;
+    PeakPyramid peaks;
+    Frame view_start = 0;
+    // 0 = whole file; each level halves the frames per pixel.
+    std::int32_t zoom = 0;
+    float vertical_zoom = 1.0f;
+    // Ascending.
+    std::vector<Frame> markers;
+    // None: the document has no file yet.
+    std::optional<fs::path> path;
+    std::unique_ptr<DocumentLock> lock;
+    std::optional<std::string> lock_note;
+    std::optional<std::string> load_note;
+    std::optional<std::string> chunk_note;
+    std::optional<DiskState> disk_state;
+    std::size_t channels = 0;
+    // Advances with every change of the samples and with every save.
+    std::uint64_t revision = 0;
+    Frame cursor = 0;
+    // Unique within the process; with the process ID it names the recovery
+    // files and the undo spill folder.
+    std::uint64_t recovery_id = 0;
+    SourceFormat source_format;
+    // Rate of `samples`.
+    std::uint32_t sample_rate = 0;
+    // `path` names a compressed format read through ffmpeg.
+    bool source_compressed = false;
+    // Changed outside the undo history (restored from a crash snapshot).
+    bool dirty = false;
+
+    // Channel count for arithmetic: 0 counts as 1.
+    std::size_t ch() const noexcept { return channels == 0 ? 1 : channels; }
+    Frame frames() const noexcept { return samples.size() / ch(); }
+    bool modified() const noexcept { return dirty || !history.at_saved(); }
+};
+
+// A new document over the samples: peaks built, empty history that counts
+// as saved, no selection, cursor and view at 0, vertical zoom 1.
+Document make_document(SampleStore samples, std::size_t channels, std::uint32_t sample_rate,
+                       SourceFormat source_format);
+
+// After every change of the samples: the peaks are brought up to date (only
+// the bins under `splices`; all of them when none are given), the revision
+// advances, the cursor, selection and markers are limited to the new length
+// (a selection that ends up empty is dropped; a marker at the end stays).
+void refresh_after_edit(Document& doc, std::span<const Splice> splices = {});
+
+// Applies a processing edit and records it as one undo step whose selection
+// stays as it is; the cursor is limited to the new length.
+void apply_processing_step(Document& doc, std::string label, EditOp edit);
+
+// Records a step whose edits the caller applies here in order: applies
+// them, pushes the step and refreshes the document.
+void apply_step(Document& doc, UndoStep step);
+
+// Undo and redo on the document: the step's selection and cursor are
+// restored (before for undo, after for redo) and the views refreshed. The
+// step's label, or nothing when there was nothing to do or the spilled step
+// could not be read.
+std::optional<std::string> undo_document(Document& doc);
+std::optional<std::string> redo_document(Document& doc);
+// The UI half of an undo whose spilled step a worker read back
+// (UndoHistory::spilled_top, load_spilled_step); dropped when the entry is
+// no longer the newest.
+std::optional<std::string> finish_spilled_undo(Document& doc, std::uint64_t entry_id,
+                                               Result<std::vector<EditOp>> edits);
+
+// The file name of the path, or "Unbenannt"; " *" appended when modified.
+std::string display_name(const Document& doc);
+
+}  // namespace tovu::editor

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "document/document.hpp"
+
+using namespace tovu::editor;
+
+namespace {
+
+Document stereo(std::size_t frames) {
+    std::vector<float> s(frames * 2);
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<float>(i % 97) / 97.0f;
+    return make_document(SampleStore(std::move(s)), 2, 48000, {48000, 2, 24, false});
+}
+
+}  // namespace
+
+TEST(Document, NewDocumentIsSavedAndHasItsPeaks) {
+    Document d = stereo(1000);
+    EXPECT_EQ(d.frames(), 1000u);
+    EXPECT_FALSE(d.modified());
+    EXPECT_EQ(d.peaks.levels[0][0].size(), 16u);
+    EXPECT_EQ(display_name(d), "Unbenannt");
+    d.path = "/x/Aufnahme 1.wav";
+    EXPECT_EQ(display_name(d), "Aufnahme 1.wav");
+    d.dirty = true;
+    EXPECT_EQ(display_name(d), "Aufnahme 1.wav *");
+}
+
+// A cut shortens the file: markers beyond the new end go (one at the end
+// stays), a selection that ends up empty is dropped, the cursor moves to the
+// end; undo brings back the samples, selection and cursor.
+TEST(Document, EditsKeepCursorSelectionAndMarkersInside) {
+    Document d = stereo(1000);
+    const SampleStore original = d.samples;
+    d.selection = FrameRange{900, 700};
+    d.cursor = 950;
+    d.markers = {100, 600, 601, 999};
+    const std::uint64_t rev = d.revision;
+    apply_processing_step(d, "Löschen", Delete{d.samples.slice(600 * 2, 400 * 2), 600});
+    EXPECT_EQ(d.frames(), 600u);
+    EXPECT_EQ(d.cursor, 600u);
+    EXPECT_FALSE(d.selection);
+    EXPECT_EQ(d.markers, (std::vector<Frame>{100, 600}));
+    EXPECT_GT(d.revision, rev);
+    EXPECT_TRUE(d.modified());
+    PeakPyramid full;
+    build_peak_pyramid(full, d.samples, 2);
+    EXPECT_EQ(d.peaks, full);
+
+    EXPECT_EQ(undo_document(d), "Löschen");
+    EXPECT_TRUE(d.samples.same_bits(original));
+    EXPECT_EQ(d.selection, (FrameRange{700, 900}));  // restored, then normalised
+    EXPECT_EQ(d.cursor, 950u);
+    EXPECT_FALSE(d.modified());
+    EXPECT_EQ(redo_document(d), "Löschen");
+    EXPECT_EQ(d.cursor, 600u);
+    EXPECT_EQ(redo_document(d), std::nullopt);
+}
+
+// A gain step keeps the selection as it is.
+TEST(Document, ProcessingStepKeepsTheSelection) {
+    Document d = stereo(1000);
+    d.selection = FrameRange{10, 20};
+    d.cursor = 15;
+    std::vector<float> doubled = d.samples.copy(20, 20);
+    for (float& x : doubled) x *= 2;
+    apply_processing_step(d, "Verstärkung", Replace{d.samples.slice(20, 20), SampleStore(std::move(doubled)), 10});
+    EXPECT_EQ(d.selection, (FrameRange{10, 20}));
+    EXPECT_EQ(d.cursor, 15u);
+    EXPECT_EQ(d.history.depth(), 1u);
+}

@@ -1,0 +1,252 @@
+#include "undo/undo_history.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "tovu/core/log.hpp"
+#include "undo/spill_file.hpp"
+
+namespace tovu::editor {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_editor::undo";
+
+std::string error_text(const BaseError& e) { return e.message(); }
+
+// Waits for a writer thread and gives its failure text, if any.
+std::optional<std::string> writer_failure(const std::shared_future<VoidResult>& writer) {
+    if (!writer.valid()) return std::nullopt;
+    try {
+        const VoidResult& r = writer.get();
+        if (!r) return error_text(r.error());
+    } catch (...) {
+        return std::string("Auslagerungs-Thread abgestürzt");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::vector<EditOp>> load_spilled_step(const SpilledStepRead& read) {
+    if (auto failure = writer_failure(read.writer)) return std::unexpected(BaseError::io(*failure));
+    return read_spill_file(read.path);
+}
+
+UndoHistory::UndoHistory(UndoHistory&& other) noexcept
+    : saved_index_(other.saved_index_),
+      undo_(std::move(other.undo_)),
+      redo_(std::move(other.redo_)),
+      spill_dir_(std::exchange(other.spill_dir_, std::nullopt)),
+      spill_seq_(other.spill_seq_),
+      next_id_(other.next_id_),
+      budget_(other.budget_) {
+    other.undo_.clear();
+    other.redo_.clear();
+}
+
+UndoHistory& UndoHistory::operator=(UndoHistory&& other) noexcept {
+    if (this == &other) return *this;
+    this->~UndoHistory();
+    new (this) UndoHistory(std::move(other));
+    return *this;
+}
+
+UndoHistory::~UndoHistory() {
+    clear_undo();
+    if (spill_dir_) {
+        std::error_code ignored;
+        fs::remove(*spill_dir_, ignored);
+    }
+}
+
+std::uint64_t UndoHistory::charge(const Entry& e) {
+    const auto* step = std::get_if<UndoStep>(&e.content);
+    if (!step) return 0;
+    std::uint64_t sum = 0;
+    for (const EditOp& op : step->edits) sum += edit_op_charge(op);
+    return sum;
+}
+
+std::uint64_t UndoHistory::charged_bytes() const {
+    std::uint64_t sum = 0;
+    for (const Entry& e : undo_) sum += charge(e);
+    return sum;
+}
+
+std::vector<bool> UndoHistory::spilled_flags() const {
+    std::vector<bool> out;
+    for (const Entry& e : undo_) out.push_back(std::holds_alternative<Spilled>(e.content));
+    return out;
+}
+
+std::optional<fs::path> UndoHistory::spill_path(std::size_t index) const {
+    if (index >= undo_.size()) return std::nullopt;
+    if (const auto* s = std::get_if<Spilled>(&undo_[index].content)) return s->spill_path;
+    return std::nullopt;
+}
+
+void UndoHistory::discard_spilled(Spilled& s) {
+    if (s.writer.valid()) s.writer.wait();
+    std::error_code ignored;
+    fs::remove(s.spill_path, ignored);
+}
+
+void UndoHistory::remove_entry(std::size_t index) {
+    Entry e = std::move(undo_[index]);
+    undo_.erase(undo_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (auto* s = std::get_if<Spilled>(&e.content)) discard_spilled(*s);
+    if (saved_index_ && index < *saved_index_)
+        --*saved_index_;
+    else
+        saved_index_.reset();
+}
+
+VoidResult UndoHistory::spill_entry(std::size_t index) {
+    auto* step = std::get_if<UndoStep>(&undo_[index].content);
+    if (!step) {
+        std::fputs("spill_entry nur für RAM-Einträge aufgerufen\n", stderr);
+        std::abort();
+    }
+    std::error_code ec;
+    fs::create_directories(*spill_dir_, ec);
+    if (ec || !fs::is_directory(*spill_dir_)) {
+        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+        return std::unexpected(BaseError::io(fmt::format("{}: {}", spill_dir_->string(), ec.message())));
+    }
+    ++spill_seq_;
+    fs::path path = *spill_dir_ / fmt::format("{:06}.undo", spill_seq_);
+    Spilled s{step->selection_before, step->selection_after, std::move(step->label), step->cursor_before,
+              step->cursor_after, path, {}};
+    s.writer = std::async(std::launch::async,
+                          [path, edits = std::move(step->edits)]() mutable {
+                              VoidResult r = write_spill_file(path, edits);
+                              edits.clear();
+                              return r;
+                          })
+                   .share();
+    undo_[index].content = std::move(s);
+    return {};
+}
+
+void UndoHistory::push_step(UndoStep step) {
+    redo_.clear();
+    if (saved_index_ && *saved_index_ > undo_.size()) saved_index_.reset();
+    const bool full = undo_.size() >= kMaxSteps;
+    undo_.push_back({next_id_++, std::move(step)});
+    if (full) remove_entry(0);
+
+    std::uint64_t sum = charged_bytes();
+    std::size_t j = 0;
+    while (sum > budget_ && j + 1 < undo_.size()) {
+        const std::uint64_t c = charge(undo_[j]);
+        if (c == 0) {
+            ++j;
+            continue;
+        }
+        bool drop = !spill_dir_;
+        if (!drop) {
+            if (auto r = spill_entry(j); !r) {
+                log::warn(kTarget, "Undo-Auslagerung fehlgeschlagen ({}) – älteste Aktion verworfen",
+                          error_text(r.error()));
+                drop = true;
+            } else {
+                ++j;
+            }
+        }
+        if (drop) {
+            for (std::size_t k = 0; k <= j; ++k) remove_entry(0);
+            j = 0;
+        }
+        sum -= c;
+    }
+
+    if (spill_dir_ && !undo_.empty() && charge(undo_.back()) > budget_) {
+        if (auto r = spill_entry(undo_.size() - 1); !r)
+            log::warn(kTarget, "Undo-Auslagerung der übergroßen Aktion fehlgeschlagen ({}) – bleibt im RAM",
+                      error_text(r.error()));
+    }
+}
+
+const UndoStep* UndoHistory::revert_step(UndoStep step, SampleStore& samples, std::size_t channels,
+                                         std::vector<Splice>* touched) {
+    for (auto it = step.edits.rbegin(); it != step.edits.rend(); ++it) {
+        const Splice s = revert_edit_op(*it, samples, channels);
+        if (touched) touched->push_back(s);
+    }
+    redo_.push_back(std::move(step));
+    return &redo_.back();
+}
+
+void UndoHistory::fail_spilled_undo(const std::string& reason) {
+    log::error(kTarget, "Undo-Auslagerung nicht lesbar ({}) – ältere Historie verworfen", reason);
+    clear_undo();
+    saved_index_.reset();
+}
+
+const UndoStep* UndoHistory::undo_step(SampleStore& samples, std::size_t channels, std::vector<Splice>* touched) {
+    if (undo_.empty()) return nullptr;
+    if (auto read = spilled_top()) {
+        return finish_spilled_undo(read->entry_id, load_spilled_step(*read), samples, channels, touched);
+    }
+    Entry e = std::move(undo_.back());
+    undo_.pop_back();
+    return revert_step(std::move(std::get<UndoStep>(e.content)), samples, channels, touched);
+}
+
+std::optional<SpilledStepRead> UndoHistory::spilled_top() const {
+    if (undo_.empty()) return std::nullopt;
+    const auto* s = std::get_if<Spilled>(&undo_.back().content);
+    if (!s) return std::nullopt;
+    return SpilledStepRead{undo_.back().id, s->spill_path, s->writer};
+}
+
+const UndoStep* UndoHistory::finish_spilled_undo(std::uint64_t entry_id, Result<std::vector<EditOp>> edits,
+                                                 SampleStore& samples, std::size_t channels,
+                                                 std::vector<Splice>* touched) {
+    if (undo_.empty() || undo_.back().id != entry_id) return nullptr;
+    auto* s = std::get_if<Spilled>(&undo_.back().content);
+    if (!s) return nullptr;
+    if (!edits) {
+        // The entry leaves the stack with its file kept; the older ones go.
+        Entry failed = std::move(undo_.back());
+        undo_.pop_back();
+        fail_spilled_undo(error_text(edits.error()));
+        return nullptr;
+    }
+    std::error_code ignored;
+    fs::remove(s->spill_path, ignored);
+    UndoStep step{s->selection_before, s->selection_after, std::move(s->label), std::move(*edits),
+                  s->cursor_before, s->cursor_after};
+    undo_.pop_back();
+    return revert_step(std::move(step), samples, channels, touched);
+}
+
+const UndoStep* UndoHistory::redo_step(SampleStore& samples, std::size_t channels, std::vector<Splice>* touched) {
+    if (redo_.empty()) return nullptr;
+    UndoStep step = std::move(redo_.back());
+    redo_.pop_back();
+    for (const EditOp& op : step.edits) {
+        const Splice s = apply_edit_op(op, samples, channels);
+        if (touched) touched->push_back(s);
+    }
+    undo_.push_back({next_id_++, std::move(step)});
+    return &std::get<UndoStep>(undo_.back().content);
+}
+
+void UndoHistory::clear_undo() {
+    std::vector<Entry> entries = std::move(undo_);
+    undo_.clear();
+    for (Entry& e : entries)
+        if (auto* s = std::get_if<Spilled>(&e.content)) discard_spilled(*s);
+}
+
+void UndoHistory::reset_saved() {
+    clear_undo();
+    redo_.clear();
+    saved_index_ = 0;
+}
+
+}  // namespace tovu::editor

@@ -1,0 +1,190 @@
+#include "views/peak_pyramid.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+namespace tovu::editor {
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr PeakPair kEmpty{kInf, -kInf};
+
+using Level = std::vector<std::vector<PeakPair>>;
+
+unsigned thread_count(unsigned threads, std::uint64_t work_samples) {
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    // Below about a million samples per thread the start costs more.
+    const std::uint64_t useful = std::max<std::uint64_t>(1, work_samples >> 20);
+    return static_cast<unsigned>(std::min<std::uint64_t>(threads, useful));
+}
+
+// Level-0 bins [first, last) of `out` from the samples.
+void compute_bins(Level& out, const SampleStore& samples, std::size_t ch, Frame frames, std::uint64_t first,
+                  std::uint64_t last) {
+    if (first >= last) return;
+    std::vector<float> lo(ch, kInf), hi(ch, -kInf);
+    std::vector<float> carry;
+    carry.reserve(ch);
+    Frame frame = first * kPeakBinFrames;
+    const Frame end_frame = std::min<Frame>(frames, last * kPeakBinFrames);
+    std::uint64_t bin = first;
+    Frame bin_end = std::min<Frame>(end_frame, (bin + 1) * kPeakBinFrames);
+    auto close_bins = [&] {
+        while (frame == bin_end && bin < last) {
+            for (std::size_t c = 0; c < ch; ++c) {
+                out[c][bin] = {lo[c], hi[c]};
+                lo[c] = kInf;
+                hi[c] = -kInf;
+            }
+            ++bin;
+            bin_end = std::min<Frame>(end_frame, (bin + 1) * kPeakBinFrames);
+        }
+    };
+    samples.for_each_span(frame * ch, (end_frame - frame) * ch, [&](std::span<const float> run) {
+        const float* p = run.data();
+        std::size_t n = run.size();
+        if (!carry.empty()) {
+            const std::size_t take = std::min(n, ch - carry.size());
+            carry.insert(carry.end(), p, p + take);
+            p += take;
+            n -= take;
+            if (carry.size() < ch) return;
+            waveform::fold_min_max(carry.data(), ch, 1, lo.data(), hi.data());
+            carry.clear();
+            ++frame;
+            close_bins();
+        }
+        while (n >= ch) {
+            const std::size_t f = static_cast<std::size_t>(std::min<Frame>(n / ch, bin_end - frame));
+            waveform::fold_min_max(p, ch, f, lo.data(), hi.data());
+            p += f * ch;
+            n -= f * ch;
+            frame += f;
+            close_bins();
+        }
+        carry.assign(p, p + n);
+    });
+    close_bins();
+}
+
+void compute_bins_parallel(Level& out, const SampleStore& samples, std::size_t ch, Frame frames,
+                           std::uint64_t first, std::uint64_t last, unsigned threads) {
+    if (first >= last) return;
+    const unsigned t = thread_count(threads, (last - first) * kPeakBinFrames * ch);
+    if (t <= 1) return compute_bins(out, samples, ch, frames, first, last);
+    std::vector<std::jthread> pool;
+    const std::uint64_t n = last - first;
+    for (unsigned i = 0; i < t; ++i) {
+        const std::uint64_t a = first + n * i / t, b = first + n * (i + 1) / t;
+        pool.emplace_back([&, a, b] { compute_bins(out, samples, ch, frames, a, b); });
+    }
+}
+
+PeakPair merge(const PeakPair& a, const PeakPair& b) {
+    return {b.min < a.min ? b.min : a.min, b.max > a.max ? b.max : a.max};
+}
+
+// Levels 1 … from level 0, keeping the bins of level k below first_k, where
+// first_0 = `first` and first_(k+1) = first_k / 2.
+void build_upper_levels(PeakPyramid& p, std::size_t ch, std::uint64_t first) {
+    std::size_t k = 0;
+    while (p.levels[k][0].size() >= 3) {
+        if (p.levels.size() <= k + 1) p.levels.emplace_back(ch);
+        const Level& below = p.levels[k];
+        const std::size_t count = (below[0].size() + 1) / 2;
+        first /= 2;
+        Level& level = p.levels[k + 1];
+        // Bins the level did not have yet are computed as well.
+        first = std::min<std::uint64_t>(first, level[0].size());
+        for (std::size_t c = 0; c < ch; ++c) {
+            std::vector<PeakPair>& dst = level[c];
+            const std::vector<PeakPair>& src = below[c];
+            dst.resize(count);
+            for (std::size_t b = static_cast<std::size_t>(std::min<std::uint64_t>(first, count)); b < count; ++b)
+                dst[b] = 2 * b + 1 < src.size() ? merge(src[2 * b], src[2 * b + 1]) : src[2 * b];
+        }
+        ++k;
+    }
+    p.levels.resize(k + 1);
+}
+
+}  // namespace
+
+void build_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::size_t channels, unsigned threads) {
+    const std::size_t ch = std::max<std::size_t>(channels, 1);
+    const Frame frames = samples.size() / ch;
+    const std::uint64_t bins = (frames + kPeakBinFrames - 1) / kPeakBinFrames;
+    pyramid.levels.assign(1, Level(ch, std::vector<PeakPair>(static_cast<std::size_t>(bins), kEmpty)));
+    compute_bins_parallel(pyramid.levels[0], samples, ch, frames, 0, bins, threads);
+    build_upper_levels(pyramid, ch, 0);
+}
+
+void update_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::size_t channels,
+                         std::span<const Splice> splices, unsigned threads) {
+    const std::size_t ch = std::max<std::size_t>(channels, 1);
+    if (splices.empty()) return;
+    if (pyramid.levels.empty() || pyramid.levels[0].size() != ch)
+        return build_peak_pyramid(pyramid, samples, channels, threads);
+
+    // The changed stretch [lo, hi) in the new buffer; behind it the old
+    // samples follow, moved by `delta`.
+    std::uint64_t lo = 0, hi = 0;
+    std::int64_t delta = 0;
+    bool any = false;
+    for (const Splice& s : splices) {
+        if (s.removed == 0 && s.inserted == 0) continue;
+        const std::int64_t d = static_cast<std::int64_t>(s.inserted) - static_cast<std::int64_t>(s.removed);
+        if (!any) {
+            lo = s.pos;
+            hi = s.pos + s.inserted;
+            any = true;
+        } else {
+            const std::uint64_t moved_hi =
+                hi > s.pos + s.removed ? static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) + d) : std::min(hi, s.pos);
+            lo = std::min(lo, s.pos);
+            hi = std::max(moved_hi, s.pos + s.inserted);
+        }
+        delta += d;
+    }
+    if (!any) return;
+
+    const Frame frames = samples.size() / ch;
+    const std::uint64_t bins = (frames + kPeakBinFrames - 1) / kPeakBinFrames;
+    const std::uint64_t bin_samples = kPeakBinFrames * ch;
+    Level& level0 = pyramid.levels[0];
+    const std::uint64_t old_bins = level0[0].size();
+    const std::uint64_t first = std::min<std::uint64_t>(lo / bin_samples, bins);
+    std::uint64_t recompute_end = bins;
+
+    Level next(ch);
+    for (std::size_t c = 0; c < ch; ++c) {
+        next[c].reserve(static_cast<std::size_t>(bins));
+        next[c].assign(level0[c].begin(), level0[c].begin() + static_cast<std::ptrdiff_t>(std::min(first, old_bins)));
+        next[c].resize(static_cast<std::size_t>(bins), kEmpty);
+    }
+    const std::int64_t bs = static_cast<std::int64_t>(bin_samples);
+    if (delta % bs == 0) {
+        const std::int64_t shift = delta / bs;
+        const std::uint64_t tail = std::max<std::uint64_t>(first, (hi + bin_samples - 1) / bin_samples);
+        recompute_end = std::min(tail, bins);
+        for (std::uint64_t b = recompute_end; b < bins; ++b) {
+            const std::int64_t old = static_cast<std::int64_t>(b) - shift;
+            if (old < 0 || static_cast<std::uint64_t>(old) >= old_bins) {
+                recompute_end = bins;  // cannot happen for a consistent pyramid; be safe
+                break;
+            }
+        }
+        if (recompute_end < bins)
+            for (std::size_t c = 0; c < ch; ++c)
+                std::copy(level0[c].begin() + static_cast<std::ptrdiff_t>(static_cast<std::int64_t>(recompute_end) - shift),
+                          level0[c].begin() + static_cast<std::ptrdiff_t>(static_cast<std::int64_t>(bins) - shift),
+                          next[c].begin() + static_cast<std::ptrdiff_t>(recompute_end));
+    }
+    level0 = std::move(next);
+    compute_bins_parallel(level0, samples, ch, frames, first, recompute_end, threads);
+    build_upper_levels(pyramid, ch, first);
+}
+
+}  // namespace tovu::editor

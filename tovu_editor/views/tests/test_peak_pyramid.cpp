@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "views/peak_pyramid.hpp"
+
+using namespace tovu::editor;
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+std::vector<std::size_t> shape(const PeakPyramid& p) {
+    std::vector<std::size_t> out;
+    for (const auto& level : p.levels) out.push_back(level[0].size());
+    return out;
+}
+
+// Every pair of every level against min/max over its frames, NaN ignored.
+void expect_brute_force(const PeakPyramid& p, const std::vector<float>& s, std::size_t ch) {
+    const std::size_t frames = s.size() / ch;
+    for (std::size_t k = 0; k < p.levels.size(); ++k) {
+        const std::size_t span = 64u << k;
+        for (std::size_t c = 0; c < ch; ++c) {
+            ASSERT_EQ(p.levels[k][c].size(), (frames + span - 1) / span);
+            for (std::size_t b = 0; b < p.levels[k][c].size(); ++b) {
+                float lo = kInf, hi = -kInf;
+                for (std::size_t f = b * span; f < std::min(frames, (b + 1) * span); ++f) {
+                    const float x = s[f * ch + c];
+                    if (x < lo) lo = x;
+                    if (x > hi) hi = x;
+                }
+                ASSERT_EQ(p.levels[k][c][b], (PeakPair{lo, hi})) << "level " << k << " channel " << c << " bin " << b;
+            }
+        }
+    }
+}
+
+std::vector<float> noisy(std::size_t n, std::mt19937_64& rng) {
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    std::vector<float> v(n);
+    for (float& x : v) x = rng() % 50 == 0 ? std::nanf("") : d(rng);
+    // A whole bin of NaN now and then.
+    if (n > 4000) std::fill(v.begin() + 1000, v.begin() + 1000 + 64 * 3 * 2, std::nanf(""));
+    return v;
+}
+
+}  // namespace
+
+TEST(PeakPyramid, Shapes) {
+    struct Case {
+        std::size_t frames;
+        std::vector<std::size_t> levels;
+    };
+    for (const Case& c : {Case{63, {1}}, Case{129, {3, 2}}, Case{0, {0}}, Case{64 * 5, {5, 3, 2}}}) {
+        PeakPyramid p;
+        build_peak_pyramid(p, SampleStore(std::vector<float>(c.frames * 2, 0.5f)), 2);
+        EXPECT_EQ(shape(p), c.levels) << c.frames << " frames";
+        EXPECT_EQ(p.levels[0].size(), 2u);
+    }
+}
+
+// Random lengths and channel counts, stores made of many small pieces and
+// one large block, one and several threads: every pair equals brute force.
+TEST(PeakPyramid, PairsEqualBruteForceAtEveryLevel) {
+    std::mt19937_64 rng(5);
+    for (int trial = 0; trial < 40; ++trial) {
+        const std::size_t ch = 1 + rng() % 3;
+        const std::size_t frames = rng() % 30000;
+        const std::vector<float> s = noisy(frames * ch + rng() % ch, rng);
+        SampleStore pieces;
+        for (std::size_t i = 0; i < s.size();) {
+            const std::size_t n = std::min<std::size_t>(s.size() - i, 1 + rng() % 777);
+            pieces.append(SampleStore(std::span<const float>(s.data() + i, n)));
+            i += n;
+        }
+        PeakPyramid p;
+        build_peak_pyramid(p, pieces, ch, trial % 2 ? 1 : 4);
+        expect_brute_force(p, s, ch);
+    }
+    const std::vector<float> big = noisy(3 * (5 << 20) / 2, rng);
+    PeakPyramid p;
+    build_peak_pyramid(p, SampleStore(std::span<const float>(big)), 3, 8);
+    expect_brute_force(p, big, 3);
+}
+
+// After random edits the updated pyramid equals a full rebuild.
+TEST(PeakPyramid, UpdateAfterEditsEqualsFullRebuild) {
+    std::mt19937_64 rng(9);
+    for (int trial = 0; trial < 30; ++trial) {
+        const std::size_t ch = 1 + rng() % 2;
+        SampleStore buf(noisy(ch * (rng() % 20000), rng));
+        PeakPyramid p;
+        build_peak_pyramid(p, buf, ch);
+        for (int k = 0; k < 10; ++k) {
+            std::vector<Splice> touched;
+            for (int e = 0, n = 1 + static_cast<int>(rng() % 3); e < n; ++e) {
+                const Frame frames = buf.size() / ch;
+                const Frame at = frames ? rng() % (frames + 1) : 0;
+                // Lengths that are whole bins half of the time, so bins move.
+                const Frame len = rng() % 2 ? 64 * (rng() % 4) : rng() % 300;
+                const SampleStore old = buf.slice(at * ch, ch * (rng() % 2 ? len : rng() % 300));
+                EditOp op;
+                switch (rng() % 3) {
+                    case 0: op = Insert{SampleStore(noisy(ch * len, rng)), at}; break;
+                    case 1: op = Delete{old, at}; break;
+                    default: op = Replace{old, SampleStore(noisy(ch * len, rng)), at}; break;
+                }
+                touched.push_back(apply_edit_op(op, buf, ch));
+            }
+            update_peak_pyramid(p, buf, ch, touched);
+            PeakPyramid full;
+            build_peak_pyramid(full, buf, ch);
+            ASSERT_EQ(p, full) << "trial " << trial << " edit " << k;
+        }
+    }
+}
