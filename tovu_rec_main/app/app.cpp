@@ -16,7 +16,6 @@
 #include "titles/title_list.hpp"
 #include "titles/title_model.hpp"
 #include "titles/titles_from_markers.hpp"
-#include "live_view/serial_worker.hpp"
 #include "live_view/start.hpp"
 #include "live_view/window_wiring.hpp"
 #include "playback/playback.hpp"
@@ -32,7 +31,6 @@
 #include "session/confirm.hpp"
 #include "session/discard.hpp"
 #include "session/live_scan_setting.hpp"
-#include "session/job_thread.hpp"
 #include "session/render_worker.hpp"
 #include "session/shared_state.hpp"
 #include "session/startup.hpp"
@@ -51,6 +49,8 @@
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/tracklist.hpp"
 #include "tovu/settings/verazed.hpp"
+#include "tovu/ui/serial_strand.hpp"
+#include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
 
 #include <QEventLoop>
@@ -134,8 +134,8 @@ struct App::Impl {
     AppOptions options;
     session::SessionInfo info;
     std::shared_ptr<session::SharedState> state = std::make_shared<session::SharedState>();
-    std::unique_ptr<session::JobThread> disk = std::make_unique<session::JobThread>("tovu-disk");
-    session::Workers workers;
+    std::unique_ptr<tovu::ui::SerialStrand> disk = std::make_unique<tovu::ui::SerialStrand>("tovu-disk");
+    tovu::ui::WorkerPool workers{"tovu-pool", 2};
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<session::ConfirmDialog> confirm;
     std::shared_ptr<capture::CaptureLink> link = std::make_shared<capture::CaptureLink>();
@@ -177,11 +177,9 @@ struct App::Impl {
     scans::SessionFormat session_format() const { return {info.channels, info.sample_rate}; }
     std::shared_ptr<scans::MarkerPort> marker_port;
     std::shared_ptr<scans::ScanStatusSink> scan_status;
-    // Asked to stop at shutdown: the scans end and are joined with the workers.
-    std::stop_source scan_stop;
     std::shared_ptr<scans::ConversionGate> conversion = std::make_shared<scans::ConversionGate>();
     // Settings files (main_config.json) and playback work, one after the other.
-    std::shared_ptr<live_view::SerialWorker> serial = std::make_shared<live_view::SerialWorker>();
+    std::shared_ptr<tovu::ui::SerialStrand> serial = std::make_shared<tovu::ui::SerialStrand>("tovu-serial");
     void register_marker_handlers();
     void register_title_handlers();
     ExportSession export_session() const;
@@ -208,6 +206,7 @@ void App::Impl::save_titles() {
 }
 
 VoidResult App::Impl::start() {
+    workers.on_spawn_failure(session::spawn_failed);
     // 1–2. Command line.
     const session::CommandLine cl = session::parse_command_line(options.args);
     if (cl.test_mode) {
@@ -534,7 +533,7 @@ live_view::LiveViewStart App::Impl::live_view_setup() {
 void App::Impl::start_silence_scan() {
     scan_status->silence_scan_busy();
     scans::SilenceScanContext c{info.paths.raw, marker_port, scan_status, session_format()};
-    workers.spawn("tovu-silence", [c, stop = scan_stop.get_token()] { scans::run_silence_scan(c, stop); });
+    workers.spawn("tovu-silence", [c](std::stop_token stop) { scans::run_silence_scan(c, stop); });
 }
 
 void App::Impl::start_boundary_conversion() {
@@ -543,7 +542,7 @@ void App::Impl::start_boundary_conversion() {
     const auto ids = scans::boundary_marker_ids(*marker_port->snapshot());
     auto hooks = std::make_shared<TitleHooksOverList>(markers, titles, info.paths.track_list, info.sample_rate);
     workers.spawn("tovu-convert", [ids, raw = info.paths.raw, port = marker_port, format = session_format(), hooks,
-                                   status = scan_status, gate = conversion, stop = scan_stop.get_token()] {
+                                   status = scan_status, gate = conversion](std::stop_token stop) {
         scans::convert_block_boundaries(ids, raw, *port, format, *hooks, *status, stop);
         status->conversion_busy(false);
         gate->finish();
@@ -563,18 +562,19 @@ void App::Impl::register_analysis_handlers() {
         marker_port->push_undo();
         scan_status->block_scan_busy();
         scans::BlockScanContext c{info.paths.raw, marker_port, scan_status, session_format()};
-        workers.spawn("tovu-blocks", [c, stop = scan_stop.get_token()] { scans::run_block_scan(c, stop); });
+        workers.spawn("tovu-blocks", [c](std::stop_token stop) { scans::run_block_scan(c, stop); });
     });
     window->on_convert_block_boundaries([this] { start_boundary_conversion(); });
     // 42–44. Live block scan, live silence markers, and after a recovery the
     // silence scan of what was recorded meanwhile.
-    live_view::start_live_block_scan(live_view_setup(), workers, scan_stop.get_token());
+    live_view::start_live_block_scan(live_view_setup(), workers);
     workers.spawn("tovu-silence-live",
                   [st = scans::new_silence_marker_state(
                        session::member(state, &session::SharedState::chunk_buffer),
                        std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &view().total_frames),
-                       marker_port, session_format()),
-                   stop = scan_stop.get_token()]() mutable { scans::run_silence_marker(std::move(st), stop); });
+                       marker_port, session_format())](std::stop_token stop) mutable {
+                      scans::run_silence_marker(std::move(st), stop);
+                  });
     if (info.connected_at_start) {
         log::info(kTarget, "Recovery: laufende Aufnahme erkannt – Stille-Nachhol-Scan der Roh-Datei");
         start_silence_scan();
@@ -589,9 +589,6 @@ void App::Impl::register_view_and_playback_handlers() {
     auto player = std::make_shared<playback::Playback>(state->view, marker_port, info.paths.raw, info.sample_rate,
                                                        info.channels);
     live_view::wire_playback_callbacks(*window, player, serial);
-    workers.spawn("tovu-serial", [w = serial, running = session::member(state, &session::SharedState::running)] {
-        w->run(*running);
-    });
 }
 
 void App::Impl::register_capture_handlers() {
@@ -674,11 +671,10 @@ void App::Impl::shutdown() {
     // 3. Every thread ends.
     if (timers) timers->stop();
     state->running.store(false);
-    scan_stop.request_stop();
     if (control) control->shutdown();
-    workers.join_all();
+    workers.stop_and_join(std::chrono::hours(24));
     if (reader) reader->stop();
-    serial->drain();
+    serial->flush();
     disk->flush();
     // 4. The empty session.
     if (state->discard_session.load())

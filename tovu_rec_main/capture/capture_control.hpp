@@ -20,7 +20,7 @@
 #include <string>
 
 #include "capture/capture_monitor.hpp"
-#include "session/job_thread.hpp"
+#include "tovu/ui/serial_strand.hpp"
 #include "session/shared_state.hpp"
 
 namespace tovu::rec::capture {
@@ -134,7 +134,7 @@ private:
     Context ctx_;
     std::atomic<bool> start_pending_{false};
     // Last: its jobs use everything above.
-    session::JobThread jobs_{"tovu-capture"};
+    tovu::ui::SerialStrand jobs_{"tovu-capture"};
 };
 
 }  // namespace tovu::rec::capture

@@ -42,7 +42,7 @@ void load_peak_stores(const session::SessionInfo& info, ViewState& view) {
         overview ? std::move(*overview) : peaks::empty_peak_store(channels, peaks::kOverviewSamplesPerPeak);
 }
 
-void start_live_view(const LiveViewStart& s, session::Workers& workers) {
+void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     const session::SessionInfo& info = s.info;
     const auto running = session::member(s.state, &session::SharedState::running);
     const auto epoch = session::member(s.state, &session::SharedState::cleanup_epoch);
@@ -82,14 +82,14 @@ void start_live_view(const LiveViewStart& s, session::Workers& workers) {
     });
 }
 
-void start_live_block_scan(const LiveViewStart& s, session::Workers& workers, std::stop_token stop) {
+void start_live_block_scan(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     scans::LiveBlockScanContext c;
     c.raw_path = s.info.paths.raw;
     c.markers = std::make_shared<scans::StoreMarkerPort>(s.markers);
     c.status = std::make_shared<WindowScanStatus>(s.poster);
     c.live_block_scan = member_of(s.view, &ViewState::live_block_scan);
     c.format = {s.info.channels, s.info.sample_rate};
-    workers.spawn("live_blocks", [c, stop] { scans::run_live_block_scan(c, stop); });
+    workers.spawn("live_blocks", [c](std::stop_token stop) { scans::run_live_block_scan(c, stop); });
 }
 
 }  // namespace tovu::rec::live_view

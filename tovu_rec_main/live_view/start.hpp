@@ -9,7 +9,7 @@
 #include "live_view/view_state.hpp"
 #include "session/session_info.hpp"
 #include "session/shared_state.hpp"
-#include "session/workers.hpp"
+#include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
 
 namespace tovu::rec {
@@ -32,10 +32,10 @@ void load_peak_stores(const session::SessionInfo& info, ViewState& view);
 
 // Start-up steps of the live view, in order: peak stores, live scroller, UI
 // timer, overview and work peak builders. The threads end with `running`.
-void start_live_view(const LiveViewStart& setup, session::Workers& workers);
+void start_live_view(const LiveViewStart& setup, tovu::ui::WorkerPool& workers);
 
 // The live block scan (runs while the "Live" check box is on) in the
-// session's format, until `stop` is requested.
-void start_live_block_scan(const LiveViewStart& setup, session::Workers& workers, std::stop_token stop);
+// session's format, until the pool asks it to stop.
+void start_live_block_scan(const LiveViewStart& setup, tovu::ui::WorkerPool& workers);
 
 }  // namespace tovu::rec::live_view

@@ -259,7 +259,7 @@ void wire_marker_menu_callbacks(window::MainWindow& w, std::shared_ptr<ViewState
 }
 
 void wire_playback_callbacks(window::MainWindow& w, std::shared_ptr<playback::Playback> playback,
-                             std::shared_ptr<SerialWorker> worker) {
+                             std::shared_ptr<tovu::ui::SerialStrand> worker) {
     w.set_playback_volume(playback->load_volume());
     const window::Poster poster = w.poster();
     window::MainWindow* win = &w;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "live_view/serial_worker.hpp"
+#include "tovu/ui/serial_strand.hpp"
 #include "live_view/ui_timer.hpp"
 #include "live_view/view_state.hpp"
 #include "playback/playback.hpp"
@@ -79,6 +79,6 @@ void wire_marker_menu_callbacks(window::MainWindow& w, std::shared_ptr<ViewState
 // Reading the audio and opening the device run on `worker`; the outcome is
 // posted back.
 void wire_playback_callbacks(window::MainWindow& w, std::shared_ptr<playback::Playback> playback,
-                             std::shared_ptr<SerialWorker> worker);
+                             std::shared_ptr<tovu::ui::SerialStrand> worker);
 
 }  // namespace tovu::rec::live_view

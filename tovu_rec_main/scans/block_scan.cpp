@@ -12,6 +12,7 @@
 
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/ui/worker_pool.hpp"
 
 namespace tovu::rec::scans {
 
@@ -156,7 +157,7 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
 void run_live_block_scan(const LiveBlockScanContext& c, std::stop_token stop) {
     LiveBlockScanner scanner(c.raw_path, c.format);
     std::uint32_t total = 0;
-    while (!wait_or_stop(stop, c.period)) {
+    while (ui::sleep_for(stop, c.period)) {
         if (c.status && !c.status->accepts_tasks()) break;
         if (!c.live_block_scan->load()) continue;
         const LivePassResult r = scanner.pass(*c.markers, config_or_defaults(), stop);

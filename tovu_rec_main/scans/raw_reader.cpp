@@ -4,19 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
 #include <cstring>
 
 namespace tovu::rec::scans {
 
-bool wait_or_stop(const std::stop_token& stop, std::chrono::milliseconds period) {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    wake.wait_for(lock, stop, period, [] { return false; });
-    return stop.stop_requested();
-}
 
 void FirstChannel::take(std::span<const unsigned char> bytes, std::vector<float>& out) {
     out.clear();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -36,10 +35,6 @@ inline std::uint64_t to_u64_sat(double x) {
     if (x >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
     return static_cast<std::uint64_t>(x);
 }
-
-// Waits `period` or until `stop` is requested, whichever comes first; true
-// when stop was requested.
-bool wait_or_stop(const std::stop_token& stop, std::chrono::milliseconds period);
 
 // Takes the first sample of every whole frame out of byte pieces of a raw
 // file; the bytes of an unfinished frame wait for the next piece.

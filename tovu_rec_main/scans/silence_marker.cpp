@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tovu/core/log.hpp"
+#include "tovu/ui/worker_pool.hpp"
 
 namespace tovu::rec::scans {
 
@@ -85,7 +86,7 @@ std::uint32_t silence_marker_pass(SilenceMarkerState& s, std::chrono::steady_clo
 }
 
 void run_silence_marker(SilenceMarkerState state, std::stop_token stop) {
-    while (!wait_or_stop(stop, kPeriod)) silence_marker_pass(state, std::chrono::steady_clock::now());
+    while (ui::sleep_for(stop, kPeriod)) silence_marker_pass(state, std::chrono::steady_clock::now());
     log::info(kTarget, "Silence-Marker-Thread beendet");
 }
 

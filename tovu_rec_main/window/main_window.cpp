@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QMetaObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QUrl>
@@ -46,15 +45,7 @@ private:
 };
 
 bool Poster::post(std::function<void(MainWindow&)> fn) const {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr) return false;
-    QMetaObject::invokeMethod(
-        app,
-        [anchor = anchor_, fn = std::move(fn)]() {
-            if (auto alive = anchor.lock(); alive && alive->window != nullptr) fn(*alive->window);
-        },
-        Qt::QueuedConnection);
-    return true;
+    return poster_.post([window = window_, fn = std::move(fn)] { fn(*window); });
 }
 
 bool MainWindow::post(std::function<void()> fn) const {
@@ -77,12 +68,12 @@ MainWindow::MainWindow()
       lists_(new ListsModel(root_.get())),
       daytime_(new DaytimeModel(root_.get())),
       settings_(new SettingsGlobal(root_.get())),
-      anchor_(std::make_shared<Poster::Anchor>(Poster::Anchor{this})) {
+      anchor_(std::make_unique<QObject>()) {
     suggestions_->attach_titles(titles_);
 }
 
 MainWindow::~MainWindow() {
-    anchor_->window = nullptr;
+    anchor_.reset();
     if (window_) window_->removeEventFilter(key_capture_.get());
     // The markup refers to the models: take the window down first.
     delete window_.data();

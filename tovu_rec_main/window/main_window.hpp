@@ -31,6 +31,7 @@
 #include "window/settings_global.hpp"
 
 #include "tovu/core/error.hpp"
+#include "tovu/ui/ui_poster.hpp"
 
 #include <QPointer>
 #include <QQuickWindow>
@@ -57,11 +58,9 @@ public:
 
 private:
     friend class MainWindow;
-    struct Anchor {
-        MainWindow* window;
-    };
-    explicit Poster(std::weak_ptr<Anchor> anchor) : anchor_(std::move(anchor)) {}
-    std::weak_ptr<Anchor> anchor_;
+    Poster(QObject* anchor, MainWindow* window) : poster_(anchor), window_(window) {}
+    tovu::ui::UiPoster poster_;
+    MainWindow* window_ = nullptr;
 };
 
 class MainWindow {
@@ -81,7 +80,7 @@ public:
     // Queues a closure to the UI thread (callable from any thread).
     bool post(std::function<void()> fn) const;
     bool post(std::function<void(MainWindow&)> fn) const { return poster().post(std::move(fn)); }
-    Poster poster() const { return Poster(anchor_); }
+    Poster poster() const { return Poster(anchor_.get(), const_cast<MainWindow*>(this)); }
 
     // ---- properties and callbacks of the vocabulary --------------------------------------
 #define TOVU_MW_P(Type, name, init)                                                  \
@@ -205,7 +204,7 @@ private:
     std::unique_ptr<QQmlEngine> engine_;
     QPointer<QQuickWindow> window_;
     std::unique_ptr<KeyCapture> key_capture_;
-    std::shared_ptr<Poster::Anchor> anchor_;
+    std::unique_ptr<QObject> anchor_;  // closures posted to the window run while it exists
 };
 
 }  // namespace tovu::rec::window

@@ -61,10 +61,25 @@ bool WorkerPool::post(std::function<void(std::stop_token)> job) {
 }
 
 void WorkerPool::spawn(std::string name, std::function<void(std::stop_token)> body) {
-    std::lock_guard lock(shared_->mutex);
+    std::unique_lock lock(shared_->mutex);
     if (shared_->closed) return;
     join_finished_locked();
-    entries_.push_back(start(std::move(name), std::move(body)));
+    try {
+        entries_.push_back(start(std::move(name), std::move(body)));
+    } catch (const std::system_error& e) {
+        if (!spawn_failure_) throw;
+        lock.unlock();
+        spawn_failure_(e);
+    }
+}
+
+void WorkerPool::spawn(std::string name, std::function<void()> body) {
+    spawn(std::move(name), std::function<void(std::stop_token)>([body = std::move(body)](std::stop_token) { body(); }));
+}
+
+void WorkerPool::on_spawn_failure(std::function<void(const std::system_error&)> handler) {
+    std::lock_guard lock(shared_->mutex);
+    spawn_failure_ = std::move(handler);
 }
 
 void WorkerPool::wait_idle() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tovu/audio/audio_file.hpp"
 #include "tovu/dsp/loudness.hpp"
 #include "test_support/audio_gen.hpp"
 #include "test_support/loudness_reference.hpp"
@@ -91,6 +92,40 @@ TEST(LoudnessOfCodedMusic, AgreesWithFfmpegAndLibebur128) {
         EXPECT_NEAR(ours, ref, 0.05);
         const double peak = tovu::loudness::measure_true_peak(x, c.channels, true);
         EXPECT_NEAR(20.0 * std::log10(peak), 20.0 * std::log10(ref_peak), 0.2);
+    }
+}
+
+// The rates the editor meets, mono and stereo: a loud and a soft stretch of
+// coloured noise and tones (so both gates act), written as float WAV and
+// measured here, by libebur128 and by ffmpeg's loudness filter.
+TEST(LoudnessAtEditorRates, AgreesWithFfmpegAndLibebur128) {
+    if (!run_quietly("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+    for (const unsigned rate : {11025u, 44100u, 48000u, 96000u}) {
+        for (const unsigned channels : {1u, 2u}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(channels) + " channel(s)");
+            std::vector<float> x(std::size_t{rate} * 12 * channels);
+            std::uint32_t seed = 12345u + rate + channels;
+            float lp = 0.0f;
+            for (std::size_t f = 0; f < x.size() / channels; ++f) {
+                const double t = static_cast<double>(f) / rate;
+                seed = seed * 1664525u + 1013904223u;
+                const float white = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+                lp += 0.05f * (white - lp);
+                const double gain = t < 8.0 ? 0.3 : 0.02;  // the soft end lies below the relative gate
+                for (unsigned c = 0; c < channels; ++c) {
+                    const double tone = std::sin(2.0 * M_PI * (c == 0 ? 997.0 : 3000.0) * t) * 0.3 +
+                                        std::sin(2.0 * M_PI * 60.0 * t) * 0.3;
+                    x[f * channels + c] = static_cast<float>(gain * (tone + 2.0 * lp + 0.1 * white));
+                }
+            }
+            TempDir dir;
+            const fs::path wav = dir.path() / "signal.wav";
+            ASSERT_TRUE(tovu::audio::write_wav_f32(wav, x, static_cast<std::uint16_t>(channels), rate));
+            const double ours = tovu::loudness::integrated_loudness(x, channels, rate);
+            EXPECT_GT(ours, -40.0);
+            EXPECT_NEAR(ours, tovu::test::reference_integrated(x, channels, rate), 0.1);
+            EXPECT_NEAR(ours, ffmpeg_integrated(wav, dir.path() / "meta.txt"), 0.1);
+        }
     }
 }
 

@@ -93,11 +93,10 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     rec::capture::ShmReader reader(session::member(state, &session::SharedState::chunk_buffer),
                               session::member(state, &session::SharedState::reader_overruns));
     reader.start(state->audio_shm.current());
-    session::Workers workers;
+    tovu::ui::WorkerPool workers("tovu-test", 0);
     live_view::start_live_view({info, state, view, markers, w->poster()}, workers);
     auto port = std::make_shared<scans::StoreMarkerPort>(markers);
-    std::stop_source scans_stop;
-    workers.spawn("silence_marker", [&, stop = scans_stop.get_token()] {
+    workers.spawn("silence_marker", [&](std::stop_token stop) {
         scans::run_silence_marker(scans::new_silence_marker_state(
                                       session::member(state, &session::SharedState::chunk_buffer),
                                       std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames), port,
@@ -170,8 +169,7 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     EXPECT_EQ(peaks_in(info.paths.overview_peaks), frames / 5000);
 
     state->running.store(false);
-    scans_stop.request_stop();
-    workers.join_all();
+    workers.stop_and_join(std::chrono::hours(1));
     reader.stop();
     markers->flush();
 }

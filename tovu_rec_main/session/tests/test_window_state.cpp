@@ -4,11 +4,11 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 
-#include "session/job_thread.hpp"
 #include "session/live_scan_setting.hpp"
 #include "session/window_state.hpp"
 #include "tovu/settings/verazed.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/ui/serial_strand.hpp"
 
 namespace tovu::rec::session {
 namespace {
@@ -88,8 +88,8 @@ TEST(LiveScanSetting, SavedWithTheOtherSettingsButNeverOverAnUnreadableFile) {
     EXPECT_TRUE(loaded->block_live_scan);
 }
 
-TEST(JobThreadTest, RunsJobsInOrderOffTheCallingThread) {
-    JobThread writer("tovu-disk");
+TEST(DiskStrand, RunsJobsInOrderOffTheCallingThread) {
+    tovu::ui::SerialStrand writer("tovu-disk");
     std::vector<int> order;
     const auto caller = std::this_thread::get_id();
     std::atomic<bool> other_thread{true};
@@ -104,8 +104,8 @@ TEST(JobThreadTest, RunsJobsInOrderOffTheCallingThread) {
     EXPECT_TRUE(other_thread);
 }
 
-TEST(JobThreadTest, StopEndsAfterTheJobInHandAndDropsTheRest) {
-    JobThread jobs("tovu-test");
+TEST(DiskStrand, StopEndsAfterTheJobInHandAndDropsTheRest) {
+    tovu::ui::SerialStrand jobs("tovu-test");
     std::atomic<bool> started{false}, release{false};
     std::atomic<int> ran{0};
     jobs.post([&] {

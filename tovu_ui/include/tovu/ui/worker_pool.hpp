@@ -16,6 +16,7 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
     // characters). The body should end soon after its stop token is set.
     // Throws std::system_error when no thread can be started.
     void spawn(std::string name, std::function<void(std::stop_token)> body);
+    // The same for a body that ends by a flag of its own.
+    void spawn(std::string name, std::function<void()> body);
+    // Called instead of throwing when spawn cannot start a thread (a program
+    // that ends then). Set it before the first spawn.
+    void on_spawn_failure(std::function<void(const std::system_error&)> handler);
 
     // Waits until every job posted so far has run (tests, shutdown steps).
     void wait_idle();
@@ -69,6 +75,7 @@ private:
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::list<std::shared_ptr<Entry>> pool_;     // the fixed job threads
     std::list<std::shared_ptr<Entry>> entries_;  // spawned threads, guarded by shared_->mutex
+    std::function<void(const std::system_error&)> spawn_failure_;
 };
 
 // Waits `d` or until the stop token is set; false when it was set.

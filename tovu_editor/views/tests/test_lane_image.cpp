@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "views/lane_image.hpp"
+
+using namespace tovu::editor;
+using tovu::waveform::Rgba;
+using tovu::waveform::RgbaImage;
+
+namespace {
+
+const Rgba kBackground{30, 30, 30, 255};
+const Rgba kWave{33, 150, 243, 255};
+const Rgba kCentre{60, 60, 60, 255};
+const Rgba kClip{244, 67, 54, 255};
+
+struct Lane {
+    SampleStore samples;
+    std::size_t channels;
+    PeakPyramid peaks;
+    Lane(std::vector<float> s, std::size_t ch) : samples(std::move(s)), channels(ch) {
+        build_peak_pyramid(peaks, samples, ch, 1);
+    }
+    RgbaImage draw(std::uint32_t w, std::uint32_t h, Frame view_start = 0, std::int32_t zoom = 0,
+                   float vzoom = 1.0f) const {
+        return render_lane_image({samples, channels, peaks, view_start, zoom, vzoom}, w, h, editor_wave_style(), 0);
+    }
+};
+
+bool column_has(const RgbaImage& img, std::uint32_t x, const Rgba& c) {
+    for (std::uint32_t y = 0; y < img.height; ++y)
+        if (img.pixel(x, y) == c) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(LaneImage, FramesPerPixel) {
+    EXPECT_EQ(frames_per_pixel(48000, 100, 0), 480u);
+    EXPECT_EQ(frames_per_pixel(48001, 100, 0), 481u);
+    EXPECT_EQ(frames_per_pixel(48000, 100, 2), 120u);
+    EXPECT_EQ(frames_per_pixel(48000, 100, -3), 480u);
+    EXPECT_EQ(frames_per_pixel(48000, 0, 0), 48000u);
+    EXPECT_EQ(frames_per_pixel(0, 100, 0), 1u);
+    EXPECT_EQ(frames_per_pixel(48000, 100, 40), 1u);
+}
+
+TEST(LaneImage, EmptyDocumentShowsBackgroundAndCentreLine) {
+    const Lane lane({}, 2);
+    const RgbaImage img = lane.draw(20, 11);
+    for (std::uint32_t y = 0; y < 11; ++y)
+        for (std::uint32_t x = 0; x < 20; ++x) EXPECT_EQ(img.pixel(x, y), y == 5 ? kCentre : kBackground);
+}
+
+// At 4 frames per pixel with the view past the middle, the columns beyond
+// the end are flat (0, 0) pairs, not the last sample held.
+TEST(LaneImage, ColumnsBeyondTheEndAreFlat) {
+    const Lane lane(std::vector<float>(400, 0.8f), 1);  // 100 columns at fpp 4
+    const RgbaImage img = lane.draw(100, 41, 200);
+    // The same picture as a lane whose second half is silent.
+    std::vector<float> half(400, 0.8f);
+    std::fill(half.begin() + 200, half.end(), 0.0f);
+    const RgbaImage silent = Lane(half, 1).draw(100, 41);
+    for (std::uint32_t x : {10u, 60u, 99u})
+        for (std::uint32_t y = 0; y < 41; ++y) ASSERT_EQ(img.pixel(x, y), silent.pixel(x, y)) << x << "," << y;
+    EXPECT_TRUE(column_has(img, 10, kWave));
+}
+
+TEST(LaneImage, ClippingMarksAndVerticalZoom) {
+    // 0.999 exactly marks its column, through the direct scan (fpp 10) and
+    // through the pyramid (fpp 100).
+    std::vector<float> s(1000, 0.1f);
+    s[505] = 0.999f;
+    const Lane direct(s, 1);
+    const RgbaImage a = direct.draw(100, 40);
+    EXPECT_TRUE(column_has(a, 50, kClip));
+    EXPECT_FALSE(column_has(a, 49, kClip));
+    std::vector<float> long_s(100000, 0.1f);
+    long_s[50005] = -0.999f;
+    const Lane coarse(long_s, 1);
+    const RgbaImage b = coarse.draw(1000, 40);
+    EXPECT_TRUE(column_has(b, 500, kClip));
+    EXPECT_FALSE(column_has(b, 400, kClip));
+
+    // A vertical zoom of 4 puts 0.3 at the top edge without marking it.
+    const Lane quiet(std::vector<float>(1000, 0.3f), 1);
+    const RgbaImage c = quiet.draw(100, 40, 0, 0, 4.0f);
+    EXPECT_EQ(c.pixel(50, 0), kWave);
+    EXPECT_FALSE(column_has(c, 50, kClip));
+}
+
+// Sample mode: one sample per column, joined to the previous column, with
+// the neighbouring rows painted at one frame per pixel.
+TEST(LaneImage, SampleModeDrawsAndJoinsSamples) {
+    const Lane lane({1.0f, -1.0f, 0.0f, 0.0f}, 1);
+    const RgbaImage img = lane.draw(4, 11);  // fpp 1
+    EXPECT_EQ(img.pixel(0, 0), kWave);
+    EXPECT_EQ(img.pixel(0, 1), kWave);
+    for (std::uint32_t y = 0; y < 11; ++y) EXPECT_EQ(img.pixel(1, y), kWave) << y;  // joined top to bottom
+    EXPECT_EQ(img.pixel(2, 5), kWave);
+    EXPECT_EQ(img.pixel(3, 0), kBackground);
+}
