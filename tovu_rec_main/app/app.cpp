@@ -281,10 +281,12 @@ VoidResult App::Impl::start() {
     register_misc_handlers();
     register_view_and_playback_handlers();
     {
-        // The live block scan's check box, from the capture settings.
-        const auto vcfg = config::load_verazed_config();
-        view().live_block_scan.store(vcfg && vcfg->block_live_scan);
-        window->set_live_block_scan_enabled(view().live_block_scan.load());
+        // The live block scan's check box, from the main settings (once
+        // from its old place in the capture settings).
+        const auto live = session::load_live_block_scan();
+        view().live_block_scan.store(live.on);
+        window->set_live_block_scan_enabled(live.on);
+        if (live.from_old_place) disk->post([on = live.on] { session::store_live_block_scan(on); });
     }
 
     // 47. Test mode.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "document/document.hpp"
+#include "ops/sample_ops.hpp"
+#include "test_support/test_env.hpp"
 
 using namespace tovu::editor;
 
@@ -68,4 +72,52 @@ TEST(Document, ProcessingStepKeepsTheSelection) {
     EXPECT_EQ(d.selection, (FrameRange{10, 20}));
     EXPECT_EQ(d.cursor, 15u);
     EXPECT_EQ(d.history.depth(), 1u);
+}
+
+// The spilled step's undo prepared on a worker gives the same document as
+// the undo done at once; a result for a step that is no longer the newest
+// is dropped, and a document saved in between gets the edits applied to
+// its current samples.
+TEST(Document, SpilledUndoPreparedOnAWorker) {
+    tovu::test::TempDir dir;
+    auto spilled_doc = [&](const char* sub) {
+        Document d = stereo(5000);
+        d.history.set_spill_dir(dir.path() / sub);
+        d.history.set_budget_bytes(1000);
+        d.selection = FrameRange{10, 20};
+        apply_processing_step(d, "Löschen", delete_range(d.samples, 2, 100, 3000, 7));
+        return d;
+    };
+    Document sync = spilled_doc("a");
+    Document async = spilled_doc("b");
+    Document saved = spilled_doc("c");
+    Document edited = spilled_doc("d");
+    ASSERT_TRUE(prepare_spilled_undo(async));
+    EXPECT_EQ(undo_document(sync), "Löschen");
+
+    auto run = [](Document& d) {
+        SpilledUndoResult r;
+        std::thread([&, job = *prepare_spilled_undo(d)]() mutable { r = run_spilled_undo(std::move(job)); }).join();
+        return r;
+    };
+    SpilledUndoResult r = run(async);
+    EXPECT_EQ(finish_prepared_undo(async, std::move(r)), "Löschen");
+    EXPECT_TRUE(async.samples.same_bits(sync.samples));
+    EXPECT_EQ(async.peaks, sync.peaks);
+    EXPECT_EQ(async.selection, sync.selection);
+    EXPECT_EQ(async.cursor, sync.cursor);
+    EXPECT_EQ(async.history.redo_depth(), 1u);
+
+    SpilledUndoResult late = run(saved);
+    ++saved.revision;  // a save in between
+    EXPECT_EQ(finish_prepared_undo(saved, std::move(late)), "Löschen");
+    EXPECT_TRUE(saved.samples.same_bits(sync.samples));
+    EXPECT_EQ(saved.peaks, sync.peaks);
+
+    SpilledUndoResult stale = run(edited);
+    apply_processing_step(edited, "Verstärkung", gain_range(edited.samples, 2, 0, 10, 2.0f, 0));
+    const SampleStore before = edited.samples;
+    EXPECT_EQ(finish_prepared_undo(edited, std::move(stale)), std::nullopt);
+    EXPECT_TRUE(edited.samples.same_bits(before));
+    EXPECT_EQ(edited.history.depth(), 2u);
 }

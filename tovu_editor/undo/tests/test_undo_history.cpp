@@ -54,6 +54,7 @@ TEST(UndoHistory, HundredAndFirstPushRemovesTheOldest) {
     h.push_step(replace_step(buf, 10, 100.0f));
     EXPECT_EQ(h.depth(), 100u);
     EXPECT_EQ(h.saved_index(), 4u);
+    UndoHistory::wait_for_removals();
     EXPECT_FALSE(fs::exists(*first_file));
 
     UndoHistory fresh;
@@ -154,6 +155,7 @@ TEST(UndoHistory, RandomStepsWithSpillingRevertBitExact) {
     while (h.redo_step(buf, ch)) {
     }
     EXPECT_TRUE(buf.same_bits(end));
+    UndoHistory::wait_for_removals();
     EXPECT_TRUE(fs::is_empty(dir.path() / "spill"));  // read-back files are deleted
 }
 
@@ -227,6 +229,7 @@ TEST(UndoHistory, SpilledStepReadOnAWorker) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->label, "A");
     EXPECT_EQ(buf.at(0), 0.0f);
+    UndoHistory::wait_for_removals();
     EXPECT_FALSE(fs::exists(read->path));
 
     ASSERT_TRUE(h.redo_step(buf, 1));
@@ -262,5 +265,6 @@ TEST(UndoHistory, DestructionRemovesFilesAndEmptyFolder) {
         UndoHistory moved = std::move(h);
         EXPECT_EQ(moved.depth(), 2u);
     }
+    UndoHistory::wait_for_removals();
     EXPECT_FALSE(fs::exists(dir.path() / "spill"));
 }

@@ -1,0 +1,164 @@
+#include "lists/list_actions.hpp"
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include "lists/managed_lists.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/text.hpp"
+#include "tovu/settings/rec_main.hpp"
+
+namespace tovu::rec::lists {
+
+namespace {
+
+std::optional<std::string> name_at(const std::vector<std::string>& names, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size()) return std::nullopt;
+    return names[static_cast<std::size_t>(index)];
+}
+
+// The error's own text: the system's text for a failed file operation, the
+// conflict for a refused rename.
+std::string failure(std::string_view prefix, const BaseError& e) { return fmt::format("{}{}", prefix, e.message()); }
+
+}  // namespace
+
+ListsUpdate create_list_action(std::string_view name) {
+    const std::string trimmed(trim_unicode_space(name));
+    if (trimmed.empty()) return {};
+    ListsUpdate out;
+    if (auto made = create_list(trimmed); !made) {
+        out.status = failure("Fehler: ", made.error());
+        return out;
+    }
+    out.names = list_managed_lists();
+    out.status = fmt::format("Liste '{}' angelegt", trimmed);
+    return out;
+}
+
+ListsUpdate select_list_action(int index) {
+    const auto name = name_at(list_managed_lists(), index);
+    if (!name) return {};
+    ListsUpdate out;
+    out.editor_text = read_list_text(*name);
+    out.editor_name = *name;
+    return out;
+}
+
+ListsUpdate save_list_action(int index, std::string_view text) {
+    const auto name = name_at(list_managed_lists(), index);
+    if (!name) return {};
+    ListsUpdate out;
+    if (auto written = write_list_text(*name, text); !written) {
+        out.status = failure("Fehler: ", written.error());
+        return out;
+    }
+    out.status = fmt::format("{} Einträge in '{}' gespeichert", load_list_entries(*name).size(), *name);
+    return out;
+}
+
+ListsUpdate sort_list_action(int index, std::string_view editor_text) {
+    if (index < 0) return {};
+    SortedText sorted = sort_list_text(editor_text);
+    ListsUpdate out;
+    out.editor_text = std::move(sorted.text);
+    out.status = fmt::format("{} Einträge sortiert – zum Übernehmen speichern", sorted.entries);
+    return out;
+}
+
+ListsUpdate rename_list_action(int index, std::string_view new_name) {
+    const std::string trimmed(trim_unicode_space(new_name));
+    const auto old_name = name_at(list_managed_lists(), index);
+    if (!old_name || trimmed.empty() || trimmed == *old_name) return {};
+    ListsUpdate out;
+    if (auto renamed = rename_list_file(*old_name, trimmed); !renamed) {
+        out.status = failure("Fehler: ", renamed.error());
+        return out;
+    }
+    update_list_mapping(*old_name, trimmed);
+    out.names = list_managed_lists();
+    out.status = fmt::format("'{}' -> '{}' (Zuordnungen aktualisiert)", *old_name, trimmed);
+    return out;
+}
+
+ListsUpdate delete_list_action(int index) {
+    const auto name = name_at(list_managed_lists(), index);
+    if (!name) return {};
+    ListsUpdate out;
+    std::error_code ec;
+    const fs::path path = list_file_path(*name);
+    if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) {
+        if (!fs::remove(path, ec) && ec) {
+            out.status = fmt::format("Fehler: {}", ec.message());
+            return out;
+        }
+    }
+    out.selected_index = -1;
+    out.editor_text = std::string();
+    out.names = list_managed_lists();
+    out.status = fmt::format("Liste '{}' gelöscht", *name);
+    return out;
+}
+
+ListsUpdate import_list_action(const std::filesystem::path& file, int selected_index) {
+    auto text = read_regular_file(file, std::uint64_t{64} << 20);
+    std::string content = text && is_valid_utf8(*text) ? std::move(*text) : std::string();
+    const auto imported = parse_import_entries(content, is_csv_import(file));
+
+    std::string target;
+    if (auto selected = name_at(list_managed_lists(), selected_index)) {
+        target = *selected;
+    } else {
+        target = to_utf8_lossy(file.stem().string());
+        if (target.empty()) target = "Import";
+    }
+    ListsUpdate out;
+    const auto added = import_entries(target, imported);
+    if (!added) {
+        out.status = failure("Import-Fehler: ", added.error());
+        return out;
+    }
+    out.names = list_managed_lists();
+    const auto& names = *out.names;
+    if (const auto it = std::ranges::find(names, target); it != names.end()) {
+        out.selected_index = static_cast<int>(it - names.begin());
+        out.editor_text = read_list_text(target);
+        out.editor_name = target;
+    }
+    out.status = fmt::format("{} neue Einträge in '{}' importiert", *added, target);
+    return out;
+}
+
+std::optional<std::string> list_name_at(int index) { return name_at(list_managed_lists(), index); }
+
+ListsUpdate export_list_action(std::string_view name, const std::filesystem::path& file) {
+    ListsUpdate out;
+    if (auto written = export_list(name, file); !written) {
+        out.status = failure("Export-Fehler: ", written.error());
+    } else {
+        out.status = fmt::format("'{}' exportiert nach {}", name, file.string());
+    }
+    return out;
+}
+
+ListsUpdate backup_lists_action() {
+    ListsUpdate out;
+    if (auto folder = backup_lists(); !folder) {
+        out.status = failure("Sicherungs-Fehler: ", folder.error());
+    } else {
+        out.status = fmt::format("Sicherung erstellt: {}", folder->string());
+    }
+    return out;
+}
+
+std::vector<std::string> ensure_schema_lists() {
+    (void)create_list("Interpret");
+    if (auto config = config::load_main_config()) {
+        for (const auto& part : config->title_schema.parts) {
+            if (part.list_name) (void)create_list(*part.list_name);
+        }
+    }
+    return list_managed_lists();
+}
+
+}  // namespace tovu::rec::lists

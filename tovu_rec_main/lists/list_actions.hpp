@@ -1,0 +1,44 @@
+// The list manager's actions. Each takes what it needs of the window's state
+// as arguments and gives the window properties to change, so it can run
+// away from the UI thread and have its outcome applied there.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovu::rec::lists {
+
+// Window properties to set; what is empty stays as it is.
+struct ListsUpdate {
+    std::optional<std::vector<std::string>> names;  // managed_lists_model
+    std::optional<int> selected_index;              // selected_list_index
+    std::optional<std::string> editor_name;         // list_editor_name
+    std::optional<std::string> editor_text;         // list_editor_text
+    std::optional<std::string> status;              // list_status_text
+
+    bool operator==(const ListsUpdate&) const = default;
+};
+
+ListsUpdate create_list_action(std::string_view name);
+ListsUpdate select_list_action(int index);
+ListsUpdate save_list_action(int index, std::string_view text);
+// `editor_text` is the window's list_editor_text.
+ListsUpdate sort_list_action(int index, std::string_view editor_text);
+ListsUpdate rename_list_action(int index, std::string_view new_name);
+ListsUpdate delete_list_action(int index);
+// The file the operator chose; `selected_index` is selected_list_index.
+ListsUpdate import_list_action(const std::filesystem::path& file, int selected_index);
+// The name of the list at `index` when the export starts; none when the
+// index is out of range.
+std::optional<std::string> list_name_at(int index);
+ListsUpdate export_list_action(std::string_view name, const std::filesystem::path& file);
+ListsUpdate backup_lists_action();
+
+// Start-up: "Interpret" and every list the stored title schema names exist
+// afterwards (errors are ignored); gives the names to show.
+std::vector<std::string> ensure_schema_lists();
+
+}  // namespace tovu::rec::lists

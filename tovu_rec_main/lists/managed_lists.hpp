@@ -1,0 +1,85 @@
+// Managed lists: named word lists, one UTF-8 text file per list in the
+// folder "lists" of the work folder, one entry per line. Every action lists
+// the folder afresh; nothing is kept in memory.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tovu/core/error.hpp"
+
+namespace tovu::rec::lists {
+
+namespace fs = std::filesystem;
+
+// work folder/lists.
+fs::path lists_dir();
+
+// The file stem of a list name: letters and digits of any script, blanks,
+// hyphens and underscores stay, every other character becomes "_"; trimmed;
+// "Liste" when nothing is left.
+std::string sanitize_list_name(std::string_view name);
+
+// lists folder/<stem>.txt
+fs::path list_file_path(std::string_view name);
+
+// The names of the lists (stems of the "*.txt" files, exactly lower-case
+// "txt"), sorted by byte value. A missing folder gives none.
+std::vector<std::string> list_managed_lists();
+
+// Entries of a list text: split at LF (a CR before it dropped), each line
+// trimmed of white space, empty lines dropped.
+std::vector<std::string> split_list_entries(std::string_view text);
+
+// The list's entries; none for a missing, unreadable or non-UTF-8 file.
+std::vector<std::string> load_list_entries(std::string_view name);
+
+// The list's whole text; empty for a missing, unreadable or non-UTF-8 file.
+std::string read_list_text(std::string_view name);
+
+// Writes the text as the list's whole new content (atomically), creating
+// the lists folder first.
+VoidResult write_list_text(std::string_view name, std::string_view text);
+
+// Writes an empty list unless something exists at its path already.
+VoidResult create_list(std::string_view name);
+
+// The editor text sorted by the entries' lower-case forms (stable), one
+// entry per line, each ended by LF.
+struct SortedText {
+    std::string text;
+    std::size_t entries = 0;
+};
+SortedText sort_list_text(std::string_view text);
+
+// Renames the list file of `old_name` to that of `new_name`. Refuses to
+// replace the file of another list. Nothing existing at the old path is no
+// error (no file is touched).
+VoidResult rename_list_file(std::string_view old_name, std::string_view new_name);
+
+// Sets every title-schema part naming `old_name` to `new_name` in the
+// stored settings (nothing when they cannot be loaded).
+void update_list_mapping(std::string_view old_name, std::string_view new_name);
+
+// Import: CSV mode for the extension "csv" in any case, text mode else.
+bool is_csv_import(const fs::path& file);
+// Text mode as split_list_entries; CSV mode splits every line at tabs,
+// commas and semicolons, trims each cell, strips its outer double quotes
+// and trims again, and drops empty cells.
+std::vector<std::string> parse_import_entries(std::string_view text, bool csv);
+
+// Appends the imported entries whose lower-case form is new to the list and
+// writes the list back (entries joined by LF, no final LF). Gives the number
+// of entries added.
+Result<std::size_t> import_entries(std::string_view target, const std::vector<std::string>& imported);
+
+// The list's entries joined by LF without a final LF, written to `file`.
+VoidResult export_list(std::string_view name, const fs::path& file);
+
+// Copies every list into backups/<local time %Y-%m-%d_%H-%M-%S> of the lists
+// folder; a failed copy is skipped. Gives the backup folder.
+Result<fs::path> backup_lists();
+
+}  // namespace tovu::rec::lists

@@ -1,0 +1,205 @@
+#include "lists/list_actions.hpp"
+#include "lists/managed_lists.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <regex>
+
+#include "test_support/test_env.hpp"
+#include "tovu/settings/rec_main.hpp"
+
+namespace tovu::rec::lists {
+namespace {
+
+using test::read_file;
+using test::TempHome;
+using test::write_file;
+using Strings = std::vector<std::string>;
+
+class ManagedLists : public ::testing::Test {
+protected:
+    TempHome home;
+    fs::path dir() const { return home.work_dir() / "lists"; }
+    void put(const std::string& file, const std::string& content) { write_file(dir() / file, content); }
+    // Every file in the lists folder (no temporary files left behind).
+    Strings files() const {
+        Strings out;
+        for (const auto& e : fs::directory_iterator(dir())) out.push_back(e.path().filename().string());
+        std::ranges::sort(out);
+        return out;
+    }
+};
+
+TEST_F(ManagedLists, NamesFileStemsAndListing) {
+    struct Case {
+        const char* name;
+        const char* stem;
+    };
+    for (auto [name, stem] : {Case{"Predigt/Lesung", "Predigt_Lesung"}, Case{"Predigt_Lesung", "Predigt_Lesung"},
+                              Case{"", "Liste"}, Case{"   ", "Liste"}, Case{" a.b ", "a_b"}, Case{"Ärger 2²", "Ärger 2²"},
+                              Case{"../x", "___x"}, Case{"?", "_"}})
+        EXPECT_EQ(sanitize_list_name(name), stem) << name;
+    EXPECT_EQ(list_file_path(""), dir() / "Liste.txt");
+
+    EXPECT_EQ(list_managed_lists(), Strings{});  // no folder yet, none created
+    EXPECT_FALSE(fs::exists(dir()));
+    for (const char* f : {"Zeugen.txt", "ansprache.txt", "Übersicht.txt", "notiz.TXT", "x.csv"}) put(f, "");
+    fs::create_directories(dir() / "backups");
+    EXPECT_EQ(list_managed_lists(), (Strings{"Zeugen", "ansprache", "Übersicht"}));
+}
+
+TEST_F(ManagedLists, ReadingEntriesAndWritingBytes) {
+    put("A.txt", "  Anna \r\n\r\n\tBernd\nCR\rinside\n\n");
+    EXPECT_EQ(load_list_entries("A"), (Strings{"Anna", "Bernd", "CR\rinside"}));
+    put("Bad.txt", "ok\n\xff\n");
+    EXPECT_EQ(load_list_entries("Bad"), Strings{});
+    EXPECT_EQ(read_list_text("Bad"), "");
+    EXPECT_EQ(load_list_entries("Missing"), Strings{});
+
+    ASSERT_TRUE(write_list_text("Neu", " x\n\n y "));
+    EXPECT_EQ(read_file(dir() / "Neu.txt"), " x\n\n y ");
+    ASSERT_TRUE(create_list("Neu"));  // exists: untouched
+    EXPECT_EQ(read_file(dir() / "Neu.txt"), " x\n\n y ");
+    EXPECT_EQ(files(), (Strings{"A.txt", "Bad.txt", "Neu.txt"}));
+}
+
+TEST_F(ManagedLists, ActionsAndTheirStatusTexts) {
+    EXPECT_EQ(create_list_action("   "), ListsUpdate{});
+    EXPECT_FALSE(fs::exists(dir()));
+
+    auto u = create_list_action(" Predigt/Lesung ");
+    EXPECT_EQ(u.status, "Liste 'Predigt/Lesung' angelegt");
+    EXPECT_EQ(u.names, Strings{"Predigt_Lesung"});
+    EXPECT_EQ(read_file(dir() / "Predigt_Lesung.txt"), "");
+
+    u = save_list_action(0, "b\n  A\n\na\n");
+    EXPECT_EQ(u.status, "3 Einträge in 'Predigt_Lesung' gespeichert");
+    EXPECT_EQ(read_file(dir() / "Predigt_Lesung.txt"), "b\n  A\n\na\n");
+    EXPECT_EQ(create_list_action("Predigt_Lesung").status, "Liste 'Predigt_Lesung' angelegt");
+    EXPECT_EQ(read_file(dir() / "Predigt_Lesung.txt"), "b\n  A\n\na\n");
+
+    u = select_list_action(0);
+    EXPECT_EQ(u.editor_text, "b\n  A\n\na\n");
+    EXPECT_EQ(u.editor_name, "Predigt_Lesung");
+    EXPECT_EQ(u.status, std::nullopt);
+    for (int bad : {-1, 1}) {
+        EXPECT_EQ(select_list_action(bad), ListsUpdate{});
+        EXPECT_EQ(save_list_action(bad, "x"), ListsUpdate{});
+        EXPECT_EQ(delete_list_action(bad), ListsUpdate{});
+        EXPECT_EQ(rename_list_action(bad, "x"), ListsUpdate{});
+    }
+
+    u = sort_list_action(0, "b\nA\n\n  c\na");
+    EXPECT_EQ(u.editor_text, "A\na\nb\nc\n");
+    EXPECT_EQ(u.status, "4 Einträge sortiert – zum Übernehmen speichern");
+    EXPECT_EQ(sort_list_action(5, "").editor_text, "");  // only a negative index is refused
+    EXPECT_EQ(sort_list_action(5, "").status, "0 Einträge sortiert – zum Übernehmen speichern");
+    EXPECT_EQ(sort_list_action(-1, "b\na"), ListsUpdate{});
+    EXPECT_EQ(sort_list_text("Zebra\nähre\nÄhre\nApfel").text, "Apfel\nZebra\nähre\nÄhre\n");
+
+    u = delete_list_action(0);
+    EXPECT_EQ(u.status, "Liste 'Predigt_Lesung' gelöscht");
+    EXPECT_EQ(u.selected_index, -1);
+    EXPECT_EQ(u.editor_text, "");
+    EXPECT_EQ(u.names, Strings{});
+}
+
+TEST_F(ManagedLists, RenameUpdatesTheSchemaAndNeverReplacesAnotherList) {
+    config::MainConfig config;
+    config.title_schema.parts[1].list_name = "Sprecher";
+    ASSERT_TRUE(config::save_main_config(config));
+    put("Sprecher.txt", "Anna\n");
+    put("Orte.txt", "Berlin\n");
+
+    EXPECT_EQ(rename_list_action(1, " Sprecher "), ListsUpdate{});  // same name
+    EXPECT_EQ(rename_list_action(1, "  "), ListsUpdate{});
+
+    auto u = rename_list_action(1, "Orte");  // Sprecher is at 1, Orte at 0
+    ASSERT_TRUE(u.status);
+    EXPECT_TRUE(u.status->starts_with("Fehler: ")) << *u.status;
+    EXPECT_NE(u.status->find("Orte"), std::string::npos) << *u.status;
+    EXPECT_EQ(read_file(dir() / "Orte.txt"), "Berlin\n");
+    EXPECT_EQ(read_file(dir() / "Sprecher.txt"), "Anna\n");
+    EXPECT_EQ(config::load_main_config()->title_schema.parts[1].list_name, "Sprecher");
+
+    u = rename_list_action(1, " Redner ");
+    EXPECT_EQ(u.status, "'Sprecher' -> 'Redner' (Zuordnungen aktualisiert)");
+    EXPECT_EQ(u.names, (Strings{"Orte", "Redner"}));
+    EXPECT_EQ(read_file(dir() / "Redner.txt"), "Anna\n");
+    EXPECT_EQ(config::load_main_config()->title_schema.parts[1].list_name, "Redner");
+    EXPECT_EQ(config::load_main_config()->title_schema.parts[0].list_name, "Beitragsart");
+}
+
+TEST_F(ManagedLists, ImportMergesWithoutDuplicatesAndWritesWithoutFinalLineFeed) {
+    const fs::path src = home.path() / "src";
+    write_file(src / "Sprecher.txt", "Anna\n\n  Bernd  \nanna\n");
+    auto u = import_list_action(src / "Sprecher.txt", -1);
+    EXPECT_EQ(u.status, "2 neue Einträge in 'Sprecher' importiert");
+    EXPECT_EQ(read_file(dir() / "Sprecher.txt"), "Anna\nBernd");
+    EXPECT_EQ(u.selected_index, 0);
+    EXPECT_EQ(u.editor_name, "Sprecher");
+    EXPECT_EQ(u.editor_text, "Anna\nBernd");
+
+    write_file(src / "more.txt", "ANNA\nÖzil\n");
+    u = import_list_action(src / "more.txt", 0);
+    EXPECT_EQ(u.status, "1 neue Einträge in 'Sprecher' importiert");
+    EXPECT_EQ(read_file(dir() / "Sprecher.txt"), "Anna\nBernd\nÖzil");
+
+    write_file(src / "Lieder 2024.CSV", "Name;Ort\n\"Müller, Hans\";Berlin\r\n\t\"\" ,x\n");
+    EXPECT_TRUE(is_csv_import(src / "Lieder 2024.CSV"));
+    EXPECT_FALSE(is_csv_import(src / "a.TXT"));
+    EXPECT_FALSE(is_csv_import(src / "a.lst"));
+    u = import_list_action(src / "Lieder 2024.CSV", 7);
+    EXPECT_EQ(u.status, "6 neue Einträge in 'Lieder 2024' importiert");
+    EXPECT_EQ(read_file(dir() / "Lieder 2024.txt"), "Name\nOrt\nMüller\nHans\nBerlin\nx");
+    EXPECT_EQ(u.selected_index, 0);
+
+    write_file(src / "bad.txt", "\xff\xfe");
+    u = import_list_action(src / "bad.txt", -1);
+    EXPECT_EQ(u.status, "0 neue Einträge in 'bad' importiert");
+    EXPECT_EQ(read_file(dir() / "bad.txt"), "");
+    EXPECT_EQ(files(), (Strings{"Lieder 2024.txt", "Sprecher.txt", "bad.txt"}));
+}
+
+TEST_F(ManagedLists, ExportAndBackup) {
+    put("Orte.txt", "  Berlin\n\nBonn  \n");
+    const fs::path out = home.path() / "out.csv";
+    EXPECT_EQ(list_name_at(0), "Orte");
+    EXPECT_EQ(list_name_at(1), std::nullopt);
+    auto u = export_list_action("Orte", out);
+    EXPECT_EQ(u.status, "'Orte' exportiert nach " + out.string());
+    EXPECT_EQ(read_file(out), "Berlin\nBonn");
+    u = export_list_action("Orte", home.path() / "missing" / "x.txt");
+    ASSERT_TRUE(u.status);
+    EXPECT_TRUE(u.status->starts_with("Export-Fehler: ")) << *u.status;
+
+    test::ScopedTz tz(test::kBerlinTz);
+    const auto before = std::time(nullptr);
+    u = backup_lists_action();
+    const auto after = std::time(nullptr);
+    ASSERT_TRUE(u.status);
+    const std::string prefix = "Sicherung erstellt: " + (dir() / "backups").string() + "/";
+    ASSERT_TRUE(u.status->starts_with(prefix)) << *u.status;
+    const std::string folder = u.status->substr(prefix.size());
+    auto local_name = [](std::time_t t) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char buf[32];
+        std::strftime(buf, sizeof buf, "%Y-%m-%d_%H-%M-%S", &tm);
+        return std::string(buf);
+    };
+    EXPECT_TRUE(folder == local_name(before) || folder == local_name(after)) << folder;
+    EXPECT_EQ(read_file(dir() / "backups" / folder / "Orte.txt"), "  Berlin\n\nBonn  \n");
+}
+
+TEST_F(ManagedLists, StartUpCreatesTheSchemaListsEmptyAndKeepsExistingOnes) {
+    put("Interpret.txt", "Anna\n");
+    EXPECT_EQ(ensure_schema_lists(), (Strings{"Beitragsart", "Interpret"}));
+    EXPECT_EQ(read_file(dir() / "Beitragsart.txt"), "");
+    EXPECT_EQ(read_file(dir() / "Interpret.txt"), "Anna\n");
+}
+
+}  // namespace
+}  // namespace tovu::rec::lists
