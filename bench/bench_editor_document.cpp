@@ -46,6 +46,20 @@ Document& hour_document() {
     return doc;
 }
 
+// A loader's share of a load: one hour appended in blocks of 64 Ki frames
+// (the samples come from memory here, so this is the store's own cost).
+void BM_AppendHour(benchmark::State& state) {
+    const std::vector<float> block = hour().copy(0, kChannels * 65536);
+    for (auto _ : state) {
+        SampleStore s;
+        for (Frame f = 0; f < kHour; f += 65536)
+            s.append(std::span<const float>(block.data(), std::min<Frame>(65536, kHour - f) * kChannels));
+        benchmark::DoNotOptimize(s.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kHour * kChannels * 4));
+}
+BENCHMARK(BM_AppendHour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 void BM_PeakPyramidBuild(benchmark::State& state) {
     const SampleStore& s = hour();
     PeakPyramid p;

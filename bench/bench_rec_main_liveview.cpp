@@ -119,7 +119,7 @@ int silence_scan(const fs::path& raw, std::uint32_t channels) {
     const config::VerazedConfig c = config::default_verazed_config();
     std::size_t regions = 0;
     const auto t0 = Clock::now();
-    const scans::SessionFormat format{static_cast<std::uint16_t>(channels), kRate};
+    const rec::SessionFormat format{kRate, static_cast<std::uint16_t>(channels)};
     if (!scans::find_silences(raw, scans::silence_settings_from(c, kRate), format,
                               [&](const scans::SilenceRegion&) { ++regions; }))
         return 1;
@@ -137,8 +137,8 @@ int live_blocks(const fs::path& dir, bool reference) {
     config::VerazedConfig config = config::default_verazed_config();
     config.active_channels = {0};
     scans::MemoryMarkers inc_markers, full_markers;
-    scans::LiveBlockScanner incremental(raw, scans::SessionFormat{1, kRate}, true);
-    scans::LiveBlockScanner full(raw, scans::SessionFormat{1, kRate}, false);
+    scans::LiveBlockScanner incremental(raw, rec::SessionFormat{kRate, 1}, true);
+    scans::LiveBlockScanner full(raw, rec::SessionFormat{kRate, 1}, false);
     double written_h = 0;
     for (double mark_h : {1.0, 5.0, 10.0}) {
         append_programme(fd, programme, (mark_h - written_h) * 3600.0, 1);
@@ -276,12 +276,12 @@ int memory(const fs::path& dir, double hours, double speed, std::uint64_t work_c
     std::stop_source scans_stop;
     threads.emplace_back([&, stop = scans_stop.get_token()] {
         auto state = scans::new_silence_marker_state(
-            buffer, std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames), markers, {2, kRate});
+            buffer, std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames), markers, {kRate, 2});
         scans::run_silence_marker(std::move(state), stop);
     });
     threads.emplace_back([&, stop = scans_stop.get_token()] {
         scans::run_live_block_scan({raw, markers, nullptr,
-                                    std::shared_ptr<std::atomic<bool>>(view, &view->live_block_scan), {2, kRate},
+                                    std::shared_ptr<std::atomic<bool>>(view, &view->live_block_scan), {kRate, 2},
                                     std::chrono::milliseconds(10000)},
                                    stop);
     });

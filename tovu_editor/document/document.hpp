@@ -14,6 +14,7 @@
 #include "samples/edit_op.hpp"
 #include "samples/sample_store.hpp"
 #include "undo/undo_history.hpp"
+#include "views/lane_image.hpp"
 #include "views/peak_pyramid.hpp"
 
 namespace tovu::editor {
@@ -143,6 +144,11 @@ struct SpilledUndoResult {
 std::optional<SpilledUndoJob> prepare_spilled_undo(const Document& doc);
 SpilledUndoResult run_spilled_undo(SpilledUndoJob job);
 std::optional<std::string> finish_prepared_undo(Document& doc, SpilledUndoResult result);
+
+// What the lanes of the document show (for render_lane_image).
+inline LaneSource lane_source(const Document& doc) {
+    return {doc.samples, doc.channels, doc.peaks, doc.view_start, doc.zoom, doc.vertical_zoom};
+}
 
 // The file name of the path, or "Unbenannt"; " *" appended when modified.
 std::string display_name(const Document& doc);

@@ -187,15 +187,24 @@ VoidResult UndoHistory::spill_entry(std::size_t index) {
     }
     ++spill_seq_;
     fs::path path = *spill_dir_ / fmt::format("{:06}.undo", spill_seq_);
+    // The edits move to the writer; should its thread not start they come
+    // back and the step stays in memory.
+    auto edits = std::make_shared<std::vector<EditOp>>(std::move(step->edits));
+    std::shared_future<VoidResult> writer;
+    try {
+        writer = std::async(std::launch::async,
+                            [path, edits]() mutable {
+                                VoidResult r = write_spill_file(path, *edits);
+                                edits.reset();
+                                return r;
+                            })
+                     .share();
+    } catch (const std::system_error& e) {
+        step->edits = std::move(*edits);
+        return std::unexpected(BaseError::io(fmt::format("{}: {}", path.string(), e.what())));
+    }
     Spilled s{step->selection_before, step->selection_after, std::move(step->label), step->cursor_before,
-              step->cursor_after, path, {}};
-    s.writer = std::async(std::launch::async,
-                          [path, edits = std::move(step->edits)]() mutable {
-                              VoidResult r = write_spill_file(path, edits);
-                              edits.clear();
-                              return r;
-                          })
-                   .share();
+              step->cursor_after, std::move(path), std::move(writer)};
     undo_[index].content = std::move(s);
     return {};
 }

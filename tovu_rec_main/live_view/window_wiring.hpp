@@ -16,7 +16,6 @@
 
 namespace tovu::rec {
 class MarkerStore;
-class TitleList;
 }  // namespace tovu::rec
 
 namespace tovu::rec::live_view {
@@ -71,8 +70,7 @@ void wire_view_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view,
 
 // on_marker_menu_probe and on_add_typed_marker.
 void wire_marker_menu_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view,
-                                std::shared_ptr<MarkerStore> store, std::shared_ptr<TitleList> titles,
-                                std::filesystem::path tracklist, std::uint32_t sample_rate);
+                                std::shared_ptr<MarkerStore> store);
 
 // Sets playback_volume from the settings and installs on_play_from_cursor,
 // on_stop_playback, on_playback_volume_changed and on_save_playback_volume.

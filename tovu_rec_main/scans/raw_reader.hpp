@@ -12,15 +12,14 @@
 #include <stop_token>
 #include <vector>
 
-#include "tovu/settings/rec_main.hpp"
+#include "session_model/session_format.hpp"
 
 namespace tovu::rec::scans {
 
-// The format of a session's raw file, fixed for the session: its rate and
-// the channels of each interleaved frame (the samples are always 32-bit
-// floats). Callers pass the session's own format; the capture's current
-// settings may describe another recording.
-using SessionFormat = config::RawSessionFormat;
+// The scans read the raw file in the session's format (SessionFormat), passed
+// in by the caller: the capture's current settings may describe another
+// recording.
+using tovu::rec::SessionFormat;
 
 // Channels of a frame (0 read as 1) and bytes of a frame.
 inline std::uint32_t channels_of(const SessionFormat& f) { return std::max<std::uint32_t>(f.channels, 1); }

@@ -22,7 +22,7 @@ struct SilenceMarkerState {
     std::shared_ptr<const waveform::ChunkBuffer> chunk_buffer;
     std::shared_ptr<const std::atomic<std::uint64_t>> total_frames;
     std::shared_ptr<MarkerPort> markers;
-    SessionFormat format{2, 48000};  // the recording's frames in the buffer
+    SessionFormat format{48000, 2};  // the recording's frames in the buffer
     SilenceSettings settings;
     // Loads the settings anew; nothing keeps the previous ones. Defaults to
     // load_silence_settings with the lead values of verazed_config.json.

@@ -100,7 +100,7 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
         scans::run_silence_marker(scans::new_silence_marker_state(
                                       session::member(state, &session::SharedState::chunk_buffer),
                                       std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames), port,
-                                      {2, kRate}),
+                                      {kRate, 2}),
                                   stop);
     });
 
@@ -160,7 +160,7 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     EXPECT_NEAR(static_cast<double>(*live[1].end_position_samples) / kRate, 8.9, 0.1);
 
     // The offline scan of the same recording adds no duplicates.
-    EXPECT_EQ(scans::scan_raw_for_silence(info.paths.raw, *port, {2, kRate}), 0u);
+    EXPECT_EQ(scans::scan_raw_for_silence(info.paths.raw, *port, {kRate, 2}), 0u);
     EXPECT_EQ(silences().size(), 2u);
 
     // Both peak files cover the whole raw file.

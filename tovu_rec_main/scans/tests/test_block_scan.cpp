@@ -17,7 +17,7 @@ using namespace tovu::rec::scans::test_support;
 namespace {
 
 constexpr std::uint32_t kRate = 48000;
-constexpr SessionFormat kStereo{2, kRate};
+constexpr SessionFormat kStereo{kRate, 2};
 
 // A recording of 185 s, stereo 48 kHz, written as session.raw:
 //   chord 0–38, pause 38–40.5, speech 40.5–80, pause 80–82,

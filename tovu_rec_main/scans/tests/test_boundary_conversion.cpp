@@ -41,7 +41,7 @@ std::optional<BoundaryConversion> plan(const std::vector<Stretch>& audio, double
     const fs::path raw = dir.path() / "session.raw";
     const auto samples = make_audio(audio, 1, kRate);
     write_raw(raw, samples);
-    return plan_boundary_conversion(marker(MarkerType::Block, at), raw, SessionFormat{1, kRate}, samples.size(),
+    return plan_boundary_conversion(marker(MarkerType::Block, at), raw, SessionFormat{kRate, 1}, samples.size(),
                                     static_cast<std::uint64_t>(pad_s * kRate));
 }
 
@@ -98,7 +98,7 @@ TEST(BoundaryConversion, ReplacesTheChosenMarkersWithOneUndoStep) {
     config::VerazedConfig c = config::default_verazed_config();
     c.active_channels = {0, 1};
     ASSERT_TRUE(config::save_verazed_config(c));
-    const SessionFormat mono{1, kRate};
+    const SessionFormat mono{kRate, 1};
     const fs::path raw = home.path() / "session.raw";
     write_raw(raw, make_audio({{true, 10 * kSec}, {false, 5 * kSec}, {true, 15 * kSec}, {false, 20 * kSec}}, 1, kRate));
 
@@ -142,10 +142,10 @@ TEST(BoundaryConversion, ExcerptReadsTheFirstChannelOfWholeFrames) {
     test::TempDir dir;
     const fs::path raw = dir.path() / "x.raw";
     write_raw(raw, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});  // five stereo frames
-    EXPECT_EQ(read_mono_excerpt(raw, SessionFormat{2, kRate}, 1, 3), (std::vector<float>{3, 5, 7}));
-    EXPECT_EQ(read_mono_excerpt(raw, SessionFormat{2, kRate}, 3, 10), (std::vector<float>{7, 9}));
-    EXPECT_EQ(read_mono_excerpt(raw, SessionFormat{3, kRate}, 0, 10), (std::vector<float>{1, 4, 7}));
-    EXPECT_TRUE(read_mono_excerpt(dir.path() / "none.raw", SessionFormat{2, kRate}, 0, 10).empty());
+    EXPECT_EQ(read_mono_excerpt(raw, SessionFormat{kRate, 2}, 1, 3), (std::vector<float>{3, 5, 7}));
+    EXPECT_EQ(read_mono_excerpt(raw, SessionFormat{kRate, 2}, 3, 10), (std::vector<float>{7, 9}));
+    EXPECT_EQ(read_mono_excerpt(raw, SessionFormat{kRate, 3}, 0, 10), (std::vector<float>{1, 4, 7}));
+    EXPECT_TRUE(read_mono_excerpt(dir.path() / "none.raw", SessionFormat{kRate, 2}, 0, 10).empty());
 }
 
 // "Alle → Titel" twice: the gate lets one conversion run; and a second
@@ -175,8 +175,8 @@ TEST(BoundaryConversion, ASecondRequestConvertsNothingTwice) {
     RecordingStatus status;
     std::size_t converted[2] = {};
     {
-        std::jthread a([&] { converted[0] = convert_block_boundaries(ids, raw, markers, {1, kRate}, titles, status); });
-        std::jthread b([&] { converted[1] = convert_block_boundaries(ids, raw, markers, {1, kRate}, titles, status); });
+        std::jthread a([&] { converted[0] = convert_block_boundaries(ids, raw, markers, {kRate, 1}, titles, status); });
+        std::jthread b([&] { converted[1] = convert_block_boundaries(ids, raw, markers, {kRate, 1}, titles, status); });
     }
     EXPECT_EQ(converted[0] + converted[1], 20u);
     const auto after = *markers.snapshot();
@@ -195,7 +195,7 @@ TEST(BoundaryConversion, StoppedBeforeTheChangeLeavesTheMarkers) {
     RecordingStatus status;
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_EQ(convert_block_boundaries(boundary_marker_ids(*markers.snapshot()), raw, markers, {1, kRate}, titles,
+    EXPECT_EQ(convert_block_boundaries(boundary_marker_ids(*markers.snapshot()), raw, markers, {kRate, 1}, titles,
                                        status, stop.get_token()),
               0u);
     EXPECT_EQ(of_type(*markers.snapshot(), MarkerType::Block).size(), 1u);

@@ -28,7 +28,7 @@ struct Rig {
         state.chunk_buffer = buffer;
         state.total_frames = total_frames;
         state.markers = markers;
-        state.format = {static_cast<std::uint16_t>(ch), kRate};
+        state.format = {kRate, static_cast<std::uint16_t>(ch)};
         state.settings = silence_settings_from(config::default_verazed_config(), kRate);
         state.last_reload = now;
     }

@@ -59,7 +59,7 @@ config::VerazedConfig without_leads() {
 
 std::vector<Seconds> ours(const fs::path& raw, std::uint32_t rate, std::uint16_t channels) {
     std::vector<Seconds> out;
-    find_silences(raw, silence_settings_from(without_leads(), rate), SessionFormat{channels, rate},
+    find_silences(raw, silence_settings_from(without_leads(), rate), SessionFormat{rate, channels},
                   [&](const SilenceRegion& r) {
                       out.push_back({static_cast<double>(r.start) / rate, static_cast<double>(r.end) / rate});
                   });
@@ -162,7 +162,7 @@ TEST(SilenceReference, MonoSessionWithStereoCaptureSettings) {
     write_raw(raw, make_audio({{true, s(10)}, {false, s(4)}, {true, s(6)}, {false, s(2.5)}, {true, s(3)}}, 1, rate));
 
     auto markers = std::make_shared<MemoryMarkers>();
-    run_silence_scan({raw, markers, std::make_shared<RecordingStatus>(), SessionFormat{1, rate}});
+    run_silence_scan({raw, markers, std::make_shared<RecordingStatus>(), SessionFormat{rate, 1}});
     std::vector<Seconds> found;
     for (const Marker& m : of_type(*markers->snapshot(), MarkerType::Silence))
         found.push_back({static_cast<double>(m.position_samples) / rate,

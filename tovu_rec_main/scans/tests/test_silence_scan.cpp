@@ -21,7 +21,7 @@ SilenceSettings settings() {
 }
 
 SessionFormat format(std::uint16_t channels) {
-    return {channels, kRate};
+    return {kRate, channels};
 }
 
 std::vector<SilenceRegion> regions_of(const fs::path& raw, const SilenceSettings& s, std::uint16_t channels) {
