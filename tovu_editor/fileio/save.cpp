@@ -19,6 +19,7 @@
 #include "tovu/core/file_lock.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/text.hpp"
+#include "tovu/resample/resample.hpp"
 
 namespace tovu::editor {
 
@@ -96,33 +97,64 @@ VoidResult for_each_block(const SampleStore& samples, std::uint16_t channels, Wr
 Result<std::string> save_wav(const SaveJob& job) {
     const std::uint16_t channels = job.channels == 0 ? 1 : job.channels;
     const std::uint32_t rate = job.save_rate == 0 ? job.sample_rate : job.save_rate;
-    if (rate != job.sample_rate)
-        return std::unexpected(save_error(
-            fmt::format("Abtastratenwandlung {} → {} Hz nicht möglich", job.sample_rate, rate)));
     const WavChoice choice = wav_choice(job.save_format, job.source_format);
     const bool dither = choice.bits == 16 && job.dither_16bit;
     const audio::WavSampleFormat sample_format = choice.is_float ? audio::WavSampleFormat::Float32
                                                  : choice.bits == 24 ? audio::WavSampleFormat::Pcm24
                                                                      : audio::WavSampleFormat::Pcm16;
-    const std::uint64_t frames = job.samples.size() / channels;
+    const std::uint64_t in_frames = job.samples.size() / channels;
+
+    // Another rate: converted block by block on the way to the file.
+    std::optional<resample::ResampleStream> converter;
+    std::uint64_t frames = in_frames;
+    if (rate != job.sample_rate) {
+        auto made = resample::ResampleStream::create(job.sample_rate, rate, channels);
+        if (!made)
+            return std::unexpected(
+                save_error(fmt::format("Abtastratenwandlung fehlgeschlagen: {}", made.error().message())));
+        converter.emplace(std::move(*made));
+        frames = resample::resampled_frames(in_frames, job.sample_rate, rate);
+    }
 
     auto file = AtomicFile::create(job.target);
     if (!file) return std::unexpected(save_error(fmt::format("WAV schreiben: {}", file.error().message())));
+    bool conversion_failed = false;
     auto written = [&]() -> VoidResult {
         // Beyond the RIFF limit the file becomes RF64 rather than unsaveable.
         auto writer = audio::WavStreamWriter::start(file->fd(), {sample_format, channels, rate, frames, true});
         if (!writer) return std::unexpected(writer.error());
         Dither noise;
+        auto put = [&](std::span<float> block) {
+            if (dither) noise.apply(block);
+            return writer->write(block);
+        };
+        std::vector<float> converted;
+        auto convert = [&](auto&& step) -> VoidResult {
+            converted.clear();
+            if (auto r = step(); !r) {
+                conversion_failed = true;
+                return r;
+            }
+            return put(converted);
+        };
         if (auto r = for_each_block(job.samples, channels,
                                     [&](std::span<float> block) {
-                                        if (dither) noise.apply(block);
-                                        return writer->write(block);
+                                        if (!converter) return put(block);
+                                        return convert([&] { return converter->push(block, converted); });
                                     });
             !r)
             return r;
+        if (converter) {
+            if (auto r = convert([&] { return converter->finish(converted); }); !r) return r;
+        }
         return writer->finish();
     }();
-    if (!written) return std::unexpected(save_error(fmt::format("WAV schreiben: {}", written.error().message())));
+    if (!written) {
+        if (conversion_failed)
+            return std::unexpected(
+                save_error(fmt::format("Abtastratenwandlung fehlgeschlagen: {}", written.error().message())));
+        return std::unexpected(save_error(fmt::format("WAV schreiben: {}", written.error().message())));
+    }
     if (auto committed = file->commit(); !committed)
         return std::unexpected(save_error(
             fmt::format("Umbenennen auf {} fehlgeschlagen: {}", shown(job.target), committed.error().message())));

@@ -125,6 +125,41 @@ TEST(Save, FormatTableAsSoxReadsIt) {
     EXPECT_EQ(entries(dir.path()).size(), std::size(cases));
 }
 
+TEST(Save, AnotherRateIsConvertedOnTheWayOrTheSaveFails) {
+    TempDir dir;
+    // Two seconds of 1 kHz at 48 kHz, saved at 44.1 kHz as dithered 16 bit.
+    std::vector<float> tone(2 * 96000);
+    for (std::size_t f = 0; f < 96000; ++f)
+        tone[2 * f] = tone[2 * f + 1] = 0.5f * std::sin(2.0f * 3.14159265f * 1000.0f * static_cast<float>(f) / 48000.0f);
+    const auto target = dir.path() / "tone.wav";
+    SaveJob job = job_for(target, tone, {48000, 2, 16, false});
+    job.save_rate = 44100;
+    job.dither_16bit = true;
+    auto saved = save_document(job);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->log_detail, "WAV 16 bit, 44100 Hz, TPDF-Dither");
+    EXPECT_EQ(soxi(target, "-r"), "44100");
+    EXPECT_EQ(soxi(target, "-s"), "88200");
+    const auto back = sox_floats(target);
+    int crossings = 0;
+    double energy = 0;
+    for (std::size_t f = 4410; f < 4410 + 44100; ++f) {
+        if ((back[2 * f] < 0) != (back[2 * f - 2] < 0)) ++crossings;
+        energy += double(back[2 * f]) * back[2 * f];
+    }
+    EXPECT_NEAR(crossings, 2000, 2);  // one second of 1 kHz
+    EXPECT_NEAR(std::sqrt(energy / 44100), 0.5 / std::sqrt(2.0), 0.01);
+
+    // A conversion that cannot be made fails the save; the old file stays.
+    write_file(target, "old");
+    job.sample_rate = 0;
+    auto failed = save_document(job);
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().message().starts_with("Abtastratenwandlung fehlgeschlagen: ")) << failed.error();
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"tone.wav"});
+}
+
 TEST(Save, DitherIsRepeatableAndNeverPassesFullScale) {
     TempDir dir;
     std::vector<float> samples(2 * 20000);
