@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -57,6 +62,56 @@ private:
         return state_;
     }
     std::uint64_t state_ = 1953461878;
+};
+
+// Blocks handed from a producer thread to the consumer, at most `kDepth`
+// waiting, so that converting the next block overlaps writing this one.
+class BlockPipe {
+public:
+    // Producer side: false once the consumer gave up.
+    bool put(std::vector<float> block) {
+        std::unique_lock lock(mutex_);
+        space_.wait(lock, [&] { return queue_.size() < kDepth || abandoned_; });
+        if (abandoned_) return false;
+        queue_.push_back(std::move(block));
+        ready_.notify_one();
+        return true;
+    }
+    void close(VoidResult outcome) {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        outcome_ = std::move(outcome);
+        ready_.notify_one();
+    }
+    // Consumer side: the next block, or nothing at the end.
+    std::optional<std::vector<float>> get() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !queue_.empty() || closed_; });
+        if (queue_.empty()) return std::nullopt;
+        std::vector<float> block = std::move(queue_.front());
+        queue_.pop_front();
+        space_.notify_one();
+        return block;
+    }
+    void abandon() {
+        std::lock_guard lock(mutex_);
+        abandoned_ = true;
+        space_.notify_one();
+    }
+    // The producer's outcome, after get() gave nothing.
+    VoidResult outcome() {
+        std::lock_guard lock(mutex_);
+        return outcome_;
+    }
+
+private:
+    static constexpr std::size_t kDepth = 4;
+    std::mutex mutex_;
+    std::condition_variable ready_, space_;
+    std::deque<std::vector<float>> queue_;
+    bool closed_ = false;
+    bool abandoned_ = false;
+    VoidResult outcome_;
 };
 
 // Copies `from` to `bak` through a temporary file beside it and gives it the
@@ -128,24 +183,41 @@ Result<std::string> save_wav(const SaveJob& job) {
             if (dither) noise.apply(block);
             return writer->write(block);
         };
-        std::vector<float> converted;
-        auto convert = [&](auto&& step) -> VoidResult {
-            converted.clear();
-            if (auto r = step(); !r) {
-                conversion_failed = true;
-                return r;
+        if (!converter) {
+            if (auto r = for_each_block(job.samples, channels, put); !r) return r;
+            return writer->finish();
+        }
+        // Conversion runs on a thread of its own, a few blocks ahead.
+        BlockPipe pipe;
+        std::jthread producer([&] {
+            std::vector<float> converted;
+            auto step = [&](auto&& convert) -> VoidResult {
+                if (auto r = convert(); !r) return r;
+                if (!converted.empty() && !pipe.put(std::exchange(converted, {})))
+                    return std::unexpected(BaseError::io("abgebrochen"));
+                return {};
+            };
+            VoidResult r;
+            try {
+                r = for_each_block(job.samples, channels, [&](std::span<float> block) {
+                    return step([&] { return converter->push(block, converted); });
+                });
+                if (r) r = step([&] { return converter->finish(converted); });
+            } catch (const std::bad_alloc&) {
+                r = std::unexpected(BaseError::io("zu wenig Speicher"));
             }
-            return put(converted);
-        };
-        if (auto r = for_each_block(job.samples, channels,
-                                    [&](std::span<float> block) {
-                                        if (!converter) return put(block);
-                                        return convert([&] { return converter->push(block, converted); });
-                                    });
-            !r)
+            pipe.close(std::move(r));
+        });
+        VoidResult out;
+        while (auto block = pipe.get()) {
+            if (out) out = put(*block);
+            if (!out) pipe.abandon();
+        }
+        producer.join();
+        if (!out) return out;
+        if (auto r = pipe.outcome(); !r) {
+            conversion_failed = true;
             return r;
-        if (converter) {
-            if (auto r = convert([&] { return converter->finish(converted); }); !r) return r;
         }
         return writer->finish();
     }();
