@@ -32,6 +32,8 @@ namespace {
 
 // Frames converted and written per block.
 constexpr std::uint64_t kBlockFrames = 65536;
+// Bytes written between two starts of writeback.
+constexpr std::uint64_t kWritebackBytes = std::uint64_t{32} << 20;
 
 std::string shown(const fs::path& p) {
     return to_utf8_lossy(p.native());
@@ -179,9 +181,19 @@ Result<std::string> save_wav(const SaveJob& job) {
         auto writer = audio::WavStreamWriter::start(file->fd(), {sample_format, channels, rate, frames, true});
         if (!writer) return std::unexpected(writer.error());
         Dither noise;
-        auto put = [&](std::span<float> block) {
+        // Writeback is started every few megabytes, so the disk works while
+        // we write and the sync before the rename finds little left to do.
+        const std::uint64_t sample_bytes = audio::wav_sample_bytes(sample_format);
+        std::uint64_t unsynced = 0;
+        auto put = [&](std::span<float> block) -> VoidResult {
             if (dither) noise.apply(block);
-            return writer->write(block);
+            if (auto r = writer->write(block); !r) return r;
+            unsynced += block.size() * sample_bytes;
+            if (unsynced >= kWritebackBytes) {
+                ::sync_file_range(file->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+                unsynced = 0;
+            }
+            return {};
         };
         if (!converter) {
             if (auto r = for_each_block(job.samples, channels, put); !r) return r;

@@ -276,24 +276,6 @@ TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().message(), "Nicht unterstütztes Exportformat: .aac");
     }
-    // A folder where nothing can be created (root included).
-    {
-        test::ImmutableFolder locked(folder);
-        if (locked.ok()) {
-            SaveJob job = job_for(wav, samples, {48000, 2, 16, false});
-            job.backup = true;
-            auto r = save_document(job);
-            ASSERT_FALSE(r);
-            EXPECT_TRUE(r.error().message().starts_with("Sicherung " + wav.string() + ".bak fehlgeschlagen: "))
-                << r.error();
-            job.backup = false;
-            r = save_document(job);
-            ASSERT_FALSE(r);
-            EXPECT_TRUE(r.error().message().starts_with("WAV schreiben: ")) << r.error();
-        } else {
-            ADD_FAILURE() << "no immutable folders here: unwritable folder not checked";
-        }
-    }
     EXPECT_EQ(read_file(wav), "old wav");
     EXPECT_EQ(read_file(flac), "old flac");
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"take.flac", "take.wav"}));
@@ -311,6 +293,39 @@ int in_own_mount_namespace(const std::function<int()>& body) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Save, UnwritableFolderLeavesTheOldFile) {
+    TempDir dir;
+    const auto folder = dir.path() / "music";
+    fs::create_directory(folder);
+    const auto wav = folder / "take.wav";
+    write_file(wav, "old wav");
+    // Root ignores permission bits: the folder is mounted read-only instead.
+    const int status = in_own_mount_namespace([&] {
+        CHILD_CHECK(::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0);
+        CHILD_CHECK(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+        SaveJob job = job_for(wav, test_samples(48000), {48000, 2, 16, false});
+        job.backup = true;
+        auto r = save_document(job);
+        CHILD_CHECK(!r);
+        CHILD_CHECK(r.error().message() ==
+                    "Sicherung " + wav.string() + ".bak fehlgeschlagen: Read-only file system (os error 30)");
+        job.backup = false;
+        r = save_document(job);
+        CHILD_CHECK(!r);
+        CHILD_CHECK(r.error().message() == "WAV schreiben: Read-only file system (os error 30)");
+        for (const char* ext : {"flac", "mp3"}) {
+            job.target = folder / (std::string("take.") + ext);
+            r = save_document(job);
+            CHILD_CHECK(!r);
+        }
+        CHILD_CHECK(read_file(wav) == "old wav");
+        CHILD_CHECK(entries(folder) == std::vector<std::string>{"take.wav"});
+        return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "no mount namespaces here";
+    EXPECT_EQ(status, 0);
 }
 
 TEST(Save, FullDiskLeavesTheOldFile) {
