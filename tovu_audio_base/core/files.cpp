@@ -106,7 +106,24 @@ Result<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
     return std::unexpected(std::move(last));
 }
 
+VoidResult fsync_retrying(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return std::unexpected(io_error_errno(errno));
+    }
+    return {};
+}
+
 }  // namespace
+
+void sync_parent_dir(const fs::path& path) {
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    while (::fsync(dfd) != 0 && errno == EINTR) {
+    }
+    ::close(dfd);
+}
 
 Result<AtomicFile> AtomicFile::create(const fs::path& target) {
     auto name = target.filename();
@@ -154,13 +171,7 @@ VoidResult AtomicFile::commit(Replace replace) {
     }
     done_ = true;
 
-    fs::path dir = target_.parent_path();
-    if (dir.empty()) dir = ".";
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    sync_parent_dir(target_);
     return {};
 }
 
@@ -173,6 +184,94 @@ VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> 
 
 VoidResult write_file_atomic(const fs::path& target, std::string_view text) {
     return write_file_atomic(target, std::as_bytes(std::span(text.data(), text.size())));
+}
+
+std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files) {
+    std::vector<VoidResult> results(files.size());
+    struct Pending {
+        int fd = -1;
+        fs::path tmp;
+    };
+    std::vector<Pending> pending(files.size());
+    auto fail = [&](std::size_t i, BaseError e) {
+        if (pending[i].fd >= 0) ::close(pending[i].fd);
+        pending[i].fd = -1;
+        if (!pending[i].tmp.empty()) ::unlink(pending[i].tmp.c_str());
+        pending[i].tmp.clear();
+        results[i] = std::unexpected(std::move(e));
+    };
+    // Write every temporary file, then sync them: the first sync usually
+    // carries the others' data along, so the later ones cost little.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto name = files[i].target.filename();
+        if (name.empty() || name == "." || name == "..") {
+            fail(i, BaseError::io(std::errc::invalid_argument, "Pfad ohne Dateinamen: " + files[i].target.string()));
+            continue;
+        }
+        auto opened = open_unique_temp(files[i].target);
+        if (!opened) {
+            fail(i, std::move(opened.error()));
+            continue;
+        }
+        pending[i] = Pending{opened->first, std::move(opened->second)};
+        const std::string& bytes = files[i].bytes;
+        if (auto w = write_all_fd(pending[i].fd, std::as_bytes(std::span(bytes.data(), bytes.size()))); !w)
+            fail(i, std::move(w.error()));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (pending[i].fd < 0) continue;
+        auto synced = fsync_retrying(pending[i].fd);
+        const int fd = std::exchange(pending[i].fd, -1);
+        if (synced && ::close(fd) != 0) synced = std::unexpected(io_error_errno(errno));
+        if (!synced) fail(i, std::move(synced.error()));
+    }
+    std::vector<fs::path> folders;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (pending[i].tmp.empty()) continue;
+        if (::rename(pending[i].tmp.c_str(), files[i].target.c_str()) != 0) {
+            fail(i, io_error_errno(errno));
+            continue;
+        }
+        pending[i].tmp.clear();
+        fs::path dir = files[i].target.parent_path();
+        if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(std::move(dir));
+    }
+    for (const fs::path& dir : folders) sync_parent_dir(dir / "x");
+    return results;
+}
+
+std::vector<std::string> remove_interrupted_writes(const fs::path& dir, std::string_view target_name) {
+    std::vector<std::string> removed;
+    auto is_leftover = [](const std::string& name) {
+        // "<name>.<16 hex>.tmp" with a name of at least one character.
+        constexpr std::size_t kTail = 1 + 16 + 4;
+        if (name.size() <= kTail || !name.ends_with(".tmp")) return false;
+        const std::size_t dot = name.size() - kTail;
+        if (name[dot] != '.') return false;
+        return std::all_of(name.begin() + long(dot) + 1, name.end() - 4,
+                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    };
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!is_leftover(name)) continue;
+        if (!target_name.empty() && name.compare(0, name.size() - 21, target_name) != 0) continue;
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec) || ::unlink(it->path().c_str()) != 0) continue;
+        removed.push_back(name);
+    }
+    return removed;
+}
+
+Result<fs::path> set_aside_file(const fs::path& path) {
+    for (int n = 1; n < 1000; ++n) {
+        fs::path aside = path;
+        aside += n == 1 ? std::string(".broken") : fmt::format(".broken.{}", n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (errno != EEXIST) return std::unexpected(io_error_errno(errno));
+    }
+    return std::unexpected(io_error_errno(EEXIST));
 }
 
 Result<std::string> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {

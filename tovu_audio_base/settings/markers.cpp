@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <expected>
 #include <unordered_set>
 
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/files.hpp"
+#include "tovu/core/text.hpp"
 #include "settings/record_fields.hpp"
 
 namespace tovu {
@@ -81,9 +83,43 @@ VoidResult delete_marker_file(const fs::path& dir, std::uint64_t id) {
     return {};
 }
 
-MarkerStore load_marker_dir(const fs::path& dir, std::uint32_t sample_rate) {
-    MarkerStore store;
-    store.sample_rate = sample_rate;
+Result<std::string> marker_file_text(const Marker& marker) {
+    try {
+        return dump_json_pretty(marker_to_json(marker));
+    } catch (const JsonError& e) {
+        return std::unexpected(BaseError::json(e.what()));
+    } catch (const nlohmann::json::exception& e) {
+        return std::unexpected(BaseError::json(e.what()));
+    }
+}
+
+namespace {
+
+// Reads one marker file; the reason as text when it is no marker.
+std::expected<Marker, std::string> read_marker_file(const fs::path& path, bool& unreadable) {
+    unreadable = false;
+    auto text = read_regular_file(path, kMaxMarkerFileBytes);
+    if (!text) {
+        const std::error_code code = text.error().code();
+        unreadable = code != std::errc::invalid_argument && code != std::errc::file_too_large;
+        return std::unexpected(text.error().message());
+    }
+    if (!is_valid_utf8(*text)) return std::unexpected(std::string("kein gültiges UTF-8"));
+    try {
+        return marker_from_json(parse_json_strict(*text));
+    } catch (const JsonError& e) {
+        return std::unexpected(std::string(e.what()));
+    } catch (const nlohmann::json::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+}  // namespace
+
+MarkerFolderContents read_marker_folder(const fs::path& dir, std::uint32_t sample_rate) {
+    MarkerFolderContents out;
+    out.store.sample_rate = sample_rate;
+    std::vector<std::pair<std::string, std::uint64_t>> read;  // file name, id as read
 
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
@@ -91,21 +127,44 @@ MarkerStore load_marker_dir(const fs::path& dir, std::uint32_t sample_rate) {
         const fs::path& path = it->path();
         // "x.json", but not the hidden file ".json"
         if (path.extension() != ".json") continue;
-        // A folder named like a marker file, a file without permission or
-        // with bytes that are not UTF-8 is no marker: passed over without a word.
-        auto text = read_file_utf8(path);
-        if (!text) continue;
-        try {
-            store.markers.push_back(marker_from_json(parse_json_strict(*text)));
-        } catch (const JsonError&) {
-            log::warn(kLogTarget, "[markers] Defekte Marker-Datei übersprungen: {}", path.string());
+        bool unreadable = false;
+        auto marker = read_marker_file(path, unreadable);
+        if (marker) {
+            read.emplace_back(path.filename().string(), marker->id);
+            out.store.markers.push_back(std::move(*marker));
+            continue;
+        }
+        if (unreadable) {
+            log::warn(kLogTarget, "[markers] Marker-Datei nicht lesbar, übersprungen: {} ({})", path.string(),
+                      marker.error());
+            continue;
+        }
+        if (auto aside = set_aside_file(path)) {
+            log::warn(kLogTarget, "[markers] Defekte Marker-Datei {} ({}) beiseitegelegt als {}", path.string(),
+                      marker.error(), aside->string());
+            out.set_aside.push_back(std::move(*aside));
+        } else {
+            log::warn(kLogTarget, "[markers] Defekte Marker-Datei {} ({}) übersprungen; beiseitelegen fehlgeschlagen: {}",
+                      path.string(), marker.error(), aside.error().message());
         }
     }
 
-    repair_marker_ids(store.markers);
-    std::stable_sort(store.markers.begin(), store.markers.end(),
+    // The markers that lie in their canonical file under the id they were read with.
+    std::vector<std::uint64_t> ids_before;
+    ids_before.reserve(out.store.markers.size());
+    for (const Marker& m : out.store.markers) ids_before.push_back(m.id);
+    repair_marker_ids(out.store.markers);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const Marker& m = out.store.markers[i];
+        if (m.id == ids_before[i] && read[i].first == marker_file_name(m.id)) out.on_disk.push_back(m.id);
+    }
+    std::stable_sort(out.store.markers.begin(), out.store.markers.end(),
                      [](const Marker& a, const Marker& b) { return a.position_samples < b.position_samples; });
-    return store;
+    return out;
+}
+
+MarkerStore load_marker_dir(const fs::path& dir, std::uint32_t sample_rate) {
+    return read_marker_folder(dir, sample_rate).store;
 }
 
 void repair_marker_ids(std::vector<Marker>& markers) {

@@ -363,9 +363,12 @@ void update_session(std::string_view field, const std::function<void(config::Ses
 
 }  // namespace
 
+void stamp_started_at(config::SessionConfig& rec) {
+    rec.started_at = format_rfc3339_local(chr::system_clock::now());
+}
+
 void stamp_session_started_at() {
-    update_session("started_at",
-                   [](config::SessionConfig& s) { s.started_at = format_rfc3339_local(chr::system_clock::now()); });
+    update_session("started_at", stamp_started_at);
 }
 
 void save_daytime_override(std::string_view name) {

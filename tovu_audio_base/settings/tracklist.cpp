@@ -77,7 +77,7 @@ VoidResult save_track_list(const TrackList& list, const fs::path& path) {
 }
 
 Result<TrackList> load_track_list(const fs::path& path) {
-    auto text = read_file_bytes(path);
+    auto text = read_regular_file(path, kMaxTrackListBytes);
     if (!text) return std::unexpected(text.error());
     // Bytes that are not UTF-8 are invalid data like any other text that does
     // not parse.

@@ -13,9 +13,9 @@
 #include "capture/process.hpp"
 #include "capture/shm_reader.hpp"
 #include "markers/marker_store.hpp"
+#include "session_model/session_model.hpp"
 #include "titles/title_list.hpp"
 #include "titles/title_model.hpp"
-#include "titles/titles_from_markers.hpp"
 #include "live_view/start.hpp"
 #include "live_view/window_wiring.hpp"
 #include "playback/playback.hpp"
@@ -23,6 +23,7 @@
 #include "scans/boundary_conversion.hpp"
 #include "scans/silence_marker.hpp"
 #include "scans/silence_scan.hpp"
+#include "scans/conversion_gate.hpp"
 #include "scans/store_marker_port.hpp"
 #include "markers/marker_actions.hpp"
 #include "app/window_views.hpp"
@@ -92,26 +93,12 @@ void prepare_raw_file(const fs::path& raw) {
     log::info(kTarget, "Rohdaten-Datei vorbereitet: {}", raw.string());
 }
 
-// The title list as the block-boundary conversion changes it.
-class TitleHooksOverList final : public scans::TitleHooks {
+// The block-boundary conversion's title steps: the session model's titles
+// follow the converted Start and End markers by themselves.
+class TitlesFollowTheModel final : public scans::TitleHooks {
 public:
-    TitleHooksOverList(std::shared_ptr<MarkerStore> markers, std::shared_ptr<TitleList> titles, fs::path tracklist,
-                       std::uint32_t rate)
-        : markers_(std::move(markers)), titles_(std::move(titles)), tracklist_(std::move(tracklist)), rate_(rate) {}
-    void add_title_for_start_marker(std::uint64_t id, std::uint64_t position) override {
-        tovu::rec::add_title_for_start_marker(*titles_, tracklist_, id, position, rate_);
-    }
-    void sync_titles_with_markers(std::optional<std::pair<std::uint64_t, std::uint64_t>> end) override {
-        std::optional<EndContext> e;
-        if (end) e = EndContext{end->first, end->second};
-        tovu::rec::sync_titles_with_markers(*markers_, *titles_, tracklist_, e);
-    }
-
-private:
-    std::shared_ptr<MarkerStore> markers_;
-    std::shared_ptr<TitleList> titles_;
-    fs::path tracklist_;
-    std::uint32_t rate_;
+    void add_title_for_start_marker(std::uint64_t, std::uint64_t) override {}
+    void sync_titles_with_markers(std::optional<std::pair<std::uint64_t, std::uint64_t>>) override {}
 };
 
 // Title rows built away from the window, to be shown there afterwards.
@@ -144,7 +131,9 @@ struct App::Impl {
     std::unique_ptr<QObject> close_filter;
     std::unique_ptr<session::UiTimers> timers;
 
-    // Markers and titles of the session.
+    // The session's state (markers, titles, settings, session record) and
+    // its writer; `markers` and `titles` are the model's.
+    std::shared_ptr<SessionModel> model;
     std::shared_ptr<MarkerStore> markers;
     std::shared_ptr<TitleList> titles;
     std::shared_ptr<WindowMarkerView> marker_view;
@@ -163,17 +152,20 @@ struct App::Impl {
     void register_misc_handlers();
     void install_close_and_timers();
     void save_window_state();
-    void save_titles();
     void request_quit(bool discard);
     live_view::ViewState& view() { return *state->view; }
-    void load_markers_and_titles();
+    void open_session_model();
+    void show_session_model_events();
     void start_render_worker();
     live_view::LiveViewStart live_view_setup();
     void register_analysis_handlers();
     void register_view_and_playback_handlers();
     void start_silence_scan();
+    void start_boundary_conversion();
+    SessionFormat session_format() const { return info.format(); }
     std::shared_ptr<scans::MarkerPort> marker_port;
     std::shared_ptr<scans::ScanStatusSink> scan_status;
+    std::shared_ptr<scans::ConversionGate> conversion = std::make_shared<scans::ConversionGate>();
     // Settings files (main_config.json) and playback work, one after the other.
     std::shared_ptr<tovu::ui::SerialStrand> serial = std::make_shared<tovu::ui::SerialStrand>("tovu-serial");
     void register_marker_handlers();
@@ -193,12 +185,7 @@ void App::Impl::save_window_state() {
     const auto record =
         session::window_state_record(session::read_geometry(*window->window(), window->right_panel_width_value()));
     if (!record) return;
-    serial->post([st = *record] { session::store_window_state(st); });
-}
-
-void App::Impl::save_titles() {
-    if (!titles) return;
-    disk->post([list = titles, path = info.paths.track_list] { autosave_track_list(*list, path); });
+    if (model) model->change_settings([st = *record](config::MainConfig& c) { c.window_state = st; });
 }
 
 VoidResult App::Impl::start() {
@@ -253,12 +240,12 @@ VoidResult App::Impl::start() {
     if (auto created = create_window(); !created) return std::unexpected(created.error());
 
     // 17–19. Markers, titles and the files of the session.
-    load_markers_and_titles();
+    open_session_model();
     prepare_raw_file(info.paths.raw);
     if (info.live) {
         std::error_code ec;
         const auto size = fs::file_size(info.paths.raw, ec);
-        if (ec || size == 0) stamp_session_started_at();
+        if (ec || size == 0) model->change_session_record(tovu::stamp_started_at);
     }
 
     // 20–32. Threads.
@@ -385,7 +372,7 @@ void App::Impl::start_capture_side() {
         o.save = false;
         store->change([](std::vector<Marker>& list) { list.clear(); }, o);
     };
-    c.stamp_started_at = [] { stamp_session_started_at(); };
+    c.stamp_started_at = [m = model] { m->change_session_record(tovu::stamp_started_at); };
     c.recording_deleted = [poster] {
         poster.post([](MainWindow& w) {
             w.set_verazed_connected(false);
@@ -416,18 +403,31 @@ void App::Impl::start_capture_side() {
     control = std::make_unique<capture::CaptureControl>(std::move(c));
 }
 
-void App::Impl::load_markers_and_titles() {
-    auto loaded = tovu::load_marker_dir(info.paths.marker_dir, info.sample_rate);
-    markers = std::make_shared<MarkerStore>(info.paths.marker_dir, std::move(loaded.markers), info.sample_rate);
-    // A title list that cannot be read starts empty, at the session's rate.
-    auto list = load_track_list(info.paths.track_list);
-    TrackList initial;
-    if (list) {
-        initial = std::move(*list);
-    } else {
-        initial.sample_rate = info.sample_rate;
-    }
-    titles = std::make_shared<TitleList>(std::move(initial));
+void App::Impl::open_session_model() {
+    model = SessionModel::open({info.paths.marker_dir, info.paths.track_list, info.format()});
+    markers = model->markers();
+    titles = model->titles();
+}
+
+// The model's news, shown on the UI thread: title rows rebuilt (or only their
+// times), and the save problem until a save succeeds.
+void App::Impl::show_session_model_events() {
+    const window::Poster poster = window->poster();
+    SessionEvents events;
+    events.titles_changed = [poster, this](bool rows) {
+        poster.post([this, rows](MainWindow& w) {
+            if (rows) {
+                w.invoke_on_refresh_titles();
+                return;
+            }
+            refresh_title_times(*title_view, *titles, info.sample_rate);
+            title_view->sync_title_editor();
+        });
+    };
+    events.save_problem = [poster](const std::string& text) {
+        poster.post([t = QString::fromStdString(text)](MainWindow& w) { w.set_save_problem_text(t); });
+    };
+    model->set_events(std::move(events));
 }
 
 void App::Impl::start_render_worker() {
@@ -465,10 +465,9 @@ void App::Impl::register_marker_handlers() {
         title_view->sync_title_editor();
     });
     markers->set_view(marker_view);
+    show_session_model_events();
     MarkerActionsSetup setup;
     setup.store = markers;
-    setup.titles = titles;
-    setup.tracklist_path = info.paths.track_list;
     setup.sample_rate = info.sample_rate;
     setup.view.live_view_start = &view().live_view_start;
     setup.view.live_view_span = &view().live_view_span;
@@ -530,8 +529,21 @@ live_view::LiveViewStart App::Impl::live_view_setup() {
 
 void App::Impl::start_silence_scan() {
     scan_status->silence_scan_busy();
-    scans::SilenceScanContext c{info.paths.raw, marker_port, scan_status, info.sample_rate};
-    session::Workers::spawn_detached("tovu-silence", [c] { scans::run_silence_scan(c); });
+    scans::SilenceScanContext c{info.paths.raw, marker_port, scan_status, session_format()};
+    workers.spawn("tovu-silence", [c](std::stop_token stop) { scans::run_silence_scan(c, stop); });
+}
+
+void App::Impl::start_boundary_conversion() {
+    if (!conversion->try_begin()) return;
+    scan_status->conversion_busy(true);
+    const auto ids = scans::boundary_marker_ids(*marker_port->snapshot());
+    auto hooks = std::make_shared<TitlesFollowTheModel>();
+    workers.spawn("tovu-convert", [ids, raw = info.paths.raw, port = marker_port, format = session_format(), hooks,
+                                   status = scan_status, gate = conversion](std::stop_token stop) {
+        scans::convert_block_boundaries(ids, raw, *port, format, *hooks, *status, stop);
+        status->conversion_busy(false);
+        gate->finish();
+    });
 }
 
 void App::Impl::register_analysis_handlers() {
@@ -546,26 +558,20 @@ void App::Impl::register_analysis_handlers() {
     window->on_detect_blocks([this] {
         marker_port->push_undo();
         scan_status->block_scan_busy();
-        scans::BlockScanContext c{info.paths.raw, marker_port, scan_status, info.sample_rate};
-        session::Workers::spawn_detached("tovu-blocks", [c] { scans::run_block_scan(c); });
+        scans::BlockScanContext c{info.paths.raw, marker_port, scan_status, session_format()};
+        workers.spawn("tovu-blocks", [c](std::stop_token stop) { scans::run_block_scan(c, stop); });
     });
-    window->on_convert_block_boundaries([this] {
-        const auto ids = scans::boundary_marker_ids(*marker_port->snapshot());
-        auto hooks = std::make_shared<TitleHooksOverList>(markers, titles, info.paths.track_list, info.sample_rate);
-        session::Workers::spawn_detached("tovu-convert", [ids, raw = info.paths.raw, port = marker_port, rate = info.sample_rate,
-                                       hooks, status = scan_status] {
-            scans::convert_block_boundaries(ids, raw, *port, rate, *hooks, *status);
-        });
-    });
+    window->on_convert_block_boundaries([this] { start_boundary_conversion(); });
     // 42–44. Live block scan, live silence markers, and after a recovery the
     // silence scan of what was recorded meanwhile.
     live_view::start_live_block_scan(live_view_setup(), workers);
     workers.spawn("tovu-silence-live",
                   [st = scans::new_silence_marker_state(
-                       session::member(state, &session::SharedState::running),
                        session::member(state, &session::SharedState::chunk_buffer),
                        std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &view().total_frames),
-                       marker_port, info.sample_rate)]() mutable { scans::run_silence_marker(std::move(st)); });
+                       marker_port, session_format())](std::stop_token stop) mutable {
+                      scans::run_silence_marker(std::move(st), stop);
+                  });
     if (info.connected_at_start) {
         log::info(kTarget, "Recovery: laufende Aufnahme erkannt – Stille-Nachhol-Scan der Roh-Datei");
         start_silence_scan();
@@ -575,8 +581,7 @@ void App::Impl::register_analysis_handlers() {
 void App::Impl::register_view_and_playback_handlers() {
     // 45. Wave views, marker menu and playback from the cursor.
     live_view::wire_view_callbacks(*window, state->view, info.sample_rate, info.work_samples_per_peak);
-    live_view::wire_marker_menu_callbacks(*window, state->view, markers, titles, info.paths.track_list,
-                                          info.sample_rate);
+    live_view::wire_marker_menu_callbacks(*window, state->view, markers);
     auto player = std::make_shared<playback::Playback>(state->view, marker_port, info.paths.raw, info.sample_rate,
                                                        info.channels);
     live_view::wire_playback_callbacks(*window, player, serial);
@@ -645,12 +650,11 @@ void App::Impl::install_close_and_timers() {
     ctx.session_dir = info.paths.session_dir;
     ctx.save_state = [this] {
         save_window_state();
-        save_titles();
+        model->save_titles();
     };
     ctx.quit = [this](bool discard) { request_quit(discard); };
     close_filter = session::install_close_handler(std::move(ctx));
-    timers = std::make_unique<session::UiTimers>(
-        *window, [this] { save_window_state(); }, [this] { save_titles(); });
+    timers = std::make_unique<session::UiTimers>(*window, [this] { save_window_state(); }, nullptr);
 }
 
 void App::Impl::shutdown() {
@@ -658,7 +662,7 @@ void App::Impl::shutdown() {
     shut_down = true;
     // 1–2. Window state and title list.
     save_window_state();
-    if (!state->discard_session.load()) save_titles();
+    if (model && !state->discard_session.load()) model->save_titles();
     // 3. Every thread ends.
     if (timers) timers->stop();
     state->running.store(false);
@@ -667,6 +671,12 @@ void App::Impl::shutdown() {
     if (reader) reader->stop();
     serial->flush();
     disk->flush();
+    // Every marker, title and setting handed to the model lands (or is tried
+    // once more) before the program ends.
+    if (model) {
+        model->flush();
+        model->set_events({});
+    }
     // 4. The empty session.
     if (state->discard_session.load())
         session::discard_empty_session(info.paths, state->verazed_pid.load(), info.shm_name);

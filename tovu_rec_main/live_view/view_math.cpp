@@ -1,5 +1,7 @@
 #include "live_view/view_math.hpp"
 
+#include "session_model/sample_position.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -162,9 +164,7 @@ std::optional<std::uint64_t> follow_playback(std::uint64_t start, std::uint64_t 
 }
 
 std::uint64_t frames_of(double value) {
-    if (!(value > 0.0)) return 0;
-    if (value >= 18446744073709551615.0) return kMax;
-    return static_cast<std::uint64_t>(value);
+    return SamplePosition::from_window(value).frames;
 }
 
 }  // namespace tovu::rec::live_view

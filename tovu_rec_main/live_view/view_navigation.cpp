@@ -5,8 +5,6 @@
 
 #include "live_view/view_math.hpp"
 #include "markers/marker_store.hpp"
-#include "titles/title_list.hpp"
-#include "titles/titles_from_markers.hpp"
 #include "tovu/core/log.hpp"
 
 namespace tovu::rec::live_view {
@@ -81,19 +79,14 @@ MenuProbe probe_marker_menu(std::span<const Marker> markers, std::uint64_t view_
     return {};
 }
 
-std::optional<bool> add_typed_marker(MarkerStore& store, TitleList& titles, const std::filesystem::path& tracklist,
-                                     std::uint32_t rate, double position, std::int32_t type) {
-    if (type < 1 || type > 5) return std::nullopt;
+bool add_typed_marker(MarkerStore& store, double position, std::int32_t type) {
+    if (type < 1 || type > 5) return false;
     Marker m;
     m.id = next_marker_id.fetch_add(1);
     m.marker_type = static_cast<MarkerType>(type);
     m.position_samples = frames_of(position);
     store.change([&](std::vector<Marker>& list) { list.push_back(m); });
-    if (m.marker_type == MarkerType::Start)
-        return add_title_for_start_marker(titles, tracklist, m.id, m.position_samples, rate);
-    if (m.marker_type == MarkerType::End)
-        return sync_titles_with_markers(store, titles, tracklist, EndContext{m.id, m.position_samples});
-    return false;
+    return true;
 }
 
 }  // namespace tovu::rec::live_view

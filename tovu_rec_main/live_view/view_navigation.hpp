@@ -16,7 +16,6 @@
 
 namespace tovu::rec {
 class MarkerStore;
-class TitleList;
 }  // namespace tovu::rec
 
 namespace tovu::rec::live_view {
@@ -55,10 +54,8 @@ MenuProbe probe_marker_menu(std::span<const Marker> markers, std::uint64_t view_
                             double fraction);
 
 // on_add_typed_marker: a marker of type 1 … 5 (Start, End, PauseStart,
-// PauseEnd, Custom) at the position, with an undo step; a Start marker opens
-// a title, an End marker brings the titles in line. None for other types;
-// otherwise whether the title list changed.
-std::optional<bool> add_typed_marker(MarkerStore& store, TitleList& titles, const std::filesystem::path& tracklist,
-                                     std::uint32_t sample_rate, double position, std::int32_t type);
+// PauseEnd, Custom) at the position, with an undo step (the session model
+// lets the titles follow). False for other types.
+bool add_typed_marker(MarkerStore& store, double position, std::int32_t type);
 
 }  // namespace tovu::rec::live_view

@@ -12,7 +12,6 @@
 #include "live_view/view_math.hpp"
 #include "live_view/view_navigation.hpp"
 #include "markers/marker_store.hpp"
-#include "titles/title_list.hpp"
 #include "window/components/tile_image.hpp"
 
 namespace tovu::rec::live_view {
@@ -213,6 +212,10 @@ void WindowScanStatus::block_scan_result(std::string text) {
     });
 }
 
+void WindowScanStatus::conversion_busy(bool busy) {
+    poster_.post([busy](window::MainWindow& w) { w.set_block_scan_busy(busy); });
+}
+
 void WindowScanStatus::marker_status(std::string text) {
     poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) { w.set_marker_status_text(t); });
 }
@@ -239,8 +242,7 @@ void wire_view_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view,
 }
 
 void wire_marker_menu_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view,
-                                std::shared_ptr<MarkerStore> store, std::shared_ptr<TitleList> titles,
-                                std::filesystem::path tracklist, std::uint32_t sample_rate) {
+                                std::shared_ptr<MarkerStore> store) {
     window::MainWindow* win = &w;  // the handlers live in the window: it outlives them
     w.on_marker_menu_probe([win, view, store](double fraction) {
         const MenuProbe p = probe_marker_menu(store->snapshot().markers(), view->view_start_frame.load(),
@@ -248,10 +250,7 @@ void wire_marker_menu_callbacks(window::MainWindow& w, std::shared_ptr<ViewState
         win->set_context_marker_found(p.found);
         win->set_context_marker_id(p.marker_id);
     });
-    w.on_add_typed_marker([win, store, titles, tracklist, sample_rate](double position, int type) {
-        const auto changed = add_typed_marker(*store, *titles, tracklist, sample_rate, position, type);
-        if (changed && *changed) win->invoke_on_refresh_titles();
-    });
+    w.on_add_typed_marker([store](double position, int type) { add_typed_marker(*store, position, type); });
 }
 
 void wire_playback_callbacks(window::MainWindow& w, std::shared_ptr<playback::Playback> playback,

@@ -16,7 +16,6 @@
 
 namespace tovu::rec {
 class MarkerStore;
-class TitleList;
 }  // namespace tovu::rec
 
 namespace tovu::rec::live_view {
@@ -55,6 +54,7 @@ public:
     void silence_scan_result(std::string text) override;
     void block_scan_busy() override;
     void block_scan_result(std::string text) override;
+    void conversion_busy(bool busy) override;
     void marker_status(std::string text) override;
     void deselect_marker() override;
     void refresh_titles() override;
@@ -70,8 +70,7 @@ void wire_view_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view,
 
 // on_marker_menu_probe and on_add_typed_marker.
 void wire_marker_menu_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view,
-                                std::shared_ptr<MarkerStore> store, std::shared_ptr<TitleList> titles,
-                                std::filesystem::path tracklist, std::uint32_t sample_rate);
+                                std::shared_ptr<MarkerStore> store);
 
 // Sets playback_volume from the settings and installs on_play_from_cursor,
 // on_stop_playback, on_playback_volume_changed and on_save_playback_volume.

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "markers/marker_text.hpp"
-#include "titles/titles_from_markers.hpp"
+#include "session_model/sample_position.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 
@@ -40,13 +40,11 @@ Marker* find_marker(std::vector<Marker>& markers, std::int32_t id) {
 }  // namespace
 
 std::uint64_t position_from_window(std::int64_t position) {
-    return position < 0 ? 0 : static_cast<std::uint64_t>(position);
+    return SamplePosition::from_window(position).frames;
 }
 
 std::uint64_t position_from_window(double position) {
-    if (!(position > 0.0)) return 0;  // negative and not-a-number
-    if (position >= 18446744073709551616.0) return kMax;
-    return static_cast<std::uint64_t>(position);
+    return SamplePosition::from_window(position).frames;
 }
 
 std::uint64_t snap_position(const std::vector<Marker>& markers, std::int32_t moved_id, std::uint64_t position,
@@ -75,10 +73,6 @@ std::shared_ptr<MarkerActions> MarkerActions::create(MarkerActionsSetup setup) {
 MarkerActions::MarkerActions(MarkerActionsSetup setup) : s_(std::move(setup)) {
     const double snap = std::floor(static_cast<double>(s_.sample_rate) * 0.03);
     snap_distance_ = position_from_window(snap);
-    title_save_ = std::make_unique<DelayedAction>(
-        std::chrono::milliseconds(400), [titles = s_.titles, path = s_.tracklist_path] {
-            autosave_track_list(*titles, path);
-        });
 }
 
 void MarkerActions::publish(std::function<void(MarkerView&)> then) {
@@ -117,20 +111,16 @@ void MarkerActions::add_marker_at_click(double x_ratio) {
 
 void MarkerActions::add_start_marker(std::int64_t position) {
     const std::uint64_t pos = position_from_window(position);
-    const std::uint64_t id = add_marker(MarkerType::Start, pos);
+    add_marker(MarkerType::Start, pos);
     log::info(kLogTarget, "Anfang-Marker bei Sample {} gesetzt", pos);
-    const bool added = add_title_for_start_marker(*s_.titles, s_.tracklist_path, id, pos, s_.sample_rate);
-    publish([added](MarkerView& window) {
-        if (added) window.refresh_titles();
-    });
+    publish();
 }
 
 void MarkerActions::add_end_marker(std::int64_t position) {
     const std::uint64_t pos = position_from_window(position);
-    const std::uint64_t id = add_marker(MarkerType::End, pos);
+    add_marker(MarkerType::End, pos);
     log::info(kLogTarget, "Ende-Marker bei Sample {} gesetzt", pos);
-    sync_titles_with_markers(*s_.store, *s_.titles, s_.tracklist_path, EndContext{id, pos});
-    publish([](MarkerView& window) { window.refresh_titles(); });
+    publish();
 }
 
 void MarkerActions::add_pause_start_marker(std::int64_t position) {
@@ -179,27 +169,13 @@ void MarkerActions::set_marker_label(std::int32_t id, std::string_view text) {
 
 void MarkerActions::change_marker_type(std::int32_t id, std::int32_t type) {
     const MarkerType new_type = marker_type_from_number(type);
-    auto changed = s_.store->change(
-        [&](std::vector<Marker>& list) -> std::optional<Marker> {
-            Marker* m = find_marker(list, id);
-            if (!m) return std::nullopt;
-            m->marker_type = new_type;
-            return *m;
+    s_.store->change(
+        [&](std::vector<Marker>& list) {
+            if (Marker* m = find_marker(list, id)) m->marker_type = new_type;
         },
         {.publish = false});
-    bool refresh = false;
-    if (changed.value && new_type == MarkerType::End) {
-        sync_titles_with_markers(*s_.store, *s_.titles, s_.tracklist_path,
-                                 EndContext{changed.value->id, changed.value->position_samples});
-        refresh = true;
-    } else if (changed.value && new_type == MarkerType::Start) {
-        refresh = add_title_for_start_marker(*s_.titles, s_.tracklist_path, changed.value->id,
-                                             changed.value->position_samples, s_.sample_rate);
-    }
     log::info(kLogTarget, "Marker {} → Typ {}", id, marker_type_name(new_type));
-    publish([refresh](MarkerView& window) {
-        if (refresh) window.refresh_titles();
-    });
+    publish();
 }
 
 void MarkerActions::delete_marker(std::int32_t id) {
@@ -252,27 +228,22 @@ void MarkerActions::place_marker_at(std::int32_t id, double position) {
     if (drag_id_ && *drag_id_ == id) {
         const bool step = drag_needs_step_;
         drag_needs_step_ = false;
-        const MarkerSnapshot moved = move_marker(id, target, {.record_undo = step, .save = false});
-        if (titles_follow_markers(*s_.titles, moved.markers())) drag_moved_titles_ = true;
+        move_marker(id, target, {.record_undo = step, .save = false});
     } else {
         if (drag_id_) finish_drag();
-        const MarkerSnapshot moved = move_marker(id, target, {});
-        if (titles_follow_markers(*s_.titles, moved.markers())) title_save_->restart();
+        move_marker(id, target, {});
     }
-    publish([](MarkerView& window) { window.refresh_title_times(); });
+    publish();
 }
 
 void MarkerActions::end_marker_drag(std::int32_t id) {
     if (drag_id_ && *drag_id_ == id) finish_drag();
 }
 
-// Ends the drag in hand: its moves are saved, and the title list is saved
-// 400 ms later when titles followed the marker.
+// Ends the drag in hand: its moves are saved.
 void MarkerActions::finish_drag() {
     s_.store->save_now();
-    if (drag_moved_titles_) title_save_->restart();
     drag_id_.reset();
-    drag_moved_titles_ = false;
     drag_needs_step_ = false;
 }
 

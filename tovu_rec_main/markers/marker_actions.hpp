@@ -1,8 +1,8 @@
 // The handlers of the window's marker callbacks: setting, labelling,
 // retyping, moving, dragging and deleting markers, undo, selection and
 // navigation, and moving a marker into the nearest pause. They run on the UI
-// thread; every change goes through the store's change protocol, and the
-// title list follows Start and End markers.
+// thread; every change goes through the store's change protocol (the session
+// model lets the titles follow).
 #pragma once
 
 #include <atomic>
@@ -15,8 +15,6 @@
 
 #include "markers/marker_store.hpp"
 #include "markers/marker_view.hpp"
-#include "titles/delayed_action.hpp"
-#include "titles/title_list.hpp"
 
 namespace tovu::rec {
 
@@ -43,8 +41,6 @@ struct ViewValues {
 
 struct MarkerActionsSetup {
     std::shared_ptr<MarkerStore> store;
-    std::shared_ptr<TitleList> titles;
-    std::filesystem::path tracklist_path;
     std::uint32_t sample_rate = 0;
     ViewValues view;
     std::shared_ptr<MarkerView> window;
@@ -70,8 +66,7 @@ public:
     // A left drag of a marker: begin at the first pointer move, then
     // place_marker_at for every move, end at the release. The drag records
     // one undo step (at its begin); the marker follows every move at once;
-    // the marker folder is written once at the end, and the title list 400 ms
-    // later when titles followed the marker.
+    // the move is saved once, at the end.
     void begin_marker_drag(std::int32_t id);
     void end_marker_drag(std::int32_t id);
     // Moves the marker, snapping to nearby markers, the cursor and the
@@ -104,11 +99,8 @@ private:
 
     MarkerActionsSetup s_;
     std::uint64_t snap_distance_ = 0;
-    std::unique_ptr<DelayedAction> title_save_;
-    // The marker being dragged (its undo step is recorded) and whether titles
-    // followed it during the drag.
+    // The marker being dragged (its undo step is recorded).
     std::optional<std::int32_t> drag_id_;
-    bool drag_moved_titles_ = false;
     // An undo during the drag took its step; the next move records a new one.
     bool drag_needs_step_ = false;
 };

@@ -1,7 +1,9 @@
 #include "markers/marker_folder.hpp"
 
+#include <algorithm>
 #include <exception>
 
+#include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
@@ -31,7 +33,111 @@ bool remove_file(const fs::path& path) {
 
 }  // namespace
 
-MarkerFolderWriter::MarkerFolderWriter(fs::path folder) : folder_(std::move(folder)), thread_([this] { run(); }) {}
+MarkerFolderSync::MarkerFolderSync(fs::path folder, const std::vector<Marker>& on_disk) : folder_(std::move(folder)) {
+    for (const Marker& m : on_disk) on_disk_[m.id].content = m;
+}
+
+bool MarkerFolderSync::list_folder() {
+    std::unordered_map<std::uint64_t, DiskEntry> listed;
+    std::error_code ec;
+    fs::directory_iterator it(folder_, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto id = marker_file_id(name);
+        if (!id) continue;
+        DiskEntry& entry = listed[*id];
+        if (name != marker_file_name(*id)) {
+            entry.aliases.push_back(name);
+        } else if (auto known = on_disk_.find(*id); known != on_disk_.end()) {
+            entry.content = std::move(known->second.content);
+        }
+    }
+    if (ec) return false;
+    on_disk_ = std::move(listed);
+    return true;
+}
+
+void MarkerFolderSync::learn_folder() {
+    listed_ = list_folder();
+}
+
+bool MarkerFolderSync::delete_entry(std::uint64_t id, DiskEntry& entry) {
+    bool gone = remove_file(folder_ / marker_file_name(id));
+    std::erase_if(entry.aliases, [&](const std::string& alias) { return remove_file(folder_ / alias); });
+    gone = gone && entry.aliases.empty();
+    if (!gone) entry.content.reset();
+    return gone;
+}
+
+std::optional<std::string> MarkerFolderSync::write_changed(const MarkerSnapshot& snapshot) {
+    std::error_code ec;
+    // A folder that vanished took files this writer believes written.
+    if (!fs::is_directory(folder_, ec)) {
+        listed_ = false;
+        on_disk_.clear();
+    }
+    if (auto made = create_dir_all(folder_); !made) {
+        log::warn(kLogTarget, "[markers] Verzeichnis anlegen fehlgeschlagen: {} ({})", folder_.string(),
+                  made.error().message());
+        return "Marker-Ordner: " + made.error().message();
+    }
+
+    std::vector<FileWrite> batch;
+    std::vector<const Marker*> written;
+    std::optional<std::string> problem;
+    for (const Marker& m : snapshot.markers()) {
+        DiskEntry& entry = on_disk_[m.id];
+        if (entry.content == m) continue;
+        auto text = marker_file_text(m);
+        if (!text) {
+            log::warn(kLogTarget, "[markers] Marker {} nicht speicherbar: {}", m.id, text.error().to_string());
+            if (!problem) problem = text.error().message();
+            continue;
+        }
+        entry.content.reset();
+        batch.push_back(FileWrite{folder_ / marker_file_name(m.id), std::move(*text)});
+        written.push_back(&m);
+    }
+    if (batch.empty()) return problem;
+    const std::vector<VoidResult> results = write_files_atomic(batch);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (results[i]) {
+            on_disk_[written[i]->id].content = *written[i];
+            continue;
+        }
+        log::warn(kLogTarget, "[markers] Marker {} speichern fehlgeschlagen: {}", written[i]->id,
+                  results[i].error().to_string());
+        if (!problem) problem = results[i].error().message();
+    }
+    return problem;
+}
+
+std::optional<std::string> MarkerFolderSync::delete_gone(const MarkerSnapshot& snapshot) {
+    if (!listed_) listed_ = list_folder();
+    if (!listed_) return std::nullopt;  // without a listing nothing is deleted
+    // Every marker of the snapshot has an entry (write_changed made them):
+    // with as many entries, nothing went.
+    if (on_disk_.size() == snapshot.markers().size()) return std::nullopt;
+    std::unordered_map<std::uint64_t, bool> present;
+    present.reserve(snapshot.markers().size());
+    for (const Marker& m : snapshot.markers()) present.emplace(m.id, true);
+    std::optional<std::string> problem;
+    for (auto it = on_disk_.begin(); it != on_disk_.end();) {
+        if (present.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        if (delete_entry(it->first, it->second)) {
+            it = on_disk_.erase(it);
+        } else {
+            if (!problem) problem = "Marker-Datei nicht löschbar: " + marker_file_name(it->first);
+            ++it;
+        }
+    }
+    return problem;
+}
+
+MarkerFolderWriter::MarkerFolderWriter(fs::path folder) : sync_(std::move(folder)), thread_([this] { run(); }) {}
 
 MarkerFolderWriter::~MarkerFolderWriter() {
     {
@@ -42,12 +148,13 @@ MarkerFolderWriter::~MarkerFolderWriter() {
     thread_.join();
 }
 
-void MarkerFolderWriter::submit(MarkerSnapshot snapshot) {
+void MarkerFolderWriter::markers_changed(const MarkerSnapshot&, const MarkerSnapshot& after, bool save) {
+    if (!save) return;
     {
         std::lock_guard lock(mutex_);
-        if (snapshot.generation <= newest_submitted_) return;
-        newest_submitted_ = snapshot.generation;
-        pending_ = std::move(snapshot);
+        if (after.generation <= newest_submitted_) return;
+        newest_submitted_ = after.generation;
+        pending_ = after;
     }
     cv_.notify_all();
 }
@@ -66,84 +173,14 @@ void MarkerFolderWriter::run() {
         pending_.reset();
         lock.unlock();
         try {
-            write(snapshot);
+            if (!sync_.write_changed(snapshot)) (void)sync_.delete_gone(snapshot);
         } catch (const std::exception& e) {
-            known_ = false;
             log::warn(kLogTarget, "[markers] Speichern fehlgeschlagen: {}", e.what());
         }
         lock.lock();
         landed_ = snapshot.generation;
         cv_.notify_all();
     }
-}
-
-bool MarkerFolderWriter::learn_folder() {
-    on_disk_.clear();
-    std::error_code ec;
-    fs::directory_iterator it(folder_, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const auto id = marker_file_id(name);
-        if (!id) continue;
-        DiskEntry& entry = on_disk_[*id];
-        if (name != marker_file_name(*id)) entry.aliases.push_back(name);
-    }
-    if (ec) {
-        on_disk_.clear();
-        return false;
-    }
-    return true;
-}
-
-void MarkerFolderWriter::delete_entry(std::uint64_t id, DiskEntry& entry, bool& gone) {
-    gone = remove_file(folder_ / marker_file_name(id));
-    std::erase_if(entry.aliases, [&](const std::string& alias) { return remove_file(folder_ / alias); });
-    gone = gone && entry.aliases.empty();
-    if (!gone) entry.content.reset();
-}
-
-void MarkerFolderWriter::write(const MarkerSnapshot& snapshot) {
-    ++pass_;
-    std::error_code ec;
-    // A folder that vanished took files this writer believes written.
-    if (!fs::is_directory(folder_, ec)) known_ = false;
-    if (auto made = create_dir_all(folder_); !made) {
-        log::warn(kLogTarget, "[markers] Verzeichnis anlegen fehlgeschlagen: {} ({})", folder_.string(),
-                  made.error().message());
-        known_ = false;
-        return;
-    }
-    const bool listed = known_ || learn_folder();
-
-    std::vector<DiskEntry*> entries;
-    entries.reserve(snapshot.markers().size());
-    for (const Marker& m : snapshot.markers()) {
-        DiskEntry& entry = on_disk_[m.id];
-        entry.seen = pass_;
-        entries.push_back(&entry);
-    }
-
-    // Files of markers that went. Without a listing nothing is deleted.
-    if (listed) {
-        for (auto it = on_disk_.begin(); it != on_disk_.end();) {
-            bool gone = false;
-            if (it->second.seen != pass_) delete_entry(it->first, it->second, gone);
-            it = gone ? on_disk_.erase(it) : std::next(it);
-        }
-    }
-
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Marker& m = snapshot.markers()[i];
-        DiskEntry& entry = *entries[i];
-        if (entry.content == m) continue;
-        if (auto saved = save_marker_file(folder_, m); saved) {
-            entry.content = m;
-        } else {
-            entry.content.reset();
-            log::warn(kLogTarget, "[markers] Marker {} speichern fehlgeschlagen: {}", m.id, saved.error().to_string());
-        }
-    }
-    known_ = listed;
 }
 
 }  // namespace tovu::rec

@@ -1,14 +1,18 @@
 // Keeps a session's marker folder in step with the marker store: one file per
 // marker ("<id, 20 digits>.json"), nothing else touched.
 //
-// Saves run on the writer's own thread, one at a time (the save lock), and in
-// the order of the store's changes: a state older than one already saved or
-// waiting is never written. Each save writes only the markers whose file
-// differs from what this writer last wrote and deletes the files of markers
-// that went; the first save of a run, and every save after the folder could
-// not be created or listed, starts from the folder's listing instead. The
-// result is the folder a full rewrite of every marker would give, as long as
-// nothing else writes marker files into it.
+// MarkerFolderSync is the bookkeeping of one writer (one thread uses it): it
+// writes only the markers whose file differs from what it knows is on disk,
+// in one batch, and deletes the files of markers that went. It learns the
+// folder's listing before its first deletion and again after the folder could
+// not be created or listed; the markers a start-up read from their own files
+// are known from the start, so the first change after reopening a session
+// writes only what changed. The result is the folder a full rewrite of every
+// marker would give, as long as nothing else writes marker files into it.
+//
+// MarkerFolderWriter runs one MarkerFolderSync on a thread of its own for a
+// marker store used alone (tests, tools); the session model has its own
+// ordered writer.
 #pragma once
 
 #include <condition_variable>
@@ -22,23 +26,24 @@
 #include <vector>
 
 #include "markers/marker_snapshot.hpp"
+#include "markers/marker_store.hpp"
 
 namespace tovu::rec {
 
-class MarkerFolderWriter {
+class MarkerFolderSync {
 public:
-    explicit MarkerFolderWriter(std::filesystem::path folder);
-    // Writes what is still waiting, then stops.
-    ~MarkerFolderWriter();
-    MarkerFolderWriter(const MarkerFolderWriter&) = delete;
-    MarkerFolderWriter& operator=(const MarkerFolderWriter&) = delete;
+    // `on_disk`: markers known to lie in their own canonical file as they are.
+    explicit MarkerFolderSync(std::filesystem::path folder, const std::vector<Marker>& on_disk = {});
 
-    // Any thread: asks for the folder to match this state. A newer state
-    // waiting for the writer replaces an older one; a state not newer than
-    // the newest submitted one is ignored.
-    void submit(MarkerSnapshot snapshot);
-    // Waits until every submitted state has been written (or has failed).
-    void flush();
+    // Writes the files of the snapshot's markers that are new or changed.
+    // Gives the first error (as text) when some file did not land; those are
+    // written again by the next call.
+    std::optional<std::string> write_changed(const MarkerSnapshot& snapshot);
+    // Deletes the files of markers not in the snapshot (nothing when the
+    // folder cannot be listed). Gives the first error as text.
+    std::optional<std::string> delete_gone(const MarkerSnapshot& snapshot);
+    // Reads the folder's listing now (a writer warms up with it).
+    void learn_folder();
 
     const std::filesystem::path& folder() const { return folder_; }
 
@@ -47,28 +52,40 @@ private:
     struct DiskEntry {
         std::optional<Marker> content;    // what the canonical file holds; none: unknown
         std::vector<std::string> aliases;  // other names of this id ("+12.json", "12.json")
-        std::uint64_t seen = 0;            // save pass that found the id in its list
     };
 
+    bool list_folder();
+    bool delete_entry(std::uint64_t id, DiskEntry& entry);
+
+    std::filesystem::path folder_;
+    bool listed_ = false;
+    std::unordered_map<std::uint64_t, DiskEntry> on_disk_;
+};
+
+class MarkerFolderWriter final : public MarkerChangeSink {
+public:
+    explicit MarkerFolderWriter(std::filesystem::path folder);
+    // Writes what is still waiting, then stops.
+    ~MarkerFolderWriter() override;
+    MarkerFolderWriter(const MarkerFolderWriter&) = delete;
+    MarkerFolderWriter& operator=(const MarkerFolderWriter&) = delete;
+
+    // A newer state waiting for the writer replaces an older one; a state not
+    // newer than the newest submitted one is ignored.
+    void markers_changed(const MarkerSnapshot& before, const MarkerSnapshot& after, bool save) override;
+    // Waits until every submitted state has been written (or has failed).
+    void flush() override;
+
+private:
     void run();
-    void write(const MarkerSnapshot& snapshot);
-    bool learn_folder();
-    void delete_entry(std::uint64_t id, DiskEntry& entry, bool& gone);
 
-    const std::filesystem::path folder_;
-
+    MarkerFolderSync sync_;
     std::mutex mutex_;
     std::condition_variable cv_;
     std::optional<MarkerSnapshot> pending_;
     std::uint64_t newest_submitted_ = 0;
     std::uint64_t landed_ = 0;
     bool stop_ = false;
-
-    // Writer thread only.
-    bool known_ = false;
-    std::uint64_t pass_ = 0;
-    std::unordered_map<std::uint64_t, DiskEntry> on_disk_;
-
     std::thread thread_;
 };
 

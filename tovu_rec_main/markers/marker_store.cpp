@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "markers/marker_folder.hpp"
 #include "markers/marker_models.hpp"
 #include "tovu/core/log.hpp"
 
@@ -46,7 +47,10 @@ struct MarkerStore::PublishState {
 };
 
 MarkerStore::MarkerStore(std::filesystem::path marker_folder, std::vector<Marker> initial, std::uint32_t sample_rate)
-    : publish_(std::make_shared<PublishState>()), writer_(std::move(marker_folder)) {
+    : MarkerStore(std::make_shared<MarkerFolderWriter>(std::move(marker_folder)), std::move(initial), sample_rate) {}
+
+MarkerStore::MarkerStore(std::shared_ptr<MarkerChangeSink> sink, std::vector<Marker> initial, std::uint32_t sample_rate)
+    : publish_(std::make_shared<PublishState>()), sink_(std::move(sink)) {
     sort_markers_by_position(initial);
     current_.list = std::make_shared<const std::vector<Marker>>(std::move(initial));
     current_.sample_rate = sample_rate;
@@ -54,7 +58,7 @@ MarkerStore::MarkerStore(std::filesystem::path marker_folder, std::vector<Marker
 }
 
 MarkerStore::~MarkerStore() {
-    writer_.flush();
+    sink_->flush();
 }
 
 MarkerSnapshot MarkerStore::snapshot() const {
@@ -67,10 +71,13 @@ std::uint32_t MarkerStore::sample_rate() const {
     return current_.sample_rate;
 }
 
-MarkerSnapshot MarkerStore::commit_locked(std::shared_ptr<const std::vector<Marker>> list, std::uint32_t sample_rate) {
+MarkerSnapshot MarkerStore::commit_locked(std::shared_ptr<const std::vector<Marker>> list, std::uint32_t sample_rate,
+                                          bool save) {
+    const MarkerSnapshot before = current_;
     current_.list = std::move(list);
     current_.sample_rate = sample_rate;
     ++current_.generation;
+    sink_->markers_changed(before, current_, save);
     return current_;
 }
 
@@ -87,21 +94,20 @@ bool MarkerStore::undo() {
     MarkerSnapshot restored;
     {
         std::lock_guard lock(mutex_);
-        restored = commit_locked(step->list, step->sample_rate);
+        restored = commit_locked(step->list, step->sample_rate, true);
     }
-    writer_.submit(restored);
     log::info(kLogTarget, "Marker-Aktion rückgängig gemacht ({} Marker)", restored.markers().size());
     post_publish(restored, {});
     return true;
 }
 
 void MarkerStore::after_change(const MarkerSnapshot& snapshot, ChangeOptions options) {
-    if (options.save) writer_.submit(snapshot);
     if (options.publish) post_publish(snapshot, std::move(options.then));
 }
 
 void MarkerStore::save_now() {
-    writer_.submit(snapshot());
+    std::lock_guard lock(mutex_);
+    sink_->markers_changed(current_, current_, true);
 }
 
 void MarkerStore::set_view(std::shared_ptr<MarkerView> view) {

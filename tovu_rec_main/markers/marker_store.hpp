@@ -4,9 +4,11 @@
 //
 // Every change follows one order: an undo step of the state before, the
 // change under the store's lock, the list sorted again by position (stable),
-// the new state handed to the folder writer, and a closure posted to the UI
-// thread that shows the newest state in the window. The store's lock and
-// the undo stack's lock are never held together.
+// the new state handed to the change sink (still under the lock, so the sink
+// sees the states in change order), and a closure posted to the UI thread
+// that shows the newest state in the window. The store's lock and the undo
+// stack's lock are never held together; nothing under the store's lock waits
+// on the disk.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include "markers/marker_folder.hpp"
 #include "markers/marker_snapshot.hpp"
 #include "markers/marker_view.hpp"
 
@@ -39,6 +40,18 @@ public:
 private:
     mutable std::mutex mutex_;
     std::deque<MarkerSnapshot> steps_;
+};
+
+// Where the store's states go after every change: the session model (which
+// lets the titles follow and hands the state to its ordered writer) or a
+// folder writer of its own. Called under the store's lock: it must only queue.
+class MarkerChangeSink {
+public:
+    virtual ~MarkerChangeSink() = default;
+    // `save` is false for the intermediate moves of a drag.
+    virtual void markers_changed(const MarkerSnapshot& before, const MarkerSnapshot& after, bool save) = 0;
+    // Waits until every state handed over for saving is on disk (or failed).
+    virtual void flush() = 0;
 };
 
 struct ChangeOptions {
@@ -66,7 +79,10 @@ struct ChangeResult {
 
 class MarkerStore {
 public:
+    // A store that keeps the folder in step through a folder writer of its own.
     MarkerStore(std::filesystem::path marker_folder, std::vector<Marker> initial, std::uint32_t sample_rate);
+    // A store whose states go to `sink`.
+    MarkerStore(std::shared_ptr<MarkerChangeSink> sink, std::vector<Marker> initial, std::uint32_t sample_rate);
     // Lands the newest pending save.
     ~MarkerStore();
     MarkerStore(const MarkerStore&) = delete;
@@ -85,14 +101,14 @@ public:
         if constexpr (std::is_void_v<R>) {
             fn(*list);
             sort_markers_by_position(*list);
-            MarkerSnapshot snapshot = commit_locked(std::move(list), current_.sample_rate);
+            MarkerSnapshot snapshot = commit_locked(std::move(list), current_.sample_rate, options.save);
             lock.unlock();
             after_change(snapshot, std::move(options));
             return snapshot;
         } else {
             R value = fn(*list);
             sort_markers_by_position(*list);
-            MarkerSnapshot snapshot = commit_locked(std::move(list), current_.sample_rate);
+            MarkerSnapshot snapshot = commit_locked(std::move(list), current_.sample_rate, options.save);
             lock.unlock();
             after_change(snapshot, std::move(options));
             return ChangeResult<R>{std::move(value), std::move(snapshot)};
@@ -109,7 +125,7 @@ public:
         auto list = std::make_shared<std::vector<Marker>>(*current_.list);
         if (!fn(*list)) return std::nullopt;
         sort_markers_by_position(*list);
-        MarkerSnapshot snapshot = commit_locked(std::move(list), current_.sample_rate);
+        MarkerSnapshot snapshot = commit_locked(std::move(list), current_.sample_rate, options.save);
         lock.unlock();
         after_change(snapshot, std::move(options));
         return snapshot;
@@ -132,17 +148,15 @@ public:
     void set_view(std::shared_ptr<MarkerView> view);
     // Posts the current state to the window, then `then` (start-up).
     void publish(std::function<void(MarkerView&)> then = {});
-    // Waits until every change handed to the writer is on disk (or failed).
-    void flush() { writer_.flush(); }
-    // Hands the current state to the writer (end of a drag).
+    // Waits until every change handed over for saving is on disk (or failed).
+    void flush() { sink_->flush(); }
+    // Hands the current state over for saving (end of a drag).
     void save_now();
-
-    const std::filesystem::path& folder() const { return writer_.folder(); }
 
 private:
     struct PublishState;
 
-    MarkerSnapshot commit_locked(std::shared_ptr<const std::vector<Marker>> list, std::uint32_t sample_rate);
+    MarkerSnapshot commit_locked(std::shared_ptr<const std::vector<Marker>> list, std::uint32_t sample_rate, bool save);
     void after_change(const MarkerSnapshot& snapshot, ChangeOptions options);
     void post_publish(const MarkerSnapshot& snapshot, std::function<void(MarkerView&)> then);
 
@@ -150,7 +164,7 @@ private:
     MarkerSnapshot current_;
     MarkerUndoStack undo_;
     std::shared_ptr<PublishState> publish_;
-    MarkerFolderWriter writer_;
+    std::shared_ptr<MarkerChangeSink> sink_;
 };
 
 // Adds one marker with a fresh id through the change protocol; any thread.

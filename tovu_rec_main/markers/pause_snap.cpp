@@ -6,7 +6,6 @@
 
 #include "markers/marker_actions.hpp"
 #include "markers/marker_text.hpp"
-#include "titles/titles_from_markers.hpp"
 #include "tovu/dsp/boundary.hpp"
 #include "tovu/dsp/envelope.hpp"
 #include "tovu/settings/verazed.hpp"
@@ -130,13 +129,12 @@ void MarkerActions::snap_marker_to_pause(std::int32_t id) {
         return;
     }
 
-    const MarkerSnapshot moved = move_marker(id, choice, {});
-    if (titles_follow_markers(*s_.titles, moved.markers())) autosave_track_list(*s_.titles, s_.tracklist_path);
+    move_marker(id, choice, {});
     s_.window->set_cursor_position(static_cast<double>(choice));
     centre_view(choice);
     const float shift = static_cast<float>((static_cast<double>(choice) - static_cast<double>(pos)) / rate);
     s_.window->set_marker_status_text(fmt::format("Marker um {:.2f} s gerückt", shift));
-    publish([](MarkerView& window) { window.refresh_title_times(); });
+    publish();
 }
 
 }  // namespace tovu::rec

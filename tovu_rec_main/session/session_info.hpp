@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "session_model/session_format.hpp"
+
 namespace tovu::rec::session {
 
 namespace fs = std::filesystem;
@@ -48,6 +50,9 @@ struct SessionInfo {
     std::uint64_t peak_cache_budget = 0;
     // Review: the last modification of the reviewed raw file.
     std::optional<fs::file_time_type> review_file_time;
+
+    // The session's format, as the code that reads its audio takes it.
+    SessionFormat format() const { return SessionFormat{sample_rate, channels, SampleFormat::Float32Le}; }
 };
 
 }  // namespace tovu::rec::session

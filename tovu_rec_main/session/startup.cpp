@@ -160,10 +160,11 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
         const auto t = fs::last_write_time(info.paths.raw, ec);
         if (!ec) info.review_file_time = t;
     } else {
-        info.channels = configured_channels();
-        // The session's own rate when its format is known; 48000 otherwise.
+        // The session's own format when its file gives it; otherwise 48000 Hz
+        // and the channels the capture settings choose for the next recording.
         const auto format = config::read_raw_session_format(session_dir / config::kRawSessionFormatFile);
         info.sample_rate = format && format->sample_rate > 0 ? format->sample_rate : 48000;
+        info.channels = format && format->channels > 0 ? format->channels : configured_channels();
         if (auto shm = open_shm(in.shm_name)) {
             log::info(kTarget, "Mit Audio-SHM verbunden");
             info.connected_at_start = true;

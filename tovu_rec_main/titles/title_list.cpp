@@ -13,7 +13,6 @@ namespace tovu::rec {
 
 namespace {
 
-constexpr const char* kLogTarget = "tovu_rec_main::title_panel";
 
 std::uint64_t title_order_key(const TrackEntry& t) {
     if (t.start_sample == 0 && t.end_sample == 0 && !t.start_marker_id) return std::numeric_limits<std::uint64_t>::max();
@@ -30,13 +29,6 @@ void take_name_if_unnamed(TrackEntry& existing, const TrackEntry& built) {
 }
 
 }  // namespace
-
-void autosave_track_list(TitleList& titles, const std::filesystem::path& path) {
-    titles.with_lock([&](TrackList& list) {
-        if (auto saved = save_track_list(list, path); !saved)
-            log::warn(kLogTarget, "Auto-Save Tracklist fehlgeschlagen: {}", saved.error().message());
-    });
-}
 
 std::vector<TrackEntry> build_tracks_from_markers(const std::vector<Marker>& markers, std::uint32_t sample_rate) {
     std::vector<const Marker*> sorted;

@@ -1,5 +1,6 @@
-// The session's title list (tracklist.json of the session folder) behind its
-// lock, and the list operations every title-changing action goes through.
+// The session's title list behind its lock (the session model owns it and
+// saves it as tracklist.json), and the list operations every title-changing
+// action goes through.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,8 @@
 
 namespace tovu::rec {
 
-// One per run, shared by the UI callbacks and the threads. Every reader and
-// writer holds the lock for the whole of its step.
+// One per run. Every reader and writer holds the lock for the whole of its
+// step, which never waits on the disk.
 class TitleList {
 public:
     explicit TitleList(TrackList initial = {}) : list_(std::move(initial)) {}
@@ -34,10 +35,6 @@ private:
     mutable std::mutex mutex_;
     TrackList list_;
 };
-
-// Writes the list to `path` (normally the session's tracklist.json) under its
-// lock; a failure is logged as a warning and otherwise ignored.
-void autosave_track_list(TitleList& titles, const std::filesystem::path& path);
 
 // The name of a title nobody has named yet.
 inline constexpr std::string_view kNewTitleName = "Neuer Titel";

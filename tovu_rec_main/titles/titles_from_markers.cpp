@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "titles/text_forms.hpp"
+#include "titles/title_list.hpp"
 #include "tovu/core/log.hpp"
 
 namespace tovu::rec {
@@ -20,34 +21,62 @@ std::string optional_id(const std::optional<std::uint64_t>& id) {
 
 }  // namespace
 
-bool add_title_for_start_marker(TitleList& titles, const std::filesystem::path& tracklist, std::uint64_t marker_id,
-                                std::uint64_t position, std::uint32_t sample_rate) {
-    const bool added = titles.with_lock([&](TrackList& list) {
-        const bool exists = std::any_of(list.tracks.begin(), list.tracks.end(), [&](const TrackEntry& t) {
-            return t.start_marker_id == marker_id || (t.start_sample == position && t.end_sample > position);
-        });
-        if (exists) return false;
-        TrackEntry entry;
-        entry.title = std::string(kNewTitleName);
-        entry.album = list.album;
-        entry.start_sample = position;
-        entry.end_sample = position;
-        entry.sample_rate = sample_rate;
-        entry.start_marker_id = marker_id;
-        add_track_sorted(list.tracks, std::move(entry));
-        return true;
+bool add_title_for_start_marker(TrackList& list, std::uint64_t marker_id, std::uint64_t position,
+                                std::uint32_t sample_rate) {
+    const bool exists = std::any_of(list.tracks.begin(), list.tracks.end(), [&](const TrackEntry& t) {
+        return t.start_marker_id == marker_id || (t.start_sample == position && t.end_sample > position);
     });
-    if (!added) return false;
-    autosave_track_list(titles, tracklist);
+    if (exists) return false;
+    TrackEntry entry;
+    entry.title = std::string(kNewTitleName);
+    entry.album = list.album;
+    entry.start_sample = position;
+    entry.end_sample = position;
+    entry.sample_rate = sample_rate;
+    entry.start_marker_id = marker_id;
+    add_track_sorted(list.tracks, std::move(entry));
     log::info(kLogTarget, "Auto-Titel für Anfang-Marker {} angelegt", marker_id);
     return true;
 }
 
-bool sync_titles_with_markers(const MarkerStore& store, TitleList& titles, const std::filesystem::path& tracklist,
-                              std::optional<EndContext> end) {
-    const MarkerSnapshot snapshot = store.snapshot();
-    const std::vector<TrackEntry> pairs = build_tracks_from_markers(snapshot.markers(), snapshot.sample_rate);
+namespace {
 
+// Makes sure some open title ends at the End marker: the open title that
+// starts last at or before it (the later one in the list among equal starts).
+void link_end_marker(TrackList& list, const EndContext& end) {
+    const bool linked = std::any_of(list.tracks.begin(), list.tracks.end(),
+                                    [&](const TrackEntry& t) { return t.end_marker_id == end.id; });
+    if (linked) {
+        log::info(kLogTarget, "relink: Ende-Marker {} durch kanonische Paarung einem Titel zugeordnet", end.id);
+        return;
+    }
+    TrackEntry* best = nullptr;
+    std::size_t candidates = 0;
+    for (TrackEntry& t : list.tracks) {
+        if (!t.start_marker_id || t.end_marker_id || t.start_sample > end.position) continue;
+        ++candidates;
+        if (!best || t.start_sample >= best->start_sample) best = &t;
+    }
+    log::info(kLogTarget, "relink: Ende-Marker {} nicht kanonisch zugeordnet → Fallback, {} offene(r) Kandidat(en)",
+              end.id, candidates);
+    if (best) {
+        best->end_marker_id = end.id;
+        best->end_sample = end.position;
+        log::info(kLogTarget, "relink: Ende-Marker {} positional Titel '{}' (start={}) zugeordnet", end.id, best->title,
+                  best->start_sample);
+        sort_tracks(list.tracks);
+    } else {
+        log::warn(kLogTarget,
+                  "relink: Ende-Marker {} KEINEM Titel zugeordnet – kein offener Titel mit gesetztem "
+                  "Anfang-Marker und start_sample ≤ {}. Aktuelle Titel: {}",
+                  end.id, end.position, describe_title_list(list.tracks));
+    }
+}
+
+}  // namespace
+
+void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& snapshot, std::optional<EndContext> end) {
+    const std::vector<TrackEntry> pairs = build_tracks_from_markers(snapshot.markers(), snapshot.sample_rate);
     if (end)
         log::info(kLogTarget, "relink: Ende-Marker id={} pos={} → kanonische Paarung ergab {} Start/Ende-Paar(e)",
                   end->id, end->position, pairs.size());
@@ -56,68 +85,52 @@ bool sync_titles_with_markers(const MarkerStore& store, TitleList& titles, const
     for (const TrackEntry& p : pairs)
         log::debug(kLogTarget, "relink:   Paar start_id={} end_id={} [{}..{}]", optional_id(p.start_marker_id),
                    optional_id(p.end_marker_id), p.start_sample, p.end_sample);
-
-    titles.with_lock([&](TrackList& list) {
-        log::info(kLogTarget, "relink: Titel vor Merge: {}", describe_title_list(list.tracks));
-        merge_tracks_from_markers(list.tracks, pairs);
-        log::info(kLogTarget, "relink: Titel nach Merge: {}", describe_title_list(list.tracks));
-        if (!end) return;
-
-        const bool linked = std::any_of(list.tracks.begin(), list.tracks.end(),
-                                        [&](const TrackEntry& t) { return t.end_marker_id == end->id; });
-        if (linked) {
-            log::info(kLogTarget, "relink: Ende-Marker {} durch kanonische Paarung einem Titel zugeordnet", end->id);
-            return;
-        }
-        // Fallback: the open title that starts last at or before the End marker
-        // (the later one in the list among equal starts).
-        TrackEntry* best = nullptr;
-        std::size_t candidates = 0;
-        for (TrackEntry& t : list.tracks) {
-            if (!t.start_marker_id || t.end_marker_id || t.start_sample > end->position) continue;
-            ++candidates;
-            if (!best || t.start_sample >= best->start_sample) best = &t;
-        }
-        log::info(kLogTarget, "relink: Ende-Marker {} nicht kanonisch zugeordnet → Fallback, {} offene(r) Kandidat(en)",
-                  end->id, candidates);
-        if (best) {
-            best->end_marker_id = end->id;
-            best->end_sample = end->position;
-            log::info(kLogTarget, "relink: Ende-Marker {} positional Titel '{}' (start={}) zugeordnet", end->id,
-                      best->title, best->start_sample);
-            sort_tracks(list.tracks);
-        } else {
-            log::warn(kLogTarget,
-                      "relink: Ende-Marker {} KEINEM Titel zugeordnet – kein offener Titel mit gesetztem "
-                      "Anfang-Marker und start_sample ≤ {}. Aktuelle Titel: {}",
-                      end->id, end->position, describe_title_list(list.tracks));
-        }
-    });
-    autosave_track_list(titles, tracklist);
+    log::info(kLogTarget, "relink: Titel vor Merge: {}", describe_title_list(list.tracks));
+    merge_tracks_from_markers(list.tracks, pairs);
+    log::info(kLogTarget, "relink: Titel nach Merge: {}", describe_title_list(list.tracks));
+    if (end) link_end_marker(list, *end);
     log::info(kLogTarget, "relink: fertig, {} Start/Ende-Paar(e) verarbeitet", pairs.size());
-    return true;
 }
 
-bool titles_follow_markers(TitleList& titles, const std::vector<Marker>& markers) {
-    return titles.with_lock([&](TrackList& list) {
-        // The titles' marker links, then one pass over the markers.
-        std::unordered_multimap<std::uint64_t, std::uint64_t*> links;
-        for (TrackEntry& t : list.tracks) {
-            if (t.start_marker_id) links.emplace(*t.start_marker_id, &t.start_sample);
-            if (t.end_marker_id) links.emplace(*t.end_marker_id, &t.end_sample);
+bool titles_follow_markers(TrackList& list, const std::vector<Marker>& markers) {
+    // The titles' marker links, then one pass over the markers.
+    std::unordered_multimap<std::uint64_t, std::uint64_t*> links;
+    for (TrackEntry& t : list.tracks) {
+        if (t.start_marker_id) links.emplace(*t.start_marker_id, &t.start_sample);
+        if (t.end_marker_id) links.emplace(*t.end_marker_id, &t.end_sample);
+    }
+    bool changed = false;
+    if (links.empty()) return changed;
+    for (const Marker& m : markers) {
+        auto [first, last] = links.equal_range(m.id);
+        for (auto it = first; it != last; ++it) {
+            if (*it->second == m.position_samples) continue;
+            *it->second = m.position_samples;
+            changed = true;
         }
-        bool changed = false;
-        if (links.empty()) return changed;
-        for (const Marker& m : markers) {
-            auto [first, last] = links.equal_range(m.id);
-            for (auto it = first; it != last; ++it) {
-                if (*it->second == m.position_samples) continue;
-                *it->second = m.position_samples;
-                changed = true;
-            }
+    }
+    return changed;
+}
+
+TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& before, const MarkerSnapshot& after) {
+    TitleReaction out;
+    out.times = titles_follow_markers(list, after.markers());
+    // The Start and End markers the state before had (few next to all markers).
+    std::unordered_map<std::uint64_t, MarkerType> had;
+    for (const Marker& m : before.markers())
+        if (m.marker_type == MarkerType::Start || m.marker_type == MarkerType::End) had.emplace(m.id, m.marker_type);
+    for (const Marker& m : after.markers()) {  // position order
+        if (m.marker_type != MarkerType::Start && m.marker_type != MarkerType::End) continue;
+        const auto it = had.find(m.id);
+        if (it != had.end() && it->second == m.marker_type) continue;
+        if (m.marker_type == MarkerType::Start) {
+            out.rows = add_title_for_start_marker(list, m.id, m.position_samples, after.sample_rate) || out.rows;
+        } else {
+            sync_titles_with_markers(list, after, EndContext{m.id, m.position_samples});
+            out.rows = true;
         }
-        return changed;
-    });
+    }
+    return out;
 }
 
 }  // namespace tovu::rec

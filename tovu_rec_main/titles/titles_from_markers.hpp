@@ -1,22 +1,22 @@
-// Keeping the title list in step with Start and End markers while the
-// operator sets them. Both operations save the title list afterwards; the
-// caller refreshes the title rows.
+// How the title list follows Start and End markers. Pure operations on a
+// list; the session model runs them when the markers change and saves the
+// list afterwards.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
+#include <vector>
 
-#include "markers/marker_store.hpp"
-#include "titles/title_list.hpp"
+#include "markers/marker_snapshot.hpp"
+#include "tovu/settings/tracklist.hpp"
 
 namespace tovu::rec {
 
 // A planned title "Neuer Titel" for a new Start marker, unless a title has
 // this start marker already or a finished title starts at its position.
 // True when a title was added.
-bool add_title_for_start_marker(TitleList& titles, const std::filesystem::path& tracklist, std::uint64_t marker_id,
-                                std::uint64_t position, std::uint32_t sample_rate);
+bool add_title_for_start_marker(TrackList& list, std::uint64_t marker_id, std::uint64_t position,
+                                std::uint32_t sample_rate);
 
 // The End marker on whose account the titles are synchronised.
 struct EndContext {
@@ -26,13 +26,23 @@ struct EndContext {
 
 // Pairs all Start and End markers anew and merges the pairs into the list;
 // with an end context, makes sure some open title ends at that End marker.
-// Always true (the list was rebuilt).
-bool sync_titles_with_markers(const MarkerStore& store, TitleList& titles, const std::filesystem::path& tracklist,
-                              std::optional<EndContext> end);
+void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& markers, std::optional<EndContext> end);
 
 // Titles follow their markers: every title whose start (end) marker is in
 // the list takes that marker's position as its start (end) sample. True when
 // a title changed.
-bool titles_follow_markers(TitleList& titles, const std::vector<Marker>& markers);
+bool titles_follow_markers(TrackList& list, const std::vector<Marker>& markers);
+
+// What a change of the markers did to the title list.
+struct TitleReaction {
+    bool times = false;  // some title's start or end moved
+    bool rows = false;   // titles were added or linked anew
+};
+
+// The whole reaction to one marker change (`before` → `after`): titles
+// follow their markers, every new Start marker (or one retyped to Start)
+// opens a planned title, every new End marker (or one retyped to End) pairs
+// the markers anew with itself as the end context, in position order.
+TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& before, const MarkerSnapshot& after);
 
 }  // namespace tovu::rec

@@ -216,3 +216,63 @@ TEST(PositionedIo, ShortReadsAreContinuedAndOnlyTheFileEndStopsEarly) {
     EXPECT_EQ(errno, EBADF);
     EXPECT_FALSE(tovu::write_all_at_fd(fd, std::as_bytes(std::span(text)), 0));
 }
+
+TEST(WriteFilesAtomic, LandsEveryFileItCanAndReportsTheOthers) {
+    TempDir dir;
+    write_file(dir.path() / "a.json", "alt");
+    fs::create_directories(dir.path() / "b");
+    const std::vector<FileWrite> batch{
+        {dir.path() / "a.json", "neu"},
+        {dir.path() / "fehlt" / "c.json", "x"},  // folder missing
+        {dir.path() / "b" / "d.json", "d"},
+        {dir.path() / "b", "kein Ordner"},  // a folder stands there
+    };
+    const std::vector<VoidResult> results = write_files_atomic(batch);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_TRUE(results[0]);
+    EXPECT_FALSE(results[1]);
+    EXPECT_TRUE(results[2]);
+    EXPECT_FALSE(results[3]);
+    EXPECT_EQ(read_file(dir.path() / "a.json"), "neu");
+    EXPECT_EQ(read_file(dir.path() / "b" / "d.json"), "d");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.json", "b"}));
+    EXPECT_EQ(names_in(dir.path() / "b"), std::vector<std::string>{"d.json"});
+}
+
+TEST(WriteFilesAtomic, LeftoversOfInterruptedWritesAreRemovedAndNothingElse) {
+    TempDir dir;
+    const std::string leftover = "00000000000000000007.json.0123456789abcdef.tmp";
+    write_file(dir.path() / leftover, "{");
+    write_file(dir.path() / "tracklist.json.fedcba9876543210.tmp", "");
+    // Not of an atomic write: kept.
+    write_file(dir.path() / "main_config.json.tmp", "x");
+    write_file(dir.path() / "notiz.0123456789ABCDEF.tmp", "x");
+    write_file(dir.path() / ".0123456789abcdef.tmp", "x");
+    fs::create_directories(dir.path() / "ordner.0123456789abcdef.tmp");
+    auto removed = remove_interrupted_writes(dir.path());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{leftover, "tracklist.json.fedcba9876543210.tmp"}));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".0123456789abcdef.tmp", "main_config.json.tmp",
+                                                               "notiz.0123456789ABCDEF.tmp",
+                                                               "ordner.0123456789abcdef.tmp"}));
+    EXPECT_TRUE(remove_interrupted_writes(dir.path() / "fehlt").empty());
+    // Only the leftovers of one file.
+    write_file(dir.path() / "session.json.0123456789abcdef.tmp", "");
+    write_file(dir.path() / "verazed_config.json.0123456789abcdef.tmp", "");
+    EXPECT_EQ(remove_interrupted_writes(dir.path(), "session.json"),
+              std::vector<std::string>{"session.json.0123456789abcdef.tmp"});
+    EXPECT_TRUE(fs::exists(dir.path() / "verazed_config.json.0123456789abcdef.tmp"));
+}
+
+TEST(WriteFilesAtomic, SetAsideNeverOverwrites) {
+    TempDir dir;
+    const fs::path path = dir.path() / "tracklist.json";
+    for (const char* text : {"eins", "zwei", "drei"}) {
+        write_file(path, text);
+        ASSERT_TRUE(set_aside_file(path));
+    }
+    EXPECT_EQ(read_file(dir.path() / "tracklist.json.broken"), "eins");
+    EXPECT_EQ(read_file(dir.path() / "tracklist.json.broken.2"), "zwei");
+    EXPECT_EQ(read_file(dir.path() / "tracklist.json.broken.3"), "drei");
+    EXPECT_FALSE(set_aside_file(path));  // nothing there
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <set>
 
 #include "tovu/settings/markers.hpp"
@@ -13,7 +16,7 @@ using tovu::test::write_file;
 
 namespace {
 
-const std::string kBrokenWarning = "[markers] Defekte Marker-Datei übersprungen: ";
+const std::string kBrokenWarning = "[markers] Defekte Marker-Datei ";
 
 std::string marker_json(std::uint64_t id, const char* type, std::uint64_t pos) {
     return "{\"id\": " + std::to_string(id) + ", \"marker_type\": \"" + type +
@@ -117,8 +120,8 @@ TEST(Markers, MissingFolderGivesAnEmptyStore) {
 }
 
 // A folder with good files, files that are not marker files and broken
-// files: the good ones are read and sorted, the broken ones reported and left
-// in place, everything else skipped silently.
+// files: the good ones are read and sorted, the broken ones reported and set
+// aside (never deleted), everything else skipped silently.
 TEST(Markers, LoadingAFolderSkipsAndReportsBrokenFiles) {
     TempDir tmp;
     const fs::path dir = tmp.path() / "marker";
@@ -133,10 +136,17 @@ TEST(Markers, LoadingAFolderSkipsAndReportsBrokenFiles) {
     write_file(dir / ".json", marker_json(51, "Start", 1));
     write_file(dir / "X.JSON", marker_json(52, "Start", 1));
     write_file(dir / "00000000000000000053.json.tmp", marker_json(53, "Start", 1));
+    // Broken: reported and set aside.
     write_file(dir / "latin1.json",
                "{\"id\": 54, \"marker_type\": \"Custom\", \"position_samples\": 1, \"label\": \"\xe4\"}");
     fs::create_directories(dir / "00000000000000000055.json");
-    // Broken: reported and skipped.
+    ::mkfifo((dir / "00000000000000000056.json").c_str(), 0644);
+    fs::create_symlink("/dev/zero", dir / "00000000000000000057.json");
+    {
+        std::ofstream big(dir / "00000000000000000058.json", std::ios::binary);
+        big.seekp(std::streamoff(kMaxMarkerFileBytes) + 1);
+        big.put('}');
+    }
     const char* broken[][2] = {
         {"no_type.json", R"({"id": 4, "position_samples": 10})"},
         {"lower_case.json", R"({"id": 5, "marker_type": "start", "position_samples": 10})"},
@@ -151,7 +161,8 @@ TEST(Markers, LoadingAFolderSkipsAndReportsBrokenFiles) {
 
     next_marker_id = 1;
     LogCapture logs;
-    MarkerStore store = load_marker_dir(dir, 48000);
+    const MarkerFolderContents read = read_marker_folder(dir, 48000);
+    const MarkerStore& store = read.store;
 
     std::vector<std::uint64_t> positions;
     for (const auto& m : store.markers) positions.push_back(m.position_samples);
@@ -172,10 +183,19 @@ TEST(Markers, LoadingAFolderSkipsAndReportsBrokenFiles) {
         ASSERT_TRUE(r.message.starts_with(kBrokenWarning)) << r.message;
         reported.insert(r.message.substr(kBrokenWarning.size()));
     }
-    std::set<std::string> expected;
-    for (const auto& [name, text] : broken) expected.insert((dir / name).string());
-    EXPECT_EQ(reported, expected);
-    for (const auto& [name, text] : broken) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    std::set<std::string> expected{"latin1.json", "00000000000000000055.json", "00000000000000000056.json",
+                                   "00000000000000000057.json", "00000000000000000058.json"};
+    for (const auto& [name, text] : broken) expected.insert(name);
+    std::set<std::string> reported_names;
+    for (const std::string& r : reported) reported_names.insert(fs::path(r.substr(0, r.find(' '))).filename().string());
+    EXPECT_EQ(reported_names, expected);
+    EXPECT_EQ(read.set_aside.size(), expected.size());
+    for (const std::string& name : expected) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / name))) << name;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dir / (name + ".broken")))) << name;
+    }
+    // Only the markers read from their own canonical file count as on disk.
+    EXPECT_EQ(std::set<std::uint64_t>(read.on_disk.begin(), read.on_disk.end()), (std::set<std::uint64_t>{3, 9}));
 }
 
 TEST(Markers, RepairGivesUniqueIdsAndNeverLowersTheCounter) {

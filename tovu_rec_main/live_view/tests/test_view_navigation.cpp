@@ -3,7 +3,6 @@
 #include "live_view/view_navigation.hpp"
 #include "markers/marker_store.hpp"
 #include "test_support/test_env.hpp"
-#include "titles/title_list.hpp"
 
 using namespace tovu;
 using namespace tovu::rec::live_view;
@@ -92,16 +91,14 @@ TEST(ViewNavigation, MarkerMenuProbeFindsTheFirstMarkerWithinTheTolerance) {
     EXPECT_FALSE(probe_marker_menu(markers, 100000, -5.0, 0.5).found);   // negative span counts as 1
 }
 
-TEST(ViewNavigation, TypedMarkersFromTheMenuOpenTitles) {
+TEST(ViewNavigation, TypedMarkersFromTheMenu) {
     tovu::test::TempDir dir;
     auto store = std::make_shared<rec::MarkerStore>(dir.path() / "marker", std::vector<Marker>{}, 48000);
-    rec::TitleList titles;
-    const fs::path tracklist = dir.path() / "tracklist.json";
-    for (int type : {0, 6, 7, -1, 8}) EXPECT_EQ(add_typed_marker(*store, titles, tracklist, 48000, 100.0, type), std::nullopt);
+    for (int type : {0, 6, 7, -1, 8}) EXPECT_FALSE(add_typed_marker(*store, 100.0, type));
     EXPECT_TRUE(store->snapshot().markers().empty());
 
-    EXPECT_EQ(add_typed_marker(*store, titles, tracklist, 48000, 48000.0, 1), std::optional<bool>(true));
-    EXPECT_EQ(add_typed_marker(*store, titles, tracklist, 48000, -5.0, 5), std::optional<bool>(false));
+    EXPECT_TRUE(add_typed_marker(*store, 48000.0, 1));
+    EXPECT_TRUE(add_typed_marker(*store, -5.0, 5));
     const auto m = store->snapshot().markers();
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].marker_type, MarkerType::Custom);
@@ -111,5 +108,4 @@ TEST(ViewNavigation, TypedMarkersFromTheMenuOpenTitles) {
     EXPECT_EQ(store->undo_depth(), 2u);
     store->flush();
     EXPECT_TRUE(fs::exists(dir.path() / "marker" / marker_file_name(m[1].id)));
-    EXPECT_EQ(titles.copy().tracks.size(), 1u);
 }

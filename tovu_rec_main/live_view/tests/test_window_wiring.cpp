@@ -6,7 +6,6 @@
 #include "live_view/tests/live_view_test_support.hpp"
 #include "live_view/window_wiring.hpp"
 #include "markers/marker_store.hpp"
-#include "titles/title_list.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "window/tests/window_fixture.hpp"
 
@@ -109,11 +108,8 @@ TEST_F(LiveViewWindow, APlaybackIsFollowedAndEnds) {
 TEST_F(LiveViewWindow, ViewAndMarkerMenuCallbacks) {
     tovu::test::TempDir dir;
     auto store = std::make_shared<rec::MarkerStore>(dir.path() / "marker", std::vector<Marker>{}, 48000);
-    auto titles = std::make_shared<rec::TitleList>();
     wire_view_callbacks(*w, rig.view, 48000, 200);
-    wire_marker_menu_callbacks(*w, rig.view, store, titles, dir.path() / "tracklist.json", 48000);
-    int refreshed = 0;
-    w->on_refresh_titles([&] { ++refreshed; });
+    wire_marker_menu_callbacks(*w, rig.view, store);
 
     w->invoke_on_zoom(120.0);
     EXPECT_EQ(rig.view->detail_zoom.load(), -1);
@@ -123,8 +119,7 @@ TEST_F(LiveViewWindow, ViewAndMarkerMenuCallbacks) {
     w->invoke_on_wave_scroll(-120.0);
     EXPECT_GT(rig.view->view_start_frame.load(), 48000u * 295);
 
-    w->invoke_on_add_typed_marker(48000.0 * 300, 1);  // Start: opens a title
-    EXPECT_EQ(refreshed, 1);
+    w->invoke_on_add_typed_marker(48000.0 * 300, 1);  // Start
     w->invoke_on_add_typed_marker(48000.0 * 301, 7);  // Block: not from the menu
     ASSERT_EQ(store->snapshot().markers().size(), 1u);
     rig.view->view_start_frame.store(48000 * 299);

@@ -7,6 +7,7 @@
 #include "markers/marker_actions.hpp"
 #include "markers/marker_text.hpp"
 #include "markers/tests/marker_test_support.hpp"
+#include "session_model/session_model.hpp"
 #include "test_support/alsa_test_config.hpp"
 
 using namespace tovu::rec;
@@ -15,6 +16,8 @@ using Level = tovu::log::Level;
 using tovu::Marker;
 using tovu::MarkerType;
 using tovu::TrackList;
+using tovu::rec::SessionFormat;
+using tovu::rec::SessionModel;
 using tovu::rec::test::FakeMarkerView;
 using tovu::rec::test::folder_files;
 using tovu::rec::test::make_marker;
@@ -32,20 +35,30 @@ struct MarkerActionsTest : ::testing::Test {
     std::atomic<std::uint64_t> live_start{0}, live_span{0}, limit{std::numeric_limits<std::uint64_t>::max()},
         view_request{0};
     std::shared_ptr<FakeMarkerView> view = std::make_shared<FakeMarkerView>();
-    std::shared_ptr<TitleList> titles = std::make_shared<TitleList>();
+    std::shared_ptr<SessionModel> model;
+    std::shared_ptr<TitleList> titles;
     std::shared_ptr<MarkerStore> store;
     std::shared_ptr<MarkerActions> actions;
+    // Title-row rebuilds the session model asked for.
+    std::atomic<int> title_rows{0};
 
     MarkerActionsTest() { start({}); }
 
+    // A session whose marker folder holds `markers`, opened by a session model.
     void start(std::vector<Marker> markers, std::uint32_t rate = 48000) {
-        fs::create_directories(session);
         actions.reset();
-        store = std::make_shared<MarkerStore>(session / "marker", std::move(markers), rate);
+        store.reset();
+        model.reset();
+        fs::remove_all(session / "marker");
+        fs::create_directories(session);
+        for (const Marker& m : markers) ASSERT_TRUE(tovu::save_marker_file(session / "marker", m));
+        model = SessionModel::open({session / "marker", tracklist, SessionFormat{rate, 2}});
+        model->set_events({.titles_changed = [this](bool rows) { title_rows += rows ? 1 : 0; }, .save_problem = {}});
+        titles = model->titles();
+        store = model->markers();
         store->set_view(view);
         actions = MarkerActions::create(MarkerActionsSetup{
-            store, titles, tracklist, rate, ViewValues{&live_start, &live_span, &limit, &view_request}, view,
-            session / "session.raw"});
+            store, rate, ViewValues{&live_start, &live_span, &limit, &view_request}, view, session / "session.raw"});
     }
     std::vector<Marker> markers() const { return store->snapshot().markers(); }
     std::vector<std::uint64_t> positions() const {
@@ -161,34 +174,35 @@ TEST_F(MarkerActionsTest, TypeCodesOutOfRangeBecomeUndetermined) {
 
 TEST_F(MarkerActionsTest, StartAndEndMarkersMakeTitles) {
     actions->add_start_marker(48000);
-    view->run_posted();
-    EXPECT_EQ(view->title_refreshes, 1);
+    model->flush();
+    EXPECT_EQ(title_rows, 1);
     ASSERT_EQ(titles->copy().tracks.size(), 1u);
     EXPECT_EQ(titles->copy().tracks[0].title, "Neuer Titel");
 
     actions->add_end_marker(96000);
-    view->run_posted();
-    EXPECT_EQ(view->title_refreshes, 2);
+    model->flush();
+    EXPECT_EQ(title_rows, 2);
     const TrackList list = titles->copy();
     ASSERT_EQ(list.tracks.size(), 1u);
     EXPECT_EQ(list.tracks[0].title, "Titel 1");
     EXPECT_EQ(list.tracks[0].end_sample, 96000u);
     EXPECT_EQ(*tovu::load_track_list(tracklist), list);
 
-    // A type change to End runs the pairing again and refreshes; to Start adds a title.
+    // A type that stays as it was changes no title; a change to Start adds one.
     const std::int32_t end_id = markers()[1].id;
     actions->change_marker_type(end_id, 2);
-    view->run_posted();
-    EXPECT_EQ(view->title_refreshes, 3);
+    model->flush();
+    EXPECT_EQ(title_rows, 2);
     const std::int32_t other = add(MarkerType::Custom, 200000);
     actions->change_marker_type(other, 1);
-    view->run_posted();
-    EXPECT_EQ(view->title_refreshes, 4);
+    model->flush();
+    EXPECT_EQ(title_rows, 3);
     EXPECT_EQ(titles->copy().tracks.size(), 2u);
 
     // Undoing a Start marker keeps its title.
     actions->undo();
     actions->undo();
+    model->flush();
     EXPECT_EQ(titles->copy().tracks.size(), 2u);
 }
 
@@ -258,19 +272,17 @@ TEST_F(MarkerActionsTest, DragIsOneUndoStepAndOneSave) {
         view->run_posted();
         EXPECT_EQ(view->models.times[0], tovu::rec::marker_time_text(10000 + step * 1000, 48000));
     }
-    store->flush();
+    model->flush();
     EXPECT_EQ(tovu::test::read_file(file), saved_before);  // nothing written during the drag
     EXPECT_EQ(store->undo_depth(), depth + 1);
     EXPECT_EQ(titles->copy().tracks[0].start_sample, 40000u);  // titles follow live
 
     actions->end_marker_drag(id);
-    store->flush();
+    model->flush();
     EXPECT_NE(tovu::test::read_file(file), saved_before);
     EXPECT_EQ(tovu::load_marker_dir(session / "marker", 48000).markers, markers());
     EXPECT_EQ(store->undo_depth(), depth + 1);
-    EXPECT_TRUE(tovu::test::poll_until(
-        [&] { return tovu::load_track_list(tracklist)->tracks[0].start_sample == 40000u; },
-        std::chrono::seconds(5)));
+    EXPECT_EQ(tovu::load_track_list(tracklist)->tracks[0].start_sample, 40000u);
 
     actions->undo();
     EXPECT_EQ(markers()[0].position_samples, 10000u);
@@ -395,9 +407,10 @@ TEST_F(MarkerActionsTest, SnapIntoTheNearestPause) {
     }
     const std::uint64_t at = 9 * rate;
     start({make_marker(61, MarkerType::Start, at), make_marker(62, MarkerType::Silence, 10 * rate)}, rate);
-    titles->with_lock([&](TrackList& l) {
+    model->change_titles([&](TrackList& l) {
         l.tracks = {tovu::TrackEntry{"t", "", "", {}, 0, at, 19 * rate, rate, 61, std::nullopt}};
     });
+    model->flush();
     actions->snap_marker_to_pause(62);
     EXPECT_EQ(view->status, "Kein Marker gewählt");
 
@@ -413,6 +426,7 @@ TEST_F(MarkerActionsTest, SnapIntoTheNearestPause) {
     EXPECT_TRUE(view->status.starts_with("Marker um 1.")) << view->status;
     EXPECT_EQ(view->cursor, static_cast<double>(moved));
     EXPECT_EQ(store->undo_depth(), 1u);
+    model->flush();
     EXPECT_EQ(tovu::load_track_list(tracklist)->tracks[0].start_sample, moved);
 
     // Pressing again walks on; with one candidate it stays put.

@@ -5,6 +5,7 @@
 #include <regex>
 #include <thread>
 
+#include "markers/marker_folder.hpp"
 #include "markers/marker_store.hpp"
 #include "markers/tests/marker_test_support.hpp"
 
@@ -200,8 +201,8 @@ TEST_F(MarkerStoreTest, ConcurrentChangesEndWithTheNewestState) {
                          48000, 9};
     MarkerSnapshot older{std::make_shared<const std::vector<Marker>>(std::vector{make_marker(1, MarkerType::End, 5)}),
                          48000, 4};
-    writer.submit(newer);
-    writer.submit(older);
+    writer.markers_changed({}, newer, true);
+    writer.markers_changed({}, older, true);
     writer.flush();
     EXPECT_EQ(folder_files(tmp.path() / "w").size(), 1u);
     EXPECT_TRUE(fs::exists(tmp.path() / "w" / marker_file_name(2)));

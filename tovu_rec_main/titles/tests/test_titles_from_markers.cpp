@@ -150,30 +150,26 @@ TEST(TitlesMerge, PlannedTitlesFillInListOrderTheRestIsAppendedAndHandAddedStayL
     for (const TrackEntry& t : list.tracks) EXPECT_EQ(t.album, "");
 }
 
+// The title steps work on a list; saving it is the session model's.
 struct TitleStepsTest : ::testing::Test {
-    TempDir tmp;
-    fs::path tracklist = tmp.path() / "tracklist.json";
-    TitleList titles;
-    std::shared_ptr<MarkerStore> store;
+    TrackList list;
+    MarkerSnapshot snapshot;
 
-    void markers(std::vector<Marker> list) {
-        store = std::make_shared<MarkerStore>(tmp.path() / "marker", std::move(list), 48000);
+    void markers(std::vector<Marker> l) {
+        snapshot.list = std::make_shared<const std::vector<Marker>>(std::move(l));
+        snapshot.sample_rate = 48000;
+        ++snapshot.generation;
     }
 };
 
 TEST_F(TitleStepsTest, StartMarkerAddsAPlannedTitleUnlessOneExists) {
-    titles.with_lock([](TrackList& l) {
-        l.album = "Gottesdienst";
-        l.tracks = {title("fertig", 1000, 2000, 1, 2), title("Neuer Titel", 3000, 3000, 3)};
-    });
-    EXPECT_FALSE(add_title_for_start_marker(titles, tracklist, 9, 1000, 48000));  // a finished title starts here
-    EXPECT_FALSE(add_title_for_start_marker(titles, tracklist, 3, 5000, 48000));  // start marker 3 has one
-    EXPECT_FALSE(fs::exists(tracklist));
-    EXPECT_TRUE(add_title_for_start_marker(titles, tracklist, 10, 3000, 48000));  // planned one at 3000 does not count
-    const TrackList saved = *tovu::load_track_list(tracklist);
-    EXPECT_EQ(saved, titles.copy());
-    ASSERT_EQ(saved.tracks.size(), 3u);
-    const TrackEntry& added = saved.tracks[2];
+    list.album = "Gottesdienst";
+    list.tracks = {title("fertig", 1000, 2000, 1, 2), title("Neuer Titel", 3000, 3000, 3)};
+    EXPECT_FALSE(add_title_for_start_marker(list, 9, 1000, 48000));  // a finished title starts here
+    EXPECT_FALSE(add_title_for_start_marker(list, 3, 5000, 48000));  // start marker 3 has one
+    EXPECT_TRUE(add_title_for_start_marker(list, 10, 3000, 48000));  // planned one at 3000 does not count
+    ASSERT_EQ(list.tracks.size(), 3u);
+    const TrackEntry& added = list.tracks[2];
     EXPECT_EQ(added.title, "Neuer Titel");
     EXPECT_EQ(added.album, "Gottesdienst");
     EXPECT_EQ(added.start_marker_id, 10u);
@@ -186,15 +182,12 @@ TEST_F(TitleStepsTest, EndMarkerClosesAnOpenTitle) {
     LogCapture logs;
     // Start 10 and 20 open titles; the End at 30 pairs canonically with start 20.
     markers({make_marker(10, S, 100), make_marker(20, S, 200), make_marker(30, E, 300)});
-    titles.with_lock([](TrackList& l) {
-        l.tracks = {title("Neuer Titel", 100, 100, 10), title("Neuer Titel", 200, 200, 20)};
-    });
-    EXPECT_TRUE(sync_titles_with_markers(*store, titles, tracklist, EndContext{30, 300}));
-    EXPECT_EQ(titles.copy().tracks[1].end_marker_id, 30u);
-    EXPECT_EQ(titles.copy().tracks[1].title, "Titel 1");
+    list.tracks = {title("Neuer Titel", 100, 100, 10), title("Neuer Titel", 200, 200, 20)};
+    sync_titles_with_markers(list, snapshot, EndContext{30, 300});
+    EXPECT_EQ(list.tracks[1].end_marker_id, 30u);
+    EXPECT_EQ(list.tracks[1].title, "Titel 1");
     EXPECT_TRUE(logs.contains(Level::Info, "tovu_rec_main::callbacks::marker",
                               "relink: Ende-Marker 30 durch kanonische Paarung einem Titel zugeordnet"));
-    EXPECT_EQ(*tovu::load_track_list(tracklist), titles.copy());
 }
 
 TEST_F(TitleStepsTest, EndMarkerFallbackPicksTheOpenTitleStartingLastBeforeIt) {
@@ -202,12 +195,9 @@ TEST_F(TitleStepsTest, EndMarkerFallbackPicksTheOpenTitleStartingLastBeforeIt) {
     // No Start markers in the store, so the pairing gives nothing; the open
     // titles are linked to markers that went.
     markers({make_marker(40, E, 500)});
-    titles.with_lock([](TrackList& l) {
-        l.tracks = {title("a", 100, 100, 1), title("b", 300, 300, 2), title("c", 300, 300, 3),
-                    title("nach", 600, 600, 4)};
-    });
-    sync_titles_with_markers(*store, titles, tracklist, EndContext{40, 500});
-    const auto tracks = titles.copy().tracks;
+    list.tracks = {title("a", 100, 100, 1), title("b", 300, 300, 2), title("c", 300, 300, 3), title("nach", 600, 600, 4)};
+    sync_titles_with_markers(list, snapshot, EndContext{40, 500});
+    const auto& tracks = list.tracks;
     EXPECT_FALSE(tracks[1].end_marker_id);
     EXPECT_EQ(tracks[2].end_marker_id, 40u);  // equal starts: the later one in the list
     EXPECT_EQ(tracks[2].end_sample, 500u);
@@ -219,26 +209,36 @@ TEST_F(TitleStepsTest, EndMarkerFallbackPicksTheOpenTitleStartingLastBeforeIt) {
 TEST_F(TitleStepsTest, EndMarkerBeforeEveryTitleIsReported) {
     LogCapture logs;
     markers({make_marker(40, E, 50)});
-    sync_titles_with_markers(*store, titles, tracklist, EndContext{40, 50});
+    sync_titles_with_markers(list, snapshot, EndContext{40, 50});
     EXPECT_TRUE(logs.contains(Level::Warn, "tovu_rec_main::callbacks::marker",
                               "relink: Ende-Marker 40 KEINEM Titel zugeordnet – kein offener Titel mit gesetztem "
                               "Anfang-Marker und start_sample ≤ 50. Aktuelle Titel: (keine Titel)"));
-    EXPECT_TRUE(fs::exists(tracklist));  // saved all the same
 }
 
 TEST_F(TitleStepsTest, TitlesFollowMovedMarkers) {
-    titles.with_lock([](TrackList& l) { l.tracks = {title("t", 100, 200, 1, 2), title("u", 300, 400, 3, 99)}; });
-    EXPECT_TRUE(titles_follow_markers(titles, {make_marker(1, S, 150), make_marker(2, E, 200), make_marker(3, S, 300)}));
-    EXPECT_EQ(summary(titles.copy().tracks), "t#0[150..200] u#0[300..400] ");
-    EXPECT_FALSE(titles_follow_markers(titles, {make_marker(1, S, 150)}));
+    list.tracks = {title("t", 100, 200, 1, 2), title("u", 300, 400, 3, 99)};
+    EXPECT_TRUE(titles_follow_markers(list, {make_marker(1, S, 150), make_marker(2, E, 200), make_marker(3, S, 300)}));
+    EXPECT_EQ(summary(list.tracks), "t#0[150..200] u#0[300..400] ");
+    EXPECT_FALSE(titles_follow_markers(list, {make_marker(1, S, 150)}));
 }
 
-TEST_F(TitleStepsTest, AutosaveFailureIsLoggedOnly) {
-    LogCapture logs;
-    titles.with_lock([](TrackList& l) { l.album = "x"; });
-    autosave_track_list(titles, tmp.path() / "missing" / "tracklist.json");
-    EXPECT_TRUE(logs.contains(Level::Warn, "tovu_rec_main::title_panel", "Auto-Save Tracklist fehlgeschlagen: "));
-    EXPECT_EQ(titles.copy().album, "x");
+// The reaction to one change: new and retyped Start and End markers only,
+// in position order; moves are followed.
+TEST_F(TitleStepsTest, ReactionToAMarkerChange) {
+    markers({make_marker(1, S, 100), make_marker(2, E, 200)});
+    const MarkerSnapshot before = snapshot;
+    list.tracks = {title("t", 100, 200, 1, 2)};
+    // Nothing new: no reaction.
+    markers({make_marker(1, S, 100), make_marker(2, E, 200), make_marker(3, tovu::MarkerType::Custom, 250)});
+    TitleReaction r = react_to_marker_change(list, before, snapshot);
+    EXPECT_FALSE(r.rows || r.times);
+    // A move, a new Start, a Custom retyped to End after it.
+    const MarkerSnapshot second = snapshot;
+    markers({make_marker(1, S, 110), make_marker(2, E, 200), make_marker(4, S, 300), make_marker(3, E, 400)});
+    r = react_to_marker_change(list, second, snapshot);
+    EXPECT_TRUE(r.times);
+    EXPECT_TRUE(r.rows);
+    EXPECT_EQ(summary(list.tracks), "t#0[110..200] Titel 2#0[300..400] ");
 }
 
 TEST(TitleTextForms, DescriptionsJsonAndListNames) {

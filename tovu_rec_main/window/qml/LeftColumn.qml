@@ -37,6 +37,12 @@ Item {
             visible: column.capture.health_text.length > 0
             text: column.capture.health_text
         }
+        HealthBanner {
+            Layout.fillHeight: false
+            objectName: "save_problem_banner"
+            visible: column.capture.save_problem_text.length > 0
+            text: column.capture.save_problem_text
+        }
         MarkerTypeBar {
             Layout.fillHeight: false
             Layout.fillWidth: true
@@ -54,6 +60,7 @@ Item {
             Layout.fillHeight: false
             Layout.fillWidth: true
             markers: column.markers
+            capture: column.capture
         }
         MeterRow {
             Layout.fillHeight: false

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tovu/core/error.hpp"
 
@@ -25,6 +26,30 @@ namespace fs = std::filesystem;
 // content and the temporary file is removed.
 VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> bytes);
 VoidResult write_file_atomic(const fs::path& target, std::string_view text);
+
+// One file of a batch of atomic writes.
+struct FileWrite {
+    fs::path target;
+    std::string bytes;
+};
+
+// Writes each file as write_file_atomic does, with the costly steps shared:
+// every temporary file is written first, then all are synced, renamed over
+// their targets in list order, and each folder is synced once. Gives one
+// result per file; a file that failed keeps its old content and leaves no
+// temporary file, the others land all the same.
+std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files);
+
+// Removes what atomic writes that never finished (a killed program, a full
+// disk) left in `dir`: files "<name>.<16 hex digits>.tmp", not looking into
+// sub-folders; with `target_name`, only those of that one file (a folder that
+// other programs write into too). Gives the names removed.
+std::vector<std::string> remove_interrupted_writes(const fs::path& dir, std::string_view target_name = {});
+
+// Moves a file (or whatever stands at `path`) that could not be read out of
+// the way, to "<name>.broken", or "<name>.broken.2", ".broken.3", … when that
+// is taken; nothing is overwritten. Gives the new path.
+Result<fs::path> set_aside_file(const fs::path& path);
 
 // write_file_atomic for content that is written piece by piece (or by
 // another program through temp_path()): the same exclusive temporary file
@@ -53,6 +78,10 @@ private:
     fs::path target_;
     bool done_ = false;
 };
+
+// Flushes the folder holding `path` (the current folder when it has none) to
+// disk, so that a rename into it lasts; errors are ignored.
+void sync_parent_dir(const fs::path& path);
 
 // Writes all of `bytes` to an open descriptor, retrying after interruptions
 // and partial writes. `written`, when given, receives how many bytes the

@@ -60,11 +60,33 @@ VoidResult save_marker_file(const fs::path& dir, const Marker& marker);
 // no error.
 VoidResult delete_marker_file(const fs::path& dir, std::uint64_t id);
 
-// Reads every "*.json" file of the folder. Never fails: a folder that cannot
-// be listed gives an empty store, unreadable entries are skipped silently and
-// a file that does not parse is skipped with a warning (it stays in place).
-// Ids are repaired (repair_marker_ids) and the list is sorted stably by
-// position.
+// Marker files larger than this are not read.
+inline constexpr std::uint64_t kMaxMarkerFileBytes = std::uint64_t{1} << 20;
+
+// The JSON text a marker's file holds. Json error for a text that is not UTF-8.
+Result<std::string> marker_file_text(const Marker& marker);
+
+// A marker folder as the start of a session finds it.
+struct MarkerFolderContents {
+    // Every marker read (ids repaired), sorted stably by position.
+    MarkerStore store;
+    // Ids of the markers whose canonical file holds exactly them: a writer
+    // that keeps the folder in step need not write these again.
+    std::vector<std::uint64_t> on_disk;
+    // Entries named like marker files that could not be read as one (not a
+    // regular file, larger than kMaxMarkerFileBytes, not UTF-8, not a
+    // marker), moved aside as set_aside_file does; their new paths.
+    std::vector<fs::path> set_aside;
+};
+
+// Reads every "*.json" entry of the folder through read_regular_file, so a
+// named pipe, a device link or a huge file never holds up the caller. What
+// cannot be read as a marker is set aside and logged, never deleted; an entry
+// that cannot be opened at all (no permission) is skipped and logged. A folder
+// that cannot be listed gives an empty result.
+MarkerFolderContents read_marker_folder(const fs::path& dir, std::uint32_t sample_rate);
+
+// The markers of read_marker_folder alone.
 MarkerStore load_marker_dir(const fs::path& dir, std::uint32_t sample_rate);
 
 // Gives every marker of the list (in list order) a unique id of at least 1:

@@ -115,6 +115,8 @@ std::optional<std::string> load_session_base_dir();
 
 // Sets started_at to now and saves; a failed save is logged.
 void stamp_session_started_at();
+// Sets the record's start to now (what stamp_session_started_at stores).
+void stamp_started_at(config::SessionConfig& rec);
 
 // Stores the operator's daytime choice (empty clears it); a failed save is
 // logged.

@@ -46,7 +46,11 @@ struct TrackList {
 // std::errc::bad_message before anything is written.
 VoidResult save_track_list(const TrackList& list, const fs::path& path);
 
-// Reads the list. Read errors come as the system gives them; a text that
+// Title lists larger than this are not read.
+inline constexpr std::uint64_t kMaxTrackListBytes = std::uint64_t{16} << 20;
+
+// Reads the list through read_regular_file (a named pipe, device or larger
+// file than kMaxTrackListBytes fails at once with its error). Read errors come as the system gives them; a text that
 // does not parse or is not UTF-8 gives std::errc::bad_message ("invalid
 // data"), one that ends too early std::errc::no_message_available
 // ("unexpected end of file").

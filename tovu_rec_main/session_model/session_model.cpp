@@ -1,0 +1,225 @@
+#include "session_model/session_model.hpp"
+
+#include <unordered_set>
+
+#include "session_model/session_writer.hpp"
+#include "titles/titles_from_markers.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/settings/markers.hpp"
+#include "tovu/settings/tracklist.hpp"
+#include "tovu/ui/serial_strand.hpp"
+
+namespace tovu::rec {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLogTarget = "tovu_rec_main::session";
+
+// Removes what interrupted writes left: every leftover in the marker folder,
+// and only those of the files this program writes in folders other programs
+// write into too.
+void remove_leftovers(const SessionModelSetup& setup) {
+    std::vector<std::string> removed = remove_interrupted_writes(setup.marker_dir);
+    for (auto& name : remove_interrupted_writes(setup.track_list.parent_path(), setup.track_list.filename().string()))
+        removed.push_back(std::move(name));
+    for (const char* name : {config::kSessionConfigFile, "main_config.json"})
+        for (auto& left : remove_interrupted_writes(work_dir(), name)) removed.push_back(std::move(left));
+    for (const std::string& name : removed) log::info(kLogTarget, "Reste eines unterbrochenen Speicherns entfernt: {}", name);
+}
+
+// The title list of the session. A missing file gives an empty list at the
+// session's rate; one that cannot be read is set aside and logged, and the
+// list starts empty. `saveable` is false when it could not be set aside: a
+// file that could not be read is never written over.
+TrackList read_titles(const fs::path& path, std::uint32_t sample_rate, bool& saveable) {
+    saveable = true;
+    TrackList empty;
+    empty.sample_rate = sample_rate;
+    auto list = load_track_list(path);
+    if (list) return std::move(*list);
+    if (list.error().code() == std::errc::no_such_file_or_directory) return empty;
+    if (auto aside = set_aside_file(path)) {
+        log::warn(kLogTarget, "Titelliste {} nicht lesbar ({}) – beiseitegelegt als {}", path.string(),
+                  list.error().message(), aside->string());
+    } else {
+        saveable = false;
+        log::warn(kLogTarget, "Titelliste {} nicht lesbar ({}); beiseitelegen fehlgeschlagen ({}) – sie wird nicht überschrieben",
+                  path.string(), list.error().message(), aside.error().message());
+    }
+    return empty;
+}
+
+std::vector<Marker> markers_on_disk(const MarkerFolderContents& folder) {
+    const std::unordered_set<std::uint64_t> ids(folder.on_disk.begin(), folder.on_disk.end());
+    std::vector<Marker> out;
+    out.reserve(ids.size());
+    for (const Marker& m : folder.store.markers)
+        if (ids.contains(m.id)) out.push_back(m);
+    return out;
+}
+
+}  // namespace
+
+struct SessionModel::Core final : MarkerChangeSink {
+    SessionFormat format;
+    std::shared_ptr<TitleList> titles;
+    bool titles_saveable = true;
+
+    mutable std::mutex mutex;  // settings and events
+    config::MainConfig settings;
+    SessionEvents events;
+
+    std::unique_ptr<SessionWriter> writer;
+    std::unique_ptr<tovu::ui::SerialStrand> strand;
+    bool titles_dirty = false;  // strand only
+
+    ~Core() override {
+        strand.reset();  // runs what is queued
+        writer.reset();  // tries what is pending once more
+    }
+
+    void markers_changed(const MarkerSnapshot& before, const MarkerSnapshot& after, bool save) override {
+        strand->post([this, before, after, save] { apply_marker_change(before, after, save); });
+    }
+
+    void flush() override {
+        strand->flush();
+        writer->flush();
+    }
+
+    void apply_marker_change(const MarkerSnapshot& before, const MarkerSnapshot& after, bool save) {
+        TitleReaction reaction;
+        if (before.generation != after.generation)
+            reaction = titles->with_lock([&](TrackList& list) { return react_to_marker_change(list, before, after); });
+        if (reaction.times || reaction.rows) titles_dirty = true;
+        if (save) {
+            SessionWrite write;
+            write.markers = after;
+            write.titles = take_titles();
+            writer->submit(std::move(write));
+        }
+        if (reaction.times || reaction.rows) titles_changed(reaction.rows);
+    }
+
+    // The titles for the writer when they changed since the last hand-over.
+    std::shared_ptr<const TrackList> take_titles() {
+        if (!titles_dirty || !titles_saveable) return nullptr;
+        titles_dirty = false;
+        return std::make_shared<const TrackList>(titles->copy());
+    }
+
+    void titles_changed(bool rows) {
+        std::function<void(bool)> fn;
+        {
+            std::lock_guard lock(mutex);
+            fn = events.titles_changed;
+        }
+        if (fn) fn(rows);
+    }
+
+    void save_problem(const std::string& text) {
+        std::function<void(const std::string&)> fn;
+        {
+            std::lock_guard lock(mutex);
+            fn = events.save_problem;
+        }
+        if (fn) fn(text);
+    }
+};
+
+std::shared_ptr<SessionModel> SessionModel::open(SessionModelSetup setup) {
+    remove_leftovers(setup);
+    MarkerFolderContents folder = read_marker_folder(setup.marker_dir, setup.format.sample_rate);
+    log::info(kLogTarget, "Sitzung geöffnet: {} Marker, {} beiseitegelegt", folder.store.markers.size(),
+              folder.set_aside.size());
+
+    auto core = std::make_shared<Core>();
+    core->format = setup.format;
+    core->titles = std::make_shared<TitleList>(read_titles(setup.track_list, setup.format.sample_rate, core->titles_saveable));
+    core->settings = config::load_main_config().value_or(config::default_main_config());
+    Core* raw = core.get();
+    core->writer = std::make_unique<SessionWriter>(SessionWriterSetup{
+        setup.marker_dir, setup.track_list, markers_on_disk(folder), setup.retry_every,
+        [raw](const std::string& text) { raw->save_problem(text); }});
+    core->strand = std::make_unique<tovu::ui::SerialStrand>("tovu-session");
+
+    std::shared_ptr<SessionModel> model(new SessionModel());
+    model->core_ = core;
+    model->markers_ = std::make_shared<MarkerStore>(core, std::move(folder.store.markers), setup.format.sample_rate);
+    return model;
+}
+
+SessionModel::~SessionModel() {
+    flush();
+}
+
+void SessionModel::set_events(SessionEvents events) {
+    std::lock_guard lock(core_->mutex);
+    core_->events = std::move(events);
+}
+
+const SessionFormat& SessionModel::format() const {
+    return core_->format;
+}
+
+const std::shared_ptr<MarkerStore>& SessionModel::markers() const {
+    return markers_;
+}
+
+const std::shared_ptr<TitleList>& SessionModel::titles() const {
+    return core_->titles;
+}
+
+void SessionModel::change_titles(std::function<void(TrackList&)> edit) {
+    core_->strand->post([core = core_.get(), edit = std::move(edit)] {
+        core->titles->with_lock([&](TrackList& list) { edit(list); });
+        core->titles_dirty = true;
+        core->writer->submit(SessionWrite{.titles = core->take_titles()});
+        core->titles_changed(true);
+    });
+}
+
+void SessionModel::save_titles() {
+    core_->strand->post([core = core_.get()] {
+        core->titles_dirty = true;
+        if (auto titles = core->take_titles()) core->writer->submit(SessionWrite{.titles = std::move(titles)});
+    });
+}
+
+void SessionModel::change_settings(std::function<void(config::MainConfig&)> edit) {
+    core_->strand->post([core = core_.get(), edit = std::move(edit)] {
+        {
+            std::lock_guard lock(core->mutex);
+            edit(core->settings);
+        }
+        core->writer->submit(SessionWrite{.settings_edit = edit});
+    });
+}
+
+void SessionModel::change_session_record(std::function<void(config::SessionConfig&)> edit) {
+    core_->strand->post(
+        [core = core_.get(), edit = std::move(edit)] { core->writer->submit(SessionWrite{.session_record_edit = edit}); });
+}
+
+config::MainConfig SessionModel::settings() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->settings;
+}
+
+void SessionModel::flush() {
+    core_->flush();
+}
+
+std::string SessionModel::save_problem() const {
+    return core_->writer->problem();
+}
+
+std::thread::id SessionModel::writer_thread() const {
+    return core_->writer->thread_id();
+}
+
+}  // namespace tovu::rec

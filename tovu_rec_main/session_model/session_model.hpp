@@ -1,0 +1,103 @@
+// The session model: the one owner of a session's state in the main program.
+//
+// It owns the marker store with its undo, the title list, the program's
+// settings record (main_config.json), the session record (session.json) and
+// the session's format. Handlers send it requests from any thread; it applies
+// them in order on its own strand (one serial thread) and hands every new
+// state to its one ordered writer (SessionWriter), so the UI thread never
+// writes a file nor waits on a lock held across disk work.
+//
+// Requests:
+//  - markers: through markers() (MarkerStore's change protocol; the change
+//    itself is applied in memory at once, its consequences on the strand);
+//  - titles: change_titles(edit);
+//  - settings: change_settings(edit) (main_config.json, merged field by
+//    field into what the file holds);
+//  - session record: change_session_record(edit) (session.json).
+// Every change of the markers is followed on the strand by the titles'
+// reaction (titles follow their markers; a new Start marker opens a title, a
+// new End marker closes one); then the markers and titles go to the writer
+// together. Title identity across threads: a title is named by its start
+// marker id (TrackEntry::start_marker_id), never by its index.
+//
+// What the window is told (SessionEvents) comes from the strand or the
+// writer's thread; the program posts it to the UI thread.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "markers/marker_store.hpp"
+#include "session_model/session_format.hpp"
+#include "titles/title_list.hpp"
+#include "tovu/settings/rec_main.hpp"
+
+namespace tovu::rec {
+
+struct SessionModelSetup {
+    std::filesystem::path marker_dir;  // <session>/marker
+    std::filesystem::path track_list;  // <session>/tracklist.json
+    SessionFormat format;
+    // How long the writer waits before it tries a failed save again.
+    std::chrono::milliseconds retry_every{1000};
+};
+
+struct SessionEvents {
+    // The title list changed: `rows` when titles came, went or were linked
+    // anew (the rows are rebuilt), otherwise only their times moved.
+    std::function<void(bool rows)> titles_changed;
+    // The save problem as a German text; empty once everything is saved.
+    std::function<void(const std::string& text)> save_problem;
+};
+
+class SessionModel {
+public:
+    // Reads the session's files through the guarded reader (what cannot be
+    // read is set aside and logged), removes what interrupted writes left,
+    // and starts the strand and the writer.
+    static std::shared_ptr<SessionModel> open(SessionModelSetup setup);
+    // Applies what is queued, saves what is pending (one more try), stops.
+    ~SessionModel();
+    SessionModel(const SessionModel&) = delete;
+    SessionModel& operator=(const SessionModel&) = delete;
+
+    // Install before the window shows; replaces the earlier ones.
+    void set_events(SessionEvents events);
+
+    const SessionFormat& format() const;
+    const std::shared_ptr<MarkerStore>& markers() const;
+    // The title list for reading (TitleList::copy, with_lock); changes go
+    // through change_titles so that they are saved.
+    const std::shared_ptr<TitleList>& titles() const;
+
+    // Any thread; applied in order on the strand, then saved.
+    void change_titles(std::function<void(TrackList&)> edit);
+    void change_settings(std::function<void(config::MainConfig&)> edit);
+    void change_session_record(std::function<void(config::SessionConfig&)> edit);
+    // Hands the title list to the writer as it is (the program's close).
+    void save_titles();
+    // The settings as the model holds them (loaded at open, with every edit).
+    config::MainConfig settings() const;
+
+    // Waits until every request so far is applied and its save tried once.
+    void flush();
+    // The writer's current problem text (empty when everything is saved).
+    std::string save_problem() const;
+    // The thread that writes the session's files (for the tests' checks).
+    std::thread::id writer_thread() const;
+
+    struct Core;
+
+private:
+    SessionModel() = default;
+    std::shared_ptr<Core> core_;
+    std::shared_ptr<MarkerStore> markers_;
+};
+
+}  // namespace tovu::rec

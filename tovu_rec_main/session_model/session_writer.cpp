@@ -1,0 +1,166 @@
+#include "session_model/session_writer.hpp"
+
+#include <pthread.h>
+
+#include <exception>
+
+#include "tovu/core/log.hpp"
+#include "tovu/settings/settings_file.hpp"
+
+namespace tovu::rec {
+
+namespace {
+
+constexpr const char* kLogTarget = "tovu_rec_main::session";
+
+config::SessionConfig empty_session_record() {
+    return {};
+}
+
+// The session record with the edits applied, every other field kept as the
+// file has it (a broken record starts empty).
+VoidResult update_session_record(const std::function<void(config::SessionConfig&)>& change) {
+    return config::update_settings(config::load_session_config, config::save_session_config, empty_session_record,
+                                   change);
+}
+
+}  // namespace
+
+SessionWriter::SessionWriter(SessionWriterSetup setup)
+    : setup_(std::move(setup)), markers_(setup_.marker_dir, setup_.markers_on_disk), thread_([this] { run(); }) {
+    setup_.markers_on_disk.clear();
+    setup_.markers_on_disk.shrink_to_fit();
+}
+
+SessionWriter::~SessionWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+}
+
+void SessionWriter::submit(SessionWrite write) {
+    {
+        std::lock_guard lock(mutex_);
+        if (write.markers && (!pending_.markers || write.markers->generation > pending_.markers->generation))
+            pending_.markers = std::move(write.markers);
+        if (write.titles) pending_.titles = std::move(write.titles);
+        if (write.session_record_edit) pending_.record_edits.push_back(std::move(write.session_record_edit));
+        if (write.settings_edit) pending_.settings_edits.push_back(std::move(write.settings_edit));
+        ++submitted_;
+    }
+    cv_.notify_all();
+}
+
+void SessionWriter::flush() {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t target = submitted_;
+    cv_.wait(lock, [&] { return tried_ >= target || stop_; });
+}
+
+std::string SessionWriter::problem() const {
+    std::lock_guard lock(mutex_);
+    return problem_;
+}
+
+void SessionWriter::run() {
+    pthread_setname_np(pthread_self(), "tovu-session-io");
+    // The folder's listing before the first change: the first deletion need
+    // not wait for it.
+    markers_.learn_folder();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const auto has_new = [&] { return tried_ < submitted_; };
+        if (failing_ && !stop_) {
+            cv_.wait_for(lock, setup_.retry_every, [&] { return has_new() || stop_; });
+        } else {
+            cv_.wait(lock, [&] { return has_new() || stop_; });
+        }
+        const bool last = stop_;
+        if (pending_.empty()) {
+            tried_ = submitted_;
+            cv_.notify_all();
+            if (last) return;
+            continue;
+        }
+        Pending work = std::move(pending_);
+        pending_ = {};
+        const std::uint64_t covered = submitted_;
+        lock.unlock();
+        std::optional<std::string> problem;
+        try {
+            problem = write(work);
+        } catch (const std::exception& e) {
+            problem = e.what();
+        }
+        lock.lock();
+        // What failed goes back in front of what came meanwhile.
+        if (work.markers && !pending_.markers) pending_.markers = std::move(work.markers);
+        if (work.titles && !pending_.titles) pending_.titles = std::move(work.titles);
+        pending_.record_edits.insert(pending_.record_edits.begin(), std::make_move_iterator(work.record_edits.begin()),
+                                     std::make_move_iterator(work.record_edits.end()));
+        pending_.settings_edits.insert(pending_.settings_edits.begin(),
+                                       std::make_move_iterator(work.settings_edits.begin()),
+                                       std::make_move_iterator(work.settings_edits.end()));
+        tried_ = covered;
+        failing_ = problem.has_value();
+        lock.unlock();
+        report(std::move(problem));
+        lock.lock();
+        cv_.notify_all();
+        if (last) return;
+    }
+}
+
+std::optional<std::string> SessionWriter::write(Pending& work) {
+    std::optional<std::string> problem;
+    if (work.markers) {
+        problem = markers_.write_changed(*work.markers);
+        // A title never lands naming a marker whose file did not.
+        if (problem) return "Marker: " + *problem;
+    }
+    if (work.titles) {
+        if (auto saved = save_track_list(*work.titles, setup_.track_list); !saved) {
+            log::warn(kLogTarget, "Titelliste speichern fehlgeschlagen: {}", saved.error().to_string());
+            return "Titelliste: " + saved.error().message();
+        }
+        work.titles.reset();
+    }
+    if (work.markers) {
+        if (auto gone = markers_.delete_gone(*work.markers)) return "Marker: " + *gone;
+        work.markers.reset();
+    }
+    if (!work.record_edits.empty()) {
+        auto saved = update_session_record([&](config::SessionConfig& rec) {
+            for (const auto& edit : work.record_edits) edit(rec);
+        });
+        if (!saved) return "session.json: " + saved.error().message();
+        work.record_edits.clear();
+    }
+    if (!work.settings_edits.empty()) {
+        auto saved = config::update_main_config([&](config::MainConfig& rec) {
+            for (const auto& edit : work.settings_edits) edit(rec);
+        });
+        if (!saved) return "main_config.json: " + saved.error().message();
+        work.settings_edits.clear();
+    }
+    return problem;
+}
+
+void SessionWriter::report(std::optional<std::string> problem) {
+    std::string text = problem ? "Speichern fehlgeschlagen (" + *problem + ") – neuer Versuch läuft" : std::string();
+    {
+        std::lock_guard lock(mutex_);
+        if (text == problem_) return;
+        problem_ = text;
+    }
+    if (problem)
+        log::warn(kLogTarget, "{}", text);
+    else
+        log::info(kLogTarget, "Sitzungsdateien wieder gespeichert");
+    if (setup_.on_problem) setup_.on_problem(text);
+}
+
+}  // namespace tovu::rec

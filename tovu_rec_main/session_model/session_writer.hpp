@@ -1,0 +1,99 @@
+// The one writer of a session's files: marker files, tracklist.json, the
+// session record (session.json) and the program's settings
+// (main_config.json), written by one thread in the order the session model
+// hands the states over.
+//
+// Each pass takes the newest of everything handed over and writes, in this
+// order: the marker files that are new or changed (one batch), the title
+// list (only when every marker file landed, so a title never names a marker
+// whose file is not on disk yet), the deletion of marker files whose markers
+// went, then the session record and the settings. What failed stays pending
+// and is tried again with the next hand-over, after `retry_every`, and when
+// the writer ends; until a pass succeeds the problem is reported as a German
+// text (and an empty text once it has been solved).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "markers/marker_folder.hpp"
+#include "markers/marker_snapshot.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/tracklist.hpp"
+
+namespace tovu::rec {
+
+struct SessionWriterSetup {
+    std::filesystem::path marker_dir;
+    std::filesystem::path track_list;
+    // Markers known to lie in their own file as they are (read at start-up).
+    std::vector<Marker> markers_on_disk;
+    std::chrono::milliseconds retry_every{1000};
+    // Runs on the writer's thread whenever the problem text changes.
+    std::function<void(const std::string&)> on_problem;
+};
+
+// One hand-over: what changed together. Fields left empty stay as they were.
+struct SessionWrite {
+    std::optional<MarkerSnapshot> markers = {};
+    std::shared_ptr<const TrackList> titles = {};
+    std::function<void(config::SessionConfig&)> session_record_edit = {};
+    std::function<void(config::MainConfig&)> settings_edit = {};
+};
+
+class SessionWriter {
+public:
+    explicit SessionWriter(SessionWriterSetup setup);
+    // Tries once more what is still pending, then ends the thread.
+    ~SessionWriter();
+    SessionWriter(const SessionWriter&) = delete;
+    SessionWriter& operator=(const SessionWriter&) = delete;
+
+    // Any thread; never waits on the disk.
+    void submit(SessionWrite write);
+    // Waits until everything handed over so far has been tried at least once
+    // (landed or failed); never waits for a retry.
+    void flush();
+
+    // The current problem text (empty: everything handed over is on disk).
+    std::string problem() const;
+    std::thread::id thread_id() const { return thread_.get_id(); }
+
+private:
+    struct Pending {
+        std::optional<MarkerSnapshot> markers;
+        std::shared_ptr<const TrackList> titles;
+        std::vector<std::function<void(config::SessionConfig&)>> record_edits;
+        std::vector<std::function<void(config::MainConfig&)>> settings_edits;
+        bool empty() const { return !markers && !titles && record_edits.empty() && settings_edits.empty(); }
+    };
+
+    void run();
+    // Writes what `work` holds; what failed is left in it.
+    std::optional<std::string> write(Pending& work);
+    void report(std::optional<std::string> problem);
+
+    SessionWriterSetup setup_;
+    MarkerFolderSync markers_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    Pending pending_;
+    std::uint64_t submitted_ = 0;  // hand-overs so far
+    std::uint64_t tried_ = 0;      // hand-overs a finished pass covered
+    bool failing_ = false;
+    bool stop_ = false;
+    std::string problem_;
+    std::thread thread_;
+};
+
+}  // namespace tovu::rec
