@@ -8,6 +8,7 @@ RowLayout {
     id: bar
     objectName: "boundary_bar"
     required property MarkerModel markers
+    required property CaptureModel capture
     spacing: 6
 
     PlainText {
@@ -47,6 +48,7 @@ RowLayout {
     PushButton {
         objectName: "all_to_titles_button"
         text: "Alle → Titel"
+        enabled: !bar.capture.block_scan_busy
         onClicked: bar.markers.convertBlockBoundaries()
     }
     PlainText {
