@@ -47,8 +47,9 @@ struct SaveOutcome {
 };
 
 // Blocking; any thread. Errors (their message() is the text to show): "Zieldatei ist
-// durch Prozess {} gesperrt", "Sicherung {} fehlgeschlagen: {}", the
-// conversion's error, "WAV schreiben: {}", "Umbenennen auf {} fehlgeschlagen:
+// durch Prozess {} gesperrt", "Sicherung {} fehlgeschlagen: {}",
+// "Abtastratenwandlung fehlgeschlagen: {}" (never a file at the wrong rate),
+// "WAV schreiben: {}", "Umbenennen auf {} fehlgeschlagen:
 // {}" and export_with_ffmpeg's texts.
 Result<SaveOutcome> save_document(const SaveJob& job);
 
