@@ -106,16 +106,6 @@ Result<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
     return std::unexpected(std::move(last));
 }
 
-// Syncs the folder holding `target` (the rename's entry).
-void sync_parent_folder(const fs::path& target) {
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return;
-    ::fsync(dfd);
-    ::close(dfd);
-}
-
 VoidResult fsync_retrying(int fd) {
     while (::fsync(fd) != 0) {
         if (errno != EINTR) return std::unexpected(io_error_errno(errno));
@@ -124,6 +114,16 @@ VoidResult fsync_retrying(int fd) {
 }
 
 }  // namespace
+
+void sync_parent_dir(const fs::path& path) {
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    while (::fsync(dfd) != 0 && errno == EINTR) {
+    }
+    ::close(dfd);
+}
 
 Result<AtomicFile> AtomicFile::create(const fs::path& target) {
     auto name = target.filename();
@@ -147,7 +147,7 @@ AtomicFile::~AtomicFile() {
     if (!done_) ::unlink(tmp_.c_str());
 }
 
-VoidResult AtomicFile::commit() {
+VoidResult AtomicFile::commit(Replace replace) {
     if (done_) return std::unexpected(BaseError::io(std::errc::invalid_argument, "bereits abgeschlossen"));
     auto fail = [&](BaseError e) -> VoidResult {
         if (fd_ >= 0) ::close(fd_);
@@ -163,10 +163,15 @@ VoidResult AtomicFile::commit() {
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0 && errno != EINTR) return fail(io_error_errno(errno));
-    if (::rename(tmp_.c_str(), target_.c_str()) != 0) return fail(io_error_errno(errno));
+    if (replace == Replace::Yes) {
+        if (::rename(tmp_.c_str(), target_.c_str()) != 0) return fail(io_error_errno(errno));
+    } else if (::renameat2(AT_FDCWD, tmp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EEXIST) return fail(io_error_errno(errno));
+        ::unlink(tmp_.c_str());
+    }
     done_ = true;
 
-    sync_parent_folder(target_);
+    sync_parent_dir(target_);
     return {};
 }
 
@@ -240,7 +245,7 @@ std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files, boo
         fs::path dir = files[i].target.parent_path();
         if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(std::move(dir));
     }
-    for (const fs::path& dir : folders) sync_parent_folder(dir / "x");
+    for (const fs::path& dir : folders) sync_parent_dir(dir / "x");
     return results;
 }
 

@@ -56,7 +56,8 @@ constexpr auto kMainConfigFields = record_fields<MainConfig>(
     optional_key("external_export_format", &MainConfig::external_export_format),
     optional_key("external_export_filename", &MainConfig::external_export_filename),
     optional_key("external_export_full_dir", &MainConfig::external_export_full_dir),
-    optional_key("playback_volume_db", &MainConfig::playback_volume_db));
+    optional_key("playback_volume_db", &MainConfig::playback_volume_db),
+    key_when_set("block_live_scan", &MainConfig::block_live_scan));
 
 // What a file leaves out: the defaults, but for the external export's format
 // and file name pattern, which a file without them reads as these.

@@ -43,7 +43,7 @@ HttpsTestServer::HttpsTestServer() {
     make_certificates(dir_.path());
     fs::create_directories(root());
 
-    const fs::path script = fs::path(__FILE__).parent_path() / "release_server.py";
+    const fs::path script = fs::path(TOVU_TEST_SUPPORT_DIR) / "release_server.py";
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;

@@ -87,6 +87,38 @@ std::optional<std::string> redo_document(Document& doc) {
     return step->label;
 }
 
+std::optional<SpilledUndoJob> prepare_spilled_undo(const Document& doc) {
+    auto read = doc.history.spilled_top();
+    if (!read) return std::nullopt;
+    return SpilledUndoJob{std::move(*read), doc.samples, doc.peaks, doc.channels, doc.revision};
+}
+
+SpilledUndoResult run_spilled_undo(SpilledUndoJob job) {
+    SpilledUndoResult out{job.read.entry_id, job.revision, load_spilled_step(job.read), std::move(job.samples),
+                          std::move(job.peaks)};
+    if (!out.edits) return out;
+    std::vector<Splice> touched;
+    for (auto it = out.edits->rbegin(); it != out.edits->rend(); ++it)
+        touched.push_back(revert_edit_op(*it, out.samples, job.channels));
+    update_peak_pyramid(out.peaks, out.samples, job.channels, touched);
+    return out;
+}
+
+std::optional<std::string> finish_prepared_undo(Document& doc, SpilledUndoResult result) {
+    if (doc.revision != result.revision || !result.edits)
+        return finish_spilled_undo(doc, result.entry_id, std::move(result.edits));
+    const UndoStep* step = doc.history.finish_spilled_undo_prepared(result.entry_id, std::move(result.edits));
+    if (!step) return std::nullopt;
+    doc.samples = std::move(result.samples);
+    doc.peaks = std::move(result.peaks);
+    doc.selection = step->selection_before;
+    doc.cursor = step->cursor_before;
+    // The peaks are already those of the new samples.
+    const Splice none{};
+    refresh_after_edit(doc, std::span<const Splice>(&none, 1));
+    return step->label;
+}
+
 std::string display_name(const Document& doc) {
     std::string name = "Unbenannt";
     if (doc.path && doc.path->has_filename()) name = doc.path->filename().string();

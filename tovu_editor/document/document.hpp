@@ -14,6 +14,7 @@
 #include "samples/edit_op.hpp"
 #include "samples/sample_store.hpp"
 #include "undo/undo_history.hpp"
+#include "views/lane_image.hpp"
 #include "views/peak_pyramid.hpp"
 
 namespace tovu::editor {
@@ -116,6 +117,38 @@ std::optional<std::string> redo_document(Document& doc);
 // no longer the newest.
 std::optional<std::string> finish_spilled_undo(Document& doc, std::uint64_t entry_id,
                                                Result<std::vector<EditOp>> edits);
+
+// Undoing a spilled step without stalling the UI thread: the UI thread
+// takes a snapshot (prepare_spilled_undo), a worker reads the step back and
+// reverts it on the snapshot, peaks included (run_spilled_undo), and the UI
+// thread swaps the result in (finish_prepared_undo) when the document is
+// still at the snapshot's revision and the step is still the newest. A
+// document that changed in between has the edits applied to its current
+// samples instead; a step that is no longer the newest is left alone.
+struct SpilledUndoJob {
+    SpilledStepRead read;
+    SampleStore samples;
+    PeakPyramid peaks;
+    std::size_t channels = 0;
+    std::uint64_t revision = 0;
+};
+struct SpilledUndoResult {
+    std::uint64_t entry_id = 0;
+    std::uint64_t revision = 0;
+    Result<std::vector<EditOp>> edits;
+    SampleStore samples;
+    PeakPyramid peaks;
+};
+// Nothing when the newest undo step is not spilled (undo_document is then
+// quick).
+std::optional<SpilledUndoJob> prepare_spilled_undo(const Document& doc);
+SpilledUndoResult run_spilled_undo(SpilledUndoJob job);
+std::optional<std::string> finish_prepared_undo(Document& doc, SpilledUndoResult result);
+
+// What the lanes of the document show (for render_lane_image).
+inline LaneSource lane_source(const Document& doc) {
+    return {doc.samples, doc.channels, doc.peaks, doc.view_start, doc.zoom, doc.vertical_zoom};
+}
 
 // The file name of the path, or "Unbenannt"; " *" appended when modified.
 std::string display_name(const Document& doc);

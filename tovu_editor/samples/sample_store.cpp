@@ -89,11 +89,11 @@ void SampleStore::append(std::span<const float> samples) {
         if (!pieces_.empty()) {
             Piece& last = pieces_.back();
             std::vector<float>& block = *last.block;
+            // Filled up to its capacity, never moved: a block that grows by
+            // reallocation would copy a loader's samples over and over.
             if (last.block.use_count() == 1 && last.offset + last.length == block.size() &&
-                block.size() < kBlockSamples) {
-                const std::size_t n = std::min(samples.size(), kBlockSamples - block.size());
-                if (block.capacity() < block.size() + n)
-                    block.reserve(std::min(kBlockSamples, std::max(2 * block.capacity(), block.size() + n)));
+                block.size() < block.capacity()) {
+                const std::size_t n = std::min(samples.size(), block.capacity() - block.size());
                 block.insert(block.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n));
                 last.length += n;
                 ends_.back() += n;
@@ -101,15 +101,50 @@ void SampleStore::append(std::span<const float> samples) {
                 continue;
             }
         }
-        const std::size_t n = std::min(samples.size(), kBlockSamples);
-        auto block = std::make_shared<std::vector<float>>(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n));
+        // New blocks grow with the store, up to kBlockSamples.
+        const std::size_t capacity = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kBlockSamples, std::max<std::uint64_t>(samples.size(), size())));
+        auto block = std::make_shared<std::vector<float>>();
+        block->reserve(capacity);
+        const std::size_t n = std::min(samples.size(), capacity);
+        block->assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n));
         pieces_.push_back({std::move(block), 0, n});
         ends_.push_back(size() + n);
         samples = samples.subspan(n);
     }
 }
 
+std::span<float> SampleStore::extend(std::size_t count) {
+    if (count == 0) return {};
+    if (!pieces_.empty()) {
+        Piece& last = pieces_.back();
+        std::vector<float>& block = *last.block;
+        if (last.block.use_count() == 1 && last.offset + last.length == block.size() &&
+            block.size() < block.capacity()) {
+            const std::size_t n = std::min(count, block.capacity() - block.size());
+            block.resize(block.size() + n);
+            last.length += n;
+            ends_.back() += n;
+            return {block.data() + block.size() - n, n};
+        }
+    }
+    const std::size_t capacity = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kBlockSamples, std::max<std::uint64_t>(count, size())));
+    auto block = std::make_shared<std::vector<float>>();
+    block->reserve(capacity);
+    const std::size_t n = std::min(count, capacity);
+    block->resize(n);
+    float* data = block->data();
+    pieces_.push_back({std::move(block), 0, n});
+    ends_.push_back(size() + n);
+    return {data, n};
+}
+
 void SampleStore::append(const SampleStore& other) {
+    if (&other == this) {
+        const SampleStore copy = other;
+        return append(copy);
+    }
     for (const Piece& p : other.pieces_) push_piece(p);
 }
 

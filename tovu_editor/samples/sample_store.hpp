@@ -24,7 +24,9 @@ public:
     SampleStore() = default;
     // Copies the samples into blocks of their own.
     explicit SampleStore(std::span<const float> samples);
-    // Takes the vector over as one block, without copying.
+    // Takes the vector over as one block, without copying. A block stays in
+    // memory while any piece of it is in use, so loaders of long files
+    // append in pieces instead (blocks of kBlockSamples).
     explicit SampleStore(std::vector<float>&& samples);
 
     std::uint64_t size() const noexcept { return ends_.empty() ? 0 : ends_.back(); }
@@ -46,6 +48,11 @@ public:
     // store alone holds it, so streaming appends make blocks of full size.
     void append(std::span<const float> samples);
     void append(const SampleStore& other);
+    // Appends up to `count` zeroed samples (at least one when count > 0)
+    // and gives them back for writing in place, so a reader can fill the
+    // store straight from a file. The span is valid until the store is next
+    // changed or copied; samples not filled are taken off with splice.
+    std::span<float> extend(std::size_t count);
 
     // Removes `remove` samples at `pos` and puts `insert` there (its blocks
     // are shared). pos and the removed count are limited to the end.

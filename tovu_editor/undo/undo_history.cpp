@@ -2,8 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "tovu/core/log.hpp"
 #include "undo/spill_file.hpp"
@@ -28,7 +33,74 @@ std::optional<std::string> writer_failure(const std::shared_future<VoidResult>& 
     return std::nullopt;
 }
 
+// One thread that deletes spill files and folders in the order asked.
+class Remover {
+public:
+    Remover() : thread_([this](std::stop_token stop) { run(stop); }) {}
+    ~Remover() {
+        wait();
+        thread_.request_stop();
+        cv_.notify_all();
+    }
+
+    void post(std::function<void()> task) {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        cv_.notify_all();
+    }
+
+    void wait() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return tasks_.empty() && !busy_; });
+    }
+
+private:
+    void run(std::stop_token stop) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            cv_.wait(lock, [&] { return !tasks_.empty() || stop.stop_requested(); });
+            if (tasks_.empty()) return;
+            std::function<void()> task = std::move(tasks_.front());
+            tasks_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            task();
+            lock.lock();
+            busy_ = false;
+            if (tasks_.empty()) idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> tasks_;
+    bool busy_ = false;
+    std::jthread thread_;
+};
+
+// Never destroyed: histories of static lifetime may still post at exit;
+// what is left undone then is removed by the next start's clean-up of the
+// spill folders of dead processes.
+Remover& remover() {
+    static Remover* instance = new Remover;
+    return *instance;
+}
+
+// Deletes a spill file once its writer (if any) has ended; errors ignored.
+void remove_later(fs::path path, std::shared_future<VoidResult> writer = {}) {
+    remover().post([path = std::move(path), writer = std::move(writer)] {
+        if (writer.valid()) writer.wait();
+        std::error_code ignored;
+        fs::remove(path, ignored);
+    });
+}
+
 }  // namespace
+
+void UndoHistory::wait_for_removals() { remover().wait(); }
 
 Result<std::vector<EditOp>> load_spilled_step(const SpilledStepRead& read) {
     if (auto failure = writer_failure(read.writer)) return std::unexpected(BaseError::io(*failure));
@@ -56,10 +128,11 @@ UndoHistory& UndoHistory::operator=(UndoHistory&& other) noexcept {
 
 UndoHistory::~UndoHistory() {
     clear_undo();
-    if (spill_dir_) {
-        std::error_code ignored;
-        fs::remove(*spill_dir_, ignored);
-    }
+    // After the files queued before it; succeeds only when it is empty.
+    if (spill_dir_) remover().post([dir = *spill_dir_] {
+            std::error_code ignored;
+            fs::remove(dir, ignored);
+        });
 }
 
 std::uint64_t UndoHistory::charge(const Entry& e) {
@@ -88,11 +161,7 @@ std::optional<fs::path> UndoHistory::spill_path(std::size_t index) const {
     return std::nullopt;
 }
 
-void UndoHistory::discard_spilled(Spilled& s) {
-    if (s.writer.valid()) s.writer.wait();
-    std::error_code ignored;
-    fs::remove(s.spill_path, ignored);
-}
+void UndoHistory::discard_spilled(Spilled& s) { remove_later(std::move(s.spill_path), std::move(s.writer)); }
 
 void UndoHistory::remove_entry(std::size_t index) {
     Entry e = std::move(undo_[index]);
@@ -118,15 +187,24 @@ VoidResult UndoHistory::spill_entry(std::size_t index) {
     }
     ++spill_seq_;
     fs::path path = *spill_dir_ / fmt::format("{:06}.undo", spill_seq_);
+    // The edits move to the writer; should its thread not start they come
+    // back and the step stays in memory.
+    auto edits = std::make_shared<std::vector<EditOp>>(std::move(step->edits));
+    std::shared_future<VoidResult> writer;
+    try {
+        writer = std::async(std::launch::async,
+                            [path, edits]() mutable {
+                                VoidResult r = write_spill_file(path, *edits);
+                                edits.reset();
+                                return r;
+                            })
+                     .share();
+    } catch (const std::system_error& e) {
+        step->edits = std::move(*edits);
+        return std::unexpected(BaseError::io(fmt::format("{}: {}", path.string(), e.what())));
+    }
     Spilled s{step->selection_before, step->selection_after, std::move(step->label), step->cursor_before,
-              step->cursor_after, path, {}};
-    s.writer = std::async(std::launch::async,
-                          [path, edits = std::move(step->edits)]() mutable {
-                              VoidResult r = write_spill_file(path, edits);
-                              edits.clear();
-                              return r;
-                          })
-                   .share();
+              step->cursor_after, std::move(path), std::move(writer)};
     undo_[index].content = std::move(s);
     return {};
 }
@@ -203,25 +281,37 @@ std::optional<SpilledStepRead> UndoHistory::spilled_top() const {
     return SpilledStepRead{undo_.back().id, s->spill_path, s->writer};
 }
 
-const UndoStep* UndoHistory::finish_spilled_undo(std::uint64_t entry_id, Result<std::vector<EditOp>> edits,
-                                                 SampleStore& samples, std::size_t channels,
-                                                 std::vector<Splice>* touched) {
-    if (undo_.empty() || undo_.back().id != entry_id) return nullptr;
+std::optional<UndoStep> UndoHistory::take_spilled(std::uint64_t entry_id, Result<std::vector<EditOp>> edits) {
+    if (undo_.empty() || undo_.back().id != entry_id) return std::nullopt;
     auto* s = std::get_if<Spilled>(&undo_.back().content);
-    if (!s) return nullptr;
+    if (!s) return std::nullopt;
     if (!edits) {
         // The entry leaves the stack with its file kept; the older ones go.
         Entry failed = std::move(undo_.back());
         undo_.pop_back();
         fail_spilled_undo(error_text(edits.error()));
-        return nullptr;
+        return std::nullopt;
     }
-    std::error_code ignored;
-    fs::remove(s->spill_path, ignored);
+    remove_later(s->spill_path);
     UndoStep step{s->selection_before, s->selection_after, std::move(s->label), std::move(*edits),
                   s->cursor_before, s->cursor_after};
     undo_.pop_back();
-    return revert_step(std::move(step), samples, channels, touched);
+    return step;
+}
+
+const UndoStep* UndoHistory::finish_spilled_undo(std::uint64_t entry_id, Result<std::vector<EditOp>> edits,
+                                                 SampleStore& samples, std::size_t channels,
+                                                 std::vector<Splice>* touched) {
+    auto step = take_spilled(entry_id, std::move(edits));
+    if (!step) return nullptr;
+    return revert_step(std::move(*step), samples, channels, touched);
+}
+
+const UndoStep* UndoHistory::finish_spilled_undo_prepared(std::uint64_t entry_id, Result<std::vector<EditOp>> edits) {
+    auto step = take_spilled(entry_id, std::move(edits));
+    if (!step) return nullptr;
+    redo_.push_back(std::move(*step));
+    return &redo_.back();
 }
 
 const UndoStep* UndoHistory::redo_step(SampleStore& samples, std::size_t channels, std::vector<Splice>* touched) {

@@ -80,6 +80,11 @@ public:
                                         SampleStore& samples, std::size_t channels,
                                         std::vector<Splice>* touched = nullptr);
 
+    // As finish_spilled_undo for a caller that reverted the read-back edits
+    // on a snapshot of the samples itself: the entry moves to the redo list
+    // and the samples are not touched.
+    const UndoStep* finish_spilled_undo_prepared(std::uint64_t entry_id, Result<std::vector<EditOp>> edits);
+
     // Empties the undo stack, spilled entries and their files included.
     void clear_undo();
     // Empties both stacks and makes the current state the saved one (reload).
@@ -95,6 +100,12 @@ public:
     const std::optional<fs::path>& spill_dir() const noexcept { return spill_dir_; }
     // Sets or clears the spill folder; spilled entries keep their files.
     void set_spill_dir(std::optional<fs::path> dir) { spill_dir_ = std::move(dir); }
+
+    // Spill files and folders are deleted on a background thread (unlinking
+    // a large file takes a good part of a second, and a spilled step may
+    // still be being written). Waits until every deletion asked for so far
+    // is done.
+    static void wait_for_removals();
 
     // Lowered for tests; 1 GiB otherwise.
     void set_budget_bytes(std::uint64_t bytes) noexcept { budget_ = bytes; }
@@ -128,6 +139,9 @@ private:
     const UndoStep* revert_step(UndoStep step, SampleStore& samples, std::size_t channels,
                                 std::vector<Splice>* touched);
     void fail_spilled_undo(const std::string& reason);
+    // The newest entry, when it is the spilled entry `entry_id`, as a step
+    // with the read-back edits; on a failed read the history is cleared.
+    std::optional<UndoStep> take_spilled(std::uint64_t entry_id, Result<std::vector<EditOp>> edits);
 
     std::optional<std::uint64_t> saved_index_ = 0;
     std::vector<Entry> undo_;

@@ -1,12 +1,25 @@
 // The "Live" check box of the block scan is kept as block_live_scan of
-// verazed_config.json.
+// main_config.json, the main program's own settings file. Earlier versions
+// kept it in verazed_config.json, which the capture program writes whole; the
+// capture program is that file's only writer now, and its old value is read
+// only while main_config.json holds none.
 #pragma once
 
 namespace tovu::rec::session {
 
-// Loads the capture settings, sets block_live_scan and saves them, keeping
-// every other setting. A file that could not be loaded for another reason
-// than being missing or broken (moved aside) is left as it is.
+struct LiveBlockScanSetting {
+    bool on = false;
+    // Switched on in verazed_config.json only: store it in main_config.json.
+    bool from_old_place = false;
+};
+
+// main_config.json's value; without one, verazed_config.json's; false when
+// neither file can be read.
+LiveBlockScanSetting load_live_block_scan();
+
+// Loads the main settings, sets block_live_scan and saves them, keeping every
+// other setting. A file that could not be loaded for another reason than
+// being missing or broken (moved aside) is left as it is.
 void store_live_block_scan(bool on);
 
 }  // namespace tovu::rec::session

@@ -45,23 +45,45 @@ TEST(SampleStore, RandomSplicesMatchAPlainList) {
     }
 }
 
-// Streaming appends fill whole blocks; a snapshot taken in between is not
-// changed by later appends into the shared last block.
-TEST(SampleStore, AppendsFillBlocksAndKeepSnapshots) {
+// Streaming appends make blocks that grow with the store up to the block
+// size; a snapshot taken in between is not changed by later appends.
+TEST(SampleStore, AppendsGrowBlocksAndKeepSnapshots) {
     SampleStore store;
     const std::vector<float> piece = ramp(100000);
     SampleStore snapshot;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 60; ++i) {
         store.append(piece);
         if (i == 3) snapshot = store;
     }
-    EXPECT_EQ(store.size(), 3000000u);
-    // The snapshot holds the first block at 400000 samples; then 2^20, 2^20
-    // and the rest.
-    EXPECT_EQ(store.piece_count(), 4u);
+    EXPECT_EQ(store.size(), 6000000u);
+    EXPECT_LE(store.piece_count(), 12u);  // 1, 1, 2, 4, 8 pieces' worth, then whole blocks
     EXPECT_EQ(snapshot.size(), 400000u);
     EXPECT_EQ(snapshot.at(399999), 99999.0f);
-    EXPECT_EQ(store.at(2999999), 99999.0f);
+    EXPECT_EQ(store.at(5999999), 99999.0f);
+    std::size_t largest = 0;
+    store.for_each_span(0, store.size(), [&](std::span<const float> run) { largest = std::max(largest, run.size()); });
+    EXPECT_EQ(largest, SampleStore::kBlockSamples);
+}
+
+// A reader filling the store in place gets the same samples as appending.
+TEST(SampleStore, ExtendFillsInPlace) {
+    const std::vector<float> data = ramp(3000000);
+    SampleStore store;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        const std::span<float> room = store.extend(std::min<std::size_t>(70000, data.size() - pos));
+        ASSERT_FALSE(room.empty());
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(pos), room.size(), room.begin());
+        pos += room.size();
+    }
+    EXPECT_TRUE(store.same_bits(data));
+    EXPECT_TRUE(store.extend(0).empty());
+    // A short read: the unfilled rest is taken off again.
+    const std::span<float> room = store.extend(10);
+    room[0] = -1.0f;
+    store.splice(store.size() - room.size() + 1, room.size() - 1, SampleStore());
+    EXPECT_EQ(store.size(), data.size() + 1);
+    EXPECT_EQ(store.at(data.size()), -1.0f);
 }
 
 // Cutting a range out and putting the same pieces back joins them again,
@@ -75,4 +97,12 @@ TEST(SampleStore, ReinsertedPiecesJoinAgain) {
     store.splice(1000, 0, cut);
     EXPECT_EQ(store.piece_count(), 1u);
     EXPECT_TRUE(store.same_bits(ramp(3000000)));
+
+    // A store appended to itself, and spliced into itself.
+    SampleStore twice = store.slice(0, 3);
+    twice.append(twice);
+    EXPECT_EQ(twice.to_vector(), (std::vector<float>{0, 1, 2, 0, 1, 2}));
+    twice.splice(1, 1, twice);
+    EXPECT_EQ(twice.size(), 11u);
+    EXPECT_EQ(twice.at(1), 0.0f);
 }

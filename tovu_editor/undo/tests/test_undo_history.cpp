@@ -54,6 +54,7 @@ TEST(UndoHistory, HundredAndFirstPushRemovesTheOldest) {
     h.push_step(replace_step(buf, 10, 100.0f));
     EXPECT_EQ(h.depth(), 100u);
     EXPECT_EQ(h.saved_index(), 4u);
+    UndoHistory::wait_for_removals();
     EXPECT_FALSE(fs::exists(*first_file));
 
     UndoHistory fresh;
@@ -154,6 +155,7 @@ TEST(UndoHistory, RandomStepsWithSpillingRevertBitExact) {
     while (h.redo_step(buf, ch)) {
     }
     EXPECT_TRUE(buf.same_bits(end));
+    UndoHistory::wait_for_removals();
     EXPECT_TRUE(fs::is_empty(dir.path() / "spill"));  // read-back files are deleted
 }
 
@@ -204,6 +206,31 @@ TEST(UndoHistory, UnusableSpillFolder) {
     EXPECT_EQ(buf.at(0), 2.0f);
 }
 
+// A spill folder where no file can be made: the writer fails, which shows
+// at the undo of that step like a missing file.
+TEST(UndoHistory, FailedSpillWriteShowsAtUndo) {
+    TempDir dir;
+    LogCapture log;
+    const fs::path spill = dir.path() / "spill";
+    fs::create_directories(spill);
+    tovu::test::ImmutableFolder frozen(spill);
+    if (!frozen.ok()) GTEST_SKIP() << "no immutable folders here";
+    SampleStore buf(std::vector<float>(1000, 0.0f));
+    UndoHistory h;
+    h.set_budget_bytes(1000);
+    h.set_spill_dir(spill);
+    h.push_step(replace_step(buf, 100, 1.0f, "A"));
+    h.push_step(replace_step(buf, 100, 2.0f, "B"));
+    ASSERT_EQ(h.spilled_flags(), (std::vector<bool>{true, false}));
+    ASSERT_EQ(h.undo_step(buf, 1)->label, "B");
+    const std::vector<float> before = buf.to_vector();
+    EXPECT_EQ(h.undo_step(buf, 1), nullptr);
+    EXPECT_TRUE(has_log(log, "Undo-Auslagerung nicht lesbar (" + (spill / "000001.undo").string() + ": "));
+    EXPECT_EQ(h.depth(), 0u);
+    EXPECT_TRUE(buf.same_bits(before));
+    EXPECT_EQ(h.redo_step(buf, 1)->label, "B");
+}
+
 // The worker path: the read happens on another thread, the UI thread only
 // applies; a result for an entry that is no longer the newest is dropped.
 // A redone step goes back into memory and spills again under a new number.
@@ -227,6 +254,7 @@ TEST(UndoHistory, SpilledStepReadOnAWorker) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->label, "A");
     EXPECT_EQ(buf.at(0), 0.0f);
+    UndoHistory::wait_for_removals();
     EXPECT_FALSE(fs::exists(read->path));
 
     ASSERT_TRUE(h.redo_step(buf, 1));
@@ -262,5 +290,6 @@ TEST(UndoHistory, DestructionRemovesFilesAndEmptyFolder) {
         UndoHistory moved = std::move(h);
         EXPECT_EQ(moved.depth(), 2u);
     }
+    UndoHistory::wait_for_removals();
     EXPECT_FALSE(fs::exists(dir.path() / "spill"));
 }

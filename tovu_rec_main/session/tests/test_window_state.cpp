@@ -64,28 +64,56 @@ TEST(WindowStateStore, KeepsOtherSettingsAndNeverOverwritesAnUnreadableFile) {
     EXPECT_EQ(loaded->window_state, st);
 }
 
-TEST(LiveScanSetting, SavedWithTheOtherSettingsButNeverOverAnUnreadableFile) {
+TEST(LiveScanSetting, SavedInTheMainSettingsWithTheOthersButNeverOverAnUnreadableFile) {
     tovu::test::TempHome home;
-    config::VerazedConfig cfg = config::default_verazed_config();
-    cfg.active_channels = {0, 1, 2};
-    ASSERT_TRUE(config::save_verazed_config(cfg));
+    config::MainConfig cfg = config::default_main_config();
+    cfg.setup_done = true;
+    cfg.playback_volume_db = -6.0f;
+    ASSERT_TRUE(config::save_main_config(cfg));
+    ASSERT_TRUE(config::save_verazed_config(config::default_verazed_config()));
+    const std::string capture_file = tovu::test::read_file(home.work_dir() / "verazed_config.json");
     store_live_block_scan(true);
-    auto loaded = config::load_verazed_config();
+    auto loaded = config::load_main_config();
     ASSERT_TRUE(loaded);
-    EXPECT_TRUE(loaded->block_live_scan);
-    EXPECT_EQ(loaded->active_channels, (std::vector<std::uint16_t>{0, 1, 2}));
+    EXPECT_EQ(loaded->block_live_scan, std::optional<bool>(true));
+    EXPECT_EQ(loaded->playback_volume_db, -6.0f);
+    EXPECT_TRUE(loaded->setup_done);
+    EXPECT_EQ(tovu::test::read_file(home.work_dir() / "verazed_config.json"), capture_file)
+        << "the capture program's file is not written";
 
-    const fs::path file = home.work_dir() / "verazed_config.json";
-    const std::string unreadable = "{\"source_device_id\": \"\xff\"}";
+    const fs::path file = home.work_dir() / "main_config.json";
+    const std::string unreadable = "{\"setup_done\": true, \"username\": \"\xff\"}";
     tovu::test::write_file(file, unreadable);
     store_live_block_scan(false);
     EXPECT_EQ(tovu::test::read_file(file), unreadable);
 
     tovu::test::write_file(file, "{ kaputt");
     store_live_block_scan(true);
-    loaded = config::load_verazed_config();
+    loaded = config::load_main_config();
     ASSERT_TRUE(loaded);
-    EXPECT_TRUE(loaded->block_live_scan);
+    EXPECT_EQ(loaded->block_live_scan, std::optional<bool>(true));
+}
+
+TEST(LiveScanSetting, TheMainSettingsWinTheOldPlaceIsReadWhileTheyHoldNone) {
+    struct Case {
+        std::optional<bool> main;
+        bool old;
+        bool on, from_old_place;
+    };
+    for (const Case& c : {Case{std::nullopt, true, true, true}, Case{std::nullopt, false, false, false},
+                          Case{false, true, false, false}, Case{true, false, true, false}}) {
+        tovu::test::TempHome home;
+        config::MainConfig m = config::default_main_config();
+        m.setup_done = true;
+        m.block_live_scan = c.main;
+        ASSERT_TRUE(config::save_main_config(m));
+        config::VerazedConfig v = config::default_verazed_config();
+        v.block_live_scan = c.old;
+        ASSERT_TRUE(config::save_verazed_config(v));
+        const LiveBlockScanSetting got = load_live_block_scan();
+        EXPECT_EQ(got.on, c.on) << c.main.value_or(-1) << " " << c.old;
+        EXPECT_EQ(got.from_old_place, c.from_old_place) << c.main.value_or(-1) << " " << c.old;
+    }
 }
 
 TEST(DiskStrand, RunsJobsInOrderOffTheCallingThread) {

@@ -68,7 +68,10 @@ public:
     int fd() const { return fd_; }
     const fs::path& temp_path() const { return tmp_; }
     const fs::path& target() const { return target_; }
-    VoidResult commit();
+    // Replace::No keeps an existing target: the new content is then dropped
+    // and the commit still succeeds (someone else made the file first).
+    enum class Replace { Yes, No };
+    VoidResult commit(Replace replace = Replace::Yes);
 
 private:
     AtomicFile(int fd, fs::path tmp, fs::path target) : fd_(fd), tmp_(std::move(tmp)), target_(std::move(target)) {}
@@ -77,6 +80,10 @@ private:
     fs::path target_;
     bool done_ = false;
 };
+
+// Flushes the folder holding `path` (the current folder when it has none) to
+// disk, so that a rename into it lasts; errors are ignored.
+void sync_parent_dir(const fs::path& path);
 
 // Writes all of `bytes` to an open descriptor, retrying after interruptions
 // and partial writes. `written`, when given, receives how many bytes the

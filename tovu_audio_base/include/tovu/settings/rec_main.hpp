@@ -85,6 +85,10 @@ struct MainConfig {
     std::string external_export_filename;
     std::string external_export_full_dir;
     float playback_volume_db = 0.0f;
+    // The live block scan's switch; left out of the file while unset (it was
+    // kept in verazed_config.json before, which the capture program alone
+    // writes now).
+    std::optional<bool> block_live_scan;
     bool operator==(const MainConfig&) const = default;
 };
 

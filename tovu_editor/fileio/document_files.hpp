@@ -1,0 +1,59 @@
+// The files around a document: companion names, the lock beside the audio
+// file, reading the audio into a sample store and the file's disk state.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/document.hpp"
+#include "samples/sample_store.hpp"
+#include "tovu/core/error.hpp"
+
+namespace tovu::editor {
+
+namespace fs = std::filesystem;
+
+// The path in the same folder whose file name is the whole given name, a
+// full stop and `extension` (take.wav, "bak" → take.wav.bak; a path without
+// a file name gives "." and the extension).
+fs::path path_with_added_extension(const fs::path& path, std::string_view extension);
+
+// The lock beside a document's file, or why none was taken: exactly one of
+// the two is present.
+struct DocumentLockResult {
+    std::unique_ptr<DocumentLock> lock;
+    std::optional<std::string> notice;
+};
+// "Datei ist durch Prozess {} gesperrt – Speichern blockiert" when another
+// live program of the suite holds the file, "Keine Datei-Sperre möglich: {}"
+// when the lock file cannot be written. Never fails.
+DocumentLockResult lock_document_file(const fs::path& path);
+
+// A file read for a document.
+struct LoadedAudio {
+    SampleStore samples;  // interleaved
+    SourceFormat format;
+    bool compressed = false;  // decoded through ffmpeg
+    std::uint64_t damaged_samples = 0;  // unreadable, loaded as silence
+    // "WAV enthält {} Zusatz-Chunk(s) ({}), die beim Speichern verloren gehen"
+    std::optional<std::string> warning;
+};
+
+// Reads the file block by block straight into a sample store: compressed
+// formats decoded by ffmpeg through a pipe, everything else as WAV (RF64
+// included) followed by the chunk scan. The reader's or decoder's error
+// passes through; the chunk scan never makes it fail. Files without
+// channels or without a sample rate are refused. `cancelled`, when given,
+// is asked between blocks; once it says yes the read stops with the error
+// "Abgebrochen" (a load nobody waits for frees its memory early).
+Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled = {});
+
+// Modification time and size of the file; nothing when unreadable.
+std::optional<DiskState> read_disk_state(const fs::path& path);
+
+}  // namespace tovu::editor

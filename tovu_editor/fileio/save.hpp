@@ -1,0 +1,63 @@
+// Saving a document: WAV in the chosen sample format and rate, or the
+// compressed formats re-encoded through ffmpeg. The save works on a SaveJob,
+// a snapshot of everything it needs, so it runs on a worker while the
+// operator goes on editing. The target is replaced only by a complete,
+// synced file; on failure it stays as it was and no temporary file is left.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "document/document.hpp"
+#include "samples/sample_store.hpp"
+#include "tovu/core/error.hpp"
+
+namespace tovu::editor {
+
+namespace fs = std::filesystem;
+
+// Index of the save-format choices: "Wie Eingangsformat", "16-bit PCM",
+// "24-bit PCM", "32-bit Float".
+enum class SaveFormat : std::uint8_t { AsSource = 0, Pcm16 = 1, Pcm24 = 2, Float32 = 3 };
+
+struct SaveJob {
+    fs::path target;
+    SampleStore samples;  // a snapshot of the document's samples
+    // The document's own file when it was decoded from a compressed file:
+    // its tags go into a compressed target.
+    std::optional<fs::path> source_path;
+    SourceFormat source_format;
+    std::uint32_t sample_rate = 0;  // rate of `samples`
+    std::uint16_t channels = 1;
+    // Settings, passed in by the caller.
+    std::uint32_t save_rate = 0;  // 0: keep the document's rate
+    SaveFormat save_format = SaveFormat::AsSource;
+    bool dither_16bit = false;
+    std::uint32_t mp3_bitrate = 192;  // kbit/s for every compressed target
+    // The target is the document's own file: it is copied to "<name>.bak"
+    // first, unless such a copy exists already (it keeps the oldest state).
+    bool backup = false;
+};
+
+struct SaveOutcome {
+    std::string message;     // "Gespeichert: {}"
+    std::string log_detail;  // for the processing log beside the target
+};
+
+// Blocking; any thread. Errors (their message() is the text to show): "Zieldatei ist
+// durch Prozess {} gesperrt", "Sicherung {} fehlgeschlagen: {}", the
+// conversion's error, "WAV schreiben: {}", "Umbenennen auf {} fehlgeschlagen:
+// {}" and export_with_ffmpeg's texts.
+Result<SaveOutcome> save_document(const SaveJob& job);
+
+// The WAV layout a save chooses for a format and source: the bits written
+// and whether they are float.
+struct WavChoice {
+    std::uint16_t bits = 16;
+    bool is_float = false;
+};
+WavChoice wav_choice(SaveFormat format, const SourceFormat& source);
+
+}  // namespace tovu::editor

@@ -1,0 +1,343 @@
+// Saving documents, read back by sox, soxi and ffprobe: the format table,
+// dither, full scale, tags, the one backup, and failures (unwritable folder,
+// full disk, a failing ffmpeg, SIGKILL during the save) that leave the old
+// file whole and no temporary file behind.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <sstream>
+
+#include "fileio/document_files.hpp"
+#include "fileio/save.hpp"
+#include "test_support/test_env.hpp"
+
+namespace tovu::editor {
+namespace {
+
+using test::EnvOverride;
+using test::read_file;
+using test::run_tool;
+using test::TempDir;
+using test::write_file;
+using test::write_script;
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string soxi(const fs::path& p, const char* what) {
+    auto r = run_tool({"soxi", what, p.string()});
+    while (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
+    return r.out;
+}
+
+std::vector<float> sox_floats(const fs::path& p) {
+    const std::string raw = run_tool({"sox", p.string(), "-t", "f32", "-"}).out;
+    std::vector<float> v(raw.size() / 4);
+    std::memcpy(v.data(), raw.data(), v.size() * 4);
+    return v;
+}
+
+// A stereo ramp through the whole range, with both full-scale ends.
+std::vector<float> test_samples(std::size_t frames) {
+    std::vector<float> v(2 * frames);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(v.size() - 1);
+    return v;
+}
+
+SaveJob job_for(const fs::path& target, std::vector<float> samples, SourceFormat source) {
+    SaveJob job;
+    job.target = target;
+    job.samples = SampleStore(std::span<const float>(samples));
+    job.source_format = source;
+    job.sample_rate = source.sample_rate;
+    job.channels = source.channels;
+    return job;
+}
+
+TEST(Save, FormatTableAsSoxReadsIt) {
+    TempDir dir;
+    const auto samples = test_samples(4801);
+    const SourceFormat s16{48000, 2, 16, false}, s24{48000, 2, 24, false}, s8{44100, 2, 8, false},
+        s32{44100, 2, 32, false}, f32{44100, 2, 32, true};
+    struct Case {
+        const char* name;
+        SourceFormat source;
+        SaveFormat format;
+        bool dither;
+        std::string bits, encoding, detail;
+    } cases[] = {
+        {"as_s16", s16, SaveFormat::AsSource, false, "16", "Signed Integer PCM", "WAV 16 bit, 48000 Hz"},
+        {"as_s16_dither", s16, SaveFormat::AsSource, true, "16", "Signed Integer PCM", "WAV 16 bit, 48000 Hz, TPDF-Dither"},
+        {"as_s24", s24, SaveFormat::AsSource, true, "24", "Signed Integer PCM", "WAV 24 bit, 48000 Hz"},
+        {"as_s8", s8, SaveFormat::AsSource, false, "16", "Signed Integer PCM", "WAV 16 bit, 44100 Hz"},
+        {"as_s32_dither", s32, SaveFormat::AsSource, true, "16", "Signed Integer PCM", "WAV 16 bit, 44100 Hz, TPDF-Dither"},
+        {"as_float", f32, SaveFormat::AsSource, true, "32", "Floating Point PCM", "WAV 32 bit float, 44100 Hz"},
+        {"pcm16", f32, SaveFormat::Pcm16, false, "16", "Signed Integer PCM", "WAV 16 bit, 44100 Hz"},
+        {"pcm24", s16, SaveFormat::Pcm24, false, "24", "Signed Integer PCM", "WAV 24 bit, 48000 Hz"},
+        {"float", s16, SaveFormat::Float32, true, "32", "Floating Point PCM", "WAV 32 bit float, 48000 Hz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto target = dir.path() / (std::string(c.name) + ".wav");
+        SaveJob job = job_for(target, samples, c.source);
+        job.save_format = c.format;
+        job.dither_16bit = c.dither;
+        auto saved = save_document(job);
+        ASSERT_TRUE(saved) << saved.error();
+        EXPECT_EQ(saved->message, "Gespeichert: " + target.string());
+        EXPECT_EQ(saved->log_detail, c.detail);
+        EXPECT_EQ(soxi(target, "-b"), c.bits);
+        EXPECT_EQ(soxi(target, "-e"), c.encoding);
+        EXPECT_EQ(soxi(target, "-r"), std::to_string(c.source.sample_rate));
+        EXPECT_EQ(soxi(target, "-c"), "2");
+        EXPECT_EQ(soxi(target, "-s"), "4801");
+
+        const auto back = sox_floats(target);
+        ASSERT_EQ(back.size(), samples.size());
+        const bool dithered = c.detail.ends_with("TPDF-Dither");
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (c.bits == "32") {
+                ASSERT_EQ(back[i], samples[i]) << i;
+            } else if (dithered) {
+                // Within the noise, the truncation and the read-back scale.
+                ASSERT_NEAR(back[i], samples[i], 3.0 / 32768) << i;
+            } else {
+                const double scale = c.bits == "16" ? 32767.0 : 8388607.0;
+                const double full = c.bits == "16" ? 32768.0 : 8388608.0;
+                ASSERT_EQ(back[i], static_cast<float>(std::trunc(samples[i] * scale) / full)) << i;
+            }
+        }
+    }
+    // Only the saved files: no temporary file is left.
+    EXPECT_EQ(entries(dir.path()).size(), std::size(cases));
+}
+
+TEST(Save, DitherIsRepeatableAndNeverPassesFullScale) {
+    TempDir dir;
+    std::vector<float> samples(2 * 20000);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = i % 3 == 0 ? 1.0f : i % 3 == 1 ? -1.0f : 0.25f;
+    for (const char* name : {"a.wav", "b.wav"}) {
+        SaveJob job = job_for(dir.path() / name, samples, {44100, 2, 16, false});
+        job.dither_16bit = true;
+        ASSERT_TRUE(save_document(job));
+    }
+    EXPECT_TRUE(read_file(dir.path() / "a.wav") == read_file(dir.path() / "b.wav"));
+    const std::string bytes = read_file(dir.path() / "a.wav").substr(44);
+    int top = 0, bottom = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                                 static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+        if (samples[i] == 1.0f) {
+            ASSERT_GE(v, 32766) << i;  // never wrapped round to the negative end
+            top += v == 32767;
+        } else if (samples[i] == -1.0f) {
+            ASSERT_LE(v, -32766) << i;
+            bottom += v == -32767;
+        }
+    }
+    // The noise pulls some full-scale samples one step in, never out.
+    EXPECT_GT(top, 0);
+    EXPECT_GT(bottom, 0);
+}
+
+TEST(Save, OneBackupHoldsTheFirstState) {
+    TempDir dir;
+    const auto target = dir.path() / "take.wav";
+    write_file(target, "original");
+    SaveJob job = job_for(target, test_samples(100), {44100, 2, 16, false});
+    job.backup = true;
+    ASSERT_TRUE(save_document(job));
+    const std::string first_save = read_file(target);
+    job.samples = SampleStore(std::span<const float>(test_samples(50)));
+    ASSERT_TRUE(save_document(job));
+    EXPECT_EQ(read_file(target.string() + ".bak"), "original");
+    EXPECT_NE(read_file(target), first_save);
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"take.wav", "take.wav.bak"}));
+
+    // Saving elsewhere ("Speichern unter") makes no backup of the new target.
+    SaveJob other = job_for(dir.path() / "other.wav", test_samples(10), {44100, 2, 16, false});
+    write_file(other.target, "keep?");
+    ASSERT_TRUE(save_document(other));
+    EXPECT_FALSE(fs::exists(other.target.string() + ".bak"));
+}
+
+TEST(Save, CompressedTargetsGoThroughFfmpegWithTheSourceTags) {
+    TempDir dir;
+    const auto mp3 = dir.path() / "song.mp3";
+    ASSERT_EQ(run_tool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=1", "-ac", "2", "-metadata",
+                        "title=Lied", mp3.string()})
+                  .status,
+              0);
+    auto loaded = read_audio_for_document(mp3);
+    ASSERT_TRUE(loaded) << loaded.error();
+
+    SaveJob job;
+    job.target = mp3;
+    job.samples = loaded->samples;
+    job.source_path = mp3;
+    job.source_format = loaded->format;
+    job.sample_rate = loaded->format.sample_rate;
+    job.channels = loaded->format.channels;
+    job.mp3_bitrate = 20;
+    job.backup = true;
+    auto saved = save_document(job);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->log_detail, "MP3, 32 kbit/s");
+    auto probe = run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,bit_rate:format_tags=title",
+                           "-of", "default=nw=1", mp3.string()})
+                     .out;
+    EXPECT_NE(probe.find("codec_name=mp3"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("bit_rate=32000"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("TAG:title=Lied"), std::string::npos) << probe;
+    EXPECT_TRUE(fs::exists(mp3.string() + ".bak"));
+
+    // From a WAV document: no tags to copy.
+    SaveJob flac = job_for(dir.path() / "song.flac", test_samples(4410), {44100, 2, 16, false});
+    auto flac_saved = save_document(flac);
+    ASSERT_TRUE(flac_saved) << flac_saved.error();
+    EXPECT_EQ(flac_saved->log_detail, "FLAC (verlustfrei)");
+    probe = run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name:format_tags=title", "-of",
+                      "default=nw=1", flac.target.string()})
+                .out;
+    EXPECT_EQ(probe, "codec_name=flac\n");
+}
+
+TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
+    TempDir dir;
+    const auto folder = dir.path() / "music";
+    fs::create_directory(folder);
+    const auto wav = folder / "take.wav";
+    const auto flac = folder / "take.flac";
+    write_file(wav, "old wav");
+    write_file(flac, "old flac");
+    const auto samples = test_samples(48000);
+
+    // A failing ffmpeg.
+    const auto broken = dir.path() / "ffmpeg";
+    write_script(broken, "cat > /dev/null\necho defekt >&2\nexit 1");
+    {
+        EnvOverride choice("TOVU_FFMPEG", broken.string());
+        SaveJob job = job_for(flac, samples, {48000, 2, 16, false});
+        auto r = save_document(job);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message(), "ffmpeg fehlgeschlagen (Code Some(1)): defekt");
+    }
+    // Unsupported compressed target.
+    {
+        auto r = save_document(job_for(folder / "take.aac", samples, {48000, 2, 16, false}));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message(), "Nicht unterstütztes Exportformat: .aac");
+    }
+    // A folder where nothing can be created (root included).
+    {
+        test::ImmutableFolder locked(folder);
+        if (locked.ok()) {
+            SaveJob job = job_for(wav, samples, {48000, 2, 16, false});
+            job.backup = true;
+            auto r = save_document(job);
+            ASSERT_FALSE(r);
+            EXPECT_TRUE(r.error().message().starts_with("Sicherung " + wav.string() + ".bak fehlgeschlagen: "))
+                << r.error();
+            job.backup = false;
+            r = save_document(job);
+            ASSERT_FALSE(r);
+            EXPECT_TRUE(r.error().message().starts_with("WAV schreiben: ")) << r.error();
+        } else {
+            ADD_FAILURE() << "no immutable folders here: unwritable folder not checked";
+        }
+    }
+    EXPECT_EQ(read_file(wav), "old wav");
+    EXPECT_EQ(read_file(flac), "old flac");
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"take.flac", "take.wav"}));
+}
+
+// Runs `body` in a child process with a mount namespace of its own; the
+// child's exit status (0: passed). Skips where namespaces are not allowed.
+int in_own_mount_namespace(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            std::_Exit(77);
+        std::_Exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Save, FullDiskLeavesTheOldFile) {
+    TempDir dir;
+    const auto folder = dir.path() / "small";
+    fs::create_directory(folder);
+    const int status = in_own_mount_namespace([&] {
+        CHILD_CHECK(::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") == 0);
+        write_file(folder / "take.wav", "old");
+        SaveJob job = job_for(folder / "take.wav", test_samples(48000), {48000, 2, 16, false});
+        job.save_format = SaveFormat::Float32;
+        auto r = save_document(job);
+        CHILD_CHECK(!r);
+        CHILD_CHECK(r.error().message().starts_with("WAV schreiben: "));
+        CHILD_CHECK(read_file(folder / "take.wav") == "old");
+        CHILD_CHECK(entries(folder) == std::vector<std::string>{"take.wav"});
+        return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "no mount namespaces here";
+    EXPECT_EQ(status, 0);
+}
+
+TEST(Save, KilledAtAnyMomentLeavesTheOldOrTheWholeNewFile) {
+    TempDir dir;
+    const auto target = dir.path() / "long.wav";
+    const auto samples = test_samples(48000 * 60);  // a minute of stereo float
+    auto job = job_for(target, samples, {48000, 2, 32, true});
+    ASSERT_TRUE(save_document(job));
+    const std::string complete = read_file(target);
+
+    // How long one save takes here.
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(save_document(job));
+    const auto full = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+
+    std::mt19937 rng(20261217);
+    std::uniform_int_distribution<long> when(0, full.count() * 5 / 4);
+    int old_seen = 0, new_seen = 0;
+    for (int round = 0; round < 12; ++round) {
+        write_file(target, "old state");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            (void)save_document(job);
+            std::_Exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(when(rng)));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        const std::string now = read_file(target);
+        if (now == "old state") {
+            ++old_seen;
+        } else {
+            ASSERT_TRUE(now == complete) << "round " << round << ": a partial file under the target's name";
+            ++new_seen;
+        }
+        // Whatever temporary file a killed save left has its own name.
+        for (const auto& name : entries(dir.path()))
+            if (name != "long.wav") fs::remove(dir.path() / name);
+    }
+    RecordProperty("old", old_seen);
+    RecordProperty("new", new_seen);
+}
+
+}  // namespace
+}  // namespace tovu::editor

@@ -1,0 +1,108 @@
+// The editor's background jobs (load, save, export): each gets an immutable
+// snapshot of what it needs, runs on a thread of its own and leaves exactly
+// one result in a channel that the UI thread polls. Nothing else is shared:
+// a document is named by identity (recovery id, revision and undo position
+// at the start), never by its index.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "document/document.hpp"
+#include "fileio/save.hpp"
+#include "samples/sample_store.hpp"
+#include "tovu/core/error.hpp"
+#include "tovu/ui/worker_pool.hpp"
+
+namespace tovu::editor {
+
+namespace fs = std::filesystem;
+
+// A document as it was when a job started.
+struct DocumentIdentity {
+    std::uint64_t recovery_id = 0;
+    std::uint64_t revision = 0;
+    std::size_t undo_depth = 0;
+    bool operator==(const DocumentIdentity&) const = default;
+};
+DocumentIdentity identity_of(const Document& doc);
+
+// Errors carry the text to show as their message().
+struct LoadResult {
+    fs::path path;
+    // Recovery id 0 until the application takes the document over.
+    Result<Document> document;
+};
+struct SaveResult {
+    fs::path target;
+    DocumentIdentity document;
+    Result<SaveOutcome> outcome;
+};
+struct ExportOutcome {
+    std::string message;     // "Exportiert ({}): {}"
+    std::string log_detail;  // "{}, Quelle {} Hz", for the exported file's processing log
+};
+struct ExportResult {
+    fs::path target;
+    Result<ExportOutcome> outcome;
+};
+using JobResult = std::variant<LoadResult, SaveResult, ExportResult>;
+
+// What a running job shares with the UI thread.
+class JobChannel {
+public:
+    // The worker's last act; a second result is dropped.
+    void put(JobResult result);
+    // The result once it is there (taken out: later calls give nothing).
+    std::optional<JobResult> take();
+    bool ready() const;
+
+    // Appends a progress line; false once the job was cancelled.
+    bool push_progress_line(std::string line);
+    std::vector<std::string> progress_lines() const;
+
+    void cancel() noexcept { cancelled_.store(true); }
+    bool cancelled() const noexcept { return cancelled_.load(); }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<JobResult> result_;
+    bool delivered_ = false;
+    std::vector<std::string> lines_;
+    std::atomic<bool> cancelled_{false};
+};
+
+struct ExportJob {
+    SampleStore samples;  // a snapshot of the whole document
+    fs::path target;
+    std::optional<fs::path> tag_source;  // the document's own file
+    std::uint32_t sample_rate = 0;
+    std::uint16_t channels = 1;
+    bool copy_tags = false;  // the document was decoded from a compressed file
+    std::uint32_t mp3_bitrate = 192;  // kbit/s, from the shared settings
+};
+
+// The job bodies, on the calling thread.
+// Reads the file into a new document: peaks built, the lock beside the file
+// taken (or its notice), disk state, load and chunk notes. Once `cancelled`
+// says yes the read stops early.
+LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled = {});
+SaveResult run_save(const SaveJob& job, const DocumentIdentity& document);
+ExportResult run_export(const ExportJob& job);
+
+// Starts a job on a named thread of the pool; the channel receives its
+// result. A pool that is stopping cancels a load; saves and exports run to
+// their end (a half-done save leaves the old file anyway).
+std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path);
+std::shared_ptr<JobChannel> start_save(ui::WorkerPool& pool, SaveJob job, DocumentIdentity document);
+std::shared_ptr<JobChannel> start_export(ui::WorkerPool& pool, ExportJob job);
+
+}  // namespace tovu::editor
