@@ -71,6 +71,23 @@ void BM_PeakPyramidBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakPyramidBuild)->ArgName("threads")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One lane picture of 1920 × 222 px at a zoom level: 0 the whole hour from
+// the pyramid (90000 frames per pixel), 10 87 frames per pixel (finest
+// level), 11 43 (samples scanned per column), 15 2 (single samples).
+void BM_LaneImage(benchmark::State& state) {
+    Document& doc = hour_document();
+    doc.zoom = static_cast<std::int32_t>(state.range(0));
+    doc.view_start = kHour / 3;
+    for (auto _ : state) {
+        auto img = render_lane_image(lane_source(doc), 1920, 222, editor_wave_style(), 1);
+        benchmark::DoNotOptimize(img.pixels.data());
+    }
+    state.counters["fpp"] = static_cast<double>(frames_per_pixel(kHour, 1920, doc.zoom));
+    doc.zoom = 0;
+    doc.view_start = 0;
+}
+BENCHMARK(BM_LaneImage)->ArgName("zoom")->Arg(0)->Arg(10)->Arg(11)->Arg(15)->Unit(benchmark::kMillisecond);
+
 // Where: 0 start, 1 middle, 2 end. Each iteration cuts ten minutes (with
 // the document's crossfade of 10 ms when material follows), undoes, redoes
 // and undoes again, every step with its pyramid update; the four are timed

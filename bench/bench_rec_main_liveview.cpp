@@ -116,11 +116,11 @@ int catch_up(const fs::path& raw, const fs::path& peak_file, std::uint32_t chann
 }
 
 int silence_scan(const fs::path& raw, std::uint32_t channels) {
-    config::VerazedConfig c = config::default_verazed_config();
-    c.active_channels.assign(channels, 0);
+    const config::VerazedConfig c = config::default_verazed_config();
     std::size_t regions = 0;
     const auto t0 = Clock::now();
-    if (!scans::find_silences(raw, scans::silence_settings_from(c, kRate), kRate,
+    const rec::SessionFormat format{kRate, static_cast<std::uint16_t>(channels)};
+    if (!scans::find_silences(raw, scans::silence_settings_from(c, kRate), format,
                               [&](const scans::SilenceRegion&) { ++regions; }))
         return 1;
     const double s = seconds_since(t0);
@@ -137,8 +137,8 @@ int live_blocks(const fs::path& dir, bool reference) {
     config::VerazedConfig config = config::default_verazed_config();
     config.active_channels = {0};
     scans::MemoryMarkers inc_markers, full_markers;
-    scans::LiveBlockScanner incremental(raw, kRate, 1, true);
-    scans::LiveBlockScanner full(raw, kRate, 1, false);
+    scans::LiveBlockScanner incremental(raw, rec::SessionFormat{kRate, 1}, true);
+    scans::LiveBlockScanner full(raw, rec::SessionFormat{kRate, 1}, false);
     double written_h = 0;
     for (double mark_h : {1.0, 5.0, 10.0}) {
         append_programme(fd, programme, (mark_h - written_h) * 3600.0, 1);
@@ -273,16 +273,17 @@ int memory(const fs::path& dir, double hours, double speed, std::uint64_t work_c
             peaks::kOverviewSamplesPerPeak, std::nullopt);
     builder("session_work.wpk", std::shared_ptr<peaks::LockedPeakStore>(view, &view->work_peaks), spp,
             work_cache_mib << 20);
-    threads.emplace_back([&] {
-        auto state = scans::new_silence_marker_state(running, buffer,
-                                                     std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames),
-                                                     markers, kRate);
-        scans::run_silence_marker(std::move(state));
+    std::stop_source scans_stop;
+    threads.emplace_back([&, stop = scans_stop.get_token()] {
+        auto state = scans::new_silence_marker_state(
+            buffer, std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames), markers, {kRate, 2});
+        scans::run_silence_marker(std::move(state), stop);
     });
-    threads.emplace_back([&] {
+    threads.emplace_back([&, stop = scans_stop.get_token()] {
         scans::run_live_block_scan({raw, markers, nullptr,
-                                    std::shared_ptr<std::atomic<bool>>(view, &view->live_block_scan), running, kRate,
-                                    std::chrono::milliseconds(10000)});
+                                    std::shared_ptr<std::atomic<bool>>(view, &view->live_block_scan), {kRate, 2},
+                                    std::chrono::milliseconds(10000)},
+                                   stop);
     });
 
     const auto t0 = Clock::now();
@@ -303,6 +304,7 @@ int memory(const fs::path& dir, double hours, double speed, std::uint64_t work_c
                      store_mb(view->overview_peaks));
     }
     running->store(false);
+    scans_stop.request_stop();
     for (auto& t : threads) t.join();
     ::close(fd);
     std::fprintf(stderr, "memory: %zu markers at the end\n", markers->snapshot()->size());

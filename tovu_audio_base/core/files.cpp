@@ -106,16 +106,6 @@ Result<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
     return std::unexpected(std::move(last));
 }
 
-// Syncs the folder holding `target` (the rename's entry).
-void sync_parent_folder(const fs::path& target) {
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return;
-    ::fsync(dfd);
-    ::close(dfd);
-}
-
 VoidResult fsync_retrying(int fd) {
     while (::fsync(fd) != 0) {
         if (errno != EINTR) return std::unexpected(io_error_errno(errno));
@@ -124,6 +114,16 @@ VoidResult fsync_retrying(int fd) {
 }
 
 }  // namespace
+
+void sync_parent_dir(const fs::path& path) {
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    while (::fsync(dfd) != 0 && errno == EINTR) {
+    }
+    ::close(dfd);
+}
 
 Result<AtomicFile> AtomicFile::create(const fs::path& target) {
     auto name = target.filename();
@@ -171,7 +171,7 @@ VoidResult AtomicFile::commit(Replace replace) {
     }
     done_ = true;
 
-    sync_parent_folder(target_);
+    sync_parent_dir(target_);
     return {};
 }
 
@@ -236,7 +236,7 @@ std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files) {
         fs::path dir = files[i].target.parent_path();
         if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(std::move(dir));
     }
-    for (const fs::path& dir : folders) sync_parent_folder(dir / "x");
+    for (const fs::path& dir : folders) sync_parent_dir(dir / "x");
     return results;
 }
 

@@ -13,7 +13,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -24,6 +26,8 @@
 #include "tovu/core/paths.hpp"
 #include "tovu/core/process.hpp"
 #include "tovu/core/text.hpp"
+
+extern char** environ;
 
 namespace tovu {
 
@@ -60,6 +64,64 @@ bool is_suite_program_alive(std::int32_t pid) {
 bool is_program_alive(std::int32_t pid, std::string_view program) {
     constexpr std::size_t kernel_name_max = 15;
     return alive_with_name(pid, [&](const std::string& name) { return name == program.substr(0, kernel_name_max); });
+}
+
+Result<pid_t> spawn_program(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    std::vector<std::string> words{program.native()};
+    words.insert(words.end(), args.begin(), args.end());
+    for (const auto& w : words)
+        if (w.find('\0') != std::string::npos)
+            return std::unexpected(BaseError::io(std::errc::invalid_argument, std::strerror(EINVAL)));
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    // A bare name is looked up through the search path; a path is taken as it is.
+    const bool bare = !program.has_parent_path();
+    // The child starts with no signal blocked and with the default handling
+    // of the signals it is ended by, whatever this process's threads do.
+    posix_spawnattr_t attr;
+    ::posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigmask(&attr, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
+    ::posix_spawnattr_setsigdefault(&attr, &defaults);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // Descriptors other threads opened without close-on-exec stay out.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = -1;
+    const int rc = bare ? ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ)
+                        : ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attr);
+    if (rc != 0) return std::unexpected(BaseError::io(std::error_code(rc, std::generic_category()), std::strerror(rc)));
+    return pid;
+}
+
+std::optional<int> wait_for_exit(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno == EINTR) continue;
+        return std::nullopt;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return std::nullopt;
+}
+
+void reap_if_exited(std::int32_t pid) {
+    if (pid <= 0) return;
+    int status = 0;
+    (void)::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+}
+
+void reap_in_background(pid_t pid) {
+    if (pid <= 0) return;
+    std::thread([pid] { (void)wait_for_exit(pid); }).detach();
 }
 
 SigpipeBlock::SigpipeBlock() {

@@ -22,9 +22,10 @@ constexpr std::uint64_t kOneReader = std::uint64_t{1} << kCountShift;
 // freed by whoever brings the sum back to zero: then no reader announced on it
 // remains.
 struct ChunkSlot::Node {
-    explicit Node(std::shared_ptr<const Chunk> c) : chunk(std::move(c)) {}
+    Node(std::shared_ptr<const Chunk> c, std::uint64_t t) : chunk(std::move(c)), tag(t) {}
     std::atomic<std::int64_t> withdrawn{0};
     const std::shared_ptr<const Chunk> chunk;
+    const std::uint64_t tag;
 };
 
 std::uint64_t ChunkSlot::pack(Node* node) {
@@ -38,19 +39,19 @@ ChunkSlot::Node* ChunkSlot::node_of(std::uint64_t word) {
     return reinterpret_cast<Node*>(static_cast<std::uintptr_t>(word & kPointerMask));
 }
 
-ChunkSlot::ChunkSlot(std::shared_ptr<const Chunk> chunk) : word_(pack(new Node(std::move(chunk)))) {}
+ChunkSlot::ChunkSlot(std::shared_ptr<const Chunk> chunk) : word_(pack(new Node(std::move(chunk), 0))) {}
 
 // No reader can be active while the slot itself goes away.
 ChunkSlot::~ChunkSlot() {
     delete node_of(word_.load(std::memory_order_acquire));
 }
 
-std::shared_ptr<const Chunk> ChunkSlot::load() const {
+ChunkSlot::Tagged ChunkSlot::load_tagged() const {
     // Announce this reader in the slot word. While the announcement stands the
     // node stays alive, whether or not a writer swaps it out meanwhile.
     std::uint64_t word = word_.fetch_add(kOneReader, std::memory_order_acquire) + kOneReader;
     Node* node = node_of(word);
-    std::shared_ptr<const Chunk> chunk = node->chunk;
+    Tagged out{node->chunk, node->tag};
     // Withdraw the announcement: from the slot word while the node is still
     // published (a writer installs only fresh nodes, and this one cannot be
     // freed and its address reused before the withdrawal), else from the node,
@@ -65,11 +66,11 @@ std::shared_ptr<const Chunk> ChunkSlot::load() const {
             break;
         }
     }
-    return chunk;
+    return out;
 }
 
-std::shared_ptr<const Chunk> ChunkSlot::exchange(std::shared_ptr<const Chunk> chunk) {
-    Node* fresh = new Node(std::move(chunk));
+std::shared_ptr<const Chunk> ChunkSlot::exchange(std::shared_ptr<const Chunk> chunk, std::uint64_t tag) {
+    Node* fresh = new Node(std::move(chunk), tag);
     const std::uint64_t old_word = word_.exchange(pack(fresh), std::memory_order_seq_cst);
     Node* old = node_of(old_word);
     std::shared_ptr<const Chunk> previous = old->chunk;
@@ -95,7 +96,7 @@ Place place_of(std::uint64_t byte_pos, std::uint64_t chunk_len) {
 }  // namespace
 
 ChunkBuffer::ChunkBuffer(std::uint64_t len) : chunk_len(std::max<std::uint64_t>(len, 1)) {
-    for (ChunkSlot& slot : chunk_slots) slot.exchange(std::make_shared<const Chunk>(chunk_len, 0.0f));
+    for (std::size_t s = 0; s < kSlotCount; ++s) chunk_slots[s].exchange(std::make_shared<const Chunk>(chunk_len, 0.0f), s);
 }
 
 void chunk_buffer_push(ChunkBuffer& buffer, std::span<const float> samples) {
@@ -103,13 +104,23 @@ void chunk_buffer_push(ChunkBuffer& buffer, std::span<const float> samples) {
     while (!samples.empty()) {
         const std::uint64_t pos = buffer.written_bytes.load(std::memory_order_relaxed);
         const Place at = place_of(pos, len);
+        const std::uint64_t number = pos / 4 / len;
         const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(len - at.offset, samples.size()));
 
-        auto copy = std::make_shared<Chunk>(*buffer.chunk_slots[at.slot].load());
-        std::copy_n(samples.begin(), k, copy->begin() + static_cast<std::ptrdiff_t>(at.offset));
-        buffer.chunk_slots[at.slot].exchange(std::move(copy));
-        // Only after the chunk is visible, so a reader that sees the new count
-        // finds the data.
+        if (buffer.filling_number != number || !buffer.filling) {
+            // The first samples of this chunk on this lap: a fresh copy, so a
+            // reader holding the slot's chunk keeps it whole.
+            auto fresh = std::make_shared<Chunk>(*buffer.chunk_slots[at.slot].load());
+            std::copy_n(samples.begin(), k, fresh->begin() + static_cast<std::ptrdiff_t>(at.offset));
+            buffer.chunk_slots[at.slot].exchange(fresh, number);
+            buffer.filling = std::move(fresh);
+            buffer.filling_number = number;
+        } else {
+            // No reader reads these places before written_bytes counts them.
+            std::copy_n(samples.begin(), k, buffer.filling->begin() + static_cast<std::ptrdiff_t>(at.offset));
+        }
+        // Only after the samples are in place, so a reader that sees the new
+        // count finds them.
         buffer.written_bytes.fetch_add(4 * static_cast<std::uint64_t>(k), std::memory_order_seq_cst);
         samples = samples.subspan(k);
     }
@@ -122,9 +133,15 @@ std::vector<float> chunk_buffer_latest(const ChunkBuffer& buffer, std::uint64_t 
     while (count > 0) {
         const Place at = place_of(byte_pos, len);
         const std::uint64_t k = std::min(count, len - at.offset);
-        const std::shared_ptr<const Chunk> chunk = buffer.chunk_slots[at.slot].load();
-        const auto first = chunk->begin() + static_cast<std::ptrdiff_t>(at.offset);
-        out.insert(out.end(), first, first + static_cast<std::ptrdiff_t>(k));
+        const ChunkSlot::Tagged held = buffer.chunk_slots[at.slot].load_tagged();
+        // Of the chunk held, only samples counted as written are complete and
+        // stay as they are; the rest may still be being written.
+        const std::uint64_t written = buffer.written_bytes.load(std::memory_order_acquire) / 4;
+        const std::uint64_t first_sample = held.tag * len + at.offset;
+        const std::uint64_t ready = written > first_sample ? std::min(k, written - first_sample) : 0;
+        const auto first = held.chunk->begin() + static_cast<std::ptrdiff_t>(at.offset);
+        out.insert(out.end(), first, first + static_cast<std::ptrdiff_t>(ready));
+        out.resize(out.size() + (k - ready), 0.0f);
         byte_pos += 4 * k;
         count -= k;
     }

@@ -158,31 +158,28 @@ void update_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::
     const std::uint64_t first = std::min<std::uint64_t>(lo / bin_samples, bins);
     std::uint64_t recompute_end = bins;
 
-    Level next(ch);
-    for (std::size_t c = 0; c < ch; ++c) {
-        next[c].reserve(static_cast<std::size_t>(bins));
-        next[c].assign(level0[c].begin(), level0[c].begin() + static_cast<std::ptrdiff_t>(std::min(first, old_bins)));
-        next[c].resize(static_cast<std::size_t>(bins), kEmpty);
-    }
+    // Level 0 is changed in place: the bins before `first` stay, the bins
+    // behind the change move (only the tail is shifted in memory) or are
+    // recomputed.
     const std::int64_t bs = static_cast<std::int64_t>(bin_samples);
+    bool shifted = false;
     if (delta % bs == 0) {
         const std::int64_t shift = delta / bs;
-        const std::uint64_t tail = std::max<std::uint64_t>(first, (hi + bin_samples - 1) / bin_samples);
-        recompute_end = std::min(tail, bins);
-        for (std::uint64_t b = recompute_end; b < bins; ++b) {
-            const std::int64_t old = static_cast<std::int64_t>(b) - shift;
-            if (old < 0 || static_cast<std::uint64_t>(old) >= old_bins) {
-                recompute_end = bins;  // cannot happen for a consistent pyramid; be safe
-                break;
+        const std::uint64_t tail = std::min(bins, std::max<std::uint64_t>(first, (hi + bin_samples - 1) / bin_samples));
+        const std::int64_t old_tail = static_cast<std::int64_t>(tail) - shift;
+        if (old_tail >= static_cast<std::int64_t>(first) && static_cast<std::uint64_t>(old_tail) <= old_bins &&
+            old_bins - static_cast<std::uint64_t>(old_tail) == bins - tail) {
+            for (std::size_t c = 0; c < ch; ++c) {
+                std::vector<PeakPair>& v = level0[c];
+                v.erase(v.begin() + static_cast<std::ptrdiff_t>(first), v.begin() + static_cast<std::ptrdiff_t>(old_tail));
+                v.insert(v.begin() + static_cast<std::ptrdiff_t>(first), static_cast<std::size_t>(tail - first), kEmpty);
             }
+            recompute_end = tail;
+            shifted = true;
         }
-        if (recompute_end < bins)
-            for (std::size_t c = 0; c < ch; ++c)
-                std::copy(level0[c].begin() + static_cast<std::ptrdiff_t>(static_cast<std::int64_t>(recompute_end) - shift),
-                          level0[c].begin() + static_cast<std::ptrdiff_t>(static_cast<std::int64_t>(bins) - shift),
-                          next[c].begin() + static_cast<std::ptrdiff_t>(recompute_end));
     }
-    level0 = std::move(next);
+    if (!shifted)
+        for (std::size_t c = 0; c < ch; ++c) level0[c].resize(static_cast<std::size_t>(bins), kEmpty);
     compute_bins_parallel(level0, samples, ch, frames, first, recompute_end, threads);
     build_upper_levels(pyramid, ch, first);
 }

@@ -23,6 +23,7 @@
 #include "scans/boundary_conversion.hpp"
 #include "scans/silence_marker.hpp"
 #include "scans/silence_scan.hpp"
+#include "scans/conversion_gate.hpp"
 #include "scans/store_marker_port.hpp"
 #include "markers/marker_actions.hpp"
 #include "app/window_views.hpp"
@@ -160,8 +161,11 @@ struct App::Impl {
     void register_analysis_handlers();
     void register_view_and_playback_handlers();
     void start_silence_scan();
+    void start_boundary_conversion();
+    SessionFormat session_format() const { return info.format(); }
     std::shared_ptr<scans::MarkerPort> marker_port;
     std::shared_ptr<scans::ScanStatusSink> scan_status;
+    std::shared_ptr<scans::ConversionGate> conversion = std::make_shared<scans::ConversionGate>();
     // Settings files (main_config.json) and playback work, one after the other.
     std::shared_ptr<tovu::ui::SerialStrand> serial = std::make_shared<tovu::ui::SerialStrand>("tovu-serial");
     void register_marker_handlers();
@@ -525,8 +529,21 @@ live_view::LiveViewStart App::Impl::live_view_setup() {
 
 void App::Impl::start_silence_scan() {
     scan_status->silence_scan_busy();
-    scans::SilenceScanContext c{info.paths.raw, marker_port, scan_status, info.sample_rate};
-    session::Workers::spawn_detached("tovu-silence", [c] { scans::run_silence_scan(c); });
+    scans::SilenceScanContext c{info.paths.raw, marker_port, scan_status, session_format()};
+    workers.spawn("tovu-silence", [c](std::stop_token stop) { scans::run_silence_scan(c, stop); });
+}
+
+void App::Impl::start_boundary_conversion() {
+    if (!conversion->try_begin()) return;
+    scan_status->conversion_busy(true);
+    const auto ids = scans::boundary_marker_ids(*marker_port->snapshot());
+    auto hooks = std::make_shared<TitlesFollowTheModel>();
+    workers.spawn("tovu-convert", [ids, raw = info.paths.raw, port = marker_port, format = session_format(), hooks,
+                                   status = scan_status, gate = conversion](std::stop_token stop) {
+        scans::convert_block_boundaries(ids, raw, *port, format, *hooks, *status, stop);
+        status->conversion_busy(false);
+        gate->finish();
+    });
 }
 
 void App::Impl::register_analysis_handlers() {
@@ -541,26 +558,20 @@ void App::Impl::register_analysis_handlers() {
     window->on_detect_blocks([this] {
         marker_port->push_undo();
         scan_status->block_scan_busy();
-        scans::BlockScanContext c{info.paths.raw, marker_port, scan_status, info.sample_rate};
-        session::Workers::spawn_detached("tovu-blocks", [c] { scans::run_block_scan(c); });
+        scans::BlockScanContext c{info.paths.raw, marker_port, scan_status, session_format()};
+        workers.spawn("tovu-blocks", [c](std::stop_token stop) { scans::run_block_scan(c, stop); });
     });
-    window->on_convert_block_boundaries([this] {
-        const auto ids = scans::boundary_marker_ids(*marker_port->snapshot());
-        auto hooks = std::make_shared<TitlesFollowTheModel>();
-        session::Workers::spawn_detached("tovu-convert", [ids, raw = info.paths.raw, port = marker_port, rate = info.sample_rate,
-                                       hooks, status = scan_status] {
-            scans::convert_block_boundaries(ids, raw, *port, rate, *hooks, *status);
-        });
-    });
+    window->on_convert_block_boundaries([this] { start_boundary_conversion(); });
     // 42–44. Live block scan, live silence markers, and after a recovery the
     // silence scan of what was recorded meanwhile.
     live_view::start_live_block_scan(live_view_setup(), workers);
     workers.spawn("tovu-silence-live",
                   [st = scans::new_silence_marker_state(
-                       session::member(state, &session::SharedState::running),
                        session::member(state, &session::SharedState::chunk_buffer),
                        std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &view().total_frames),
-                       marker_port, info.sample_rate)]() mutable { scans::run_silence_marker(std::move(st)); });
+                       marker_port, session_format())](std::stop_token stop) mutable {
+                      scans::run_silence_marker(std::move(st), stop);
+                  });
     if (info.connected_at_start) {
         log::info(kTarget, "Recovery: laufende Aufnahme erkannt – Stille-Nachhol-Scan der Roh-Datei");
         start_silence_scan();

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +15,6 @@
 #include "tovu/core/process.hpp"
 #include "tovu/core/text.hpp"
 
-extern char** environ;
 
 namespace tovu::rec::capture {
 
@@ -29,12 +27,6 @@ bool name_is_suite(const std::string& name) {
 }
 
 }  // namespace
-
-void reap_if_exited(std::int32_t pid) {
-    if (pid <= 0) return;
-    int status = 0;
-    (void)::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
-}
 
 bool verazed_is_alive(std::int32_t pid) {
     if (pid <= 0) return false;
@@ -79,35 +71,6 @@ fs::path program_path_beside_self(std::string_view program) {
     const auto self = current_exe_path();
     if (!self || !self->has_parent_path()) return fs::path(program);
     return self->parent_path() / program;
-}
-
-Result<pid_t> spawn_program(const fs::path& program, const std::vector<std::string>& args) {
-    std::vector<std::string> words{program.string()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    // A bare name is looked up through the search path; a path is taken as it is.
-    const bool bare = !program.has_parent_path();
-    // The child starts with no signal blocked and with the default handling
-    // of the signals it is ended by, whatever this process's threads do.
-    posix_spawnattr_t attr;
-    ::posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::posix_spawnattr_setsigmask(&attr, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
-    ::posix_spawnattr_setsigdefault(&attr, &defaults);
-    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int rc = bare ? ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ)
-                        : ::posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
-    ::posix_spawnattr_destroy(&attr);
-    if (rc != 0) return std::unexpected(BaseError::io(std::error_code(rc, std::generic_category()), std::strerror(rc)));
-    return pid;
 }
 
 std::optional<std::int32_t> running_capture_pid() {

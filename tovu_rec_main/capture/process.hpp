@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tovu/core/error.hpp"
+#include "tovu/core/process.hpp"
 
 namespace tovu::rec::capture {
 
@@ -20,11 +21,6 @@ namespace fs = std::filesystem;
 
 inline constexpr std::string_view kVerazedProgram = "tovu_verazed";
 inline constexpr std::string_view kIdleArgument = "--no-record";
-
-// Collects the exit status of `pid` when it is a child of this process that
-// has ended, so that a finished capture does not linger as a zombie (a zombie
-// still answers signal 0 and still has its name). Harmless for any other PID.
-void reap_if_exited(std::int32_t pid);
 
 // A live capture process: PID above 0, the process exists (signal 0 succeeds
 // or fails only for lack of permission) and its name cannot be read or
@@ -46,10 +42,6 @@ bool wait_until_gone(std::int32_t pid, std::chrono::milliseconds limit);
 // (looked up through the search path when started) when the own path cannot
 // be determined.
 fs::path program_path_beside_self(std::string_view program);
-
-// Starts `program` with `args`; standard input, output and error are
-// inherited. Never waits for it. An Io error carries the system's text.
-Result<pid_t> spawn_program(const fs::path& program, const std::vector<std::string>& args);
 
 // The PID of the capture program that holds the instance lock of the work
 // folder (the capture writes its PID into the lock file), when one runs.

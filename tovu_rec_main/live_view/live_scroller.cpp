@@ -16,22 +16,57 @@ constexpr std::uint32_t kRulerHeight = 24;
 
 }  // namespace
 
+void LaneColumns::reset(double fpc, std::uint32_t columns, std::uint32_t channels, std::uint32_t lanes) {
+    fpc_ = fpc > 0.0 ? fpc : 1.0;
+    columns_ = columns;
+    channels_ = std::max<std::uint32_t>(channels, 1);
+    lanes_ = std::min(lanes, channels_);
+    end_ = 0;
+    column_ = 0;
+    folds_.assign(static_cast<std::size_t>(columns_) * lanes_, ColumnFold{});
+}
+
+void LaneColumns::fold(std::span<const float> samples, std::uint64_t first) {
+    const std::uint64_t frames = samples.size() / channels_;
+    std::uint64_t f = first;
+    const std::uint64_t stop = first + frames;
+    // The column of f: the last i with floor(i·fpc) ≤ f.
+    auto start_of = [&](std::uint32_t i) { return frames_of(std::floor(i * fpc_)); };
+    if (f != end_) {
+        column_ = static_cast<std::uint32_t>(std::min<double>(std::floor(static_cast<double>(f) / fpc_), columns_));
+        while (column_ > 0 && start_of(column_) > f) --column_;
+        while (column_ < columns_ && start_of(column_ + 1) <= f) ++column_;
+    }
+    while (f < stop && column_ < columns_) {
+        const std::uint64_t to = std::min(start_of(column_ + 1), stop);
+        for (std::uint32_t lane = 0; lane < lanes_; ++lane) {
+            ColumnFold& c = folds_[static_cast<std::size_t>(lane) * columns_ + column_];
+            for (std::uint64_t g = f; g < to; ++g) {
+                const float x = samples[(g - first) * channels_ + lane];
+                c.add({x, x});
+            }
+        }
+        f = to;
+        if (f == start_of(column_ + 1)) ++column_;
+    }
+    end_ = stop;
+}
+
+std::vector<waveform::PeakPair> LaneColumns::pairs(std::uint32_t lane, std::uint32_t columns) const {
+    std::vector<waveform::PeakPair> out(columns);
+    if (lane >= lanes_) return out;
+    for (std::uint32_t i = 0; i < std::min(columns, columns_); ++i)
+        out[i] = folds_[static_cast<std::size_t>(lane) * columns_ + i].column();
+    return out;
+}
+
 waveform::RgbaImage render_live_lane(std::span<const float> samples, std::uint32_t channels, std::uint32_t channel,
                                      double fpc, std::uint32_t columns, std::uint32_t height, bool db_scale) {
-    const std::uint64_t ch = std::max<std::uint32_t>(channels, 1);
-    const std::uint64_t frames = samples.size() / ch;
-    std::vector<waveform::PeakPair> pairs(columns);
-    for (std::uint32_t i = 0; i < columns; ++i) {
-        const std::uint64_t from = frames_of(std::floor(i * fpc));
-        const std::uint64_t to = std::min(frames_of(std::floor((i + 1) * fpc)), frames);
-        ColumnFold fold;
-        for (std::uint64_t f = from; f < to; ++f) {
-            const float x = samples[f * ch + channel];
-            fold.add({x, x});
-        }
-        pairs[i] = fold.column();
-    }
-    return waveform::render_waveform(pairs, columns, height, lane_style(db_scale));
+    const std::uint32_t ch = std::max<std::uint32_t>(channels, 1);
+    LaneColumns lanes;
+    lanes.reset(fpc, columns, ch, std::min(channel + 1, ch));
+    lanes.fold(samples, 0);
+    return waveform::render_waveform(lanes.pairs(channel, columns), columns, height, lane_style(db_scale));
 }
 
 LiveScroller::LiveScroller(LiveScrollerParams params) : p_(std::move(params)) {
@@ -73,18 +108,25 @@ ScrollerFrame LiveScroller::frame() {
     const std::uint32_t px = round_px(static_cast<double>(shown) / fpc);
     const std::uint32_t drawn = std::min(width, px);
 
+    // The columns follow the view's left edge and width; new audio is folded in.
+    if (origin_ != columns_origin_ || fpc != columns_fpc_) {
+        columns_.reset(fpc, width, p_.channels, 2);
+        columns_origin_ = origin_;
+        columns_fpc_ = fpc;
+    }
+    fold_frames(origin_ + columns_.end(), chunk_frames, written);
+
     ScrollerFrame f;
     f.channels = ch;
     f.width = width;
     f.ruler_height = kRulerHeight;
     f.drawn_width = static_cast<float>(drawn);
     if (written > 0 && px != 0) {
-        const std::uint64_t n = std::min({shown * ch, p_.chunk_buffer->capacity_samples(), written / 4});
-        const std::vector<float> samples = waveform::chunk_buffer_latest(*p_.chunk_buffer, sat_sub(written, 4 * n), n);
         const bool db = v.db_scale.load();
         auto tile = [&](std::uint32_t channel) {
             LaneTile t;
-            waveform::RgbaImage img = render_live_lane(samples, p_.channels, channel, fpc, drawn, p_.lane_height, db);
+            waveform::RgbaImage img =
+                waveform::render_waveform(columns_.pairs(channel, drawn), drawn, p_.lane_height, lane_style(db));
             t.pixels = std::move(img.pixels);
             t.pixel_width = drawn;
             t.pixel_height = p_.lane_height;
@@ -99,6 +141,18 @@ ScrollerFrame LiveScroller::frame() {
     v.live_view_start.store(base_ + origin_);
     v.live_view_span.store(span);
     return f;
+}
+
+void LiveScroller::fold_frames(std::uint64_t from, std::uint64_t to, std::uint64_t written) {
+    if (to <= from) return;
+    const std::uint64_t ch = p_.channels;
+    // Frames older than the buffer holds are gone: their columns stay as they are.
+    const std::uint64_t held = p_.chunk_buffer->capacity_samples() / ch;
+    const std::uint64_t oldest = sat_sub(written / 4 / ch, held);
+    from = std::max(from, oldest);
+    if (to <= from) return;
+    fresh_ = waveform::chunk_buffer_latest(*p_.chunk_buffer, 4 * from * ch, (to - from) * ch);
+    columns_.fold(fresh_, from - origin_);
 }
 
 void run_live_scroller(LiveScrollerParams params) {

@@ -3,6 +3,10 @@
 // channels, with the time ruler, and sends the frame to the render worker of
 // wave view A. The image grows from the left edge until it fills the width,
 // then the view jumps so that the newest sample stands in the middle.
+//
+// The pixel columns' (min, max) pairs are kept between frames: a frame reads
+// only the audio appended since the last one and folds it into its columns.
+// A jump, a new width or a new recording folds the shown stretch anew.
 #pragma once
 
 #include <atomic>
@@ -13,6 +17,7 @@
 #include <span>
 
 #include "live_view/scroller_frame.hpp"
+#include "live_view/view_math.hpp"
 #include "live_view/view_state.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
 
@@ -27,6 +32,30 @@ struct LiveScrollerParams {
     std::uint32_t sample_rate = 48000;
 };
 
+// The (min, max) pairs of the pixel columns of one or two channels over
+// frames counted from a view's left edge: column i covers frames
+// floor(i·fpc) … floor((i+1)·fpc). Frames are folded in as they come.
+class LaneColumns {
+public:
+    // Empty columns for `columns` columns of `fpc` frames, `lanes` channels
+    // (the first ones) of `channels`-channel frames.
+    void reset(double fpc, std::uint32_t columns, std::uint32_t channels, std::uint32_t lanes);
+    // Folds interleaved frames that begin at frame `first` (from the left
+    // edge); frames past the last column are left out.
+    void fold(std::span<const float> samples, std::uint64_t first);
+    // Frames folded so far (the next frame fold expects).
+    std::uint64_t end() const { return end_; }
+    // The first `columns` columns of lane `lane` ((0, 0) where nothing was folded).
+    std::vector<waveform::PeakPair> pairs(std::uint32_t lane, std::uint32_t columns) const;
+
+private:
+    double fpc_ = 1.0;
+    std::uint32_t columns_ = 0, channels_ = 1, lanes_ = 0;
+    std::uint64_t end_ = 0;
+    std::uint32_t column_ = 0;  // the column frame end_ falls in
+    std::vector<ColumnFold> folds_;  // lane-major
+};
+
 // The frame maker without the timing: one call per frame.
 class LiveScroller {
 public:
@@ -34,11 +63,20 @@ public:
     ScrollerFrame frame();
 
 private:
+    // Folds the buffer's frames [from, to) into the columns (what the buffer
+    // still holds of them).
+    void fold_frames(std::uint64_t from, std::uint64_t to, std::uint64_t written);
+
     LiveScrollerParams p_;
     std::uint64_t base_ = 0;    // recording frame of the buffer's first frame
     std::uint64_t origin_ = 0;  // buffer frame at the view's left edge
     bool known_ = false;
     std::uint64_t last_ = 0;
+    LaneColumns columns_;
+    // What the columns were made for; another value folds anew.
+    std::uint64_t columns_origin_ = UINT64_MAX;
+    double columns_fpc_ = 0.0;
+    std::vector<float> fresh_;  // the audio read for one frame
 };
 
 // Per-column (min, max) of one channel of interleaved samples, drawn into

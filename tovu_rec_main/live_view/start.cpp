@@ -88,9 +88,8 @@ void start_live_block_scan(const LiveViewStart& s, tovu::ui::WorkerPool& workers
     c.markers = std::make_shared<scans::StoreMarkerPort>(s.markers);
     c.status = std::make_shared<WindowScanStatus>(s.poster);
     c.live_block_scan = member_of(s.view, &ViewState::live_block_scan);
-    c.running = session::member(s.state, &session::SharedState::running);
-    c.sample_rate = s.info.sample_rate;
-    workers.spawn("live_blocks", [c] { scans::run_live_block_scan(c); });
+    c.format = s.info.format();
+    workers.spawn("live_blocks", [c](std::stop_token stop) { scans::run_live_block_scan(c, stop); });
 }
 
 }  // namespace tovu::rec::live_view

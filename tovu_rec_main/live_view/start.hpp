@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <stop_token>
 
 #include "live_view/view_state.hpp"
 #include "session/session_info.hpp"
@@ -33,7 +34,8 @@ void load_peak_stores(const session::SessionInfo& info, ViewState& view);
 // timer, overview and work peak builders. The threads end with `running`.
 void start_live_view(const LiveViewStart& setup, tovu::ui::WorkerPool& workers);
 
-// The live block scan (runs while the "Live" check box is on).
+// The live block scan (runs while the "Live" check box is on) in the
+// session's format, until the pool asks it to stop.
 void start_live_block_scan(const LiveViewStart& setup, tovu::ui::WorkerPool& workers);
 
 }  // namespace tovu::rec::live_view

@@ -212,6 +212,10 @@ void WindowScanStatus::block_scan_result(std::string text) {
     });
 }
 
+void WindowScanStatus::conversion_busy(bool busy) {
+    poster_.post([busy](window::MainWindow& w) { w.set_block_scan_busy(busy); });
+}
+
 void WindowScanStatus::marker_status(std::string text) {
     poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) { w.set_marker_status_text(t); });
 }

@@ -54,6 +54,7 @@ public:
     void silence_scan_result(std::string text) override;
     void block_scan_busy() override;
     void block_scan_result(std::string text) override;
+    void conversion_busy(bool busy) override;
     void marker_status(std::string text) override;
     void deselect_marker() override;
     void refresh_titles() override;

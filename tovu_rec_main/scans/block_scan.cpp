@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/ui/worker_pool.hpp"
 
 namespace tovu::rec::scans {
 
@@ -21,7 +21,6 @@ namespace {
 constexpr const char* kTarget = "tovu_rec_main::block_scan";
 constexpr std::size_t kLivePiece = 256 * 1024;
 constexpr std::size_t kOfflinePiece = 1 << 20;
-constexpr auto kSleepSlice = std::chrono::milliseconds(100);
 
 config::VerazedConfig config_or_defaults() {
     auto c = config::load_verazed_config();
@@ -61,32 +60,27 @@ Segmentation segment(BlockAnalysis& a, const config::VerazedConfig& c) {
 
 }  // namespace
 
-std::uint32_t scan_channels(const Result<config::VerazedConfig>& loaded) {
-    if (!loaded) return 2;
-    return static_cast<std::uint32_t>(std::max<std::size_t>(loaded->active_channels.size(), 1));
-}
-
-LiveBlockScanner::LiveBlockScanner(fs::path raw_path, std::uint32_t sample_rate, std::uint32_t channels,
-                                   bool incremental)
+LiveBlockScanner::LiveBlockScanner(fs::path raw_path, const SessionFormat& format, bool incremental)
     : raw_path_(std::move(raw_path)),
-      rate_(sample_rate),
-      channels_(std::max<std::uint32_t>(channels, 1)),
+      rate_(format.sample_rate),
+      format_(format),
       incremental_(incremental),
       keep_seconds_(kLiveKeepSeconds),
-      analysis_(sample_rate, incremental),
-      first_(channels_) {
+      analysis_(format.sample_rate, incremental),
+      first_(channels_of(format)) {
     analysis_.set_file_folder(raw_path_.parent_path());
 }
 
 void LiveBlockScanner::restart() {
     analysis_ = BlockAnalysis(rate_, incremental_);
     analysis_.set_file_folder(raw_path_.parent_path());
-    first_ = FirstChannel(channels_);
+    first_ = FirstChannel(channels_of(format_));
     cache_ = BoundaryCache{};
     bytes_consumed_ = 0;
 }
 
-LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::VerazedConfig& config) {
+LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::VerazedConfig& config,
+                                      std::stop_token stop) {
     LivePassResult result;
     std::error_code ec;
     const std::uint64_t size = fs::file_size(raw_path_, ec);
@@ -105,7 +99,7 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
     std::vector<unsigned char> piece(kLivePiece);
     std::vector<float> samples;
     std::size_t pieces = 0;
-    while (bytes_consumed_ < size) {
+    while (bytes_consumed_ < size && !stop.stop_requested()) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kLivePiece, size - bytes_consumed_));
         const ssize_t n = ::read(fd, piece.data(), want);
         if (n < 0 && errno == EINTR) continue;
@@ -122,6 +116,7 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
     }
     ::close(fd);
     result.analysed = true;
+    if (stop.stop_requested()) return result;
     const auto t1 = Clock::now();
     result.read_s = std::chrono::duration<double>(t1 - t0).count();
 
@@ -159,16 +154,13 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
     return result;
 }
 
-void run_live_block_scan(LiveBlockScanContext c) {
-    LiveBlockScanner scanner(c.raw_path, c.sample_rate, scan_channels(config::load_verazed_config()));
+void run_live_block_scan(const LiveBlockScanContext& c, std::stop_token stop) {
+    LiveBlockScanner scanner(c.raw_path, c.format);
     std::uint32_t total = 0;
-    for (;;) {
-        for (auto slept = std::chrono::milliseconds(0); slept < c.period && c.running->load(); slept += kSleepSlice)
-            std::this_thread::sleep_for(std::min(kSleepSlice, c.period - slept));
-        if (!c.running->load()) break;
+    while (ui::sleep_for(stop, c.period)) {
         if (c.status && !c.status->accepts_tasks()) break;
         if (!c.live_block_scan->load()) continue;
-        const LivePassResult r = scanner.pass(*c.markers, config_or_defaults());
+        const LivePassResult r = scanner.pass(*c.markers, config_or_defaults(), stop);
         if (r.added == 0) continue;
         total += r.added;
         const std::string text = fmt::format("Live: {} Marker vorgeschlagen", total);
@@ -204,24 +196,27 @@ std::string block_feature_table(const BlockAnalysis& a, std::uint64_t nb) {
     return out;
 }
 
-BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, std::uint32_t sample_rate) {
-    const auto loaded = config::load_verazed_config();
-    const config::VerazedConfig config = loaded ? *loaded : config::default_verazed_config();
+BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, const SessionFormat& format,
+                            std::stop_token stop) {
+    const config::VerazedConfig config = config_or_defaults();
+    const std::uint32_t sample_rate = format.sample_rate;
     BlockAnalysis a(sample_rate);
-    FirstChannel first(scan_channels(loaded));
+    FirstChannel first(channels_of(format));
     std::vector<float> samples;
     read_pieces(raw_path, kOfflinePiece, [&](std::span<const unsigned char> bytes) {
         first.take(bytes, samples);
         a.push(samples);
-    });
+    }, stop);
+    BlockScanResult result;
+    if (stop.stop_requested()) return result;
     a.update_series();
 
-    BlockScanResult result;
     if (a.loudness().empty()) {
         result.text = "Aufnahme zu kurz";
         return result;
     }
     const Segmentation seg = segment(a, config);
+    if (stop.stop_requested()) return result;
     result.blocks = static_cast<std::uint64_t>(
         std::count_if(seg.segments.begin(), seg.segments.end(), [](const auto& s) { return !s.quiet; }));
 
@@ -240,14 +235,19 @@ BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, std::
     options.search_units = seg.ns;
     options.sample_rate = sample_rate;
     const auto boundaries = place_block_boundaries(view_of(a), seg.segments, seg.items, config, silences, options);
+    if (stop.stop_requested()) return result;
     result.added = add_block_markers(markers, boundaries, sample_rate);
     result.text = result.added > 0 ? fmt::format("{} Blöcke, {} Marker neu", result.blocks, result.added)
                                    : fmt::format("{} Blöcke, keine neuen Marker", result.blocks);
     return result;
 }
 
-void run_block_scan(BlockScanContext c) {
-    const BlockScanResult r = scan_blocks(c.raw_path, *c.markers, c.sample_rate);
+void run_block_scan(const BlockScanContext& c, std::stop_token stop) {
+    const BlockScanResult r = scan_blocks(c.raw_path, *c.markers, c.format, stop);
+    if (stop.stop_requested()) {
+        log::info(kTarget, "Blockerstellung abgebrochen");
+        return;
+    }
     log::info(kTarget, "Blockerstellung abgeschlossen: {}", r.text);
     if (c.status) c.status->block_scan_result(r.text);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,6 @@
 namespace tovu::rec::scans {
 
 namespace fs = std::filesystem;
-
-// Interleaved channels of the raw file as the scans count them: entries of
-// active_channels (at least 1), 2 when the settings cannot be loaded.
-std::uint32_t scan_channels(const Result<config::VerazedConfig>& loaded);
 
 // What a live pass did.
 struct LivePassResult {
@@ -38,13 +35,14 @@ struct LivePassResult {
 // analysis of everything read so far.
 class LiveBlockScanner {
 public:
-    LiveBlockScanner(fs::path raw_path, std::uint32_t sample_rate, std::uint32_t channels, bool incremental = true);
+    LiveBlockScanner(fs::path raw_path, const SessionFormat& format, bool incremental = true);
 
     // One pass: reads what was appended (starting over when the file shrank),
     // analyses it and proposes the boundaries that lie before the last block
     // and search window. Adds the markers through `markers` (with one undo
-    // step when anything is added).
-    LivePassResult pass(MarkerPort& markers, const config::VerazedConfig& config);
+    // step when anything is added). A stop request ends the reading; the
+    // pass then proposes nothing.
+    LivePassResult pass(MarkerPort& markers, const config::VerazedConfig& config, std::stop_token stop = {});
 
     // Seconds of the analysis history kept in memory (the rest goes to a
     // file beside the raw file); for tests.
@@ -60,7 +58,7 @@ private:
 
     fs::path raw_path_;
     std::uint32_t rate_;
-    std::uint32_t channels_;
+    SessionFormat format_;
     bool incremental_;
     double keep_seconds_;
     BlockAnalysis analysis_;
@@ -74,14 +72,13 @@ struct LiveBlockScanContext {
     std::shared_ptr<MarkerPort> markers;
     std::shared_ptr<ScanStatusSink> status;
     std::shared_ptr<const std::atomic<bool>> live_block_scan;  // the "Live" check box
-    std::shared_ptr<const std::atomic<bool>> running;          // the program's running flag
-    std::uint32_t sample_rate = 48000;
+    SessionFormat format;
     std::chrono::milliseconds period{10000};
 };
 
-// Thread body: a pass every period while the scan is switched on; ends when
-// the program ends (running cleared or the UI loop takes no more tasks).
-void run_live_block_scan(LiveBlockScanContext context);
+// Job body: a pass every period while the scan is switched on; ends when
+// `stop` is requested (also during a pass) or the UI loop takes no more tasks.
+void run_live_block_scan(const LiveBlockScanContext& context, std::stop_token stop);
 
 struct BlockScanResult {
     std::string text;        // "{} Blöcke, {} Marker neu", "... keine neuen Marker", "Aufnahme zu kurz"
@@ -90,8 +87,10 @@ struct BlockScanResult {
 };
 
 // The offline scan of the whole raw file; writes blocks.csv beside it when
-// TOVU_BLOCK_CSV is in the environment.
-BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, std::uint32_t sample_rate);
+// TOVU_BLOCK_CSV is in the environment. A stop request ends it before any
+// marker is added (the result then has an empty text).
+BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, const SessionFormat& format,
+                            std::stop_token stop = {});
 
 // The text of blocks.csv for an analysis (header and one line per block).
 std::string block_feature_table(const BlockAnalysis& analysis, std::uint64_t block_units);
@@ -100,10 +99,11 @@ struct BlockScanContext {
     fs::path raw_path;
     std::shared_ptr<MarkerPort> markers;
     std::shared_ptr<ScanStatusSink> status;
-    std::uint32_t sample_rate = 48000;
+    SessionFormat format;
 };
 
-// Thread body of "Blöcke erkennen": scans, logs, posts the result.
-void run_block_scan(BlockScanContext context);
+// Job body of "Blöcke erkennen": scans, logs, posts the result (nothing
+// when stopped).
+void run_block_scan(const BlockScanContext& context, std::stop_token stop = {});
 
 }  // namespace tovu::rec::scans

@@ -10,17 +10,17 @@
 #include <cstring>
 #include <limits>
 
-#include "scans/block_scan.hpp"
 #include "scans/raw_reader.hpp"
 #include "tovu/dsp/boundary.hpp"
 #include "tovu/dsp/envelope.hpp"
+#include "tovu/settings/verazed.hpp"
 
 namespace tovu::rec::scans {
 
-std::vector<float> read_mono_excerpt(const fs::path& raw, std::uint32_t channels, std::uint64_t first,
+std::vector<float> read_mono_excerpt(const fs::path& raw, const SessionFormat& format, std::uint64_t first,
                                      std::uint64_t count) {
     std::vector<float> out;
-    const std::uint64_t frame_bytes = 4 * std::uint64_t{std::max<std::uint32_t>(channels, 1)};
+    const std::uint64_t frame_bytes = frame_bytes_of(format);
     const int fd = ::open(raw.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return out;
     if (::lseek(fd, static_cast<off_t>(first * frame_bytes), SEEK_SET) < 0) {
@@ -43,8 +43,9 @@ std::vector<float> read_mono_excerpt(const fs::path& raw, std::uint32_t channels
 }
 
 std::optional<BoundaryConversion> plan_boundary_conversion(const Marker& marker, const fs::path& raw,
-                                                           std::uint32_t channels, std::uint32_t rate,
-                                                           std::uint64_t file_frames, std::uint64_t pad) {
+                                                           const SessionFormat& format, std::uint64_t file_frames,
+                                                           std::uint64_t pad) {
+    const std::uint32_t rate = format.sample_rate;
     const std::uint64_t p = marker.position_samples;
     BoundaryConversion plan;
     plan.marker_id = marker.id;
@@ -57,7 +58,7 @@ std::optional<BoundaryConversion> plan_boundary_conversion(const Marker& marker,
 
     const std::uint64_t half = to_u64_sat(8.0f * static_cast<float>(rate));
     const std::uint64_t s = p > half ? p - half : 0;
-    const std::vector<float> excerpt = read_mono_excerpt(raw, channels, s, 2 * half);
+    const std::vector<float> excerpt = read_mono_excerpt(raw, format, s, 2 * half);
     analysis::MeanSquareBlocks means(std::max<std::uint32_t>(rate, 1));
     means.push(excerpt);
     const std::size_t m = means.mean_squares().size();
@@ -106,14 +107,15 @@ std::vector<std::uint64_t> boundary_marker_ids(std::span<const Marker> markers) 
 }
 
 std::size_t convert_block_boundaries(const std::vector<std::uint64_t>& ids, const fs::path& raw, MarkerPort& markers,
-                                     std::uint32_t rate, TitleHooks& titles, ScanStatusSink& status) {
+                                     const SessionFormat& format, TitleHooks& titles, ScanStatusSink& status,
+                                     std::stop_token stop) {
+    const std::uint32_t rate = format.sample_rate;
     const auto loaded = config::load_verazed_config();
-    const std::uint32_t channels = scan_channels(loaded);
     const float pad_secs = loaded ? loaded->title_pad_secs : config::default_verazed_config().title_pad_secs;
     const std::uint64_t pad = to_u64_sat(static_cast<double>(std::max(pad_secs, 0.0f)) * rate);
     std::error_code ec;
     const std::uint64_t size = fs::file_size(raw, ec);
-    const std::uint64_t file_frames = ec ? std::numeric_limits<std::uint64_t>::max() : size / (4 * channels);
+    const std::uint64_t file_frames = ec ? std::numeric_limits<std::uint64_t>::max() : size / frame_bytes_of(format);
 
     const auto snapshot = markers.snapshot();
     std::vector<Marker> chosen;
@@ -126,8 +128,10 @@ std::size_t convert_block_boundaries(const std::vector<std::uint64_t>& ids, cons
     }
     std::vector<BoundaryConversion> plans;
     for (const Marker& m : chosen) {
-        if (auto plan = plan_boundary_conversion(m, raw, channels, rate, file_frames, pad)) plans.push_back(*plan);
+        if (stop.stop_requested()) return 0;
+        if (auto plan = plan_boundary_conversion(m, raw, format, file_frames, pad)) plans.push_back(*plan);
     }
+    if (stop.stop_requested()) return 0;
     if (plans.empty()) {
         status.marker_status("Keine umbaubare Blockgrenze gewählt");
         return 0;
@@ -136,9 +140,11 @@ std::size_t convert_block_boundaries(const std::vector<std::uint64_t>& ids, cons
     markers.push_undo();
     std::vector<std::pair<std::uint64_t, std::uint64_t>> starts;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> last_end;
+    std::size_t converted = 0;
     markers.change([&](std::vector<Marker>& list) {
         for (const BoundaryConversion& plan : plans) {
-            std::erase_if(list, [&](const Marker& m) { return m.id == plan.marker_id; });
+            if (std::erase_if(list, [&](const Marker& m) { return m.id == plan.marker_id; }) == 0) continue;
+            ++converted;
             if (plan.add_end) {
                 Marker end;
                 end.id = next_marker_id.fetch_add(1);
@@ -157,14 +163,18 @@ std::size_t convert_block_boundaries(const std::vector<std::uint64_t>& ids, cons
                 list.push_back(std::move(start));
             }
         }
-        return true;
+        return converted > 0;
     });
+    if (converted == 0) {
+        status.marker_status("Keine umbaubare Blockgrenze gewählt");
+        return 0;
+    }
     for (const auto& [id, pos] : starts) titles.add_title_for_start_marker(id, pos);
     titles.sync_titles_with_markers(last_end);
     status.deselect_marker();
-    status.marker_status(fmt::format("{} Grenze(n) in Titelgrenzen umgewandelt", plans.size()));
+    status.marker_status(fmt::format("{} Grenze(n) in Titelgrenzen umgewandelt", converted));
     status.refresh_titles();
-    return plans.size();
+    return converted;
 }
 
 }  // namespace tovu::rec::scans

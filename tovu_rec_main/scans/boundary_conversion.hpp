@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "scans/marker_port.hpp"
+#include "scans/raw_reader.hpp"
 
 namespace tovu::rec::scans {
 
@@ -28,15 +30,15 @@ struct BoundaryConversion {
 };
 
 // The first channel of the whole frames [first, first + count) of a raw file
-// (fewer at its end; empty when it cannot be read).
-std::vector<float> read_mono_excerpt(const fs::path& raw, std::uint32_t channels, std::uint64_t first,
+// in the session's format (fewer at its end; empty when it cannot be read).
+std::vector<float> read_mono_excerpt(const fs::path& raw, const SessionFormat& format, std::uint64_t first,
                                      std::uint64_t count);
 
 // The plan for one marker from the 16 s of audio around it; none when the
 // marker lies in a pause that covers the whole excerpt.
 std::optional<BoundaryConversion> plan_boundary_conversion(const Marker& marker, const fs::path& raw,
-                                                           std::uint32_t channels, std::uint32_t sample_rate,
-                                                           std::uint64_t file_frames, std::uint64_t pad);
+                                                           const SessionFormat& format, std::uint64_t file_frames,
+                                                           std::uint64_t pad);
 
 // The title list's side of a conversion (the titles feature implements it).
 class TitleHooks {
@@ -48,12 +50,14 @@ public:
 };
 
 // Converts the listed markers (only Block and Undetermined ones count), in
-// the order of the list, with one undo step; shows the outcome. Reads audio,
-// so callers run it off the UI thread; window changes go through `status`.
-// Returns the number of converted markers.
+// the order of the list, with one undo step; shows the outcome. A marker that
+// is gone by the time the change is made (converted or deleted meanwhile) is
+// left out. Reads audio, so callers run it off the UI thread; window changes
+// go through `status`. A stop request before the change leaves the markers
+// as they are. Returns the number of converted markers.
 std::size_t convert_block_boundaries(const std::vector<std::uint64_t>& marker_ids, const fs::path& raw,
-                                     MarkerPort& markers, std::uint32_t sample_rate, TitleHooks& titles,
-                                     ScanStatusSink& status);
+                                     MarkerPort& markers, const SessionFormat& format, TitleHooks& titles,
+                                     ScanStatusSink& status, std::stop_token stop = {});
 
 // Ids of every Block and Undetermined marker, in order of position ("Alle → Titel").
 std::vector<std::uint64_t> boundary_marker_ids(std::span<const Marker> markers);

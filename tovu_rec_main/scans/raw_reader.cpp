@@ -8,6 +8,7 @@
 
 namespace tovu::rec::scans {
 
+
 void FirstChannel::take(std::span<const unsigned char> bytes, std::vector<float>& out) {
     out.clear();
     std::size_t i = 0;
@@ -33,11 +34,12 @@ void FirstChannel::take(std::span<const unsigned char> bytes, std::vector<float>
 }
 
 bool read_pieces_impl(const std::filesystem::path& path, std::size_t piece,
-                      void (*call)(void*, std::span<const unsigned char>), void* ctx) {
+                      void (*call)(void*, std::span<const unsigned char>), void* ctx,
+                      const std::stop_token& stop) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     std::vector<unsigned char> buf(piece == 0 ? 1 : piece);
-    for (;;) {
+    while (!stop.stop_requested()) {
         const ssize_t n = ::read(fd, buf.data(), buf.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;

@@ -1,15 +1,31 @@
-// Small pieces shared by the scans: reading the first channel of a raw file
-// of interleaved 32-bit floats, and the number conversions of the scans.
+// Small pieces shared by the scans: the session's format, reading the first
+// channel of a raw file of interleaved 32-bit floats, and the number
+// conversions of the scans.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <span>
+#include <stop_token>
 #include <vector>
 
+#include "session_model/session_format.hpp"
+
 namespace tovu::rec::scans {
+
+// The scans read the raw file in the session's format (SessionFormat), passed
+// in by the caller: the capture's current settings may describe another
+// recording.
+using tovu::rec::SessionFormat;
+
+// Channels of a frame (0 read as 1) and bytes of a frame.
+inline std::uint32_t channels_of(const SessionFormat& f) { return std::max<std::uint32_t>(f.channels, 1); }
+inline std::uint64_t frame_bytes_of(const SessionFormat& f) { return 4 * std::uint64_t{channels_of(f)}; }
+// The rate, at least 1.
+inline std::uint32_t rate_of(const SessionFormat& f) { return std::max<std::uint32_t>(f.sample_rate, 1); }
 
 // A real number as an unsigned count: truncated toward zero; negative values
 // and NaN give 0, values beyond the range the largest value.
@@ -38,18 +54,19 @@ private:
 };
 
 // Reads a file sequentially in pieces of `piece` bytes and hands each to
-// `fn(std::span<const unsigned char>)`. A read error counts as the end of
-// the file. False when the file cannot be opened.
+// `fn(std::span<const unsigned char>)`, until the file ends or `stop` is
+// requested. A read error counts as the end of the file. False when the
+// file cannot be opened.
 template <class Fn>
-bool read_pieces(const std::filesystem::path& path, std::size_t piece, Fn&& fn);
+bool read_pieces(const std::filesystem::path& path, std::size_t piece, Fn&& fn, std::stop_token stop = {});
 
 bool read_pieces_impl(const std::filesystem::path& path, std::size_t piece,
-                      void (*call)(void*, std::span<const unsigned char>), void* ctx);
+                      void (*call)(void*, std::span<const unsigned char>), void* ctx, const std::stop_token& stop);
 
 template <class Fn>
-bool read_pieces(const std::filesystem::path& path, std::size_t piece, Fn&& fn) {
+bool read_pieces(const std::filesystem::path& path, std::size_t piece, Fn&& fn, std::stop_token stop) {
     return read_pieces_impl(
-        path, piece, [](void* c, std::span<const unsigned char> b) { (*static_cast<Fn*>(c))(b); }, &fn);
+        path, piece, [](void* c, std::span<const unsigned char> b) { (*static_cast<Fn*>(c))(b); }, &fn, stop);
 }
 
 }  // namespace tovu::rec::scans

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "tovu/core/log.hpp"
+#include "tovu/ui/worker_pool.hpp"
 
 namespace tovu::rec::scans {
 
@@ -16,16 +16,15 @@ constexpr auto kReloadEvery = std::chrono::seconds(2);
 
 }  // namespace
 
-SilenceMarkerState new_silence_marker_state(std::shared_ptr<const std::atomic<bool>> running,
-                                            std::shared_ptr<const waveform::ChunkBuffer> chunk_buffer,
+SilenceMarkerState new_silence_marker_state(std::shared_ptr<const waveform::ChunkBuffer> chunk_buffer,
                                             std::shared_ptr<const std::atomic<std::uint64_t>> total_frames,
-                                            std::shared_ptr<MarkerPort> markers, std::uint32_t sample_rate) {
+                                            std::shared_ptr<MarkerPort> markers, const SessionFormat& format) {
+    const std::uint32_t sample_rate = format.sample_rate;
     SilenceMarkerState s;
-    s.running = std::move(running);
     s.chunk_buffer = std::move(chunk_buffer);
     s.total_frames = std::move(total_frames);
     s.markers = std::move(markers);
-    s.sample_rate = sample_rate;
+    s.format = format;
     s.settings = load_silence_settings(sample_rate);
     s.reload = [sample_rate]() -> std::optional<SilenceSettings> {
         auto c = config::load_verazed_config();
@@ -37,7 +36,8 @@ SilenceMarkerState new_silence_marker_state(std::shared_ptr<const std::atomic<bo
 }
 
 std::uint32_t silence_marker_pass(SilenceMarkerState& s, std::chrono::steady_clock::time_point now) {
-    const std::uint64_t ch = std::max<std::uint32_t>(s.settings.channels, 1);
+    const std::uint64_t ch = channels_of(s.format);
+    const std::uint32_t rate = s.format.sample_rate;
     const waveform::ChunkBuffer& buf = *s.chunk_buffer;
     const std::uint64_t total = buf.written_bytes.load() / 4;
     // Whole frames only: the reader appends pieces that need not end on a
@@ -59,8 +59,8 @@ std::uint32_t silence_marker_pass(SilenceMarkerState& s, std::chrono::steady_clo
     const std::uint64_t base =
         (frames_total > buffered_frames ? frames_total - buffered_frames : 0) + s.consumed / ch;
 
-    const std::uint64_t w = silence_window_len(s.sample_rate);
-    const std::uint64_t tolerance = s.sample_rate / 2;
+    const std::uint64_t w = silence_window_len(rate);
+    const std::uint64_t tolerance = rate / 2;
     std::uint32_t added = 0;
     for (std::uint64_t u = 0; u < kept.size(); u += w) {
         const std::uint64_t v = std::min<std::uint64_t>(u + w, kept.size());
@@ -70,31 +70,23 @@ std::uint32_t silence_marker_pass(SilenceMarkerState& s, std::chrono::steady_clo
         const bool quiet = rms <= s.settings.threshold;
         const auto region = s.tracker.feed(quiet, base + u, v - u, s.settings);
         if (!region || region->start >= region->end) continue;
-        const double secs = static_cast<double>(region->end - region->start) / static_cast<double>(s.sample_rate);
+        const double secs = static_cast<double>(region->end - region->start) / static_cast<double>(rate_of(s.format));
         log::info(kTarget, "Stille-Region erkannt: {}..{} ({}s)", region->start, region->end, secs);
-        if (add_silence_marker(*s.markers, region->start, region->end, s.sample_rate, tolerance)) ++added;
+        if (add_silence_marker(*s.markers, region->start, region->end, rate, tolerance)) ++added;
     }
     s.consumed = whole;
 
     if (now - s.last_reload >= kReloadEvery) {
         s.last_reload = now;
         if (s.reload) {
-            if (auto fresh = s.reload()) {
-                const std::uint32_t channels = s.settings.channels;
-                s.settings = *fresh;
-                s.settings.channels = channels;
-            }
+            if (auto fresh = s.reload()) s.settings = *fresh;
         }
     }
     return added;
 }
 
-void run_silence_marker(SilenceMarkerState state) {
-    while (state.running->load()) {
-        std::this_thread::sleep_for(kPeriod);
-        if (!state.running->load()) break;
-        silence_marker_pass(state, std::chrono::steady_clock::now());
-    }
+void run_silence_marker(SilenceMarkerState state, std::stop_token stop) {
+    while (ui::sleep_for(stop, kPeriod)) silence_marker_pass(state, std::chrono::steady_clock::now());
     log::info(kTarget, "Silence-Marker-Thread beendet");
 }
 

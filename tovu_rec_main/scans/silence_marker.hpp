@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "scans/marker_port.hpp"
 #include "scans/silence_scan.hpp"
@@ -18,12 +19,11 @@
 namespace tovu::rec::scans {
 
 struct SilenceMarkerState {
-    std::shared_ptr<const std::atomic<bool>> running;
     std::shared_ptr<const waveform::ChunkBuffer> chunk_buffer;
     std::shared_ptr<const std::atomic<std::uint64_t>> total_frames;
     std::shared_ptr<MarkerPort> markers;
-    std::uint32_t sample_rate = 48000;
-    SilenceSettings settings;  // channels stay as they are at the start
+    SessionFormat format{48000, 2};  // the recording's frames in the buffer
+    SilenceSettings settings;
     // Loads the settings anew; nothing keeps the previous ones. Defaults to
     // load_silence_settings with the lead values of verazed_config.json.
     std::function<std::optional<SilenceSettings>()> reload;
@@ -34,16 +34,15 @@ struct SilenceMarkerState {
 };
 
 // The state the start-up builds (settings from verazed_config.json).
-SilenceMarkerState new_silence_marker_state(std::shared_ptr<const std::atomic<bool>> running,
-                                            std::shared_ptr<const waveform::ChunkBuffer> chunk_buffer,
+SilenceMarkerState new_silence_marker_state(std::shared_ptr<const waveform::ChunkBuffer> chunk_buffer,
                                             std::shared_ptr<const std::atomic<std::uint64_t>> total_frames,
-                                            std::shared_ptr<MarkerPort> markers, std::uint32_t sample_rate);
+                                            std::shared_ptr<MarkerPort> markers, const SessionFormat& format);
 
 // One pass over what was appended since the last one. Returns the number of
 // markers added.
 std::uint32_t silence_marker_pass(SilenceMarkerState& state, std::chrono::steady_clock::time_point now);
 
-// Thread body: one pass every 100 ms until `running` is cleared.
-void run_silence_marker(SilenceMarkerState state);
+// Job body: one pass every 100 ms until `stop` is requested (woken at once).
+void run_silence_marker(SilenceMarkerState state, std::stop_token stop);
 
 }  // namespace tovu::rec::scans

@@ -27,7 +27,6 @@ SilenceSettings silence_settings_from(const config::VerazedConfig& c, std::uint3
     s.min_samples = std::max<std::uint64_t>(frames_of(c.silence_min_duration_secs, rate), 1);
     s.lead_in = frames_of(c.silence_before_start_secs, rate);
     s.lead_out = frames_of(c.silence_before_end_secs, rate);
-    s.channels = static_cast<std::uint32_t>(std::max<std::size_t>(c.active_channels.size(), 1));
     return s;
 }
 
@@ -90,12 +89,12 @@ bool add_silence_marker(MarkerPort& markers, std::uint64_t start, std::uint64_t 
     });
 }
 
-bool find_silences(const fs::path& raw, const SilenceSettings& s, std::uint32_t rate,
-                   const std::function<void(const SilenceRegion&)>& found) {
-    const std::uint64_t w = silence_window_len(rate);
+bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionFormat& format,
+                   const std::function<void(const SilenceRegion&)>& found, std::stop_token stop) {
+    const std::uint64_t w = silence_window_len(format.sample_rate);
     const double threshold = s.threshold;
     SilenceTracker tracker;
-    FirstChannel first(s.channels);
+    FirstChannel first(channels_of(format));
     std::vector<float> samples;
     std::vector<float> pending;  // samples of a window not yet complete
     std::uint64_t position = 0;
@@ -126,8 +125,9 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, std::uint32_t 
             position += w;
         }
         pending.assign(samples.begin() + static_cast<std::ptrdiff_t>(i), samples.end());
-    });
+    }, stop);
     if (!opened) return false;
+    if (stop.stop_requested()) return true;
     // A loud remainder shorter than a window still ends a silence; a silence
     // running into the end of the file is not marked.
     if (!pending.empty() && tracker.in_silence() && !quiet_of(pending.data(), pending.size()))
@@ -135,22 +135,28 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, std::uint32_t 
     return true;
 }
 
-std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, std::uint32_t rate,
-                                   const SilenceSettings& settings) {
+std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, const SessionFormat& format,
+                                   const SilenceSettings& settings, std::stop_token stop) {
     std::uint32_t added = 0;
+    const std::uint32_t rate = format.sample_rate;
     const std::uint64_t tolerance = std::max<std::uint64_t>(rate / 2, 1);
-    find_silences(raw, settings, rate, [&](const SilenceRegion& r) {
+    find_silences(raw, settings, format, [&](const SilenceRegion& r) {
         if (add_silence_marker(markers, r.start, r.end, rate, tolerance)) ++added;
-    });
+    }, stop);
     return added;
 }
 
-std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, std::uint32_t rate) {
-    return scan_raw_for_silence(raw, markers, rate, load_silence_settings(rate));
+std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, const SessionFormat& format,
+                                   std::stop_token stop) {
+    return scan_raw_for_silence(raw, markers, format, load_silence_settings(format.sample_rate), stop);
 }
 
-void run_silence_scan(SilenceScanContext c) {
-    const std::uint32_t count = scan_raw_for_silence(c.raw_path, *c.markers, c.sample_rate);
+void run_silence_scan(const SilenceScanContext& c, std::stop_token stop) {
+    const std::uint32_t count = scan_raw_for_silence(c.raw_path, *c.markers, c.format, stop);
+    if (stop.stop_requested()) {
+        log::info(kTarget, "Offline-Stille-Erkennung abgebrochen: {} neue Regionen", count);
+        return;
+    }
     const std::string text = count > 0 ? std::to_string(count) + " Regionen gefunden" : "Keine Stille gefunden";
     log::info(kTarget, "Offline-Stille-Erkennung abgeschlossen: {} neue Regionen", count);
     if (c.status) c.status->silence_scan_result(text);

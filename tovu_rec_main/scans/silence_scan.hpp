@@ -16,9 +16,11 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 
 #include "scans/marker_port.hpp"
+#include "scans/raw_reader.hpp"
 #include "tovu/settings/verazed.hpp"
 
 namespace tovu::rec::scans {
@@ -31,7 +33,6 @@ struct SilenceSettings {
     std::uint64_t min_samples = 1;   // shortest silence, in frames (at least 1)
     std::uint64_t lead_in = 0;       // frames cut off the start of a region
     std::uint64_t lead_out = 0;      // frames cut off its end
-    std::uint32_t channels = 2;      // entries of active_channels, at least 1
     bool operator==(const SilenceSettings&) const = default;
 };
 
@@ -74,28 +75,32 @@ std::string silence_label(std::uint64_t start, std::uint64_t end, std::uint32_t 
 bool add_silence_marker(MarkerPort& markers, std::uint64_t start, std::uint64_t end, std::uint32_t sample_rate,
                         std::uint64_t tolerance);
 
-// Runs the region rule over the first channel of a raw file of interleaved
-// 32-bit floats and calls `found` for each region with start < end. Reads
-// sequentially; memory does not grow with the file. Returns false when the
+// Runs the region rule over the first channel of a raw file in the session's
+// format and calls `found` for each region with start < end. Reads
+// sequentially; memory does not grow with the file. Ends early, without the
+// regions still to come, when `stop` is requested. Returns false when the
 // file cannot be opened.
-bool find_silences(const fs::path& raw, const SilenceSettings& settings, std::uint32_t sample_rate,
-                   const std::function<void(const SilenceRegion&)>& found);
+bool find_silences(const fs::path& raw, const SilenceSettings& settings, const SessionFormat& format,
+                   const std::function<void(const SilenceRegion&)>& found, std::stop_token stop = {});
 
 // The offline scan: a Silence marker per region found (half a second of
-// tolerance). Returns the number of markers added.
-std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, std::uint32_t sample_rate,
-                                   const SilenceSettings& settings);
-std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, std::uint32_t sample_rate);
+// tolerance), each added as soon as it is found. Returns the number of
+// markers added.
+std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, const SessionFormat& format,
+                                   const SilenceSettings& settings, std::stop_token stop = {});
+std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, const SessionFormat& format,
+                                   std::stop_token stop = {});
 
 struct SilenceScanContext {
     fs::path raw_path;
     std::shared_ptr<MarkerPort> markers;
     std::shared_ptr<ScanStatusSink> status;
-    std::uint32_t sample_rate = 48000;
+    SessionFormat format;
 };
 
-// Thread body of one offline scan: scans, logs, posts the result text
-// ("{} Regionen gefunden" / "Keine Stille gefunden").
-void run_silence_scan(SilenceScanContext context);
+// Job body of one offline scan: scans, logs, posts the result text
+// ("{} Regionen gefunden" / "Keine Stille gefunden"). A stopped scan keeps
+// the markers it added and posts nothing.
+void run_silence_scan(const SilenceScanContext& context, std::stop_token stop = {});
 
 }  // namespace tovu::rec::scans

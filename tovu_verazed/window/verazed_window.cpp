@@ -10,6 +10,8 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#include "tovu/ui/qml_module.hpp"
+
 #include <cmath>
 #include <utility>
 
@@ -63,6 +65,7 @@ Result<std::unique_ptr<VerazedWindow>> VerazedWindow::create() {
     std::unique_ptr<VerazedWindow> self(new VerazedWindow());
     self->engine_ = std::make_unique<QQmlEngine>();
     self->engine_->addImportPath(QString::fromLatin1(kModulePath));
+    ui::install_qml_module(*self->engine_);
     QQmlComponent component(self->engine_.get(), QUrl(QString::fromLatin1(kWindowQml)));
     if (component.isError()) {
         return std::unexpected(

@@ -28,6 +28,7 @@ using test::read_file;
 using test::TempDir;
 using test::TempHome;
 using test::write_file;
+using test::write_script;
 
 // A sleeping process started from a copy of sleep under the given file
 // name, so the kernel knows it by that name. Killed and reaped at the end.
@@ -145,6 +146,25 @@ TEST(ProgramCheck, NamesAndLivenessOfRealProcesses) {
         EXPECT_FALSE(is_suite_program_alive(pid));
     }
     EXPECT_TRUE(process_exists(1));  // alive, also when signalling it is not permitted
+}
+
+TEST(SpawnProgram, ArgumentsStayWholeAndTheExitCodeComesBack) {
+    TempDir dir;
+    const fs::path out = dir.path() / "args";
+    const fs::path script = dir.path() / "echo args";
+    write_script(script, "for a in \"$@\"; do printf '%s|' \"$a\"; done > \"$OUT\"; exit 3");
+    EnvOverride env("OUT", out.string());
+    auto pid = spawn_program(script, {"a b", "$HOME", ";x", ""});
+    ASSERT_TRUE(pid);
+    EXPECT_EQ(wait_for_exit(*pid), 3);
+    EXPECT_EQ(read_file(out), "a b|$HOME|;x||");
+    auto missing = spawn_program("tovu-no-such-program", {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message(), std::strerror(ENOENT));
+    auto killed = spawn_program("sleep", {"60"});
+    ASSERT_TRUE(killed);
+    ::kill(*killed, SIGKILL);
+    EXPECT_EQ(wait_for_exit(*killed), std::nullopt);
 }
 
 TEST(GuardedDelete, RefusesRootHomeAndWhatLeadsThere) {

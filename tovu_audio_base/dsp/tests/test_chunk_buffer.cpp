@@ -45,9 +45,12 @@ TEST(ChunkBuffer, PushFillsChunksInOrderAndReadsAcrossTheBorder) {
     EXPECT_EQ(chunk_buffer_latest(buf, 0, 36392), ramp(0, 36392));
     EXPECT_TRUE(chunk_buffer_latest(buf, 4 * 100, 0).empty());
 
-    // Chunks held by a reader stay as they were when they were taken.
+    // What was written when a reader took a chunk stays as it was; the
+    // writer fills the rest of the chunk in place (no copy per push).
     EXPECT_EQ(*chunk0, ramp(0, 16384));
-    EXPECT_EQ((*chunk1)[1], 0.0f);
+    EXPECT_EQ((*chunk1)[0], 16384.0f);
+    EXPECT_EQ(buf.chunk_slots[1].load(), chunk1);
+    EXPECT_EQ((*chunk1)[1], 16385.0f);
 }
 
 TEST(ChunkBuffer, RingWrapsAfterAllSlotsAreFull) {
@@ -56,8 +59,11 @@ TEST(ChunkBuffer, RingWrapsAfterAllSlotsAreFull) {
     std::vector<float> lap(cap);
     for (std::uint64_t i = 0; i < cap; ++i) lap[i] = static_cast<float>(i % 1000003);
     chunk_buffer_push(buf, lap);
+    const auto first_lap = buf.chunk_slots[0].load();
     chunk_buffer_push(buf, std::vector<float>{-1.0f, -2.0f, -3.0f});
     EXPECT_EQ(buf.written_bytes.load(), 4 * (cap + 3));
+    // A new lap begins with a fresh chunk: one held from the last lap stays whole.
+    EXPECT_EQ((*first_lap)[0], lap[0]);
 
     // The next samples land in slot 0 at offset 0.
     const auto slot0 = buf.chunk_slots[0].load();

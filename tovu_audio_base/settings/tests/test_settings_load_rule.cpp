@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "tovu/settings/editor.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
@@ -43,6 +44,7 @@ std::function<std::optional<BaseError>()> as_load(F f) {
 }
 
 const Loader kLoaders[] = {
+    {"editor_config.json", "tovu_audio_base::config::editor", as_load(load_editor_config)},
     {"main_config.json", "tovu_audio_base::config::rec_main", as_load(load_main_config)},
     {"main_to_all.json", "tovu_audio_base::config::shared", as_load(load_main_to_all)},
     {"verazed_config.json", "tovu_audio_base::config::verazed", as_load(load_verazed_config)},

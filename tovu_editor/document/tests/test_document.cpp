@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 #include "document/document.hpp"
@@ -120,4 +121,54 @@ TEST(Document, SpilledUndoPreparedOnAWorker) {
     EXPECT_EQ(finish_prepared_undo(edited, std::move(stale)), std::nullopt);
     EXPECT_TRUE(edited.samples.same_bits(before));
     EXPECT_EQ(edited.history.depth(), 2u);
+}
+
+// Random gains, crossfaded cuts and insertions through the document, with
+// older steps spilled under a small budget: after every step the peaks equal
+// a full rebuild; undoing everything gives the first samples back bit for
+// bit, redoing everything the last ones.
+TEST(Document, RandomEditsUndoneAndRedoneBitExact) {
+    tovu::test::TempDir dir;
+    std::mt19937_64 rng(21);
+    Document d = stereo(20000);
+    d.history.set_spill_dir(dir.path() / "spill");
+    d.history.set_budget_bytes(200000);
+    const SampleStore first = d.samples;
+    auto check_peaks = [&] {
+        PeakPyramid full;
+        build_peak_pyramid(full, d.samples, 2);
+        ASSERT_EQ(d.peaks, full);
+    };
+    for (int k = 0; k < 40; ++k) {
+        const Frame frames = d.frames();
+        const Frame a = frames ? rng() % frames : 0, b = frames ? rng() % frames : 0;
+        switch (rng() % 3) {
+            case 0:
+                apply_processing_step(d, "Verstärkung", gain_range(d.samples, 2, std::min(a, b), std::max(a, b), 0.5f,
+                                                                   static_cast<ChannelTarget>(rng() % 3)));
+                break;
+            case 1:
+                apply_processing_step(d, "Löschen", delete_range(d.samples, 2, std::min(a, b), std::max(a, b), rng() % 500));
+                break;
+            default: {
+                std::vector<float> clip(2 * (rng() % 3000));
+                for (float& x : clip) x = static_cast<float>(rng() % 2000) / 1000.0f - 1.0f;
+                apply_processing_step(d, "Einfügen", Insert{SampleStore(std::move(clip)), a});
+            }
+        }
+        check_peaks();
+    }
+    const SampleStore last = d.samples;
+    const auto spilled = d.history.spilled_flags();
+    EXPECT_GT(std::count(spilled.begin(), spilled.end(), true), 5);
+    int undone = 0;
+    while (undo_document(d)) {
+        ++undone;
+        check_peaks();
+    }
+    EXPECT_EQ(undone, 40);
+    EXPECT_TRUE(d.samples.same_bits(first));
+    EXPECT_FALSE(d.modified());
+    while (redo_document(d)) check_peaks();
+    EXPECT_TRUE(d.samples.same_bits(last));
 }

@@ -96,11 +96,12 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     tovu::ui::WorkerPool workers("tovu-test", 0);
     live_view::start_live_view({info, state, view, markers, w->poster()}, workers);
     auto port = std::make_shared<scans::StoreMarkerPort>(markers);
-    workers.spawn("silence_marker", [&] {
+    workers.spawn("silence_marker", [&](std::stop_token stop) {
         scans::run_silence_marker(scans::new_silence_marker_state(
-            session::member(state, &session::SharedState::running),
-            session::member(state, &session::SharedState::chunk_buffer),
-            std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames), port, kRate));
+                                      session::member(state, &session::SharedState::chunk_buffer),
+                                      std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames), port,
+                                      {kRate, 2}),
+                                  stop);
     });
 
     // While it records: the length, the views and the peak files grow.
@@ -159,7 +160,7 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     EXPECT_NEAR(static_cast<double>(*live[1].end_position_samples) / kRate, 8.9, 0.1);
 
     // The offline scan of the same recording adds no duplicates.
-    EXPECT_EQ(scans::scan_raw_for_silence(info.paths.raw, *port, kRate), 0u);
+    EXPECT_EQ(scans::scan_raw_for_silence(info.paths.raw, *port, {kRate, 2}), 0u);
     EXPECT_EQ(silences().size(), 2u);
 
     // Both peak files cover the whole raw file.

@@ -117,3 +117,39 @@ TEST(LiveScroller, LaneColumnsHoldTheMinAndMaxOfTheirFrames) {
     EXPECT_EQ(a.width, 2u);
     EXPECT_NE(a.pixels, b.pixels);
 }
+
+// Each frame folds only the audio appended since the one before; what it
+// draws must be what drawing the whole shown stretch from scratch gives,
+// through growing, jumping and a change of width.
+TEST(LiveScroller, FramesFromNewAudioOnlyEqualFramesDrawnFromScratch) {
+    Rig rig;
+    rig.view->wave_width.store(800);
+    const std::uint32_t ch = 2;
+    LiveScroller s(rig.params(ch));
+    std::uint64_t seed = 7, pushed = 0, piece = 1;
+    int compared = 0;
+    while (pushed < 13 * 48000) {
+        std::vector<float> v(piece * ch);
+        for (float& x : v) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            x = static_cast<float>(seed >> 40) / 8388608.0f - 1.0f;
+        }
+        waveform::chunk_buffer_push(*rig.buffer, v);
+        pushed += piece;
+        piece = piece * 7 % 5003 + 1;
+        if (pushed > 6 * 48000 && pushed < 6 * 48000 + 6000) rig.view->wave_width.store(1000);
+        const ScrollerFrame f = s.frame();
+        if (f.drawn_width == 0.0f) continue;  // less than a column so far
+        ASSERT_EQ(f.lane0.size(), 1u);
+        ASSERT_EQ(f.lane1.size(), 1u);
+        const std::uint64_t origin = rig.view->live_view_start.load();
+        const double fpc = 10.0 * 48000 / f.width;
+        const auto shown = waveform::chunk_buffer_latest(*rig.buffer, 4 * origin * ch, (pushed - origin) * ch);
+        const auto drawn = static_cast<std::uint32_t>(f.drawn_width);
+        ASSERT_EQ(f.lane0[0].pixels, render_live_lane(shown, ch, 0, fpc, drawn, 100, false).pixels) << pushed;
+        ASSERT_EQ(f.lane1[0].pixels, render_live_lane(shown, ch, 1, fpc, drawn, 100, false).pixels) << pushed;
+        ++compared;
+    }
+    EXPECT_GT(rig.view->live_view_start.load(), 0u);  // it jumped
+    EXPECT_GT(compared, 100);
+}

@@ -55,6 +55,7 @@ public:
     void silence_scan_result(std::string t) override { add("silence: " + t); }
     void block_scan_busy() override { add("blocks busy"); }
     void block_scan_result(std::string t) override { add("blocks: " + t); }
+    void conversion_busy(bool busy) override { add(busy ? "converting" : "converted"); }
     void marker_status(std::string t) override { add("status: " + t); }
     void deselect_marker() override { add("deselect"); }
     void refresh_titles() override { add("refresh titles"); }

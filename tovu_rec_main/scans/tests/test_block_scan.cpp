@@ -17,6 +17,7 @@ using namespace tovu::rec::scans::test_support;
 namespace {
 
 constexpr std::uint32_t kRate = 48000;
+constexpr SessionFormat kStereo{kRate, 2};
 
 // A recording of 185 s, stereo 48 kHz, written as session.raw:
 //   chord 0–38, pause 38–40.5, speech 40.5–80, pause 80–82,
@@ -60,7 +61,7 @@ TEST(BlockScan, ProposesTheBoundariesOfARecordingOnce) {
     ASSERT_EQ(fs::file_size(rec.raw), 185u * kRate * 8);
     MemoryMarkers markers;
     test::EnvOverride no_csv("TOVU_BLOCK_CSV", std::nullopt);
-    const BlockScanResult r = scan_blocks(rec.raw, markers, kRate);
+    const BlockScanResult r = scan_blocks(rec.raw, markers, kStereo);
     std::cout << "[blocks] " << r.text << "\n";
     for (const Marker& m : blocks_of(markers)) std::cout << "  " << seconds(m) << " s  " << *m.label << "\n";
     EXPECT_FALSE(fs::exists(rec.raw.parent_path() / "blocks.csv"));
@@ -99,7 +100,7 @@ TEST(BlockScan, ProposesTheBoundariesOfARecordingOnce) {
     EXPECT_EQ(r.text, std::to_string(found.size()) + " Blöcke, " + std::to_string(found.size()) + " Marker neu");
 
     // A second run finds the same boundaries and adds nothing.
-    const BlockScanResult again = scan_blocks(rec.raw, markers, kRate);
+    const BlockScanResult again = scan_blocks(rec.raw, markers, kStereo);
     EXPECT_EQ(again.text, std::to_string(found.size()) + " Blöcke, keine neuen Marker");
     EXPECT_EQ(blocks_of(markers).size(), found.size());
 }
@@ -110,7 +111,7 @@ TEST(BlockScan, WritesTheFeatureTableWhenAsked) {
     MemoryMarkers markers;
     test::EnvOverride csv("TOVU_BLOCK_CSV", "");  // present, even empty
     test::LogCapture logs;
-    scan_blocks(rec.raw, markers, kRate);
+    scan_blocks(rec.raw, markers, kStereo);
     const fs::path path = rec.raw.parent_path() / "blocks.csv";
     ASSERT_TRUE(fs::exists(path));
     EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_rec_main::block_scan", "[blocks] Merkmals-CSV geschrieben: "));
@@ -141,14 +142,14 @@ TEST(BlockScan, WritesTheFeatureTableWhenAsked) {
 TEST(BlockScan, TooShortOrMissingRecordings) {
     test::TempHome home;
     MemoryMarkers markers;
-    EXPECT_EQ(scan_blocks(home.path() / "missing.raw", markers, kRate).text, "Aufnahme zu kurz");
+    EXPECT_EQ(scan_blocks(home.path() / "missing.raw", markers, kStereo).text, "Aufnahme zu kurz");
     const fs::path raw = home.path() / "session.raw";
     write_raw(raw, make_audio({{true, kRate * 3 / 10}}, 2, kRate));  // 0.3 s: three 100 ms blocks
-    EXPECT_EQ(scan_blocks(raw, markers, kRate).text, "Aufnahme zu kurz");
+    EXPECT_EQ(scan_blocks(raw, markers, kStereo).text, "Aufnahme zu kurz");
 
     auto status = std::make_shared<RecordingStatus>();
     test::LogCapture logs;
-    run_block_scan({raw, std::make_shared<MemoryMarkers>(), status, kRate});
+    run_block_scan({raw, std::make_shared<MemoryMarkers>(), status, kStereo});
     EXPECT_EQ(status->events(), (std::vector<std::string>{"blocks: Aufnahme zu kurz"}));
     EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_rec_main::block_scan",
                               "Blockerstellung abgeschlossen: Aufnahme zu kurz"));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "scan_test_support.hpp"
 #include "scans/boundary_conversion.hpp"
+#include "scans/conversion_gate.hpp"
 #include "tovu/settings/verazed.hpp"
 
 using namespace tovu;
@@ -38,7 +41,7 @@ std::optional<BoundaryConversion> plan(const std::vector<Stretch>& audio, double
     const fs::path raw = dir.path() / "session.raw";
     const auto samples = make_audio(audio, 1, kRate);
     write_raw(raw, samples);
-    return plan_boundary_conversion(marker(MarkerType::Block, at), raw, 1, kRate, samples.size(),
+    return plan_boundary_conversion(marker(MarkerType::Block, at), raw, SessionFormat{kRate, 1}, samples.size(),
                                     static_cast<std::uint64_t>(pad_s * kRate));
 }
 
@@ -88,11 +91,14 @@ TEST(BoundaryConversion, PlansFollowThePauseAroundTheMarker) {
     EXPECT_EQ(p->start_position, 12 * kSec);
 }
 
+// A mono session while the capture is set to two channels: the conversion
+// reads the file in the session's format.
 TEST(BoundaryConversion, ReplacesTheChosenMarkersWithOneUndoStep) {
     test::TempHome home;
     config::VerazedConfig c = config::default_verazed_config();
-    c.active_channels = {0};
+    c.active_channels = {0, 1};
     ASSERT_TRUE(config::save_verazed_config(c));
+    const SessionFormat mono{kRate, 1};
     const fs::path raw = home.path() / "session.raw";
     write_raw(raw, make_audio({{true, 10 * kSec}, {false, 5 * kSec}, {true, 15 * kSec}, {false, 20 * kSec}}, 1, kRate));
 
@@ -104,15 +110,18 @@ TEST(BoundaryConversion, ReplacesTheChosenMarkersWithOneUndoStep) {
     Titles titles;
     RecordingStatus status;
 
-    EXPECT_EQ(convert_block_boundaries({custom.id, 999999}, raw, markers, kRate, titles, status), 0u);
+    EXPECT_EQ(convert_block_boundaries({custom.id, 999999}, raw, markers, mono, titles, status), 0u);
     EXPECT_EQ(status.events(), (std::vector<std::string>{"status: Keine umbaubare Blockgrenze gewählt"}));
     EXPECT_TRUE(markers.undo_steps().empty());
 
-    EXPECT_EQ(convert_block_boundaries(boundary_marker_ids(*markers.snapshot()), raw, markers, kRate, titles, status),
+    EXPECT_EQ(convert_block_boundaries(boundary_marker_ids(*markers.snapshot()), raw, markers, mono, titles, status),
               2u);
     const auto after = *markers.snapshot();
     ASSERT_EQ(after.size(), 5u);
     EXPECT_EQ(after[0].marker_type, MarkerType::End);
+    // The pause is 10–15 s; the pad of 1 s puts End at 11 s and Start at 14 s.
+    EXPECT_NEAR(static_cast<double>(after[0].position_samples), 11.0 * kSec, 0.05 * kSec);
+    EXPECT_NEAR(static_cast<double>(after[2].position_samples), 14.0 * kSec, 0.05 * kSec);
     EXPECT_EQ(after[1].id, custom.id);
     EXPECT_EQ(after[2].marker_type, MarkerType::Start);
     EXPECT_EQ(after[2].label, block.label);
@@ -133,8 +142,63 @@ TEST(BoundaryConversion, ExcerptReadsTheFirstChannelOfWholeFrames) {
     test::TempDir dir;
     const fs::path raw = dir.path() / "x.raw";
     write_raw(raw, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});  // five stereo frames
-    EXPECT_EQ(read_mono_excerpt(raw, 2, 1, 3), (std::vector<float>{3, 5, 7}));
-    EXPECT_EQ(read_mono_excerpt(raw, 2, 3, 10), (std::vector<float>{7, 9}));
-    EXPECT_EQ(read_mono_excerpt(raw, 3, 0, 10), (std::vector<float>{1, 4, 7}));
-    EXPECT_TRUE(read_mono_excerpt(dir.path() / "none.raw", 2, 0, 10).empty());
+    EXPECT_EQ(read_mono_excerpt(raw, SessionFormat{kRate, 2}, 1, 3), (std::vector<float>{3, 5, 7}));
+    EXPECT_EQ(read_mono_excerpt(raw, SessionFormat{kRate, 2}, 3, 10), (std::vector<float>{7, 9}));
+    EXPECT_EQ(read_mono_excerpt(raw, SessionFormat{kRate, 3}, 0, 10), (std::vector<float>{1, 4, 7}));
+    EXPECT_TRUE(read_mono_excerpt(dir.path() / "none.raw", SessionFormat{kRate, 2}, 0, 10).empty());
+}
+
+// "Alle → Titel" twice: the gate lets one conversion run; and a second
+// conversion of the same markers (planned before the first changed them)
+// converts nothing, so no Start or End marker is doubled.
+TEST(BoundaryConversion, ASecondRequestConvertsNothingTwice) {
+    ConversionGate gate;
+    EXPECT_TRUE(gate.try_begin());
+    EXPECT_FALSE(gate.try_begin());
+    EXPECT_TRUE(gate.running());
+    gate.finish();
+    EXPECT_TRUE(gate.try_begin());
+
+    test::TempHome home;
+    const fs::path raw = home.path() / "session.raw";
+    std::vector<Stretch> audio;
+    std::vector<Marker> blocks;
+    for (int i = 0; i < 20; ++i) {
+        audio.push_back({true, 8 * kSec});
+        audio.push_back({false, 2 * kSec});
+        blocks.push_back(marker(MarkerType::Block, 10.0 * i + 9.0));
+    }
+    write_raw(raw, make_audio(audio, 1, kRate));
+    MemoryMarkers markers(blocks);
+    const auto ids = boundary_marker_ids(*markers.snapshot());
+    Titles titles;
+    RecordingStatus status;
+    std::size_t converted[2] = {};
+    {
+        std::jthread a([&] { converted[0] = convert_block_boundaries(ids, raw, markers, {kRate, 1}, titles, status); });
+        std::jthread b([&] { converted[1] = convert_block_boundaries(ids, raw, markers, {kRate, 1}, titles, status); });
+    }
+    EXPECT_EQ(converted[0] + converted[1], 20u);
+    const auto after = *markers.snapshot();
+    // The last pause runs to the end of the file: an End marker only.
+    EXPECT_EQ(of_type(after, MarkerType::Start).size(), 19u);
+    EXPECT_EQ(of_type(after, MarkerType::End).size(), 20u);
+    EXPECT_TRUE(of_type(after, MarkerType::Block).empty());
+}
+
+TEST(BoundaryConversion, StoppedBeforeTheChangeLeavesTheMarkers) {
+    test::TempHome home;
+    const fs::path raw = home.path() / "session.raw";
+    write_raw(raw, make_audio({{true, 10 * kSec}, {false, 5 * kSec}, {true, 15 * kSec}}, 1, kRate));
+    MemoryMarkers markers({marker(MarkerType::Block, 12.0)});
+    Titles titles;
+    RecordingStatus status;
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(convert_block_boundaries(boundary_marker_ids(*markers.snapshot()), raw, markers, {kRate, 1}, titles,
+                                       status, stop.get_token()),
+              0u);
+    EXPECT_EQ(of_type(*markers.snapshot(), MarkerType::Block).size(), 1u);
+    EXPECT_TRUE(markers.undo_steps().empty());
+    EXPECT_TRUE(titles.calls.empty());
 }

@@ -42,7 +42,7 @@ TEST(LiveBlockScan, HoldsBackBoundariesNearTheEndOfWhatWasRead) {
     const fs::path raw = dir.path() / "session.raw";
     const auto audio = two_parts(40, 130);
     MemoryMarkers markers;
-    LiveBlockScanner scanner(raw, kRate, 1);
+    LiveBlockScanner scanner(raw, SessionFormat{kRate, 1});
 
     // 25 s: fewer loudness values than one block and one search window.
     write_raw(raw, std::vector<float>(audio.begin(), audio.begin() + 25 * kRate));
@@ -80,7 +80,7 @@ TEST(LiveBlockScan, ATruncatedFileStartsTheAnalysisAgainAndPartialFramesWait) {
     test::TempDir dir;
     const fs::path raw = dir.path() / "session.raw";
     MemoryMarkers markers;
-    LiveBlockScanner scanner(raw, kRate, 2);
+    LiveBlockScanner scanner(raw, SessionFormat{kRate, 2});
     std::vector<float> stereo(2 * 3 * kRate, 0.1f);
     std::string bytes(reinterpret_cast<const char*>(stereo.data()), stereo.size() * 4);
     test::write_file(raw, bytes + "\x01\x02\x03");  // a torn frame at the end
@@ -105,9 +105,8 @@ TEST(LiveBlockScan, ThreadWaitsForTheSwitchAndCountsItsProposals) {
     auto markers = std::make_shared<MemoryMarkers>();
     auto status = std::make_shared<RecordingStatus>();
     auto live = std::make_shared<std::atomic<bool>>(false);
-    auto running = std::make_shared<std::atomic<bool>>(true);
-    std::thread t(run_live_block_scan,
-                  LiveBlockScanContext{raw, markers, status, live, running, kRate, std::chrono::milliseconds(20)});
+    const LiveBlockScanContext context{raw, markers, status, live, SessionFormat{kRate, 1}, std::chrono::milliseconds(20)};
+    std::jthread t([&](std::stop_token stop) { run_live_block_scan(context, stop); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(markers->snapshot()->empty());  // switched off: nothing proposed
 
@@ -115,14 +114,13 @@ TEST(LiveBlockScan, ThreadWaitsForTheSwitchAndCountsItsProposals) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (status->events().empty() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    running->store(false);
+    t.request_stop();
     t.join();
     EXPECT_EQ(status->events(), (std::vector<std::string>{"status: Live: 1 Marker vorgeschlagen"}));
 
-    // A thread whose window no longer takes tasks ends by itself.
+    // A job whose window no longer takes tasks ends by itself.
     status->accepting = false;
-    running->store(true);
-    run_live_block_scan({raw, markers, status, live, running, kRate, std::chrono::milliseconds(1)});
+    run_live_block_scan({raw, markers, status, live, SessionFormat{kRate, 1}, std::chrono::milliseconds(1)}, {});
 }
 
 // Each pass of the live scan computes only what the new audio adds; its
@@ -133,8 +131,8 @@ TEST(LiveBlockScan, IncrementalPassesEqualFullRecomputationOverAnHour) {
     const std::uint32_t rate = 16000;
     ProgrammeAudio programme(rate, 42);
     MemoryMarkers inc_markers, full_markers;
-    LiveBlockScanner incremental(raw, rate, 1, true);
-    LiveBlockScanner full(raw, rate, 1, false);
+    LiveBlockScanner incremental(raw, SessionFormat{rate, 1}, true);
+    LiveBlockScanner full(raw, SessionFormat{rate, 1}, false);
     // Little history in memory: most of what later passes read again comes
     // back from the history file.
     incremental.set_keep_seconds(15.0);

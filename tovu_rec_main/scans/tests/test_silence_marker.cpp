@@ -17,7 +17,6 @@ constexpr std::uint32_t kRate = 8000;
 constexpr std::uint64_t kSec = kRate;
 
 struct Rig {
-    std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<waveform::ChunkBuffer> buffer = std::make_shared<waveform::ChunkBuffer>(4096);
     std::shared_ptr<std::atomic<std::uint64_t>> total_frames = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::shared_ptr<MemoryMarkers> markers = std::make_shared<MemoryMarkers>();
@@ -26,14 +25,11 @@ struct Rig {
     Clock::time_point now = Clock::now();
 
     explicit Rig(std::uint32_t ch) : channels(ch) {
-        state.running = running;
         state.chunk_buffer = buffer;
         state.total_frames = total_frames;
         state.markers = markers;
-        state.sample_rate = kRate;
-        config::VerazedConfig c = config::default_verazed_config();
-        c.active_channels.assign(ch, 0);
-        state.settings = silence_settings_from(c, kRate);
+        state.format = {kRate, static_cast<std::uint16_t>(ch)};
+        state.settings = silence_settings_from(config::default_verazed_config(), kRate);
         state.last_reload = now;
     }
     // Appends samples as the shared-memory reader does (pieces of any length,
@@ -130,7 +126,6 @@ TEST(SilenceMarker, SettingsAreReadAgainEveryTwoSeconds) {
         SilenceSettings s = rig.state.settings;
         s.threshold_db = -6.0f;
         s.threshold = 0.5f;  // the tone (RMS 0.35) now counts as quiet
-        s.channels = 5;      // the channel count stays as it was
         return s;
     };
     rig.feed(make_audio({{true, kSec}}, 1, kRate), 800);  // 1 s of passes: no reload yet
@@ -138,21 +133,20 @@ TEST(SilenceMarker, SettingsAreReadAgainEveryTwoSeconds) {
     rig.feed(make_audio({{true, kSec + 800}}, 1, kRate), 800);
     EXPECT_EQ(loads, 1);
     EXPECT_FLOAT_EQ(rig.state.settings.threshold, 0.5f);
-    EXPECT_EQ(rig.state.settings.channels, 1u);
     // Nothing new in the buffer: no pass, no reload.
     rig.now += std::chrono::seconds(5);
     EXPECT_EQ(silence_marker_pass(rig.state, rig.now), 0u);
     EXPECT_EQ(loads, 1);
 }
 
-TEST(SilenceMarker, ThreadStopsWithTheRunningFlag) {
+TEST(SilenceMarker, JobEndsWhenAskedToStop) {
     Rig rig(1);
-    std::thread t(run_silence_marker, rig.state);
+    std::jthread t([state = rig.state](std::stop_token stop) { run_silence_marker(state, stop); });
     waveform::chunk_buffer_push(*rig.buffer, make_audio({{true, kSec}, {false, 3 * kSec}, {true, kSec}}, 1, kRate));
     rig.total_frames->store(5 * kSec);
     const auto end = Clock::now() + std::chrono::seconds(10);
     while (rig.silences().empty() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    rig.running->store(false);
+    t.request_stop();
     t.join();
     EXPECT_EQ(rig.silences().size(), 1u);
 }

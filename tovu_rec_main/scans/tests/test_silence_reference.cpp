@@ -50,15 +50,19 @@ std::vector<Seconds> silencedetect(const fs::path& raw, std::uint32_t rate, std:
     return out;
 }
 
-std::vector<Seconds> ours(const fs::path& raw, std::uint32_t rate, std::uint32_t channels) {
+config::VerazedConfig without_leads() {
     config::VerazedConfig c = config::default_verazed_config();
     c.silence_before_start_secs = 0.0f;
     c.silence_before_end_secs = 0.0f;
-    c.active_channels.assign(channels, 0);
+    return c;
+}
+
+std::vector<Seconds> ours(const fs::path& raw, std::uint32_t rate, std::uint16_t channels) {
     std::vector<Seconds> out;
-    find_silences(raw, silence_settings_from(c, rate), rate, [&](const SilenceRegion& r) {
-        out.push_back({static_cast<double>(r.start) / rate, static_cast<double>(r.end) / rate});
-    });
+    find_silences(raw, silence_settings_from(without_leads(), rate), SessionFormat{rate, channels},
+                  [&](const SilenceRegion& r) {
+                      out.push_back({static_cast<double>(r.start) / rate, static_cast<double>(r.end) / rate});
+                  });
     return out;
 }
 
@@ -143,4 +147,29 @@ TEST(SilenceReference, CodedMusicWithPauses) {
     const auto found = ours(raw, 44100, 2);
     const double seconds = static_cast<double>(fs::file_size(raw)) / (8.0 * 44100);
     compare(reference, found, seconds, 0.010 + 1.0 / 44100, "MP3-coded music, 44.1 kHz stereo");
+}
+
+// A mono session reviewed while the capture is set to two channels: the scan
+// reads the file in the session's format, whatever the capture's settings say.
+TEST(SilenceReference, MonoSessionWithStereoCaptureSettings) {
+    test::TempHome home;
+    config::VerazedConfig c = without_leads();
+    c.active_channels = {0, 1};
+    ASSERT_TRUE(config::save_verazed_config(c));
+    const fs::path raw = home.path() / "session.raw";
+    const std::uint32_t rate = 48000;
+    const auto s = [&](double secs) { return static_cast<std::uint64_t>(secs * rate); };
+    write_raw(raw, make_audio({{true, s(10)}, {false, s(4)}, {true, s(6)}, {false, s(2.5)}, {true, s(3)}}, 1, rate));
+
+    auto markers = std::make_shared<MemoryMarkers>();
+    run_silence_scan({raw, markers, std::make_shared<RecordingStatus>(), SessionFormat{rate, 1}});
+    std::vector<Seconds> found;
+    for (const Marker& m : of_type(*markers->snapshot(), MarkerType::Silence))
+        found.push_back({static_cast<double>(m.position_samples) / rate,
+                         static_cast<double>(m.end_position_samples.value_or(0)) / rate});
+    const auto reference = silencedetect(raw, rate, 1);
+    ASSERT_EQ(reference.size(), 2u) << "ffmpeg silencedetect gave no usable output";
+    EXPECT_NEAR(found.at(0).start, 10.0, 0.020);
+    EXPECT_NEAR(found.at(0).end, 14.0, 0.020);
+    compare(reference, found, static_cast<double>(fs::file_size(raw)) / (4.0 * rate), 0.020, "mono session");
 }

@@ -16,36 +16,35 @@ namespace {
 constexpr std::uint32_t kRate = 8000;  // 80-frame windows
 constexpr std::uint64_t kSec = kRate;
 
-SilenceSettings settings(std::uint32_t channels) {
-    config::VerazedConfig c = config::default_verazed_config();  // -60 dB, 2 s, 0.1 s, 0.1 s
-    c.active_channels.assign(channels, 0);
-    return silence_settings_from(c, kRate);
+SilenceSettings settings() {
+    return silence_settings_from(config::default_verazed_config(), kRate);  // -60 dB, 2 s, 0.1 s, 0.1 s
 }
 
-std::vector<SilenceRegion> regions_of(const fs::path& raw, const SilenceSettings& s) {
+SessionFormat format(std::uint16_t channels) {
+    return {kRate, channels};
+}
+
+std::vector<SilenceRegion> regions_of(const fs::path& raw, const SilenceSettings& s, std::uint16_t channels) {
     std::vector<SilenceRegion> out;
-    EXPECT_TRUE(find_silences(raw, s, kRate, [&](const SilenceRegion& r) { out.push_back(r); }));
+    EXPECT_TRUE(find_silences(raw, s, format(channels), [&](const SilenceRegion& r) { out.push_back(r); }));
     return out;
 }
 
 }  // namespace
 
 TEST(SilenceScan, SettingsComeFromTheCaptureSettings) {
-    const SilenceSettings s = settings(2);
+    const SilenceSettings s = settings();
     EXPECT_FLOAT_EQ(s.threshold, 0.001f);
     EXPECT_EQ(s.min_samples, 2 * kSec);
     EXPECT_EQ(s.lead_in, 800u);
     EXPECT_EQ(s.lead_out, 800u);
-    EXPECT_EQ(s.channels, 2u);
 
     config::VerazedConfig c = config::default_verazed_config();
     c.silence_min_duration_secs = 0.0f;
     c.silence_before_start_secs = -1.0f;
-    c.active_channels.clear();
     const SilenceSettings odd = silence_settings_from(c, kRate);
     EXPECT_EQ(odd.min_samples, 1u);
     EXPECT_EQ(odd.lead_in, 0u);
-    EXPECT_EQ(odd.channels, 1u);
     EXPECT_EQ(silence_window_len(8000), 80u);
     EXPECT_EQ(silence_window_len(150), 1u);
 }
@@ -69,17 +68,17 @@ TEST(SilenceScan, RegionRuleOverARawFile) {
          {{kSec, 6 * kSec}, {7 * kSec, 9 * kSec}}, 0},
     };
     test::TempDir dir;
-    for (std::uint32_t channels : {1u, 3u}) {
+    for (std::uint16_t channels : {1, 3}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", channels " + std::to_string(channels));
             const fs::path raw = dir.path() / "session.raw";
             write_raw(raw, make_audio(c.audio, channels, kRate));
-            SilenceSettings s = settings(channels);
+            SilenceSettings s = settings();
             if (c.lead) s.lead_in = s.lead_out = *c.lead;
-            EXPECT_EQ(regions_of(raw, s), c.expected);
+            EXPECT_EQ(regions_of(raw, s, channels), c.expected);
         }
     }
-    EXPECT_FALSE(find_silences(dir.path() / "missing.raw", settings(1), kRate, [](const SilenceRegion&) {}));
+    EXPECT_FALSE(find_silences(dir.path() / "missing.raw", settings(), format(1), [](const SilenceRegion&) {}));
 }
 
 TEST(SilenceScan, MarkersAreAddedOnceAndOtherTypesDoNotCount) {
@@ -93,7 +92,7 @@ TEST(SilenceScan, MarkersAreAddedOnceAndOtherTypesDoNotCount) {
     start.position_samples = kSec + 800;  // where the first region starts
     MemoryMarkers markers({start});
 
-    EXPECT_EQ(scan_raw_for_silence(raw, markers, kRate, settings(2)), 2u);
+    EXPECT_EQ(scan_raw_for_silence(raw, markers, format(2), settings()), 2u);
     const auto silences = of_type(*markers.snapshot(), MarkerType::Silence);
     ASSERT_EQ(silences.size(), 2u);
     EXPECT_EQ(silences[0].position_samples, kSec + 800);
@@ -104,7 +103,7 @@ TEST(SilenceScan, MarkersAreAddedOnceAndOtherTypesDoNotCount) {
     EXPECT_NE(silences[0].id, silences[1].id);
 
     // A second run finds the same regions within half a second: nothing new.
-    EXPECT_EQ(scan_raw_for_silence(raw, markers, kRate, settings(2)), 0u);
+    EXPECT_EQ(scan_raw_for_silence(raw, markers, format(2), settings()), 0u);
     EXPECT_EQ(markers.snapshot()->size(), 3u);
 }
 
@@ -127,8 +126,8 @@ TEST(SilenceScan, ThreadPostsTheResultAndUsesTheSavedSettings) {
     auto markers = std::make_shared<MemoryMarkers>();
     auto status = std::make_shared<RecordingStatus>();
     test::LogCapture logs;
-    run_silence_scan({raw, markers, status, kRate});
-    run_silence_scan({raw, markers, status, kRate});
+    run_silence_scan({raw, markers, status, format(1)});
+    run_silence_scan({raw, markers, status, format(1)});
     EXPECT_EQ(status->events(), (std::vector<std::string>{"silence: 1 Regionen gefunden",
                                                           "silence: Keine Stille gefunden"}));
     EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_rec_main::silence_scan",

@@ -6,7 +6,8 @@ class QQmlEngine;
 
 namespace tovu::rec::components {
 
-// Adds the "tovuicons" image provider (tinted marker icons).
+// Makes the kit's module (Tovu.Ui) importable and adds the "tovuicons"
+// image provider (tinted marker icons).
 void install(QQmlEngine& engine);
 
 }  // namespace tovu::rec::components

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // Row of the analysis tools: daytime choice, position, undo, silence and block
 // detection with their status lines and the live block-scan switch.

@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // Row of the block-boundary review: step, listen, snap and convert, and the key hint.
 RowLayout {
     id: bar
     objectName: "boundary_bar"
     required property MarkerModel markers
+    required property CaptureModel capture
     spacing: 6
 
     PlainText {
@@ -46,6 +48,7 @@ RowLayout {
     PushButton {
         objectName: "all_to_titles_button"
         text: "Alle → Titel"
+        enabled: !bar.capture.block_scan_busy
         onClicked: bar.markers.convertBlockBoundaries()
     }
     PlainText {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // The confirmation dialog: exists while confirm_visible is true, above
 // everything; cancel (also a click on the backdrop) and accept raise their callbacks.

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovu.Ui
 
 // A framed, rounded box that clips what it holds (strips and lanes of the wave views).
 Rectangle {

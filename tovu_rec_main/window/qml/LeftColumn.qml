@@ -60,6 +60,7 @@ Item {
             Layout.fillHeight: false
             Layout.fillWidth: true
             markers: column.markers
+            capture: column.capture
         }
         MeterRow {
             Layout.fillHeight: false

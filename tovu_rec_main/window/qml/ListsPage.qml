@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // The "Listenverwaltung" page: the managed lists with their commands on the
 // left, the entries of the selected list on the right.

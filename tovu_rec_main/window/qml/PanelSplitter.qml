@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // The 6 px strip between the left column and the right panel; dragging it
 // resizes the right panel.

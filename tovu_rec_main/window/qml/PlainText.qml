@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Tovu.Ui
 
 // A label of the window: vertically centred, as tall as its row, in the scheme's text colour.
 Text {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // Row of playback: state dot, status, play from the cursor, stop, volume with
 // its value, and the linear/dB switch of the waveforms.
@@ -53,7 +54,7 @@ RowLayout {
     }
     Image {
         objectName: "volume_icon"
-        source: Theme.icon("speaker")
+        source: Qt.resolvedUrl("icons/speaker.svg")
         sourceSize.width: 14
         sourceSize.height: 14
         Layout.preferredWidth: 14

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // The "Titel" page: title actions, album, the title list, the title editor of
 // the selected title and the status line.

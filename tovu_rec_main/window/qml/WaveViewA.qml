@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // Wave view A, the live view: time-ruler strip and two lanes of fixed height
 // (the second lane keeps its place while hidden). A click on a lane adds a

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // Wave view C, the detailed view: ruler strip, lane box (with the cursor and
 // playback lines), the second lane while the recording has two channels, and

@@ -2,13 +2,14 @@
 // also its minimum size in a layout.
 import QtQuick
 import QtQuick.Layouts
+import Tovu.Ui
 
 Text {
     textFormat: Text.PlainText
     wrapMode: Text.NoWrap
     elide: Text.ElideNone
     verticalAlignment: Text.AlignVCenter
-    color: Theme.text
+    color: Theme.background_text
     Layout.minimumWidth: Math.ceil(implicitWidth)
     Layout.minimumHeight: Math.ceil(implicitHeight)
     Accessible.role: Accessible.StaticText

@@ -1,6 +1,7 @@
 // Red banner shown while the working drive is nearly full.
 import QtQuick
 import QtQuick.Layouts
+import Tovu.Ui
 
 Rectangle {
     color: Theme.alarm

@@ -6,6 +6,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Verazed
+import Tovu.Ui
 
 ApplicationWindow {
     id: root

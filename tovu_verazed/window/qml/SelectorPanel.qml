@@ -5,6 +5,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tovu.Ui
 
 ColumnLayout {
     id: panel

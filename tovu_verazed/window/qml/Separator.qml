@@ -1,6 +1,7 @@
 // A thin line across the column.
 import QtQuick
 import QtQuick.Layouts
+import Tovu.Ui
 
 Rectangle {
     color: Theme.line

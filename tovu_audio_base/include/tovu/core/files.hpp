@@ -79,6 +79,10 @@ private:
     bool done_ = false;
 };
 
+// Flushes the folder holding `path` (the current folder when it has none) to
+// disk, so that a rename into it lasts; errors are ignored.
+void sync_parent_dir(const fs::path& path);
+
 // Writes all of `bytes` to an open descriptor, retrying after interruptions
 // and partial writes. `written`, when given, receives how many bytes the
 // descriptor took, on failure too.

@@ -1,12 +1,17 @@
 // Process checks by process ID and kernel process name.
 #pragma once
 
+#include <sys/types.h>
 #include <signal.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tovu/core/error.hpp"
 
 namespace tovu {
 
@@ -28,6 +33,25 @@ bool is_suite_program_alive(std::int32_t pid);
 // Use this where the caller knows which program it looks for, so a reused
 // process ID of another program of the suite does not count.
 bool is_program_alive(std::int32_t pid, std::string_view program);
+
+// Starts `program` with `args`, each one argument, never through a shell; a
+// bare name is looked up on the search path. Standard input, output and error
+// are inherited, no signal is blocked in the child. Does not wait. An Io
+// error carries the system's text.
+Result<pid_t> spawn_program(const std::filesystem::path& program, const std::vector<std::string>& args);
+
+// Waits for the child `pid` to end: its exit code, or none when it ended by a
+// signal (or could not be waited for).
+std::optional<int> wait_for_exit(pid_t pid);
+
+// Collects the exit status of `pid` when it is a child of this process that
+// has ended, so that it does not linger as a zombie. Harmless for any other PID.
+void reap_if_exited(std::int32_t pid);
+
+// Collects the child `pid` on a thread of its own whenever it ends; the
+// caller goes on at once.
+void reap_in_background(pid_t pid);
+
 
 // While it lives, writes of the calling thread into a pipe whose reader has
 // gone fail with EPIPE instead of raising SIGPIPE: the signal is blocked for

@@ -12,7 +12,9 @@
 
 namespace tovu::waveform {
 
-// A chunk of samples; never changed once it is published in a slot.
+// A chunk of samples. Once published in a slot, a sample of it is written at
+// most once more: while the writer is still filling that chunk, at a position
+// no reader has been told about yet.
 using Chunk = std::vector<float>;
 
 // An atomically swappable shared reference to a chunk. Readers take a
@@ -35,10 +37,17 @@ public:
     ChunkSlot(const ChunkSlot&) = delete;
     ChunkSlot& operator=(const ChunkSlot&) = delete;
 
+    struct Tagged {
+        std::shared_ptr<const Chunk> chunk;
+        std::uint64_t tag = 0;
+    };
+
     // A counted reference to the current chunk. Never waits for a writer.
-    std::shared_ptr<const Chunk> load() const;
-    // Publishes `chunk` and gives back the chunk it replaced.
-    std::shared_ptr<const Chunk> exchange(std::shared_ptr<const Chunk> chunk);
+    std::shared_ptr<const Chunk> load() const { return load_tagged().chunk; }
+    // The same with the tag the chunk was published with.
+    Tagged load_tagged() const;
+    // Publishes `chunk` with `tag` and gives back the chunk it replaced.
+    std::shared_ptr<const Chunk> exchange(std::shared_ptr<const Chunk> chunk, std::uint64_t tag = 0);
 
 private:
     struct Node;
@@ -52,6 +61,12 @@ private:
 // p / (4·chunk_len), in slot (that chunk number mod 256), at sample offset
 // (p / 4) mod chunk_len. Samples are stored as delivered: interleaved frames.
 // One writer (chunk_buffer_push), any number of readers.
+//
+// The writer publishes a fresh chunk, tagged with its chunk number, when it
+// begins a chunk on a new lap, and writes the rest of that chunk's samples in
+// place, each before written_bytes counts it. So a push costs what it
+// appends, and a reader copies only samples that written_bytes counted in the
+// chunk it holds, which are never written again.
 struct ChunkBuffer {
     static constexpr std::size_t kSlotCount = 256;
     static constexpr std::uint64_t kDefaultChunkLen = 16384;
@@ -66,18 +81,23 @@ struct ChunkBuffer {
     const std::uint64_t chunk_len;
     std::array<ChunkSlot, kSlotCount> chunk_slots;
     // Sample bytes appended since creation; advanced only by chunk_buffer_push,
-    // after the chunks holding the new samples are published.
+    // after the samples are in their chunk.
     std::atomic<std::uint64_t> written_bytes{0};
+
+    // The writer's own: the chunk it is filling and its chunk number.
+    std::shared_ptr<Chunk> filling;
+    std::uint64_t filling_number = UINT64_MAX;
 };
 
-// Appends samples (writer side; one writer only). Each touched chunk is
-// replaced by an updated copy, so a reader holding the old chunk keeps a
-// consistent one.
+// Appends samples (writer side; one writer only). A chunk begun on a new lap
+// is a fresh copy of the slot's chunk, so a reader holding the old one keeps
+// it as it was; later samples of that chunk are written in place.
 void chunk_buffer_push(ChunkBuffer& buffer, std::span<const float> samples);
 
 // `count` samples starting at byte position `byte_pos`, copied across chunk
 // borders without a lock. A position more than one capacity behind
-// written_bytes has been overwritten: the newer samples of its place come back.
+// written_bytes has been overwritten: the newer samples of its place come
+// back. A place not written yet gives zero or what the previous lap left there.
 std::vector<float> chunk_buffer_latest(const ChunkBuffer& buffer, std::uint64_t byte_pos, std::uint64_t count);
 
 }  // namespace tovu::waveform

@@ -1,0 +1,172 @@
+#include "instance/open_requests.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "tovu/core/file_lock.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/json_io.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+
+namespace tovu::editor {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_editor";
+constexpr std::string_view kSingletonTarget = "tovu_editor::singleton";
+// A mailbox is a short list of paths; anything larger is not one.
+constexpr std::uint64_t kMaxMailboxBytes = std::uint64_t{4} << 20;
+constexpr std::string_view kClaimedSuffix = ".claimed";
+
+fs::path mailbox_lock_path() {
+    return lock_path_for(mailbox_path());
+}
+
+// The exclusive flock of the mailbox, held while the object lives. Without
+// a lock file (an unwritable work folder) the holder goes on unguarded,
+// like the rest of that start.
+class MailboxLock {
+public:
+    // wait: block until the lock is free; else give up when it is taken.
+    explicit MailboxLock(bool wait) {
+        fd_ = ::open(mailbox_lock_path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        if (fd_ < 0) return;
+        while (::flock(fd_, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EWOULDBLOCK) busy_ = true;
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+    ~MailboxLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    MailboxLock(const MailboxLock&) = delete;
+    MailboxLock& operator=(const MailboxLock&) = delete;
+    // Another process holds it (only when not waiting).
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
+};
+
+// The list a mailbox text holds; nothing when it is not a JSON array of strings.
+std::optional<std::vector<std::string>> parse_mailbox(std::string_view text) {
+    try {
+        const Json doc = parse_json_strict(text);
+        std::vector<std::string> paths;
+        read_json(doc, paths);
+        return paths;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Deletes mailboxes an earlier run left: the mailbox and claimed copies of
+// readers that died before deleting them.
+void drop_stale_mailbox() {
+    const fs::path mailbox = mailbox_path();
+    ::unlink(mailbox.c_str());
+    std::error_code ec;
+    const std::string prefix = mailbox.filename().string() + ".";
+    for (fs::directory_iterator it(mailbox.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(kClaimedSuffix)) ::unlink(it->path().c_str());
+    }
+}
+
+// The hand-over itself; the caller holds the mailbox lock.
+VoidResult append_to_mailbox(std::int32_t holder, std::span<const std::string> paths, const fs::path& cwd) {
+    log::info(kTarget, "tovu_editor läuft bereits (PID {}) – übergebe an die Instanz", holder);
+    const fs::path mailbox = mailbox_path();
+    std::vector<std::string> list;
+    if (auto text = read_regular_file(mailbox, kMaxMailboxBytes))
+        if (auto parsed = parse_mailbox(*text)) list = std::move(*parsed);
+    for (const auto& p : paths) list.push_back(absolute_against(p, cwd));
+
+    std::string text;
+    try {
+        text = Json(list).dump(-1, ' ', false, Json::error_handler_t::strict);
+    } catch (const std::exception& e) {
+        log::error(kTarget, "Übergabe fehlgeschlagen: {}", e.what());
+        return std::unexpected(BaseError::json(e.what()));
+    }
+    if (auto written = write_file_atomic(mailbox, text); !written) {
+        const std::string what = "Mailbox schreiben: " + written.error().to_string();
+        log::error(kTarget, "Übergabe fehlgeschlagen: {}", what);
+        return std::unexpected(BaseError::io(what));
+    }
+    return {};
+}
+
+}  // namespace
+
+fs::path mailbox_path() {
+    return work_dir() / kMailboxName;
+}
+
+std::string absolute_against(const std::string& path, const fs::path& cwd) {
+    if (path.empty() || fs::path(path).is_absolute()) return path;
+    return (cwd / path).string();
+}
+
+VoidResult hand_over_to_running_instance(std::int32_t holder, std::span<const std::string> paths,
+                                         const fs::path& cwd) {
+    (void)create_dir_all(work_dir());
+    const MailboxLock guard(/*wait=*/true);
+    return append_to_mailbox(holder, paths, cwd);
+}
+
+std::vector<std::string> take_open_requests() {
+    const fs::path mailbox = mailbox_path();
+    const fs::path claimed = mailbox.string() + "." + std::to_string(::getpid()) + std::string(kClaimedSuffix);
+    {
+        const MailboxLock guard(/*wait=*/false);
+        if (guard.busy()) return {};
+        if (::rename(mailbox.c_str(), claimed.c_str()) != 0) return {};
+    }
+    auto text = read_regular_file(claimed, kMaxMailboxBytes);
+    ::unlink(claimed.c_str());
+    if (!text) return {};
+    auto parsed = parse_mailbox(*text);
+    return parsed ? std::move(*parsed) : std::vector<std::string>{};
+}
+
+InstanceClaim claim_instance_or_hand_over(std::span<const std::string> args, const fs::path& cwd) {
+    (void)create_dir_all(work_dir());
+    InstanceClaim claim;
+    // The mailbox lock first: a start that finds the instance lock held
+    // writes only after this start has dropped the old mailbox.
+    const MailboxLock guard(/*wait=*/true);
+    InstanceLock lock = InstanceLock::acquire(work_dir() / kInstanceLockName);
+    switch (lock.state()) {
+        case InstanceLock::State::HeldByOther: {
+            claim.kind = InstanceClaim::Kind::HandedOver;
+            claim.holder = lock.holder();
+            if (auto handed = append_to_mailbox(lock.holder(), args, cwd); !handed) claim.error = handed.error();
+            return claim;
+        }
+        case InstanceLock::State::Unavailable:
+            claim.kind = InstanceClaim::Kind::NoLock;
+            claim.error = lock.error();
+            log::warn(kSingletonTarget, "Instanz-Sperre nicht möglich ({}) – laufe ohne Singleton",
+                      lock.error() ? lock.error()->to_string() : std::string());
+            break;
+        case InstanceLock::State::Held:
+            claim.kind = InstanceClaim::Kind::First;
+            claim.lock.emplace(std::move(lock));
+            break;
+    }
+    drop_stale_mailbox();
+    return claim;
+}
+
+}  // namespace tovu::editor

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <regex>
+
+#include "export/tests/export_test_support.hpp"
+#include "export/title_wav.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/core/file_lock.hpp"
+#include "tovu/core/process.hpp"
+#include "tovu/dsp/loudness.hpp"
+#include "tovu/settings/tracklist.hpp"
+
+using namespace tovu::rec;
+using namespace tovu::rec::title_export;
+using tovu::MarkerType;
+using tovu::TrackEntry;
+using tovu::config::WavExportFormat;
+using tovu::rec::test::ExportFixture;
+using tovu::rec::test::ramp_frames;
+using tovu::test::LogCapture;
+using tovu::test::read_file;
+using tovu::test::run_tool;
+using tovu::test::write_file;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Format, rate, channels and frames as soxi reads them.
+std::string soxi(const fs::path& wav) {
+    const auto run = run_tool({"soxi", "-t", wav.string()});
+    const auto rate = run_tool({"soxi", "-r", wav.string()});
+    const auto ch = run_tool({"soxi", "-c", wav.string()});
+    const auto frames = run_tool({"soxi", "-s", wav.string()});
+    const auto bits = run_tool({"soxi", "-b", wav.string()});
+    const auto enc = run_tool({"soxi", "-e", wav.string()});
+    auto line = [](std::string s) {
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    };
+    return line(run.out) + " " + line(rate.out) + " Hz " + line(ch.out) + " ch " + line(frames.out) + " frames " +
+           line(bits.out) + " bit " + line(enc.out);
+}
+
+// The samples as ffmpeg decodes them: 32-bit floats as stored, integers
+// shifted to 32 bits.
+template <class T>
+std::vector<T> decoded_samples(const fs::path& wav, bool as_float) {
+    const auto run = run_tool({"ffmpeg", "-v", "error", "-i", wav.string(), "-f", as_float ? "f32le" : "s32le", "-"});
+    EXPECT_EQ(run.status, 0);
+    std::vector<T> out(run.out.size() / 4);
+    std::memcpy(out.data(), run.out.data(), out.size() * 4);
+    return out;
+}
+
+std::int32_t pcm(float x, double scale) {
+    if (std::isnan(x)) return 0;
+    return static_cast<std::int32_t>(std::clamp(static_cast<double>(x), -1.0, 1.0) * scale);
+}
+
+// The samples the file must hold in `format`, as sox gives them back.
+void expect_samples(const fs::path& wav, WavExportFormat format, const std::vector<float>& expected) {
+    if (format == WavExportFormat::Float32) {
+        const auto got = decoded_samples<float>(wav, true);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (std::isnan(expected[i]))
+                EXPECT_TRUE(std::isnan(got[i])) << i;
+            else
+                ASSERT_EQ(got[i], expected[i]) << i;
+        }
+        return;
+    }
+    const bool is16 = format == WavExportFormat::Pcm16;
+    const auto got = decoded_samples<std::int32_t>(wav, false);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], pcm(expected[i], is16 ? 32767.0 : 8388607.0) * (is16 ? 65536 : 256)) << i;
+}
+
+std::vector<float> concat(std::initializer_list<std::vector<float>> parts) {
+    std::vector<float> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct TitleWavTest : ::testing::Test, ExportFixture {
+    fs::path wav_of(const TrackEntry& t, std::uint32_t position = 1) const {
+        return title_wav_path(build_export_context(session), t, position);
+    }
+};
+
+}  // namespace
+
+// Every format, with skip ranges and with normalisation: what sox and
+// libsndfile read equals the raw frames with the ranges cut, and the file is
+// byte for byte the whole-buffer writer's.
+TEST_F(TitleWavTest, WritesTheTitleInEveryFormat) {
+    write_raw(30);
+    add_marker(MarkerType::Silence, 10, 12);
+    const TrackEntry t = title(0, 20);
+    const std::vector<float> cut = concat({ramp_frames(0, 10000), ramp_frames(12000, 20000)});
+    for (auto format : {WavExportFormat::Float32, WavExportFormat::Pcm24, WavExportFormat::Pcm16}) {
+        for (bool normalise : {false, true}) {
+            SCOPED_TRACE(std::string(wav_format_label(format)) + (normalise ? " normalised" : ""));
+            set_to_all([&](auto& s) {
+                s.wav_export_format = format;
+                s.normalize_on_export = normalise;
+                s.normalize_peak_db = -1.0f;
+            });
+            auto written = write_title_wav(session, t, 1);
+            ASSERT_TRUE(written) << written.error();
+            EXPECT_EQ(*written, session.session_dir / "05 Predigt - Meier - Gnade.wav");
+            EXPECT_FALSE(fs::exists(session.session_dir / "05 Predigt - Meier - Gnade.wav.tmp"));
+            const char* kind = format == WavExportFormat::Float32 ? "32 bit Floating Point PCM"
+                               : format == WavExportFormat::Pcm24 ? "24 bit Signed Integer PCM"
+                                                                  : "16 bit Signed Integer PCM";
+            EXPECT_EQ(soxi(*written), std::string("wav 1000 Hz 2 ch 18000 frames ") + kind);
+            auto info = tovu::audio::read_wav_format(*written);  // libsndfile
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->channels, 2);
+            EXPECT_EQ(info->sample_rate, 1000u);
+
+            std::vector<float> expected = cut;
+            if (normalise) {
+                const float peak = tovu::loudness::measure_true_peak(cut, 2, true);
+                const float gain = std::pow(10.0f, -1.0f / 20.0f) / peak;
+                for (float& x : expected) x *= gain;
+            }
+            expect_samples(*written, format, expected);
+            const fs::path reference = home.path() / "reference.wav";
+            auto ref = format == WavExportFormat::Float32 ? tovu::audio::write_wav_f32(reference, expected, 2, 1000)
+                       : format == WavExportFormat::Pcm24 ? tovu::audio::write_wav_pcm24(reference, expected, 2, 1000)
+                                                          : tovu::audio::write_wav_pcm16(reference, expected, 2, 1000);
+            ASSERT_TRUE(ref);
+            EXPECT_TRUE(read_file(*written) == read_file(reference));
+            // The recording-folder sidecar (XML by default) lies beside it.
+            EXPECT_TRUE(fs::exists(session.session_dir / "05 Predigt - Meier - Gnade.xml"));
+        }
+    }
+}
+
+// Which frames a title gives, as soxi counts them.
+TEST_F(TitleWavTest, SkipRangesAndBounds) {
+    write_raw(30);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> silences;
+        double start, end;
+        std::uint64_t frames;
+        std::vector<float> samples;
+    } cases[] = {
+        {"silence 10-12 s in 0-20 s", {{10, 12}}, 0, 20, 18000, {}},
+        {"overlapping ranges merged", {{2, 5}, {4, 8}}, 0, 20, 14000, concat({ramp_frames(0, 2000), ramp_frames(8000, 20000)})},
+        {"range sticking out is not cut", {{19, 25}}, 0, 20, 20000, ramp_frames(0, 20000)},
+        {"title past the end is shorter", {}, 25, 40, 5000, ramp_frames(25000, 30000)},
+    };
+    set_to_all([](auto& s) { s.wav_export_format = WavExportFormat::Float32; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.markers->change([](std::vector<tovu::Marker>& list) { list.clear(); });
+        for (auto [a, b] : c.silences) add_marker(MarkerType::Silence, a, b);
+        auto written = write_title_wav(session, title(c.start, c.end), 1);
+        ASSERT_TRUE(written) << written.error();
+        EXPECT_EQ(run_tool({"soxi", "-s", written->string()}).out, std::to_string(c.frames) + "\n");
+        if (!c.samples.empty()) expect_samples(*written, WavExportFormat::Float32, c.samples);
+    }
+    // Without skipping, the silence stays in.
+    set_to_all([](auto& s) { s.skip_silence_on_export = false; });
+    session.markers->change([](std::vector<tovu::Marker>& list) { list.clear(); });
+    add_marker(MarkerType::Silence, 10, 12);
+    auto whole = write_title_wav(session, title(0, 20), 1);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(run_tool({"soxi", "-s", whole->string()}).out, "20000\n");
+}
+
+TEST_F(TitleWavTest, FollowsAMovedStartMarkerWithoutTouchingTheList) {
+    write_raw(30);
+    TrackEntry t = title(2, 10);
+    t.start_marker_id = add_marker(MarkerType::Start, 4);
+    t.end_marker_id = add_marker(MarkerType::End, 10);
+    const fs::path list_path = session.session_dir / "tracklist.json";
+    ASSERT_TRUE(tovu::save_track_list(tovu::TrackList{{t}, 1000, ""}, list_path));
+    const std::string list_before = read_file(list_path);
+    LogCapture logs;
+    auto written = write_title_wav(session, t, 1);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(run_tool({"soxi", "-s", written->string()}).out, "6000\n");
+    expect_samples(*written, WavExportFormat::Float32, ramp_frames(4000, 10000));
+    EXPECT_TRUE(logs.contains(tovu::log::Level::Info, "tovu_rec_main::export",
+                              "Titel-Grenzen an verschobene Marker angepasst: 4000..10000"));
+    EXPECT_EQ(read_file(list_path), list_before);
+}
+
+TEST_F(TitleWavTest, NormalisesToTheTargetTruePeak) {
+    set_to_all([](auto& s) {
+        s.normalize_on_export = true;
+        s.normalize_peak_db = -1.0f;
+    });
+    session.sample_rate = 48000;
+    write_raw(3, [](std::uint64_t f, std::uint64_t c) {
+        return 0.3f * static_cast<float>(std::sin(2 * M_PI * 997.0 * static_cast<double>(f) / 48000.0 + static_cast<double>(c)));
+    });
+    auto t = title(0, 1);
+    t.end_sample = 48000 * 3;
+    auto written = write_title_wav(session, t, 1);
+    ASSERT_TRUE(written) << written.error();
+    const auto run = run_tool({"sh", "-c",
+                               "ffmpeg -hide_banner -nostats -i \"$1\" -af ebur128=peak=true -f null - 2>&1 | "
+                               "grep -A1 'True peak:' | tail -n1",
+                               "sh", written->string()});
+    std::smatch m;
+    const std::regex peak(R"(Peak:\s+(-?[0-9.]+) dBFS)");
+    ASSERT_TRUE(std::regex_search(run.out, m, peak)) << run.out;
+    EXPECT_NEAR(std::stod(m[1]), -1.0, 0.2);
+
+    // Digital silence is written unchanged.
+    write_raw(3, [](std::uint64_t, std::uint64_t) { return 0.0f; });
+    written = write_title_wav(session, t, 1);
+    ASSERT_TRUE(written);
+    const auto samples = decoded_samples<float>(*written, true);
+    ASSERT_EQ(samples.size(), 48000u * 3 * 2);
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](float x) { return x == 0.0f; }));
+}
+
+TEST_F(TitleWavTest, FailuresLeaveThePreviousFileAlone) {
+    write_raw(30);
+    const TrackEntry t = title(0, 20);
+    const fs::path target = wav_of(t);
+    write_file(target, "alte WAV");
+    const fs::path tmp = session.session_dir / "05 Predigt - Meier - Gnade.wav.tmp";
+    auto expect_failure = [&](const std::string& pattern) {
+        auto r = write_title_wav(session, t, 1);
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(std::regex_match(r.error(), std::regex(pattern))) << r.error();
+        if (fs::is_regular_file(target)) {
+            EXPECT_TRUE(read_file(target) == "alte WAV");
+        }
+        EXPECT_FALSE(fs::exists(tmp));
+    };
+    {
+        SCOPED_TRACE("planned");
+        auto r = write_title_wav(session, title(5, 5), 1);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "Titel hat noch keine Aufnahme (geplant)");
+    }
+    {
+        SCOPED_TRACE("start past the end");
+        auto r = write_title_wav(session, title(40, 50), 1);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "Keine Audiodaten im Bereich");
+    }
+    {
+        SCOPED_TRACE("locked by a live program of the suite");
+        tovu::rec::test::SuiteSleeper editor(home.path());
+        ASSERT_GT(editor.pid(), 0);
+        write_file(tovu::lock_path_for(target), " " + std::to_string(editor.pid()) + "\n");
+        expect_failure("'05 Predigt - Meier - Gnade.wav' ist im Editor geöffnet \\(PID " + std::to_string(editor.pid()) +
+                       "\\) – WAV-Export übersprungen");
+        fs::remove(tovu::lock_path_for(target));
+    }
+    {
+        SCOPED_TRACE("rename fails");
+        write_file(tmp, "Rest eines Absturzes");  // left by a crash: overwritten, then removed
+        fs::rename(target, home.path() / "keep");
+        fs::create_directories(target / "inhalt");
+        expect_failure("WAV umbenennen fehlgeschlagen: .*");
+        fs::remove_all(target);
+        fs::rename(home.path() / "keep", target);
+    }
+    {
+        SCOPED_TRACE("title past 4 GiB");
+        fs::resize_file(session.raw_path, std::uint64_t{5} << 30);  // sparse
+        auto r = write_title_wav(session, title(0, 700000), 1);
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.error().starts_with("WAV schreiben: WAV (RIFF) erlaubt höchstens 4 GiB")) << r.error();
+        EXPECT_TRUE(read_file(target) == "alte WAV");
+        EXPECT_FALSE(fs::exists(tmp));
+        fs::resize_file(session.raw_path, 30 * 1000 * 8);
+    }
+    {
+        SCOPED_TRACE("raw file missing");
+        fs::rename(session.raw_path, home.path() / "raw");
+        expect_failure("Roh-Datei nicht lesbar: .+");
+        fs::create_directories(session.raw_path);
+        expect_failure("Lesen fehlgeschlagen: .+");
+        fs::remove(session.raw_path);
+        fs::rename(home.path() / "raw", session.raw_path);
+    }
+    {
+        SCOPED_TRACE("folder cannot be created");
+        session.session_dir = home.path() / "Datei" / "Sitzung";
+        write_file(home.path() / "Datei", "x");
+        auto r = write_title_wav(session, t, 1);
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.error().starts_with("Aufnahmeordner anlegen: ")) << r.error();
+    }
+}
+
+TEST_F(TitleWavTest, ATitleNamedDotDotStaysInTheSessionFolder) {
+    write_raw(5);
+    auto written = write_title_wav(session, title(0, 1, {"..", "..", ".."}, 0), 3);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(written->parent_path(), session.session_dir);
+    EXPECT_EQ(run_tool({"soxi", "-s", written->string()}).out, "1000\n");
+}

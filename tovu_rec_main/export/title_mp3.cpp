@@ -1,0 +1,288 @@
+#include "export/title_mp3.hpp"
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "markers/marker_store.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/audio/ffmpeg_setup.hpp"
+#include "tovu/audio/wav_writer.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/process.hpp"
+#include "tovu/core/text.hpp"
+
+namespace tovu::rec::title_export {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_rec_main::export";
+
+std::string joined_values(const std::vector<std::string>& values, const std::vector<config::TitlePart>& parts,
+                          config::Id3Field field) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].id3_field != field) continue;
+        const std::string_view v = trim_unicode_space(values[i]);
+        if (v.empty()) continue;
+        if (!out.empty()) out += ' ';
+        out += v;
+    }
+    return out;
+}
+
+void add_metadata(std::vector<std::string>& args, const Id3Tags& tags, std::uint32_t track) {
+    for (const auto& [key, value] : tags) {
+        args.push_back("-metadata");
+        args.push_back(fmt::format("{}={}", key, value));
+    }
+    args.push_back("-metadata");
+    args.push_back(fmt::format("track={}", track));
+}
+
+config::TitleSchema load_schema() {
+    auto loaded = config::load_main_config();
+    return loaded ? loaded->title_schema : config::default_title_schema();
+}
+
+config::MainToAll load_to_all() {
+    auto loaded = config::load_main_to_all();
+    return loaded ? *loaded : config::default_main_to_all();
+}
+
+void remove_quietly(const fs::path& p) {
+    std::error_code ignored;
+    fs::remove(p, ignored);
+}
+
+// The path with its extension replaced by `extension` ("05 A.mp3" with
+// "retag.tmp.mp3" gives "05 A.retag.tmp.mp3").
+fs::path with_extension(fs::path p, std::string_view extension) {
+    p.replace_extension(extension);
+    return p;
+}
+
+// Runs ffmpeg and waits: the exit code (none for a signal), or the spawn error text.
+std::expected<std::optional<int>, std::string> run_ffmpeg_waiting(const std::vector<std::string>& args) {
+    auto pid = spawn_program(ffmpeg_setup::find_ffmpeg(), args);
+    if (!pid) return std::unexpected(pid.error().message());
+    return wait_for_exit(*pid);
+}
+
+// The 16-bit intermediate of a WAV, written block by block into a file of
+// our own (created exclusively, readable only by us) in the temporary folder.
+JobResult<fs::path> write_intermediate(const fs::path& wav) {
+    auto tmp = make_temp_file("tovu_mp3", "wav");
+    if (!tmp) return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", tmp.error().message()));
+    const int fd = ::open(tmp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        remove_quietly(*tmp);
+        return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", io_error_errno(err).message()));
+    }
+    std::optional<audio::WavStreamWriter> writer;
+    std::optional<std::string> write_error;  // the intermediate's own failure, not the reader's
+    auto fail = [&](const BaseError& e) -> VoidResult {
+        write_error = e.message();
+        return std::unexpected(e);
+    };
+    const audio::SampleSink sink{
+        [&](const audio::WavFormat& f, std::optional<std::uint64_t> frames) -> VoidResult {
+            if (!frames) return fail(BaseError::io(std::errc::invalid_argument, "Länge der WAV-Datei unbekannt"));
+            auto w = audio::WavStreamWriter::start(
+                fd, audio::WavStreamFormat{audio::WavSampleFormat::Pcm16, f.channels, f.sample_rate, *frames, false});
+            if (!w) return fail(w.error());
+            writer.emplace(std::move(*w));
+            return {};
+        },
+        [&](std::span<const float> block) -> VoidResult {
+            if (auto r = writer->write(block); !r) return fail(r.error());
+            return {};
+        }};
+    auto summary = audio::stream_wav_file(wav, sink);
+    if (summary && writer) {
+        if (auto r = writer->finish(); !r) (void)fail(r.error());
+    }
+    ::close(fd);
+    if (!summary || write_error) {
+        remove_quietly(*tmp);
+        if (write_error) return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", *write_error));
+        return std::unexpected(summary.error().to_string());
+    }
+    if (summary->unreadable_samples > 0)
+        log::warn(kTarget, "{}: {} fehlerhafte Samples als Stille übernommen", wav.string(), summary->unreadable_samples);
+    return *tmp;
+}
+
+std::vector<Marker> current_markers(const ExportSession& session) {
+    if (!session.markers) return {};
+    return session.markers->snapshot().markers();
+}
+
+}  // namespace
+
+Id3Tags id3_tags(const TrackEntry& title, const std::vector<config::TitlePart>& schema_parts) {
+    std::vector<std::string> values = title.parts.empty() ? std::vector<std::string>{title.title} : title.parts;
+    values.resize(schema_parts.size());
+    Id3Tags tags;
+    std::string t = joined_values(values, schema_parts, config::Id3Field::Title);
+    if (t.empty()) t = std::string(trim_unicode_space(title.title));
+    tags.emplace_back("title", t);
+    if (std::string a = joined_values(values, schema_parts, config::Id3Field::Artist); !a.empty())
+        tags.emplace_back("artist", a);
+    std::string album(trim_unicode_space(title.album));
+    if (std::string more = joined_values(values, schema_parts, config::Id3Field::Album); !more.empty())
+        album = album.empty() ? more : album + " " + more;
+    if (!album.empty()) tags.emplace_back("album", album);
+    if (std::string g = joined_values(values, schema_parts, config::Id3Field::Genre); !g.empty())
+        tags.emplace_back("genre", g);
+    if (std::string c = joined_values(values, schema_parts, config::Id3Field::Comment); !c.empty())
+        tags.emplace_back("comment", c);
+    return tags;
+}
+
+std::vector<std::string> mp3_encode_args(const fs::path& input, std::uint32_t bitrate, const Id3Tags& tags,
+                                         std::uint32_t track, const fs::path& output) {
+    std::vector<std::string> args{"-y", "-i", input.native(), "-codec:a", "libmp3lame", "-b:a",
+                                  fmt::format("{}k", bitrate)};
+    add_metadata(args, tags, track);
+    args.push_back(output.native());
+    return args;
+}
+
+std::vector<std::string> retag_args(const fs::path& input, const Id3Tags& tags, std::uint32_t track,
+                                    const fs::path& output) {
+    std::vector<std::string> args{"-y", "-i", input.native(), "-c", "copy", "-map_metadata", "-1", "-id3v2_version", "3"};
+    add_metadata(args, tags, track);
+    args.push_back(output.native());
+    return args;
+}
+
+std::string exit_code_text(std::optional<int> code) {
+    return code ? fmt::format("Some({})", *code) : std::string("None");
+}
+
+JobResult<fs::path> export_title_mp3(const ExportSession& session, const TrackEntry& original, std::uint32_t position) {
+    TrackEntry title = numbered_copy(original, position);
+    follow_moved_markers(title, current_markers(session));
+    const ExportContext context = build_export_context(session);
+    fs::path wav = title_wav_path(context, title, position);
+    if (!file_present(wav)) {
+        auto written = write_title_wav(session, title, position);
+        if (!written) return std::unexpected(written.error());
+        wav = *written;
+    } else {
+        log::info(kTarget, "MP3-Export nutzt vorhandene WAV: {}", wav.string());
+    }
+
+    const fs::path target = title_export_path(context, title, position);
+    if (target.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) return std::unexpected(fmt::format("Export-Ordner anlegen: {}", io_error(ec).message()));
+    }
+    const config::MainToAll settings = load_to_all();
+    const std::uint32_t bitrate = std::max<std::uint32_t>(settings.mp3_bitrate, 32);
+    const config::TitleSchema schema = load_schema();
+
+    auto intermediate = write_intermediate(wav);
+    if (!intermediate) return std::unexpected(intermediate.error());
+    // ffmpeg writes beside the target; the MP3 there is replaced only once
+    // the new one is complete.
+    const fs::path partial = with_extension(target, "export.tmp.mp3");
+    auto ran = run_ffmpeg_waiting(
+        mp3_encode_args(*intermediate, bitrate, id3_tags(title, schema.parts), title.track_number, partial));
+    remove_quietly(*intermediate);
+    if (!ran) {
+        remove_quietly(partial);
+        return std::unexpected(fmt::format(
+            "ffmpeg nicht auffindbar: {}. ffmpeg installieren und auf den PATH legen, neben das Programm kopieren "
+            "oder die Umgebungsvariable TOVU_FFMPEG auf die ffmpeg-Datei setzen.",
+            ran.error()));
+    }
+    if (*ran != 0) {
+        remove_quietly(partial);
+        return std::unexpected(fmt::format("ffmpeg fehlgeschlagen (Code {})", exit_code_text(*ran)));
+    }
+    std::error_code ec;
+    fs::rename(partial, target, ec);
+    if (ec) {
+        remove_quietly(partial);
+        return std::unexpected(fmt::format("MP3 ersetzen: {}", io_error(ec).message()));
+    }
+    sync_parent_dir(target);
+
+    const config::MarkerExportFormat sidecar = settings.marker_export_format_export;
+    if (sidecar != config::MarkerExportFormat::None) {
+        if (auto r = export_markers(target, title, current_markers(session), session.sample_rate, sidecar,
+                                    settings.skip_silence_on_export);
+            !r)
+            log::warn(kTarget, "Marker-Sidecar (Exportordner) fehlgeschlagen: {}", r.error().message());
+    }
+    return target;
+}
+
+JobResult<std::string> retag_title(const ExportSession& session, const TrackEntry& original, std::uint32_t position) {
+    const TrackEntry title = numbered_copy(original, position);
+    const ExportContext context = build_export_context(session);
+    std::vector<std::string> done;
+
+    const fs::path wav = title_wav_path(context, title, position);
+    if (!file_present(wav)) {
+        if (auto earlier = find_title_wav(context, title, position)) {
+            auto moved = rename_exported_file(*earlier, wav);
+            if (!moved) return std::unexpected(moved.error().message());
+            done.emplace_back("WAV umbenannt");
+        }
+    }
+
+    const fs::path target = title_export_path(context, title, position);
+    std::optional<fs::path> source;
+    if (file_present(target))
+        source = target;
+    else
+        source = find_exported_file(context, title, position);
+    if (source) {
+        if (target.has_parent_path()) {
+            std::error_code ec;
+            fs::create_directories(target.parent_path(), ec);
+            if (ec) return std::unexpected(fmt::format("Export-Ordner anlegen: {}", io_error(ec).message()));
+        }
+        const fs::path tmp = with_extension(target, "retag.tmp.mp3");
+        const config::TitleSchema schema = load_schema();
+        auto ran = run_ffmpeg_waiting(retag_args(*source, id3_tags(title, schema.parts), title.track_number, tmp));
+        if (!ran) {
+            remove_quietly(tmp);
+            return std::unexpected(fmt::format("ffmpeg nicht auffindbar: {} (siehe MP3-Export-Hinweis).", ran.error()));
+        }
+        if (*ran != 0) {
+            remove_quietly(tmp);
+            return std::unexpected(
+                fmt::format("ffmpeg (ID3 neu schreiben) fehlgeschlagen (Code {})", exit_code_text(*ran)));
+        }
+        // The new file takes its place first; only then does the old name go.
+        std::error_code ec;
+        fs::rename(tmp, target, ec);
+        if (ec) return std::unexpected(fmt::format("MP3 ersetzen: {}", io_error(ec).message()));
+        sync_parent_dir(target);
+        if (source->lexically_normal() != target.lexically_normal()) remove_quietly(*source);
+        log::info(kTarget, "MP3 neu benannt + getaggt: {}", target.string());
+        done.emplace_back("MP3 neu getaggt");
+    }
+    if (done.empty()) return std::unexpected("Keine exportierte Datei gefunden");
+    std::string summary;
+    for (const std::string& d : done) summary += (summary.empty() ? "" : " + ") + d;
+    return summary;
+}
+
+}  // namespace tovu::rec::title_export

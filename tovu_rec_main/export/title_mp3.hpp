@@ -1,0 +1,46 @@
+// A title as MP3 with ID3 tags in the export folder, encoded by the ffmpeg
+// program from a 16-bit intermediate of the title's WAV; and the re-tag job
+// that moves a title's files to its current name and rewrites the tags
+// without encoding again.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "export/title_wav.hpp"
+#include "tovu/settings/rec_main.hpp"
+
+namespace tovu::rec::title_export {
+
+using Id3Tags = std::vector<std::pair<std::string, std::string>>;
+
+// "title" (always), then "artist", "album", "genre", "comment" when not empty,
+// from the title's name parts as the schema's parts assign them.
+Id3Tags id3_tags(const TrackEntry& title, const std::vector<config::TitlePart>& schema_parts);
+
+// The ffmpeg arguments of the encoding and of the re-tag run.
+std::vector<std::string> mp3_encode_args(const std::filesystem::path& input, std::uint32_t bitrate,
+                                         const Id3Tags& tags, std::uint32_t track,
+                                         const std::filesystem::path& output);
+std::vector<std::string> retag_args(const std::filesystem::path& input, const Id3Tags& tags, std::uint32_t track,
+                                    const std::filesystem::path& output);
+
+// "Some(<code>)" for an exit code, "None" for a program ended by a signal.
+std::string exit_code_text(std::optional<int> code);
+
+// Encodes the title (writing its WAV first when there is none) and writes the
+// export-folder sidecar; gives the MP3's path. ffmpeg writes a temporary
+// sibling that replaces the MP3 only when it succeeded.
+JobResult<std::filesystem::path> export_title_mp3(const ExportSession& session, const TrackEntry& title,
+                                                  std::uint32_t position);
+
+// Moves a WAV under an earlier name to the current one and re-tags the MP3
+// (found under its current or an earlier name) into its current name; gives
+// the done steps joined with " + ".
+JobResult<std::string> retag_title(const ExportSession& session, const TrackEntry& title, std::uint32_t position);
+
+}  // namespace tovu::rec::title_export

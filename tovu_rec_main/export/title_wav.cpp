@@ -1,0 +1,279 @@
+#include "export/title_wav.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <optional>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "markers/marker_store.hpp"
+#include "tovu/audio/wav_writer.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/file_lock.hpp"
+#include "tovu/core/process.hpp"
+#include "tovu/dsp/loudness.hpp"
+
+namespace tovu::rec::title_export {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_rec_main::export";
+// Samples per read: 4 MB of raw data, whatever the title's length.
+constexpr std::size_t kBlockSamples = std::size_t{1} << 20;
+
+std::vector<Marker> current_markers(const ExportSession& session) {
+    if (!session.markers) return {};
+    return session.markers->snapshot().markers();
+}
+
+std::string errno_text(int err) { return io_error_errno(err).message(); }
+
+// One keep segment as bytes of the raw file: where it starts and how many
+// whole samples of it the file holds.
+struct RawPiece {
+    std::uint64_t offset = 0;
+    std::uint64_t samples = 0;
+};
+
+class RawFile {
+public:
+    ~RawFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    JobResult<void> open(const fs::path& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return std::unexpected(fmt::format("Roh-Datei nicht lesbar: {}", errno_text(errno)));
+        return {};
+    }
+    // The pieces of the keep segments that the file holds now. A segment
+    // running past the end is shorter; one starting past it is left out.
+    JobResult<std::vector<RawPiece>> pieces(const std::vector<FrameRange>& keep, std::uint64_t channels) {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return std::unexpected(fmt::format("Lesen fehlgeschlagen: {}", errno_text(errno)));
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        std::vector<RawPiece> out;
+        for (const FrameRange& k : keep) {
+            const std::uint64_t offset = k.start * channels * 4;
+            if (offset >= size) continue;
+            const std::uint64_t wanted = (k.end - k.start) * channels * 4;
+            // Whole frames only: a frame the file holds only in part (a
+            // recording cut off mid-write) is left out.
+            const std::uint64_t frame = channels * 4;
+            const std::uint64_t bytes = std::min(wanted, size - offset) / frame * frame;
+            if (bytes > 0) out.push_back({offset, bytes / 4});
+        }
+        return out;
+    }
+    // Calls fn with each block of the pieces in order; reads until each
+    // piece's count or the end of the file.
+    template <class Fn>
+    JobResult<void> each_block(const std::vector<RawPiece>& pieces, std::vector<float>& buffer, Fn&& fn) {
+        for (const RawPiece& p : pieces) {
+            std::uint64_t done = 0;
+            while (done < p.samples) {
+                const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), p.samples - done));
+                const ssize_t got = pread_full(fd_, buffer.data(), n * 4, p.offset + done * 4);
+                if (got < 0) return std::unexpected(fmt::format("Lesen fehlgeschlagen: {}", errno_text(errno)));
+                const std::size_t samples = static_cast<std::size_t>(got) / 4;
+                if (samples > 0) {
+                    if (auto r = fn(std::span<float>(buffer.data(), samples)); !r) return r;
+                }
+                if (samples < n) break;  // the file ended here
+                done += samples;
+            }
+        }
+        return {};
+    }
+
+private:
+    int fd_ = -1;
+};
+
+audio::WavSampleFormat sample_format(config::WavExportFormat f) {
+    switch (f) {
+        case config::WavExportFormat::Pcm16: return audio::WavSampleFormat::Pcm16;
+        case config::WavExportFormat::Pcm24: return audio::WavSampleFormat::Pcm24;
+        case config::WavExportFormat::Float32: return audio::WavSampleFormat::Float32;
+    }
+    return audio::WavSampleFormat::Float32;
+}
+
+// Creates (or truncates) the temporary file, has `body` write the samples
+// through a stream writer, then finishes, syncs and closes it.
+template <class Body>
+JobResult<void> write_tmp(const fs::path& tmp, const audio::WavStreamFormat& format, Body&& body) {
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(fmt::format("WAV schreiben: {}", errno_text(errno)));
+    auto result = [&]() -> JobResult<void> {
+        auto writer = audio::WavStreamWriter::start(fd, format);
+        if (!writer) return std::unexpected(fmt::format("WAV schreiben: {}", writer.error().message()));
+        if (auto r = body(*writer); !r) return r;
+        if (auto r = writer->finish(); !r) return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
+        while (::fsync(fd) != 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(fmt::format("WAV schreiben: {}", errno_text(errno)));
+        }
+        return {};
+    }();
+    if (::close(fd) != 0 && result && errno != EINTR)
+        return std::unexpected(fmt::format("WAV schreiben: {}", errno_text(errno)));
+    return result;
+}
+
+config::MainToAll load_to_all() {
+    auto loaded = config::load_main_to_all();
+    return loaded ? *loaded : config::default_main_to_all();
+}
+
+}  // namespace
+
+TrackEntry numbered_copy(TrackEntry title, std::uint32_t position) {
+    if (title.track_number == 0) title.track_number = position;
+    return title;
+}
+
+bool follow_moved_markers(TrackEntry& title, const std::vector<Marker>& markers) {
+    bool changed = false;
+    auto follow = [&](const std::optional<std::uint64_t>& id, std::uint64_t& bound) {
+        if (!id) return;
+        for (const Marker& m : markers) {
+            if (m.id != *id) continue;
+            if (m.position_samples != bound) {
+                bound = m.position_samples;
+                changed = true;
+            }
+            return;
+        }
+    };
+    follow(title.start_marker_id, title.start_sample);
+    follow(title.end_marker_id, title.end_sample);
+    return changed;
+}
+
+std::vector<FrameRange> keep_segments(std::uint64_t start, std::uint64_t end, const std::vector<FrameRange>& skips) {
+    std::vector<FrameRange> keep;
+    std::uint64_t cursor = start;
+    for (const FrameRange& r : skips) {
+        if (cursor >= end) break;
+        if (r.start < start || r.end > end || r.start >= r.end) continue;
+        if (r.start > cursor) keep.push_back({cursor, r.start});
+        cursor = std::max(cursor, r.end);
+    }
+    if (cursor < end) keep.push_back({cursor, end});
+    return keep;
+}
+
+bool file_present(const fs::path& path) {
+    std::error_code ec;
+    (void)fs::status(path, ec);
+    return !ec;
+}
+
+const char* wav_format_label(config::WavExportFormat format) {
+    switch (format) {
+        case config::WavExportFormat::Pcm16: return "16-bit PCM";
+        case config::WavExportFormat::Pcm24: return "24-bit PCM";
+        case config::WavExportFormat::Float32: return "32-bit Float";
+    }
+    return "32-bit Float";
+}
+
+JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEntry& original, std::uint32_t position) {
+    TrackEntry title = numbered_copy(original, position);
+    if (follow_moved_markers(title, current_markers(session)))
+        log::info(kTarget, "Titel-Grenzen an verschobene Marker angepasst: {}..{}", title.start_sample, title.end_sample);
+    const std::uint64_t channels = std::max<std::uint64_t>(session.channels, 1);
+    if (title.end_sample <= title.start_sample) return std::unexpected("Titel hat noch keine Aufnahme (geplant)");
+
+    const config::MainToAll settings = load_to_all();
+    std::vector<FrameRange> skips;
+    if (settings.skip_silence_on_export) skips = ranges_inside(0, UINT64_MAX, current_markers(session));
+    const std::vector<FrameRange> keep = keep_segments(title.start_sample, title.end_sample, skips);
+
+    RawFile raw;
+    if (auto r = raw.open(session.raw_path); !r) return std::unexpected(r.error());
+    auto pieces = raw.pieces(keep, channels);
+    if (!pieces) return std::unexpected(pieces.error());
+    std::uint64_t total = 0;
+    for (const RawPiece& p : *pieces) total += p.samples;
+    if (total == 0) return std::unexpected("Keine Audiodaten im Bereich");
+
+    const fs::path target = title_wav_path(build_export_context(session), title, position);
+    if (auto holder = is_file_locked(target))
+        return std::unexpected(fmt::format("'{}' ist im Editor geöffnet (PID {}) – WAV-Export übersprungen",
+                                           target.filename().string(), *holder));
+    if (target.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) return std::unexpected(fmt::format("Aufnahmeordner anlegen: {}", io_error(ec).message()));
+    }
+
+    const config::MainToAll format_settings = load_to_all();
+    const auto channel_count = static_cast<std::uint16_t>(std::min<std::uint64_t>(channels, UINT16_MAX));
+    std::vector<float> buffer(kBlockSamples);
+
+    float gain = 1.0f;
+    if (format_settings.normalize_on_export) {
+        loudness::TruePeakMeter meter(static_cast<unsigned>(channels), true);
+        auto measured = raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
+            meter.push(block);
+            return {};
+        });
+        if (!measured) return std::unexpected(measured.error());
+        const float peak = meter.peak();
+        if (peak > 0.0f) gain = std::pow(10.0f, format_settings.normalize_peak_db / 20.0f) / peak;
+    }
+
+    fs::path tmp = target;
+    tmp.replace_extension("wav.tmp");
+    auto remove_tmp = [&] {
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+    };
+    const audio::WavStreamFormat wav_format{sample_format(format_settings.wav_export_format), channel_count,
+                                            session.sample_rate, total / channels, false};
+    // The size is checked before anything is written.
+    if (auto fits = audio::check_wav_size(wav_format); !fits)
+        return std::unexpected(fmt::format("WAV schreiben: {}", fits.error().message()));
+    auto written = write_tmp(tmp, wav_format, [&](audio::WavStreamWriter& writer) {
+        const bool scale = format_settings.normalize_on_export && gain != 1.0f;
+        return raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
+            if (scale)
+                for (float& x : block) x *= gain;
+            if (auto r = writer.write(block); !r) return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
+            return {};
+        });
+    });
+    if (!written) {
+        remove_tmp();
+        return std::unexpected(written.error());
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        remove_tmp();
+        return std::unexpected(fmt::format("WAV umbenennen fehlgeschlagen: {}", errno_text(err)));
+    }
+    sync_parent_dir(target);
+    log::info(kTarget, "Titel-WAV ({}) gespeichert: {}", wav_format_label(format_settings.wav_export_format),
+              target.string());
+
+    const config::MarkerExportFormat sidecar = format_settings.marker_export_format_recording;
+    if (sidecar != config::MarkerExportFormat::None) {
+        if (auto r = export_markers(target, title, current_markers(session), session.sample_rate, sidecar,
+                                    format_settings.skip_silence_on_export);
+            !r)
+            log::warn(kTarget, "Marker-Sidecar (Aufnahmeordner) fehlgeschlagen: {}", r.error().message());
+    }
+    return target;
+}
+
+}  // namespace tovu::rec::title_export

@@ -1,0 +1,49 @@
+// A title as a WAV file in the session folder: its sample range cut out of
+// the raw file, the silence and pause regions inside it left out on request,
+// normalised to a target true peak on request, in the configured sample
+// format, written block by block through a temporary file and renamed into
+// place, with the recording-folder marker sidecar beside it.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/marker_sidecar.hpp"
+#include "titles/export_context.hpp"
+#include "tovu/settings/shared.hpp"
+#include "tovu/settings/tracklist.hpp"
+
+namespace tovu::rec::title_export {
+
+// What a title job ends with: its value, or the German text to show.
+template <class T>
+using JobResult = std::expected<T, std::string>;
+
+// The job's copy of a title: a title without a track number takes its
+// position in the list.
+TrackEntry numbered_copy(TrackEntry title, std::uint32_t position);
+
+// Moves the title's bounds to the current positions of its start and end
+// markers (when they still exist); true when a bound changed.
+bool follow_moved_markers(TrackEntry& title, const std::vector<Marker>& markers);
+
+// The parts of [start, end) that stay when the skip ranges lying wholly
+// inside the title are left out (overlapping ranges count once).
+std::vector<FrameRange> keep_segments(std::uint64_t start, std::uint64_t end, const std::vector<FrameRange>& skips);
+
+// True when the path's metadata can be read (a file lies there).
+bool file_present(const std::filesystem::path& path);
+
+// "16-bit PCM", "24-bit PCM", "32-bit Float".
+const char* wav_format_label(config::WavExportFormat format);
+
+// Writes the title's WAV (replacing an existing one) and its recording-folder
+// sidecar; gives the WAV's path. A failure leaves the previous WAV as it was
+// and no temporary file behind.
+JobResult<std::filesystem::path> write_title_wav(const ExportSession& session, const TrackEntry& title,
+                                                 std::uint32_t position);
+
+}  // namespace tovu::rec::title_export

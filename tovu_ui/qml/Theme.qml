@@ -1,0 +1,75 @@
+pragma Singleton
+import QtQuick
+
+// Colours and type sizes of the programs' windows, in one place.
+QtObject {
+    readonly property SystemPalette palette: SystemPalette {
+        colorGroup: SystemPalette.Active
+    }
+    readonly property bool dark: palette.window.hslLightness < 0.5
+    // Text colour of the colour scheme (plain labels).
+    readonly property color text: palette.windowText
+
+    // ---- the capture window -------------------------------------------------
+    readonly property color background: dark ? "#1c1c1c" : "#fafafa"
+    // Text on `background`.
+    readonly property color background_text: dark ? "#ffffff" : "#e6000000"
+    readonly property color hint: "#888888"
+    readonly property color faint: "#777777"
+    readonly property color note: "#808080"
+    readonly property color line: "#cccccc"
+    readonly property color ok: "#4caf50"
+    readonly property color accent: "#2196f3"
+    readonly property color alarm: "#f44336"
+    readonly property color alarm_text: "#ffffff"
+    readonly property color notice_fill: "#5c1a1a"
+    readonly property color notice_border: "#c62828"
+    readonly property color notice_text: "#ffcdd2"
+    readonly property color track: "#e0e0e0"
+    readonly property color free_space: "#666666"
+    // Level bar colour by band (quiet, loud, too loud).
+    readonly property list<color> level_colors: ["#4caf50", "#ff9800", "#f44336"]
+
+    readonly property int title_size: 20
+    readonly property int heading_size: 13
+    readonly property int duration_size: 16
+    readonly property int body_size: 12
+    readonly property int small_size: 11
+    readonly property int tiny_size: 10
+    readonly property int badge_size: 10
+    readonly property int bold: Font.Bold
+    readonly property int demi_bold: Font.DemiBold
+
+    readonly property int spacing: 8
+    readonly property int margin: 12
+    readonly property int control_height: 32
+
+    // ---- the main window's regions ------------------------------------------
+    readonly property color stripBackground: "#222222"
+    readonly property color laneBackground: "#1a1a1a"
+    readonly property color labelStripBackground: "#161616"
+    readonly property color frameBorder: "#555555"
+    readonly property color positionLineA: "#ff5252"
+    readonly property color cursorLine: "#ffeb3b"
+    readonly property color playheadLine: "#4caf50"
+    readonly property color listBackground: "#1a1a1a"
+    readonly property color headerBar: "#333333"
+    readonly property color separator: "#444444"
+    readonly property color caption: "#cccccc"
+    readonly property color secondary: "#888888"
+    readonly property color failure: "#e57373"
+    readonly property color success: "#81c784"
+    readonly property color busy: "#ff9800"
+    readonly property color idle: "#888888"
+    readonly property color splitter: "#333333"
+    readonly property color volumeText: "#bbbbbb"
+    readonly property color playbackRunning: "#4caf50"
+    readonly property color playbackStopped: "#9e9e9e"
+    readonly property color listSelected: "#2d3d5a"
+    readonly property color listHovered: "#242424"
+    readonly property color listName: "#dddddd"
+
+    readonly property int smallFontSize: 12
+    readonly property int listStatusFontSize: 11
+    readonly property int dialogTitleFontSize: 15
+}
