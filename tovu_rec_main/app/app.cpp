@@ -16,6 +16,12 @@
 #include "session_model/session_model.hpp"
 #include "titles/title_list.hpp"
 #include "titles/title_model.hpp"
+#include "lists/list_wiring.hpp"
+#include "lists/managed_lists.hpp"
+#include "spelling/spell_checker.hpp"
+#include "title_panel/suggestion_panel.hpp"
+#include "title_panel/title_editor.hpp"
+#include "title_panel/title_session.hpp"
 #include "live_view/start.hpp"
 #include "live_view/window_wiring.hpp"
 #include "playback/playback.hpp"
@@ -44,6 +50,7 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/logging.hpp"
 #include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
 #include "tovu/settings/naming.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
@@ -116,6 +123,34 @@ struct CollectedTitleRows final : TitleView {
 
 }  // namespace
 
+// The title panel's view of the session: changes go to the session model,
+// which applies them in order and saves them; `done` follows on the UI
+// thread once the change is applied.
+class ModelTitleSession final : public title_panel::TitleSession, public title_panel::AlbumPort {
+public:
+    ModelTitleSession(std::shared_ptr<SessionModel> model, std::uint32_t rate, window::Poster poster)
+        : model_(std::move(model)), rate_(rate), poster_(std::move(poster)) {}
+    TrackList titles() override { return model_->titles()->copy(); }
+    std::vector<Marker> markers() override { return *model_->markers()->snapshot().list; }
+    std::uint32_t sample_rate() override { return rate_; }
+    config::TitleSchema title_schema() override { return model_->settings().title_schema; }
+    void change_titles(std::function<void(TrackList&)> edit, std::function<void()> done) override {
+        model_->change_titles([edit = std::move(edit), done = std::move(done), poster = poster_](TrackList& list) {
+            edit(list);
+            if (done) poster.post([done](MainWindow&) { done(); });
+        });
+    }
+    std::string album() override { return model_->titles()->copy().album; }
+    void set_album(const std::string& album) override {
+        change_titles([album](TrackList& list) { set_track_list_album(list, album); }, {});
+    }
+
+private:
+    std::shared_ptr<SessionModel> model_;
+    std::uint32_t rate_;
+    window::Poster poster_;
+};
+
 struct App::Impl {
     AppOptions options;
     session::SessionInfo info;
@@ -139,6 +174,12 @@ struct App::Impl {
     std::shared_ptr<WindowMarkerView> marker_view;
     std::unique_ptr<WindowTitleView> title_view;
     std::shared_ptr<MarkerActions> marker_actions;
+    // Title panel: the editor's part texts, typing aids, title actions, lists.
+    std::shared_ptr<title_panel::EditorParts> editor_parts = std::make_shared<title_panel::EditorParts>();
+    std::shared_ptr<ModelTitleSession> title_session;
+    std::unique_ptr<title_panel::SuggestionPanel> suggestion_panel;
+    std::unique_ptr<title_panel::TitleEditorPanel> title_editor;
+    std::shared_ptr<tovu::ui::SerialStrand> lists_strand = std::make_shared<tovu::ui::SerialStrand>("tovu-lists");
 
     QEventLoop* loop = nullptr;
     bool quit = false;
@@ -248,7 +289,9 @@ VoidResult App::Impl::start() {
         if (ec || size == 0) model->change_session_record(tovu::stamp_started_at);
     }
 
-    // 20–32. Threads.
+    // 20–32. Threads; the spelling dictionary is built first, away from the
+    // UI thread.
+    workers.spawn("tovu-spell-warm", [] { spelling::warm_spell_dictionary(); });
     start_capture_side();
     live_view::start_live_view(live_view_setup(), workers);
     start_render_worker();
@@ -516,11 +559,41 @@ void App::Impl::register_title_handlers() {
                             MainWindow&) mutable {
                 view->set_title_rows(std::move(rows));
                 view->set_title_status_text(text);
+                view->sync_title_editor();
             });
         });
     });
+
+    title_session = std::make_shared<ModelTitleSession>(model, info.sample_rate, window->poster());
+    // The session's album: the stored one, or the default template expanded
+    // for now; every title carries it.
+    {
+        std::string album = titles->copy().album;
+        if (trim_unicode_space(album).empty()) {
+            const auto to_all = config::load_main_to_all().value_or(config::default_main_to_all());
+            album = expand_template_now(to_all.default_album_template);
+        }
+        title_session->set_album(album);
+        window->set_album_text(QString::fromStdString(album));
+    }
+    suggestion_panel = std::make_unique<title_panel::SuggestionPanel>(
+        *window, editor_parts, title_session, workers, lists_strand,
+        [](const std::string& list) { return lists::load_list_entries(list); }, spelling::dictionary_functions());
+    title_editor = std::make_unique<title_panel::TitleEditorPanel>(
+        *window, title_session, editor_parts, suggestion_panel.get(),
+        [](std::string_view text) { return spelling::find_spelling_errors(text); });
+    title_view->set_editor_follower([this] { title_editor->titles_changed(); });
+    // The album's flagged words come from the spell worker, so the start never
+    // waits for the dictionary.
+    suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->album_text().toStdString());
     window->invoke_on_refresh_titles();
-    window->set_album_text(QString::fromStdString(titles->copy().album));
+
+    lists::wire_list_management(*window, lists_strand, lists::make_dialog_file_chooser(*window),
+                                [m = model](const std::string& old_name, const std::string& new_name) {
+                                    m->change_settings([old_name, new_name](config::MainConfig& c) {
+                                        lists::rename_list_references(c.title_schema, old_name, new_name);
+                                    });
+                                });
 }
 
 live_view::LiveViewStart App::Impl::live_view_setup() {

@@ -172,3 +172,31 @@ TEST(Document, RandomEditsUndoneAndRedoneBitExact) {
     while (redo_document(d)) check_peaks();
     EXPECT_TRUE(d.samples.same_bits(last));
 }
+
+// Documents live in a list in tab order: closing one moves the later ones
+// up; their histories and spilled steps go with them, and the closed one's
+// spill folder goes away.
+TEST(Document, ClosingATabMovesTheOthersWithTheirHistories) {
+    tovu::test::TempDir dir;
+    std::vector<Document> docs;
+    for (int i = 0; i < 3; ++i) {
+        docs.push_back(stereo(5000));
+        Document& d = docs.back();
+        d.recovery_id = static_cast<std::uint64_t>(i + 1);
+        d.history.set_spill_dir(dir.path() / std::to_string(i));
+        d.history.set_budget_bytes(1000);
+        apply_processing_step(d, "Löschen", delete_range(d.samples, 2, 0, 1000, 0));
+        apply_processing_step(d, "Löschen", delete_range(d.samples, 2, 0, 1000, 0));
+    }
+    ASSERT_EQ(docs[0].history.spill_path(0), dir.path() / "0" / "000001.undo");
+    docs.erase(docs.begin());
+    UndoHistory::wait_for_removals();
+    EXPECT_FALSE(fs::exists(dir.path() / "0"));
+    ASSERT_EQ(docs.size(), 2u);
+    for (Document& d : docs) {
+        EXPECT_EQ(undo_document(d), "Löschen");
+        EXPECT_EQ(undo_document(d), "Löschen");
+        EXPECT_EQ(d.frames(), 5000u);
+    }
+    EXPECT_EQ(docs[0].recovery_id, 2u);
+}
