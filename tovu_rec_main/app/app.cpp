@@ -34,6 +34,7 @@
 #include "scans/store_marker_port.hpp"
 #include "markers/marker_actions.hpp"
 #include "app/window_views.hpp"
+#include "review_ui/import_dialog.hpp"
 #include "session/close_request.hpp"
 #include "session/confirm.hpp"
 #include "session/discard.hpp"
@@ -254,7 +255,7 @@ VoidResult App::Impl::start() {
     QGuiApplication::setDesktopFileName(q(kProgram));
 
     // 7–9, 12–13. Mode, session folder, audio ring.
-    auto prepared = session::prepare_session({cl, audio_shm_name(), {}});
+    auto prepared = session::prepare_session({cl, audio_shm_name(), review_ui::import_dialog_asker()});
     if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
