@@ -186,7 +186,7 @@ VoidResult write_file_atomic(const fs::path& target, std::string_view text) {
     return write_file_atomic(target, std::as_bytes(std::span(text.data(), text.size())));
 }
 
-std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files) {
+std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files, bool in_order) {
     std::vector<VoidResult> results(files.size());
     struct Pending {
         int fd = -1;
@@ -226,9 +226,18 @@ std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files) {
         if (!synced) fail(i, std::move(synced.error()));
     }
     std::vector<fs::path> folders;
+    bool failed = false;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (pending[i].tmp.empty()) continue;
+        if (pending[i].tmp.empty()) {
+            failed = true;
+            continue;
+        }
+        if (in_order && failed) {
+            fail(i, BaseError::io(std::errc::operation_canceled, "nicht geschrieben: eine Datei davor fehlt"));
+            continue;
+        }
         if (::rename(pending[i].tmp.c_str(), files[i].target.c_str()) != 0) {
+            failed = true;
             fail(i, io_error_errno(errno));
             continue;
         }

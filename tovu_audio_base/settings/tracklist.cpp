@@ -66,14 +66,18 @@ bool ends_too_early(const std::string& text) {
 
 }  // namespace
 
-VoidResult save_track_list(const TrackList& list, const fs::path& path) {
-    std::string text;
+Result<std::string> track_list_text(const TrackList& list) {
     try {
-        text = dump_json_pretty(list_to_json(list));
+        return dump_json_pretty(list_to_json(list));
     } catch (const JsonError& e) {
         return std::unexpected(data_error(std::errc::bad_message, e.what()));
     }
-    return write_file_atomic(path, text);
+}
+
+VoidResult save_track_list(const TrackList& list, const fs::path& path) {
+    auto text = track_list_text(list);
+    if (!text) return std::unexpected(text.error());
+    return write_file_atomic(path, *text);
 }
 
 Result<TrackList> load_track_list(const fs::path& path) {

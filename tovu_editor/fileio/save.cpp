@@ -247,14 +247,17 @@ Result<std::string> save_wav(const SaveJob& job) {
 }
 
 Result<std::string> save_compressed(const SaveJob& job) {
-    const std::uint16_t channels = job.channels == 0 ? 1 : job.channels;
-    const audio::ExportSource source{
-        [&](std::uint64_t first, std::span<float> out) { job.samples.read(first, out); },
-        job.samples.size() / channels, channels, job.sample_rate};
-    return audio::export_with_ffmpeg(source, job.mp3_bitrate, job.target, job.source_path);
+    return audio::export_with_ffmpeg(export_source_of(job.samples, job.channels, job.sample_rate), job.mp3_bitrate,
+                                     job.target, job.source_path);
 }
 
 }  // namespace
+
+audio::ExportSource export_source_of(const SampleStore& samples, std::uint16_t channels, std::uint32_t sample_rate) {
+    const std::uint16_t ch = channels == 0 ? 1 : channels;
+    return {[&samples](std::uint64_t first, std::span<float> out) { samples.read(first, out); }, samples.size() / ch,
+            ch, sample_rate};
+}
 
 WavChoice wav_choice(SaveFormat format, const SourceFormat& source) {
     switch (format) {

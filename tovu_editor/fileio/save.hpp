@@ -12,6 +12,7 @@
 
 #include "document/document.hpp"
 #include "samples/sample_store.hpp"
+#include "tovu/audio/media_export.hpp"
 #include "tovu/core/error.hpp"
 
 namespace tovu::editor {
@@ -55,6 +56,9 @@ Result<SaveOutcome> save_document(const SaveJob& job);
 
 // The WAV layout a save chooses for a format and source: the bits written
 // and whether they are float.
+// The samples of a snapshot as an export reads them, block by block.
+audio::ExportSource export_source_of(const SampleStore& samples, std::uint16_t channels, std::uint32_t sample_rate);
+
 struct WavChoice {
     std::uint16_t bits = 16;
     bool is_float = false;

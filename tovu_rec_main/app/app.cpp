@@ -19,6 +19,7 @@
 #include "lists/list_wiring.hpp"
 #include "lists/managed_lists.hpp"
 #include "spelling/spell_checker.hpp"
+#include "export/title_actions.hpp"
 #include "title_panel/suggestion_panel.hpp"
 #include "title_panel/title_editor.hpp"
 #include "title_panel/title_session.hpp"
@@ -179,6 +180,7 @@ struct App::Impl {
     std::shared_ptr<ModelTitleSession> title_session;
     std::unique_ptr<title_panel::SuggestionPanel> suggestion_panel;
     std::unique_ptr<title_panel::TitleEditorPanel> title_editor;
+    std::unique_ptr<title_export::TitleActions> title_actions;
     std::shared_ptr<tovu::ui::SerialStrand> lists_strand = std::make_shared<tovu::ui::SerialStrand>("tovu-lists");
 
     QEventLoop* loop = nullptr;
@@ -252,7 +254,7 @@ VoidResult App::Impl::start() {
     QGuiApplication::setDesktopFileName(q(kProgram));
 
     // 7–9, 12–13. Mode, session folder, audio ring.
-    auto prepared = session::prepare_session({cl, audio_shm_name()});
+    auto prepared = session::prepare_session({cl, audio_shm_name(), {}});
     if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
@@ -583,6 +585,29 @@ void App::Impl::register_title_handlers() {
         *window, title_session, editor_parts, suggestion_panel.get(),
         [](std::string_view text) { return spelling::find_spelling_errors(text); });
     title_view->set_editor_follower([this] { title_editor->titles_changed(); });
+    title_export::TitleActionsSetup actions;
+    actions.titles = [list = titles] { return list->copy(); };
+    actions.ensure_track_number = [this](std::size_t index) {
+        const TrackList list = titles->copy();
+        if (index >= list.tracks.size()) return;
+        const std::optional<std::uint64_t> start = list.tracks[index].start_marker_id;
+        title_session->change_titles(
+            [index, start](TrackList& l) {
+                // The title by its start marker; by its place when it has none.
+                std::size_t i = index;
+                if (start) {
+                    const auto it = std::find_if(l.tracks.begin(), l.tracks.end(),
+                                                 [&](const TrackEntry& t) { return t.start_marker_id == start; });
+                    if (it == l.tracks.end()) return;
+                    i = static_cast<std::size_t>(it - l.tracks.begin());
+                }
+                if (i < l.tracks.size() && l.tracks[i].track_number == 0)
+                    l.tracks[i].track_number = static_cast<std::uint32_t>(index) + 1;
+            },
+            [this] { title_editor->titles_changed(); });
+    };
+    actions.session = [this] { return export_session(); };
+    title_actions = std::make_unique<title_export::TitleActions>(*window, workers, std::move(actions));
     // The album's flagged words come from the spell worker, so the start never
     // waits for the dictionary.
     suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->album_text().toStdString());

@@ -69,7 +69,9 @@ bool MarkerFolderSync::delete_entry(std::uint64_t id, DiskEntry& entry) {
     return gone;
 }
 
-std::optional<std::string> MarkerFolderSync::write_changed(const MarkerSnapshot& snapshot) {
+MarkerFolderSync::WriteOutcome MarkerFolderSync::write_changed(const MarkerSnapshot& snapshot,
+                                                              std::optional<FileWrite> after) {
+    WriteOutcome out;
     std::error_code ec;
     // A folder that vanished took files this writer believes written.
     if (!fs::is_directory(folder_, ec)) {
@@ -79,37 +81,43 @@ std::optional<std::string> MarkerFolderSync::write_changed(const MarkerSnapshot&
     if (auto made = create_dir_all(folder_); !made) {
         log::warn(kLogTarget, "[markers] Verzeichnis anlegen fehlgeschlagen: {} ({})", folder_.string(),
                   made.error().message());
-        return "Marker-Ordner: " + made.error().message();
+        out.problem = "Marker-Ordner: " + made.error().message();
+        return out;
     }
 
     std::vector<FileWrite> batch;
     std::vector<const Marker*> written;
-    std::optional<std::string> problem;
     for (const Marker& m : snapshot.markers()) {
         DiskEntry& entry = on_disk_[m.id];
         if (entry.content == m) continue;
         auto text = marker_file_text(m);
         if (!text) {
             log::warn(kLogTarget, "[markers] Marker {} nicht speicherbar: {}", m.id, text.error().to_string());
-            if (!problem) problem = text.error().message();
+            if (!out.problem) out.problem = text.error().message();
             continue;
         }
         entry.content.reset();
         batch.push_back(FileWrite{folder_ / marker_file_name(m.id), std::move(*text)});
         written.push_back(&m);
     }
-    if (batch.empty()) return problem;
-    const std::vector<VoidResult> results = write_files_atomic(batch);
-    for (std::size_t i = 0; i < results.size(); ++i) {
+    // A marker that cannot be encoded never lands: what comes after waits.
+    if (after && !out.problem) batch.push_back(std::move(*after));
+    if (batch.empty()) return out;
+    const std::vector<VoidResult> results = write_files_atomic(batch, true);
+    for (std::size_t i = 0; i < written.size(); ++i) {
         if (results[i]) {
             on_disk_[written[i]->id].content = *written[i];
             continue;
         }
         log::warn(kLogTarget, "[markers] Marker {} speichern fehlgeschlagen: {}", written[i]->id,
                   results[i].error().to_string());
-        if (!problem) problem = results[i].error().message();
+        if (!out.problem) out.problem = results[i].error().message();
     }
-    return problem;
+    if (results.size() > written.size()) {
+        out.after_landed = bool(results.back());
+        if (!out.after_landed && !out.problem) out.problem = results.back().error().message();
+    }
+    return out;
 }
 
 std::optional<std::string> MarkerFolderSync::delete_gone(const MarkerSnapshot& snapshot) {
@@ -173,7 +181,7 @@ void MarkerFolderWriter::run() {
         pending_.reset();
         lock.unlock();
         try {
-            if (!sync_.write_changed(snapshot)) (void)sync_.delete_gone(snapshot);
+            if (!sync_.write_changed(snapshot).problem) (void)sync_.delete_gone(snapshot);
         } catch (const std::exception& e) {
             log::warn(kLogTarget, "[markers] Speichern fehlgeschlagen: {}", e.what());
         }

@@ -27,6 +27,7 @@
 
 #include "markers/marker_snapshot.hpp"
 #include "markers/marker_store.hpp"
+#include "tovu/core/files.hpp"
 
 namespace tovu::rec {
 
@@ -35,10 +36,16 @@ public:
     // `on_disk`: markers known to lie in their own canonical file as they are.
     explicit MarkerFolderSync(std::filesystem::path folder, const std::vector<Marker>& on_disk = {});
 
-    // Writes the files of the snapshot's markers that are new or changed.
-    // Gives the first error (as text) when some file did not land; those are
-    // written again by the next call.
-    std::optional<std::string> write_changed(const MarkerSnapshot& snapshot);
+    struct WriteOutcome {
+        std::optional<std::string> problem;  // the first error, as text
+        bool after_landed = false;
+    };
+    // Writes the files of the snapshot's markers that are new or changed, in
+    // one batch; files that did not land are written again by the next call.
+    // `after` (a file that must never land without these markers, the title
+    // list) goes in the same batch, renamed last and only when every marker
+    // file landed.
+    WriteOutcome write_changed(const MarkerSnapshot& snapshot, std::optional<FileWrite> after = std::nullopt);
     // Deletes the files of markers not in the snapshot (nothing when the
     // folder cannot be listed). Gives the first error as text.
     std::optional<std::string> delete_gone(const MarkerSnapshot& snapshot);

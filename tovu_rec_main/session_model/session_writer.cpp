@@ -115,18 +115,23 @@ void SessionWriter::run() {
 }
 
 std::optional<std::string> SessionWriter::write(Pending& work) {
-    std::optional<std::string> problem;
-    if (work.markers) {
-        problem = markers_.write_changed(*work.markers);
-        // A title never lands naming a marker whose file did not.
-        if (problem) return "Marker: " + *problem;
-    }
+    // The title list rides in the markers' batch, renamed after them: a
+    // title never lands naming a marker whose file did not.
+    std::optional<FileWrite> titles;
     if (work.titles) {
-        if (auto saved = save_track_list(*work.titles, setup_.track_list); !saved) {
-            log::warn(kLogTarget, "Titelliste speichern fehlgeschlagen: {}", saved.error().to_string());
-            return "Titelliste: " + saved.error().message();
+        auto text = track_list_text(*work.titles);
+        if (!text) {
+            log::warn(kLogTarget, "Titelliste nicht speicherbar: {}", text.error().to_string());
+            work.titles.reset();  // cannot get better by waiting
+        } else {
+            titles = FileWrite{setup_.track_list, std::move(*text)};
         }
-        work.titles.reset();
+    }
+    if (work.markers || titles) {
+        const MarkerSnapshot none;
+        const auto outcome = markers_.write_changed(work.markers ? *work.markers : none, std::move(titles));
+        if (outcome.after_landed) work.titles.reset();
+        if (outcome.problem) return *outcome.problem;
     }
     if (work.markers) {
         if (auto gone = markers_.delete_gone(*work.markers)) return "Marker: " + *gone;
@@ -146,7 +151,7 @@ std::optional<std::string> SessionWriter::write(Pending& work) {
         if (!saved) return "main_config.json: " + saved.error().message();
         work.settings_edits.clear();
     }
-    return problem;
+    return std::nullopt;
 }
 
 void SessionWriter::report(std::optional<std::string> problem) {

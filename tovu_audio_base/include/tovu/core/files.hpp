@@ -37,8 +37,10 @@ struct FileWrite {
 // every temporary file is written first, then all are synced, renamed over
 // their targets in list order, and each folder is synced once. Gives one
 // result per file; a file that failed keeps its old content and leaves no
-// temporary file, the others land all the same.
-std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files);
+// temporary file, the others land all the same; with `in_order`, no file is
+// renamed after one that failed (a later file must not land without the
+// earlier ones).
+std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files, bool in_order = false);
 
 // Removes what atomic writes that never finished (a killed program, a full
 // disk) left in `dir`: files "<name>.<16 hex digits>.tmp", not looking into

@@ -45,6 +45,8 @@ struct TrackList {
 // folders. A text that is not UTF-8 gives an error with
 // std::errc::bad_message before anything is written.
 VoidResult save_track_list(const TrackList& list, const fs::path& path);
+// The text save_track_list writes (the same error for a text that is not UTF-8).
+Result<std::string> track_list_text(const TrackList& list);
 
 // Title lists larger than this are not read.
 inline constexpr std::uint64_t kMaxTrackListBytes = std::uint64_t{16} << 20;
