@@ -254,7 +254,7 @@ VoidResult App::Impl::start() {
     QGuiApplication::setDesktopFileName(q(kProgram));
 
     // 7–9, 12–13. Mode, session folder, audio ring.
-    auto prepared = session::prepare_session({cl, audio_shm_name()});
+    auto prepared = session::prepare_session({cl, audio_shm_name(), {}});
     if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
