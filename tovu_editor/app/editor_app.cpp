@@ -229,7 +229,7 @@ void EditorApp::close_document(std::uint64_t recovery_id) {
     const auto index = index_of(recovery_id);
     if (!index) return;
     documents.erase(documents.begin() + std::ptrdiff_t(*index));
-    remove_recovery_files(own_pid(), recovery_id);
+    pool_.post([recovery_id](std::stop_token) { remove_recovery_files(own_pid(), recovery_id); });
     if (active != 0 && active >= documents.size()) active = documents.empty() ? 0 : documents.size() - 1;
     redraw = true;
 }
@@ -389,7 +389,7 @@ void EditorApp::on_saved(SaveResult result) {
     ++doc->revision;
     doc->dirty = false;
     doc->autosaved_revision.reset();
-    remove_recovery_files(own_pid(), doc->recovery_id);
+    pool_.post([id = doc->recovery_id](std::stop_token) { remove_recovery_files(own_pid(), id); });
 }
 
 // ---- recovery ----
@@ -618,7 +618,9 @@ void EditorApp::message_box_answered(std::int32_t index) {
             if (index == 0)
                 restore_recovery_entries(std::move(prompt.entries));
             else
-                for (const auto& e : prompt.entries) discard_recovery_entry(e);
+                pool_.post([entries = std::move(prompt.entries)](std::stop_token) {
+                    for (const auto& e : entries) discard_recovery_entry(e);
+                });
             return;
         case PendingPrompt::Kind::LoadAnyway:
             if (index == 0) enqueue_load(prompt.path);
