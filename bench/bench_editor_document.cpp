@@ -150,9 +150,10 @@ BENCHMARK(BM_InsertTenMinutes)->ArgName("where")->Arg(0)->Arg(1)->Arg(2)->Unit(b
 
 // A 600 MB cut (150,000,000 samples) that goes to a spill file at once (the
 // budget lowered to 512 MiB); its undo takes a snapshot on the UI thread,
-// reads the file and reverts the step on the snapshot (peaks included) on a
-// worker, and swaps the result in on the UI thread. Reported: worker_ms and
-// ui_ms (snapshot plus swap), the UI thread's stall.
+// reads the file, reverts the step on the snapshot and computes the new peak
+// bins on a worker, and swaps the samples in and patches the peaks on the UI
+// thread. Reported: worker_ms and ui_ms (snapshot plus swap), the UI
+// thread's stall.
 void BM_UndoSpilled600MB(benchmark::State& state) {
     Document& doc = hour_document();
     const auto dir = std::filesystem::temp_directory_path() / ("tovu_bench_spill_" + std::to_string(::getpid()));

@@ -4,7 +4,14 @@
 // frame every 33 ms, the render worker turns it into images and the window
 // (offscreen, shown) takes them on the UI thread. Measured over a few seconds
 // of wall time: the share of one core each thread used (UI thread, scroller,
-// reader), and the time of one push and one scroller frame.
+// render worker), and the time of one push and one scroller frame.
+//
+// The window is drawn the way the program draws it: Qt Quick's own scene
+// graph path on a display (an Xvfb display of its own unless DISPLAY names
+// one; Mesa's GL there) with Qt's default render loop. With
+// TOVU_BENCH_OFFSCREEN set it runs on the offscreen platform instead, where
+// the software scene graph draws every frame on the UI thread (an upper
+// bound for the UI thread).
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -26,6 +33,7 @@
 #include "live_view/live_scroller.hpp"
 #include "live_view/view_state.hpp"
 #include "qt_test_support/ui_setup.hpp"
+#include "qt_test_support/xvfb_display.hpp"
 #include "session/render_worker.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
@@ -42,16 +50,6 @@ double thread_cpu() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-QGuiApplication& qt_app() {
-    static int argc = 1;
-    static char name[] = "bench_rec_main_live_path";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        tovu::test::ui::prepare_ui();
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
 
 struct OwnCaptureShm {
     OwnCaptureShm(std::uint32_t rate, std::uint16_t channels) {
@@ -80,7 +78,6 @@ std::vector<float> block_of(std::uint32_t rate, std::uint16_t channels, std::uin
 
 // Arguments: channels, rate, seconds.
 void BM_LivePathThreadCpu(benchmark::State& state) {
-    qt_app();
     const auto channels = static_cast<std::uint16_t>(state.range(0));
     const auto rate = static_cast<std::uint32_t>(state.range(1));
     const auto wall_limit = seconds(state.range(2));
@@ -214,4 +211,15 @@ BENCHMARK(BM_ScrollerFrame)->Args({2, 48000})->Args({32, 192000})->Unit(benchmar
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const bool offscreen = std::getenv("TOVU_BENCH_OFFSCREEN") != nullptr;
+    std::unique_ptr<tovu::test::ui::XvfbDisplay> display;
+    if (!offscreen && std::getenv("DISPLAY") == nullptr)
+        display = std::make_unique<tovu::test::ui::XvfbDisplay>(argc, argv);
+    tovu::test::ui::prepare_ui({.offscreen = offscreen, .software_on_display = false});
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -37,6 +37,7 @@
 #include "live_view/ui_timer.hpp"
 #include "peaks/peak_builder.hpp"
 #include "scans/block_scan.hpp"
+#include "scans/boundary_conversion.hpp"
 #include "scans/silence_marker.hpp"
 #include "scans/silence_scan.hpp"
 #include "scans/tests/programme_audio.hpp"
@@ -432,6 +433,86 @@ void BM_OverviewRebuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OverviewRebuild)->ArgsProduct({{1, 10}, {1920, 3840}})->Unit(benchmark::kMillisecond);
+
+// How long a scan of a 3 h session (stereo, 48 kHz) takes to end once it is
+// asked to stop (the window closing): arg 0 the silence scan, 1 the block
+// scan, 2 the conversion of 2,000 block markers. The file is sparse (silence)
+// with a tone every 10 s in its first half hour, so the silence scan has
+// markers to add before it is stopped; the stop comes after 1.5 s of work.
+struct Sparse3h {
+    Sparse3h() {
+        path = fs::temp_directory_path() / ("tovu_bench_stop_" + std::to_string(::getpid()) + ".raw");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) std::abort();
+        const std::uint64_t frames = 3ull * 3600 * kRate;
+        if (::ftruncate(fd, static_cast<off_t>(frames * 8)) != 0) std::abort();
+        std::vector<float> tone(2 * kRate);
+        for (std::size_t f = 0; f < kRate; ++f) tone[2 * f] = tone[2 * f + 1] = 0.5f * std::sin(0.05f * f);
+        for (std::uint64_t s = 5; s < 1800; s += 10)
+            if (::pwrite(fd, tone.data(), tone.size() * 4, static_cast<off_t>(s * kRate * 8)) < 0) std::abort();
+        ::close(fd);
+    }
+    ~Sparse3h() { fs::remove(path); }
+    fs::path path;
+};
+
+struct NoTitles final : scans::TitleHooks {
+    void add_title_for_start_marker(std::uint64_t, std::uint64_t) override {}
+    void sync_titles_with_markers(std::optional<std::pair<std::uint64_t, std::uint64_t>>) override {}
+};
+
+struct NoStatus final : scans::ScanStatusSink {
+    void silence_scan_busy() override {}
+    void silence_scan_result(std::string) override {}
+    void block_scan_busy() override {}
+    void block_scan_result(std::string) override {}
+    void conversion_busy(bool) override {}
+    void marker_status(std::string) override {}
+    void deselect_marker() override {}
+    void refresh_titles() override {}
+    bool accepts_tasks() const override { return true; }
+};
+
+void BM_ScanStopLatency(benchmark::State& state) {
+    static Sparse3h raw;
+    const rec::SessionFormat format{kRate, 2};
+    for (auto _ : state) {
+        auto markers = std::make_shared<scans::MemoryMarkers>();
+        if (state.range(0) == 2) {
+            std::vector<Marker> blocks;
+            for (int i = 0; i < 2000; ++i) {
+                Marker m;
+                m.id = 1'000'000 + static_cast<std::uint64_t>(i);
+                m.marker_type = MarkerType::Block;
+                m.position_samples = static_cast<std::uint64_t>(i) * 5 * kRate + kRate;
+                blocks.push_back(m);
+            }
+            markers = std::make_shared<scans::MemoryMarkers>(blocks);
+        }
+        std::atomic<bool> ended{false};
+        std::jthread job([&](std::stop_token stop) {
+            NoTitles titles;
+            NoStatus status;
+            switch (state.range(0)) {
+                case 0: scans::scan_raw_for_silence(raw.path, *markers, format, stop); break;
+                case 1: scans::scan_blocks(raw.path, *markers, format, stop); break;
+                default:
+                    scans::convert_block_boundaries(scans::boundary_marker_ids(*markers->snapshot()), raw.path,
+                                                    *markers, format, titles, status, stop);
+            }
+            ended = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const bool early = ended.load();
+        const auto asked = Clock::now();
+        job.request_stop();
+        job.join();
+        state.SetIterationTime(seconds_since(asked));
+        state.counters["ended_before_stop"] = early ? 1 : 0;
+        state.counters["markers_kept"] = static_cast<double>(markers->snapshot()->size());
+    }
+}
+BENCHMARK(BM_ScanStopLatency)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,6 +15,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <system_error>
 #include <limits>
 #include <utility>
 
@@ -83,6 +86,20 @@ std::optional<std::uint64_t> promised_data_bytes(int fd) {
         offset += 8 + std::uint64_t(size) + (size & 1u);
     }
     return std::nullopt;
+}
+
+// Maps a large buffer's pages in one call before it is filled: far cheaper
+// than one page fault per 4 KiB while reading. Best effort.
+void populate(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + bytes;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 // An open WAV file or stream. libsndfile reads from our own descriptor so
@@ -181,28 +198,71 @@ public:
         StreamSummary summary;
         summary.format = format_;
         sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-        // About 256k samples per read, whatever the channel count.
-        const auto chunk_frames = static_cast<sf_count_t>(std::max<std::size_t>(1, 262144 / channels));
-        std::vector<float> chunk(static_cast<std::size_t>(chunk_frames) * channels);
+        // Blocks of about 2^20 samples when they are handed over whole (the
+        // receiver keeps them as they are), else about 2^18 samples, whatever
+        // the channel count.
+        const bool hand_over = static_cast<bool>(sink.take);
+        const std::size_t block_samples = hand_over ? std::size_t{1} << 20 : std::size_t{1} << 18;
+        const auto chunk_frames = static_cast<sf_count_t>(std::max<std::size_t>(1, block_samples / channels));
+        const std::size_t chunk_samples = static_cast<std::size_t>(chunk_frames) * channels;
+        // Blocks handed over are new memory each time: the next one is made
+        // (mapped and cleared) on another thread while this one is read.
+        auto fresh_block = [chunk_samples] {
+            std::vector<float> v;
+            v.reserve(chunk_samples);
+            populate(v.data(), chunk_samples * sizeof(float));
+            v.resize(chunk_samples);
+            return v;
+        };
+        // A few are made ahead at once: mapping fresh memory is the slow
+        // part of reading a file from the page cache.
+        constexpr int kAhead = 3;
+        std::deque<std::future<std::vector<float>>> ahead;
+        auto order_next = [&] {
+            try {
+                ahead.push_back(std::async(std::launch::async, fresh_block));
+            } catch (const std::system_error&) {
+                ahead.push_back(std::async(std::launch::deferred, fresh_block));  // no thread: made when needed
+            }
+        };
+        if (hand_over)
+            for (int i = 0; i < kAhead; ++i) order_next();
+        std::vector<float> chunk;
+        auto deliver = [&](std::size_t count) -> VoidResult {
+            summary.samples += count;
+            if (!hand_over) return sink.samples(std::span(chunk).first(count));
+            chunk.resize(count);
+            return sink.take(std::exchange(chunk, {}));
+        };
         for (;;) {
+            if (chunk.size() != chunk_samples) {
+                if (hand_over) {
+                    try {
+                        chunk = ahead.front().get();
+                        ahead.pop_front();
+                    } catch (const std::bad_alloc&) {
+                        return std::unexpected(read_error(path_, "zu wenig Speicher"));
+                    }
+                    order_next();
+                } else {
+                    chunk.resize(chunk_samples);
+                }
+            }
             sf_count_t n = sf_readf_float(file_, chunk.data(), chunk_frames);
             if (n <= 0) break;
-            const std::size_t count = static_cast<std::size_t>(n) * channels;
-            if (auto r = sink.samples(std::span(chunk).first(count)); !r) return std::unexpected(r.error());
-            summary.samples += count;
+            if (auto r = deliver(static_cast<std::size_t>(n) * channels); !r) return std::unexpected(r.error());
         }
         // Samples the header promised but that could not be read (a damaged
         // or cut-off file) stand as silence and are counted, so that callers
         // can warn and positions keep their time.
         if (summary.samples < declared) {
-            std::fill(chunk.begin(), chunk.end(), 0.0f);
             const std::uint64_t missing = declared - summary.samples;
             for (std::uint64_t left = missing; left > 0;) {
-                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
-                if (auto r = sink.samples(std::span(chunk).first(n)); !r) return std::unexpected(r.error());
+                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_samples));
+                chunk.assign(chunk_samples, 0.0f);
+                if (auto r = deliver(n); !r) return std::unexpected(r.error());
                 left -= n;
             }
-            summary.samples = declared;
             summary.unreadable_samples = missing;
         }
         return summary;
@@ -487,17 +547,16 @@ Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& 
 
     // Errors of the sink are the caller's own and come back as they are.
     bool sink_failed = false;
-    const SampleSink watched{
-        [&](const WavFormat& f, std::optional<std::uint64_t> frames) -> VoidResult {
-            VoidResult r = sink.begin ? sink.begin(f, frames) : VoidResult{};
-            sink_failed = !r;
-            return r;
-        },
-        [&](std::span<const float> block) {
-            VoidResult r = sink.samples(block);
-            sink_failed = !r;
-            return r;
-        }};
+    auto watch = [&](VoidResult r) {
+        sink_failed = !r;
+        return r;
+    };
+    SampleSink watched{[&](const WavFormat& f, std::optional<std::uint64_t> frames) {
+                           return watch(sink.begin ? sink.begin(f, frames) : VoidResult{});
+                       },
+                       [&](std::span<const float> block) { return watch(sink.samples(block)); },
+                       {}};
+    if (sink.take) watched.take = [&](std::vector<float>&& block) { return watch(sink.take(std::move(block))); };
     Result<StreamSummary> result;
     {
         WavReader reader;

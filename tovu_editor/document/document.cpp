@@ -90,16 +90,19 @@ std::optional<std::string> redo_document(Document& doc) {
 std::optional<SpilledUndoJob> prepare_spilled_undo(const Document& doc) {
     auto read = doc.history.spilled_top();
     if (!read) return std::nullopt;
-    return SpilledUndoJob{std::move(*read), doc.samples, doc.peaks, doc.channels, doc.revision};
+    SpilledUndoJob job{std::move(*read), doc.samples, {}, doc.channels, doc.revision};
+    if (!doc.peaks.levels.empty()) job.peak_level0 = doc.peaks.levels[0];
+    return job;
 }
 
 SpilledUndoResult run_spilled_undo(SpilledUndoJob job) {
-    SpilledUndoResult out{job.read.entry_id, job.revision, load_spilled_step(job.read), std::move(job.samples),
-                          std::move(job.peaks)};
+    SpilledUndoResult out{job.read.entry_id, job.revision, load_spilled_step(job.read), std::move(job.samples), {}};
     if (!out.edits) return out;
     std::vector<Splice> touched;
     for (auto it = out.edits->rbegin(); it != out.edits->rend(); ++it)
         touched.push_back(revert_edit_op(*it, out.samples, job.channels));
+    if (!job.peak_level0.empty()) out.peaks.levels.push_back(std::move(job.peak_level0));
+    // Only level 0 came along: the update rebuilds the coarser levels whole.
     update_peak_pyramid(out.peaks, out.samples, job.channels, touched);
     return out;
 }

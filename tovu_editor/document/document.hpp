@@ -119,16 +119,17 @@ std::optional<std::string> finish_spilled_undo(Document& doc, std::uint64_t entr
                                                Result<std::vector<EditOp>> edits);
 
 // Undoing a spilled step without stalling the UI thread: the UI thread
-// takes a snapshot (prepare_spilled_undo), a worker reads the step back and
-// reverts it on the snapshot, peaks included (run_spilled_undo), and the UI
-// thread swaps the result in (finish_prepared_undo) when the document is
-// still at the snapshot's revision and the step is still the newest. A
+// takes a snapshot of the samples and of the finest peak level
+// (prepare_spilled_undo), a worker reads the step back, reverts it on the
+// snapshot and brings the peaks up to date (run_spilled_undo), and the UI
+// thread swaps samples and peaks in (finish_prepared_undo) when the document
+// is still at the snapshot's revision and the step is still the newest. A
 // document that changed in between has the edits applied to its current
 // samples instead; a step that is no longer the newest is left alone.
 struct SpilledUndoJob {
     SpilledStepRead read;
     SampleStore samples;
-    PeakPyramid peaks;
+    std::vector<std::vector<PeakPair>> peak_level0;  // the coarser levels follow from it
     std::size_t channels = 0;
     std::uint64_t revision = 0;
 };

@@ -49,10 +49,12 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::fun
             loaded.format = {f.sample_rate, f.channels, f.bits_per_sample, f.is_float};
             return {};
         },
-        [&](std::span<const float> block) -> VoidResult {
+        {},
+        // Each block read becomes a block of the store as it is.
+        [&](std::vector<float>&& block) -> VoidResult {
             if (cancelled && cancelled()) return std::unexpected(BaseError::media_file("Abgebrochen"));
             try {
-                loaded.samples.append(block);
+                loaded.samples.append(SampleStore(std::move(block)));
             } catch (const std::bad_alloc&) {
                 return std::unexpected(BaseError::media_file(
                     fmt::format("„{}“ passt nicht in den Speicher", to_utf8_lossy(path.filename().native()))));

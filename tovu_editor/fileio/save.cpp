@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -19,6 +24,7 @@
 #include "tovu/core/file_lock.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/text.hpp"
+#include "tovu/resample/resample.hpp"
 
 namespace tovu::editor {
 
@@ -26,6 +32,8 @@ namespace {
 
 // Frames converted and written per block.
 constexpr std::uint64_t kBlockFrames = 65536;
+// Bytes written between two starts of writeback.
+constexpr std::uint64_t kWritebackBytes = std::uint64_t{32} << 20;
 
 std::string shown(const fs::path& p) {
     return to_utf8_lossy(p.native());
@@ -56,6 +64,56 @@ private:
         return state_;
     }
     std::uint64_t state_ = 1953461878;
+};
+
+// Blocks handed from a producer thread to the consumer, at most `kDepth`
+// waiting, so that converting the next block overlaps writing this one.
+class BlockPipe {
+public:
+    // Producer side: false once the consumer gave up.
+    bool put(std::vector<float> block) {
+        std::unique_lock lock(mutex_);
+        space_.wait(lock, [&] { return queue_.size() < kDepth || abandoned_; });
+        if (abandoned_) return false;
+        queue_.push_back(std::move(block));
+        ready_.notify_one();
+        return true;
+    }
+    void close(VoidResult outcome) {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        outcome_ = std::move(outcome);
+        ready_.notify_one();
+    }
+    // Consumer side: the next block, or nothing at the end.
+    std::optional<std::vector<float>> get() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !queue_.empty() || closed_; });
+        if (queue_.empty()) return std::nullopt;
+        std::vector<float> block = std::move(queue_.front());
+        queue_.pop_front();
+        space_.notify_one();
+        return block;
+    }
+    void abandon() {
+        std::lock_guard lock(mutex_);
+        abandoned_ = true;
+        space_.notify_one();
+    }
+    // The producer's outcome, after get() gave nothing.
+    VoidResult outcome() {
+        std::lock_guard lock(mutex_);
+        return outcome_;
+    }
+
+private:
+    static constexpr std::size_t kDepth = 4;
+    std::mutex mutex_;
+    std::condition_variable ready_, space_;
+    std::deque<std::vector<float>> queue_;
+    bool closed_ = false;
+    bool abandoned_ = false;
+    VoidResult outcome_;
 };
 
 // Copies `from` to `bak` through a temporary file beside it and gives it the
@@ -96,33 +154,91 @@ VoidResult for_each_block(const SampleStore& samples, std::uint16_t channels, Wr
 Result<std::string> save_wav(const SaveJob& job) {
     const std::uint16_t channels = job.channels == 0 ? 1 : job.channels;
     const std::uint32_t rate = job.save_rate == 0 ? job.sample_rate : job.save_rate;
-    if (rate != job.sample_rate)
-        return std::unexpected(save_error(
-            fmt::format("Abtastratenwandlung {} → {} Hz nicht möglich", job.sample_rate, rate)));
     const WavChoice choice = wav_choice(job.save_format, job.source_format);
     const bool dither = choice.bits == 16 && job.dither_16bit;
     const audio::WavSampleFormat sample_format = choice.is_float ? audio::WavSampleFormat::Float32
                                                  : choice.bits == 24 ? audio::WavSampleFormat::Pcm24
                                                                      : audio::WavSampleFormat::Pcm16;
-    const std::uint64_t frames = job.samples.size() / channels;
+    const std::uint64_t in_frames = job.samples.size() / channels;
+
+    // Another rate: converted block by block on the way to the file.
+    std::optional<resample::ResampleStream> converter;
+    std::uint64_t frames = in_frames;
+    if (rate != job.sample_rate) {
+        auto made = resample::ResampleStream::create(job.sample_rate, rate, channels);
+        if (!made)
+            return std::unexpected(
+                save_error(fmt::format("Abtastratenwandlung fehlgeschlagen: {}", made.error().message())));
+        converter.emplace(std::move(*made));
+        frames = resample::resampled_frames(in_frames, job.sample_rate, rate);
+    }
 
     auto file = AtomicFile::create(job.target);
     if (!file) return std::unexpected(save_error(fmt::format("WAV schreiben: {}", file.error().message())));
+    bool conversion_failed = false;
     auto written = [&]() -> VoidResult {
         // Beyond the RIFF limit the file becomes RF64 rather than unsaveable.
         auto writer = audio::WavStreamWriter::start(file->fd(), {sample_format, channels, rate, frames, true});
         if (!writer) return std::unexpected(writer.error());
         Dither noise;
-        if (auto r = for_each_block(job.samples, channels,
-                                    [&](std::span<float> block) {
-                                        if (dither) noise.apply(block);
-                                        return writer->write(block);
-                                    });
-            !r)
+        // Writeback is started every few megabytes, so the disk works while
+        // we write and the sync before the rename finds little left to do.
+        const std::uint64_t sample_bytes = audio::wav_sample_bytes(sample_format);
+        std::uint64_t unsynced = 0;
+        auto put = [&](std::span<float> block) -> VoidResult {
+            if (dither) noise.apply(block);
+            if (auto r = writer->write(block); !r) return r;
+            unsynced += block.size() * sample_bytes;
+            if (unsynced >= kWritebackBytes) {
+                ::sync_file_range(file->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+                unsynced = 0;
+            }
+            return {};
+        };
+        if (!converter) {
+            if (auto r = for_each_block(job.samples, channels, put); !r) return r;
+            return writer->finish();
+        }
+        // Conversion runs on a thread of its own, a few blocks ahead.
+        BlockPipe pipe;
+        std::jthread producer([&] {
+            std::vector<float> converted;
+            auto step = [&](auto&& convert) -> VoidResult {
+                if (auto r = convert(); !r) return r;
+                if (!converted.empty() && !pipe.put(std::exchange(converted, {})))
+                    return std::unexpected(BaseError::io("abgebrochen"));
+                return {};
+            };
+            VoidResult r;
+            try {
+                r = for_each_block(job.samples, channels, [&](std::span<float> block) {
+                    return step([&] { return converter->push(block, converted); });
+                });
+                if (r) r = step([&] { return converter->finish(converted); });
+            } catch (const std::bad_alloc&) {
+                r = std::unexpected(BaseError::io("zu wenig Speicher"));
+            }
+            pipe.close(std::move(r));
+        });
+        VoidResult out;
+        while (auto block = pipe.get()) {
+            if (out) out = put(*block);
+            if (!out) pipe.abandon();
+        }
+        producer.join();
+        if (!out) return out;
+        if (auto r = pipe.outcome(); !r) {
+            conversion_failed = true;
             return r;
+        }
         return writer->finish();
     }();
-    if (!written) return std::unexpected(save_error(fmt::format("WAV schreiben: {}", written.error().message())));
+    if (!written) {
+        if (conversion_failed)
+            return std::unexpected(
+                save_error(fmt::format("Abtastratenwandlung fehlgeschlagen: {}", written.error().message())));
+        return std::unexpected(save_error(fmt::format("WAV schreiben: {}", written.error().message())));
+    }
     if (auto committed = file->commit(); !committed)
         return std::unexpected(save_error(
             fmt::format("Umbenennen auf {} fehlgeschlagen: {}", shown(job.target), committed.error().message())));
@@ -131,14 +247,17 @@ Result<std::string> save_wav(const SaveJob& job) {
 }
 
 Result<std::string> save_compressed(const SaveJob& job) {
-    const std::uint16_t channels = job.channels == 0 ? 1 : job.channels;
-    const audio::ExportSource source{
-        [&](std::uint64_t first, std::span<float> out) { job.samples.read(first, out); },
-        job.samples.size() / channels, channels, job.sample_rate};
-    return audio::export_with_ffmpeg(source, job.mp3_bitrate, job.target, job.source_path);
+    return audio::export_with_ffmpeg(export_source_of(job.samples, job.channels, job.sample_rate), job.mp3_bitrate,
+                                     job.target, job.source_path);
 }
 
 }  // namespace
+
+audio::ExportSource export_source_of(const SampleStore& samples, std::uint16_t channels, std::uint32_t sample_rate) {
+    const std::uint16_t ch = channels == 0 ? 1 : channels;
+    return {[&samples](std::uint64_t first, std::span<float> out) { samples.read(first, out); }, samples.size() / ch,
+            ch, sample_rate};
+}
 
 WavChoice wav_choice(SaveFormat format, const SourceFormat& source) {
     switch (format) {

@@ -12,6 +12,7 @@
 
 #include "document/document.hpp"
 #include "samples/sample_store.hpp"
+#include "tovu/audio/media_export.hpp"
 #include "tovu/core/error.hpp"
 
 namespace tovu::editor {
@@ -47,13 +48,17 @@ struct SaveOutcome {
 };
 
 // Blocking; any thread. Errors (their message() is the text to show): "Zieldatei ist
-// durch Prozess {} gesperrt", "Sicherung {} fehlgeschlagen: {}", the
-// conversion's error, "WAV schreiben: {}", "Umbenennen auf {} fehlgeschlagen:
+// durch Prozess {} gesperrt", "Sicherung {} fehlgeschlagen: {}",
+// "Abtastratenwandlung fehlgeschlagen: {}" (never a file at the wrong rate),
+// "WAV schreiben: {}", "Umbenennen auf {} fehlgeschlagen:
 // {}" and export_with_ffmpeg's texts.
 Result<SaveOutcome> save_document(const SaveJob& job);
 
 // The WAV layout a save chooses for a format and source: the bits written
 // and whether they are float.
+// The samples of a snapshot as an export reads them, block by block.
+audio::ExportSource export_source_of(const SampleStore& samples, std::uint16_t channels, std::uint32_t sample_rate);
+
 struct WavChoice {
     std::uint16_t bits = 16;
     bool is_float = false;

@@ -84,12 +84,8 @@ SaveResult run_save(const SaveJob& job, const DocumentIdentity& document) {
 }
 
 ExportResult run_export(const ExportJob& job) {
-    const std::uint16_t channels = job.channels == 0 ? 1 : job.channels;
-    const audio::ExportSource source{
-        [&](std::uint64_t first, std::span<float> out) { job.samples.read(first, out); },
-        job.samples.size() / channels, channels, job.sample_rate};
-    auto label = audio::export_with_ffmpeg(source, job.mp3_bitrate, job.target,
-                                           job.copy_tags ? job.tag_source : std::nullopt);
+    auto label = audio::export_with_ffmpeg(export_source_of(job.samples, job.channels, job.sample_rate),
+                                           job.mp3_bitrate, job.target, job.copy_tags ? job.tag_source : std::nullopt);
     if (!label) return {job.target, std::unexpected(label.error())};
     return {job.target, ExportOutcome{fmt::format("Exportiert ({}): {}", *label, shown(job.target)),
                                       fmt::format("{}, Quelle {} Hz", *label, job.sample_rate)}};

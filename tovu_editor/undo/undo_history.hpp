@@ -94,6 +94,9 @@ public:
     std::size_t redo_depth() const noexcept { return redo_.size(); }
     std::optional<std::uint64_t> saved_index() const noexcept { return saved_index_; }
     void mark_saved() noexcept { saved_index_ = undo_.size(); }
+    // The state after the first `depth` steps is the saved one (a save that
+    // began there while edits went on); none forgets the saved state.
+    void mark_saved_at(std::optional<std::size_t> depth) noexcept { saved_index_ = depth; }
     // True while the buffer matches the saved state.
     bool at_saved() const noexcept { return saved_index_ && *saved_index_ == undo_.size(); }
 

@@ -20,9 +20,9 @@ unsigned thread_count(unsigned threads, std::uint64_t work_samples) {
     return static_cast<unsigned>(std::min<std::uint64_t>(threads, useful));
 }
 
-// Level-0 bins [first, last) of `out` from the samples.
-void compute_bins(Level& out, const SampleStore& samples, std::size_t ch, Frame frames, std::uint64_t first,
-                  std::uint64_t last) {
+// Level-0 bins [first, last) from the samples, bin b into out[c][b − base].
+void compute_bins(Level& out, std::uint64_t base, const SampleStore& samples, std::size_t ch, Frame frames,
+                  std::uint64_t first, std::uint64_t last) {
     if (first >= last) return;
     std::vector<float> lo(ch, kInf), hi(ch, -kInf);
     std::vector<float> carry;
@@ -34,7 +34,7 @@ void compute_bins(Level& out, const SampleStore& samples, std::size_t ch, Frame 
     auto close_bins = [&] {
         while (frame == bin_end && bin < last) {
             for (std::size_t c = 0; c < ch; ++c) {
-                out[c][bin] = {lo[c], hi[c]};
+                out[c][bin - base] = {lo[c], hi[c]};
                 lo[c] = kInf;
                 hi[c] = -kInf;
             }
@@ -69,16 +69,16 @@ void compute_bins(Level& out, const SampleStore& samples, std::size_t ch, Frame 
     close_bins();
 }
 
-void compute_bins_parallel(Level& out, const SampleStore& samples, std::size_t ch, Frame frames,
+void compute_bins_parallel(Level& out, std::uint64_t base, const SampleStore& samples, std::size_t ch, Frame frames,
                            std::uint64_t first, std::uint64_t last, unsigned threads) {
     if (first >= last) return;
     const unsigned t = thread_count(threads, (last - first) * kPeakBinFrames * ch);
-    if (t <= 1) return compute_bins(out, samples, ch, frames, first, last);
+    if (t <= 1) return compute_bins(out, base, samples, ch, frames, first, last);
     std::vector<std::jthread> pool;
     const std::uint64_t n = last - first;
     for (unsigned i = 0; i < t; ++i) {
         const std::uint64_t a = first + n * i / t, b = first + n * (i + 1) / t;
-        pool.emplace_back([&, a, b] { compute_bins(out, samples, ch, frames, a, b); });
+        pool.emplace_back([&, a, b] { compute_bins(out, base, samples, ch, frames, a, b); });
     }
 }
 
@@ -117,16 +117,28 @@ void build_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::s
     const Frame frames = samples.size() / ch;
     const std::uint64_t bins = (frames + kPeakBinFrames - 1) / kPeakBinFrames;
     pyramid.levels.assign(1, Level(ch, std::vector<PeakPair>(static_cast<std::size_t>(bins), kEmpty)));
-    compute_bins_parallel(pyramid.levels[0], samples, ch, frames, 0, bins, threads);
+    compute_bins_parallel(pyramid.levels[0], 0, samples, ch, frames, 0, bins, threads);
     build_upper_levels(pyramid, ch, 0);
 }
 
-void update_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::size_t channels,
-                         std::span<const Splice> splices, unsigned threads) {
+PeakUpdate plan_peak_update(const PeakPyramid& pyramid, const SampleStore& samples, std::size_t channels,
+                            std::span<const Splice> splices, unsigned threads) {
+    const std::size_t old_channels = pyramid.levels.empty() ? 0 : pyramid.levels[0].size();
+    const std::uint64_t old_bins = old_channels == 0 ? 0 : pyramid.levels[0][0].size();
+    return plan_peak_update(old_channels, old_bins, samples, channels, splices, threads);
+}
+
+PeakUpdate plan_peak_update(std::size_t old_channels, std::uint64_t old_bins, const SampleStore& samples,
+                            std::size_t channels, std::span<const Splice> splices, unsigned threads) {
     const std::size_t ch = std::max<std::size_t>(channels, 1);
-    if (splices.empty()) return;
-    if (pyramid.levels.empty() || pyramid.levels[0].size() != ch)
-        return build_peak_pyramid(pyramid, samples, channels, threads);
+    PeakUpdate u;
+    if (splices.empty()) return u;
+    u.changed = true;
+    if (old_channels != ch) {
+        u.rebuild = true;
+        build_peak_pyramid(u.full, samples, channels, threads);
+        return u;
+    }
 
     // The changed stretch [lo, hi) in the new buffer; behind it the old
     // samples follow, moved by `delta`.
@@ -148,40 +160,62 @@ void update_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::
         }
         delta += d;
     }
-    if (!any) return;
+    if (!any) {
+        u.changed = false;
+        return u;
+    }
 
     const Frame frames = samples.size() / ch;
     const std::uint64_t bins = (frames + kPeakBinFrames - 1) / kPeakBinFrames;
     const std::uint64_t bin_samples = kPeakBinFrames * ch;
-    Level& level0 = pyramid.levels[0];
-    const std::uint64_t old_bins = level0[0].size();
-    const std::uint64_t first = std::min<std::uint64_t>(lo / bin_samples, bins);
-    std::uint64_t recompute_end = bins;
-
-    // Level 0 is changed in place: the bins before `first` stay, the bins
-    // behind the change move (only the tail is shifted in memory) or are
-    // recomputed.
+    u.total = bins;
+    u.first = std::min<std::uint64_t>(lo / bin_samples, bins);
+    u.end = bins;
+    // Bins behind the change move when it shifts them by whole bins.
     const std::int64_t bs = static_cast<std::int64_t>(bin_samples);
-    bool shifted = false;
     if (delta % bs == 0) {
         const std::int64_t shift = delta / bs;
-        const std::uint64_t tail = std::min(bins, std::max<std::uint64_t>(first, (hi + bin_samples - 1) / bin_samples));
+        const std::uint64_t tail = std::min(bins, std::max<std::uint64_t>(u.first, (hi + bin_samples - 1) / bin_samples));
         const std::int64_t old_tail = static_cast<std::int64_t>(tail) - shift;
-        if (old_tail >= static_cast<std::int64_t>(first) && static_cast<std::uint64_t>(old_tail) <= old_bins &&
+        if (old_tail >= static_cast<std::int64_t>(u.first) && static_cast<std::uint64_t>(old_tail) <= old_bins &&
             old_bins - static_cast<std::uint64_t>(old_tail) == bins - tail) {
-            for (std::size_t c = 0; c < ch; ++c) {
-                std::vector<PeakPair>& v = level0[c];
-                v.erase(v.begin() + static_cast<std::ptrdiff_t>(first), v.begin() + static_cast<std::ptrdiff_t>(old_tail));
-                v.insert(v.begin() + static_cast<std::ptrdiff_t>(first), static_cast<std::size_t>(tail - first), kEmpty);
-            }
-            recompute_end = tail;
-            shifted = true;
+            u.end = tail;
+            u.old_tail = static_cast<std::uint64_t>(old_tail);
         }
     }
-    if (!shifted)
-        for (std::size_t c = 0; c < ch; ++c) level0[c].resize(static_cast<std::size_t>(bins), kEmpty);
-    compute_bins_parallel(level0, samples, ch, frames, first, recompute_end, threads);
-    build_upper_levels(pyramid, ch, first);
+    u.bins.assign(ch, std::vector<PeakPair>(static_cast<std::size_t>(u.end - u.first), kEmpty));
+    compute_bins_parallel(u.bins, u.first, samples, ch, frames, u.first, u.end, threads);
+    return u;
+}
+
+void apply_peak_update(PeakPyramid& pyramid, PeakUpdate update) {
+    if (!update.changed) return;
+    if (update.rebuild) {
+        pyramid = std::move(update.full);
+        return;
+    }
+    // Level 0 is changed in place: the bins before `first` stay, the moved
+    // ones are shifted in memory (only the tail), the new ones copied in.
+    Level& level0 = pyramid.levels[0];
+    const std::size_t ch = level0.size();
+    const auto first = static_cast<std::ptrdiff_t>(update.first);
+    for (std::size_t c = 0; c < ch; ++c) {
+        std::vector<PeakPair>& v = level0[c];
+        std::vector<PeakPair>& fresh = update.bins[c];
+        if (update.old_tail) {
+            v.erase(v.begin() + first, v.begin() + static_cast<std::ptrdiff_t>(*update.old_tail));
+            v.insert(v.begin() + first, fresh.begin(), fresh.end());
+        } else {
+            v.resize(static_cast<std::size_t>(update.first));
+            v.insert(v.end(), fresh.begin(), fresh.end());
+        }
+    }
+    build_upper_levels(pyramid, ch, update.first);
+}
+
+void update_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::size_t channels,
+                         std::span<const Splice> splices, unsigned threads) {
+    apply_peak_update(pyramid, plan_peak_update(pyramid, samples, channels, splices, threads));
 }
 
 }  // namespace tovu::editor

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,5 +42,28 @@ void build_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::s
 // The result equals a full rebuild.
 void update_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::size_t channels,
                          std::span<const Splice> splices, unsigned threads = 0);
+
+// The same in two halves, for a worker that computes the new bins from a
+// snapshot of the samples while the pyramid stays with its owner:
+// plan_peak_update needs only the pyramid's channel count and level-0 bin
+// count before the change; apply_peak_update then costs little more than
+// moving the bins behind the change.
+struct PeakUpdate {
+    bool changed = false;
+    bool rebuild = false;  // the channel count changed: `full` is the new pyramid
+    PeakPyramid full;
+    std::uint64_t first = 0;  // level-0 bins [first, end) are in `bins`
+    std::uint64_t end = 0;
+    std::uint64_t total = 0;  // level-0 bins afterwards
+    // Where the bins that follow `end` start in the old level 0, when they
+    // are moved rather than recomputed (then end < total is possible).
+    std::optional<std::uint64_t> old_tail;
+    std::vector<std::vector<PeakPair>> bins;  // per channel
+};
+PeakUpdate plan_peak_update(std::size_t old_channels, std::uint64_t old_bins, const SampleStore& samples,
+                            std::size_t channels, std::span<const Splice> splices, unsigned threads = 0);
+PeakUpdate plan_peak_update(const PeakPyramid& pyramid, const SampleStore& samples, std::size_t channels,
+                            std::span<const Splice> splices, unsigned threads = 0);
+void apply_peak_update(PeakPyramid& pyramid, PeakUpdate update);
 
 }  // namespace tovu::editor

@@ -16,6 +16,13 @@
 #include "session_model/session_model.hpp"
 #include "titles/title_list.hpp"
 #include "titles/title_model.hpp"
+#include "lists/list_wiring.hpp"
+#include "lists/managed_lists.hpp"
+#include "spelling/spell_checker.hpp"
+#include "export/title_actions.hpp"
+#include "title_panel/suggestion_panel.hpp"
+#include "title_panel/title_editor.hpp"
+#include "title_panel/title_session.hpp"
 #include "live_view/start.hpp"
 #include "live_view/window_wiring.hpp"
 #include "playback/playback.hpp"
@@ -44,6 +51,7 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/logging.hpp"
 #include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
 #include "tovu/settings/naming.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
@@ -116,6 +124,34 @@ struct CollectedTitleRows final : TitleView {
 
 }  // namespace
 
+// The title panel's view of the session: changes go to the session model,
+// which applies them in order and saves them; `done` follows on the UI
+// thread once the change is applied.
+class ModelTitleSession final : public title_panel::TitleSession, public title_panel::AlbumPort {
+public:
+    ModelTitleSession(std::shared_ptr<SessionModel> model, std::uint32_t rate, window::Poster poster)
+        : model_(std::move(model)), rate_(rate), poster_(std::move(poster)) {}
+    TrackList titles() override { return model_->titles()->copy(); }
+    std::vector<Marker> markers() override { return *model_->markers()->snapshot().list; }
+    std::uint32_t sample_rate() override { return rate_; }
+    config::TitleSchema title_schema() override { return model_->settings().title_schema; }
+    void change_titles(std::function<void(TrackList&)> edit, std::function<void()> done) override {
+        model_->change_titles([edit = std::move(edit), done = std::move(done), poster = poster_](TrackList& list) {
+            edit(list);
+            if (done) poster.post([done](MainWindow&) { done(); });
+        });
+    }
+    std::string album() override { return model_->titles()->copy().album; }
+    void set_album(const std::string& album) override {
+        change_titles([album](TrackList& list) { set_track_list_album(list, album); }, {});
+    }
+
+private:
+    std::shared_ptr<SessionModel> model_;
+    std::uint32_t rate_;
+    window::Poster poster_;
+};
+
 struct App::Impl {
     AppOptions options;
     session::SessionInfo info;
@@ -139,6 +175,13 @@ struct App::Impl {
     std::shared_ptr<WindowMarkerView> marker_view;
     std::unique_ptr<WindowTitleView> title_view;
     std::shared_ptr<MarkerActions> marker_actions;
+    // Title panel: the editor's part texts, typing aids, title actions, lists.
+    std::shared_ptr<title_panel::EditorParts> editor_parts = std::make_shared<title_panel::EditorParts>();
+    std::shared_ptr<ModelTitleSession> title_session;
+    std::unique_ptr<title_panel::SuggestionPanel> suggestion_panel;
+    std::unique_ptr<title_panel::TitleEditorPanel> title_editor;
+    std::unique_ptr<title_export::TitleActions> title_actions;
+    std::shared_ptr<tovu::ui::SerialStrand> lists_strand = std::make_shared<tovu::ui::SerialStrand>("tovu-lists");
 
     QEventLoop* loop = nullptr;
     bool quit = false;
@@ -152,6 +195,7 @@ struct App::Impl {
     void install_desktop_entry_and_note_first_start();
     VoidResult create_window();
     void prepare_session_files();
+    void warm_spell_dictionary();
     void register_handlers();
     void show_live_block_scan_setting();
     void store_live_block_scan(bool on);
@@ -208,6 +252,7 @@ VoidResult App::Impl::start() {
     if (auto created = create_window(); !created) return created;
     open_session_model();
     prepare_session_files();
+    warm_spell_dictionary();
     start_capture_side();
     live_view::start_live_view(live_view_setup(), workers);
     start_render_worker();
@@ -244,7 +289,7 @@ VoidResult App::Impl::load_settings_and_start_logger() {
 
 // Review, recovery or a fresh start; the session folder and the audio ring.
 VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
-    auto prepared = session::prepare_session({command_line, audio_shm_name()});
+    auto prepared = session::prepare_session({command_line, audio_shm_name(), {}});
     if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
@@ -275,6 +320,11 @@ void App::Impl::prepare_session_files() {
     std::error_code ec;
     const auto size = fs::file_size(info.paths.raw, ec);
     if (ec || size == 0) model->change_session_record(tovu::stamp_started_at);
+}
+
+// The spelling dictionary is built first, away from the UI thread.
+void App::Impl::warm_spell_dictionary() {
+    workers.spawn("tovu-spell-warm", [] { spelling::warm_spell_dictionary(); });
 }
 
 // Every window callback gets its handler; the markers loaded from the
@@ -549,11 +599,64 @@ void App::Impl::register_title_handlers() {
                             MainWindow&) mutable {
                 view->set_title_rows(std::move(rows));
                 view->set_title_status_text(text);
+                view->sync_title_editor();
             });
         });
     });
+
+    title_session = std::make_shared<ModelTitleSession>(model, info.sample_rate, window->poster());
+    // The session's album: the stored one, or the default template expanded
+    // for now; every title carries it.
+    {
+        std::string album = titles->copy().album;
+        if (trim_unicode_space(album).empty()) {
+            const auto to_all = config::load_main_to_all().value_or(config::default_main_to_all());
+            album = expand_template_now(to_all.default_album_template);
+        }
+        title_session->set_album(album);
+        window->set_album_text(QString::fromStdString(album));
+    }
+    suggestion_panel = std::make_unique<title_panel::SuggestionPanel>(
+        *window, editor_parts, title_session, workers, lists_strand,
+        [](const std::string& list) { return lists::load_list_entries(list); }, spelling::dictionary_functions());
+    title_editor = std::make_unique<title_panel::TitleEditorPanel>(
+        *window, title_session, editor_parts, suggestion_panel.get(),
+        [](std::string_view text) { return spelling::find_spelling_errors(text); });
+    title_view->set_editor_follower([this] { title_editor->titles_changed(); });
+    title_export::TitleActionsSetup actions;
+    actions.titles = [list = titles] { return list->copy(); };
+    actions.ensure_track_number = [this](std::size_t index) {
+        const TrackList list = titles->copy();
+        if (index >= list.tracks.size()) return;
+        const std::optional<std::uint64_t> start = list.tracks[index].start_marker_id;
+        title_session->change_titles(
+            [index, start](TrackList& l) {
+                // The title by its start marker; by its place when it has none.
+                std::size_t i = index;
+                if (start) {
+                    const auto it = std::find_if(l.tracks.begin(), l.tracks.end(),
+                                                 [&](const TrackEntry& t) { return t.start_marker_id == start; });
+                    if (it == l.tracks.end()) return;
+                    i = static_cast<std::size_t>(it - l.tracks.begin());
+                }
+                if (i < l.tracks.size() && l.tracks[i].track_number == 0)
+                    l.tracks[i].track_number = static_cast<std::uint32_t>(index) + 1;
+            },
+            [this] { title_editor->titles_changed(); });
+    };
+    actions.session = [this] { return export_session(); };
+    title_actions = std::make_unique<title_export::TitleActions>(*window, workers, std::move(actions));
+    // The album's flagged words come from the spell worker, so the start never
+    // waits for the dictionary.
+    suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->album_text().toStdString());
     window->invoke_on_refresh_titles();
-    window->set_album_text(QString::fromStdString(titles->copy().album));
+
+    lists::wire_list_management(*window, lists_strand, lists::make_dialog_file_chooser(*window),
+                                [m = model](const std::string& old_name, const std::string& new_name) {
+                                    m->change_settings([old_name, new_name](config::MainConfig& c) {
+                                        lists::rename_list_references(c.title_schema, old_name, new_name);
+                                    });
+                                });
 }
 
 live_view::LiveViewStart App::Impl::live_view_setup() {

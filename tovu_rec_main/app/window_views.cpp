@@ -90,7 +90,7 @@ void WindowTitleView::set_title_status_text(const std::string& text) {
 }
 
 void WindowTitleView::sync_title_editor() {
-    // The title editor comes with its own handlers; nothing to follow yet.
+    if (alive_ && follow_) follow_();
 }
 
 // ---- markers ----

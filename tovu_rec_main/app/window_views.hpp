@@ -26,10 +26,13 @@ public:
     void set_title_row(std::size_t index, const TitleRow& row) override;
     void set_title_status_text(const std::string& text) override;
     void sync_title_editor() override;
+    // What follows the title list in the title editor (its index and range).
+    void set_editor_follower(std::function<void()> follow) { follow_ = std::move(follow); }
 
 private:
     window::MainWindow& window_;
     QPointer<QQuickWindow> alive_;
+    std::function<void()> follow_;
 };
 
 class WindowMarkerView : public MarkerView, public std::enable_shared_from_this<WindowMarkerView> {

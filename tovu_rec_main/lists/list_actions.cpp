@@ -66,7 +66,7 @@ ListsUpdate sort_list_action(int index, std::string_view editor_text) {
     return out;
 }
 
-ListsUpdate rename_list_action(int index, std::string_view new_name) {
+ListsUpdate rename_list_action(int index, std::string_view new_name, const MappingUpdate& update_mapping) {
     const std::string trimmed(trim_unicode_space(new_name));
     const auto old_name = name_at(list_managed_lists(), index);
     if (!old_name || trimmed.empty() || trimmed == *old_name) return {};
@@ -75,7 +75,11 @@ ListsUpdate rename_list_action(int index, std::string_view new_name) {
         out.status = failure("Fehler: ", renamed.error());
         return out;
     }
-    update_list_mapping(*old_name, trimmed);
+    if (update_mapping) {
+        update_mapping(*old_name, trimmed);
+    } else {
+        update_list_mapping(*old_name, trimmed);
+    }
     out.names = list_managed_lists();
     out.status = fmt::format("'{}' -> '{}' (Zuordnungen aktualisiert)", *old_name, trimmed);
     return out;

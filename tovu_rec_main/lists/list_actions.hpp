@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,10 @@ ListsUpdate select_list_action(int index);
 ListsUpdate save_list_action(int index, std::string_view text);
 // `editor_text` is the window's list_editor_text.
 ListsUpdate sort_list_action(int index, std::string_view editor_text);
-ListsUpdate rename_list_action(int index, std::string_view new_name);
+// `update_mapping` (old name, new name) renames the references of the title
+// schema; by default in the stored settings.
+using MappingUpdate = std::function<void(const std::string&, const std::string&)>;
+ListsUpdate rename_list_action(int index, std::string_view new_name, const MappingUpdate& update_mapping = {});
 ListsUpdate delete_list_action(int index);
 // The file the operator chose; `selected_index` is selected_list_index.
 ListsUpdate import_list_action(const std::filesystem::path& file, int selected_index);

@@ -140,17 +140,21 @@ VoidResult rename_list_file(std::string_view old_name, std::string_view new_name
     return {};
 }
 
-void update_list_mapping(std::string_view old_name, std::string_view new_name) {
-    auto config = config::load_main_config();
-    if (!config) return;
+bool rename_list_references(config::TitleSchema& schema, std::string_view old_name, std::string_view new_name) {
     bool changed = false;
-    for (auto& part : config->title_schema.parts) {
+    for (auto& part : schema.parts) {
         if (part.list_name && *part.list_name == old_name) {
             part.list_name = std::string(new_name);
             changed = true;
         }
     }
-    if (!changed) return;
+    return changed;
+}
+
+void update_list_mapping(std::string_view old_name, std::string_view new_name) {
+    auto config = config::load_main_config();
+    if (!config) return;
+    if (!rename_list_references(config->title_schema, old_name, new_name)) return;
     if (auto saved = config::save_main_config(*config); !saved) {
         log::error("tovu_rec_main::list_manage", "Schema-Zuordnung nach Umbenennen speichern fehlgeschlagen: {}",
                    saved.error().to_string());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tovu/core/error.hpp"
+#include "tovu/settings/rec_main.hpp"
 
 namespace tovu::rec::lists {
 
@@ -59,8 +60,10 @@ SortedText sort_list_text(std::string_view text);
 // error (no file is touched).
 VoidResult rename_list_file(std::string_view old_name, std::string_view new_name);
 
-// Sets every title-schema part naming `old_name` to `new_name` in the
-// stored settings (nothing when they cannot be loaded).
+// Sets every part naming `old_name` to `new_name`; true when one changed.
+bool rename_list_references(config::TitleSchema& schema, std::string_view old_name, std::string_view new_name);
+
+// The same in the stored settings (nothing when they cannot be loaded).
 void update_list_mapping(std::string_view old_name, std::string_view new_name);
 
 // Import: CSV mode for the extension "csv" in any case, text mode else.

@@ -29,18 +29,6 @@ std::uint16_t configured_channels() {
     return static_cast<std::uint16_t>(std::clamp<std::size_t>(n, 1, 65535));
 }
 
-Result<ReviewTarget> open_own_raw(const fs::path& raw) {
-    const auto format = config::read_raw_session_format(raw.parent_path() / config::kRawSessionFormatFile);
-    if (!format || format->sample_rate == 0)
-        return std::unexpected(BaseError::io("Review dieses Dateityps ist noch nicht verfügbar: " + raw.string()));
-    ReviewTarget t;
-    t.base = raw.parent_path();
-    t.id = raw.stem().string();
-    t.sample_rate = format->sample_rate;
-    t.channels = std::max<std::uint16_t>(format->channels, 1);
-    return t;
-}
-
 }  // namespace
 
 SessionPaths make_session_paths(const fs::path& recording_dir, const fs::path& export_dir, const fs::path& session_dir,
@@ -80,23 +68,6 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     return out;
 }
 
-Result<ReviewTarget> open_for_review(const fs::path& path) {
-    std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) return std::unexpected(BaseError::io("Datei nicht gefunden: " + path.string()));
-    if (fs::is_directory(status)) {
-        if (fs::is_regular_file(path / "session.raw", ec)) return open_own_raw(path / "session.raw");
-        for (const auto& entry : fs::directory_iterator(path, ec)) {
-            std::error_code entry_ec;
-            if (!entry.is_regular_file(entry_ec)) continue;
-            const std::string ext = ascii_lower(entry.path().extension().string());
-            if (ext == ".raw") return open_own_raw(entry.path());
-        }
-        return std::unexpected(BaseError::io("Keine Audio-Datei im Ordner gefunden: " + path.string()));
-    }
-    return open_own_raw(path);
-}
-
 Result<SessionStart> prepare_session(const StartupInputs& in) {
     SessionStart out;
     SessionInfo& info = out.info;
@@ -112,7 +83,7 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
     std::optional<ReviewTarget> review;
     if (in.command_line.review_path) {
         const fs::path path = *in.command_line.review_path;
-        auto opened = open_for_review(path);
+        auto opened = review::open_for_review(path, in.ask_raw_format);
         if (opened) {
             log::info(kTarget, "Datei geöffnet (Review): {} → Basis {}, ID '{}'", path.string(),
                       opened->base.string(), opened->id);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "review/open_review.hpp"
 #include "session/session_info.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/error.hpp"
@@ -25,19 +26,7 @@ struct CommandLine {
 // `args` are the arguments after the program's name.
 CommandLine parse_command_line(std::span<const std::string> args);
 
-// What a review opens: the folder holding the raw file, the raw file's name
-// without ".raw", its sample rate and channel count.
-struct ReviewTarget {
-    fs::path base;
-    std::string id;
-    std::uint32_t sample_rate = 48000;
-    std::uint16_t channels = 1;
-};
-
-// The program's own recordings: a session folder holding session.raw, or a
-// raw file with the session format file beside it. Other kinds of audio are
-// not opened yet. Errors: Io with a German message.
-Result<ReviewTarget> open_for_review(const fs::path& path);
+using ReviewTarget = review::ReviewTarget;
 
 // The session and its audio ring, as the start-up found them.
 struct SessionStart {
@@ -48,6 +37,9 @@ struct SessionStart {
 struct StartupInputs {
     CommandLine command_line;
     std::string shm_name;
+    // Asks for the format of a foreign raw file given for review; without
+    // it such a file is not opened.
+    review::RawImportAsker ask_raw_format;
 };
 
 // Loads the settings it needs, decides the mode (review, recovery, fresh),

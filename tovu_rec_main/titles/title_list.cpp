@@ -133,6 +133,23 @@ void sort_tracks(std::vector<TrackEntry>& tracks) {
                      [](const TrackEntry& a, const TrackEntry& b) { return title_order_key(a) < title_order_key(b); });
 }
 
+std::size_t sort_tracks_following(std::vector<TrackEntry>& tracks, std::size_t index) {
+    std::vector<std::size_t> order(tracks.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return title_order_key(tracks[a]) < title_order_key(tracks[b]);
+    });
+    std::vector<TrackEntry> sorted;
+    sorted.reserve(tracks.size());
+    std::size_t moved_to = index;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == index) moved_to = i;
+        sorted.push_back(std::move(tracks[order[i]]));
+    }
+    tracks = std::move(sorted);
+    return moved_to;
+}
+
 void add_track_sorted(std::vector<TrackEntry>& tracks, TrackEntry entry) {
     tracks.push_back(std::move(entry));
     sort_tracks(tracks);

@@ -54,6 +54,10 @@ void merge_tracks_from_markers(std::vector<TrackEntry>& tracks, const std::vecto
 // and no start marker last.
 void sort_tracks(std::vector<TrackEntry>& tracks);
 
+// Title order as sort_tracks gives it; returns where the title that stood at
+// `index` stands afterwards.
+std::size_t sort_tracks_following(std::vector<TrackEntry>& tracks, std::size_t index);
+
 // Appends the title and restores title order.
 void add_track_sorted(std::vector<TrackEntry>& tracks, TrackEntry entry);
 

@@ -125,6 +125,41 @@ TEST(Save, FormatTableAsSoxReadsIt) {
     EXPECT_EQ(entries(dir.path()).size(), std::size(cases));
 }
 
+TEST(Save, AnotherRateIsConvertedOnTheWayOrTheSaveFails) {
+    TempDir dir;
+    // Two seconds of 1 kHz at 48 kHz, saved at 44.1 kHz as dithered 16 bit.
+    std::vector<float> tone(2 * 96000);
+    for (std::size_t f = 0; f < 96000; ++f)
+        tone[2 * f] = tone[2 * f + 1] = 0.5f * std::sin(2.0f * 3.14159265f * 1000.0f * static_cast<float>(f) / 48000.0f);
+    const auto target = dir.path() / "tone.wav";
+    SaveJob job = job_for(target, tone, {48000, 2, 16, false});
+    job.save_rate = 44100;
+    job.dither_16bit = true;
+    auto saved = save_document(job);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->log_detail, "WAV 16 bit, 44100 Hz, TPDF-Dither");
+    EXPECT_EQ(soxi(target, "-r"), "44100");
+    EXPECT_EQ(soxi(target, "-s"), "88200");
+    const auto back = sox_floats(target);
+    int crossings = 0;
+    double energy = 0;
+    for (std::size_t f = 4410; f < 4410 + 44100; ++f) {
+        if ((back[2 * f] < 0) != (back[2 * f - 2] < 0)) ++crossings;
+        energy += double(back[2 * f]) * back[2 * f];
+    }
+    EXPECT_NEAR(crossings, 2000, 2);  // one second of 1 kHz
+    EXPECT_NEAR(std::sqrt(energy / 44100), 0.5 / std::sqrt(2.0), 0.01);
+
+    // A conversion that cannot be made fails the save; the old file stays.
+    write_file(target, "old");
+    job.sample_rate = 0;
+    auto failed = save_document(job);
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().message().starts_with("Abtastratenwandlung fehlgeschlagen: ")) << failed.error();
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"tone.wav"});
+}
+
 TEST(Save, DitherIsRepeatableAndNeverPassesFullScale) {
     TempDir dir;
     std::vector<float> samples(2 * 20000);
@@ -241,24 +276,6 @@ TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().message(), "Nicht unterstütztes Exportformat: .aac");
     }
-    // A folder where nothing can be created (root included).
-    {
-        test::ImmutableFolder locked(folder);
-        if (locked.ok()) {
-            SaveJob job = job_for(wav, samples, {48000, 2, 16, false});
-            job.backup = true;
-            auto r = save_document(job);
-            ASSERT_FALSE(r);
-            EXPECT_TRUE(r.error().message().starts_with("Sicherung " + wav.string() + ".bak fehlgeschlagen: "))
-                << r.error();
-            job.backup = false;
-            r = save_document(job);
-            ASSERT_FALSE(r);
-            EXPECT_TRUE(r.error().message().starts_with("WAV schreiben: ")) << r.error();
-        } else {
-            ADD_FAILURE() << "no immutable folders here: unwritable folder not checked";
-        }
-    }
     EXPECT_EQ(read_file(wav), "old wav");
     EXPECT_EQ(read_file(flac), "old flac");
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"take.flac", "take.wav"}));
@@ -276,6 +293,39 @@ int in_own_mount_namespace(const std::function<int()>& body) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Save, UnwritableFolderLeavesTheOldFile) {
+    TempDir dir;
+    const auto folder = dir.path() / "music";
+    fs::create_directory(folder);
+    const auto wav = folder / "take.wav";
+    write_file(wav, "old wav");
+    // Root ignores permission bits: the folder is mounted read-only instead.
+    const int status = in_own_mount_namespace([&] {
+        CHILD_CHECK(::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0);
+        CHILD_CHECK(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+        SaveJob job = job_for(wav, test_samples(48000), {48000, 2, 16, false});
+        job.backup = true;
+        auto r = save_document(job);
+        CHILD_CHECK(!r);
+        CHILD_CHECK(r.error().message() ==
+                    "Sicherung " + wav.string() + ".bak fehlgeschlagen: Read-only file system (os error 30)");
+        job.backup = false;
+        r = save_document(job);
+        CHILD_CHECK(!r);
+        CHILD_CHECK(r.error().message() == "WAV schreiben: Read-only file system (os error 30)");
+        for (const char* ext : {"flac", "mp3"}) {
+            job.target = folder / (std::string("take.") + ext);
+            r = save_document(job);
+            CHILD_CHECK(!r);
+        }
+        CHILD_CHECK(read_file(wav) == "old wav");
+        CHILD_CHECK(entries(folder) == std::vector<std::string>{"take.wav"});
+        return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "no mount namespaces here";
+    EXPECT_EQ(status, 0);
 }
 
 TEST(Save, FullDiskLeavesTheOldFile) {

@@ -1,1 +1,150 @@
 #include <gtest/gtest.h>
+
+#include "export/extern_export.hpp"
+#include "export/tests/export_test_support.hpp"
+
+using namespace tovu::rec;
+using namespace tovu::rec::title_export;
+using tovu::TrackEntry;
+using tovu::rec::test::ExportFixture;
+using tovu::test::read_file;
+using tovu::test::run_tool;
+using tovu::test::write_file;
+namespace fs = std::filesystem;
+
+namespace {
+
+TrackEntry entry(std::string title, std::vector<std::string> parts, std::uint32_t track, std::string album = "") {
+    TrackEntry t;
+    t.title = std::move(title);
+    t.parts = std::move(parts);
+    t.track_number = track;
+    t.album = std::move(album);
+    return t;
+}
+
+struct ExternExportTest : ::testing::Test, ExportFixture {
+    void settings(std::string format, std::string filename, std::string full_dir) {
+        set_config([&](tovu::config::MainConfig& c) {
+            c.external_export_format = format;
+            c.external_export_filename = filename;
+            c.external_export_full_dir = full_dir;
+        });
+    }
+};
+
+}  // namespace
+
+TEST(Playlist, JsonAndTextForms) {
+    const std::vector<TrackEntry> titles{entry("Grüße", {"Predigt", "Müller"}, 1, "Gottesdienst Sonntag"),
+                                         entry("Ohne Teile", {}, 12)};
+    EXPECT_EQ(playlist_json(titles),
+              "[\n"
+              "  {\n"
+              "    \"album\": \"Gottesdienst Sonntag\",\n"
+              "    \"artist\": \"Predigt\",\n"
+              "    \"title\": \"Grüße\",\n"
+              "    \"track\": 1\n"
+              "  },\n"
+              "  {\n"
+              "    \"album\": \"\",\n"
+              "    \"artist\": \"\",\n"
+              "    \"title\": \"Ohne Teile\",\n"
+              "    \"track\": 12\n"
+              "  }\n"
+              "]");
+    EXPECT_EQ(playlist_json({}), "[]");
+    EXPECT_EQ(playlist_text({entry("x", {"Predigt", "  ", "Name"}, 7), entry("y", {}, 0), entry("z", {" Chor "}, 123)}),
+              "07 Predigt - Name\n00 \n123  Chor ");
+    EXPECT_EQ(playlist_text({}), "");
+}
+
+TEST_F(ExternExportTest, DefaultSettingsWriteATextPlaylistOnly) {
+    settings("", "", "");
+    const auto outcome = run_extern_export(session, {entry("a", {"A"}, 1)});
+    const fs::path playlist = session.export_dir / "Export.txt";
+    EXPECT_EQ(outcome.status, "Export: " + playlist.string());
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(read_file(playlist), "01 A");
+}
+
+TEST_F(ExternExportTest, FormatAndFileName) {
+    const std::vector<TrackEntry> titles{entry("Grüße", {"Ä", "Ö"}, 1, "Ü"), entry("Zwei", {"B"}, 2)};
+    struct Case {
+        const char* format;
+        const char* filename;
+        const char* expected;
+    } cases[] = {
+        {"JSON-Playlist", "{daytime}/Liste.m3u", "Morgen/Liste.json"},
+        {"json", "{date}", "2025-03-02.json"},
+        {"Json", "{date}", "2025-03-02.txt"},
+        {"Textdatei", "..", "Export.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        settings(c.format, c.filename, "");
+        const auto outcome = run_extern_export(session, titles);
+        const fs::path playlist = session.export_dir / c.expected;
+        EXPECT_EQ(outcome.status, "Export: " + playlist.string());
+        ASSERT_TRUE(fs::exists(playlist));
+        if (playlist.extension() == ".json") {
+            EXPECT_EQ(read_file(playlist), playlist_json(titles));
+            const auto jq = run_tool({"jq", "-r", ".[] | \"\\(.track) \\(.title) \\(.artist) \\(.album)\"", playlist.string()});
+            EXPECT_EQ(jq.status, 0);
+            EXPECT_EQ(jq.out, "1 Grüße Ä Ü\n2 Zwei B \n");
+            EXPECT_EQ(read_file(playlist).find("\\u"), std::string::npos);  // umlauts unescaped
+        } else {
+            EXPECT_EQ(read_file(playlist), "01 Ä - Ö\n02 B");
+        }
+    }
+}
+
+TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
+    const fs::path full = home.path() / "Übergabe";
+    settings("JSON-Playlist", "Liste", "  " + full.string() + "/{date}  ");
+    const fs::path target = full / "2025-03-02";
+    const std::vector<TrackEntry> titles{entry("Eins", {"", "", "Eins"}, 1), entry("Zwei", {"", "", "Zwei"}, 2),
+                                         entry("Drei", {"", "", "Drei"}, 3), entry("Vier", {"", "", "Vier"}, 4)};
+    write_file(session.export_dir / "01 Eins.mp3", "eins");
+    write_file(session.export_dir / "02 Früher.mp3", "zwei");  // under an older name
+    write_file(session.export_dir / "04 Vier.mp3", "vier");    // copy fails: a folder in its place
+    fs::create_directories(target / "04 Vier.mp3" / "inhalt");
+    const auto outcome = run_extern_export(session, titles);
+    EXPECT_EQ(read_file(target / "01 Eins.mp3"), "eins");
+    EXPECT_EQ(read_file(target / "02 Früher.mp3"), "zwei");
+    EXPECT_FALSE(fs::exists(target / "03 Drei.mp3"));
+    EXPECT_TRUE(fs::is_empty(target / "Morgen.txt"));
+    EXPECT_EQ(outcome.status, "Export: " + (session.export_dir / "Liste.json").string() + " | Marker: " +
+                                  (target / "Morgen.txt").string() + " | Komplettexport: 2 MP3 kopiert, 1 fehlgeschlagen → " +
+                                  target.string());
+    EXPECT_FALSE(outcome.ok);
+
+    // Without failures the flag stays true; a missing MP3 alone does not clear it.
+    fs::remove_all(target / "04 Vier.mp3");
+    const auto again = run_extern_export(session, titles);
+    EXPECT_TRUE(again.ok);
+    EXPECT_TRUE(again.status.ends_with(" | Komplettexport: 3 MP3 → " + target.string())) << again.status;
+
+    // A blank full dir skips the complete export.
+    settings("JSON-Playlist", "Liste", "   ");
+    fs::remove_all(full);
+    const auto skipped = run_extern_export(session, titles);
+    EXPECT_EQ(skipped.status, "Export: " + (session.export_dir / "Liste.json").string());
+    EXPECT_TRUE(skipped.ok);
+    EXPECT_FALSE(fs::exists(full));
+
+    // An empty list still writes the playlist and reports 0 copies.
+    settings("JSON-Playlist", "Liste", full.string());
+    const auto empty = run_extern_export(session, {});
+    EXPECT_EQ(read_file(session.export_dir / "Liste.json"), "[]");
+    EXPECT_TRUE(empty.status.ends_with("Komplettexport: 0 MP3 → " + full.string())) << empty.status;
+}
+
+TEST_F(ExternExportTest, APlaylistThatCannotBeWrittenEndsTheExport) {
+    settings("json", "Liste", (home.path() / "Ziel").string());
+    fs::create_directories(session.export_dir / "Liste.json" / "belegt");
+    const auto outcome = run_extern_export(session, {entry("a", {"A"}, 1)});
+    EXPECT_TRUE(outcome.status.starts_with("Fehler beim Schreiben: ")) << outcome.status;
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(fs::exists(home.path() / "Ziel"));
+}

@@ -1,1 +1,267 @@
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <regex>
+#include <sstream>
+
+#include "export/tests/export_test_support.hpp"
+#include "export/title_mp3.hpp"
+
+using namespace tovu::rec;
+using namespace tovu::rec::title_export;
+using tovu::TrackEntry;
+using tovu::config::Id3Field;
+using tovu::config::TitlePart;
+using tovu::rec::test::ExportFixture;
+using tovu::test::EnvOverride;
+using tovu::test::read_file;
+using tovu::test::run_tool;
+using tovu::test::write_file;
+using tovu::test::write_script;
+namespace fs = std::filesystem;
+
+namespace {
+
+TitlePart part(std::optional<Id3Field> field) {
+    TitlePart p;
+    p.heading = "x";
+    p.id3_field = field;
+    return p;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// ffprobe's view of a file: "key=value" lines of the format and the stream.
+std::string probe(const fs::path& p, const std::string& entries) {
+    return run_tool({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "default=nw=1", p.string()}).out;
+}
+
+double probe_duration(const fs::path& p) {
+    return std::stod(run_tool({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                               p.string()}).out);
+}
+
+std::string audio_md5(const fs::path& p) {
+    return run_tool({"ffmpeg", "-v", "error", "-i", p.string(), "-map", "0:a", "-c", "copy", "-f", "md5", "-"}).out;
+}
+
+struct Mp3Test : ::testing::Test, ExportFixture {
+    fs::path argv_file = home.path() / "argv";
+    Mp3Test() : ExportFixture(48000) { write_raw(4); }
+
+    // A stand-in ffmpeg that records its arguments (one a line), the mode of
+    // its input file, and then does `then`.
+    fs::path fake_ffmpeg(const std::string& then) {
+        const fs::path p = home.path() / "bin" / "ffmpeg";
+        write_script(p, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + argv_file.string() +
+                            "'\nstat -c %a \"$3\" > '" + argv_file.string() + ".mode'\n" + then);
+        return p;
+    }
+    TrackEntry album_title() const {
+        TrackEntry t = title(0, 2);
+        t.album = "Konzert 2024";
+        return t;
+    }
+};
+
+}  // namespace
+
+TEST(Id3Tags, FromTheSchemaParts) {
+    struct Case {
+        const char* name;
+        std::vector<TitlePart> schema;
+        std::vector<std::string> parts;
+        std::string title, album;
+        Id3Tags expected;
+    } cases[] = {
+        {"default schema", tovu::config::default_title_schema().parts, {"Predigt", " Meier ", "Gnade"}, "T", "",
+         {{"title", "Gnade"}, {"artist", "Meier"}}},
+        {"two title parts", {part(Id3Field::Title), part(Id3Field::Title)}, {"Teil A", "Teil B"}, "T", "",
+         {{"title", "Teil A Teil B"}}},
+        {"no title part", {part(std::nullopt)}, {"x"}, " Abendlied ", "", {{"title", "Abendlied"}}},
+        {"empty title", {part(std::nullopt)}, {"x"}, "", "", {{"title", ""}}},
+        {"album joined", {part(Id3Field::Album), part(Id3Field::Genre), part(Id3Field::Comment)},
+         {"Live", "Gospel", "Notiz"}, "T", "Konzert 2024",
+         {{"title", "T"}, {"album", "Konzert 2024 Live"}, {"genre", "Gospel"}, {"comment", "Notiz"}}},
+        {"no parts: the title stands for the first", {part(Id3Field::Title), part(Id3Field::Artist)}, {}, "Solo", "",
+         {{"title", "Solo"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackEntry t;
+        t.parts = c.parts;
+        t.title = c.title;
+        t.album = c.album;
+        EXPECT_EQ(id3_tags(t, c.schema), c.expected);
+    }
+}
+
+// The exact argument vector, the private intermediate and the bitrate floor.
+TEST_F(Mp3Test, ArgumentsOfTheEncoding) {
+    EnvOverride ff("TOVU_FFMPEG", fake_ffmpeg("printf 'mp3' > \"$(eval echo \\${$#})\"").string());
+    for (auto [setting, rate] : {std::pair{0u, "32k"}, {16u, "32k"}, {320u, "320k"}}) {
+        SCOPED_TRACE(setting);
+        set_to_all([&](auto& s) { s.mp3_bitrate = setting; });
+        auto mp3 = export_title_mp3(session, album_title(), 1);
+        ASSERT_TRUE(mp3) << mp3.error();
+        const fs::path target = session.export_dir / "05 Predigt - Meier - Gnade.mp3";
+        EXPECT_EQ(*mp3, target);
+        EXPECT_EQ(read_file(target), "mp3");
+        const auto argv = lines(read_file(argv_file));
+        ASSERT_EQ(argv.size(), 16u);
+        EXPECT_TRUE(std::regex_match(argv[2], std::regex(".*/tovu_mp3_" + std::to_string(::getpid()) + "_[^/]+\\.wav")))
+            << argv[2];
+        EXPECT_FALSE(fs::exists(argv[2]));  // removed afterwards
+        EXPECT_EQ(read_file(argv_file.string() + ".mode"), "600\n");
+        const std::vector<std::string> expected{"-y", "-i", argv[2], "-codec:a", "libmp3lame", "-b:a", rate,
+                                                "-metadata", "title=Gnade", "-metadata", "artist=Meier", "-metadata",
+                                                "album=Konzert 2024", "-metadata", "track=5",
+                                                (session.export_dir / "05 Predigt - Meier - Gnade.export.tmp.mp3").string()};
+        EXPECT_EQ(argv, expected);
+    }
+}
+
+TEST_F(Mp3Test, FailuresKeepThePreviousMp3) {
+    const fs::path target = session.export_dir / "05 Predigt - Meier - Gnade.mp3";
+    const fs::path partial = session.export_dir / "05 Predigt - Meier - Gnade.export.tmp.mp3";
+    write_file(target, "alte MP3");
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"printf 'halb' > \"$(eval echo \\${$#})\"; exit 1", "ffmpeg fehlgeschlagen (Code Some(1))"},
+        {"printf 'halb' > \"$(eval echo \\${$#})\"; kill -9 $$", "ffmpeg fehlgeschlagen (Code None)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EnvOverride ff("TOVU_FFMPEG", fake_ffmpeg(c.script).string());
+        auto mp3 = export_title_mp3(session, title(0, 2), 1);
+        ASSERT_FALSE(mp3);
+        EXPECT_EQ(mp3.error(), c.message);
+        EXPECT_EQ(read_file(target), "alte MP3");
+        EXPECT_FALSE(fs::exists(partial));
+    }
+    {
+        SCOPED_TRACE("no ffmpeg anywhere");
+        EnvOverride ff("TOVU_FFMPEG", std::nullopt);
+        EnvOverride path("PATH", (home.path() / "leer").string());
+        auto mp3 = export_title_mp3(session, title(0, 2), 1);
+        ASSERT_FALSE(mp3);
+        EXPECT_EQ(mp3.error(), std::string("ffmpeg nicht auffindbar: ") + std::strerror(ENOENT) +
+                                   ". ffmpeg installieren und auf den PATH legen, neben das Programm kopieren oder "
+                                   "die Umgebungsvariable TOVU_FFMPEG auf die ffmpeg-Datei setzen.");
+        EXPECT_EQ(read_file(target), "alte MP3");
+    }
+    {
+        SCOPED_TRACE("planned title without a WAV");
+        fs::remove(session.session_dir / "05 Predigt - Meier - Gnade.wav");
+        auto mp3 = export_title_mp3(session, title(3, 3), 1);
+        ASSERT_FALSE(mp3);
+        EXPECT_EQ(mp3.error(), "Titel hat noch keine Aufnahme (geplant)");
+    }
+    {
+        SCOPED_TRACE("export folder cannot be created");
+        session.export_dir = home.path() / "Datei" / "Export";
+        write_file(home.path() / "Datei", "x");
+        auto mp3 = export_title_mp3(session, title(0, 2), 1);
+        ASSERT_FALSE(mp3);
+        EXPECT_TRUE(mp3.error().starts_with("Export-Ordner anlegen: ")) << mp3.error();
+    }
+}
+
+// Real ffmpeg: what ffprobe reads, then a re-tag under the new name that
+// mutagen reads as ID3v2.3 with the audio packets unchanged.
+TEST_F(Mp3Test, RealFfmpegEncodesAndRetags) {
+    set_to_all([](auto& s) {
+        s.mp3_bitrate = 16;
+        s.marker_export_format_export = tovu::config::MarkerExportFormat::Json;
+    });
+    TrackEntry t = album_title();
+    t.parts = {"", "", "Alt"};
+    t.title = "Alt";
+    t.album = "Konzert 2024";
+    set_config([](tovu::config::MainConfig& c) { c.title_schema.parts.push_back(part(Id3Field::Album)); });
+    t.parts.push_back("Live");
+    auto mp3 = export_title_mp3(session, t, 1);
+    ASSERT_TRUE(mp3) << mp3.error();
+    EXPECT_EQ(*mp3, session.export_dir / "05 Alt - Live.mp3");
+    EXPECT_TRUE(fs::exists(session.export_dir / "05 Alt - Live.json"));  // export-folder sidecar
+    const fs::path wav = session.session_dir / "05 Alt - Live.wav";
+    ASSERT_TRUE(fs::exists(wav));
+    EXPECT_EQ(probe(*mp3, "stream=codec_name,sample_rate,channels,bit_rate"),
+              "codec_name=mp3\nsample_rate=48000\nchannels=2\nbit_rate=32000\n");
+    EXPECT_NEAR(probe_duration(*mp3), probe_duration(wav), 0.1);
+    EXPECT_EQ(probe(*mp3, "format_tags=title,artist,album,track"),
+              "TAG:title=Alt\nTAG:album=Konzert 2024 Live\nTAG:track=5\n");
+    const std::string packets = audio_md5(*mp3);
+    ASSERT_FALSE(packets.empty());
+
+    // Renamed title: WAV and MP3 move, the tags follow.
+    t.parts = {"", "Chor", "Neu", "Live"};
+    t.title = "Neu";
+    auto retagged = retag_title(session, t, 1);
+    ASSERT_TRUE(retagged) << retagged.error();
+    EXPECT_EQ(*retagged, "WAV umbenannt + MP3 neu getaggt");
+    const fs::path renamed = session.export_dir / "05 Chor - Neu - Live.mp3";
+    EXPECT_FALSE(fs::exists(*mp3));
+    EXPECT_FALSE(fs::exists(wav));
+    EXPECT_TRUE(fs::exists(session.session_dir / "05 Chor - Neu - Live.wav"));
+    EXPECT_FALSE(fs::exists(session.export_dir / "05 Chor - Neu - Live.retag.tmp.mp3"));
+    EXPECT_EQ(audio_md5(renamed), packets);
+    // Debian's interpreter, which has the distribution's mutagen.
+    const auto tags = run_tool({"/usr/bin/python3", "-c",
+                                "import sys\nfrom mutagen.id3 import ID3\nt=ID3(sys.argv[1])\n"
+                                "print(t.version[1], t['TIT2'], t['TPE1'], t['TALB'], t['TRCK'], sep='|')",
+                                renamed.string()});
+    EXPECT_EQ(tags.status, 0);
+    EXPECT_EQ(tags.out, "3|Neu|Chor|Konzert 2024 Live|5\n");
+
+    // Again with the current name: re-tagged in place, nothing removed.
+    auto again = retag_title(session, t, 1);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(*again, "MP3 neu getaggt");
+    EXPECT_EQ(audio_md5(renamed), packets);
+}
+
+TEST_F(Mp3Test, RetagArgumentsAndFailures) {
+    TrackEntry t = title(0, 2, {"", "", "Neu"});
+    EXPECT_EQ(retag_title(session, t, 1).error(), "Keine exportierte Datei gefunden");
+
+    const fs::path old_mp3 = session.export_dir / "05 Alt.mp3";
+    write_file(old_mp3, "alte MP3");
+    const fs::path tmp = session.export_dir / "05 Neu.retag.tmp.mp3";
+    {
+        EnvOverride ff("TOVU_FFMPEG", fake_ffmpeg("printf 'x' > \"$(eval echo \\${$#})\"; exit 2").string());
+        auto r = retag_title(session, t, 1);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "ffmpeg (ID3 neu schreiben) fehlgeschlagen (Code Some(2))");
+        EXPECT_EQ(read_file(old_mp3), "alte MP3");
+        EXPECT_FALSE(fs::exists(tmp));
+        const std::vector<std::string> expected{"-y", "-i", old_mp3.string(), "-c", "copy", "-map_metadata", "-1",
+                                                "-id3v2_version", "3", "-metadata", "title=Neu", "-metadata", "track=5",
+                                                tmp.string()};
+        EXPECT_EQ(lines(read_file(argv_file)), expected);
+    }
+    {
+        EnvOverride ff("TOVU_FFMPEG", std::nullopt);
+        EnvOverride path("PATH", (home.path() / "leer").string());
+        auto r = retag_title(session, t, 1);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), std::string("ffmpeg nicht auffindbar: ") + std::strerror(ENOENT) + " (siehe MP3-Export-Hinweis).");
+        EXPECT_EQ(read_file(old_mp3), "alte MP3");
+    }
+    {
+        // The new file is in place before the old one goes.
+        EnvOverride ff("TOVU_FFMPEG", fake_ffmpeg("test -f '" + old_mp3.string() + "' || exit 9\nprintf 'neu' > \"$(eval echo \\${$#})\"").string());
+        auto r = retag_title(session, t, 1);
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_EQ(read_file(session.export_dir / "05 Neu.mp3"), "neu");
+        EXPECT_FALSE(fs::exists(old_mp3));
+    }
+}

@@ -132,7 +132,7 @@ protected:
         return nlohmann::json::parse(tovu::test::read_file(home.work_dir() / "session.json"));
     }
     StartupInputs inputs(std::vector<std::string> args = {}) const {
-        return StartupInputs{parse_command_line(args), name};
+        return StartupInputs{parse_command_line(args), name, {}};
     }
 
     tovu::test::TempHome home;
@@ -226,7 +226,7 @@ TEST_F(Startup, AReviewPathThatCannotBeOpenedStartsLive) {
     auto started = prepare_session(inputs({(home.path() / "fehlt.wav").string()}));
     ASSERT_TRUE(started);
     EXPECT_EQ(started->info.mode, StartMode::Fresh);
-    EXPECT_FALSE(open_for_review(home.path()).has_value());
+    EXPECT_FALSE(review::open_for_review(home.path(), {}).has_value());
 }
 
 }  // namespace

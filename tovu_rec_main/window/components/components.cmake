@@ -1,15 +1,10 @@
-# Components of the main window's regions (meters, record panel, number field,
-# marker menus and rows, wave views and their overlays, panels). Included by
+# Components of the main window's regions (record panel, marker menus and rows, wave views and their overlays, panels). Included by
 # tovu_rec_main/window/CMakeLists.txt; every path is relative to that folder.
 # The files join the window's one QML module (URI TovuRecMain).
 
 set(TOVU_REC_COMPONENT_QML
-  components/ChannelMeter.qml
-  components/MeterScale.qml
   components/RecordPanel.qml
   components/CollapsibleSection.qml
-  components/NumberField.qml
-  components/NumberFieldStepButton.qml
   components/MarkerMenuPopup.qml
   components/MarkerEditor.qml
   components/MarkerActionPanel.qml
@@ -21,8 +16,6 @@ set(TOVU_REC_COMPONENT_QML
 
 set(TOVU_REC_COMPONENT_SOURCES
   components/install.hpp components/install.cpp
-  components/number_text.hpp components/number_text.cpp
-  components/meter_mapping.hpp components/meter_mapping.cpp
   components/marker_icons.hpp components/marker_icons.cpp
   components/list_input.hpp components/list_input.cpp
   components/scene_nodes.hpp components/scene_nodes.cpp
@@ -43,8 +36,6 @@ set(TOVU_REC_COMPONENT_QT Svg)
 
 # Test programs (register with tovu_add_tests, LIBS the window library).
 set(TOVU_REC_COMPONENT_TESTS
-  components/tests/test_number_text.cpp
-  components/tests/test_meter_mapping.cpp
   components/tests/test_meters.cpp
   components/tests/test_record_panel.cpp
   components/tests/test_number_field.cpp

@@ -81,6 +81,7 @@ ApplicationWindow {
                 settings: root.settings
                 suggestions: root.suggestions
                 view: root.view
+                waveC: root.waveC
             }
         }
     }

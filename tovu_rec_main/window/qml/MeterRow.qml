@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // The level meters of the input: first channel, second channel while the input
 // has two or more, and the scale below them.

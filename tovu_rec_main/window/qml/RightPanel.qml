@@ -15,6 +15,7 @@ ColumnLayout {
     required property SettingsGlobal settings
     required property SuggestionModel suggestions
     required property ViewModel view
+    required property WaveCModel waveC
     spacing: 0
 
     readonly property var tabTitles: ["Titel", "Marker", "Einstellungen", "Aktualisierung", "Listenverwaltung"]
@@ -71,6 +72,8 @@ ColumnLayout {
         TitlePage {
             titles: panel.titles
             suggestions: panel.suggestions
+            markers: panel.markers
+            waveC: panel.waveC
             Accessible.role: Accessible.Pane
             Accessible.name: panel.tabTitles[0]
         }

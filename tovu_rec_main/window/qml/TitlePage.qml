@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,6 +13,8 @@ Item {
     objectName: "title_page"
     required property TitleModel titles
     required property SuggestionModel suggestions
+    required property MarkerModel markers
+    required property WaveCModel waveC
 
     implicitWidth: column.implicitWidth + 20
     implicitHeight: column.implicitHeight + 20
@@ -181,10 +185,14 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 model: page.titles.rows
                 ScrollBar.vertical: ScrollBar {}
-                delegate: Item {
-                    objectName: "TitleRow"
+                // Rows are as wide as the widest minimum: a narrow list scrolls sideways.
+                contentWidth: Math.max(width, 296 + 40)
+                flickableDirection: Flickable.AutoFlickIfNeeded
+                delegate: TitleRow {
                     width: ListView.view.width
-                    implicitHeight: 30
+                    titles: page.titles
+                    markers: page.markers
+                    waveC: page.waveC
                 }
             }
         }

@@ -50,6 +50,10 @@ struct SampleSink {
     // Interleaved samples; a block may end inside a frame. An error stops
     // the reading and is returned as it is.
     std::function<VoidResult(std::span<const float> samples)> samples;
+    // Optional, in place of `samples`: takes each block over as it was read
+    // (about 2^20 samples of whole frames), so the samples are never copied
+    // after reading.
+    std::function<VoidResult(std::vector<float>&& block)> take = {};
 };
 
 // What a streamed read delivered.

@@ -60,7 +60,7 @@ public:
         }
         const QString source = QStringLiteral(
                                    "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\n"
-                                   "import TovuRecMain\n") +
+                                   "import TovuRecMain\nimport Tovu.Ui\n") +
                                qml;
         QQmlComponent component(&engine_);
         component.setData(source.toUtf8(), QUrl(QStringLiteral("qrc:/test/Scene.qml")));

@@ -3,12 +3,14 @@
 // level, and the scale ticks stand where the bar ends would.
 #include "component_scene.hpp"
 
-#include "window/components/meter_mapping.hpp"
+#include "tovu/ui/meter_mapping.hpp"
 
 #include <QSignalSpy>
 
 namespace tovu::rec::components::test {
 namespace {
+
+using tovu::ui::percent_fraction;
 
 constexpr int meter_width = 408;  // bar width 408 − 48 − 60 − 12 = 288
 constexpr double bar_width = 288.0;

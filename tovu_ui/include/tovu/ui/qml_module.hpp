@@ -1,4 +1,5 @@
-// The kit's QML module Tovu.Ui (the windows' shared pieces: Theme).
+// The kit's QML module Tovu.Ui: the pieces the windows share (Theme,
+// NumberField with NumberText, ChannelMeter and MeterScale with MeterMapping).
 #pragma once
 
 class QQmlEngine;

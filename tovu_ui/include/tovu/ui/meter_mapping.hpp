@@ -8,7 +8,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-namespace tovu::rec::components {
+namespace tovu::ui {
 
 // Fraction of the bar for a peak in percent of full scale (linear amplitude):
 // 20·log10(v/100) + 60 over 60, limited to 0 … 1; 0 for v ≤ 0.
@@ -45,4 +45,4 @@ public:
     Q_INVOKABLE QString tick_text(double db) const;
 };
 
-}  // namespace tovu::rec::components
+}  // namespace tovu::ui

@@ -1,4 +1,4 @@
-#include "window/components/number_text.hpp"
+#include "tovu/ui/number_text.hpp"
 
 #include <QLocale>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-namespace tovu::rec::components {
+namespace tovu::ui {
 
 namespace {
 
@@ -188,4 +188,4 @@ bool NumberText::same_value(double a, double b) const {
     return fa == fb;
 }
 
-}  // namespace tovu::rec::components
+}  // namespace tovu::ui

@@ -21,7 +21,7 @@
 
 #include <optional>
 
-namespace tovu::rec::components {
+namespace tovu::ui {
 
 // The decimal separator of the default locale (QLocale()).
 QChar locale_decimal_separator();
@@ -55,4 +55,4 @@ public:
     Q_INVOKABLE bool same_value(double a, double b) const;
 };
 
-}  // namespace tovu::rec::components
+}  // namespace tovu::ui

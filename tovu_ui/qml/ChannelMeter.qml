@@ -4,7 +4,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Layouts
-import TovuRecMain
+import Tovu.Ui
 
 Item {
     id: root

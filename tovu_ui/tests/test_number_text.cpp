@@ -1,13 +1,13 @@
 // Number text of the numeric fields: printing, reading under a comma and a
 // point separator, rounding, clamping and stepping.
-#include "window/components/number_text.hpp"
+#include "tovu/ui/number_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace tovu::rec::components {
+namespace tovu::ui {
 namespace {
 
 const QChar point('.');
@@ -108,4 +108,4 @@ TEST(NumberText, ComparesValuesAsFloatsAndNaNAsItself) {
 }
 
 }  // namespace
-}  // namespace tovu::rec::components
+}  // namespace tovu::ui

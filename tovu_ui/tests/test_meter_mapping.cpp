@@ -1,12 +1,12 @@
 // Meter mappings: bar fractions, marker positions, fill colour and readout.
-#include "window/components/meter_mapping.hpp"
+#include "tovu/ui/meter_mapping.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace tovu::rec::components {
+namespace tovu::ui {
 namespace {
 
 TEST(MeterMapping, PercentSpansSixtyDecibels) {
@@ -69,4 +69,4 @@ TEST(MeterMapping, ScaleMarksRunFromZeroToMinusSixty) {
 }
 
 }  // namespace
-}  // namespace tovu::rec::components
+}  // namespace tovu::ui

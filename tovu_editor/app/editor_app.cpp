@@ -1,0 +1,623 @@
+#include "app/editor_app.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "fileio/document_files.hpp"
+#include "instance/memory.hpp"
+#include "proclog/file_log.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/audio/wav_writer.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
+
+namespace tovu::editor {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_editor::app";
+
+std::uint32_t own_pid() {
+    return static_cast<std::uint32_t>(::getpid());
+}
+
+std::string file_name_text(const fs::path& path) {
+    return to_utf8_lossy(path.filename().string());
+}
+
+// "{} MiB" below 1 GiB, "{:.1} GiB" with a decimal comma from there.
+std::string format_mem_size(std::uint64_t bytes) {
+    if (bytes < (std::uint64_t{1} << 30)) return fmt::format("{} MiB", bytes >> 20);
+    std::string text = fmt::format("{:.1f} GiB", double(bytes) / double(std::uint64_t{1} << 30));
+    for (char& c : text)
+        if (c == '.') c = ',';
+    return text;
+}
+
+// Estimated memory of a file once loaded; nothing when it cannot be told.
+std::optional<std::uint64_t> memory_need(const fs::path& path) {
+    if (!audio::needs_ffmpeg_decode(path)) {
+        auto format = audio::read_wav_format(path);
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        if (!format || ec || format->channels == 0 || format->bits_per_sample == 0) return std::nullopt;
+        const std::uint64_t samples = size / (format->bits_per_sample / 8 == 0 ? 1 : format->bits_per_sample / 8);
+        return 4 * format->channels * (samples / format->channels);
+    }
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    const std::uint64_t factor = audio::file_extension_lower(path) == "flac" ? 4 : 25;
+    if (size > UINT64_MAX / factor) return UINT64_MAX;
+    return size * factor;
+}
+
+bool same_path(const fs::path& a, const fs::path& b) {
+    return a == b || a.string() == b.string();
+}
+
+}  // namespace
+
+ui::SettingsFile<config::EditorConfig> editor_settings_file() {
+    return {"tovu_editor::app", std::string(config::kEditorConfigFile), "EditorConfig", config::load_editor_config,
+            config::save_editor_config, config::default_editor_config};
+}
+
+std::optional<fs::path> undo_spill_dir(const config::EditorConfig& config, std::uint64_t recovery_id) {
+    if (!config.undo_disk) return std::nullopt;
+    return work_dir() / "editor_undo" / fmt::format("{}_{}", own_pid(), recovery_id);
+}
+
+VoidResult write_store_as_wav_f32(const fs::path& path, const SampleStore& samples, std::uint16_t channels,
+                                  std::uint32_t sample_rate) {
+    const std::uint16_t ch = channels == 0 ? 1 : channels;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return std::unexpected(io_error_errno(errno));
+    auto fail = [&](BaseError e) -> VoidResult {
+        ::close(fd);
+        return std::unexpected(std::move(e));
+    };
+    auto writer = audio::WavStreamWriter::start(
+        fd, {audio::WavSampleFormat::Float32, ch, sample_rate, samples.size() / ch, /*allow_rf64=*/false});
+    if (!writer) return fail(writer.error());
+    std::vector<float> block(1 << 16);
+    for (std::uint64_t pos = 0; pos < samples.size(); pos += block.size()) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(block.size(), samples.size() - pos));
+        samples.read(pos, std::span(block.data(), n));
+        if (auto w = writer->write(std::span(block.data(), n)); !w) return fail(w.error());
+    }
+    if (auto f = writer->finish(); !f) return fail(f.error());
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        return fail(io_error_errno(errno));
+    }
+    if (::close(fd) != 0) return std::unexpected(io_error_errno(errno));
+    return {};
+}
+
+EditorApp::EditorApp(EditorWindow& window, config::EditorConfig cfg, std::shared_ptr<EditorSettingsStore> store,
+                     ui::WorkerPool& pool)
+    : config(std::move(cfg)),
+      window_(window),
+      store_(std::move(store)),
+      pool_(pool),
+      last_autosave_(std::chrono::steady_clock::now()) {
+    if (store_) {
+        // The store's strand reports each save; the tick shows a failure.
+        store_->on_saved([mutex = config_outcome_mutex_, slot = config_outcome_](const VoidResult& saved) {
+            std::lock_guard lock(*mutex);
+            *slot = saved;
+        });
+    }
+}
+
+EditorApp::~EditorApp() {
+    if (store_) store_->on_saved({});
+    if (job_ && job_->channel) job_->channel->cancel();
+}
+
+void EditorApp::wire() {
+    auto& d = window_.dialogs();
+    d.message_box_answered.install([this](std::int32_t i) { message_box_answered(i); });
+    d.job_cancel_clicked.install([this] { job_cancel_clicked(); });
+    window_.document_close_requested.install([this](std::int32_t i) { document_close_requested(i); });
+    window_.document_tab_selected.install([this](std::int32_t i) { document_tab_selected(i); });
+}
+
+Document* EditorApp::find(std::uint64_t recovery_id) {
+    for (auto& d : documents)
+        if (d.recovery_id == recovery_id) return &d;
+    return nullptr;
+}
+
+std::optional<std::size_t> EditorApp::index_of(std::uint64_t recovery_id) const {
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        if (documents[i].recovery_id == recovery_id) return i;
+    return std::nullopt;
+}
+
+void EditorApp::show_message_box(const std::string& text, const std::string& b1, const std::string& b2,
+                                 const std::string& b3) {
+    auto& d = window_.dialogs();
+    d.message_box_text.set(text);
+    d.message_box_button_1_text.set(b1);
+    d.message_box_button_2_text.set(b2);
+    d.message_box_button_3_text.set(b3);
+    d.message_box_visible.set(true);
+}
+
+void EditorApp::show_progress(const std::string& text, bool cancellable) {
+    auto& d = window_.dialogs();
+    d.progress_text.set(text);
+    d.progress_log_text.set("");
+    d.progress_cancellable.set(cancellable);
+    d.progress_visible.set(true);
+}
+
+void EditorApp::save_config_reporting() {
+    if (!store_) return;
+    store_->update([snapshot = config](config::EditorConfig& rec) { rec = snapshot; });
+}
+
+// ---- opening ----
+
+void EditorApp::open_path(const fs::path& path) {
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        if (documents[i].path && same_path(*documents[i].path, path)) {
+            active = i;
+            redraw = true;
+            return;
+        }
+    }
+    const auto need = memory_need(path);
+    const auto available = need ? mem_available_bytes() : std::nullopt;
+    if (need && available) {
+        const std::string name = file_name_text(path);
+        if (*need > *available) {
+            window_.status_text.set(fmt::format("„{}“ nicht geladen: braucht ~{} RAM, verfügbar {}", name,
+                                                format_mem_size(*need), format_mem_size(*available)));
+            return;
+        }
+        if (*available / 2 < *need) {
+            if (pending_prompt) {
+                window_.status_text.set(fmt::format("„{}“ nicht geladen (Speicher-Rückfrage) – bitte erneut öffnen", name));
+                return;
+            }
+            pending_prompt = PendingPrompt{PendingPrompt::Kind::LoadAnyway, 0, {}, path};
+            show_message_box(
+                fmt::format("„{}“ braucht ~{} RAM, verfügbar sind {}. Bearbeiten, Speichern und Auto-Sicherung "
+                            "brauchen zeitweise ein Mehrfaches. Trotzdem laden?",
+                            name, format_mem_size(*need), format_mem_size(*available)),
+                "Trotzdem laden", "Abbrechen", "");
+            return;
+        }
+    }
+    enqueue_load(path);
+}
+
+void EditorApp::enqueue_load(const fs::path& path) {
+    bool known = job_ && job_->loading_path && same_path(*job_->loading_path, path);
+    for (const auto& q : load_queue) known = known || same_path(q, path);
+    if (!known) load_queue.push_back(path);
+    start_next_load();
+}
+
+void EditorApp::start_next_load() {
+    if (job_ || load_queue.empty()) return;
+    fs::path path = std::move(load_queue.front());
+    load_queue.pop_front();
+    show_progress(fmt::format("Lade {} …", path.string()), true);
+    job_ = RunningJob{RunningJob::Kind::Load, start_load(pool_, path), true, path};
+}
+
+void EditorApp::adopt_document(Document doc, std::uint64_t recovery_id) {
+    doc.recovery_id = recovery_id;
+    doc.history.set_spill_dir(undo_spill_dir(config, recovery_id));
+    documents.push_back(std::move(doc));
+    active = documents.size() - 1;
+    redraw = true;
+}
+
+// ---- closing, saving, cancelling ----
+
+void EditorApp::close_document(std::uint64_t recovery_id) {
+    const auto index = index_of(recovery_id);
+    if (!index) return;
+    documents.erase(documents.begin() + std::ptrdiff_t(*index));
+    remove_recovery_files(own_pid(), recovery_id);
+    if (active != 0 && active >= documents.size()) active = documents.empty() ? 0 : documents.size() - 1;
+    redraw = true;
+}
+
+bool EditorApp::start_save(std::uint64_t recovery_id, const fs::path& target) {
+    Document* doc = find(recovery_id);
+    if (!doc || job_) return false;
+    SaveJob job;
+    job.target = target;
+    job.samples = doc->samples;
+    if (doc->path && doc->source_compressed) job.source_path = doc->path;
+    job.source_format = doc->source_format;
+    job.sample_rate = doc->sample_rate;
+    job.channels = static_cast<std::uint16_t>(doc->ch());
+    job.save_rate = config.save_rate;
+    job.save_format = static_cast<SaveFormat>(config.save_format);
+    job.dither_16bit = config.dither_16bit;
+    job.backup = doc->path && same_path(*doc->path, target);
+    show_progress(fmt::format("Speichere {} …", target.string()), false);
+    job_ = RunningJob{RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), false,
+                      std::nullopt};
+    return true;
+}
+
+void EditorApp::cancel_running_job() {
+    if (!job_) return;
+    if (job_->channel) job_->channel->cancel();
+    job_.reset();
+    load_queue.clear();
+    save_chain_.reset();
+    window_.dialogs().progress_visible.set(false);
+    window_.status_text.set("Abgebrochen");
+}
+
+void EditorApp::continue_save_chain() {
+    while (save_chain_ && !job_) {
+        if (save_chain_->remaining.empty()) {
+            const SaveChain done = *save_chain_;
+            save_chain_.reset();
+            if (done.quit)
+                shut_down();
+            else
+                close_document(done.close_document);
+            return;
+        }
+        const std::uint64_t id = save_chain_->remaining.front();
+        save_chain_->remaining.pop_front();
+        Document* doc = find(id);
+        if (!doc || !doc->modified()) continue;  // closed or saved meanwhile
+        if (!doc->path) {
+            window_.status_text.set("Kein Dateipfad – „Speichern unter“ nutzen");
+            save_chain_.reset();
+            return;
+        }
+        if (!start_save(id, *doc->path)) save_chain_.reset();
+        return;
+    }
+}
+
+void EditorApp::shut_down() {
+    remove_own_recovery_files();
+    quit_requested_ = true;
+}
+
+// ---- results ----
+
+void EditorApp::collect_job() {
+    if (!job_ || !job_->channel) return;
+    auto result = job_->channel->take();
+    if (!result) return;
+    job_.reset();
+    window_.dialogs().progress_visible.set(false);
+    if (auto* loaded = std::get_if<LoadResult>(&*result))
+        on_loaded(std::move(*loaded));
+    else if (auto* saved = std::get_if<SaveResult>(&*result))
+        on_saved(std::move(*saved));
+    else if (auto* exported = std::get_if<ExportResult>(&*result)) {
+        if (exported->outcome) {
+            window_.status_text.set(exported->outcome->message);
+            pool_.post([target = exported->target, detail = exported->outcome->log_detail](std::stop_token) {
+                append_file_log(target, "Export", detail);
+            });
+        } else {
+            window_.status_text.set(exported->outcome.error().message());
+        }
+    }
+    continue_save_chain();
+    start_next_load();
+}
+
+void EditorApp::on_loaded(LoadResult result) {
+    if (!result.document) {
+        window_.status_text.set(result.document.error().message());
+        return;
+    }
+    adopt_document(std::move(*result.document), next_recovery_id++);
+}
+
+void EditorApp::on_saved(SaveResult result) {
+    if (!result.outcome) {
+        window_.status_text.set("Speichern fehlgeschlagen: " + result.outcome.error().message());
+        save_chain_.reset();
+        return;
+    }
+    window_.status_text.set(result.outcome->message);
+    pool_.post([target = result.target, detail = result.outcome->log_detail](std::stop_token) {
+        append_file_log(target, "Gespeichert", detail);
+    });
+    // Only the document the save was made of, and only while it is open: a
+    // document closed meanwhile gets no path and no lock.
+    Document* doc = find(result.document.recovery_id);
+    if (!doc) return;
+    if (!doc->path || !same_path(*doc->path, result.target)) {
+        doc->lock.reset();
+        auto lock = lock_document_file(result.target);
+        doc->lock = std::move(lock.lock);
+        doc->lock_note = std::move(lock.notice);
+        doc->path = result.target;
+    }
+    doc->source_compressed = audio::needs_ffmpeg_decode(result.target);
+    // Saved is the state the save was made of; edits made while it ran stay
+    // unsaved.
+    if (doc->revision == result.document.revision)
+        doc->history.mark_saved();
+    else if (result.document.undo_depth <= doc->history.depth())
+        doc->history.mark_saved_at(result.document.undo_depth);
+    else
+        doc->history.mark_saved_at(std::nullopt);
+    doc->disk_state = read_disk_state(result.target);
+    ++doc->revision;
+    doc->dirty = false;
+    doc->autosaved_revision.reset();
+    remove_recovery_files(own_pid(), doc->recovery_id);
+}
+
+// ---- recovery ----
+
+void EditorApp::offer_recovery(std::vector<RecoveryEntry> entries) {
+    if (entries.empty()) return;
+    const std::string question = recovery_question(entries);
+    pending_prompt = PendingPrompt{PendingPrompt::Kind::Restore, 0, std::move(entries), {}};
+    show_message_box(question, "Wiederherstellen", "Verwerfen", "");
+}
+
+void EditorApp::restore_recovery_entries(std::vector<RecoveryEntry> entries) {
+    std::vector<std::uint64_t> ids;
+    for (std::size_t i = 0; i < entries.size(); ++i) ids.push_back(next_recovery_id++);
+    auto slot = std::make_shared<std::optional<std::vector<RestoreResult>>>();
+    auto mutex = std::make_shared<std::mutex>();
+    restore_job_ = RestoreJob{slot, mutex};
+    pool_.spawn("tovu-restore", [entries = std::move(entries), ids, slot, mutex](std::stop_token) {
+        std::vector<RestoreResult> results;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const RecoveryEntry& entry = entries[i];
+            RestoreResult r{path_display_name(entry.meta.orig_path), ids[i], std::unexpected(BaseError::io(""))};
+            std::string error;
+            auto wav = adopt_recovery_entry(entry, ids[i], &error);
+            if (!wav) {
+                r.document = std::unexpected(BaseError::io(error));
+                results.push_back(std::move(r));
+                continue;
+            }
+            auto loaded = read_audio_for_document(*wav);
+            if (!loaded) {
+                r.document = std::unexpected(loaded.error());
+            } else if (loaded->format.channels == 0) {
+                r.document = std::unexpected(BaseError::io(fmt::format("Ungültige Kanalzahl in {}", wav->string())));
+            } else {
+                SourceFormat format = loaded->format;
+                format.bits_per_sample = entry.meta.bits_per_sample;
+                format.is_float = entry.meta.is_float;
+                const std::uint64_t frames = loaded->samples.size() / loaded->format.channels;
+                Document doc = make_document(std::move(loaded->samples), loaded->format.channels,
+                                             loaded->format.sample_rate, format);
+                if (entry.meta.orig_path) {
+                    const fs::path orig(*entry.meta.orig_path);
+                    doc.path = orig;
+                    std::error_code ec;
+                    if (fs::exists(orig, ec)) {
+                        auto lock = lock_document_file(orig);
+                        doc.lock = std::move(lock.lock);
+                        doc.lock_note = std::move(lock.notice);
+                        doc.disk_state = read_disk_state(orig);
+                    }
+                }
+                doc.source_compressed = entry.meta.src_compressed;
+                if (loaded->damaged_samples > 0)
+                    doc.load_note = fmt::format("{} fehlerhafte Samples als Stille geladen – Datei evtl. beschädigt",
+                                                loaded->damaged_samples);
+                doc.revision = 0;
+                doc.autosaved_revision = 0;
+                doc.dirty = true;
+                log::info("tovu_editor::document", "Wiederhergestellt: {} ({} Frames, {} Hz)", r.name, frames,
+                          doc.sample_rate);
+                r.document = std::move(doc);
+            }
+            results.push_back(std::move(r));
+        }
+        std::lock_guard lock(*mutex);
+        *slot = std::move(results);
+    });
+}
+
+void EditorApp::on_restored(std::vector<RestoreResult> results) {
+    std::size_t restored = 0;
+    for (auto& r : results) {
+        if (!r.document) {
+            const std::string error = r.document.error().message();
+            log::error(kTarget, "Wiederherstellung {}: {}", r.name, error);
+            window_.status_text.set(fmt::format("Wiederherstellung {} fehlgeschlagen: {}", r.name, error));
+            continue;
+        }
+        adopt_document(std::move(*r.document), r.recovery_id);
+        ++restored;
+    }
+    if (restored > 0)
+        window_.status_text.set(fmt::format(
+            "{} Datei(en) wiederhergestellt – „Speichern“ übernimmt den Stand in die Originaldatei", restored));
+}
+
+void EditorApp::autosave_step() {
+    const auto now = std::chrono::steady_clock::now();
+    if (autosave_) {
+        std::optional<std::optional<std::string>> outcome;
+        {
+            std::lock_guard lock(*autosave_->mutex);
+            outcome = *autosave_->outcome;
+        }
+        if (!outcome) return;
+        const AutosaveJob done = *autosave_;
+        autosave_.reset();
+        if (*outcome) {
+            log::warn(kTarget, "Auto-Sicherung fehlgeschlagen: {}", **outcome);
+            window_.status_text.set(fmt::format("Auto-Sicherung fehlgeschlagen: {}", **outcome));
+            last_autosave_ = now;
+            return;
+        }
+        if (Document* doc = find(done.recovery_id)) doc->autosaved_revision = done.revision;
+    }
+    if (config.autosave_secs == 0 || now - last_autosave_ < std::chrono::seconds(config.autosave_secs)) return;
+    Document* chosen = nullptr;
+    for (auto& d : documents)
+        if (d.modified() && d.autosaved_revision != d.revision) {
+            chosen = &d;
+            break;
+        }
+    if (!chosen) {
+        last_autosave_ = now;
+        return;
+    }
+    RecoveryMeta meta;
+    if (chosen->path) meta.orig_path = chosen->path->string();
+    meta.bits_per_sample = chosen->source_format.bits_per_sample;
+    meta.is_float = chosen->source_format.is_float;
+    meta.src_compressed = chosen->source_compressed;
+    AutosaveJob job{std::make_shared<std::mutex>(), std::make_shared<std::optional<std::optional<std::string>>>(),
+                    chosen->recovery_id, chosen->revision};
+    autosave_ = job;
+    pool_.spawn("tovu-autosave", [job, samples = chosen->samples, channels = std::uint16_t(chosen->ch()),
+                                  rate = chosen->sample_rate, meta = std::move(meta)](std::stop_token) {
+        auto outcome = write_recovery_snapshot(
+            own_pid(), job.recovery_id,
+            [&](const fs::path& p) { return write_store_as_wav_f32(p, samples, channels, rate); }, meta);
+        std::lock_guard lock(*job.mutex);
+        *job.outcome = std::move(outcome);
+    });
+}
+
+void EditorApp::tick() {
+    collect_job();
+    if (restore_job_) {
+        std::optional<std::vector<RestoreResult>> results;
+        {
+            std::lock_guard lock(*restore_job_->mutex);
+            results = std::move(*restore_job_->slot);
+            restore_job_->slot->reset();
+        }
+        if (results) {
+            restore_job_.reset();
+            on_restored(std::move(*results));
+        }
+    }
+    autosave_step();
+    {
+        std::optional<VoidResult> saved;
+        {
+            std::lock_guard lock(*config_outcome_mutex_);
+            saved = std::move(*config_outcome_);
+            config_outcome_->reset();
+        }
+        if (saved && !*saved) {
+            const std::string text = "Konfiguration speichern fehlgeschlagen: " + saved->error().to_string();
+            log::warn(kTarget, "{}", text);
+            window_.status_text.set(text);
+        }
+    }
+    publish();
+}
+
+void EditorApp::publish() {
+    StringList tabs;
+    for (const auto& d : documents) tabs.push_back(display_name(d));
+    window_.document_tabs.set(std::move(tabs));
+    window_.active_document.set(documents.empty() ? -1 : std::int32_t(active));
+    window_.has_document.set(!documents.empty());
+    const Document* doc = documents.empty() ? nullptr : &documents[active];
+    window_.can_save.set(doc && doc->modified());
+    window_.can_undo.set(doc && doc->history.depth() > 0);
+    window_.can_redo.set(doc && doc->history.redo_depth() > 0);
+    window_.channel_count.set(doc ? std::int32_t(doc->ch()) : 1);
+    window_.window_title.set(doc && doc->path ? "tovu_editor – " + file_name_text(*doc->path) : "tovu_editor");
+}
+
+// ---- handlers ----
+
+void EditorApp::message_box_answered(std::int32_t index) {
+    window_.dialogs().message_box_visible.set(false);
+    if (!pending_prompt) return;
+    PendingPrompt prompt = std::move(*pending_prompt);
+    pending_prompt.reset();
+    switch (prompt.kind) {
+        case PendingPrompt::Kind::CloseDocument:
+            if (!find(prompt.document)) return;
+            if (index == 0) {
+                save_chain_ = SaveChain{{prompt.document}, false, prompt.document};
+                continue_save_chain();
+            } else if (index == 1) {
+                close_document(prompt.document);
+            }
+            return;
+        case PendingPrompt::Kind::Quit:
+            if (index == 0) {
+                SaveChain chain{{}, true, 0};
+                for (const auto& d : documents)
+                    if (d.modified()) chain.remaining.push_back(d.recovery_id);
+                save_chain_ = std::move(chain);
+                continue_save_chain();
+            } else if (index == 1) {
+                shut_down();
+            }
+            return;
+        case PendingPrompt::Kind::FileChanged: {
+            Document* doc = find(prompt.document);
+            if (!doc || !doc->path) return;
+            if (index == 1) doc->disk_state = read_disk_state(*doc->path);
+            return;
+        }
+        case PendingPrompt::Kind::Restore:
+            if (index == 0)
+                restore_recovery_entries(std::move(prompt.entries));
+            else
+                for (const auto& e : prompt.entries) discard_recovery_entry(e);
+            return;
+        case PendingPrompt::Kind::LoadAnyway:
+            if (index == 0) enqueue_load(prompt.path);
+            return;
+        case PendingPrompt::Kind::DeleteAllMarkers: {
+            Document* doc = find(prompt.document);
+            if (index != 0 || !doc) return;
+            const std::size_t count = doc->markers.size();
+            doc->markers.clear();
+            redraw = true;
+            window_.status_text.set(fmt::format("{} Marker gelöscht", count));
+            return;
+        }
+    }
+}
+
+void EditorApp::document_close_requested(std::int32_t index) {
+    if (index < 0 || std::size_t(index) >= documents.size()) return;
+    Document& doc = documents[std::size_t(index)];
+    if (!doc.modified()) {
+        close_document(doc.recovery_id);
+        return;
+    }
+    pending_prompt = PendingPrompt{PendingPrompt::Kind::CloseDocument, doc.recovery_id, {}, {}};
+    show_message_box(fmt::format("„{}“ hat ungespeicherte Änderungen.", display_name(doc)), "Speichern",
+                     "Verwerfen", "Abbrechen");
+}
+
+void EditorApp::document_tab_selected(std::int32_t index) {
+    if (index < 0 || std::size_t(index) >= documents.size()) return;
+    active = std::size_t(index);
+    redraw = true;
+}
+
+void EditorApp::job_cancel_clicked() {
+    if (job_ && job_->cancellable) cancel_running_job();
+}
+
+}  // namespace tovu::editor

@@ -1,0 +1,170 @@
+// The editor's application state and the lifecycle of its documents: one
+// EditorApp, owned by the UI thread, drives the window through its port and
+// hands long work to background jobs, each with an immutable snapshot and one
+// result that the tick collects.
+//
+// Across every asynchronous boundary (a job, a question in the message box,
+// a chain of saves) a document is named by identity: its recovery id, unique
+// in the process, with the revision and undo position captured when the job
+// started. A document that has gone by the time an answer or a result
+// arrives is left alone, and so is every other document.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/document.hpp"
+#include "jobs/jobs.hpp"
+#include "recovery/recovery_files.hpp"
+#include "tovu/settings/editor.hpp"
+#include "tovu/ui/settings_store.hpp"
+#include "tovu/ui/worker_pool.hpp"
+#include "window_port/editor_window.hpp"
+
+namespace tovu::editor {
+
+namespace fs = std::filesystem;
+
+using EditorSettingsStore = ui::SettingsStore<config::EditorConfig>;
+// The store of editor_config.json as the kit's settings store sees it.
+ui::SettingsFile<config::EditorConfig> editor_settings_file();
+
+// The one question the message box may show, and what its answer acts on.
+struct PendingPrompt {
+    enum class Kind { CloseDocument, Quit, FileChanged, Restore, LoadAnyway, DeleteAllMarkers };
+    Kind kind = Kind::Quit;
+    std::uint64_t document = 0;          // CloseDocument, FileChanged, DeleteAllMarkers: recovery id
+    std::vector<RecoveryEntry> entries;  // Restore
+    fs::path path;                       // LoadAnyway
+};
+
+// A restored recovery snapshot, built on a worker.
+struct RestoreResult {
+    std::string name;  // the entry's display name
+    std::uint64_t recovery_id = 0;
+    Result<Document> document;
+};
+
+class EditorApp {
+public:
+    EditorApp(EditorWindow& window, config::EditorConfig config, std::shared_ptr<EditorSettingsStore> store,
+              ui::WorkerPool& pool);
+    ~EditorApp();
+    EditorApp(const EditorApp&) = delete;
+    EditorApp& operator=(const EditorApp&) = delete;
+
+    // Installs the handlers of the window's callbacks this part answers.
+    void wire();
+
+    // ---- state (UI thread only) ----
+    std::vector<Document> documents;  // tab order
+    std::size_t active = 0;           // active document; 0 without one
+    std::optional<PendingPrompt> pending_prompt;
+    std::deque<fs::path> load_queue;
+    config::EditorConfig config;  // working copy
+    std::uint64_t next_recovery_id = 1;
+    bool redraw = true;
+
+    // The document with that recovery id, when it is still open.
+    Document* find(std::uint64_t recovery_id);
+    std::optional<std::size_t> index_of(std::uint64_t recovery_id) const;
+    bool job_running() const { return job_.has_value(); }
+
+    // ---- lifecycle ----
+    void open_path(const fs::path& path);
+    void enqueue_load(const fs::path& path);
+    void start_next_load();
+    // Closes the document (nothing when it is no longer open).
+    void close_document(std::uint64_t recovery_id);
+    // Saves the document to `target` on a worker; false (status text set)
+    // when it cannot start.
+    bool start_save(std::uint64_t recovery_id, const fs::path& target);
+    void cancel_running_job();
+    void show_message_box(const std::string& text, const std::string& b1, const std::string& b2,
+                          const std::string& b3);
+    void show_progress(const std::string& text, bool cancellable);
+    // Saves the working copy of the settings through the store.
+    void save_config_reporting();
+
+    // The start-up's recovery offer (from scan_recovery_folder).
+    void offer_recovery(std::vector<RecoveryEntry> entries);
+
+    // One tick: collects finished jobs, runs the auto-save, brings the
+    // window's document properties up to date.
+    void tick();
+
+    // ---- handlers ----
+    void message_box_answered(std::int32_t index);
+    void document_close_requested(std::int32_t index);
+    void document_tab_selected(std::int32_t index);
+    void job_cancel_clicked();
+
+    // The answer to the quit question ended the program (the event loop
+    // should end).
+    bool quit_requested() const { return quit_requested_; }
+
+private:
+    struct RunningJob {
+        enum class Kind { Load, Save, Export };
+        Kind kind = Kind::Load;
+        std::shared_ptr<JobChannel> channel;
+        bool cancellable = false;
+        std::optional<fs::path> loading_path;
+    };
+    // Saves started by an answer, one after the other; the document or the
+    // program closes only when all of them succeeded.
+    struct SaveChain {
+        std::deque<std::uint64_t> remaining;
+        bool quit = false;                 // else close `close_document`
+        std::uint64_t close_document = 0;
+    };
+    struct RestoreJob {
+        std::shared_ptr<std::optional<std::vector<RestoreResult>>> slot;
+        std::shared_ptr<std::mutex> mutex;
+    };
+    struct AutosaveJob {
+        std::shared_ptr<std::mutex> mutex;
+        std::shared_ptr<std::optional<std::optional<std::string>>> outcome;
+        std::uint64_t recovery_id = 0;
+        std::uint64_t revision = 0;
+    };
+
+    void collect_job();
+    void on_loaded(LoadResult result);
+    void on_saved(SaveResult result);
+    void on_restored(std::vector<RestoreResult> results);
+    void continue_save_chain();
+    void autosave_step();
+    void restore_recovery_entries(std::vector<RecoveryEntry> entries);
+    void shut_down();
+    void publish();
+    void adopt_document(Document doc, std::uint64_t recovery_id);
+
+    EditorWindow& window_;
+    std::shared_ptr<EditorSettingsStore> store_;
+    ui::WorkerPool& pool_;
+    std::optional<RunningJob> job_;
+    std::optional<SaveChain> save_chain_;
+    std::optional<RestoreJob> restore_job_;
+    std::optional<AutosaveJob> autosave_;
+    std::chrono::steady_clock::time_point last_autosave_;
+    std::shared_ptr<std::mutex> config_outcome_mutex_ = std::make_shared<std::mutex>();
+    std::shared_ptr<std::optional<VoidResult>> config_outcome_ = std::make_shared<std::optional<VoidResult>>();
+    bool quit_requested_ = false;
+};
+
+// undo_disk on: work_dir()/editor_undo/<pid>_<id>; off: none.
+std::optional<fs::path> undo_spill_dir(const config::EditorConfig& config, std::uint64_t recovery_id);
+
+// Writes a sample store as a 32-bit float WAV (the recovery snapshot's form).
+VoidResult write_store_as_wav_f32(const fs::path& path, const SampleStore& samples, std::uint16_t channels,
+                                  std::uint32_t sample_rate);
+
+}  // namespace tovu::editor

@@ -1,0 +1,82 @@
+// Test driver: the editor's application without a window, in a process of
+// its own, so a test can kill it outright.
+//   edit <wav> <expected.f32>   opens the file, edits it twice, writes the
+//                               edited samples to <expected.f32>, prints
+//                               "autosaved" once the snapshot is on disk
+//                               and waits to be killed
+//   restore <out.f32>           prints "question <text>", answers
+//                               "Wiederherstellen", writes the restored
+//                               samples to <out.f32> and prints
+//                               "restored <documents> <modified> <path>"
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/editor_app.hpp"
+#include "ops/sample_ops.hpp"
+
+using namespace tovu;
+using namespace tovu::editor;
+
+namespace {
+
+template <class Pred>
+bool tick_until(EditorApp& app, Pred done) {
+    for (int i = 0; i < 60000 && !done(); ++i) {
+        app.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+void write_samples(const Document& doc, const char* path) {
+    const auto samples = doc.samples.to_vector();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 4) return 2;
+    const std::string mode = argv[1];
+    RecordingEditorWindow window;
+    ui::WorkerPool pool("tovu-driver");
+    config::EditorConfig cfg = config::default_editor_config();
+    cfg.autosave_secs = mode == "edit" ? 1 : 0;
+    EditorApp app(window, cfg, nullptr, pool);
+    app.wire();
+
+    if (mode == "edit" && argc == 4) {
+        app.open_path(argv[2]);
+        if (!tick_until(app, [&] { return !app.documents.empty(); })) return 3;
+        Document& doc = app.documents.front();
+        apply_processing_step(doc, "Verstärkung", gain_range(doc.samples, doc.ch(), 0, doc.frames(), 0.5f, 0));
+        apply_processing_step(doc, "Löschen", delete_range(doc.samples, doc.ch(), 10, 20, 0));
+        write_samples(doc, argv[3]);
+        if (!tick_until(app, [&] { return app.documents.front().autosaved_revision == app.documents.front().revision; }))
+            return 4;
+        std::printf("autosaved\n");
+        std::fflush(stdout);
+        for (;;) pause();
+    }
+    if (mode == "restore") {
+        app.offer_recovery(scan_recovery_folder());
+        std::printf("question %s\n", window.dialogs().message_box_text.get().c_str());
+        std::fflush(stdout);
+        window.dialogs().message_box_answered.raise(0);
+        if (!tick_until(app, [&] { return !app.documents.empty(); })) return 5;
+        app.tick();
+        const Document& doc = app.documents.front();
+        write_samples(doc, argv[2]);
+        std::printf("restored %zu %d %s\n", app.documents.size(), int(doc.modified()),
+                    doc.path ? doc.path->c_str() : "-");
+        std::printf("status %s\n", window.status_text.get().c_str());
+        return 0;
+    }
+    return 2;
+}

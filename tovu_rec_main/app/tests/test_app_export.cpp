@@ -1,0 +1,166 @@
+// The title row actions and "Extern Export" in the real program, offscreen,
+// on a reviewed session with real ffmpeg: status texts, row flags, the
+// status line's colour, one MP3 export per title at a time, a WAV held by a
+// live editor left alone.
+#include <cmath>
+#include <fstream>
+
+#include "app/tests/app_fixture.hpp"
+#include "export/tests/export_test_support.hpp"
+#include "tovu/core/file_lock.hpp"
+
+namespace tovu::rec::app::test {
+namespace {
+
+class AppExport : public AppFixture {
+protected:
+    fs::path past;
+    void SetUp() override {
+        AppFixture::SetUp();
+        past = home.path() / "Aufnahmen" / "vorher";
+        fs::create_directories(past / "marker");
+        // 10 s of a stereo tone at 44.1 kHz.
+        std::vector<float> raw;
+        for (int f = 0; f < 441000; ++f)
+            for (int c = 0; c < 2; ++c) raw.push_back(0.25f * std::sin(static_cast<float>(f) * 0.05f + static_cast<float>(c)));
+        std::ofstream(past / "session.raw", std::ios::binary)
+            .write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(raw.size() * 4));
+        tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 44100})");
+        TrackList list;
+        list.sample_rate = 44100;
+        list.tracks.push_back(title({"", "Chor", "Lied"}, 0, 3));
+        list.tracks.push_back(title({"..", "..", ".."}, 4, 6));
+        ASSERT_TRUE(save_track_list(list, past / "tracklist.json"));
+    }
+    static TrackEntry title(std::vector<std::string> parts, double a, double b) {
+        TrackEntry t;
+        t.title = parts[2];
+        t.parts = std::move(parts);
+        t.start_sample = static_cast<std::uint64_t>(a * 44100);
+        t.end_sample = static_cast<std::uint64_t>(b * 44100);
+        t.sample_rate = 44100;
+        return t;
+    }
+    QString status() { return w().title_status_text(); }
+    bool status_starts(const QString& prefix) { return status().startsWith(prefix); }
+    void start_review() {
+        start({past.string()});
+        ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 2; }));
+    }
+};
+
+TEST_F(AppExport, RowActionsShowTheirOutcomes) {
+    // ffmpeg that counts its runs and waits for a go before it encodes.
+    const fs::path runs = home.path() / "ffmpeg-runs";
+    const fs::path go = home.path() / "go";
+    const fs::path ffmpeg = home.path() / "bin" / "ffmpeg";
+    tovu::test::write_script(ffmpeg, "echo run >> '" + runs.string() + "'\nwhile [ ! -e '" + go.string() +
+                                         "' ]; do sleep 0.05; done\nexec /usr/bin/ffmpeg \"$@\"");
+    tovu::test::EnvOverride ff("TOVU_FFMPEG", ffmpeg.string());
+    start_review();
+
+    // WAV: written, the row shows it.
+    w().invoke_on_save_title_wav(0);
+    EXPECT_EQ(status(), QStringLiteral("WAV wird gespeichert: Lied…"));
+    const fs::path wav = past / "01 Chor - Lied.wav";
+    ASSERT_TRUE(process_until([&] { return status() == QString::fromStdString("WAV gespeichert: " + wav.string()); }));
+    EXPECT_TRUE(w().title_rows()[0].wav_saved);
+    EXPECT_EQ(tovu::test::run_tool({"soxi", "-s", wav.string()}).out, "132300\n");
+    // The number the job gave the title reaches the saved list.
+    ASSERT_TRUE(process_until([&] { return load_track_list(past / "tracklist.json")->tracks[0].track_number == 1; }));
+
+    // MP3: the spinner while it runs, a second click starts no second ffmpeg.
+    w().invoke_on_export_title_mp3(0);
+    EXPECT_EQ(status(), QStringLiteral("MP3-Export läuft: Lied…"));
+    EXPECT_TRUE(w().title_rows()[0].mp3_export_running);
+    ASSERT_TRUE(process_until([&] { return fs::exists(runs); }));
+    w().invoke_on_export_title_mp3(0);
+    EXPECT_TRUE(w().title_rows()[0].mp3_export_running);
+    tovu::test::write_file(go, "");
+    const fs::path mp3 = home.path() / "Export" / "01 Chor - Lied.mp3";
+    ASSERT_TRUE(process_until([&] { return status() == QString::fromStdString("MP3 exportiert: " + mp3.string()); }));
+    EXPECT_FALSE(w().title_rows()[0].mp3_export_running);
+    EXPECT_TRUE(w().title_rows()[0].mp3_exported);
+    EXPECT_EQ(tovu::test::read_file(runs), "run\n");
+    EXPECT_EQ(tovu::test::run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0",
+                                    mp3.string()}).out,
+              "mp3\n");
+
+    // Re-tag under the current name.
+    w().invoke_on_retag_title(0);
+    EXPECT_EQ(status(), QStringLiteral("Benennung/ID3 wird angepasst: Lied…"));
+    ASSERT_TRUE(process_until([&] { return status() == QStringLiteral("Angepasst: MP3 neu getaggt"); }));
+
+    // A title named ".." stays inside the session folder.
+    const fs::path editor_args = home.path() / "editor-args";
+    const fs::path editor = home.path() / "bin" / "editor";
+    tovu::test::write_script(editor, "echo \"$1\" > '" + editor_args.string() + "'");
+    config::MainConfig cfg = *config::load_main_config();
+    cfg.external_editor = editor.string();
+    ASSERT_TRUE(config::save_main_config(cfg));
+    w().invoke_on_open_title_in_editor(1);
+    EXPECT_EQ(status(), QStringLiteral("Öffne im Editor: ..…"));
+    ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Im Editor geöffnet: ")); }));
+    const fs::path opened = status().mid(20).toStdString();
+    EXPECT_EQ(opened.parent_path(), past);
+    EXPECT_TRUE(w().title_rows()[1].wav_saved);
+    ASSERT_TRUE(process_until([&] { return fs::exists(editor_args); }));
+    EXPECT_EQ(tovu::test::read_file(editor_args), opened.string() + "\n");
+}
+
+TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
+    start_review();
+    w().invoke_on_save_title_wav(0);
+    const fs::path wav = past / "01 Chor - Lied.wav";
+    ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("WAV gespeichert: ")); }));
+    const std::string before = tovu::test::read_file(wav);
+
+    // A live program of the suite holds the WAV: skipped, the file stays.
+    tovu::rec::test::SuiteSleeper holder(home.path());
+    tovu::test::write_file(lock_path_for(wav), std::to_string(holder.pid()));
+    w().invoke_on_save_title_wav(0);
+    ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("WAV-Fehler: ")); }));
+    EXPECT_EQ(status(), QString::fromStdString("WAV-Fehler: '01 Chor - Lied.wav' ist im Editor geöffnet (PID " +
+                                               std::to_string(holder.pid()) + ") – WAV-Export übersprungen"));
+    EXPECT_TRUE(tovu::test::read_file(wav) == before);
+    EXPECT_FALSE(fs::exists(past / "01 Chor - Lied.wav.tmp"));
+
+    // ffmpeg failing: the message, no MP3, the row not exported.
+    const fs::path ffmpeg = home.path() / "bin" / "ffmpeg";
+    tovu::test::write_script(ffmpeg, "exit 1");
+    tovu::test::EnvOverride ff("TOVU_FFMPEG", ffmpeg.string());
+    w().invoke_on_export_title_mp3(0);
+    ASSERT_TRUE(process_until([&] { return status() == QStringLiteral("MP3-Fehler: ffmpeg fehlgeschlagen (Code Some(1))"); }));
+    EXPECT_FALSE(w().title_rows()[0].mp3_exported);
+    EXPECT_FALSE(w().title_rows()[0].mp3_export_running);
+    EXPECT_TRUE(fs::is_empty(home.path() / "Export"));
+
+    // Extern Export with a failed copy: the flag goes false, the line turns red.
+    tovu::test::write_file(home.path() / "Export" / "01 Chor - Lied.mp3", "mp3");
+    const fs::path full = home.path() / "Komplett";
+    fs::create_directories(full / "01 Chor - Lied.mp3" / "belegt");
+    config::MainConfig cfg = *config::load_main_config();
+    cfg.external_export_full_dir = full.string();
+    ASSERT_TRUE(config::save_main_config(cfg));
+    w().invoke_on_external_export();
+    ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Export: ")); }));
+    EXPECT_TRUE(status().endsWith(QString::fromStdString("Komplettexport: 0 MP3 kopiert, 1 fehlgeschlagen → " + full.string())))
+        << status().toStdString();
+    EXPECT_FALSE(w().external_export_ok());
+    QQuickItem* line = item(QStringLiteral("title_status_line"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->property("color").value<QColor>(), QColor(QStringLiteral("#e57373")));
+
+    // Fixed: the flag is true again.
+    fs::remove_all(full / "01 Chor - Lied.mp3");
+    w().invoke_on_external_export();
+    ASSERT_TRUE(process_until([&] { return w().external_export_ok(); }));
+    EXPECT_EQ(tovu::test::read_file(full / "01 Chor - Lied.mp3"), "mp3");
+}
+
+}  // namespace
+}  // namespace tovu::rec::app::test
+
+int main(int argc, char** argv) {
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}

@@ -1,0 +1,114 @@
+// The title panel in the real program: the album's spell check and its
+// suggestions, Bible and list completions of the title editor, titles from
+// markers, all reaching tracklist.json.
+#include "app/tests/app_fixture.hpp"
+#include "lists/managed_lists.hpp"
+
+namespace tovu::rec::app::test {
+namespace {
+
+class AppTitles : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        // A schema with a list part, a Bible part and a spell-checked part.
+        config::MainConfig mcfg = config::default_main_config();
+        mcfg.setup_done = true;
+        mcfg.title_schema.parts[0].list_name = "Sprecher";
+        mcfg.title_schema.parts[1].list_name.reset();
+        mcfg.title_schema.parts[1].bible = true;
+        ASSERT_TRUE(config::save_main_config(mcfg));
+        tovu::test::write_file(home.work_dir() / "lists" / "Sprecher.txt", "Schmidt\nSchulz\nMeier\n");
+    }
+    std::optional<TrackList> stored() { return load_track_list(app->info().paths.track_list).value_or(TrackList{}); }
+};
+
+TEST_F(AppTitles, AMisspelledAlbumIsFlaggedAndAPickRewritesAlbumTitlesAndTheList) {
+    start();
+    // The lists the schema names exist, and the list manager shows them.
+    ASSERT_TRUE(process_until([&] { return w().managed_lists_model().contains(QStringLiteral("Sprecher")); }));
+    EXPECT_TRUE(fs::exists(home.work_dir() / "lists" / "Interpret.txt"));
+
+    w().invoke_on_add_title();
+    QQuickItem* field = item(QStringLiteral("album_field"));
+    ASSERT_NE(field, nullptr);
+    tovu::test::ui::click(w().window(), field);
+    tovu::test::ui::send_key(w().window(), Qt::Key_A, QString(), Qt::ControlModifier);
+    tovu::test::ui::type_text(w().window(), QStringLiteral("Gotesdienst am Sonntag"));
+    ASSERT_TRUE(process_until([&] { return w().album_spelling_errors_model() == QStringList{"Gotesdienst"}; }));
+    QQuickItem* label = item(QStringLiteral("album_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("color").value<QColor>(), QColor(QStringLiteral("#e57373")));
+    ASSERT_TRUE(process_until([&] { return stored()->album == "Gotesdienst am Sonntag"; }));
+
+    w().invoke_on_request_spelling_suggestions(1000, QStringLiteral("Gotesdienst"));
+    ASSERT_TRUE(process_until([&] {
+        return w().spelling_field_index() == 1000 &&
+               w().spelling_suggestions_model().contains(QStringLiteral("Gottesdienst"));
+    }));
+    EXPECT_LE(w().spelling_suggestions_model().size(), 7);
+    w().invoke_on_apply_spelling_suggestion(QStringLiteral("Gotesdienst"), 1000, QStringLiteral("Gottesdienst"));
+    EXPECT_EQ(w().album_text(), QStringLiteral("Gottesdienst am Sonntag"));
+    EXPECT_TRUE(w().album_spelling_errors_model().isEmpty());
+    ASSERT_TRUE(process_until([&] {
+        auto list = stored();
+        return list->album == "Gottesdienst am Sonntag" && !list->tracks.empty() &&
+               list->tracks[0].album == "Gottesdienst am Sonntag";
+    }));
+}
+
+TEST_F(AppTitles, TheEditorCompletesBibleAndListPartsAndAppliesIntoTheList) {
+    start();
+    w().invoke_on_add_title();
+    ASSERT_TRUE(process_until([&] { return stored()->tracks.size() == 1; }));
+    w().invoke_on_open_title_editor(0);
+    ASSERT_EQ(w().title_editor_index(), 0);
+    ASSERT_EQ(w().editor_parts_model().size(), 3);
+
+    w().invoke_on_suggest_part_entries(1, QStringLiteral("1. Joh 3,16"));
+    EXPECT_EQ(w().part_suggestions_index(), 1);
+    EXPECT_EQ(w().part_suggestions_model(), QStringList{"1. Johannes 3,16"});
+    w().invoke_on_take_bible_completion(1, QStringLiteral("1. Johannes 3,16"));
+
+    w().invoke_on_suggest_part_entries(0, QStringLiteral("sch"));
+    ASSERT_TRUE(process_until([&] { return w().suggestion_field_index() == 0; }));
+    EXPECT_EQ(w().list_suggestions_model(), (QStringList{"Schmidt", "Schulz"}));
+    w().invoke_on_take_list_entry(0, QStringLiteral("Schulz"));
+
+    w().invoke_on_suggest_part_entries(2, QStringLiteral("Predigt"));
+    w().invoke_on_apply_title_editor(0);
+    ASSERT_TRUE(process_until([&] {
+        auto list = stored();
+        return !list->tracks.empty() && list->tracks[0].title == "Schulz - 1. Johannes 3,16 - Predigt";
+    }));
+    EXPECT_EQ(stored()->tracks[0].parts, (std::vector<std::string>{"Schulz", "1. Johannes 3,16", "Predigt"}));
+}
+
+TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
+    start();
+    w().invoke_on_add_start_marker(48000);
+    w().invoke_on_add_end_marker(96000);
+    w().invoke_on_add_title();
+    settle();
+    w().invoke_on_titles_from_markers();
+    ASSERT_TRUE(process_until([&] { return w().title_status_text().contains(QStringLiteral("Marker-Paare")); }));
+    // The status counts what the list holds once it is saved.
+    ASSERT_TRUE(process_until([&] { return stored()->tracks.size() == 2; }));
+    const auto list = stored();
+    const auto planned = std::ranges::count_if(list->tracks, [](const TrackEntry& t) { return t.end_sample <= t.start_sample; });
+    EXPECT_EQ(w().title_status_text().toStdString(), std::to_string(list->tracks.size()) + " Titel (" +
+                                                         std::to_string(planned) + " geplant) – 1 Marker-Paare");
+    const auto before = list->tracks.size();
+    w().invoke_on_open_title_editor(0);
+    ASSERT_EQ(w().title_editor_index(), 0);
+    w().invoke_on_delete_title(0);
+    EXPECT_TRUE(process_until([&] { return w().title_editor_index() == -1; }));
+    ASSERT_TRUE(process_until([&] { return stored()->tracks.size() == before - 1; }));
+}
+
+}  // namespace
+}  // namespace tovu::rec::app::test
+
+int main(int argc, char** argv) {
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}

@@ -1,0 +1,210 @@
+#include "export/title_actions.hpp"
+
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "capture/process.hpp"
+#include "export/extern_export.hpp"
+#include "export/title_editor.hpp"
+#include "export/title_mp3.hpp"
+#include "export/title_wav.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/text.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/ui/worker_pool.hpp"
+#include "window/components/mp3_export_set.hpp"
+#include "window/main_window.hpp"
+
+namespace tovu::rec::title_export {
+
+namespace fs = std::filesystem;
+using window::MainWindow;
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_rec_main::title_panel";
+constexpr const char* kEditorProgram = "tovu_editor";
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The key of the title in row `index`, as the window's rows name it.
+std::int64_t row_key(MainWindow& w, int index) {
+    const auto rows = w.title_rows();
+    if (index < 0 || index >= rows.size()) return -1;
+    return components::title_key(rows[index]);
+}
+
+// Changes the row of title `key`, when the list still shows it.
+void change_row(MainWindow& w, std::int64_t key, const std::function<void(window::TitleRowData&)>& change) {
+    auto rows = w.title_rows();
+    for (auto& row : rows) {
+        if (components::title_key(row) != key) continue;
+        change(row);
+        w.set_title_rows(std::move(rows));
+        return;
+    }
+}
+
+// The configured editor (trimmed, not blank), else the suite's editor
+// beside this program.
+fs::path editor_program() {
+    if (auto cfg = config::load_main_config(); cfg && cfg->external_editor) {
+        const std::string_view e = trim_unicode_space(*cfg->external_editor);
+        if (!e.empty()) return fs::path(std::string(*cfg->external_editor));
+    }
+    return capture::program_path_beside_self(kEditorProgram);
+}
+
+}  // namespace
+
+struct TitleActions::Job {
+    TrackEntry title;
+    std::uint32_t number = 0;
+    std::int64_t key = -1;
+    ExportSession session;
+    window::Poster poster;
+};
+
+TitleActions::TitleActions(MainWindow& window, tovu::ui::WorkerPool& workers, TitleActionsSetup setup)
+    : window_(window), workers_(workers), setup_(std::move(setup)) {
+    window.on_save_title_wav([this](int index) { save_wav(index); });
+    window.on_export_title_mp3([this](int index) { export_mp3(index); });
+    window.on_retag_title([this](int index) { retag(index); });
+    window.on_open_title_in_editor([this](int index) { open_in_editor(index); });
+    window.on_external_export([this] { external_export(); });
+}
+
+std::optional<TitleActions::Job> TitleActions::start(int index, const char* status_format) {
+    const TrackList list = setup_.titles();
+    if (index < 0 || static_cast<std::size_t>(index) >= list.tracks.size()) return std::nullopt;
+    Job job{list.tracks[static_cast<std::size_t>(index)], static_cast<std::uint32_t>(index) + 1,
+            row_key(window_, index), setup_.session(), window_.poster()};
+    if (job.title.track_number == 0) {
+        job.title.track_number = job.number;
+        setup_.ensure_track_number(static_cast<std::size_t>(index));
+    }
+    if (status_format) window_.set_title_status_text(q(fmt::format(fmt::runtime(status_format), job.title.title)));
+    return job;
+}
+
+void TitleActions::save_wav(int index) {
+    auto job = start(index, "WAV wird gespeichert: {}…");
+    if (!job) return;
+    workers_.post([job = std::move(*job)](std::stop_token) {
+        const ExportContext context = build_export_context(job.session);
+        const fs::path target = title_wav_path(context, job.title, job.number);
+        JobResult<fs::path> result;
+        bool renamed = false;
+        std::optional<fs::path> earlier;
+        if (!file_present(target)) earlier = find_title_wav(context, job.title, job.number);
+        if (earlier) {
+            auto moved = rename_exported_file(*earlier, target);
+            result = moved ? JobResult<fs::path>(*moved) : std::unexpected(moved.error().message());
+            renamed = true;
+        } else {
+            result = write_title_wav(job.session, job.title, job.number);
+        }
+        job.poster.post([result, renamed, title = job.title.title, key = job.key](MainWindow& w) {
+            if (!result) {
+                log::warn(kTarget, "Titel-WAV '{}' fehlgeschlagen: {}", title, result.error());
+                w.set_title_status_text(q(fmt::format("WAV-Fehler: {}", result.error())));
+                return;
+            }
+            const char* what = renamed ? "umbenannt" : "gespeichert";
+            log::info(kTarget, "Titel-WAV '{}' {} → {}", title, what, result->string());
+            w.set_title_status_text(q(fmt::format("WAV {}: {}", what, result->string())));
+            change_row(w, key, [](window::TitleRowData& row) {
+                row.wav_saved = true;
+                row.wav_renamable = false;
+            });
+        });
+    });
+}
+
+void TitleActions::export_mp3(int index) {
+    if (index < 0 || index >= window_.title_rows().size()) return;
+    // One export per title: a second click while it runs starts nothing.
+    if (!window_.begin_mp3_export(index)) return;
+    auto job = start(index, "MP3-Export läuft: {}…");
+    if (!job) {
+        window_.end_mp3_export(row_key(window_, index), false);
+        return;
+    }
+    workers_.post([job = std::move(*job)](std::stop_token) {
+        const ExportContext context = build_export_context(job.session);
+        const fs::path target = title_export_path(context, job.title, job.number);
+        // An MP3 under an earlier name of the title only gets the new name.
+        if (!file_present(target)) {
+            if (auto earlier = find_exported_file(context, job.title, job.number)) {
+                auto moved = rename_exported_file(*earlier, target);
+                job.poster.post([moved, key = job.key](MainWindow& w) {
+                    w.set_title_status_text(q(moved ? fmt::format("MP3 umbenannt: {}", moved->string())
+                                                    : fmt::format("MP3-Fehler: {}", moved.error().message())));
+                    w.end_mp3_export(key, moved.has_value());
+                    change_row(w, key, [ok = moved.has_value()](window::TitleRowData& row) { row.mp3_renamable = !ok; });
+                });
+                return;
+            }
+        }
+        auto result = export_title_mp3(job.session, job.title, job.number);
+        job.poster.post([result, key = job.key](MainWindow& w) {
+            w.set_title_status_text(q(result ? fmt::format("MP3 exportiert: {}", result->string())
+                                             : fmt::format("MP3-Fehler: {}", result.error())));
+            w.end_mp3_export(key, result.has_value());
+        });
+    });
+}
+
+void TitleActions::retag(int index) {
+    auto job = start(index, "Benennung/ID3 wird angepasst: {}…");
+    if (!job) return;
+    workers_.post([job = std::move(*job)](std::stop_token) {
+        auto result = retag_title(job.session, job.title, job.number);
+        job.poster.post([result](MainWindow& w) {
+            w.set_title_status_text(q(result ? fmt::format("Angepasst: {}", *result)
+                                             : fmt::format("Anpassen fehlgeschlagen: {}", result.error())));
+            // Names and numbers may have changed.
+            w.invoke_on_refresh_titles();
+        });
+    });
+}
+
+void TitleActions::open_in_editor(int index) {
+    auto job = start(index, "Öffne im Editor: {}…");
+    if (!job) return;
+    workers_.post([job = std::move(*job)](std::stop_token) {
+        auto result = open_title_in_editor(job.session, job.title, job.number, editor_program());
+        job.poster.post([result, key = job.key](MainWindow& w) {
+            if (!result) {
+                w.set_title_status_text(q(fmt::format("Editor-Fehler: {}", result.error())));
+                return;
+            }
+            w.set_title_status_text(q(fmt::format("Im Editor geöffnet: {}", result->wav.string())));
+            if (result->wav_written)
+                change_row(w, key, [](window::TitleRowData& row) {
+                    row.wav_saved = true;
+                    row.wav_renamable = false;
+                });
+        });
+    });
+}
+
+void TitleActions::external_export() {
+    // One external export at a time; the copies run on a worker with a copy
+    // of the list taken here.
+    if (extern_running_->exchange(true)) return;
+    std::vector<TrackEntry> titles = setup_.titles().tracks;
+    const bool posted = workers_.post([titles = std::move(titles), session = setup_.session(), poster = window_.poster(),
+                                       running = extern_running_](std::stop_token) {
+        const ExternExportOutcome outcome = run_extern_export(session, titles);
+        running->store(false);
+        poster.post([outcome](MainWindow& w) {
+            w.set_title_status_text(q(outcome.status));
+            w.set_external_export_ok(outcome.ok);
+        });
+    });
+    if (!posted) extern_running_->store(false);
+}
+
+}  // namespace tovu::rec::title_export

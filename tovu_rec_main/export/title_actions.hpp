@@ -1,0 +1,56 @@
+// The four file actions of a title row ("WAV-Datei speichern", "MP3
+// exportieren", "Benennung und ID3-Tag anpassen", "In externem Editor
+// bearbeiten") and "Extern Export": each takes a copy of what it needs on the
+// UI thread, runs its job on a worker and shows the outcome in the title
+// panel. Outcomes find their title's row by the title's identity (its start
+// marker), wherever the row stands by then.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "titles/export_context.hpp"
+#include "tovu/settings/tracklist.hpp"
+
+namespace tovu::ui {
+class WorkerPool;
+}
+namespace tovu::rec::window {
+class MainWindow;
+}
+
+namespace tovu::rec::title_export {
+
+struct TitleActionsSetup {
+    // A copy of the title list as it is now (taken under its lock).
+    std::function<TrackList()> titles;
+    // Gives the title at `index` the number index + 1 when it has none, in
+    // the list the session saves (the job works on its own copy anyway).
+    std::function<void(std::size_t index)> ensure_track_number;
+    std::function<ExportSession()> session;
+};
+
+class TitleActions {
+public:
+    // Installs the window's callbacks; the jobs run on `workers`.
+    TitleActions(window::MainWindow& window, tovu::ui::WorkerPool& workers, TitleActionsSetup setup);
+
+private:
+    struct Job;
+    std::optional<Job> start(int index, const char* status_format);
+    void save_wav(int index);
+    void export_mp3(int index);
+    void retag(int index);
+    void open_in_editor(int index);
+    void external_export();
+
+    window::MainWindow& window_;
+    tovu::ui::WorkerPool& workers_;
+    TitleActionsSetup setup_;
+    std::shared_ptr<std::atomic<bool>> extern_running_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+}  // namespace tovu::rec::title_export

@@ -1,0 +1,54 @@
+// The list manager of the main window: start-up (the lists the title schema
+// names exist, the names shown) and the nine list callbacks. The file work
+// runs on a serial strand; the outcome is shown on the UI thread.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovu::ui {
+class SerialStrand;
+}
+
+namespace tovu::rec::window {
+class MainWindow;
+}
+
+namespace tovu::rec::lists {
+
+struct ListsUpdate;
+
+// The desktop's file chooser. Each call shows a dialog and later calls
+// `done` on the UI thread with the chosen path, or nothing when the operator
+// cancelled.
+class FileChooser {
+public:
+    struct Filter {
+        std::string name;
+        std::vector<std::string> extensions;
+    };
+    using Done = std::function<void(std::optional<std::filesystem::path>)>;
+    virtual ~FileChooser() = default;
+    virtual void choose_file_to_open(const std::string& title, const std::vector<Filter>& filters, Done done) = 0;
+    virtual void choose_file_to_save(const std::string& title, const std::vector<Filter>& filters,
+                                     const std::string& proposed_name, Done done) = 0;
+};
+
+// The chooser of QtQuick.Dialogs, shown over the main window.
+std::shared_ptr<FileChooser> make_dialog_file_chooser(window::MainWindow& window);
+
+// Shows an update in the window.
+void apply_lists_update(window::MainWindow& w, const ListsUpdate& update);
+
+// Runs the start-up steps on `strand` and installs the callbacks. A rename
+// hands the title schema's references to `update_mapping` (old, new name);
+// without one they are renamed in the stored settings.
+void wire_list_management(window::MainWindow& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
+                          std::shared_ptr<FileChooser> chooser,
+                          std::function<void(const std::string&, const std::string&)> update_mapping = {});
+
+}  // namespace tovu::rec::lists

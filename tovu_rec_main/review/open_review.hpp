@@ -1,0 +1,59 @@
+// Opening a recording for review: a session folder, the program's own raw
+// recording, a WAV or compressed media file, or a foreign raw file. Every
+// form ends as a folder holding a raw file in the session's own form
+// (headerless interleaved little-endian 32-bit float). WAV and media files
+// are converted once into a work folder "<stem>.tovuwork" beside the source;
+// later opens reuse the conversion while it is not older than the source.
+// Conversions are written to a temporary file and renamed into place, so an
+// interrupted one never looks finished; a failed first conversion leaves no
+// work folder behind.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "review/import_info.hpp"
+#include "tovu/core/error.hpp"
+
+namespace tovu::rec::review {
+
+struct ReviewTarget {
+    fs::path base;           // folder of the raw file (the peak files go here too)
+    std::string id;          // raw file name without ".raw"
+    std::uint32_t sample_rate = 48000;
+    std::uint16_t channels = 1;
+    bool operator==(const ReviewTarget&) const = default;
+};
+
+// Asks the operator for the format of a foreign raw file; nothing when the
+// question was cancelled or could not be shown.
+using RawImportAsker = std::function<std::optional<RawImportParams>(const fs::path& source)>;
+
+// "<parent>/<stem>.tovuwork" ("audio" when the path has no file name).
+fs::path review_work_folder(const fs::path& source);
+
+// True when `converted` is missing, empty, or older than `source`; false
+// when the source cannot be examined.
+bool needs_reconversion(const fs::path& converted, const fs::path& source);
+
+// The entry point. Errors carry the German message in the Io case.
+Result<ReviewTarget> open_for_review(const fs::path& path, const RawImportAsker& ask);
+
+// A file that is neither a folder, a WAV nor a media file.
+Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAsker& ask);
+
+// Converts a foreign raw file sample by sample into 32-bit float; a sample
+// cut off by the end of the file is dropped. Streams through bounded buffers.
+VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format);
+
+// One source sample (little-endian bytes) as a float.
+float convert_raw_sample(const unsigned char* bytes, RawImportFormat format);
+
+// The channel count the raw-import question starts with: the capture
+// settings' active channels (at least 1), or 2 when they cannot be read.
+std::uint16_t raw_import_default_channels();
+
+}  // namespace tovu::rec::review

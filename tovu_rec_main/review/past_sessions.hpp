@@ -1,0 +1,71 @@
+// The sessions of earlier recordings below the recording folder, newest
+// first, and the rows of the open-session list grouped under one header row
+// per day.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovu::rec::review {
+
+namespace fs = std::filesystem;
+
+struct PastSessionInfo {
+    fs::path folder;   // as the search built it: the original bytes, for opening
+    std::string date;  // local date of session.raw's mtime, "%Y-%m-%d"
+    std::string name;  // last folder name as text
+    std::string summary;
+    std::string label;
+    std::vector<std::string> titles;  // non-blank titles, in list order
+    timespec modified{};
+};
+
+// One row of the open-session list.
+struct SessionListItem {
+    std::string summary;
+    std::string path;  // folder as text (invalid UTF-8 replaced)
+    std::string title;
+    bool is_header = false;
+    bool operator==(const SessionListItem&) const = default;
+};
+
+// The rows and, per row, the session behind it (none for a header row).
+struct SessionRows {
+    std::vector<SessionListItem> rows;
+    std::vector<std::optional<PastSessionInfo>> table;
+};
+
+// Deepest folder level examined below the search root.
+inline constexpr int kMaxSessionDepth = 5;
+
+// The recording folder of the settings (tilde expanded); the default one
+// when the settings cannot be read.
+fs::path past_session_root();
+
+// Appends every session at or below `folder`; a folder holding session.raw
+// is a session and is not looked into. Folders named "peaks", "marker" or
+// ending in ".tovuwork" are skipped. Never fails.
+void scan_past_sessions(const fs::path& folder, int depth, std::vector<PastSessionInfo>& found);
+
+// One session folder's description; nothing when session.raw cannot be
+// examined.
+std::optional<PastSessionInfo> read_past_session(const fs::path& folder, const fs::path& raw);
+
+// "{minutes}:{seconds:02}".
+std::string session_duration_text(std::uint64_t raw_bytes, std::uint16_t channels, std::uint32_t sample_rate);
+
+// Stable sort, newest first.
+void sort_past_sessions(std::vector<PastSessionInfo>& sessions);
+
+// Rows with a header row before each new date.
+SessionRows build_session_rows(std::vector<PastSessionInfo> sorted);
+
+// The status text for an empty list.
+std::string no_sessions_text(const fs::path& root);
+
+}  // namespace tovu::rec::review

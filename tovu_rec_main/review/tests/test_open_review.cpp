@@ -1,0 +1,257 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <bit>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "test_support/audio_gen.hpp"
+#include "peaks/peak_file.hpp"
+#include "review/open_review.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/core/files.hpp"
+
+namespace {
+
+using namespace tovu;
+using namespace tovu::rec::review;
+using tovu::test::read_file;
+using tovu::test::TempDir;
+using tovu::test::TempHome;
+using tovu::test::write_file;
+
+std::vector<float> raw_floats(const fs::path& p) {
+    const std::string bytes = read_file(p);
+    std::vector<float> out(bytes.size() / 4);
+    std::memcpy(out.data(), bytes.data(), out.size() * 4);
+    return out;
+}
+
+void set_mtime(const fs::path& p, std::time_t secs) {
+    const timespec times[2] = {{secs, 0}, {secs, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+}
+
+// An asker that counts its calls and answers with fixed texts.
+struct Asker {
+    int calls = 0;
+    std::optional<RawImportParams> answer;
+    RawImportAsker fn() {
+        return [this](const fs::path&) {
+            ++calls;
+            return answer;
+        };
+    }
+};
+
+TEST(ImportInfo, TextsAndStrictReading) {
+    EXPECT_EQ(import_info_text(MediaImportInfo{44100, 2}), "{\n  \"sample_rate\": 44100,\n  \"channels\": 2\n}");
+    EXPECT_EQ(import_info_text(RawImportParams{96000, 6, RawImportFormat::I24}),
+              "{\n  \"sample_rate\": 96000,\n  \"channels\": 6,\n  \"format\": \"I24\"\n}");
+    EXPECT_EQ(parse_raw_import_params(R"({"format":"I16","channels":1,"sample_rate":8000,"x":[]})"),
+              (RawImportParams{8000, 1, RawImportFormat::I16}));
+    const char* unusable[] = {
+        R"({"sample_rate":8000,"channels":1})",                               // missing key
+        R"({"sample_rate":8000,"channels":1,"format":"i16"})",                // names are case-sensitive
+        R"({"sample_rate":8000,"channels":1,"channels":2,"format":"I16"})",   // key twice
+        R"({"sample_rate":-1,"channels":1,"format":"I16"})",                  // out of range
+        R"({"sample_rate":8000,"channels":70000,"format":"I16"})",            // out of range
+        R"({"sample_rate":8000.0,"channels":1,"format":"I16"})",              // wrong type
+        R"({"sample_rate":"8000","channels":1,"format":"I16"})",              // wrong type
+        R"([8000,1,"I16"])",
+        R"({"sample_rate":8000,"channels":1,"format":"I16"} x)",
+    };
+    for (const char* text : unusable) EXPECT_FALSE(parse_raw_import_params(text)) << text;
+    EXPECT_FALSE(parse_media_import_info(R"({"sample_rate":1,"sample_rate":2,"channels":1})"));
+}
+
+TEST(ImportInfo, DialogTextsFallBackToDefaults) {
+    struct Case {
+        const char *rate, *channels, *format;
+        RawImportParams want;
+    } cases[] = {
+        {"", "", "", {48000, 2, RawImportFormat::F32}},
+        {"44.1k", "70000", "s16", {48000, 2, RawImportFormat::F32}},
+        {"0", "0", "I24", {1, 1, RawImportFormat::I24}},
+        {"  +44100 ", " 6\t", "i32", {44100, 6, RawImportFormat::I32}},
+        {"4294967296", "-1", "i16", {48000, 2, RawImportFormat::I16}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(raw_import_params_from_texts(c.rate, c.channels, c.format), c.want) << c.rate << "|" << c.channels;
+}
+
+TEST(ForeignRaw, SampleConversionIsExact) {
+    struct Case {
+        std::vector<unsigned char> bytes;
+        RawImportFormat format;
+        float want;
+    } cases[] = {
+        {{0x00, 0x80}, RawImportFormat::I16, -1.0f},
+        {{0xFF, 0x7F}, RawImportFormat::I16, 0.999969482421875f},
+        {{0x00, 0x00, 0x80}, RawImportFormat::I24, -1.0f},
+        {{0xFF, 0xFF, 0x7F}, RawImportFormat::I24, 1.0f - 1.0f / 8388608.0f},
+        {{0x00, 0x00, 0x00, 0x80}, RawImportFormat::I32, -1.0f},
+        {{0xFF, 0xFF, 0xFF, 0x7F}, RawImportFormat::I32, 1.0f},
+        {{0x00, 0x00, 0xC0, 0x7F}, RawImportFormat::F32, std::bit_cast<float>(0x7FC00000u)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(convert_raw_sample(c.bytes.data(), c.format)),
+                  std::bit_cast<std::uint32_t>(c.want));
+}
+
+TEST(ForeignRaw, AskedOnceConvertedOnceAndAgainWhenTouched) {
+    TempHome home;
+    const fs::path src = home.path() / "dump.bin";
+    write_file(src, std::string("\x00\x80\xFF\x7F\x00\x00\x01", 7));  // three whole I16 samples and a cut one
+    set_mtime(src, 1'000'000);
+    Asker asker;
+    asker.answer = RawImportParams{22050, 1, RawImportFormat::I16};
+    auto t = open_for_review(src, asker.fn());
+    ASSERT_TRUE(t) << t.error();
+    EXPECT_EQ(*t, (ReviewTarget{home.path() / "dump.tovuwork", "session", 22050, 1}));
+    EXPECT_EQ(raw_floats(t->base / "session.raw"), (std::vector<float>{-1.0f, 0.999969482421875f, 0.0f}));
+    EXPECT_EQ(read_raw_import_params(t->base / "import.json"), asker.answer);
+
+    asker.answer.reset();  // a second open must not ask
+    ASSERT_TRUE(open_for_review(src, asker.fn()));
+    set_mtime(src, 2'000'000'000);  // touched: converted again with the stored answer
+    write_file(src, std::string("\xFF\x7F", 2));
+    set_mtime(src, 2'000'000'000);
+    ASSERT_TRUE(open_for_review(src, asker.fn()));
+    EXPECT_EQ(asker.calls, 1);
+    EXPECT_EQ(raw_floats(t->base / "session.raw"), (std::vector<float>{0.999969482421875f}));
+    for (const auto& e : fs::directory_iterator(t->base))  // no temporary file left
+        EXPECT_TRUE(e.path().filename() == "session.raw" || e.path().filename() == "import.json") << e.path();
+}
+
+TEST(ForeignRaw, CancelOrEmptySourceLeavesNoWorkFolder) {
+    TempHome home;
+    const fs::path src = home.path() / "sub" / "x.pcm";
+    write_file(src, "abcd");
+    Asker asker;  // cancels
+    auto t = open_for_review(src, asker.fn());
+    ASSERT_FALSE(t);
+    EXPECT_EQ(t.error().message(), "Import abgebrochen: " + src.string());
+    EXPECT_FALSE(fs::exists(home.path() / "sub" / "x.tovuwork"));
+
+    write_file(src, "");
+    asker.answer = RawImportParams{};
+    t = open_for_review(src, asker.fn());
+    ASSERT_FALSE(t);
+    EXPECT_EQ(t.error().message(), "Datei ist leer: " + src.string());
+    EXPECT_FALSE(fs::exists(home.path() / "sub" / "x.tovuwork"));
+}
+
+TEST(OwnRecording, OpenedInPlaceWithTheFormatOfItsFiles) {
+    TempHome home;
+    const fs::path dir = home.path() / "s";
+    write_file(dir / "session.raw", std::string(64, '\0'));
+    ASSERT_TRUE(rec::peaks::create_peak_file(dir / "session_overview.opk", 1024, 1));
+    Asker asker;
+    // Peaks only: their channel count, and 48000 without a title list.
+    auto t = open_for_review(dir, asker.fn());
+    ASSERT_TRUE(t) << t.error();
+    EXPECT_EQ(*t, (ReviewTarget{dir, "session", 48000, 1}));
+    write_file(dir / "tracklist.json", R"({"tracks":[],"sample_rate":44100})");
+    EXPECT_EQ(open_for_review(dir / "session.raw", asker.fn())->sample_rate, 44100u);
+    // The capture's format file comes first.
+    write_file(dir / "session_format.json", R"({"channels":3,"sample_rate":96000})");
+    EXPECT_EQ(*open_for_review(dir, asker.fn()), (ReviewTarget{dir, "session", 96000, 3}));
+    EXPECT_EQ(asker.calls, 0);
+    EXPECT_FALSE(fs::exists(dir / "session.tovuwork"));
+}
+
+TEST(FolderDispatch, RawBeforeWavAndMediaIgnored) {
+    TempHome home;
+    const fs::path dir = home.path() / "mix";
+    const std::vector<float> frames(480, 0.25f);
+    fs::create_directories(dir);
+    ASSERT_TRUE(audio::write_wav_f32(dir / "b.WAV", frames, 1, 8000));
+    write_file(dir / "a.raw", std::string(8, '\0'));
+    Asker asker;
+    asker.answer = RawImportParams{8000, 1, RawImportFormat::F32};
+    auto t = open_for_review(dir, asker.fn());
+    ASSERT_TRUE(t) << t.error();
+    EXPECT_EQ(t->base, dir / "a.tovuwork");
+    fs::remove(dir / "a.raw");
+    t = open_for_review(dir, asker.fn());
+    ASSERT_TRUE(t) << t.error();
+    EXPECT_EQ(*t, (ReviewTarget{dir / "b.tovuwork", "session", 8000, 1}));
+    EXPECT_EQ(raw_floats(t->base / "session.raw"), frames);
+
+    const fs::path only_mp3 = home.path() / "mp3only";
+    write_file(only_mp3 / "x.mp3", "no audio");
+    t = open_for_review(only_mp3, asker.fn());
+    ASSERT_FALSE(t);
+    EXPECT_EQ(t.error().message(), "Keine Audio-Datei im Ordner gefunden: " + only_mp3.string());
+    EXPECT_EQ(open_for_review(home.path() / "nope", asker.fn()).error().message(),
+              "Datei nicht gefunden: " + (home.path() / "nope").string());
+}
+
+TEST(MediaReview, ConvertsOnceReconvertsWhenTouchedOrInfoDeleted) {
+    TempHome home;
+    const fs::path mp3 = home.path() / "konzert.mp3";
+    ASSERT_TRUE(test::run_quietly("ffmpeg -nostdin -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 "
+                                  "-c:a libmp3lame -b:a 64k " + test::shell_quoted(mp3)));
+    set_mtime(mp3, 1'000'000);
+    auto t = open_for_review(mp3, {});
+    ASSERT_TRUE(t) << t.error();
+    EXPECT_EQ(*t, (ReviewTarget{home.path() / "konzert.tovuwork", "session", 44100, 2}));
+    const fs::path raw = t->base / "session.raw";
+    EXPECT_GT(fs::file_size(raw), 44100u * 2 * 4 * 9 / 10);
+    EXPECT_EQ(read_media_import_info(t->base / "import.json"), (MediaImportInfo{44100, 2}));
+
+    set_mtime(raw, 1'500'000);  // marks the conversion so a new one shows
+    ASSERT_TRUE(open_for_review(mp3, {}));
+    EXPECT_EQ(fs::last_write_time(raw), fs::last_write_time(raw));
+    struct stat st{};
+    ::stat(raw.c_str(), &st);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1'500'000);  // reused
+    fs::remove(t->base / "import.json");
+    ASSERT_TRUE(open_for_review(mp3, {}));
+    ::stat(raw.c_str(), &st);
+    EXPECT_NE(st.st_mtim.tv_sec, 1'500'000);  // converted again
+}
+
+TEST(MediaReview, UndecodableOrEmptyFilesGiveAMessageAndNoWorkFolder) {
+    TempHome home;
+    struct Case {
+        std::string name, content, prefix;
+    } cases[] = {
+        {"kaputt.mp3", std::string(4096, 'x'), "Import fehlgeschlagen ("},
+        {"leer.flac", "", "Datei ist leer: "},
+        {"leer.wav", "", "Datei ist leer: "},
+        {"luege.wav", "RIFF\x10\0\0\0WAVEjunk", "WAV-Import fehlgeschlagen ("},
+    };
+    for (const auto& c : cases) {
+        const fs::path p = home.path() / c.name;
+        write_file(p, c.content);
+        auto t = open_for_review(p, {});
+        ASSERT_FALSE(t) << c.name;
+        EXPECT_TRUE(t.error().message().starts_with(c.prefix + p.string())) << t.error().message();
+        EXPECT_FALSE(fs::exists(review_work_folder(p))) << c.name;
+    }
+}
+
+TEST(Reconversion, DecidedByTimesAndSizeOnly) {
+    TempDir dir;
+    const fs::path src = dir.path() / "s.wav", conv = dir.path() / "c.raw";
+    write_file(src, "x");
+    EXPECT_TRUE(needs_reconversion(conv, src));  // missing
+    write_file(conv, "");
+    EXPECT_TRUE(needs_reconversion(conv, src));  // empty
+    write_file(conv, "abcd");
+    set_mtime(src, 1000);
+    set_mtime(conv, 1000);
+    EXPECT_FALSE(needs_reconversion(conv, src));  // equal counts as up to date
+    set_mtime(src, 1001);
+    EXPECT_TRUE(needs_reconversion(conv, src));
+    EXPECT_FALSE(needs_reconversion(conv, dir.path() / "gone"));
+    EXPECT_EQ(review_work_folder("/data/a.b.flac"), fs::path("/data/a.b.tovuwork"));
+    EXPECT_EQ(review_work_folder("konzert.mp3"), fs::path("./konzert.tovuwork"));
+    EXPECT_EQ(review_work_folder("/data/x/.."), fs::path("/data/x/audio.tovuwork"));
+}
+
+}  // namespace

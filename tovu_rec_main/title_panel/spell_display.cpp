@@ -1,0 +1,53 @@
+#include "title_panel/spell_display.hpp"
+
+#include <algorithm>
+
+#include "window/main_window.hpp"
+
+namespace tovu::rec::title_panel {
+
+QStringList to_string_list(const std::vector<std::string>& texts) {
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(texts.size()));
+    for (const auto& t : texts) out.push_back(QString::fromStdString(t));
+    return out;
+}
+
+void show_spelling(window::MainWindow& w, int field, const std::optional<std::string>& word,
+                   const std::vector<std::string>& suggestions) {
+    if (word) {
+        w.set_spelling_field_index(field);
+        w.set_spelling_word(QString::fromStdString(*word));
+        w.set_spelling_suggestions_model(to_string_list(suggestions));
+        return;
+    }
+    if (w.spelling_field_index() != field) return;
+    w.set_spelling_field_index(-1);
+    w.set_spelling_word(QString());
+    w.set_spelling_suggestions_model({});
+}
+
+void show_field_suggestions(window::MainWindow& w, const spelling::SpellResult& result) {
+    const QStringList errors = to_string_list(result.errors);
+    switch (result.kind) {
+        case spelling::SpellKind::Part: {
+            auto rows = w.editor_parts_model();
+            const auto row = static_cast<qsizetype>(std::max(result.row, 0));
+            if (row < rows.size()) {
+                rows[row].errors = errors;
+                w.set_editor_parts_model(std::move(rows));
+            }
+            show_spelling(w, result.row, result.first_word, result.suggestions);
+            break;
+        }
+        case spelling::SpellKind::Album:
+            w.set_album_spelling_errors_model(errors);
+            show_spelling(w, kAlbumField, result.first_word, result.suggestions);
+            break;
+        case spelling::SpellKind::TitleText:
+            w.set_editor_title_spelling_errors_model(errors);
+            break;
+    }
+}
+
+}  // namespace tovu::rec::title_panel

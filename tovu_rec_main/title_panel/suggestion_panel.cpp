@@ -1,0 +1,169 @@
+#include "title_panel/suggestion_panel.hpp"
+
+#include "suggestions/bible_books.hpp"
+#include "suggestions/list_completion.hpp"
+#include "suggestions/text_words.hpp"
+#include "title_panel/spell_display.hpp"
+#include "tovu/ui/serial_strand.hpp"
+#include "tovu/ui/worker_pool.hpp"
+#include "window/main_window.hpp"
+
+namespace tovu::rec::title_panel {
+
+using window::MainWindow;
+
+SuggestionPanel::SuggestionPanel(MainWindow& window, std::shared_ptr<EditorParts> editor,
+                                 std::shared_ptr<AlbumPort> album, tovu::ui::WorkerPool& pool,
+                                 std::shared_ptr<tovu::ui::SerialStrand> lists, ListEntries entries,
+                                 spelling::SpellFunctions spell)
+    : window_(window),
+      editor_(std::move(editor)),
+      album_(std::move(album)),
+      lists_(std::move(lists)),
+      entries_(std::move(entries)),
+      spell_(std::move(spell)) {
+    auto poster = window.poster();
+    // The worker's results go to the window; a result of a picked word only
+    // while no newer word was picked.
+    pool.spawn("tovu-spell", [channel = channel_, spell = spell_, poster, awaited = awaited_pick_](std::stop_token stop) {
+        spelling::run_spell_worker(
+            *channel, stop, spell,
+            [poster](spelling::SpellResult r) {
+                poster.post([r = std::move(r)](MainWindow& w) { show_field_suggestions(w, r); });
+            },
+            [poster, awaited](spelling::PickedWordSuggestions p) {
+                poster.post([p = std::move(p), awaited](MainWindow& w) {
+                    if (*awaited != Pick{p.field, p.word}) return;
+                    awaited->reset();
+                    show_spelling(w, p.field, p.word, p.suggestions);
+                });
+            });
+    });
+
+    window.on_suggest_part_entries([this](int n, const QString& text) { suggest_part_entries(n, text); });
+    window.on_take_bible_completion([this](int n, const QString& chosen) { take_bible_completion(n, chosen); });
+    window.on_take_list_entry([this](int n, const QString& entry) { take_list_entry(n, entry); });
+    window.on_apply_spelling_suggestion([this](const QString& word, int n, const QString& replacement) {
+        apply_spelling_suggestion(word, n, replacement);
+    });
+    window.on_request_spelling_suggestions(
+        [this](int field, const QString& word) { request_spelling_suggestions(field, word); });
+    window.on_spellcheck_request(
+        [this](const QString& text) { request_spelling(spelling::SpellKind::Album, 0, text.toStdString()); });
+    window.on_spellcheck_request_plain(
+        [this](const QString& text) { request_spelling(spelling::SpellKind::TitleText, 0, text.toStdString()); });
+}
+
+SuggestionPanel::~SuggestionPanel() { channel_->close(); }
+
+void SuggestionPanel::request_spelling(spelling::SpellKind kind, std::int32_t row, std::string text) {
+    channel_->send({kind, row, std::move(text)});
+}
+
+config::TitlePart SuggestionPanel::part_at(int n) const {
+    if (n < 0 || static_cast<std::size_t>(n) >= editor_->schema.size()) return {};
+    return editor_->schema[static_cast<std::size_t>(n)];
+}
+
+bool SuggestionPanel::has_text(int n) const { return n >= 0 && static_cast<std::size_t>(n) < editor_->texts.size(); }
+
+void SuggestionPanel::set_editor_part_text(int n, const std::string& text) {
+    auto rows = window_.editor_parts_model();
+    if (n < 0 || n >= rows.size()) return;
+    auto& row = rows[n];
+    row.text = QString::fromStdString(text);
+    if (row.spellcheck) row.errors = to_string_list(spell_.find_errors(text));
+    window_.set_editor_parts_model(std::move(rows));
+}
+
+void SuggestionPanel::suggest_part_entries(int n, const QString& qtext) {
+    std::string text = qtext.toStdString();
+    if (has_text(n)) editor_->texts[static_cast<std::size_t>(n)] = text;
+    const config::TitlePart part = part_at(n);
+
+    if (part.spellcheck) request_spelling(spelling::SpellKind::Part, n, text);
+
+    if (part.bible) {
+        const auto books = suggest_bible_books(text);
+        window_.set_part_suggestions_index(books.empty() ? -1 : n);
+        window_.set_part_suggestions_model(to_string_list(books));
+    } else if (window_.part_suggestions_index() == n) {
+        window_.set_part_suggestions_index(-1);
+        window_.set_part_suggestions_model({});
+    }
+
+    const std::uint64_t generation = ++*list_generation_;
+    if (part.list_name) {
+        // The list file is read away from the UI thread; what comes back is
+        // shown only when no newer key was typed meanwhile.
+        lists_->post([entries = entries_, list = *part.list_name, text = std::move(text), n, generation,
+                      current = list_generation_, poster = window_.poster()] {
+            auto found = complete_from_list(text, entries(list));
+            poster.post([found = std::move(found), n, generation, current](MainWindow& w) {
+                if (*current != generation) return;
+                w.set_suggestion_field_index(found.empty() ? -1 : n);
+                w.set_list_suggestions_model(to_string_list(found));
+            });
+        });
+    } else if (window_.suggestion_field_index() == n) {
+        window_.set_suggestion_field_index(-1);
+        window_.set_list_suggestions_model({});
+    }
+}
+
+void SuggestionPanel::take_bible_completion(int n, const QString& chosen) {
+    if (has_text(n)) {
+        editor_->texts[static_cast<std::size_t>(n)] = chosen.toStdString();
+        set_editor_part_text(n, chosen.toStdString());
+    }
+    window_.set_part_suggestions_index(-1);
+    window_.set_part_suggestions_model({});
+}
+
+void SuggestionPanel::take_list_entry(int n, const QString& entry) {
+    if (has_text(n)) {
+        std::string& text = editor_->texts[static_cast<std::size_t>(n)];
+        std::string updated(last_token(text).prefix);
+        updated += entry.toStdString();
+        text = updated;
+        set_editor_part_text(n, updated);
+    }
+    ++*list_generation_;
+    window_.set_suggestion_field_index(-1);
+    window_.set_list_suggestions_model({});
+}
+
+void SuggestionPanel::apply_spelling_suggestion(const QString& qword, int n, const QString& qreplacement) {
+    const std::string word = qword.toStdString();
+    const std::string replacement = qreplacement.toStdString();
+    if (n == kAlbumField) {
+        const std::string album = replace_word(album_->album(), word, replacement);
+        album_->set_album(album);
+        window_.set_album_text(QString::fromStdString(album));
+        window_.set_album_spelling_errors_model(to_string_list(spell_.find_errors(album)));
+    } else if (has_text(n)) {
+        // A negative field names no part: nothing is replaced.
+        std::string& text = editor_->texts[static_cast<std::size_t>(n)];
+        text = replace_word(text, word, replacement);
+        set_editor_part_text(n, text);
+    }
+    awaited_pick_->reset();
+    window_.set_spelling_field_index(-1);
+    window_.set_spelling_word(QString());
+    window_.set_spelling_suggestions_model({});
+}
+
+void SuggestionPanel::request_spelling_suggestions(int field, const QString& word) {
+    *awaited_pick_ = Pick{field, word.toStdString()};
+    channel_->send_pick(field, word.toStdString());
+}
+
+void SuggestionPanel::clear_completions() {
+    ++*list_generation_;
+    window_.set_part_suggestions_index(-1);
+    window_.set_part_suggestions_model({});
+    window_.set_suggestion_field_index(-1);
+    window_.set_list_suggestions_model({});
+}
+
+}  // namespace tovu::rec::title_panel

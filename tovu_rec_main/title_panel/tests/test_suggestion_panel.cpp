@@ -1,0 +1,188 @@
+// The title editor's typing aids against the real main window (offscreen):
+// spell results, completions and the taking over of a choice.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "title_panel/spell_display.hpp"
+#include "title_panel/suggestion_panel.hpp"
+#include "tovu/ui/serial_strand.hpp"
+#include "tovu/ui/worker_pool.hpp"
+#include "window/tests/window_fixture.hpp"
+
+using namespace tovu;
+using namespace tovu::rec;
+using namespace tovu::rec::title_panel;
+using namespace std::chrono_literals;
+using spelling::SpellKind;
+using spelling::SpellResult;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+struct FakeAlbum final : AlbumPort {
+    std::string value;
+    int sets = 0;
+    std::string album() override { return value; }
+    void set_album(const std::string& a) override {
+        value = a;
+        ++sets;
+    }
+};
+
+QStringList qs(std::initializer_list<const char*> l) {
+    QStringList out;
+    for (const char* s : l) out.push_back(QString::fromUtf8(s));
+    return out;
+}
+
+class SuggestionPanelTest : public window::test::WindowFixture {
+protected:
+    std::shared_ptr<EditorParts> editor = std::make_shared<EditorParts>();
+    std::shared_ptr<FakeAlbum> album = std::make_shared<FakeAlbum>();
+    std::shared_ptr<tovu::ui::SerialStrand> strand = std::make_shared<tovu::ui::SerialStrand>("t-lists");
+    std::atomic<int> checks{0};
+    std::atomic<int> list_reads{0};
+    tovu::ui::WorkerPool pool{"t-pool", 1};
+    std::unique_ptr<SuggestionPanel> panel;
+
+    // Three parts: a list part, a Bible part and a spell-checked part.
+    void SetUp() override {
+        WindowFixture::SetUp();
+        config::TitlePart list_part, bible_part, text_part;
+        list_part.heading = "Interpret";
+        list_part.list_name = "Interpret";
+        bible_part.heading = "Stelle";
+        bible_part.bible = true;
+        text_part.heading = "Titel";
+        text_part.spellcheck = true;
+        editor->schema = {list_part, bible_part, text_part};
+        editor->texts = {"", "", ""};
+        QList<window::TitleEditorPartData> rows;
+        for (const auto& p : editor->schema)
+            rows.push_back({{}, QString::fromStdString(p.heading), {}, p.bible, p.list_name.has_value(), p.spellcheck});
+        w->set_editor_parts_model(rows);
+        spelling::SpellFunctions spell{[this](std::string_view text) {
+                                           ++checks;
+                                           Strings out;
+                                           if (text.find("Fehlr") != std::string_view::npos) out.push_back("Fehlr");
+                                           return out;
+                                       },
+                                       [](std::string_view) { return Strings{"Fehler", "Fehl"}; }};
+        panel = std::make_unique<SuggestionPanel>(
+            *w, editor, album, pool, strand,
+            [this](const std::string& list) {
+                ++list_reads;
+                return list == "Interpret" ? Strings{"Schmidt", "Schulz", "Meier", "Schneider"} : Strings{};
+            },
+            spell);
+    }
+    void TearDown() override {
+        panel.reset();
+        pool.stop_and_join(10s);
+        WindowFixture::TearDown();
+    }
+    bool wait_for(const std::function<bool()>& cond) { return tovu::test::ui::process_until(cond); }
+};
+
+TEST_F(SuggestionPanelTest, SpellResultsGoToTheirFieldAndWithdrawOnlyTheirOwnSuggestions) {
+    show_field_suggestions(*w, SpellResult{SpellKind::Part, 2, {"Fehlr"}, {"Fehler"}, "Fehlr"});
+    EXPECT_EQ(w->editor_parts_model()[2].errors, qs({"Fehlr"}));
+    EXPECT_EQ(w->spelling_field_index(), 2);
+    EXPECT_EQ(w->spelling_word(), QStringLiteral("Fehlr"));
+    EXPECT_EQ(w->spelling_suggestions_model(), qs({"Fehler"}));
+
+    // A clean album withdraws the album's suggestions only.
+    show_field_suggestions(*w, SpellResult{SpellKind::Album, 0, {}, {}, std::nullopt});
+    EXPECT_EQ(w->spelling_field_index(), 2);
+    show_field_suggestions(*w, SpellResult{SpellKind::Album, 0, {"Albm"}, {"Album"}, "Albm"});
+    EXPECT_EQ(w->album_spelling_errors_model(), qs({"Albm"}));
+    EXPECT_EQ(w->spelling_field_index(), kAlbumField);
+    show_field_suggestions(*w, SpellResult{SpellKind::Album, 0, {}, {}, std::nullopt});
+    EXPECT_EQ(w->spelling_field_index(), -1);
+    EXPECT_EQ(w->spelling_word(), QString());
+    EXPECT_TRUE(w->spelling_suggestions_model().isEmpty());
+
+    // A row beyond the parts changes no row but still shows its suggestions;
+    // a title text fills its list and leaves the display alone.
+    const auto rows = w->editor_parts_model();
+    show_field_suggestions(*w, SpellResult{SpellKind::Part, 7, {"x"}, {"y"}, "x"});
+    EXPECT_EQ(w->editor_parts_model(), rows);
+    EXPECT_EQ(w->spelling_field_index(), 7);
+    show_field_suggestions(*w, SpellResult{SpellKind::TitleText, 0, {"Tietel"}, {}, "Tietel"});
+    EXPECT_EQ(w->editor_title_spelling_errors_model(), qs({"Tietel"}));
+    EXPECT_EQ(w->spelling_field_index(), 7);
+}
+
+TEST_F(SuggestionPanelTest, BiblePartsCompleteAtOnceAndTakingOverReplacesTheText) {
+    w->invoke_on_suggest_part_entries(1, QStringLiteral("1. Joh 3,16"));
+    EXPECT_EQ(editor->texts[1], "1. Joh 3,16");
+    EXPECT_EQ(w->part_suggestions_index(), 1);
+    EXPECT_EQ(w->part_suggestions_model(), qs({"1. Johannes 3,16"}));
+    EXPECT_EQ(checks.load(), 0);  // not a spell-checked part
+
+    w->invoke_on_take_bible_completion(1, QStringLiteral("1. Johannes 3,16"));
+    EXPECT_EQ(editor->texts[1], "1. Johannes 3,16");
+    EXPECT_EQ(w->editor_parts_model()[1].text, QStringLiteral("1. Johannes 3,16"));
+    EXPECT_EQ(w->part_suggestions_index(), -1);
+    EXPECT_TRUE(w->part_suggestions_model().isEmpty());
+
+    w->invoke_on_suggest_part_entries(1, QStringLiteral("xyz"));
+    EXPECT_EQ(w->part_suggestions_index(), -1);
+}
+
+TEST_F(SuggestionPanelTest, ListPartsCompleteFromTheListAndKeepWhatStandsBeforeTheLastEntry) {
+    w->invoke_on_suggest_part_entries(0, QStringLiteral("Meier, sch"));
+    ASSERT_TRUE(wait_for([&] { return w->suggestion_field_index() == 0; }));
+    EXPECT_EQ(w->list_suggestions_model(), qs({"Schmidt", "Schulz", "Schneider"}));
+
+    w->invoke_on_take_list_entry(0, QStringLiteral("Schulz"));
+    EXPECT_EQ(editor->texts[0], "Meier, Schulz");
+    EXPECT_EQ(w->editor_parts_model()[0].text, QStringLiteral("Meier, Schulz"));
+    EXPECT_EQ(w->suggestion_field_index(), -1);
+
+    // Opening another title withdraws completions, also those on their way.
+    w->invoke_on_suggest_part_entries(0, QStringLiteral("Sch"));
+    panel->clear_completions();
+    strand->flush();
+    tovu::test::ui::drain_events();
+    EXPECT_EQ(w->suggestion_field_index(), -1);
+    EXPECT_TRUE(w->list_suggestions_model().isEmpty());
+}
+
+TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied) {
+    w->invoke_on_suggest_part_entries(2, QStringLiteral("Ein Fehlr"));
+    ASSERT_TRUE(wait_for([&] { return w->spelling_field_index() == 2; }));
+    EXPECT_EQ(w->editor_parts_model()[2].errors, qs({"Fehlr"}));
+    EXPECT_EQ(w->spelling_suggestions_model(), qs({"Fehler", "Fehl"}));
+
+    w->invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), 2, QStringLiteral("Fehler"));
+    EXPECT_EQ(editor->texts[2], "Ein Fehler");
+    EXPECT_EQ(w->editor_parts_model()[2].text, QStringLiteral("Ein Fehler"));
+    EXPECT_EQ(w->spelling_field_index(), -1);
+
+    // A negative field names no part: nothing is replaced, the popup closes.
+    editor->texts[0] = "Fehlr";
+    w->set_spelling_field_index(3);
+    w->invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), -1, QStringLiteral("Fehler"));
+    EXPECT_EQ(editor->texts[0], "Fehlr");
+    EXPECT_EQ(w->spelling_field_index(), -1);
+
+    // The album: replaced through the session, shown and checked again.
+    album->value = "Fehlr im Album";
+    w->invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), kAlbumField, QStringLiteral("Fehler"));
+    EXPECT_EQ(album->value, "Fehler im Album");
+    EXPECT_EQ(album->sets, 1);
+    EXPECT_EQ(w->album_text(), QStringLiteral("Fehler im Album"));
+    EXPECT_TRUE(w->album_spelling_errors_model().isEmpty());
+
+    // A picked word gets its suggestions from the worker.
+    w->invoke_on_request_spelling_suggestions(kAlbumField, QStringLiteral("Fehlr"));
+    ASSERT_TRUE(wait_for([&] { return w->spelling_field_index() == kAlbumField; }));
+    EXPECT_EQ(w->spelling_word(), QStringLiteral("Fehlr"));
+    EXPECT_EQ(w->spelling_suggestions_model(), qs({"Fehler", "Fehl"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return window::test::run_window_tests(argc, argv); }

@@ -1,0 +1,93 @@
+// The title list's actions and the title editor: adding, deleting, building
+// titles from markers, the album field, opening a title in the editor,
+// applying the editor and linking markers.
+//
+// The editor follows its title by identity (its start marker, or for a title
+// without one its content and place among equal titles), not by its index:
+// whatever re-sorts or shifts the list, the editor's index is brought up to
+// date, edits are applied only to the title it shows, and a title that went
+// away closes the editor. Start and end are written back only when the
+// operator changed them in the editor, so marker moves made meanwhile stay.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "title_panel/suggestion_panel.hpp"
+#include "title_panel/title_session.hpp"
+
+namespace tovu::rec::window {
+class MainWindow;
+}
+
+namespace tovu::rec::title_panel {
+
+// A title's identity while the list changes around it.
+struct TitleIdentity {
+    std::optional<std::uint64_t> start_marker_id;
+    TrackEntry content;            // for a title without start marker
+    std::size_t equal_before = 0;  // equal titles before it in the list
+    bool operator==(const TitleIdentity&) const = default;
+};
+TitleIdentity identity_of(const std::vector<TrackEntry>& tracks, std::size_t index);
+std::optional<std::size_t> find_title(const std::vector<TrackEntry>& tracks, const TitleIdentity& id);
+
+// A title's name from its parts (or its title), cut or padded to the schema's
+// part count, trimmed, empty ones dropped, joined by " - ".
+std::string compose_title_from_parts(const TrackEntry& title, std::size_t part_count);
+
+// The editor part rows of a title under a schema.
+std::vector<std::string> editor_part_texts(const TrackEntry& title, std::size_t part_count);
+
+class TitleEditorPanel {
+public:
+    // Installs the title callbacks. `suggestions` is told when another title
+    // opens (its completions go).
+    using FindErrors = std::function<std::vector<std::string>(std::string_view)>;
+    TitleEditorPanel(window::MainWindow& window, std::shared_ptr<TitleSession> session,
+                     std::shared_ptr<EditorParts> editor, SuggestionPanel* suggestions, FindErrors find_errors);
+
+    // After the title list changed (rows rebuilt): the editor's index and
+    // range follow its title; a title that went away closes the editor.
+    void titles_changed();
+
+    // The index of the title the editor shows, -1 for none.
+    int open_index() const;
+
+private:
+    void open_title_editor(int index);
+    void apply_title_editor(int index);
+    void assign_title_marker(int index, int choice_row, bool start);
+    void add_title();
+    void delete_title(int index);
+    void titles_from_markers();
+    void album_text_changed(const QString& text);
+    void show_range(const TrackEntry& title);
+    void close_editor();
+    // Changes the title `target` names (edit gets the list and its index and
+    // gives the index it has afterwards); the editor keeps following it.
+    void change_title(const TitleIdentity& target, std::function<std::size_t(TrackList&, std::size_t)> edit,
+                      std::function<void()> done = {});
+
+    window::MainWindow& window_;
+    std::shared_ptr<TitleSession> session_;
+    std::shared_ptr<EditorParts> editor_;
+    SuggestionPanel* suggestions_;
+    FindErrors find_errors_;
+    std::optional<TitleIdentity> open_;
+    // The start and end the editor was last given, to tell whether the
+    // operator changed them.
+    // A status text that shows once the rows were rebuilt (the rebuild
+    // writes the title count first).
+    std::optional<QString> pending_status_;
+    std::int64_t shown_start_ = 0;
+    std::int64_t shown_end_ = 0;
+};
+
+}  // namespace tovu::rec::title_panel

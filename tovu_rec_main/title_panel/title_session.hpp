@@ -1,0 +1,32 @@
+// What the title panel needs of the session: reading the title list and the
+// markers, and changing the titles through the one owner of the session's
+// state, which saves them in order and has the rows refreshed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "tovu/settings/markers.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/tracklist.hpp"
+
+namespace tovu::rec::title_panel {
+
+class TitleSession {
+public:
+    virtual ~TitleSession() = default;
+    // A copy of the title list as it is now.
+    virtual TrackList titles() = 0;
+    // A copy of the markers.
+    virtual std::vector<Marker> markers() = 0;
+    virtual std::uint32_t sample_rate() = 0;
+    // The title schema of the settings (the default one when they cannot be read).
+    virtual config::TitleSchema title_schema() = 0;
+    // Applies `edit` to the list in order with every other change, saves it
+    // and refreshes the title rows; then, on the UI thread, `done`.
+    virtual void change_titles(std::function<void(TrackList&)> edit, std::function<void()> done = {}) = 0;
+};
+
+}  // namespace tovu::rec::title_panel

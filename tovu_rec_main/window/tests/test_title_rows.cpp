@@ -1,0 +1,163 @@
+// The title rows with real input: clicks on the row and its cells, the
+// colours by state, the MP3 box while its export runs, keys on the buttons
+// and the hover tooltips.
+#include "window/tests/callback_recorder.hpp"
+#include "window/tests/window_fixture.hpp"
+
+#include <QCursor>
+#include <QTest>
+
+namespace tovu::rec::window::test {
+namespace {
+
+using Raises = std::vector<Raise>;
+Raise R(const char* name, QStringList args = {}) { return Raise{name, std::move(args)}; }
+
+TitleRowData row_data(const char* number, const char* title, std::int64_t start, std::int64_t end, int end_id) {
+    TitleRowData r;
+    r.number = QString::fromUtf8(number);
+    r.title = QString::fromUtf8(title);
+    r.start_text = QStringLiteral("0:01");
+    r.duration_text = end > start ? QStringLiteral("0:10") : QStringLiteral("geplant");
+    r.start_sample = start;
+    r.end_sample = end;
+    r.end_marker_id = end_id;
+    return r;
+}
+
+class TitleRows : public WindowFixture {
+protected:
+    std::unique_ptr<CallbackRecorder> recorder;
+    void SetUp() override {
+        WindowFixture::SetUp();
+        recorder = std::make_unique<CallbackRecorder>(*w);
+        w->set_title_rows({row_data("1", "Predigt", 48000, 96000, 7), row_data("2", "Lied", 200000, 300000, 9),
+                           row_data("3", "Geplant", -1, -1, 0)});
+        settle();
+        recorder->take();
+    }
+    QQuickItem* row(int i) {
+        QQuickItem* list = item(QStringLiteral("title_list"));
+        std::vector<QQuickItem*> rows;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+            for (QQuickItem* c : it->childItems()) {
+                if (c->objectName() == QStringLiteral("TitleRow") && c->isVisible()) rows.push_back(c);
+                walk(c);
+            }
+        };
+        walk(list);
+        std::ranges::sort(rows, {}, [](QQuickItem* r) { return r->property("index").toInt(); });
+        return i < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(i)] : nullptr;
+    }
+    QQuickItem* in_row(int i, const char* name) {
+        QQuickItem* r = row(i);
+        return r ? find_item(r, QString::fromUtf8(name)) : nullptr;
+    }
+    QColor color_of(QQuickItem* it) { return it->property("color").value<QColor>(); }
+};
+
+TEST_F(TitleRows, ClicksRaiseTheirCallbacksInOrder) {
+    ASSERT_NE(row(2), nullptr);
+    click_at(in_row(0, "row_touch"), 60, 10);
+    EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"0"})}));
+    EXPECT_EQ(w->title_editor_index(), 0);
+
+    // The end cell: the editor opens, then the end marker is selected.
+    click(in_row(1, "end_touch"));
+    EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"1"}), R("on_select_marker", {"9"})}));
+    EXPECT_EQ(w->title_editor_index(), 1);
+    // Without an end marker nothing is selected.
+    click(in_row(2, "end_touch"));
+    EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"2"})}));
+
+    click(in_row(0, "wav_touch"));
+    click(in_row(0, "mp3_touch"));
+    click(in_row(0, "editor_button"));
+    click(in_row(0, "rename_button"));
+    EXPECT_EQ(recorder->take(), (Raises{R("on_save_title_wav", {"0"}), R("on_export_title_mp3", {"0"}),
+                                        R("on_open_title_in_editor", {"0"}), R("on_retag_title", {"0"})}));
+
+    // Space and Return on a focused button act as a click.
+    tovu::test::ui::press_on(qw(), in_row(1, "rename_button"), Qt::Key_Space, QStringLiteral(" "));
+    tovu::test::ui::press_on(qw(), in_row(1, "editor_button"), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(recorder->take(), (Raises{R("on_retag_title", {"1"}), R("on_open_title_in_editor", {"1"})}));
+}
+
+TEST_F(TitleRows, WhileTheMp3ExportRunsAClickOnItsBoxOpensTheTitle) {
+    ASSERT_TRUE(w->begin_mp3_export(1));
+    settle();
+    EXPECT_NE(in_row(1, "TitleRowSpinner"), nullptr);
+    EXPECT_TRUE(in_row(1, "TitleRowSpinner")->isVisible());
+    EXPECT_FALSE(in_row(1, "TitleRowSpeakerIcon")->isVisible());
+    EXPECT_FALSE(in_row(0, "TitleRowSpinner")->isVisible());
+    EXPECT_TRUE(in_row(0, "TitleRowSpeakerIcon")->isVisible());
+    click(in_row(1, "mp3_box"));
+    EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"1"})}));
+}
+
+TEST_F(TitleRows, ColoursFollowTheStateTable) {
+    w->set_wave_c_range_start(40000);
+    w->set_wave_c_range_end(96000);
+    w->set_title_editor_index(-1);
+    settle();
+    EXPECT_EQ(color_of(row(0)), QColor("#1e1e1e"));
+    EXPECT_EQ(color_of(row(1)), QColor("#242424"));
+    EXPECT_EQ(color_of(in_row(0, "start_label")), QColor("#6cd96c"));
+    EXPECT_EQ(color_of(in_row(0, "end_label")), QColor("#6cd96c"));  // inclusive bound
+    EXPECT_EQ(color_of(in_row(1, "start_label")), QColor("#aaaaaa"));
+    EXPECT_EQ(color_of(in_row(2, "start_label")), QColor("#aaaaaa"));
+
+    // A view inside one title: its row is green, its labels grey.
+    w->set_wave_c_range_start(210000);
+    w->set_wave_c_range_end(250000);
+    settle();
+    EXPECT_EQ(color_of(row(1)), QColor("#24402a"));
+    EXPECT_EQ(color_of(in_row(1, "start_label")), QColor("#aaaaaa"));
+    w->set_title_editor_index(1);
+    settle();
+    EXPECT_EQ(color_of(row(1)), QColor("#1a4a6e"));
+
+    struct Case {
+        bool saved, renamable;
+        const char* color;
+    };
+    for (auto [saved, renamable, color] : {Case{true, true, "#c0392b"}, Case{false, true, "#c9a227"},
+                                            Case{false, false, "#333333"}}) {
+        auto rows = w->title_rows();
+        rows[0].wav_saved = saved;
+        rows[0].wav_renamable = renamable;
+        rows[0].mp3_exported = saved;
+        rows[0].mp3_renamable = renamable;
+        w->set_title_rows(rows);
+        settle();
+        EXPECT_EQ(color_of(in_row(0, "wav_box")), QColor(color));
+        EXPECT_EQ(color_of(in_row(0, "mp3_box")), QColor(color));
+    }
+    // Under the pointer a grey box lightens.
+    QTest::mouseMove(qw(), center_of(in_row(0, "wav_box")) + QPoint(1, 0));
+    QTest::mouseMove(qw(), center_of(in_row(0, "wav_box")));
+    settle();
+    EXPECT_EQ(color_of(in_row(0, "wav_box")), QColor("#4a4a4a"));
+}
+
+TEST_F(TitleRows, TooltipsShowAfterTheRestAndStayOnClicks) {
+    QQuickItem* tip_area = in_row(0, "wav_tip");
+    ASSERT_NE(tip_area, nullptr);
+    QTest::mouseMove(qw(), center_of(in_row(0, "wav_box")) + QPoint(1, 0));
+    QTest::mouseMove(qw(), center_of(in_row(0, "wav_box")));
+    EXPECT_FALSE(tip_area->property("shown").toBool());  // not before the rest
+    ASSERT_TRUE(tovu::test::ui::process_until([&] { return tip_area->property("shown").toBool(); }));
+    // 8 px below the pointer (sideways it keeps inside the window).
+    EXPECT_EQ(tip_area->property("tipAt").toPointF().y(), tip_area->property("restAt").toPointF().y() + 8);
+    click(in_row(0, "wav_touch"));
+    EXPECT_TRUE(tip_area->property("shown").toBool());
+    QTest::mouseMove(qw(), QPoint(5, 5));
+    settle();
+    EXPECT_FALSE(tip_area->property("shown").toBool());
+}
+
+}  // namespace
+}  // namespace tovu::rec::window::test
+
+int main(int argc, char** argv) { return tovu::rec::window::test::run_window_tests(argc, argv); }
