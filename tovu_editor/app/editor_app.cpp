@@ -212,7 +212,7 @@ void EditorApp::start_next_load() {
     fs::path path = std::move(load_queue.front());
     load_queue.pop_front();
     show_progress(fmt::format("Lade {} …", path.string()), true);
-    job_ = RunningJob{RunningJob::Kind::Load, start_load(pool_, path), true, path};
+    job_ = RunningJob{RunningJob::Kind::Load, start_load(pool_, path), true, path, std::nullopt};
 }
 
 void EditorApp::adopt_document(Document doc, std::uint64_t recovery_id) {
@@ -250,7 +250,7 @@ bool EditorApp::start_save(std::uint64_t recovery_id, const fs::path& target) {
     job.backup = doc->path && same_path(*doc->path, target);
     show_progress(fmt::format("Speichere {} …", target.string()), false);
     job_ = RunningJob{RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), false,
-                      std::nullopt};
+                      std::nullopt, std::nullopt};
     return true;
 }
 
@@ -300,10 +300,11 @@ void EditorApp::collect_job() {
     if (!job_ || !job_->channel) return;
     auto result = job_->channel->take();
     if (!result) return;
+    const auto reload_of = job_->reload_of;
     job_.reset();
     window_.dialogs().progress_visible.set(false);
     if (auto* loaded = std::get_if<LoadResult>(&*result))
-        on_loaded(std::move(*loaded));
+        on_loaded(std::move(*loaded), reload_of);
     else if (auto* saved = std::get_if<SaveResult>(&*result))
         on_saved(std::move(*saved));
     else if (auto* exported = std::get_if<ExportResult>(&*result)) {
@@ -320,12 +321,38 @@ void EditorApp::collect_job() {
     start_next_load();
 }
 
-void EditorApp::on_loaded(LoadResult result) {
-    if (!result.document) {
-        window_.status_text.set(result.document.error().message());
+void EditorApp::on_loaded(LoadResult result, std::optional<std::uint64_t> reload_of) {
+    if (!reload_of) {
+        if (!result.document)
+            window_.status_text.set(result.document.error().message());
+        else
+            adopt_document(std::move(*result.document), next_recovery_id++);
         return;
     }
-    adopt_document(std::move(*result.document), next_recovery_id++);
+    // "Neu laden": the file's new content replaces the document's samples.
+    Document* doc = find(*reload_of);
+    if (!doc) return;
+    if (!result.document) {
+        window_.status_text.set("Neu laden fehlgeschlagen: " + result.document.error().message());
+        redraw = true;
+        return;
+    }
+    Document& fresh = *result.document;
+    doc->samples = std::move(fresh.samples);
+    doc->channels = fresh.channels;
+    doc->sample_rate = fresh.sample_rate;
+    doc->source_format = fresh.source_format;
+    doc->source_compressed = fresh.source_compressed;
+    doc->load_note = std::move(fresh.load_note);
+    doc->chunk_note = std::move(fresh.chunk_note);
+    doc->disk_state = fresh.disk_state;
+    // The newer lock of the same file stays; the older one lets go without
+    // deleting its file.
+    if (fresh.lock) doc->lock = std::move(fresh.lock);
+    doc->history.reset_saved();
+    refresh_after_edit(*doc);
+    log::info("tovu_editor::document", "Neu geladen: {}", result.path.string());
+    redraw = true;
 }
 
 void EditorApp::on_saved(SaveResult result) {
@@ -574,7 +601,17 @@ void EditorApp::message_box_answered(std::int32_t index) {
         case PendingPrompt::Kind::FileChanged: {
             Document* doc = find(prompt.document);
             if (!doc || !doc->path) return;
-            if (index == 1) doc->disk_state = read_disk_state(*doc->path);
+            if (index == 0) {
+                if (job_) {
+                    window_.status_text.set("Neu laden fehlgeschlagen: ein anderer Auftrag läuft");
+                    return;
+                }
+                show_progress(fmt::format("Lade {} …", doc->path->string()), true);
+                job_ = RunningJob{RunningJob::Kind::Load, start_load(pool_, *doc->path), true, std::nullopt,
+                                  prompt.document};
+            } else if (index == 1) {
+                doc->disk_state = read_disk_state(*doc->path);
+            }
             return;
         }
         case PendingPrompt::Kind::Restore:
@@ -614,6 +651,31 @@ void EditorApp::document_tab_selected(std::int32_t index) {
     if (index < 0 || std::size_t(index) >= documents.size()) return;
     active = std::size_t(index);
     redraw = true;
+}
+
+bool EditorApp::close_requested() {
+    if (job_) {
+        if (!job_->cancellable) return false;
+        cancel_running_job();
+    }
+    std::size_t modified = 0;
+    for (const auto& d : documents) modified += d.modified() ? 1 : 0;
+    if (modified > 0) {
+        pending_prompt = PendingPrompt{PendingPrompt::Kind::Quit, 0, {}, {}};
+        show_message_box(fmt::format("{} Datei(en) mit ungespeicherten Änderungen.", modified), "Alle speichern",
+                         "Verwerfen", "Abbrechen");
+        return false;
+    }
+    shut_down();
+    return true;
+}
+
+void EditorApp::ask_file_changed(std::uint64_t recovery_id) {
+    Document* doc = find(recovery_id);
+    if (!doc || !doc->path) return;
+    pending_prompt = PendingPrompt{PendingPrompt::Kind::FileChanged, recovery_id, {}, {}};
+    show_message_box(fmt::format("„{}“ wurde außerhalb des Editors geändert. Neu laden?", file_name_text(*doc->path)),
+                     "Neu laden", "Ignorieren", "");
 }
 
 void EditorApp::job_cancel_clicked() {

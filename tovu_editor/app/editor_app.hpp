@@ -106,6 +106,14 @@ public:
     void document_tab_selected(std::int32_t index);
     void job_cancel_clicked();
 
+    // A request to close the window: true when the window may close now.
+    // A running load is cancelled first; a running save or export keeps the
+    // window open; modified documents raise the quit question.
+    bool close_requested();
+    // The file of the document changed outside the editor: asks whether to
+    // reload it.
+    void ask_file_changed(std::uint64_t recovery_id);
+
     // The answer to the quit question ended the program (the event loop
     // should end).
     bool quit_requested() const { return quit_requested_; }
@@ -117,6 +125,7 @@ private:
         std::shared_ptr<JobChannel> channel;
         bool cancellable = false;
         std::optional<fs::path> loading_path;
+        std::optional<std::uint64_t> reload_of;  // "Neu laden" of this document
     };
     // Saves started by an answer, one after the other; the document or the
     // program closes only when all of them succeeded.
@@ -137,7 +146,7 @@ private:
     };
 
     void collect_job();
-    void on_loaded(LoadResult result);
+    void on_loaded(LoadResult result, std::optional<std::uint64_t> reload_of);
     void on_saved(SaveResult result);
     void on_restored(std::vector<RestoreResult> results);
     void continue_save_chain();

@@ -201,4 +201,40 @@ std::string loudness_statistics_text(const Document& doc) {
         r.end - r.start, peak_db, true_peak_db, rms_db, integrated.lufs(), clip_places);
 }
 
+const char* fade_label(bool fade_in) { return fade_in ? "Fade-in" : "Fade-out"; }
+
+const char* fade_curve_name(FadeCurve curve) {
+    switch (curve) {
+        case FadeCurve::Linear: return "Linear";
+        case FadeCurve::Log: return "Logarithmisch";
+        case FadeCurve::Exp: return "Exponentiell";
+        case FadeCurve::SCurve: return "S-Kurve";
+        case FadeCurve::EqualPower: return "Equal-Power";
+    }
+    return "S-Kurve";
+}
+
+std::optional<std::vector<float>> faded_selection(const Document& doc, FadeCurve curve, bool fade_in,
+                                                  ChannelTarget target) {
+    const auto sel = normalised_selection(doc.selection, doc.frames());
+    if (!sel || sel->first >= sel->second) return std::nullopt;
+    const std::size_t ch = doc.ch();
+    std::vector<float> copy = doc.samples.copy(sel->first * ch, (sel->second - sel->first) * ch);
+    const std::vector<bool> on = channel_mask(target, ch);
+    const std::vector<std::uint8_t> mask(on.begin(), on.end());
+    apply_fade(copy, ch, curve, fade_in, mask);
+    return copy;
+}
+
+std::optional<std::string> fade_selection(Document& doc, FadeCurve curve, bool fade_in, ChannelTarget target) {
+    auto faded = faded_selection(doc, curve, fade_in, target);
+    if (!faded) return std::nullopt;
+    const ProcessingRange r = processing_range(doc);
+    const std::size_t ch = doc.ch();
+    apply_processing_step(doc, fade_label(fade_in),
+                          Replace{doc.samples.slice(r.start * ch, (r.end - r.start) * ch),
+                                  SampleStore(std::move(*faded)), r.start});
+    return fmt::format("{} ({}) angewandt", fade_label(fade_in), fade_curve_name(curve));
+}
+
 }  // namespace tovu::editor

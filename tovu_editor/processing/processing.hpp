@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/document.hpp"
+#include "kernels/kernels.hpp"
 #include "ops/sample_ops.hpp"
 
 namespace tovu::editor {
@@ -55,5 +57,19 @@ std::string loudness_statistics_text(const Document& doc);
 // The time text of the statistics: "m:ss.mmm" of `frames` at `rate` (0
 // counts as 1), in integer arithmetic.
 std::string statistics_duration_text(Frame frames, std::uint32_t sample_rate);
+
+// The fade of the toolbar: "Fade-in" / "Fade-out" and the curve's name
+// ("Linear", "Logarithmisch", "Exponentiell", "S-Kurve", "Equal-Power").
+const char* fade_label(bool fade_in);
+const char* fade_curve_name(FadeCurve curve);
+
+// The samples of the edit range (the normalised selection, nothing when it
+// is empty), faded on the channels of `target`: what the preview plays.
+std::optional<std::vector<float>> faded_selection(const Document& doc, FadeCurve curve, bool fade_in,
+                                                  ChannelTarget target);
+
+// Applies the fade to the edit range as one undo step; selection and cursor
+// stay. Nothing without a selection.
+std::optional<std::string> fade_selection(Document& doc, FadeCurve curve, bool fade_in, ChannelTarget target);
 
 }  // namespace tovu::editor

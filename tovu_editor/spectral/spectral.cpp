@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 
 namespace tovu::editor {
 
@@ -82,31 +83,65 @@ waveform::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32
     if (channel >= ch) channel = 0;
     const Frame frames = lane.samples.size() / ch;
     const Frame fpp = frames_per_pixel(frames, width, lane.zoom);
+    if (lane.view_start >= frames) return img;
+    // Columns that start inside the file.
+    const std::uint32_t columns = static_cast<std::uint32_t>(
+        std::min<Frame>(width, (frames - lane.view_start + fpp - 1) / fpp));
+
+    // Neighbouring rows often cover the same bins (the low rows of a tall
+    // lane); each run of equal rows is measured and coloured once.
+    struct RowRun {
+        std::uint32_t lo, hi, first_row, rows;
+    };
+    std::vector<RowRun> runs;
     const auto rows = spectrogram_row_bins(sample_rate, height);
+    for (std::uint32_t r = 0; r < height; ++r) {
+        if (!runs.empty() && runs.back().lo == rows[r].first && runs.back().hi == rows[r].second)
+            ++runs.back().rows;
+        else
+            runs.push_back({rows[r].first, rows[r].second, r, 1});
+    }
     const std::vector<float> window = hann_window(kSpectrogramFft);
 
-    waveform::FftPlan plan(kSpectrogramFft);
-    std::vector<float> interleaved(kSpectrogramFft * ch);
-    std::vector<float> mags(kSpectrogramFft / 2 + 1);
-    for (std::uint32_t x = 0; x < width; ++x) {
-        const Frame s = lane.view_start + static_cast<Frame>(x) * fpp;
-        if (s >= frames) break;
-        const std::size_t n = static_cast<std::size_t>(std::min<Frame>(frames - s, kSpectrogramFft));
-        lane.samples.read(s * ch, std::span<float>(interleaved.data(), n * ch));
-        float* in = plan.input();
-        for (std::size_t i = 0; i < n; ++i) in[i] = interleaved[i * ch + channel] * window[i];
-        std::fill(in + n, in + kSpectrogramFft, 0.0f);
-        plan.execute();
-        waveform::magnitudes_of_input(plan, mags.data());
-        for (std::uint32_t r = 0; r < height; ++r) {
-            float m = 0.0f;
-            for (std::uint32_t k = rows[r].first; k <= rows[r].second; ++k) m = std::max(m, mags[k]);
-            const float level = std::clamp(20.0f * std::log10(m + 1e-10f), -90.0f, 0.0f);
-            const waveform::Rgba c = spectrogram_colour(level);
-            std::uint8_t* p = img.pixels.data() + (static_cast<std::size_t>(r) * width + x) * 4;
-            std::copy(c.begin(), c.end(), p);
+    // Columns are independent: they are split among threads, each with its
+    // own plan and scratch blocks.
+    auto draw = [&](std::uint32_t x0, std::uint32_t x1) {
+        waveform::FftPlan plan(kSpectrogramFft);
+        std::vector<float> interleaved(kSpectrogramFft * ch);
+        std::vector<float> mags(kSpectrogramFft / 2 + 1);
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            const Frame s = lane.view_start + static_cast<Frame>(x) * fpp;
+            const std::size_t n = static_cast<std::size_t>(std::min<Frame>(frames - s, kSpectrogramFft));
+            lane.samples.read(s * ch, std::span<float>(interleaved.data(), n * ch));
+            float* in = plan.input();
+            for (std::size_t i = 0; i < n; ++i) in[i] = interleaved[i * ch + channel] * window[i];
+            std::fill(in + n, in + kSpectrogramFft, 0.0f);
+            plan.execute();
+            waveform::magnitudes_of_input(plan, mags.data());
+            for (const RowRun& run : runs) {
+                float m = 0.0f;
+                for (std::uint32_t k = run.lo; k <= run.hi; ++k) m = std::max(m, mags[k]);
+                const float level = std::clamp(20.0f * std::log10(m + 1e-10f), -90.0f, 0.0f);
+                const waveform::Rgba c = spectrogram_colour(level);
+                for (std::uint32_t r = run.first_row; r < run.first_row + run.rows; ++r)
+                    std::copy(c.begin(), c.end(), img.pixels.data() + (static_cast<std::size_t>(r) * width + x) * 4);
+            }
         }
+    };
+    const unsigned threads = std::clamp<unsigned>(std::min(std::thread::hardware_concurrency(), 8u), 1u,
+                                                  std::max<std::uint32_t>(columns / 128, 1));
+    if (threads <= 1) {
+        draw(0, columns);
+        return img;
     }
+    std::vector<std::jthread> pool;
+    const std::uint32_t per = (columns + threads - 1) / threads;
+    for (unsigned t = 1; t < threads; ++t) {
+        const std::uint32_t x0 = std::min(columns, t * per), x1 = std::min(columns, x0 + per);
+        if (x0 < x1) pool.emplace_back(draw, x0, x1);
+    }
+    draw(0, std::min(columns, per));
+    pool.clear();  // joins
     return img;
 }
 

@@ -64,6 +64,19 @@ DaytimeOutcome update_daytime_segment(int index, std::string sort, std::string n
     });
 }
 
+DaytimeChoice current_daytime_choice() {
+    auto mta = config::load_main_to_all();
+    const auto segments = mta ? std::move(mta->daytime_segments) : config::default_main_to_all().daytime_segments;
+    DaytimeChoice out{current_daytime_name(), -1};
+    out.selected_daytime_index = daytime_index(segments, out.current_daytime_text);
+    return out;
+}
+
+DaytimeChoice set_daytime_override(std::string_view name) {
+    save_daytime_override(name);
+    return current_daytime_choice();
+}
+
 int daytime_index(const std::vector<config::DaytimeSegment>& segments, std::string_view name) {
     const auto it = std::find_if(segments.begin(), segments.end(), [&](const auto& s) { return s.name == name; });
     return it == segments.end() ? -1 : static_cast<int>(it - segments.begin());

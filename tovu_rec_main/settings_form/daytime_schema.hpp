@@ -44,6 +44,19 @@ DaytimeOutcome remove_daytime_segment(int index);
 // Replaces the segment's three texts (stored as given) when 0 <= index < count.
 DaytimeOutcome update_daytime_segment(int index, std::string sort, std::string name, std::string start);
 
+// The daytime shown for the running session and its place in the stored
+// segments.
+struct DaytimeChoice {
+    std::string current_daytime_text;
+    int selected_daytime_index = -1;
+    bool operator==(const DaytimeChoice&) const = default;
+};
+// The choice as stored (session.json's override, else the segment of now).
+DaytimeChoice current_daytime_choice();
+// Stores the override of the running session (empty clears it) and gives
+// the choice then in force.
+DaytimeChoice set_daytime_override(std::string_view name);
+
 // The position of the first segment named exactly `name`, -1 when none is.
 int daytime_index(const std::vector<config::DaytimeSegment>& segments, std::string_view name);
 // The segment names, in order (the main window's daytime choice).

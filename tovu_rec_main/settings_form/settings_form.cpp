@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lists/managed_lists.hpp"
 #include "session/audio_backend.hpp"
 #include "session_model/session_model.hpp"
 #include "tovu/core/log.hpp"
@@ -110,6 +111,12 @@ PlaybackFill playback_fill(const config::MainConfig& config) {
     p.asio_device_name = config.asio_device;
     p.output_device_name = config.output_device;
     return p;
+}
+
+std::vector<std::string> list_names_model() {
+    std::vector<std::string> names{"(keine)"};
+    for (auto& n : lists::list_managed_lists()) names.push_back(std::move(n));
+    return names;
 }
 
 void apply_to(const SaveRequest& request, config::MainConfig& rec) {

@@ -92,6 +92,9 @@ struct PlaybackFill {
 };
 PlaybackFill playback_fill(const config::MainConfig& config);
 
+// The list choices of the title-schema page: "(keine)", then the managed lists.
+std::vector<std::string> list_names_model();
+
 // ---- saving -----------------------------------------------------------------
 
 // What "Speichern" writes: the form, the playback page's values and the

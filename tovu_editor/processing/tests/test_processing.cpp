@@ -180,3 +180,43 @@ TEST(Processing, RmsOfAnHourLongFullScaleSineIsMinus3Db) {
     EXPECT_NE(text.find("\nRMS: -3.01 dBFS\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Dauer: 60:00.000 (28800000 Frames)"), std::string::npos) << text;
 }
+
+TEST(Processing, FadeOfTheSelection) {
+    const std::vector<float> original(2 * 101, 1.0f);
+    Document d = doc_of(original, 2);
+    EXPECT_FALSE(fade_selection(d, FadeCurve::Linear, true, 0));
+    d.selection = FrameRange{100, 0};  // right to left: still rises towards frame 99
+    d.cursor = 7;
+    const auto preview = faded_selection(d, FadeCurve::Linear, true, 1);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ((*preview)[0], 0.0f);
+    EXPECT_EQ((*preview)[1], 1.0f);
+    EXPECT_EQ(d.revision, 0u);
+    EXPECT_EQ(fade_selection(d, FadeCurve::SCurve, true, 1), "Fade-in (S-Kurve) angewandt");
+    EXPECT_EQ(d.history.depth(), 1u);
+    EXPECT_EQ(d.selection, (FrameRange{0, 100}));
+    EXPECT_EQ(d.cursor, 7u);
+    const auto v = d.samples.to_vector();
+    EXPECT_EQ(v[0], 0.0f);
+    EXPECT_EQ(v[1], 1.0f);           // right channel untouched
+    EXPECT_EQ(v[2 * 100], 1.0f);     // outside the selection
+    ASSERT_TRUE(undo_document(d));
+    EXPECT_TRUE(d.samples.same_bits(original));
+
+    // One frame: a linear fade-in silences it; a fade-out keeps it.
+    Document one = doc_of({0.5f}, 1);
+    one.selection = FrameRange{0, 1};
+    EXPECT_EQ(fade_selection(one, FadeCurve::Linear, false, 0), "Fade-out (Linear) angewandt");
+    EXPECT_EQ(one.samples.at(0), 0.5f);
+    (void)fade_selection(one, FadeCurve::Linear, true, 0);
+    EXPECT_EQ(one.samples.at(0), 0.0f);
+    // "Rechts" on mono fades nothing but records the step.
+    Document mono = doc_of({0.5f, 0.5f}, 1);
+    mono.selection = FrameRange{0, 2};
+    (void)fade_selection(mono, FadeCurve::Exp, true, 2);
+    EXPECT_EQ(mono.history.depth(), 1u);
+    EXPECT_EQ(mono.samples.at(0), 0.5f);
+    EXPECT_STREQ(fade_curve_name(FadeCurve::Log), "Logarithmisch");
+    EXPECT_STREQ(fade_curve_name(FadeCurve::EqualPower), "Equal-Power");
+    EXPECT_STREQ(fade_curve_name(FadeCurve::Exp), "Exponentiell");
+}

@@ -87,6 +87,23 @@ TEST(Spectrogram, ASineLightsItsRowAndColumnsPastTheEndStayDark) {
     EXPECT_TRUE(render_spectrogram_image(lane_source(st), 48000, 0, 200, 0).pixels.empty());
 }
 
+TEST(Spectrogram, WideImagesSplitAmongThreadsDrawEveryColumnAlike) {
+    std::vector<float> v(2 * 4000);
+    std::uint32_t seed = 7;
+    for (float& x : v) x = static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+    const Document d = doc_of(v, 2, 44100);
+    LaneSource wide = lane_source(d);
+    wide.zoom = 2;  // ⌈4000 / 1920⌉ = 3 frames per column >> 2 = 1
+    const auto img = render_spectrogram_image(wide, 44100, 1920, 50, 1);
+    for (const std::uint32_t x : {0u, 1u, 300u, 961u, 1500u, 1919u}) {
+        LaneSource one = lane_source(d);
+        one.view_start = x;
+        one.zoom = 30;
+        const auto col = render_spectrogram_image(one, 44100, 1, 50, 1);
+        for (std::uint32_t y = 0; y < 50; ++y) ASSERT_TRUE(same(img.pixel(x, y), col.pixel(0, y))) << x << " " << y;
+    }
+}
+
 TEST(Spectrum, ZeroPaddingBlocksAndAverage) {
     const std::vector<float> window = hann_window(kSpectrumFft);
     EXPECT_FLOAT_EQ(window[0], 0.0f);

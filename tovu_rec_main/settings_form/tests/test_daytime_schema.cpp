@@ -72,6 +72,21 @@ TEST_F(DaytimeTest, SelectedIndexFollowsTheOverride) {
     EXPECT_EQ(daytime_names(out.segments), (std::vector<std::string>{"A", "C"}));
 }
 
+TEST_F(DaytimeTest, OverrideIsStoredAndShown) {
+    ASSERT_TRUE(config::save_session_config(config::SessionConfig{}));
+    auto choice = set_daytime_override("Abend");
+    EXPECT_EQ(choice.current_daytime_text, "Abend");
+    EXPECT_EQ(choice.selected_daytime_index, daytime_index(config::default_daytime_segments(), "Abend"));
+    EXPECT_GE(choice.selected_daytime_index, 0);
+    EXPECT_EQ(config::load_session_config()->daytime_override, "Abend");
+    choice = set_daytime_override("Sondertermin");
+    EXPECT_EQ(choice, (DaytimeChoice{"Sondertermin", -1}));
+    // Cleared: the segment of the present time.
+    choice = set_daytime_override("");
+    EXPECT_EQ(choice.current_daytime_text, current_daytime_name());
+    EXPECT_EQ(config::load_session_config()->daytime_override, "");
+}
+
 // An unreadable main_to_all.json is not replaced by the defaults.
 TEST_F(DaytimeTest, UnreadableFileIsNotReplaced) {
     const std::string bytes = "{\"daytime_segments\": \"\xff\"}";

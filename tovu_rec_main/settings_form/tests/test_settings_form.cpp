@@ -71,6 +71,13 @@ TEST_F(SettingsFormTest, NoFilesFillTheDefaults) {
     EXPECT_EQ(pb.backend_names_model, (std::vector<std::string>{"Default", "tovu_verazed"}));
 }
 
+TEST_F(SettingsFormTest, ListChoicesStartWithNone) {
+    EXPECT_EQ(list_names_model(), (std::vector<std::string>{"(keine)"}));
+    test::write_file(home.work_dir() / "lists" / "Interpret.txt", "A\n");
+    test::write_file(home.work_dir() / "lists" / "Beitragsart.txt", "B\n");
+    EXPECT_EQ(list_names_model(), (std::vector<std::string>{"(keine)", "Beitragsart", "Interpret"}));
+}
+
 TEST_F(SettingsFormTest, BackendLabelsAndIndex) {
     config::MainConfig c;
     c.audio_backend = config::AudioBackend::Asio;

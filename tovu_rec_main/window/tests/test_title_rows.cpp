@@ -157,6 +157,88 @@ TEST_F(TitleRows, TooltipsShowAfterTheRestAndStayOnClicks) {
     EXPECT_FALSE(tip_area->property("shown").toBool());
 }
 
+class TitleEditorInput : public TitleRows {
+protected:
+    void SetUp() override {
+        TitleRows::SetUp();
+        w->set_editor_parts_model({{{}, QStringLiteral("Beitragsart"), QStringLiteral("Pre"), false, true, false},
+                                   {{}, QStringLiteral("Titel"), QString(), false, false, true}});
+        w->set_start_marker_choices({QStringLiteral("(kein)"), QStringLiteral("0:01"), QStringLiteral("0:04")});
+        w->set_start_marker_choice_ids({0, 5, 6});
+        w->set_title_editor_index(0);
+        settle();
+        recorder->take();
+    }
+    QQuickItem* part_edit(int row) {
+        std::vector<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+            for (QQuickItem* c : it->childItems()) {
+                if (c->objectName() == QStringLiteral("part_edit")) found.push_back(c);
+                walk(c);
+            }
+        };
+        walk(item(QStringLiteral("title_editor")));
+        return row < static_cast<int>(found.size()) ? found[static_cast<std::size_t>(row)] : nullptr;
+    }
+};
+
+TEST_F(TitleEditorInput, PartRowsAskForSuggestionsAndReturnTriesBibleListSpellingThenApply) {
+    QQuickItem* edit = part_edit(0);
+    ASSERT_NE(edit, nullptr);
+    click(edit);
+    recorder->take();
+    tovu::test::ui::send_key(qw(), Qt::Key_D, QStringLiteral("d"));
+    settle();
+    EXPECT_EQ(recorder->take(), (Raises{R("on_suggest_part_entries", {"0", "Pred"})}));
+
+    w->set_suggestion_field_index(0);
+    w->set_list_suggestions_model({QStringLiteral("Predigt"), QStringLiteral("Predigtreihe")});
+    w->suggestion_model().set_suggestion_highlight_index(5);  // beyond the end: the last entry
+    tovu::test::ui::send_key(qw(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(recorder->take(), (Raises{R("on_take_list_entry", {"0", "Predigtreihe"})}));
+
+    w->set_suggestion_field_index(-1);
+    w->set_part_suggestions_index(1);  // another row's suggestions do not count
+    w->set_part_suggestions_model({QStringLiteral("Psalm 23")});
+    tovu::test::ui::send_key(qw(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(recorder->take(), (Raises{R("on_apply_title_editor", {"0"})}));
+
+    // The program's new text replaces what was typed.
+    auto parts = w->editor_parts_model();
+    parts[0].text = QStringLiteral("Predigt");
+    w->set_editor_parts_model(parts);
+    settle();
+    EXPECT_EQ(edit->property("text").toString(), QStringLiteral("Predigt"));
+}
+
+TEST_F(TitleEditorInput, AutoStoresTheListPositionBeyondTheSpinBoxRange) {
+    w->set_title_editor_index(1199);
+    settle();
+    recorder->take();
+    click(item(QStringLiteral("auto_button")));
+    EXPECT_EQ(w->editor_number_field(), 1200);
+    EXPECT_EQ(recorder->take(), (Raises{R("on_apply_title_editor", {"1199"})}));
+}
+
+TEST_F(TitleEditorInput, AStartChoiceMovesTheCursorAtOnceAndLinksWhenAnotherRowIsPressed) {
+    QQuickItem* combo = item(QStringLiteral("start_combo"));
+    ASSERT_NE(combo, nullptr);
+    combo->forceActiveFocus();
+    settle();
+    recorder->take();
+    QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 2));
+    settle();
+    EXPECT_EQ(w->editor_start_marker_row(), 2);
+    EXPECT_EQ(recorder->take(), (Raises{R("on_select_marker", {"6"})}));
+    // The press on another row takes the focus first: the choice links to
+    // the title that was open, then the other title opens.
+    click_at(in_row(1, "row_touch"), 60, 10);
+    EXPECT_EQ(recorder->take(),
+              (Raises{R("on_title_editor_start_marker", {"0", "2"}), R("on_open_title_editor", {"1"})}));
+}
+
 }  // namespace
 }  // namespace tovu::rec::window::test
 
