@@ -229,7 +229,7 @@ void EditorApp::close_document(std::uint64_t recovery_id) {
     const auto index = index_of(recovery_id);
     if (!index) return;
     documents.erase(documents.begin() + std::ptrdiff_t(*index));
-    remove_recovery_files(own_pid(), recovery_id);
+    pool_.post([recovery_id](std::stop_token) { remove_recovery_files(own_pid(), recovery_id); });
     if (active != 0 && active >= documents.size()) active = documents.empty() ? 0 : documents.size() - 1;
     redraw = true;
 }
@@ -389,7 +389,7 @@ void EditorApp::on_saved(SaveResult result) {
     ++doc->revision;
     doc->dirty = false;
     doc->autosaved_revision.reset();
-    remove_recovery_files(own_pid(), doc->recovery_id);
+    pool_.post([id = doc->recovery_id](std::stop_token) { remove_recovery_files(own_pid(), id); });
 }
 
 // ---- recovery ----
@@ -507,6 +507,18 @@ void EditorApp::autosave_step() {
         last_autosave_ = now;
         return;
     }
+    // The writer holds a snapshot of the samples; with too little memory
+    // free the step is skipped until the next interval.
+    if (const auto available = mem_available_bytes()) {
+        const std::uint64_t need = 4 * chosen->samples.size() + (std::uint64_t{256} << 20);
+        if (*available < need) {
+            log::warn(kTarget, "Auto-Sicherung übersprungen: {} nötig, {} verfügbar", format_mem_size(need),
+                      format_mem_size(*available));
+            window_.status_text.set("Auto-Sicherung übersprungen: zu wenig freier Speicher");
+            last_autosave_ = now;
+            return;
+        }
+    }
     RecoveryMeta meta;
     if (chosen->path) meta.orig_path = chosen->path->string();
     meta.bits_per_sample = chosen->source_format.bits_per_sample;
@@ -526,6 +538,15 @@ void EditorApp::autosave_step() {
 }
 
 void EditorApp::tick() {
+    // The running job's progress lines, shown under its title.
+    if (job_ && job_->channel) {
+        std::string lines;
+        for (const auto& line : job_->channel->progress_lines()) {
+            if (!lines.empty()) lines += '\n';
+            lines += line;
+        }
+        window_.dialogs().progress_log_text.set(std::move(lines));
+    }
     collect_job();
     if (restore_job_) {
         std::optional<std::vector<RestoreResult>> results;
@@ -618,7 +639,9 @@ void EditorApp::message_box_answered(std::int32_t index) {
             if (index == 0)
                 restore_recovery_entries(std::move(prompt.entries));
             else
-                for (const auto& e : prompt.entries) discard_recovery_entry(e);
+                pool_.post([entries = std::move(prompt.entries)](std::stop_token) {
+                    for (const auto& e : entries) discard_recovery_entry(e);
+                });
             return;
         case PendingPrompt::Kind::LoadAnyway:
             if (index == 0) enqueue_load(prompt.path);

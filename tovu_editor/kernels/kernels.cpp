@@ -44,13 +44,19 @@ float fade_gain(FadeCurve curve, float t) {
 void apply_fade(std::span<float> range, std::size_t channels, FadeCurve curve, bool fade_in,
                 std::span<const std::uint8_t> mask) {
     const std::size_t ch = std::max<std::size_t>(channels, 1);
-    if (range.size() < ch) return;
-    const std::size_t frames = range.size() / ch;
-    const float d = static_cast<float>(std::max<std::size_t>(frames - 1, 1));
+    apply_fade_part(range, channels, curve, fade_in, mask, 0, range.size() / ch);
+}
+
+void apply_fade_part(std::span<float> part, std::size_t channels, FadeCurve curve, bool fade_in,
+                     std::span<const std::uint8_t> mask, std::size_t first_frame, std::size_t total_frames) {
+    const std::size_t ch = std::max<std::size_t>(channels, 1);
+    if (part.size() < ch || total_frames == 0) return;
+    const std::size_t frames = part.size() / ch;
+    const float d = static_cast<float>(std::max<std::size_t>(total_frames - 1, 1));
     std::vector<std::uint8_t> on(ch, 1);
     for (std::size_t c = 0; c < ch && c < mask.size(); ++c) on[c] = mask[c] == 1 ? 1 : 0;
-    float* p = range.data();
-    for (std::size_t i = 0; i < frames; ++i, p += ch) {
+    float* p = part.data();
+    for (std::size_t i = first_frame; i < first_frame + frames; ++i, p += ch) {
         const float x = static_cast<float>(i) / d;
         const float t = fade_in ? std::min(x, 1.0f) : std::min(std::max(1.0f - x, 0.0f), 1.0f);
         const float g = fade_gain(curve, t);

@@ -26,6 +26,12 @@ float fade_gain(FadeCurve curve, float t);
 void apply_fade(std::span<float> range, std::size_t channels, FadeCurve curve, bool fade_in,
                 std::span<const std::uint8_t> mask);
 
+// The part of such a fade that falls on `part`: whole frames from frame
+// `first_frame` of a fade `total_frames` long, with the same gains
+// apply_fade gives them (so a long fade can be done in pieces).
+void apply_fade_part(std::span<float> part, std::size_t channels, FadeCurve curve, bool fade_in,
+                     std::span<const std::uint8_t> mask, std::size_t first_frame, std::size_t total_frames);
+
 struct CompressorParams {
     float threshold_db = 0.0f;
     float ratio = 1.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,15 +43,15 @@ float range_true_peak(const Document& doc, const ProcessingRange& r) {
     return meter.peak();
 }
 
-// A Replace of the range by `fill(copy)` applied to a copy of its samples.
+// A Replace of the range by a copy of its samples changed by
+// fill(block, first sample index within the range); blocks hold whole frames
+// and are filled on several threads.
 template <class F>
 EditOp replace_range(const Document& doc, const ProcessingRange& r, F&& fill) {
     const std::size_t ch = doc.ch();
-    const std::uint64_t pos = r.start * ch;
-    const std::uint64_t n = (r.end - r.start) * ch;
-    std::vector<float> copy = doc.samples.copy(pos, n);
-    fill(copy);
-    return Replace{doc.samples.slice(pos, n), SampleStore(std::move(copy)), r.start};
+    SampleStore removed = doc.samples.slice(r.start * ch, (r.end - r.start) * ch);
+    SampleStore inserted = transformed_copy(removed, ch, fill);
+    return Replace{std::move(removed), std::move(inserted), r.start};
 }
 
 NormalizeOutcome normalize(Document& doc, float target_db, float level, const ProcessingRange& r, bool true_peak) {
@@ -97,8 +98,25 @@ std::string remove_dc_offset(Document& doc, ChannelTarget target) {
     const ProcessingRange r = processing_range(doc);
     const std::size_t ch = doc.ch();
     const Frame length = r.end - r.start;
+    // Per-channel sums in double, over slices of whole frames summed side by
+    // side and added up in slice order.
+    const unsigned threads = static_cast<unsigned>(
+        std::clamp<Frame>(length / (Frame{1} << 20), 1, std::min(std::thread::hardware_concurrency(), 8u)));
+    std::vector<std::vector<double>> partial(threads, std::vector<double>(ch, 0.0));
+    {
+        const Frame per = (length + threads - 1) / threads;
+        auto sum_slice = [&](unsigned t) {
+            const Frame a = r.start + std::min<Frame>(length, t * per);
+            const Frame b = r.start + std::min<Frame>(length, (t + 1) * per);
+            for_each_sample(doc, a, b, [&](float x, std::size_t c) { partial[t][c] += x; });
+        };
+        std::vector<std::jthread> pool;
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(sum_slice, t);
+        sum_slice(0);
+    }
     std::vector<double> sums(ch, 0.0);
-    for_each_sample(doc, r.start, r.end, [&](float x, std::size_t c) { sums[c] += x; });
+    for (const auto& p : partial)
+        for (std::size_t c = 0; c < ch; ++c) sums[c] += p[c];
     std::vector<float> means(ch, 0.0f);
     float largest = 0.0f;
     if (length > 0) {
@@ -108,7 +126,7 @@ std::string remove_dc_offset(Document& doc, ChannelTarget target) {
         }
     }
     const std::vector<bool> mask = channel_mask(target, ch);
-    apply_processing_step(doc, "DC-Offset entfernen", replace_range(doc, r, [&](std::vector<float>& v) {
+    apply_processing_step(doc, "DC-Offset entfernen", replace_range(doc, r, [&](std::span<float> v, std::uint64_t) {
                               for (std::size_t i = 0; i < v.size(); ++i)
                                   if (mask[i % ch]) v[i] -= means[i % ch];
                           }));
@@ -119,7 +137,7 @@ std::optional<std::string> swap_channels(Document& doc) {
     const std::size_t ch = doc.ch();
     if (ch < 2) return std::nullopt;
     const ProcessingRange r = processing_range(doc);
-    apply_processing_step(doc, "Kanäle tauschen", replace_range(doc, r, [&](std::vector<float>& v) {
+    apply_processing_step(doc, "Kanäle tauschen", replace_range(doc, r, [&](std::span<float> v, std::uint64_t) {
                               for (std::size_t i = 0; i + 1 < v.size(); i += ch) std::swap(v[i], v[i + 1]);
                           }));
     return "Kanäle getauscht";
@@ -130,7 +148,7 @@ std::optional<std::string> mono_sum(Document& doc) {
     if (ch < 2) return std::nullopt;
     const ProcessingRange r = processing_range(doc);
     const float n = static_cast<float>(ch);
-    apply_processing_step(doc, "Mono-Summe", replace_range(doc, r, [&](std::vector<float>& v) {
+    apply_processing_step(doc, "Mono-Summe", replace_range(doc, r, [&](std::span<float> v, std::uint64_t) {
                               for (std::size_t i = 0; i + ch <= v.size(); i += ch) {
                                   float sum = 0.0f;
                                   for (std::size_t c = 0; c < ch; ++c) sum += v[i + c];
@@ -227,13 +245,16 @@ std::optional<std::vector<float>> faded_selection(const Document& doc, FadeCurve
 }
 
 std::optional<std::string> fade_selection(Document& doc, FadeCurve curve, bool fade_in, ChannelTarget target) {
-    auto faded = faded_selection(doc, curve, fade_in, target);
-    if (!faded) return std::nullopt;
-    const ProcessingRange r = processing_range(doc);
+    const auto sel = normalised_selection(doc.selection, doc.frames());
+    if (!sel || sel->first >= sel->second) return std::nullopt;
     const std::size_t ch = doc.ch();
+    const std::vector<bool> on = channel_mask(target, ch);
+    const std::vector<std::uint8_t> mask(on.begin(), on.end());
+    const std::size_t total = static_cast<std::size_t>(sel->second - sel->first);
     apply_processing_step(doc, fade_label(fade_in),
-                          Replace{doc.samples.slice(r.start * ch, (r.end - r.start) * ch),
-                                  SampleStore(std::move(*faded)), r.start});
+                          replace_range(doc, {sel->first, sel->second, true}, [&](std::span<float> v, std::uint64_t pos) {
+                              apply_fade_part(v, ch, curve, fade_in, mask, static_cast<std::size_t>(pos / ch), total);
+                          }));
     return fmt::format("{} ({}) angewandt", fade_label(fade_in), fade_curve_name(curve));
 }
 

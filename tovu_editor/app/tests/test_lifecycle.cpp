@@ -2,71 +2,28 @@
 // through the store with the outcome reported back.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "app/editor_app.hpp"
+#include "app/tests/app_fixture.hpp"
 #include "fileio/document_files.hpp"
-#include "ops/sample_ops.hpp"
-#include "test_support/test_env.hpp"
-#include "tovu/audio/audio_file.hpp"
 
 namespace tovu::editor {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TempHome;
 
-class Lifecycle : public ::testing::Test {
+class Lifecycle : public test_app::AppFixture {
 protected:
-    void start(std::shared_ptr<EditorSettingsStore> store = nullptr) {
-        config::EditorConfig cfg = config::default_editor_config();
-        cfg.autosave_secs = 0;
-        cfg.save_format = config::SaveFormat::Float32;
-        app_ = std::make_unique<EditorApp>(window_, cfg, std::move(store), pool_);
-        app_->wire();
-    }
-    ~Lifecycle() override { app_.reset(); }
-
-    fs::path make_wav(const std::string& name, float value) {
-        const fs::path p = home_.path() / name;
-        EXPECT_TRUE(audio::write_wav_f32(p, std::vector<float>(480, value), 1, 48000));
-        return p;
-    }
-    template <class Pred>
-    void tick_until(Pred done) {
-        for (int i = 0; i < 30000 && !done(); ++i) {
-            app_->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(done());
-    }
+    // Opens the files and edits each once.
     std::vector<std::uint64_t> open_edited(const std::vector<fs::path>& paths) {
-        for (const auto& p : paths) app_->open_path(p);
-        tick_until([&] { return app_->documents.size() == paths.size() && !app_->job_running(); });
-        std::vector<std::uint64_t> ids;
-        for (auto& d : app_->documents) {
-            apply_processing_step(d, "Verstärkung", gain_range(d.samples, d.ch(), 0, d.frames(), 0.5f, 0));
-            ids.push_back(d.recovery_id);
-        }
+        auto ids = open(paths);
+        for (auto id : ids) edit(id, 0.5f);
         return ids;
     }
-    float first_sample_on_disk(const fs::path& p) {
-        auto wav = audio::read_wav_file(p);
-        return wav && !wav->samples.empty() ? wav->samples[0] : -99.0f;
-    }
-
-    TempHome home_;
-    ui::WorkerPool pool_{"tovu-test"};
-    RecordingEditorWindow window_;
-    std::unique_ptr<EditorApp> app_;
 };
 
 TEST_F(Lifecycle, AlleSpeichernSavesEveryModifiedDocumentThenEnds) {
-    start();
     const fs::path a = make_wav("a.wav", 0.5f), b = make_wav("b.wav", 0.25f);
     open_edited({a, b});
     EXPECT_FALSE(app_->close_requested());
@@ -78,7 +35,6 @@ TEST_F(Lifecycle, AlleSpeichernSavesEveryModifiedDocumentThenEnds) {
 }
 
 TEST_F(Lifecycle, AlleSpeichernStopsAtADocumentWithoutAPath) {
-    start();
     const fs::path a = make_wav("a.wav", 0.5f), n = make_wav("n.wav", 0.5f), c = make_wav("c.wav", 0.5f);
     open_edited({a, n, c});
     app_->documents[1].path.reset();
@@ -93,7 +49,6 @@ TEST_F(Lifecycle, AlleSpeichernStopsAtADocumentWithoutAPath) {
 }
 
 TEST_F(Lifecycle, CloseRequests) {
-    start();
     EXPECT_TRUE(app_->close_requested());  // nothing modified
     EXPECT_TRUE(app_->quit_requested());
 
@@ -109,7 +64,6 @@ TEST_F(Lifecycle, CloseRequests) {
 }
 
 TEST_F(Lifecycle, NeuLadenAndIgnorieren) {
-    start();
     const fs::path a = make_wav("a.wav", 0.5f);
     const auto ids = open_edited({a});
     make_wav("a.wav", 0.75f);

@@ -220,3 +220,23 @@ TEST(Processing, FadeOfTheSelection) {
     EXPECT_STREQ(fade_curve_name(FadeCurve::EqualPower), "Equal-Power");
     EXPECT_STREQ(fade_curve_name(FadeCurve::Exp), "Exponentiell");
 }
+
+TEST(Processing, LongRangesDoneInBlocksEqualOnePass) {
+    // 1.5 million stereo frames: three blocks of the parallel copy.
+    std::vector<float> v(3000000);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = std::sin(static_cast<float>(i) * 1e-3f);
+    Document d = doc_of(v, 2);
+    d.selection = FrameRange{1, 1499999};
+    (void)fade_selection(d, FadeCurve::EqualPower, false, 2);
+    std::vector<float> expected = v;
+    const std::uint8_t right[] = {0, 1};
+    apply_fade(std::span<float>(expected).subspan(2, 2 * 1499998), 2, FadeCurve::EqualPower, false, right);
+    EXPECT_TRUE(d.samples.same_bits(expected));
+
+    Document g = doc_of(v, 2);
+    (void)apply_gain_action(g, -6.0f, 1);
+    const float f = std::pow(10.0f, -6.0f / 20.0f);
+    std::vector<float> gained = v;
+    for (std::size_t i = 0; i < gained.size(); i += 2) gained[i] *= f;
+    EXPECT_TRUE(g.samples.same_bits(gained));
+}
