@@ -156,11 +156,14 @@ void BM_TitleWav(benchmark::State& state) {
     for (auto _ : state) {
         run = in_child([&] { return title_export::write_title_wav(session, title, 1).has_value(); });
         state.SetIterationTime(run.seconds);
+        std::error_code ec;
+        fs::remove(dir / "01 Titel.wav", ec);  // room for dd's copy
         // dd of the same bytes to the same disk, synced like the export.
         dd = run_program({"dd", "if=" + session.raw_path.string(), "of=" + (dir / "dd.out").string(), "bs=4M",
                           "conv=fsync"});
     }
-    if (!run.ok || !dd.ok) state.SkipWithError("export or dd failed");
+    if (!run.ok) state.SkipWithError("export failed");
+    if (!dd.ok) state.SkipWithError("dd failed");
     state.counters["MB_s"] = bytes / 1e6 / run.seconds;
     state.counters["dd_MB_s"] = bytes / 1e6 / dd.seconds;
     state.counters["x_dd"] = run.seconds / dd.seconds;

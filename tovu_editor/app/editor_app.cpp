@@ -507,6 +507,18 @@ void EditorApp::autosave_step() {
         last_autosave_ = now;
         return;
     }
+    // The writer holds a snapshot of the samples; with too little memory
+    // free the step is skipped until the next interval.
+    if (const auto available = mem_available_bytes()) {
+        const std::uint64_t need = 4 * chosen->samples.size() + (std::uint64_t{256} << 20);
+        if (*available < need) {
+            log::warn(kTarget, "Auto-Sicherung übersprungen: {} nötig, {} verfügbar", format_mem_size(need),
+                      format_mem_size(*available));
+            window_.status_text.set("Auto-Sicherung übersprungen: zu wenig freier Speicher");
+            last_autosave_ = now;
+            return;
+        }
+    }
     RecoveryMeta meta;
     if (chosen->path) meta.orig_path = chosen->path->string();
     meta.bits_per_sample = chosen->source_format.bits_per_sample;
@@ -526,6 +538,15 @@ void EditorApp::autosave_step() {
 }
 
 void EditorApp::tick() {
+    // The running job's progress lines, shown under its title.
+    if (job_ && job_->channel) {
+        std::string lines;
+        for (const auto& line : job_->channel->progress_lines()) {
+            if (!lines.empty()) lines += '\n';
+            lines += line;
+        }
+        window_.dialogs().progress_log_text.set(std::move(lines));
+    }
     collect_job();
     if (restore_job_) {
         std::optional<std::vector<RestoreResult>> results;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -97,8 +98,25 @@ std::string remove_dc_offset(Document& doc, ChannelTarget target) {
     const ProcessingRange r = processing_range(doc);
     const std::size_t ch = doc.ch();
     const Frame length = r.end - r.start;
+    // Per-channel sums in double, over slices of whole frames summed side by
+    // side and added up in slice order.
+    const unsigned threads = static_cast<unsigned>(
+        std::clamp<Frame>(length / (Frame{1} << 20), 1, std::min(std::thread::hardware_concurrency(), 8u)));
+    std::vector<std::vector<double>> partial(threads, std::vector<double>(ch, 0.0));
+    {
+        const Frame per = (length + threads - 1) / threads;
+        auto sum_slice = [&](unsigned t) {
+            const Frame a = r.start + std::min<Frame>(length, t * per);
+            const Frame b = r.start + std::min<Frame>(length, (t + 1) * per);
+            for_each_sample(doc, a, b, [&](float x, std::size_t c) { partial[t][c] += x; });
+        };
+        std::vector<std::jthread> pool;
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(sum_slice, t);
+        sum_slice(0);
+    }
     std::vector<double> sums(ch, 0.0);
-    for_each_sample(doc, r.start, r.end, [&](float x, std::size_t c) { sums[c] += x; });
+    for (const auto& p : partial)
+        for (std::size_t c = 0; c < ch; ++c) sums[c] += p[c];
     std::vector<float> means(ch, 0.0f);
     float largest = 0.0f;
     if (length > 0) {
