@@ -378,10 +378,16 @@ void EditorApp::on_saved(SaveResult result) {
     }
     doc->source_compressed = audio::needs_ffmpeg_decode(result.target);
     // Saved is the state the save was made of; edits made while it ran stay
-    // unsaved.
-    if (doc->revision == result.document.revision)
+    // unsaved. Every change advances the revision once, so when the changes
+    // since were only new steps on top, that state is still the one at the
+    // captured undo position. After an undo (or steps dropped from the
+    // bottom) the saved state is no longer in the history: no position
+    // counts as saved then.
+    const std::uint64_t changes = doc->revision - result.document.revision;
+    const std::size_t depth = doc->history.depth();
+    if (changes == 0)
         doc->history.mark_saved();
-    else if (result.document.undo_depth <= doc->history.depth())
+    else if (depth >= result.document.undo_depth && depth - result.document.undo_depth == changes)
         doc->history.mark_saved_at(result.document.undo_depth);
     else
         doc->history.mark_saved_at(std::nullopt);

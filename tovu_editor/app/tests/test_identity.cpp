@@ -41,6 +41,25 @@ TEST_F(Identity, EditsDuringASaveLeaveTheDocumentModified) {
     EXPECT_EQ(first_sample_on_disk(home_.path() / "a.wav.bak"), 0.5f);
 }
 
+// An undo and a new edit while the save runs: the state at the save's undo
+// position is no longer what was saved, so no position counts as saved.
+TEST_F(Identity, AnUndoAndANewEditDuringASaveLeaveNoPositionSaved) {
+    const fs::path a = make_wav("a.wav", 0.5f);
+    const auto id = open({a})[0];
+    edit(id, 0.5f);  // 0.25: what the save writes
+    ASSERT_TRUE(app_->start_save(id, a));
+    Document* doc = app_->find(id);
+    ASSERT_TRUE(undo_document(*doc));
+    edit(id, 2.0f);  // 1.0, at the same undo depth as the saved state
+    tick_until([&] { return !app_->job_running(); });
+
+    doc = app_->find(id);
+    EXPECT_EQ(first_sample_on_disk(a), 0.25f);
+    EXPECT_TRUE(doc->modified());
+    ASSERT_TRUE(undo_document(*doc));
+    EXPECT_TRUE(doc->modified());
+}
+
 TEST_F(Identity, ASaveWithoutEditsMeanwhileMarksTheDocumentSaved) {
     const fs::path a = make_wav("a.wav", 0.5f);
     const auto id = open({a})[0];
