@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "document/document.hpp"
+#include "loudness/lufs_normalize.hpp"
 #include "processing/processing.hpp"
 #include "spectral/spectral.hpp"
 
@@ -94,8 +95,21 @@ void BM_SpectrumOf128Blocks(benchmark::State& state) {
             view_spectrum(plan, d.samples, 2, window, std::pair<Frame, Frame>{1000000, 1000000 + 300000}, 0));
 }
 
+// The loudness normalisation of the whole hour with compressor and limiter,
+// to a target above its loudness (so every stage runs).
+void BM_LufsNormalizeHour(benchmark::State& state) {
+    Document& d = hour_doc();
+    const LufsParams p{-2.0f, -1.0f, true, -30.0f, 4.0f, 5.0f, 100.0f, 6.0f};
+    for (auto _ : state) {
+        auto out = lufs_normalize(d.samples, kChannels, kRate, p, [](const std::string&) { return true; });
+        benchmark::DoNotOptimize(out);
+        state.counters["report_lines"] = out ? static_cast<double>(out->report.size()) : -1.0;
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_LufsNormalizeHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Gain)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DcOffset)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Fade)->Unit(benchmark::kMillisecond)->Iterations(3);

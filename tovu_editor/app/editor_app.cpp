@@ -166,16 +166,51 @@ void EditorApp::save_config_reporting() {
 
 // ---- opening ----
 
-void EditorApp::open_path(const fs::path& path) {
+bool EditorApp::activate_if_open(const fs::path& path) {
     for (std::size_t i = 0; i < documents.size(); ++i) {
         if (documents[i].path && same_path(*documents[i].path, path)) {
             active = i;
             redraw = true;
-            return;
+            return true;
         }
     }
-    const auto need = memory_need(path);
-    const auto available = need ? mem_available_bytes() : std::nullopt;
+    return false;
+}
+
+void EditorApp::open_path(const fs::path& path) {
+    if (activate_if_open(path)) return;
+    auto slot = std::make_shared<std::optional<MemoryCheck>>();
+    {
+        std::lock_guard lock(memory_checks_->mutex);
+        memory_checks_->pending.push_back(slot);
+    }
+    pool_.post([checks = memory_checks_, slot, path](std::stop_token) {
+        MemoryCheck check{path, memory_need(path), std::nullopt};
+        if (check.need) check.available = mem_available_bytes();
+        std::lock_guard lock(checks->mutex);
+        *slot = std::move(check);
+    });
+}
+
+void EditorApp::collect_memory_checks() {
+    for (;;) {
+        MemoryCheck check;
+        {
+            std::lock_guard lock(memory_checks_->mutex);
+            if (memory_checks_->pending.empty() || !*memory_checks_->pending.front()) return;
+            check = std::move(**memory_checks_->pending.front());
+            memory_checks_->pending.pop_front();
+        }
+        after_memory_check(check);
+    }
+}
+
+void EditorApp::after_memory_check(const MemoryCheck& check) {
+    const fs::path& path = check.path;
+    // It may have been loaded while the check ran.
+    if (activate_if_open(path)) return;
+    const auto& need = check.need;
+    const auto& available = check.available;
     if (need && available) {
         const std::string name = file_name_text(path);
         if (*need > *available) {
@@ -378,10 +413,16 @@ void EditorApp::on_saved(SaveResult result) {
     }
     doc->source_compressed = audio::needs_ffmpeg_decode(result.target);
     // Saved is the state the save was made of; edits made while it ran stay
-    // unsaved.
-    if (doc->revision == result.document.revision)
+    // unsaved. Every change advances the revision once, so when the changes
+    // since were only new steps on top, that state is still the one at the
+    // captured undo position. After an undo (or steps dropped from the
+    // bottom) the saved state is no longer in the history: no position
+    // counts as saved then.
+    const std::uint64_t changes = doc->revision - result.document.revision;
+    const std::size_t depth = doc->history.depth();
+    if (changes == 0)
         doc->history.mark_saved();
-    else if (result.document.undo_depth <= doc->history.depth())
+    else if (depth >= result.document.undo_depth && depth - result.document.undo_depth == changes)
         doc->history.mark_saved_at(result.document.undo_depth);
     else
         doc->history.mark_saved_at(std::nullopt);
@@ -547,6 +588,7 @@ void EditorApp::tick() {
         }
         window_.dialogs().progress_log_text.set(std::move(lines));
     }
+    collect_memory_checks();
     collect_job();
     if (restore_job_) {
         std::optional<std::vector<RestoreResult>> results;

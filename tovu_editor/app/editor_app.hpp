@@ -78,6 +78,8 @@ public:
     bool job_running() const { return job_.has_value(); }
 
     // ---- lifecycle ----
+    // Opens a file: an open one becomes active; otherwise a worker weighs
+    // its memory need and the tick queues the load (or asks first).
     void open_path(const fs::path& path);
     void enqueue_load(const fs::path& path);
     void start_next_load();
@@ -145,6 +147,16 @@ private:
         std::uint64_t revision = 0;
     };
 
+    // A file's memory need and the memory available, weighed on a worker.
+    struct MemoryCheck {
+        fs::path path;
+        std::optional<std::uint64_t> need;
+        std::optional<std::uint64_t> available;
+    };
+    void collect_memory_checks();
+    // Makes the document of `path` active when it is open.
+    bool activate_if_open(const fs::path& path);
+    void after_memory_check(const MemoryCheck& check);
     void collect_job();
     void on_loaded(LoadResult result, std::optional<std::uint64_t> reload_of);
     void on_saved(SaveResult result);
@@ -167,6 +179,12 @@ private:
     std::shared_ptr<std::mutex> config_outcome_mutex_ = std::make_shared<std::mutex>();
     std::shared_ptr<std::optional<VoidResult>> config_outcome_ = std::make_shared<std::optional<VoidResult>>();
     bool quit_requested_ = false;
+    // Checks posted in order; their results are taken in the same order.
+    struct MemoryChecks {
+        std::mutex mutex;
+        std::deque<std::shared_ptr<std::optional<MemoryCheck>>> pending;
+    };
+    std::shared_ptr<MemoryChecks> memory_checks_ = std::make_shared<MemoryChecks>();
 };
 
 // undo_disk on: work_dir()/editor_undo/<pid>_<id>; off: none.

@@ -30,21 +30,30 @@ std::size_t limiter_pass(std::vector<float>& buf, std::size_t channels, float ce
     const std::size_t ch = std::max<std::size_t>(channels, 1);
     const std::size_t frames = buf.size() / ch;
     if (frames == 0) return 0;
-    const std::vector<float> g = limiter_frame_gains(buf, ch, ceiling, 0, frames);
-    const std::size_t limited = static_cast<std::size_t>(std::count_if(g.begin(), g.end(), [](float v) { return v < 1.0f; }));
-    // Indices whose gains rise from front to back: the front is the minimum
-    // of the frames still in the window.
-    std::deque<std::size_t> q;
+    // The gains of the frames in the window, rising from front to back: the
+    // front is their minimum. A frame's gain is taken when it enters the
+    // window, before any frame at or after it has been changed.
+    std::deque<std::pair<std::size_t, float>> q;
+    std::size_t limited = 0;
     float e = 1.0f;
     std::size_t next = 0;  // next frame to take into the window
+    std::vector<float> chunk;
+    std::size_t chunk_start = 0;
     for (std::size_t j = 0; j < frames; ++j) {
         const std::size_t window_end = std::min(frames, j + look_ahead + 1);
         for (; next < window_end; ++next) {
-            while (!q.empty() && g[q.back()] >= g[next]) q.pop_back();
-            q.push_back(next);
+            if (next >= chunk_start + chunk.size()) {
+                // Frames from `next` on are still unchanged.
+                chunk = limiter_frame_gains(buf, ch, ceiling, next, std::min(frames, next + 4096));
+                chunk_start = next;
+            }
+            const float g = chunk[next - chunk_start];
+            if (g < 1.0f) ++limited;
+            while (!q.empty() && q.back().second >= g) q.pop_back();
+            q.emplace_back(next, g);
         }
-        while (q.front() < j) q.pop_front();
-        const float w = g[q.front()];
+        while (q.front().first < j) q.pop_front();
+        const float w = q.front().second;
         e = w < e ? w : w + (e - w) * release;
         float* p = buf.data() + j * ch;
         for (std::size_t c = 0; c < ch; ++c) p[c] *= e;
@@ -99,6 +108,7 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
     if (!note("Prüfe True Peak …")) return cancelled;
     const float T = TP(buf);
     if (T > params.ceiling_dbtp + 0.05f) {
+        float compressor_threshold = 0.0f;
         if (params.ratio > 1.0f) {
             const float s = 1.0f - 1.0f / params.ratio;
             const float T0 = params.ceiling_dbtp - 3.0f;
@@ -106,6 +116,7 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
             const float K = params.knee_db;
             const float d = (K > 0.0f && o <= s * K * 0.5f) ? -0.5f * K + std::sqrt(o * 2.0f * K / s) : o / s;
             const float threshold = std::max(T - d, params.threshold_floor_db);
+            compressor_threshold = threshold;
             if (!report_line(fmt::format("Pre-Gain {:+.1f} dB → True Peak {:.1f} dBTP > {:.1f} → Kompressor "
                                          "(Threshold {:.1f} dBFS aus Messung, Ziel {:.1f} dBTP, {:.1f}:1)",
                                          G, T, params.ceiling_dbtp, threshold, T0, params.ratio)))
@@ -113,14 +124,24 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
             apply_compressor(buf, ch, sample_rate,
                              {threshold, params.ratio, params.attack_ms, params.release_ms, params.knee_db});
         }
-        // Limiter stage: `buf` is rebuilt from `base` on every repetition.
-        const std::vector<float> base = buf;
+        // Limiter stage. Each repetition starts again from the compressed
+        // range; rather than keep a second copy of it, the gain and the
+        // compressor are run again on the snapshot (the same samples, bit
+        // for bit).
+        const bool compressed = params.ratio > 1.0f;
+        const CompressorParams comp{compressor_threshold, params.ratio, params.attack_ms, params.release_ms,
+                                    params.knee_db};
+        auto rebuild = [&] {
+            range.read(0, buf);
+            gain(buf, G);
+            if (compressed) apply_compressor(buf, ch, sample_rate, comp);
+        };
         const std::size_t A = limiter_look_ahead(sample_rate);
         const float r = std::exp(-1.0f / (static_cast<float>(sample_rate) * 60.0f / 1000.0f));
         const std::size_t frames = buf.size() / ch;
         float M = 0.0f;
         for (int rep = 0; rep < 8; ++rep) {
-            buf = base;
+            if (rep > 0) rebuild();
             gain(buf, M);
             float C = params.ceiling_dbtp;
             float F = 0.0f;

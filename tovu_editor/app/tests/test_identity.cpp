@@ -19,6 +19,12 @@ using Identity = test_app::AppFixture;
 TEST_F(Identity, RecoveryIdsStartAtOneAndStayUnique) {
     const auto ids = open({make_wav("a.wav", 0.5f), make_wav("b.wav", 0.25f)});
     EXPECT_EQ(ids, (std::vector<std::uint64_t>{1, 2}));
+    // Opening an open file again only makes it active.
+    app_->open_path(home_.path() / "a.wav");
+    app_->open_path(home_.path() / "a.wav");
+    for (int i = 0; i < 50; ++i) app_->tick();
+    EXPECT_EQ(app_->documents.size(), 2u);
+    EXPECT_EQ(window_.active_document.get(), 0);
     app_->close_document(1);
     EXPECT_EQ(open({make_wav("c.wav", 0.1f)}).back(), 3u);
 }
@@ -39,6 +45,25 @@ TEST_F(Identity, EditsDuringASaveLeaveTheDocumentModified) {
     ASSERT_TRUE(undo_document(*doc));
     EXPECT_FALSE(doc->modified());
     EXPECT_EQ(first_sample_on_disk(home_.path() / "a.wav.bak"), 0.5f);
+}
+
+// An undo and a new edit while the save runs: the state at the save's undo
+// position is no longer what was saved, so no position counts as saved.
+TEST_F(Identity, AnUndoAndANewEditDuringASaveLeaveNoPositionSaved) {
+    const fs::path a = make_wav("a.wav", 0.5f);
+    const auto id = open({a})[0];
+    edit(id, 0.5f);  // 0.25: what the save writes
+    ASSERT_TRUE(app_->start_save(id, a));
+    Document* doc = app_->find(id);
+    ASSERT_TRUE(undo_document(*doc));
+    edit(id, 2.0f);  // 1.0, at the same undo depth as the saved state
+    tick_until([&] { return !app_->job_running(); });
+
+    doc = app_->find(id);
+    EXPECT_EQ(first_sample_on_disk(a), 0.25f);
+    EXPECT_TRUE(doc->modified());
+    ASSERT_TRUE(undo_document(*doc));
+    EXPECT_TRUE(doc->modified());
 }
 
 TEST_F(Identity, ASaveWithoutEditsMeanwhileMarksTheDocumentSaved) {
@@ -143,7 +168,7 @@ TEST_F(Identity, CancellingOnlyCancelsLoads) {
 
     app_->open_path(make_wav("b.wav", 0.25f));
     app_->open_path(make_wav("c.wav", 0.25f));
-    ASSERT_TRUE(app_->job_running());
+    tick_until([&] { return app_->job_running() && app_->load_queue.size() == 1; });
     app_->job_cancel_clicked();
     EXPECT_FALSE(app_->job_running());
     EXPECT_TRUE(app_->load_queue.empty());

@@ -78,6 +78,8 @@ TEST(LufsNormalize, CompressorAndLimiterReachTheTargetUnderTheCeiling) {
     EXPECT_EQ(out->report.front().rfind("Gemessen: ", 0), 0u);
     EXPECT_EQ(out->report[1].rfind("Pre-Gain ", 0), 0u) << out->report[1];
     EXPECT_EQ(out->report.back().rfind("Ergebnis: ", 0), 0u);
+    // Several repetitions, each started again from the compressed range.
+    EXPECT_NE(out->report[3].find("→ Korrektur +"), std::string::npos) << out->report[3];
     EXPECT_NEAR(loud::integrated_loudness(out->samples, 2, 48000), -9.0f, 0.2f);
     EXPECT_LE(tp_db(out->samples, 2), -1.0f + 0.05f);
 }

@@ -228,6 +228,26 @@ TEST_F(Startup, RecoveryKeepsTheSessionAndTakesRateAndChannelsFromTheCapture) {
     EXPECT_EQ(started->shm->length(), kAudioShmHeaderSize + 65536);
 }
 
+TEST_F(Startup, TwoFreshStartsInOneSlotRecordInTwoFolders) {
+    config::MainToAll main = config::default_main_to_all();
+    main.path_template = "Abend";
+    ASSERT_TRUE(config::save_main_to_all(main));
+    auto first = prepare_session(inputs());
+    ASSERT_TRUE(first);
+    const fs::path dir = home.path() / "Aufnahmen" / "Abend";
+    ASSERT_EQ(first->info.paths.session_dir, dir);
+    tovu::test::write_file(first->info.paths.raw, std::string(4800, '\1'));
+
+    auto second = prepare_session(inputs());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->info.mode, StartMode::Fresh);
+    EXPECT_EQ(second->info.paths.session_dir, home.path() / "Aufnahmen" / "Abend (2)");
+    EXPECT_EQ(session_json().at("base_dir").get<std::string>(), (home.path() / "Aufnahmen" / "Abend (2)").string());
+    EXPECT_EQ(session_json().at("session_id").get<std::string>(), "Abend (2)");
+    // The earlier recording is untouched.
+    EXPECT_EQ(fs::file_size(dir / "session.raw"), 4800u);
+}
+
 TEST_F(Startup, AMemoryLeftByAKilledCaptureStartsFresh) {
     const fs::path dir = home.path() / "Aufnahmen" / "laufend";
     fs::create_directories(dir);

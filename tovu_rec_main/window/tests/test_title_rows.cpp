@@ -239,6 +239,64 @@ TEST_F(TitleEditorInput, AStartChoiceMovesTheCursorAtOnceAndLinksWhenAnotherRowI
               (Raises{R("on_title_editor_start_marker", {"0", "2"}), R("on_open_title_editor", {"1"})}));
 }
 
+TEST_F(TitleEditorInput, ThePopupShowsItsSectionsInOrderAndRaisesTheirChoices) {
+    click(part_edit(1));  // the spell-checked part gains the focus
+    QQuickItem* popup = item(QStringLiteral("suggestion_popup"));
+    EXPECT_FALSE(popup->isVisible());
+    auto parts = w->editor_parts_model();
+    parts[1].errors = {QStringLiteral("Predigtt")};
+    w->set_editor_parts_model(parts);
+    settle();
+    ASSERT_TRUE(popup->isVisible());
+    auto visible_sections = [&] {
+        QStringList names;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+            for (QQuickItem* c : it->childItems()) {
+                if (c->objectName().endsWith(QStringLiteral("Section")) ||
+                    c->objectName().endsWith(QStringLiteral("Section2"))) {
+                    if (c->isVisible()) names.push_back(c->objectName());
+                } else {
+                    walk(c);
+                }
+            }
+        };
+        walk(popup);
+        return names;
+    };
+    EXPECT_EQ(visible_sections(), QStringList{"ErrorSuggestionSection2"});
+    const QRectF field = scene_rect(part_edit(1));
+    // 2 px below the part row, left-aligned with the field.
+    EXPECT_EQ(scene_rect(popup).y(), field.y() + scene_rect(part_edit(1)->parentItem()).height() + 2);
+    EXPECT_EQ(scene_rect(popup).x(), field.x());
+    EXPECT_GE(scene_rect(popup).width(), field.width());
+
+    // A click on the misspelled word asks for its suggestions.
+    QQuickItem* word = find_item(popup, QStringLiteral("SuggestionRow"));
+    ASSERT_NE(word, nullptr);
+    click(word);
+    EXPECT_EQ(recorder->take(), (Raises{R("on_request_spelling_suggestions", {"1", "Predigtt"})}));
+
+    // Loaded suggestions, Bible and list completions: word, Bible, list.
+    w->set_spelling_field_index(1);
+    w->set_spelling_word(QStringLiteral("Predigtt"));
+    w->set_spelling_suggestions_model({QStringLiteral("Predigt")});
+    w->set_part_suggestions_index(1);
+    w->set_part_suggestions_model({QStringLiteral("Psalm 23")});
+    w->set_suggestion_field_index(1);
+    w->set_list_suggestions_model({QStringLiteral("Schulz")});
+    settle();
+    EXPECT_EQ(visible_sections(),
+              (QStringList{"WordSuggestionSection", "BibleSuggestionSection", "ListSuggestionSection"}));
+    click(find_item(find_item(popup, QStringLiteral("ListSuggestionSection")), QStringLiteral("SuggestionRow")));
+    click(find_item(find_item(popup, QStringLiteral("BibleSuggestionSection")), QStringLiteral("SuggestionRow")));
+    click(find_item(find_item(popup, QStringLiteral("WordSuggestionSection")), QStringLiteral("SuggestionRow")));
+    EXPECT_EQ(recorder->take(),
+              (Raises{R("on_take_list_entry", {"1", "Schulz"}), R("on_take_bible_completion", {"1", "Psalm 23"}),
+                      R("on_apply_spelling_suggestion", {"Predigtt", "1", "Predigt"})}));
+    // The field kept the focus through the clicks.
+    EXPECT_TRUE(part_edit(1)->hasActiveFocus());
+}
+
 }  // namespace
 }  // namespace tovu::rec::window::test
 
