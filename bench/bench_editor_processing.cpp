@@ -8,6 +8,7 @@
 
 #include "document/document.hpp"
 #include "loudness/lufs_normalize.hpp"
+#include "navigation/navigation.hpp"
 #include "processing/processing.hpp"
 #include "spectral/spectral.hpp"
 
@@ -107,8 +108,26 @@ void BM_LufsNormalizeHour(benchmark::State& state) {
     }
 }
 
+// The signal search over the whole hour (a threshold above every block, so
+// no block stops it early).
+void BM_CursorToSignalWholeHour(benchmark::State& state) {
+    Document& d = hour_doc();
+    for (auto _ : state) benchmark::DoNotOptimize(cursor_to_signal(d, 1920.0f, 0.0f, state.range(0) != 0));
+}
+
+void BM_DetectLoudnessBlocksHour(benchmark::State& state) {
+    Document& d = hour_doc();
+    for (auto _ : state) {
+        d.markers.clear();
+        benchmark::DoNotOptimize(detect_loudness_blocks(d, {}));
+    }
+    d.markers.clear();
+}
+
 }  // namespace
 
+BENCHMARK(BM_CursorToSignalWholeHour)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DetectLoudnessBlocksHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LufsNormalizeHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Gain)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DcOffset)->Unit(benchmark::kMillisecond)->Iterations(3);

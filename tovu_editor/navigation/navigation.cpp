@@ -9,6 +9,10 @@
 #include <fmt/format.h>
 
 #include "processing/processing.hpp"
+#include "tovu/dsp/boundary.hpp"
+#include "tovu/dsp/envelope.hpp"
+#include "tovu/dsp/loudness.hpp"
+#include "tovu/dsp/segment.hpp"
 
 namespace tovu::editor {
 
@@ -161,6 +165,73 @@ void zoom_step(Document& doc, float waveform_width, int direction) {
     doc.zoom = static_cast<std::int32_t>(level);
     const Frame fpp = std::max<Frame>(m.h >> level, 1);
     doc.view_start = std::min(sat_sub(m.frames, m.width * fpp), sat_sub(anchor, column * fpp));
+}
+
+std::string detect_loudness_blocks(Document& doc, const BlockDetectParams& params) {
+    namespace an = tovu::analysis;
+    const std::size_t ch = doc.ch();
+    const Frame frames = doc.frames();
+    const std::uint32_t rate = doc.sample_rate;
+    loudness::KWeightedMeter meter(rate);
+    an::MeanSquareBlocks windows(std::max<std::uint32_t>(rate, 1));
+    {
+        constexpr Frame kChunk = 16384;
+        std::vector<float> buf;
+        std::vector<float> mono;
+        const float n = static_cast<float>(ch);
+        for (Frame s = 0; s < frames; s += kChunk) {
+            const Frame len = std::min(kChunk, frames - s);
+            buf.resize(len * ch);
+            mono.resize(len);
+            doc.samples.read(s * ch, buf);
+            for (Frame i = 0; i < len; ++i) {
+                float sum = 0.0f;
+                for (std::size_t c = 0; c < ch; ++c) sum += buf[i * ch + c];
+                mono[i] = sum / n;
+            }
+            meter.push(mono);
+            windows.push(mono);
+        }
+    }
+    const auto blocks = meter.block_mean_squares();
+    if (blocks.size() <= 3) return "Titel zu kurz für die Blockerstellung (< 0,4 s)";
+    const std::vector<float> series = loudness::momentary_loudness_series(blocks, 0, blocks.size() - 4);
+    const auto ms = windows.mean_squares();
+    const std::vector<float> envelope = ms.size() > 1 ? an::envelope_db(ms, 0, ms.size() - 2) : std::vector<float>{};
+    const auto steps = [](float seconds) {
+        return static_cast<std::uint64_t>(std::max<long long>(std::llround(seconds / 0.1f), 1));
+    };
+    const auto segments = an::detect_segments(series, steps(params.block_seconds), {}, params.merge_lu,
+                                              params.quiet_threshold_db);
+    const auto block_count = std::count_if(segments.begin(), segments.end(), [](const auto& s) { return !s.quiet; });
+    const auto entries = an::segments_to_title_ranges(series, segments, steps(params.boundary_search_s));
+
+    const std::vector<Frame> before = doc.markers;  // ascending
+    const Frame min_distance = rate < 2 ? 1 : rate / 2;
+    auto near_existing = [&](Frame f) {
+        const auto it = std::lower_bound(before.begin(), before.end(), f);
+        if (it != before.end() && *it - f < min_distance) return true;
+        return it != before.begin() && f - *std::prev(it) < min_distance;
+    };
+    std::size_t added = 0;
+    for (const an::TitleBoundary& b : entries) {
+        float t = static_cast<float>(b.cut) * 0.1f + 0.2f;
+        if (b.has_window) {
+            const auto c = an::refine_block_boundary(envelope, segments[b.left_index].start,
+                                                     segments[b.right_index].end, b.window_start, b.window_end, 1);
+            if (!c.empty()) t = c.front().time_s;
+        }
+        const double x = static_cast<double>(rate) * std::max(static_cast<double>(t), 0.0);
+        const Frame frame = x >= 18446744073709551615.0 ? std::numeric_limits<Frame>::max() : static_cast<Frame>(x);
+        if (frame > 0 && frame < frames && !near_existing(frame)) {
+            doc.markers.push_back(frame);
+            ++added;
+        }
+    }
+    std::sort(doc.markers.begin(), doc.markers.end());
+    doc.markers.erase(std::unique(doc.markers.begin(), doc.markers.end()), doc.markers.end());
+    if (added > 0) return fmt::format("{} Blöcke erkannt, {} Marker gesetzt", block_count, added);
+    return fmt::format("{} Blöcke – keine neuen Marker", block_count);
 }
 
 }  // namespace tovu::editor

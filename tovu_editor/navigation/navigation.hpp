@@ -38,4 +38,17 @@ std::string cursor_to_signal(Document& doc, float waveform_width, float silence_
 // +1 zooms in, −1 out.
 void zoom_step(Document& doc, float waveform_width, int direction);
 
+// Settings of the loudness-block detection.
+struct BlockDetectParams {
+    float quiet_threshold_db = -50.0f;  // silence_detect_threshold_db
+    float block_seconds = 10.0f;
+    float merge_lu = 4.0f;
+    float boundary_search_s = 5.0f;
+};
+
+// Sets markers at the boundaries between blocks of like loudness over the
+// whole document (one pass, in chunks); markers near existing ones (half a
+// second) are not added. Returns the status text.
+std::string detect_loudness_blocks(Document& doc, const BlockDetectParams& params);
+
 }  // namespace tovu::editor

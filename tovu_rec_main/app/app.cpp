@@ -166,6 +166,7 @@ struct App::Impl {
     std::unique_ptr<capture::CaptureControl> control;
     std::unique_ptr<QObject> close_filter;
     std::unique_ptr<session::UiTimers> timers;
+    std::shared_ptr<const ShmMapping> published_ring;
 
     // The session's state (markers, titles, settings, session record) and
     // its writer; `markers` and `titles` are the model's.
@@ -293,6 +294,7 @@ VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& comman
     if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
+    published_ring = prepared->published_ring;
     if (info.mode == session::StartMode::Recovery) {
         // The capture that is recording: joined, so that it can be stopped and
         // is never given a second one beside it.
@@ -805,6 +807,8 @@ void App::Impl::shutdown() {
     if (control) control->shutdown();
     workers.stop_and_join(std::chrono::hours(24));
     if (reader) reader->stop();
+    // The stand-by ring of this run goes; a capture's memory stays.
+    if (published_ring) unlink_shm_if_still_ours(*published_ring);
     serial->flush();
     disk->flush();
     // Every marker, title and setting handed to the model lands (or is tried

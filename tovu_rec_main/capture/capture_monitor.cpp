@@ -106,7 +106,7 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
         std::int32_t expected = pid;
         if (lock.owns_lock() && st.verazed_pid.compare_exchange_strong(expected, -1)) {
             log::info(kTarget, "Verazed (PID {}) nicht mehr aktiv", pid);
-            ::shm_unlink(ctx_.shm_name.c_str());
+            (void)unlink_own_shm(ctx_.shm_name);
         }
     }
 

@@ -113,7 +113,9 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
             info.mode = StartMode::Fresh;
             if (memory_live) log::warn(kTarget, "Verazed-SHM ohne laufendes Verazed gefunden – wird verworfen");
             log::info(kTarget, "Frischstart: Verazed läuft nicht – lösche temporäre Dateien");
-            ::shm_unlink(in.shm_name.c_str());
+            // Only this user's object goes; another user's is never removed.
+            if (auto removed = unlink_own_shm(in.shm_name); !removed)
+                log::error(kTarget, "{}", removed.error().message());
             remove_session_file();
         }
         session_dir = resolve_session_dir(recording_dir);
@@ -156,6 +158,7 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
             auto ring = capture::create_local_ring(in.shm_name, info.sample_rate, info.channels);
             if (!ring) return std::unexpected(ring.error());
             out.shm = std::move(*ring);
+            out.published_ring = out.shm;
         }
     }
     log::info(kTarget, "Sample-Rate: {} Hz, Kanäle: {}", info.sample_rate, info.channels);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "navigation/navigation.hpp"
@@ -130,4 +131,28 @@ TEST(Navigation, ZoomKeepsTheAnchorColumn) {
     d.cursor = 600000;
     ensure_cursor_visible(d, 1000.0f);
     EXPECT_EQ(d.view_start, 600000u - 125000u / 4);
+}
+
+TEST(Navigation, LoudnessBlocks) {
+    Document short_doc = doc_of(std::vector<float>(16800, 0.1f), 1, 48000);  // 0.35 s
+    EXPECT_EQ(detect_loudness_blocks(short_doc, {}), "Titel zu kurz für die Blockerstellung (< 0,4 s)");
+
+    // 12 s loud noise, 4 s silence, 12 s a quieter tone: two blocks, one
+    // boundary in the pause; a second run adds nothing.
+    const std::uint32_t rate = 8000;
+    std::vector<float> v;
+    std::uint32_t seed = 5;
+    for (int i = 0; i < 12 * 8000; ++i)
+        v.push_back(0.5f * (static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f));
+    v.resize(v.size() + 4 * 8000, 0.0f);
+    for (int i = 0; i < 12 * 8000; ++i) v.push_back(0.05f * std::sin(static_cast<float>(i) * 0.3f));
+    Document d = doc_of(v, 1, rate);
+    const BlockDetectParams p{-50.0f, 2.0f, 4.0f, 3.0f};
+    const std::string first = detect_loudness_blocks(d, p);
+    EXPECT_EQ(first, "2 Blöcke erkannt, 1 Marker gesetzt") << first;
+    ASSERT_EQ(d.markers.size(), 1u);
+    EXPECT_GE(d.markers[0], Frame{12 * 8000});
+    EXPECT_LE(d.markers[0], Frame{16 * 8000});
+    EXPECT_EQ(detect_loudness_blocks(d, p), "2 Blöcke – keine neuen Marker");
+    EXPECT_EQ(d.markers.size(), 1u);
 }

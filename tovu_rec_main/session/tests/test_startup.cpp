@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include "capture/placeholder_ring.hpp"
 #include "capture/process.hpp"
@@ -246,6 +247,24 @@ TEST_F(Startup, TwoFreshStartsInOneSlotRecordInTwoFolders) {
     EXPECT_EQ(session_json().at("session_id").get<std::string>(), "Abend (2)");
     // The earlier recording is untouched.
     EXPECT_EQ(fs::file_size(dir / "session.raw"), 4800u);
+}
+
+// An object under the name that another local user made (one of ours handed
+// to "nobody", which needs root) is never removed by a fresh start.
+TEST_F(Startup, AFreshStartLeavesAnotherUsersMemoryAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "handing an object to another user needs root";
+    constexpr uid_t kOther = 65534;
+    {
+        auto made = recreate_audio_shm(kAudioShmHeaderSize + 65536, name);
+        ASSERT_TRUE(made);
+        ASSERT_EQ(::fchown(made->descriptor(), kOther, kOther), 0);
+    }
+    auto started = prepare_session(inputs());
+    EXPECT_FALSE(started);
+    struct stat st {};
+    ASSERT_EQ(::stat(("/dev/shm/" + name).c_str(), &st), 0) << "the other user's object was removed";
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(st.st_size, off_t(kAudioShmHeaderSize + 65536));
 }
 
 TEST_F(Startup, AMemoryLeftByAKilledCaptureStartsFresh) {
