@@ -21,6 +21,12 @@ void gain(std::vector<float>& buf, float db) {
 
 }  // namespace
 
+std::string lufs_progress_text(const std::string& preset_name, bool from_selection, const LufsParams& params) {
+    return fmt::format("Normalisiere „{}“{}: {:.1f} LUFS, True Peak ≤ {:.1f} dBTP{} …", preset_name,
+                       from_selection ? " (Auswahl)" : "", params.target_lufs, params.ceiling_dbtp,
+                       params.compressor_enabled ? "" : ", ohne Kompressor");
+}
+
 std::size_t limiter_look_ahead(std::uint32_t sample_rate) {
     return static_cast<std::size_t>(std::max<long long>(std::llround(0.002 * sample_rate), 1));
 }

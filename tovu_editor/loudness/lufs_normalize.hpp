@@ -40,6 +40,10 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
                                                        std::uint32_t sample_rate, const LufsParams& params,
                                                        const LufsNote& note);
 
+// The progress overlay's text when a normalisation starts: preset name,
+// " (Auswahl)" for a selection, target, ceiling and ", ohne Kompressor".
+std::string lufs_progress_text(const std::string& preset_name, bool from_selection, const LufsParams& params);
+
 // Look-ahead of the limiter in frames: 2 ms, rounded, at least 1.
 std::size_t limiter_look_ahead(std::uint32_t sample_rate);
 

@@ -95,6 +95,10 @@ TEST(LufsNormalize, SilenceCancelAndLookAhead) {
     const LufsParams p{-6.0f, -1.0f, true, -30.0f, 1.0f, 0.0f, 0.0f, 0.0f};
     EXPECT_EQ(lufs_normalize(SampleStore(v), 2, 48000, p, cancel_in_limiter).error(), "Abgebrochen");
 
+    EXPECT_EQ(lufs_progress_text("Podcast", true, {-16.0f, -1.0f, false}),
+              "Normalisiere „Podcast“ (Auswahl): -16.0 LUFS, True Peak ≤ -1.0 dBTP, ohne Kompressor …");
+    EXPECT_EQ(lufs_progress_text("Radio", false, {-23.0f, -2.5f, true}),
+              "Normalisiere „Radio“: -23.0 LUFS, True Peak ≤ -2.5 dBTP …");
     EXPECT_EQ(limiter_look_ahead(48000), 96u);
     EXPECT_EQ(limiter_look_ahead(44100), 88u);
     EXPECT_EQ(limiter_look_ahead(100), 1u);
