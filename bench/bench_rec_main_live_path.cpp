@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "capture/shm_reader.hpp"
+#include "own_capture_shm.hpp"
 #include "live_view/live_scroller.hpp"
 #include "live_view/view_state.hpp"
 #include "qt_test_support/ui_setup.hpp"
@@ -50,21 +51,6 @@ double thread_cpu() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-
-struct OwnCaptureShm {
-    OwnCaptureShm(std::uint32_t rate, std::uint16_t channels) {
-        static int counter = 0;
-        name = "tovu_bench_live_path_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        auto created = recreate_audio_shm(kCaptureShmSize, name);
-        if (!created) return;
-        shm = std::make_shared<const ShmMapping>(std::move(*created));
-        write_audio_shm_header(*shm, {.sample_rate = rate, .channels = channels, .channel_mask = ~0ull, .recording = 1});
-    }
-    ~OwnCaptureShm() { ::shm_unlink(name.c_str()); }
-    std::string name;
-    std::shared_ptr<const ShmMapping> shm;
-};
-
 // A tone with a slow swell on every channel, so the lanes are not flat.
 std::vector<float> block_of(std::uint32_t rate, std::uint16_t channels, std::uint64_t first, std::size_t frames) {
     std::vector<float> b(frames * channels);
@@ -82,7 +68,7 @@ void BM_LivePathThreadCpu(benchmark::State& state) {
     const auto rate = static_cast<std::uint32_t>(state.range(1));
     const auto wall_limit = seconds(state.range(2));
     for (auto _ : state) {
-        OwnCaptureShm cap(rate, channels);
+        bench::OwnCaptureShm cap("tovu_bench_live_path_", rate, channels);
         if (!cap.shm) {
             state.SkipWithError("shared memory");
             return;

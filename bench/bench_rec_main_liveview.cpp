@@ -438,7 +438,8 @@ BENCHMARK(BM_OverviewRebuild)->ArgsProduct({{1, 10}, {1920, 3840}})->Unit(benchm
 // asked to stop (the window closing): arg 0 the silence scan, 1 the block
 // scan, 2 the conversion of 2,000 block markers. The file is sparse (silence)
 // with a tone every 10 s in its first half hour, so the silence scan has
-// markers to add before it is stopped; the stop comes after 1.5 s of work.
+// markers to add before it is stopped; the stop comes after the second
+// argument's milliseconds of work (0: no stop, the whole scan is timed).
 struct Sparse3h {
     Sparse3h() {
         path = fs::temp_directory_path() / ("tovu_bench_stop_" + std::to_string(::getpid()) + ".raw");
@@ -502,7 +503,14 @@ void BM_ScanStopLatency(benchmark::State& state) {
             }
             ended = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const auto started = Clock::now();
+        if (state.range(1) == 0) {  // the whole scan, for comparison
+            job.join();
+            state.SetIterationTime(seconds_since(started));
+            state.counters["markers_kept"] = static_cast<double>(markers->snapshot()->size());
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(1)));
         const bool early = ended.load();
         const auto asked = Clock::now();
         job.request_stop();
@@ -510,9 +518,10 @@ void BM_ScanStopLatency(benchmark::State& state) {
         state.SetIterationTime(seconds_since(asked));
         state.counters["ended_before_stop"] = early ? 1 : 0;
         state.counters["markers_kept"] = static_cast<double>(markers->snapshot()->size());
+        state.counters["ran_s"] = seconds_since(started);
     }
 }
-BENCHMARK(BM_ScanStopLatency)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanStopLatency)->ArgsProduct({{0, 1, 2}, {1500}})->Args({1, 0})->Args({1, 159000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

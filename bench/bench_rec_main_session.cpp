@@ -23,6 +23,7 @@
 
 #include "app/app.hpp"
 #include "capture/shm_reader.hpp"
+#include "own_capture_shm.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
 #include "window/main_window.hpp"
@@ -45,18 +46,8 @@ double cpu_seconds(clockid_t clock) {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-struct OwnCaptureShm {
-    OwnCaptureShm() {
-        static int counter = 0;
-        name = "tovu_bench_session_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        auto created = recreate_audio_shm(kCaptureShmSize, name);
-        if (!created) return;
-        shm = std::make_shared<const ShmMapping>(std::move(*created));
-        write_audio_shm_header(*shm, {.sample_rate = kRate, .channels = kChannels, .channel_mask = ~0ull, .recording = 1});
-    }
-    ~OwnCaptureShm() { ::shm_unlink(name.c_str()); }
-    std::string name;
-    std::shared_ptr<const ShmMapping> shm;
+struct OwnCaptureShm : bench::OwnCaptureShm {
+    OwnCaptureShm() : bench::OwnCaptureShm("tovu_bench_session_", kRate, kChannels) {}
 };
 
 void BM_ReaderFollowsLiveCapture(benchmark::State& state) {

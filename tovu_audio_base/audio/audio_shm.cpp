@@ -337,4 +337,22 @@ void unlink_shm(std::string_view name) {
     ::shm_unlink(std::string(name).c_str());
 }
 
+VoidResult unlink_own_shm(std::string_view name) {
+    auto cname = shm_name(name);
+    if (!cname) return std::unexpected(cname.error());
+    return remove_own_object(*cname);
+}
+
+void unlink_shm_if_still_ours(const ShmMapping& shm) {
+    if (shm.descriptor() < 0 || shm.name().empty()) return;
+    struct stat mine {};
+    if (::fstat(shm.descriptor(), &mine) != 0) return;
+    const int fd = ::shm_open(shm.name().c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    struct stat now {};
+    const bool same = ::fstat(fd, &now) == 0 && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino;
+    ::close(fd);
+    if (same) ::shm_unlink(shm.name().c_str());
+}
+
 }  // namespace tovu

@@ -200,8 +200,7 @@ std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files, boo
         pending[i].tmp.clear();
         results[i] = std::unexpected(std::move(e));
     };
-    // Write every temporary file, then sync them: the first sync usually
-    // carries the others' data along, so the later ones cost little.
+    // Write every temporary file, then sync them all.
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto name = files[i].target.filename();
         if (name.empty() || name == "." || name == "..") {
@@ -218,6 +217,10 @@ std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files, boo
         if (auto w = write_all_fd(pending[i].fd, std::as_bytes(std::span(bytes.data(), bytes.size()))); !w)
             fail(i, std::move(w.error()));
     }
+    // Start the write-back of all of them first: the file system then
+    // allocates them together, and one journal commit carries them all.
+    for (const Pending& p : pending)
+        if (p.fd >= 0) ::sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (pending[i].fd < 0) continue;
         auto synced = fsync_retrying(pending[i].fd);

@@ -310,6 +310,33 @@ std::string title_file_stem(const std::vector<config::TitlePart>& schema_parts, 
 
 // ---- session record -----------------------------------------------------
 
+namespace {
+
+// Whether a folder already holds a recording of an earlier session: audio in
+// its raw file or markers (titles name markers; a run that recorded nothing
+// leaves an empty title list and a log, which a new session may share).
+bool holds_recording(const fs::path& dir) {
+    std::error_code ec;
+    const auto raw_size = fs::file_size(dir / "session.raw", ec);
+    if (!ec && raw_size > 0) return true;
+    return fs::is_directory(dir / "marker", ec) && !fs::is_empty(dir / "marker", ec);
+}
+
+// The folder `dir`, or beside it "<name> (2)", "<name> (3)", … when it
+// already holds a recording: a new session never joins an earlier one.
+fs::path unused_session_dir(const fs::path& dir) {
+    if (!holds_recording(dir)) return dir;
+    const fs::path parent = dir.parent_path();
+    const std::string name = to_utf8_lossy(dir.filename().native());
+    for (unsigned n = 2; n < 100000; ++n) {
+        const fs::path next = parent / fs::path(fmt::format("{} ({})", name, n));
+        if (!holds_recording(next)) return next;
+    }
+    return dir;
+}
+
+}  // namespace
+
 fs::path resolve_session_dir(const fs::path& target_dir) {
     if (auto session = config::load_session_config(); session && !session->base_dir.empty()) {
         struct stat st {};
@@ -322,7 +349,10 @@ fs::path resolve_session_dir(const fs::path& target_dir) {
     const NamingContext ctx = naming_context_for_time(to_local_time(now), main.daytime_segments);
     fs::path relative = expand_path_template(main.path_template, ctx);
     if (relative.empty()) relative = ctx.datetime;
-    const fs::path dir = target_dir / relative;
+    const fs::path dir = unused_session_dir(target_dir / relative);
+    if (dir != target_dir / relative)
+        log::info(kLogTarget, "Sitzungsordner {} enthält bereits eine Aufnahme – neue Sitzung in {}",
+                  (target_dir / relative).string(), dir.string());
 
     // On failure the path is used and recorded all the same.
     if (auto made = create_dir_all(dir); !made)

@@ -166,16 +166,51 @@ void EditorApp::save_config_reporting() {
 
 // ---- opening ----
 
-void EditorApp::open_path(const fs::path& path) {
+bool EditorApp::activate_if_open(const fs::path& path) {
     for (std::size_t i = 0; i < documents.size(); ++i) {
         if (documents[i].path && same_path(*documents[i].path, path)) {
             active = i;
             redraw = true;
-            return;
+            return true;
         }
     }
-    const auto need = memory_need(path);
-    const auto available = need ? mem_available_bytes() : std::nullopt;
+    return false;
+}
+
+void EditorApp::open_path(const fs::path& path) {
+    if (activate_if_open(path)) return;
+    auto slot = std::make_shared<std::optional<MemoryCheck>>();
+    {
+        std::lock_guard lock(memory_checks_->mutex);
+        memory_checks_->pending.push_back(slot);
+    }
+    pool_.post([checks = memory_checks_, slot, path](std::stop_token) {
+        MemoryCheck check{path, memory_need(path), std::nullopt};
+        if (check.need) check.available = mem_available_bytes();
+        std::lock_guard lock(checks->mutex);
+        *slot = std::move(check);
+    });
+}
+
+void EditorApp::collect_memory_checks() {
+    for (;;) {
+        MemoryCheck check;
+        {
+            std::lock_guard lock(memory_checks_->mutex);
+            if (memory_checks_->pending.empty() || !*memory_checks_->pending.front()) return;
+            check = std::move(**memory_checks_->pending.front());
+            memory_checks_->pending.pop_front();
+        }
+        after_memory_check(check);
+    }
+}
+
+void EditorApp::after_memory_check(const MemoryCheck& check) {
+    const fs::path& path = check.path;
+    // It may have been loaded while the check ran.
+    if (activate_if_open(path)) return;
+    const auto& need = check.need;
+    const auto& available = check.available;
     if (need && available) {
         const std::string name = file_name_text(path);
         if (*need > *available) {
@@ -212,7 +247,7 @@ void EditorApp::start_next_load() {
     fs::path path = std::move(load_queue.front());
     load_queue.pop_front();
     show_progress(fmt::format("Lade {} …", path.string()), true);
-    job_ = RunningJob{RunningJob::Kind::Load, start_load(pool_, path), true, path};
+    job_ = RunningJob{RunningJob::Kind::Load, start_load(pool_, path), true, path, std::nullopt};
 }
 
 void EditorApp::adopt_document(Document doc, std::uint64_t recovery_id) {
@@ -229,7 +264,7 @@ void EditorApp::close_document(std::uint64_t recovery_id) {
     const auto index = index_of(recovery_id);
     if (!index) return;
     documents.erase(documents.begin() + std::ptrdiff_t(*index));
-    remove_recovery_files(own_pid(), recovery_id);
+    pool_.post([recovery_id](std::stop_token) { remove_recovery_files(own_pid(), recovery_id); });
     if (active != 0 && active >= documents.size()) active = documents.empty() ? 0 : documents.size() - 1;
     redraw = true;
 }
@@ -250,7 +285,7 @@ bool EditorApp::start_save(std::uint64_t recovery_id, const fs::path& target) {
     job.backup = doc->path && same_path(*doc->path, target);
     show_progress(fmt::format("Speichere {} …", target.string()), false);
     job_ = RunningJob{RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), false,
-                      std::nullopt};
+                      std::nullopt, std::nullopt};
     return true;
 }
 
@@ -300,10 +335,11 @@ void EditorApp::collect_job() {
     if (!job_ || !job_->channel) return;
     auto result = job_->channel->take();
     if (!result) return;
+    const auto reload_of = job_->reload_of;
     job_.reset();
     window_.dialogs().progress_visible.set(false);
     if (auto* loaded = std::get_if<LoadResult>(&*result))
-        on_loaded(std::move(*loaded));
+        on_loaded(std::move(*loaded), reload_of);
     else if (auto* saved = std::get_if<SaveResult>(&*result))
         on_saved(std::move(*saved));
     else if (auto* exported = std::get_if<ExportResult>(&*result)) {
@@ -320,12 +356,38 @@ void EditorApp::collect_job() {
     start_next_load();
 }
 
-void EditorApp::on_loaded(LoadResult result) {
-    if (!result.document) {
-        window_.status_text.set(result.document.error().message());
+void EditorApp::on_loaded(LoadResult result, std::optional<std::uint64_t> reload_of) {
+    if (!reload_of) {
+        if (!result.document)
+            window_.status_text.set(result.document.error().message());
+        else
+            adopt_document(std::move(*result.document), next_recovery_id++);
         return;
     }
-    adopt_document(std::move(*result.document), next_recovery_id++);
+    // "Neu laden": the file's new content replaces the document's samples.
+    Document* doc = find(*reload_of);
+    if (!doc) return;
+    if (!result.document) {
+        window_.status_text.set("Neu laden fehlgeschlagen: " + result.document.error().message());
+        redraw = true;
+        return;
+    }
+    Document& fresh = *result.document;
+    doc->samples = std::move(fresh.samples);
+    doc->channels = fresh.channels;
+    doc->sample_rate = fresh.sample_rate;
+    doc->source_format = fresh.source_format;
+    doc->source_compressed = fresh.source_compressed;
+    doc->load_note = std::move(fresh.load_note);
+    doc->chunk_note = std::move(fresh.chunk_note);
+    doc->disk_state = fresh.disk_state;
+    // The newer lock of the same file stays; the older one lets go without
+    // deleting its file.
+    if (fresh.lock) doc->lock = std::move(fresh.lock);
+    doc->history.reset_saved();
+    refresh_after_edit(*doc);
+    log::info("tovu_editor::document", "Neu geladen: {}", result.path.string());
+    redraw = true;
 }
 
 void EditorApp::on_saved(SaveResult result) {
@@ -351,10 +413,16 @@ void EditorApp::on_saved(SaveResult result) {
     }
     doc->source_compressed = audio::needs_ffmpeg_decode(result.target);
     // Saved is the state the save was made of; edits made while it ran stay
-    // unsaved.
-    if (doc->revision == result.document.revision)
+    // unsaved. Every change advances the revision once, so when the changes
+    // since were only new steps on top, that state is still the one at the
+    // captured undo position. After an undo (or steps dropped from the
+    // bottom) the saved state is no longer in the history: no position
+    // counts as saved then.
+    const std::uint64_t changes = doc->revision - result.document.revision;
+    const std::size_t depth = doc->history.depth();
+    if (changes == 0)
         doc->history.mark_saved();
-    else if (result.document.undo_depth <= doc->history.depth())
+    else if (depth >= result.document.undo_depth && depth - result.document.undo_depth == changes)
         doc->history.mark_saved_at(result.document.undo_depth);
     else
         doc->history.mark_saved_at(std::nullopt);
@@ -362,7 +430,7 @@ void EditorApp::on_saved(SaveResult result) {
     ++doc->revision;
     doc->dirty = false;
     doc->autosaved_revision.reset();
-    remove_recovery_files(own_pid(), doc->recovery_id);
+    pool_.post([id = doc->recovery_id](std::stop_token) { remove_recovery_files(own_pid(), id); });
 }
 
 // ---- recovery ----
@@ -480,6 +548,18 @@ void EditorApp::autosave_step() {
         last_autosave_ = now;
         return;
     }
+    // The writer holds a snapshot of the samples; with too little memory
+    // free the step is skipped until the next interval.
+    if (const auto available = mem_available_bytes()) {
+        const std::uint64_t need = 4 * chosen->samples.size() + (std::uint64_t{256} << 20);
+        if (*available < need) {
+            log::warn(kTarget, "Auto-Sicherung übersprungen: {} nötig, {} verfügbar", format_mem_size(need),
+                      format_mem_size(*available));
+            window_.status_text.set("Auto-Sicherung übersprungen: zu wenig freier Speicher");
+            last_autosave_ = now;
+            return;
+        }
+    }
     RecoveryMeta meta;
     if (chosen->path) meta.orig_path = chosen->path->string();
     meta.bits_per_sample = chosen->source_format.bits_per_sample;
@@ -499,6 +579,16 @@ void EditorApp::autosave_step() {
 }
 
 void EditorApp::tick() {
+    // The running job's progress lines, shown under its title.
+    if (job_ && job_->channel) {
+        std::string lines;
+        for (const auto& line : job_->channel->progress_lines()) {
+            if (!lines.empty()) lines += '\n';
+            lines += line;
+        }
+        window_.dialogs().progress_log_text.set(std::move(lines));
+    }
+    collect_memory_checks();
     collect_job();
     if (restore_job_) {
         std::optional<std::vector<RestoreResult>> results;
@@ -574,14 +664,26 @@ void EditorApp::message_box_answered(std::int32_t index) {
         case PendingPrompt::Kind::FileChanged: {
             Document* doc = find(prompt.document);
             if (!doc || !doc->path) return;
-            if (index == 1) doc->disk_state = read_disk_state(*doc->path);
+            if (index == 0) {
+                if (job_) {
+                    window_.status_text.set("Neu laden fehlgeschlagen: ein anderer Auftrag läuft");
+                    return;
+                }
+                show_progress(fmt::format("Lade {} …", doc->path->string()), true);
+                job_ = RunningJob{RunningJob::Kind::Load, start_load(pool_, *doc->path), true, std::nullopt,
+                                  prompt.document};
+            } else if (index == 1) {
+                doc->disk_state = read_disk_state(*doc->path);
+            }
             return;
         }
         case PendingPrompt::Kind::Restore:
             if (index == 0)
                 restore_recovery_entries(std::move(prompt.entries));
             else
-                for (const auto& e : prompt.entries) discard_recovery_entry(e);
+                pool_.post([entries = std::move(prompt.entries)](std::stop_token) {
+                    for (const auto& e : entries) discard_recovery_entry(e);
+                });
             return;
         case PendingPrompt::Kind::LoadAnyway:
             if (index == 0) enqueue_load(prompt.path);
@@ -614,6 +716,31 @@ void EditorApp::document_tab_selected(std::int32_t index) {
     if (index < 0 || std::size_t(index) >= documents.size()) return;
     active = std::size_t(index);
     redraw = true;
+}
+
+bool EditorApp::close_requested() {
+    if (job_) {
+        if (!job_->cancellable) return false;
+        cancel_running_job();
+    }
+    std::size_t modified = 0;
+    for (const auto& d : documents) modified += d.modified() ? 1 : 0;
+    if (modified > 0) {
+        pending_prompt = PendingPrompt{PendingPrompt::Kind::Quit, 0, {}, {}};
+        show_message_box(fmt::format("{} Datei(en) mit ungespeicherten Änderungen.", modified), "Alle speichern",
+                         "Verwerfen", "Abbrechen");
+        return false;
+    }
+    shut_down();
+    return true;
+}
+
+void EditorApp::ask_file_changed(std::uint64_t recovery_id) {
+    Document* doc = find(recovery_id);
+    if (!doc || !doc->path) return;
+    pending_prompt = PendingPrompt{PendingPrompt::Kind::FileChanged, recovery_id, {}, {}};
+    show_message_box(fmt::format("„{}“ wurde außerhalb des Editors geändert. Neu laden?", file_name_text(*doc->path)),
+                     "Neu laden", "Ignorieren", "");
 }
 
 void EditorApp::job_cancel_clicked() {

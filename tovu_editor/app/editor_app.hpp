@@ -78,6 +78,8 @@ public:
     bool job_running() const { return job_.has_value(); }
 
     // ---- lifecycle ----
+    // Opens a file: an open one becomes active; otherwise a worker weighs
+    // its memory need and the tick queues the load (or asks first).
     void open_path(const fs::path& path);
     void enqueue_load(const fs::path& path);
     void start_next_load();
@@ -106,6 +108,14 @@ public:
     void document_tab_selected(std::int32_t index);
     void job_cancel_clicked();
 
+    // A request to close the window: true when the window may close now.
+    // A running load is cancelled first; a running save or export keeps the
+    // window open; modified documents raise the quit question.
+    bool close_requested();
+    // The file of the document changed outside the editor: asks whether to
+    // reload it.
+    void ask_file_changed(std::uint64_t recovery_id);
+
     // The answer to the quit question ended the program (the event loop
     // should end).
     bool quit_requested() const { return quit_requested_; }
@@ -117,6 +127,7 @@ private:
         std::shared_ptr<JobChannel> channel;
         bool cancellable = false;
         std::optional<fs::path> loading_path;
+        std::optional<std::uint64_t> reload_of;  // "Neu laden" of this document
     };
     // Saves started by an answer, one after the other; the document or the
     // program closes only when all of them succeeded.
@@ -136,8 +147,18 @@ private:
         std::uint64_t revision = 0;
     };
 
+    // A file's memory need and the memory available, weighed on a worker.
+    struct MemoryCheck {
+        fs::path path;
+        std::optional<std::uint64_t> need;
+        std::optional<std::uint64_t> available;
+    };
+    void collect_memory_checks();
+    // Makes the document of `path` active when it is open.
+    bool activate_if_open(const fs::path& path);
+    void after_memory_check(const MemoryCheck& check);
     void collect_job();
-    void on_loaded(LoadResult result);
+    void on_loaded(LoadResult result, std::optional<std::uint64_t> reload_of);
     void on_saved(SaveResult result);
     void on_restored(std::vector<RestoreResult> results);
     void continue_save_chain();
@@ -158,6 +179,12 @@ private:
     std::shared_ptr<std::mutex> config_outcome_mutex_ = std::make_shared<std::mutex>();
     std::shared_ptr<std::optional<VoidResult>> config_outcome_ = std::make_shared<std::optional<VoidResult>>();
     bool quit_requested_ = false;
+    // Checks posted in order; their results are taken in the same order.
+    struct MemoryChecks {
+        std::mutex mutex;
+        std::deque<std::shared_ptr<std::optional<MemoryCheck>>> pending;
+    };
+    std::shared_ptr<MemoryChecks> memory_checks_ = std::make_shared<MemoryChecks>();
 };
 
 // undo_disk on: work_dir()/editor_undo/<pid>_<id>; off: none.

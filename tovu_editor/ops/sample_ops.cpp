@@ -1,6 +1,8 @@
 #include "ops/sample_ops.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -39,6 +41,35 @@ std::optional<std::pair<Frame, Frame>> normalised_selection(std::optional<std::p
     return std::pair{start, end};
 }
 
+SampleStore transformed_copy(const SampleStore& source, std::size_t channels,
+                             const std::function<void(std::span<float>, std::uint64_t)>& fill) {
+    const std::size_t ch = channels_of(channels);
+    const std::uint64_t total = source.size();
+    const std::uint64_t block = std::max<std::uint64_t>(SampleStore::kBlockSamples / ch, 1) * ch;
+    const std::size_t count = static_cast<std::size_t>((total + block - 1) / block);
+    std::vector<SampleStore> parts(count);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < count;) {
+            const std::uint64_t pos = k * block;
+            std::vector<float> v(static_cast<std::size_t>(std::min(block, total - pos)));
+            source.read(pos, v);
+            fill(v, pos);
+            parts[k] = SampleStore(std::move(v));
+        }
+    };
+    const unsigned threads =
+        static_cast<unsigned>(std::min<std::size_t>(std::min(std::thread::hardware_concurrency(), 8u), count));
+    {
+        std::vector<std::jthread> pool;
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+    }
+    SampleStore out;
+    for (const SampleStore& p : parts) out.append(p);
+    return out;
+}
+
 EditOp gain_range(const SampleStore& samples, std::size_t channels, Frame start, Frame end, float factor,
                   ChannelTarget target) {
     const std::size_t ch = channels_of(channels);
@@ -46,15 +77,16 @@ EditOp gain_range(const SampleStore& samples, std::size_t channels, Frame start,
     const std::vector<bool> mask = channel_mask(target, ch);
     const Frame s = std::min(start, frames), e = std::max(s, std::min(end, frames));
     SampleStore removed = samples.slice(s * ch, (e - s) * ch);
-    SampleStore inserted;
-    std::vector<float> piece;
-    std::uint64_t index = 0;  // sample index within the range; (s·ch) is a whole frame
-    removed.for_each_span(0, removed.size(), [&](std::span<const float> run) {
-        piece.assign(run.begin(), run.end());
-        for (std::size_t i = 0; i < piece.size(); ++i)
-            if (mask[(index + i) % ch]) piece[i] *= factor;
-        index += piece.size();
-        inserted.append(piece);
+    const bool all = std::all_of(mask.begin(), mask.end(), [](bool b) { return b; });
+    // Blocks start at whole frames, so sample i of a block is channel i mod ch.
+    SampleStore inserted = transformed_copy(removed, ch, [&](std::span<float> v, std::uint64_t) {
+        if (all) {
+            for (float& x : v) x *= factor;
+            return;
+        }
+        for (std::size_t c = 0; c < ch; ++c)
+            if (mask[c])
+                for (std::size_t i = c; i < v.size(); i += ch) v[i] *= factor;
     });
     return Replace{std::move(removed), std::move(inserted), s};
 }

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,13 @@ Frame crossfade_frames(std::uint32_t sample_rate, float crossfade_ms);
 // Normalised selection: (min, min(frames, max)), or nothing when empty.
 std::optional<std::pair<Frame, Frame>> normalised_selection(std::optional<std::pair<Frame, Frame>> selection,
                                                            Frame frames);
+
+// A new store as long as `source`: copies of its samples in blocks of whole
+// frames (about kBlockSamples each), each block changed by
+// fill(block, index of its first sample in `source`). Blocks are filled on
+// several threads at once, so `fill` must only touch its block.
+SampleStore transformed_copy(const SampleStore& source, std::size_t channels,
+                             const std::function<void(std::span<float>, std::uint64_t)>& fill);
 
 // A Replace of the frames [start, end) (limited to the file) whose masked
 // channels are multiplied by `factor`; other samples stay bit-identical.

@@ -59,6 +59,7 @@
 #include "tovu/settings/tracklist.hpp"
 #include "tovu/settings/verazed.hpp"
 #include "tovu/ui/serial_strand.hpp"
+#include "tovu/ui/termination_signals.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
 
@@ -167,6 +168,7 @@ struct App::Impl {
     std::unique_ptr<capture::CaptureControl> control;
     std::unique_ptr<QObject> close_filter;
     std::unique_ptr<session::UiTimers> timers;
+    std::shared_ptr<const ShmMapping> published_ring;
 
     // The session's state (markers, titles, settings, session record) and
     // its writer; `markers` and `titles` are the model's.
@@ -188,10 +190,21 @@ struct App::Impl {
     bool quit = false;
     bool shut_down = false;
 
-    // ---- steps ----
+    // ---- steps of the start-up ----
     VoidResult start();
+    session::CommandLine read_command_line();
+    VoidResult load_settings_and_start_logger();
+    VoidResult decide_mode_and_session(const session::CommandLine& command_line);
+    void install_desktop_entry_and_note_first_start();
     VoidResult create_window();
+    void prepare_session_files();
+    void warm_spell_dictionary();
+    void register_handlers();
+    void show_live_block_scan_setting();
+    void store_live_block_scan(bool on);
+    void start_test_mode();
     void start_capture_side();
+    void start_capture_control();
     void register_capture_handlers();
     void register_misc_handlers();
     void install_close_and_timers();
@@ -214,6 +227,7 @@ struct App::Impl {
     std::shared_ptr<tovu::ui::SerialStrand> serial = std::make_shared<tovu::ui::SerialStrand>("tovu-serial");
     void register_marker_handlers();
     void register_title_handlers();
+    void refresh_titles(std::optional<std::string> status_after);
     ExportSession export_session() const;
     void shutdown();
 };
@@ -232,18 +246,40 @@ void App::Impl::save_window_state() {
     if (model) model->change_settings([st = *record](config::MainConfig& c) { c.window_state = st; });
 }
 
+// The start-up, step by step.
 VoidResult App::Impl::start() {
     workers.on_spawn_failure(session::spawn_failed);
-    // 1–2. Command line.
+    const session::CommandLine command_line = read_command_line();
+    if (auto logged = load_settings_and_start_logger(); !logged) return logged;
+    if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
+    install_desktop_entry_and_note_first_start();
+    if (auto created = create_window(); !created) return created;
+    open_session_model();
+    prepare_session_files();
+    warm_spell_dictionary();
+    start_capture_side();
+    live_view::start_live_view(live_view_setup(), workers);
+    start_render_worker();
+    register_handlers();
+    start_test_mode();
+    install_close_and_timers();
+    return {};
+}
+
+session::CommandLine App::Impl::read_command_line() {
     const session::CommandLine cl = session::parse_command_line(options.args);
     if (cl.test_mode) {
         std::printf("TEST-MODUS: %llu Sekunden automatisierte Viewport-Simulation\n",
                     static_cast<unsigned long long>(cl.test_secs));
         std::fflush(stdout);
     }
-    // 3. The main settings are loaded once early (a missing file is created).
+    return cl;
+}
+
+// The main settings are loaded once early (a missing file is created), then
+// the logger writes into the recording folder.
+VoidResult App::Impl::load_settings_and_start_logger() {
     (void)config::load_main_config();
-    // 4–5. Logger in the recording folder.
     if (options.install_logger) {
         const auto to_all = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
         if (auto logged = init_logger(kProgram, expand_tilde(to_all.target_dir.string())); !logged)
@@ -251,14 +287,17 @@ VoidResult App::Impl::start() {
     }
     log::info(kTarget, "tovu_rec_main gestartet");
     log::info(kTarget, "Konfiguration geladen");
-    // 6.
     QGuiApplication::setDesktopFileName(q(kProgram));
+    return {};
+}
 
-    // 7–9, 12–13. Mode, session folder, audio ring.
-    auto prepared = session::prepare_session({cl, audio_shm_name(), review_ui::import_dialog_asker()});
+// Review, recovery or a fresh start; the session folder and the audio ring.
+VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
+    auto prepared = session::prepare_session({command_line, audio_shm_name(), review_ui::import_dialog_asker()});
     if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
+    published_ring = prepared->published_ring;
     if (info.mode == session::StartMode::Recovery) {
         // The capture that is recording: joined, so that it can be stopped and
         // is never given a second one beside it.
@@ -267,72 +306,70 @@ VoidResult App::Impl::start() {
             log::info(kTarget, "Recovery: laufendes tovu_verazed (PID {}) übernommen", *pid);
         }
     }
+    return {};
+}
 
-    // 10. Desktop entry.
-    {
-        const std::vector<std::byte> icon = program_icon();
-        (void)install_desktop_entry(kProgram, icon, "Audio-Bearbeitung und Export");
-    }
-    // 11. First start.
-    {
-        const auto cfg = config::load_main_config().value_or(config::default_main_config());
-        if (!cfg.setup_done)
-            log::info(kTarget, "Erststart erkannt – Setup-Assistent noch nicht verfügbar, Start geht ohne ihn weiter");
-    }
+void App::Impl::install_desktop_entry_and_note_first_start() {
+    const std::vector<std::byte> icon = program_icon();
+    (void)install_desktop_entry(kProgram, icon, "Audio-Bearbeitung und Export");
+    const auto cfg = config::load_main_config().value_or(config::default_main_config());
+    if (!cfg.setup_done)
+        log::info(kTarget, "Erststart erkannt – Setup-Assistent noch nicht verfügbar, Start geht ohne ihn weiter");
+}
 
-    // 14–16. Window.
-    if (auto created = create_window(); !created) return std::unexpected(created.error());
-
-    // 17–19. Markers, titles and the files of the session.
-    open_session_model();
+// The raw file exists, and a session that has recorded nothing yet is
+// stamped as starting now.
+void App::Impl::prepare_session_files() {
     prepare_raw_file(info.paths.raw);
-    if (info.live) {
-        std::error_code ec;
-        const auto size = fs::file_size(info.paths.raw, ec);
-        if (ec || size == 0) model->change_session_record(tovu::stamp_started_at);
-    }
+    if (!info.live) return;
+    std::error_code ec;
+    const auto size = fs::file_size(info.paths.raw, ec);
+    if (ec || size == 0) model->change_session_record(tovu::stamp_started_at);
+}
 
-    // 20–32. Threads; the spelling dictionary is built first, away from the
-    // UI thread.
+// The spelling dictionary is built first, away from the UI thread.
+void App::Impl::warm_spell_dictionary() {
     workers.spawn("tovu-spell-warm", [] { spelling::warm_spell_dictionary(); });
-    start_capture_side();
-    live_view::start_live_view(live_view_setup(), workers);
-    start_render_worker();
+}
 
-    // 33–46. Handlers.
+// Every window callback gets its handler; the markers loaded from the
+// session's folder appear.
+void App::Impl::register_handlers() {
     confirm = std::make_unique<session::ConfirmDialog>(*window);
     register_capture_handlers();
     register_marker_handlers();
-    // 37. The markers loaded from the session's folder appear.
     markers->publish();
     register_title_handlers();
     register_analysis_handlers();
     register_misc_handlers();
     register_view_and_playback_handlers();
-    {
-        // The live block scan's check box, from the main settings (once
-        // from its old place in the capture settings).
-        const auto live = session::load_live_block_scan();
-        view().live_block_scan.store(live.on);
-        window->set_live_block_scan_enabled(live.on);
-        if (live.from_old_place) disk->post([on = live.on] { session::store_live_block_scan(on); });
-    }
+    show_live_block_scan_setting();
+}
 
-    // 47. Test mode.
-    if (info.test_mode) {
-        session::ViewportTest t;
-        t.running = session::member(state, &session::SharedState::running);
-        t.view_limit_frames = std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &view().view_limit_frames);
-        t.view_start_frame = std::shared_ptr<std::atomic<std::uint64_t>>(state->view, &view().view_start_frame);
-        t.test_secs = info.test_secs;
-        t.sample_rate = info.sample_rate;
-        t.quit = [this, poster = window->poster()] { poster.post([this](MainWindow&) { request_quit(false); }); };
-        workers.spawn("tovu-viewport", [t] { session::run_viewport_test(t); });
-    }
+// The live block scan's check box, from the main settings (once from its old
+// place in the capture settings).
+void App::Impl::show_live_block_scan_setting() {
+    const auto live = session::load_live_block_scan();
+    view().live_block_scan.store(live.on);
+    window->set_live_block_scan_enabled(live.on);
+    if (live.from_old_place) store_live_block_scan(live.on);
+}
 
-    // 48–49.
-    install_close_and_timers();
-    return {};
+void App::Impl::store_live_block_scan(bool on) {
+    model->change_settings([on](config::MainConfig& c) { c.block_live_scan = on; });
+}
+
+// The automated viewport run of the test mode, when asked for.
+void App::Impl::start_test_mode() {
+    if (!info.test_mode) return;
+    session::ViewportTest t;
+    t.running = session::member(state, &session::SharedState::running);
+    t.view_limit_frames = std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &view().view_limit_frames);
+    t.view_start_frame = std::shared_ptr<std::atomic<std::uint64_t>>(state->view, &view().view_start_frame);
+    t.test_secs = info.test_secs;
+    t.sample_rate = info.sample_rate;
+    t.quit = [this, poster = window->poster()] { poster.post([this](MainWindow&) { request_quit(false); }); };
+    workers.spawn("tovu-viewport", [t] { session::run_viewport_test(t); });
 }
 
 VoidResult App::Impl::create_window() {
@@ -358,12 +395,12 @@ VoidResult App::Impl::create_window() {
 }
 
 void App::Impl::start_capture_side() {
-    // 20. The reader follows the current ring in every mode.
+    // The reader follows the current ring in every mode.
     reader = std::make_unique<capture::ShmReader>(session::member(state, &session::SharedState::chunk_buffer),
                                                   session::member(state, &session::SharedState::reader_overruns));
     reader->start(state->audio_shm.current());
 
-    // 32. The capture monitor (not in review mode).
+    // The capture monitor (not in review mode).
     if (info.live) {
         capture::CaptureMonitor::Context m;
         m.state = state;
@@ -393,7 +430,12 @@ void App::Impl::start_capture_side() {
         workers.spawn("tovu-monitor", [mon = monitor.get()] { mon->run(); });
     }
 
-    // The capture control (its own worker thread).
+    start_capture_control();
+}
+
+// The capture control: starting, arming, stopping and deleting recordings
+// on its own strand, reporting back to the window.
+void App::Impl::start_capture_control() {
     capture::CaptureControl::Context c;
     c.state = state;
     c.link = link;
@@ -549,23 +591,27 @@ void App::Impl::register_marker_handlers() {
     w.on_jump_to_selected_marker([a] { a->jump_to_selected_marker(); });
 }
 
+// Rebuilds the title rows on the disk thread and shows them; `status_after`,
+// when given, is shown in place of the row count.
+void App::Impl::refresh_titles(std::optional<std::string> status_after) {
+    disk->post([list = titles, rate = info.sample_rate, session = export_session(), poster = window->poster(),
+                view = title_view.get(), status_after = std::move(status_after)] {
+        CollectedTitleRows collected;
+        refresh_title_model(collected, *list, rate, session);
+        std::string text = status_after ? *status_after : std::move(collected.status);
+        poster.post([view, rows = std::move(collected.rows), text = std::move(text)](MainWindow&) mutable {
+            view->set_title_rows(std::move(rows));
+            view->set_title_status_text(text);
+            view->sync_title_editor();
+        });
+    });
+}
+
 void App::Impl::register_title_handlers() {
     // The title rows follow the title list whenever the marker code changed it.
     // The rows are built on the disk thread (settings and exported files are
     // read for them) and shown on the UI thread.
-    window->on_refresh_titles([this] {
-        disk->post([list = titles, rate = info.sample_rate, session = export_session(), poster = window->poster(),
-                    view = title_view.get()] {
-            CollectedTitleRows collected;
-            refresh_title_model(collected, *list, rate, session);
-            poster.post([view, rows = std::move(collected.rows), text = std::move(collected.status)](
-                            MainWindow&) mutable {
-                view->set_title_rows(std::move(rows));
-                view->set_title_status_text(text);
-                view->sync_title_editor();
-            });
-        });
-    });
+    window->on_refresh_titles([this] { refresh_titles(std::nullopt); });
 
     title_session = std::make_shared<ModelTitleSession>(model, info.sample_rate, window->poster());
     // The session's album: the stored one, or the default template expanded
@@ -608,6 +654,7 @@ void App::Impl::register_title_handlers() {
             [this] { title_editor->titles_changed(); });
     };
     actions.session = [this] { return export_session(); };
+    actions.refresh_titles_then = [this](std::string status) { refresh_titles(std::move(status)); };
     title_actions = std::make_unique<title_export::TitleActions>(*window, workers, std::move(actions));
     // The album's flagged words come from the spell worker, so the start never
     // waits for the dictionary.
@@ -648,12 +695,12 @@ void App::Impl::start_boundary_conversion() {
 void App::Impl::register_analysis_handlers() {
     marker_port = std::make_shared<scans::StoreMarkerPort>(markers);
     scan_status = std::make_shared<live_view::WindowScanStatus>(window->poster());
-    // 39. Silence detection over the whole raw file.
+    // Silence detection over the whole raw file.
     window->on_detect_silence([this] {
         marker_port->push_undo();
         start_silence_scan();
     });
-    // 40. Blocks and their conversion into title markers.
+    // Blocks and their conversion into title markers.
     window->on_detect_blocks([this] {
         marker_port->push_undo();
         scan_status->block_scan_busy();
@@ -661,7 +708,7 @@ void App::Impl::register_analysis_handlers() {
         workers.spawn("tovu-blocks", [c](std::stop_token stop) { scans::run_block_scan(c, stop); });
     });
     window->on_convert_block_boundaries([this] { start_boundary_conversion(); });
-    // 42–44. Live block scan, live silence markers, and after a recovery the
+    // Live block scan, live silence markers, and after a recovery the
     // silence scan of what was recorded meanwhile.
     live_view::start_live_block_scan(live_view_setup(), workers);
     workers.spawn("tovu-silence-live",
@@ -678,7 +725,7 @@ void App::Impl::register_analysis_handlers() {
 }
 
 void App::Impl::register_view_and_playback_handlers() {
-    // 45. Wave views, marker menu and playback from the cursor.
+    // Wave views, marker menu and playback from the cursor.
     live_view::wire_view_callbacks(*window, state->view, info.sample_rate, info.work_samples_per_peak);
     live_view::wire_marker_menu_callbacks(*window, state->view, markers);
     auto player = std::make_shared<playback::Playback>(state->view, marker_port, info.paths.raw, info.sample_rate,
@@ -737,7 +784,7 @@ void App::Impl::register_misc_handlers() {
     });
     w.on_set_live_block_scan([this](bool on) {
         view().live_block_scan.store(on);
-        disk->post([on] { session::store_live_block_scan(on); });
+        store_live_block_scan(on);
     });
 }
 
@@ -759,15 +806,17 @@ void App::Impl::install_close_and_timers() {
 void App::Impl::shutdown() {
     if (shut_down) return;
     shut_down = true;
-    // 1–2. Window state and title list.
+    // Window state and title list.
     save_window_state();
     if (model && !state->discard_session.load()) model->save_titles();
-    // 3. Every thread ends.
+    // Every thread ends.
     if (timers) timers->stop();
     state->running.store(false);
     if (control) control->shutdown();
     workers.stop_and_join(std::chrono::hours(24));
     if (reader) reader->stop();
+    // The stand-by ring of this run goes; a capture's memory stays.
+    if (published_ring) unlink_shm_if_still_ours(*published_ring);
     serial->flush();
     disk->flush();
     // Every marker, title and setting handed to the model lands (or is tried
@@ -776,7 +825,7 @@ void App::Impl::shutdown() {
         model->flush();
         model->set_events({});
     }
-    // 4. The empty session.
+    // The empty session.
     if (state->discard_session.load())
         session::discard_empty_session(info.paths, state->verazed_pid.load(), info.shm_name);
     log::info(kTarget, "tovu_rec_main beendet");
@@ -818,6 +867,10 @@ bool App::quit_requested() const {
     return impl_->quit;
 }
 
+void App::request_quit() {
+    impl_->request_quit(false);
+}
+
 window::MainWindow& App::window() {
     return *impl_->window;
 }
@@ -848,11 +901,24 @@ int run_main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     AppOptions options;
     options.args = std::move(args);
+    // SIGTERM and SIGINT end the program through its event loop and the
+    // normal shutdown; one that arrives during the start-up waits for it.
+    App* running = nullptr;
+    bool signalled = false;
+    auto stop_signals = tovu::ui::TerminationSignals::install([&running, &signalled] {
+        log::info(kTarget, "Beenden-Signal empfangen – tovu_rec_main wird beendet");
+        signalled = true;
+        if (running != nullptr) running->request_quit();
+    });
+    if (!stop_signals)
+        log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) nicht eingerichtet: {}", stop_signals.error().message());
     auto app = App::start(std::move(options));
     if (!app) {
         std::fprintf(stderr, "%s\n", app.error().to_string().c_str());
         return 1;
     }
+    running = app->get();
+    if (signalled) running->request_quit();
     (*app)->run_event_loop();
     (*app)->shutdown();
     return 0;

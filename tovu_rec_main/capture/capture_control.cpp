@@ -155,7 +155,7 @@ void CaptureControl::run_start(StartKind kind) {
         }
         if (stale) {
             st.verazed_pid.store(-1);
-            ::shm_unlink(ctx_.shm_name.c_str());
+            (void)unlink_own_shm(ctx_.shm_name);
         }
     }
 
@@ -268,7 +268,7 @@ bool CaptureControl::end_capture(std::int32_t pid) {
         std::int32_t expected = pid;
         st.verazed_pid.compare_exchange_strong(expected, -1);
     }
-    ::shm_unlink(ctx_.shm_name.c_str());
+    (void)unlink_own_shm(ctx_.shm_name);
     return ended;
 }
 

@@ -53,9 +53,11 @@ void CaptureMonitor::run() {
 MonitorUpdate CaptureMonitor::cycle(bool reopen) {
     session::SharedState& st = *ctx_.state;
 
-    // 1. Liveness of the known capture; no known process counts as alive.
+    // 1. Liveness of the known capture; without a known process, of the one
+    // holding the work folder's instance lock. A header left by a capture
+    // that died still says "recording": it never counts alone.
     const std::int32_t pid = st.verazed_pid.load();
-    const bool alive = pid <= 0 || verazed_is_alive(pid);
+    const bool alive = pid > 0 ? verazed_is_alive(pid) : running_capture_pid().has_value();
 
     // 2. Header of the current mapping.
     struct HeaderView {
@@ -104,7 +106,7 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
         std::int32_t expected = pid;
         if (lock.owns_lock() && st.verazed_pid.compare_exchange_strong(expected, -1)) {
             log::info(kTarget, "Verazed (PID {}) nicht mehr aktiv", pid);
-            ::shm_unlink(ctx_.shm_name.c_str());
+            (void)unlink_own_shm(ctx_.shm_name);
         }
     }
 

@@ -29,7 +29,7 @@ struct CaptureLink {
 
 // One cycle's report, for the window's meters and connection state.
 struct MonitorUpdate {
-    bool connected = false;  // capture alive, header valid and recording
+    bool connected = false;  // capture process alive, header valid and recording
     bool stereo = false;     // the header has two channels or more
     float overall_peak = 0.0f;
     // recent peak, window peak (0–100), recent RMS, window RMS (dB)

@@ -55,11 +55,6 @@ config::TitleSchema load_schema() {
     return loaded ? loaded->title_schema : config::default_title_schema();
 }
 
-config::MainToAll load_to_all() {
-    auto loaded = config::load_main_to_all();
-    return loaded ? *loaded : config::default_main_to_all();
-}
-
 void remove_quietly(const fs::path& p) {
     std::error_code ignored;
     fs::remove(p, ignored);
@@ -124,11 +119,6 @@ JobResult<fs::path> write_intermediate(const fs::path& wav) {
     return *tmp;
 }
 
-std::vector<Marker> current_markers(const ExportSession& session) {
-    if (!session.markers) return {};
-    return session.markers->snapshot().markers();
-}
-
 }  // namespace
 
 Id3Tags id3_tags(const TrackEntry& title, const std::vector<config::TitlePart>& schema_parts) {
@@ -191,7 +181,7 @@ JobResult<fs::path> export_title_mp3(const ExportSession& session, const TrackEn
         fs::create_directories(target.parent_path(), ec);
         if (ec) return std::unexpected(fmt::format("Export-Ordner anlegen: {}", io_error(ec).message()));
     }
-    const config::MainToAll settings = load_to_all();
+    const config::MainToAll settings = load_export_settings();
     const std::uint32_t bitrate = std::max<std::uint32_t>(settings.mp3_bitrate, 32);
     const config::TitleSchema schema = load_schema();
 
@@ -222,13 +212,8 @@ JobResult<fs::path> export_title_mp3(const ExportSession& session, const TrackEn
     }
     sync_parent_dir(target);
 
-    const config::MarkerExportFormat sidecar = settings.marker_export_format_export;
-    if (sidecar != config::MarkerExportFormat::None) {
-        if (auto r = export_markers(target, title, current_markers(session), session.sample_rate, sidecar,
-                                    settings.skip_silence_on_export);
-            !r)
-            log::warn(kTarget, "Marker-Sidecar (Exportordner) fehlgeschlagen: {}", r.error().message());
-    }
+    write_sidecar(target, title, session, settings.marker_export_format_export, settings.skip_silence_on_export,
+                  "Exportordner");
     return target;
 }
 

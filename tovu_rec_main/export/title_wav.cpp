@@ -30,11 +30,6 @@ constexpr std::string_view kTarget = "tovu_rec_main::export";
 // Samples per read: 4 MB of raw data, whatever the title's length.
 constexpr std::size_t kBlockSamples = std::size_t{1} << 20;
 
-std::vector<Marker> current_markers(const ExportSession& session) {
-    if (!session.markers) return {};
-    return session.markers->snapshot().markers();
-}
-
 std::string errno_text(int err) { return io_error_errno(err).message(); }
 
 // One keep segment as bytes of the raw file: where it starts and how many
@@ -129,11 +124,6 @@ JobResult<void> write_tmp(const fs::path& tmp, const audio::WavStreamFormat& for
     return result;
 }
 
-config::MainToAll load_to_all() {
-    auto loaded = config::load_main_to_all();
-    return loaded ? *loaded : config::default_main_to_all();
-}
-
 }  // namespace
 
 TrackEntry numbered_copy(TrackEntry title, std::uint32_t position) {
@@ -172,6 +162,23 @@ std::vector<FrameRange> keep_segments(std::uint64_t start, std::uint64_t end, co
     return keep;
 }
 
+std::vector<Marker> current_markers(const ExportSession& session) {
+    if (!session.markers) return {};
+    return session.markers->snapshot().markers();
+}
+
+config::MainToAll load_export_settings() {
+    auto loaded = config::load_main_to_all();
+    return loaded ? *loaded : config::default_main_to_all();
+}
+
+void write_sidecar(const fs::path& file, const TrackEntry& title, const ExportSession& session,
+                   config::MarkerExportFormat format, bool skip, std::string_view where) {
+    if (format == config::MarkerExportFormat::None) return;
+    if (auto r = export_markers(file, title, current_markers(session), session.sample_rate, format, skip); !r)
+        log::warn(kTarget, "Marker-Sidecar ({}) fehlgeschlagen: {}", where, r.error().message());
+}
+
 bool file_present(const fs::path& path) {
     std::error_code ec;
     (void)fs::status(path, ec);
@@ -194,7 +201,7 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
     const std::uint64_t channels = std::max<std::uint64_t>(session.channels, 1);
     if (title.end_sample <= title.start_sample) return std::unexpected("Titel hat noch keine Aufnahme (geplant)");
 
-    const config::MainToAll settings = load_to_all();
+    const config::MainToAll settings = load_export_settings();
     std::vector<FrameRange> skips;
     if (settings.skip_silence_on_export) skips = ranges_inside(0, UINT64_MAX, current_markers(session));
     const std::vector<FrameRange> keep = keep_segments(title.start_sample, title.end_sample, skips);
@@ -217,7 +224,7 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
         if (ec) return std::unexpected(fmt::format("Aufnahmeordner anlegen: {}", io_error(ec).message()));
     }
 
-    const config::MainToAll format_settings = load_to_all();
+    const config::MainToAll format_settings = load_export_settings();
     const auto channel_count = static_cast<std::uint16_t>(std::min<std::uint64_t>(channels, UINT16_MAX));
     std::vector<float> buffer(kBlockSamples);
 
@@ -266,13 +273,8 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
     log::info(kTarget, "Titel-WAV ({}) gespeichert: {}", wav_format_label(format_settings.wav_export_format),
               target.string());
 
-    const config::MarkerExportFormat sidecar = format_settings.marker_export_format_recording;
-    if (sidecar != config::MarkerExportFormat::None) {
-        if (auto r = export_markers(target, title, current_markers(session), session.sample_rate, sidecar,
-                                    format_settings.skip_silence_on_export);
-            !r)
-            log::warn(kTarget, "Marker-Sidecar (Aufnahmeordner) fehlgeschlagen: {}", r.error().message());
-    }
+    write_sidecar(target, title, session, format_settings.marker_export_format_recording,
+                  format_settings.skip_silence_on_export, "Aufnahmeordner");
     return target;
 }
 

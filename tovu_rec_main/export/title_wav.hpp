@@ -9,6 +9,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/marker_sidecar.hpp"
@@ -33,6 +34,18 @@ bool follow_moved_markers(TrackEntry& title, const std::vector<Marker>& markers)
 // The parts of [start, end) that stay when the skip ranges lying wholly
 // inside the title are left out (overlapping ranges count once).
 std::vector<FrameRange> keep_segments(std::uint64_t start, std::uint64_t end, const std::vector<FrameRange>& skips);
+
+// The session's markers as they are now.
+std::vector<Marker> current_markers(const ExportSession& session);
+
+// main_to_all.json (its defaults when it cannot be loaded).
+config::MainToAll load_export_settings();
+
+// Writes the marker sidecar of `file` in `format` (None: nothing) with the
+// markers as they are now; a failure is only logged, naming `where`
+// ("Aufnahmeordner", "Exportordner").
+void write_sidecar(const std::filesystem::path& file, const TrackEntry& title, const ExportSession& session,
+                   config::MarkerExportFormat format, bool skip, std::string_view where);
 
 // True when the path's metadata can be read (a file lies there).
 bool file_present(const std::filesystem::path& path);

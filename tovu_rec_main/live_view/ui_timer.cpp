@@ -54,7 +54,9 @@ UiTimer::UiTimer(UiTimerContext context, Clock::time_point start)
 void UiTimer::check_health(Clock::time_point now) {
     last_health_check_ = now;
     const ShmSnapshot s = c_.shm();
-    if (!overrun_baseline_) overrun_baseline_ = s.overruns;
+    // A counter below the baseline belongs to another capture's memory: its
+    // count starts there.
+    if (!overrun_baseline_ || s.overruns < *overrun_baseline_) overrun_baseline_ = s.overruns;
     HealthCounters h;
     h.write_errors = s.write_errors;
     h.stalls = s.stalls;
@@ -74,6 +76,8 @@ void UiTimer::check_health(Clock::time_point now) {
 void UiTimer::cleanup_reset(std::uint64_t epoch) {
     seen_epoch_ = epoch;
     overview_.reset();
+    // A new capture or a deleted recording: overruns count from the next check.
+    overrun_baseline_.reset();
     reset_pending_ = true;
     reset_write_pos_ = c_.shm().write_pos;
     c_.view->total_frames.store(0);
@@ -86,8 +90,8 @@ void UiTimer::cleanup_reset(std::uint64_t epoch) {
 void UiTimer::tick(Clock::time_point now) {
     ViewState& v = *c_.view;
     c_.sink->request_view_size();
-    if (now - last_health_check_ >= kHealthEvery) check_health(now);
     if (const std::uint64_t epoch = c_.cleanup_epoch->load(); epoch != seen_epoch_) cleanup_reset(epoch);
+    if (now - last_health_check_ >= kHealthEvery) check_health(now);
 
     // Positions.
     const ShmSnapshot shm = c_.shm();

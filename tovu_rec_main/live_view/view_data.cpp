@@ -5,6 +5,7 @@
 
 #include "live_view/lane_peaks.hpp"
 #include "live_view/view_math.hpp"
+#include "markers/marker_text.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/dsp/time_ruler.hpp"
 
@@ -45,7 +46,7 @@ DetailViewData build_detail_view(const DetailRequest& r, const peaks::LockedPeak
         if (m.position_samples >= r.view_start && m.position_samples < end) {
             d.marker_x.push_back(x(m.position_samples));
             d.marker_colours.push_back(marker_colour(m.marker_type));
-            d.marker_ids.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(m.id)));
+            d.marker_ids.push_back(window_marker_id(m.id));
             d.marker_types.push_back(static_cast<std::int32_t>(m.marker_type));
         }
         if (m.marker_type == MarkerType::Silence && m.end_position_samples && m.position_samples < end &&

@@ -5,6 +5,7 @@
 
 #include "live_view/view_math.hpp"
 #include "markers/marker_store.hpp"
+#include "markers/marker_text.hpp"
 #include "tovu/core/log.hpp"
 
 namespace tovu::rec::live_view {
@@ -74,7 +75,7 @@ MenuProbe probe_marker_menu(std::span<const Marker> markers, std::uint64_t view_
     const std::uint64_t tolerance = std::max<std::uint64_t>(span / 40, 1000);
     for (const Marker& m : markers) {
         const std::uint64_t d = m.position_samples > clicked ? m.position_samples - clicked : clicked - m.position_samples;
-        if (d < tolerance) return {true, static_cast<std::int32_t>(static_cast<std::uint32_t>(m.id))};
+        if (d < tolerance) return {true, window_marker_id(m.id)};
     }
     return {};
 }

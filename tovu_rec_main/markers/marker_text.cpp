@@ -1,5 +1,9 @@
 #include "markers/marker_text.hpp"
 
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
 #include <fmt/format.h>
 
 #include <limits>
@@ -73,6 +77,44 @@ std::string marker_label_text(const Marker& marker) {
 std::string marker_display_label(const Marker& marker) {
     if (!marker.label && !marker.comment) return fmt::format("Pos. {}", marker.position_samples);
     return marker_label_text(marker);
+}
+
+namespace {
+
+// The handles of the ids too large for the window's int, for the whole run.
+struct LargeIdHandles {
+    std::mutex mutex;
+    std::unordered_map<std::uint64_t, std::int32_t> by_id;
+    std::unordered_map<std::int32_t, std::uint64_t> by_handle;
+    std::int32_t next = -2;
+};
+
+LargeIdHandles& large_id_handles() {
+    static LargeIdHandles handles;
+    return handles;
+}
+
+}  // namespace
+
+std::int32_t window_marker_id(std::uint64_t id) {
+    if (id >= 1 && id <= std::uint64_t(std::numeric_limits<std::int32_t>::max())) return static_cast<std::int32_t>(id);
+    LargeIdHandles& h = large_id_handles();
+    std::lock_guard lock(h.mutex);
+    if (const auto it = h.by_id.find(id); it != h.by_id.end()) return it->second;
+    if (h.next == std::numeric_limits<std::int32_t>::min()) return -1;  // two billion large ids: none left
+    const std::int32_t handle = h.next--;
+    h.by_id.emplace(id, handle);
+    h.by_handle.emplace(handle, id);
+    return handle;
+}
+
+bool marker_matches(const Marker& marker, std::int32_t window_id) {
+    if (window_id >= 1) return marker.id == static_cast<std::uint64_t>(window_id);
+    if (window_id > -2) return false;
+    LargeIdHandles& h = large_id_handles();
+    std::lock_guard lock(h.mutex);
+    const auto it = h.by_handle.find(window_id);
+    return it != h.by_handle.end() && it->second == marker.id;
 }
 
 }  // namespace tovu::rec

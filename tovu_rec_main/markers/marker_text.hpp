@@ -25,14 +25,12 @@ std::string marker_label_text(const Marker& marker);
 // nor comment. An empty label or comment counts as present.
 std::string marker_display_label(const Marker& marker);
 
-// The low 32 bits of an id, as the window names markers.
-inline std::int32_t window_marker_id(std::uint64_t id) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(id));
-}
+// The window names markers by a 32-bit handle, stable for the run: an id
+// from 1 to 2^31 − 1 is its own handle; a larger id gets one of its own from
+// −2 downwards (−1 means "none" to the window, 0 "(kein)").
+std::int32_t window_marker_id(std::uint64_t id);
 
-// True when the id from the window, widened with its sign, is this marker's id.
-inline bool marker_matches(const Marker& marker, std::int32_t window_id) {
-    return marker.id == static_cast<std::uint64_t>(static_cast<std::int64_t>(window_id));
-}
+// True when the window's handle names this marker.
+bool marker_matches(const Marker& marker, std::int32_t window_id);
 
 }  // namespace tovu::rec

@@ -6,6 +6,7 @@
 
 #include "capture/process.hpp"
 #include "session/folder_guard.hpp"
+#include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/logging.hpp"
 #include "tovu/core/paths.hpp"
@@ -20,7 +21,7 @@ void discard_empty_session(const SessionPaths& paths, std::int32_t pid, const st
         log::info(kTarget, "Leere Session löschen: beende tovu_verazed (PID {})", pid);
         capture::terminate_process(pid);
         (void)capture::wait_until_gone(pid, timings.after_sigterm);
-        ::shm_unlink(shm_name.c_str());
+        (void)unlink_own_shm(shm_name);
     }
     (void)move_log_to_session_dir(paths.recording_dir);
     const fs::path& dir = paths.session_dir;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "capture/placeholder_ring.hpp"
+#include "capture/process.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/logging.hpp"
@@ -102,13 +103,19 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
         session_dir = review->base;
         session_id = review->id;
     } else {
-        if (capture::audio_shm_is_live(in.shm_name)) {
+        // A capture memory counts only while its capture runs: one that was
+        // killed leaves its header saying "recording".
+        const bool memory_live = capture::audio_shm_is_live(in.shm_name);
+        if (memory_live && capture::running_capture_pid()) {
             info.mode = StartMode::Recovery;
             log::info(kTarget, "Recovery-Modus: Verazed läuft bereits – behalte temporäre Dateien + Session");
         } else {
             info.mode = StartMode::Fresh;
+            if (memory_live) log::warn(kTarget, "Verazed-SHM ohne laufendes Verazed gefunden – wird verworfen");
             log::info(kTarget, "Frischstart: Verazed läuft nicht – lösche temporäre Dateien");
-            ::shm_unlink(in.shm_name.c_str());
+            // Only this user's object goes; another user's is never removed.
+            if (auto removed = unlink_own_shm(in.shm_name); !removed)
+                log::error(kTarget, "{}", removed.error().message());
             remove_session_file();
         }
         session_dir = resolve_session_dir(recording_dir);
@@ -151,6 +158,7 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
             auto ring = capture::create_local_ring(in.shm_name, info.sample_rate, info.channels);
             if (!ring) return std::unexpected(ring.error());
             out.shm = std::move(*ring);
+            out.published_ring = out.shm;
         }
     }
     log::info(kTarget, "Sample-Rate: {} Hz, Kanäle: {}", info.sample_rate, info.channels);

@@ -32,6 +32,9 @@ using ReviewTarget = review::ReviewTarget;
 struct SessionStart {
     SessionInfo info;
     std::shared_ptr<const ShmMapping> shm;  // the capture's memory, or a stand-by ring
+    // The stand-by ring this run published under the shared name (removed
+    // again at exit), or none.
+    std::shared_ptr<const ShmMapping> published_ring;
 };
 
 struct StartupInputs {

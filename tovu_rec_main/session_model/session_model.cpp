@@ -179,7 +179,6 @@ void SessionModel::change_titles(std::function<void(TrackList&)> edit) {
         core->titles->with_lock([&](TrackList& list) { edit(list); });
         core->titles_dirty = true;
         core->writer->submit(SessionWrite{.titles = core->take_titles()});
-        core->titles_changed(true);
     });
 }
 

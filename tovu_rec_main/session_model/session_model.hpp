@@ -49,8 +49,9 @@ struct SessionModelSetup {
 };
 
 struct SessionEvents {
-    // The title list changed: `rows` when titles came, went or were linked
-    // anew (the rows are rebuilt), otherwise only their times moved.
+    // The markers changed the title list: `rows` when titles came or were
+    // linked anew (the rows are rebuilt), otherwise only their times moved.
+    // A change_titles request raises none: its sender shows its outcome.
     std::function<void(bool rows)> titles_changed;
     // The save problem as a German text; empty once everything is saved.
     std::function<void(const std::string& text)> save_problem;

@@ -75,12 +75,12 @@ void link_end_marker(TrackList& list, const EndContext& end) {
 
 }  // namespace
 
-void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& snapshot, std::optional<EndContext> end) {
+void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& snapshot, std::span<const EndContext> ends) {
     const std::vector<TrackEntry> pairs = build_tracks_from_markers(snapshot.markers(), snapshot.sample_rate);
-    if (end)
+    for (const EndContext& end : ends)
         log::info(kLogTarget, "relink: Ende-Marker id={} pos={} → kanonische Paarung ergab {} Start/Ende-Paar(e)",
-                  end->id, end->position, pairs.size());
-    else
+                  end.id, end.position, pairs.size());
+    if (ends.empty())
         log::debug(kLogTarget, "relink: {} Start/Ende-Paar(e) (ohne Ende-Marker-Kontext)", pairs.size());
     for (const TrackEntry& p : pairs)
         log::debug(kLogTarget, "relink:   Paar start_id={} end_id={} [{}..{}]", optional_id(p.start_marker_id),
@@ -88,7 +88,7 @@ void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& snapshot, s
     log::info(kLogTarget, "relink: Titel vor Merge: {}", describe_title_list(list.tracks));
     merge_tracks_from_markers(list.tracks, pairs);
     log::info(kLogTarget, "relink: Titel nach Merge: {}", describe_title_list(list.tracks));
-    if (end) link_end_marker(list, *end);
+    for (const EndContext& end : ends) link_end_marker(list, end);
     log::info(kLogTarget, "relink: fertig, {} Start/Ende-Paar(e) verarbeitet", pairs.size());
 }
 
@@ -119,16 +119,19 @@ TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& befo
     std::unordered_map<std::uint64_t, MarkerType> had;
     for (const Marker& m : before.markers())
         if (m.marker_type == MarkerType::Start || m.marker_type == MarkerType::End) had.emplace(m.id, m.marker_type);
+    std::vector<EndContext> new_ends;
     for (const Marker& m : after.markers()) {  // position order
         if (m.marker_type != MarkerType::Start && m.marker_type != MarkerType::End) continue;
         const auto it = had.find(m.id);
         if (it != had.end() && it->second == m.marker_type) continue;
-        if (m.marker_type == MarkerType::Start) {
+        if (m.marker_type == MarkerType::Start)
             out.rows = add_title_for_start_marker(list, m.id, m.position_samples, after.sample_rate) || out.rows;
-        } else {
-            sync_titles_with_markers(list, after, EndContext{m.id, m.position_samples});
-            out.rows = true;
-        }
+        else
+            new_ends.push_back(EndContext{m.id, m.position_samples});
+    }
+    if (!new_ends.empty()) {
+        sync_titles_with_markers(list, after, std::span<const EndContext>(new_ends));
+        out.rows = true;
     }
     return out;
 }

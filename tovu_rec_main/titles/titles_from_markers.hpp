@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "markers/marker_snapshot.hpp"
@@ -25,8 +26,11 @@ struct EndContext {
 };
 
 // Pairs all Start and End markers anew and merges the pairs into the list;
-// with an end context, makes sure some open title ends at that End marker.
-void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& markers, std::optional<EndContext> end);
+// then makes sure some open title ends at each End marker given, in order.
+void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& markers, std::span<const EndContext> ends);
+inline void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& markers, std::optional<EndContext> end) {
+    sync_titles_with_markers(list, markers, end ? std::span<const EndContext>(&*end, 1) : std::span<const EndContext>());
+}
 
 // Titles follow their markers: every title whose start (end) marker is in
 // the list takes that marker's position as its start (end) sample. True when
@@ -41,8 +45,9 @@ struct TitleReaction {
 
 // The whole reaction to one marker change (`before` → `after`): titles
 // follow their markers, every new Start marker (or one retyped to Start)
-// opens a planned title, every new End marker (or one retyped to End) pairs
-// the markers anew with itself as the end context, in position order.
+// opens a planned title, and when End markers are new (or retyped to End)
+// the markers are paired anew once, with each of them as an end context in
+// position order.
 TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& before, const MarkerSnapshot& after);
 
 }  // namespace tovu::rec

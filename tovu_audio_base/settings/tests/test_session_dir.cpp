@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "tovu/settings/naming.hpp"
@@ -101,6 +102,43 @@ TEST_F(SessionTest, AVanishedRecordedFolderIsReplaced) {
     EXPECT_EQ(s.daytime_override, "");
     expect_started_between(s.started_at, before, chr::system_clock::now());
     EXPECT_FALSE(fs::exists(rec.path() / "weg"));
+}
+
+TEST_F(SessionTest, AFolderHoldingAnEarlierRecordingGetsANewOneBesideIt) {
+    set_path_template("{year}/Sitzung");
+    const fs::path base = resolve_session_dir(rec.path()).parent_path();  // the year folder
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> leave;  // what the earlier session left in its folder
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"a log file and an empty title list",
+         [](const fs::path& d) {
+             write_file(d / "tovu_rec_main.log", "x");
+             write_file(d / "tracklist.json", "{}");
+         },
+         "Sitzung"},
+        {"an empty raw file and marker folder",
+         [](const fs::path& d) {
+             write_file(d / "session.raw", "");
+             fs::create_directories(d / "marker");
+         },
+         "Sitzung"},
+        {"audio", [](const fs::path& d) { write_file(d / "session.raw", std::string(8, '\0')); }, "Sitzung (2)"},
+        {"a marker", [](const fs::path& d) { write_file(d / "marker" / "1.json", "{}"); }, "Sitzung (3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path earlier = session().base_dir;
+        c.leave(earlier);
+        remove_session_file();
+        const fs::path dir = resolve_session_dir(rec.path());
+        EXPECT_EQ(dir, base / c.expected);
+        EXPECT_TRUE(fs::is_directory(dir));
+        EXPECT_EQ(session().base_dir, dir.string());
+        EXPECT_EQ(session().session_id, c.expected);
+    }
 }
 
 TEST_F(SessionTest, TemplatesThatComeOutEmptyOrClimbOut) {

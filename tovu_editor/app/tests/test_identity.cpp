@@ -3,77 +3,28 @@
 // question is open touches no other document.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "app/editor_app.hpp"
-#include "ops/sample_ops.hpp"
-#include "test_support/test_env.hpp"
-#include "tovu/audio/audio_file.hpp"
+#include "app/tests/app_fixture.hpp"
 #include "tovu/core/file_lock.hpp"
 
 namespace tovu::editor {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TempHome;
 
-class Identity : public ::testing::Test {
-protected:
-    Identity() {
-        config::EditorConfig cfg = config::default_editor_config();
-        cfg.autosave_secs = 0;
-        cfg.save_format = config::SaveFormat::Float32;
-        app_ = std::make_unique<EditorApp>(window_, cfg, nullptr, pool_);
-        app_->wire();
-    }
-    ~Identity() override { app_.reset(); }
-
-    fs::path make_wav(const std::string& name, float value) {
-        const fs::path p = home_.path() / name;
-        std::vector<float> samples(4800, value);
-        EXPECT_TRUE(audio::write_wav_f32(p, samples, 1, 48000));
-        return p;
-    }
-    template <class Pred>
-    void tick_until(Pred done) {
-        for (int i = 0; i < 30000 && !done(); ++i) {
-            app_->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(done());
-    }
-    // Opens the files one after the other; their new documents' recovery ids.
-    std::vector<std::uint64_t> open(const std::vector<fs::path>& paths) {
-        const std::size_t before = app_->documents.size();
-        for (const auto& p : paths) app_->open_path(p);
-        tick_until([&] { return app_->documents.size() == before + paths.size() && !app_->job_running(); });
-        std::vector<std::uint64_t> ids;
-        for (std::size_t i = before; i < app_->documents.size(); ++i) ids.push_back(app_->documents[i].recovery_id);
-        return ids;
-    }
-    void edit(std::uint64_t id, float factor) {
-        Document* doc = app_->find(id);
-        ASSERT_NE(doc, nullptr);
-        apply_processing_step(*doc, "Verstärkung", gain_range(doc->samples, doc->ch(), 0, doc->frames(), factor, 0));
-    }
-    float first_sample_on_disk(const fs::path& p) {
-        auto wav = audio::read_wav_file(p);
-        return wav && !wav->samples.empty() ? wav->samples[0] : -99.0f;
-    }
-
-    TempHome home_;
-    ui::WorkerPool pool_{"tovu-test"};
-    RecordingEditorWindow window_;
-    std::unique_ptr<EditorApp> app_;
-};
+using Identity = test_app::AppFixture;
 
 TEST_F(Identity, RecoveryIdsStartAtOneAndStayUnique) {
     const auto ids = open({make_wav("a.wav", 0.5f), make_wav("b.wav", 0.25f)});
     EXPECT_EQ(ids, (std::vector<std::uint64_t>{1, 2}));
+    // Opening an open file again only makes it active.
+    app_->open_path(home_.path() / "a.wav");
+    app_->open_path(home_.path() / "a.wav");
+    for (int i = 0; i < 50; ++i) app_->tick();
+    EXPECT_EQ(app_->documents.size(), 2u);
+    EXPECT_EQ(window_.active_document.get(), 0);
     app_->close_document(1);
     EXPECT_EQ(open({make_wav("c.wav", 0.1f)}).back(), 3u);
 }
@@ -94,6 +45,25 @@ TEST_F(Identity, EditsDuringASaveLeaveTheDocumentModified) {
     ASSERT_TRUE(undo_document(*doc));
     EXPECT_FALSE(doc->modified());
     EXPECT_EQ(first_sample_on_disk(home_.path() / "a.wav.bak"), 0.5f);
+}
+
+// An undo and a new edit while the save runs: the state at the save's undo
+// position is no longer what was saved, so no position counts as saved.
+TEST_F(Identity, AnUndoAndANewEditDuringASaveLeaveNoPositionSaved) {
+    const fs::path a = make_wav("a.wav", 0.5f);
+    const auto id = open({a})[0];
+    edit(id, 0.5f);  // 0.25: what the save writes
+    ASSERT_TRUE(app_->start_save(id, a));
+    Document* doc = app_->find(id);
+    ASSERT_TRUE(undo_document(*doc));
+    edit(id, 2.0f);  // 1.0, at the same undo depth as the saved state
+    tick_until([&] { return !app_->job_running(); });
+
+    doc = app_->find(id);
+    EXPECT_EQ(first_sample_on_disk(a), 0.25f);
+    EXPECT_TRUE(doc->modified());
+    ASSERT_TRUE(undo_document(*doc));
+    EXPECT_TRUE(doc->modified());
 }
 
 TEST_F(Identity, ASaveWithoutEditsMeanwhileMarksTheDocumentSaved) {
@@ -198,7 +168,7 @@ TEST_F(Identity, CancellingOnlyCancelsLoads) {
 
     app_->open_path(make_wav("b.wav", 0.25f));
     app_->open_path(make_wav("c.wav", 0.25f));
-    ASSERT_TRUE(app_->job_running());
+    tick_until([&] { return app_->job_running() && app_->load_queue.size() == 1; });
     app_->job_cancel_clicked();
     EXPECT_FALSE(app_->job_running());
     EXPECT_TRUE(app_->load_queue.empty());

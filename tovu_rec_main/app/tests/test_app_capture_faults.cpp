@@ -45,6 +45,32 @@ TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {
     EXPECT_TRUE(process_until([&] { return app->state().chunk_buffer.written_bytes.load() > bytes + 48000 * 8; }));
 }
 
+TEST_F(CaptureFaults, ACaptureKilledWhileTheProgramWasDownIsShownAsGoneAndRecordStartsANewOne) {
+    // A capture records, started from the desktop, and dies by kill -9: its
+    // memory stays, saying "recording".
+    const fs::path program = capture::program_path_beside_self(capture::kVerazedProgram);
+    auto spawned = spawn_program(program, {});
+    ASSERT_TRUE(spawned);
+    const pid_t dead = *spawned;
+    captures.insert(dead);
+    ASSERT_TRUE(process_until([&] { return shm_recording_flag() == 1 && shm_write_pos() > 0; }, 30s));
+    ASSERT_EQ(::kill(dead, SIGKILL), 0);
+    (void)wait_for_exit(dead);
+    ASSERT_EQ(shm_recording_flag(), 1);
+
+    start();
+    EXPECT_EQ(app->info().mode, session::StartMode::Fresh);
+    EXPECT_EQ(app->state().verazed_pid.load(), -1);
+    process_for(300ms);
+    EXPECT_FALSE(w().verazed_connected());
+    EXPECT_FALSE(w().recording());
+    EXPECT_EQ(w().verazed_status_text(), QStringLiteral("Nicht verbunden"));
+
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    EXPECT_NE(capture_pid(), dead);
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
 

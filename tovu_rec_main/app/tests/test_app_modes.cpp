@@ -60,6 +60,26 @@ TEST_F(ModesTest, FreshStartPublishesAStandbyRingAndANewSession) {
     EXPECT_TRUE(process_until([&] { return w().verazed_status_text() == QStringLiteral("Nicht verbunden"); }));
 }
 
+TEST_F(ModesTest, AFreshRunRemovesItsStandbyRingAtExitAndLeavesACapturesMemory) {
+    start();
+    ASSERT_TRUE(open_shm(shm_name.name()));
+    app->shutdown();
+    app.reset();
+    EXPECT_FALSE(open_shm(shm_name.name())) << "the stand-by ring stays behind";
+
+    // A run that started a capture leaves the capture's memory alone.
+    start();
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    auto before = open_shm(shm_name.name());
+    ASSERT_TRUE(before);
+    app->shutdown();
+    app.reset();
+    auto after = open_shm(shm_name.name());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(inode_of(*after), inode_of(*before));
+}
+
 TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
     // The first instance: this test program once more, recording and setting markers.
     const fs::path ready = home.path() / "first_instance_ready";

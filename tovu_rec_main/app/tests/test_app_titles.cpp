@@ -89,7 +89,8 @@ TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
     w().invoke_on_add_start_marker(48000);
     w().invoke_on_add_end_marker(96000);
     w().invoke_on_add_title();
-    settle();
+    // The Start marker's own title and the added one are saved first.
+    ASSERT_TRUE(process_until([&] { return stored()->tracks.size() == 2; }));
     w().invoke_on_titles_from_markers();
     ASSERT_TRUE(process_until([&] { return w().title_status_text().contains(QStringLiteral("Marker-Paare")); }));
     // The status counts what the list holds once it is saved.

@@ -3,11 +3,15 @@
 // writes a stereo ramp into the ring in real time while it records, obeys
 // the commands in the header and ends on SIGTERM, removing the name.
 //
+// Like the real program it holds the instance lock of the work folder
+// ($HOME/.tovuRecorder/tovu_verazed.lock, flock, its PID inside) for its life.
+//
 // TOVU_FAKE_MODE: "" normal; "noshm" never creates the memory; "deaf"
 // ignores SIGTERM as well. Each start appends its PID to
 // $HOME/fake_capture_starts.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -39,6 +44,15 @@ int main(int argc, char** argv) {
     bool recording = !(argc > 1 && std::string(argv[1]) == "--no-record");
     if (const char* home = std::getenv("HOME")) {
         std::ofstream(std::string(home) + "/fake_capture_starts", std::ios::app) << ::getpid() << "\n";
+        const std::filesystem::path work = std::filesystem::path(home) / ".tovuRecorder";
+        std::error_code ec;
+        std::filesystem::create_directories(work, ec);
+        // Kept open (and locked) until the process ends.
+        const int lock = ::open((work / "tovu_verazed.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            const std::string pid = std::to_string(::getpid()) + "\n";
+            if (::ftruncate(lock, 0) != 0 || ::write(lock, pid.data(), pid.size()) < 0) return 3;
+        }
     }
     if (mode == "deaf") {
         ::signal(SIGTERM, SIG_IGN);

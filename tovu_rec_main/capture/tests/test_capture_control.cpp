@@ -190,6 +190,23 @@ TEST_F(CaptureControlTest, AKilledCaptureIsNoticedAndTheNextRecordStartsANewOne)
     EXPECT_TRUE(monitor->cycle(false).connected);
 }
 
+TEST_F(CaptureControlTest, AMemoryLeftRecordingByADeadCaptureIsNotConnected) {
+    // No capture known to this program; the memory still says "recording".
+    test::OwnShm left(65536);
+    state->audio_shm.replace(left.mapping);
+    EXPECT_FALSE(monitor->cycle(false).connected);
+    // A capture that holds the work folder's instance lock is alive.
+    tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "noshm");
+    auto holder = spawn_program(TOVU_FAKE_CAPTURE, {});
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(poll_until([&] { return running_capture_pid() == *holder; }));
+    EXPECT_TRUE(monitor->cycle(false).connected);
+    // Killed with -9: not connected any more.
+    ASSERT_EQ(::kill(*holder, SIGKILL), 0);
+    (void)wait_for_exit(*holder);
+    EXPECT_FALSE(monitor->cycle(false).connected);
+}
+
 TEST_F(CaptureControlTest, ACaptureWithoutMemoryKeepsItsPidAndIsEndedBeforeTheNextStart) {
     tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "noshm");
     restart_with_short_waits(10);

@@ -80,6 +80,44 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
     EXPECT_EQ(rig.sink->health.size(), posted);
 }
 
+TEST(UiTimer, OverrunBaselineStartsOverWithANewCaptureOrADeletedRecording) {
+    TimerRig rig;
+    AudioShmHeader& h = rig.header();
+    const std::string two =
+        "Live-Anzeige unvollständig (Puffer-Überlauf 2×) – die Aufnahmedatei selbst ist vollständig. Systemlast "
+        "prüfen.";
+    shm_store(h.overrun_count, 16u);
+    UiTimer t = rig.timer();
+    rig.advance(t, 2s);  // baseline 16
+    // A new capture starts (its memory counts from 0): nothing is shown, and
+    // its own overruns count from there.
+    shm_store(h.overrun_count, 0u);
+    rig.epoch->fetch_add(1);
+    rig.advance(t, 2s);
+    rig.advance(t, 2s);
+    EXPECT_TRUE(rig.sink->health.empty()) << rig.sink->health.back();
+    shm_store(h.overrun_count, 2u);
+    rig.advance(t, 2s);
+    ASSERT_EQ(rig.sink->health.size(), 1u);
+    EXPECT_EQ(rig.sink->health.back(), two);
+    // The recording is deleted while the same memory has counted on: the
+    // count so far is the new baseline.
+    shm_store(h.overrun_count, 40u);
+    rig.epoch->fetch_add(1);
+    rig.advance(t, 2s);
+    rig.advance(t, 2s);
+    ASSERT_EQ(rig.sink->health.size(), 2u);
+    EXPECT_EQ(rig.sink->health.back(), "");
+    shm_store(h.overrun_count, 42u);
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), two);
+    // Another memory under the reader without an epoch change: a count below
+    // the baseline never wraps around.
+    shm_store(h.overrun_count, 1u);
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), "");
+}
+
 TEST(UiTimer, PositionsComeFromTheHeaderAndTheRawFile) {
     TimerRig rig;
     UiTimer t = rig.timer();

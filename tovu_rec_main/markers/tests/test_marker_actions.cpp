@@ -434,3 +434,19 @@ TEST_F(MarkerActionsTest, SnapIntoTheNearestPause) {
     EXPECT_TRUE(view->status == "Marker steht bereits auf der Pause" || position_of_61() != moved)
         << view->status;
 }
+
+// Markers whose ids do not fit the window's int are named by their handle
+// and can be selected and deleted like any other.
+TEST_F(MarkerActionsTest, LargeIdsAreReachedThroughTheirHandle) {
+    start({make_marker(3'000'000'000ull, MarkerType::Start, 1000), make_marker(3'000'000'000ull + (1ull << 32), MarkerType::End, 2000),
+           make_marker(2, MarkerType::Custom, 3000)});
+    const std::int32_t first = window_marker_id(3'000'000'000ull);
+    const std::int32_t second = window_marker_id(3'000'000'000ull + (1ull << 32));
+    ASSERT_NE(first, second);
+    actions->select_marker(second);
+    EXPECT_EQ(view->cursor, 2000.0);
+    actions->delete_marker(first);
+    ASSERT_EQ(markers().size(), 2u);
+    EXPECT_EQ(markers()[0].id, 3'000'000'000ull + (1ull << 32));
+    EXPECT_EQ(markers()[1].id, 2u);
+}

@@ -58,11 +58,20 @@ TEST(MarkerText, TypesLabelsAndIds) {
     m.label.reset();
     EXPECT_EQ(marker_display_label(m), "leise");
 
-    // Ids above 2^31 - 1 reach the window by their low 32 bits and match back.
+    // Ids above 2^31 - 1 reach the window by a handle of their own (from -2
+    // down, stable for the run) and match back; they never take a small id's.
     const Marker big = make_marker(0xFFFFFFFFull, MarkerType::End, 0);
-    EXPECT_EQ(window_marker_id(big.id), -1);
-    EXPECT_TRUE(marker_matches(big, -1) == false);  // -1 widens to 2^64 - 1
-    EXPECT_EQ(window_marker_id(0x1'0000'0005ull), 5);
+    const Marker huge = make_marker(0xFFFFFFFFFFFFFFFFull, MarkerType::End, 0);
+    const std::int32_t h = window_marker_id(big.id);
+    EXPECT_LE(h, -2);
+    EXPECT_EQ(window_marker_id(big.id), h);
+    EXPECT_TRUE(marker_matches(big, h));
+    EXPECT_NE(window_marker_id(huge.id), h);
+    EXPECT_TRUE(marker_matches(huge, window_marker_id(huge.id)));
+    EXPECT_FALSE(marker_matches(big, -1));
+    EXPECT_EQ(window_marker_id(0x1'0000'0005ull) == 5, false);
+    EXPECT_FALSE(marker_matches(make_marker(0x1'0000'0005ull, MarkerType::End, 0), 5));
+    EXPECT_EQ(window_marker_id(5), 5);
     EXPECT_TRUE(marker_matches(make_marker(5, MarkerType::End, 0), 5));
 }
 
@@ -100,11 +109,13 @@ TEST(MarkerModels, RowsChoicesAndTheFirstUndeterminedMarker) {
     EXPECT_EQ(m.type_names, (std::vector<std::string>{"Unbestimmt", "Anfang", "Ende", "Unbestimmt", "Stille",
                                                       "Blockgrenze"}));
     EXPECT_EQ(m.types, (std::vector<std::int32_t>{0, 1, 2, 0, 6, 7}));
-    EXPECT_EQ(m.ids, (std::vector<std::int32_t>{10, 11, 20, 15, 12, 13}));
+    const std::int32_t large = window_marker_id(0x1'0000'0014ull);
+    EXPECT_LE(large, -2);
+    EXPECT_EQ(m.ids, (std::vector<std::int32_t>{10, 11, large, 15, 12, 13}));
     EXPECT_EQ(m.start_choices, (std::vector<std::string>{"(kein)", "00:02.000 – Intro – leise"}));
     EXPECT_EQ(m.start_choice_ids, (std::vector<std::int32_t>{0, 11}));
     EXPECT_EQ(m.end_choices, (std::vector<std::string>{"(kein)", "00:03.000"}));
-    EXPECT_EQ(m.end_choice_ids, (std::vector<std::int32_t>{0, 20}));
+    EXPECT_EQ(m.end_choice_ids, (std::vector<std::int32_t>{0, large}));
     EXPECT_TRUE(m.panel_shown);
     EXPECT_EQ(m.undetermined_id, 10);
     EXPECT_EQ(m.undetermined_time_text, "00:01.000");

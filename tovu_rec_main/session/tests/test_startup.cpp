@@ -2,13 +2,18 @@
 // ring the reader follows, in a temporary home with memory names of the test's own.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include "capture/placeholder_ring.hpp"
+#include "capture/process.hpp"
 #include "capture/tests/shm_fixture.hpp"
 #include "session/audio_backend.hpp"
 #include "session/startup.hpp"
+#include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/core/process.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 
@@ -119,6 +124,38 @@ TEST(PlaceholderRing, HeaderMaskAndLiveness) {
     EXPECT_EQ(shm_load((*own)->header().sample_rate), 96000u);
 }
 
+// A stand-in capture process that holds the work folder's instance lock (and
+// makes no memory) while it lives.
+class LockHolder {
+public:
+    LockHolder() {
+        tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "noshm");
+        auto spawned = spawn_program(TOVU_FAKE_CAPTURE, {});
+        if (spawned) pid_ = *spawned;
+    }
+    ~LockHolder() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
+        collect();
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool holds() const {
+        return pid_ > 0 && tovu::test::poll_until([&] { return capture::running_capture_pid() == pid_; });
+    }
+    // kill -9 and the exit collected.
+    void kill_hard() {
+        ::kill(pid_, SIGKILL);
+        collect();
+    }
+
+private:
+    void collect() {
+        if (pid_ > 0) (void)wait_for_exit(pid_);
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+};
+
 class Startup : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -177,6 +214,8 @@ TEST_F(Startup, RecoveryKeepsTheSessionAndTakesRateAndChannelsFromTheCapture) {
     auto capture_shm = recreate_audio_shm(kAudioShmHeaderSize + 65536, name);
     ASSERT_TRUE(capture_shm);
     write_audio_shm_header(*capture_shm, {.sample_rate = 96000, .channels = 4, .channel_mask = 15, .recording = 1});
+    LockHolder capture;
+    ASSERT_TRUE(capture.holds());
 
     auto started = prepare_session(inputs());
     ASSERT_TRUE(started);
@@ -188,6 +227,68 @@ TEST_F(Startup, RecoveryKeepsTheSessionAndTakesRateAndChannelsFromTheCapture) {
     EXPECT_TRUE(fs::exists(dir / "session.raw"));
     EXPECT_TRUE(fs::exists(dir / "marker"));
     EXPECT_EQ(started->shm->length(), kAudioShmHeaderSize + 65536);
+}
+
+TEST_F(Startup, TwoFreshStartsInOneSlotRecordInTwoFolders) {
+    config::MainToAll main = config::default_main_to_all();
+    main.path_template = "Abend";
+    ASSERT_TRUE(config::save_main_to_all(main));
+    auto first = prepare_session(inputs());
+    ASSERT_TRUE(first);
+    const fs::path dir = home.path() / "Aufnahmen" / "Abend";
+    ASSERT_EQ(first->info.paths.session_dir, dir);
+    tovu::test::write_file(first->info.paths.raw, std::string(4800, '\1'));
+
+    auto second = prepare_session(inputs());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->info.mode, StartMode::Fresh);
+    EXPECT_EQ(second->info.paths.session_dir, home.path() / "Aufnahmen" / "Abend (2)");
+    EXPECT_EQ(session_json().at("base_dir").get<std::string>(), (home.path() / "Aufnahmen" / "Abend (2)").string());
+    EXPECT_EQ(session_json().at("session_id").get<std::string>(), "Abend (2)");
+    // The earlier recording is untouched.
+    EXPECT_EQ(fs::file_size(dir / "session.raw"), 4800u);
+}
+
+// An object under the name that another local user made (one of ours handed
+// to "nobody", which needs root) is never removed by a fresh start.
+TEST_F(Startup, AFreshStartLeavesAnotherUsersMemoryAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "handing an object to another user needs root";
+    constexpr uid_t kOther = 65534;
+    {
+        auto made = recreate_audio_shm(kAudioShmHeaderSize + 65536, name);
+        ASSERT_TRUE(made);
+        ASSERT_EQ(::fchown(made->descriptor(), kOther, kOther), 0);
+    }
+    auto started = prepare_session(inputs());
+    EXPECT_FALSE(started);
+    struct stat st {};
+    ASSERT_EQ(::stat(("/dev/shm/" + name).c_str(), &st), 0) << "the other user's object was removed";
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(st.st_size, off_t(kAudioShmHeaderSize + 65536));
+}
+
+TEST_F(Startup, AMemoryLeftByAKilledCaptureStartsFresh) {
+    const fs::path dir = home.path() / "Aufnahmen" / "laufend";
+    fs::create_directories(dir);
+    config::SessionConfig running;
+    running.base_dir = dir.string();
+    ASSERT_TRUE(config::save_session_config(running));
+    auto left = recreate_audio_shm(kAudioShmHeaderSize + 65536, name);
+    ASSERT_TRUE(left);
+    write_audio_shm_header(*left, {.sample_rate = 96000, .channels = 4, .channel_mask = 15, .recording = 1});
+    // The capture dies by kill -9: its lock file still names it, unlocked.
+    LockHolder capture;
+    ASSERT_TRUE(capture.holds());
+    capture.kill_hard();
+    ASSERT_TRUE(fs::exists(home.work_dir() / "tovu_verazed.lock"));
+    EXPECT_FALSE(capture::running_capture_pid());
+
+    auto started = prepare_session(inputs());
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->info.mode, StartMode::Fresh);
+    EXPECT_FALSE(started->info.connected_at_start);
+    EXPECT_EQ(started->shm->length(), capture::kPlaceholderLength);
+    EXPECT_EQ(started->info.sample_rate, 48000u);
 }
 
 TEST_F(Startup, ReviewUsesAPrivateRingAndLeavesTheCaptureMemoryAlone) {

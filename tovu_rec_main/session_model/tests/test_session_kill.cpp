@@ -1,8 +1,8 @@
 // The session's files when the program is killed (SIGKILL) shortly after a
-// marker change: a title never names a marker whose file is missing, a change
-// 200 ms old is on disk (the 50 ms goal is a benchmark figure: the suite runs
-// beside other work), and the next start removes what interrupted writes
-// left.
+// marker change: a title never names a marker whose file is missing, a
+// change the model reported saved is on disk (how soon that is, is a
+// benchmark figure: the suite runs beside other work), and the next start
+// removes what interrupted writes left.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -25,7 +25,7 @@ struct Probe {
     pid_t pid = -1;
     FILE* out = nullptr;
 
-    Probe(const fs::path& home, const fs::path& session, int changes) {
+    Probe(const fs::path& home, const fs::path& session, int changes, bool flush = false) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         const std::string count = std::to_string(changes);
@@ -37,7 +37,10 @@ struct Probe {
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::setenv("HOME", home.c_str(), 1);
-            ::execl(TOVU_SESSION_PROBE, TOVU_SESSION_PROBE, session.c_str(), count.c_str(), nullptr);
+            if (flush)
+                ::execl(TOVU_SESSION_PROBE, TOVU_SESSION_PROBE, session.c_str(), count.c_str(), "flush", nullptr);
+            else
+                ::execl(TOVU_SESSION_PROBE, TOVU_SESSION_PROBE, session.c_str(), count.c_str(), nullptr);
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -61,6 +64,10 @@ struct Probe {
         }
         return ids;
     }
+    bool read_durable() {
+        char word[16] = {};
+        return std::fscanf(out, "%15s", word) == 1 && std::string(word) == "durable";
+    }
     void kill_now() {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
@@ -70,7 +77,7 @@ struct Probe {
 
 class SessionKill : public ::testing::TestWithParam<int> {};
 
-TEST_P(SessionKill, TitlesNameOnlyMarkersOnDiskAndLateChangesAreKept) {
+TEST_P(SessionKill, TitlesNameOnlyMarkersOnDisk) {
     const int delay_ms = GetParam();
     constexpr int kRuns = 12;
     for (int run = 0; run < kRuns; ++run) {
@@ -89,17 +96,31 @@ TEST_P(SessionKill, TitlesNameOnlyMarkersOnDiskAndLateChangesAreKept) {
         }
         EXPECT_EQ(titles_naming_missing_markers(session), std::vector<std::uint64_t>{})
             << "run " << run << ", " << changes << " changes";
-        if (delay_ms >= 200) {
-            for (std::uint64_t id : ids)
-                EXPECT_TRUE(fs::exists(session / "marker" / marker_file_name(id))) << "run " << run << ", marker " << id;
-            auto list = load_track_list(session / "tracklist.json");
-            ASSERT_TRUE(list) << "run " << run;
-            EXPECT_EQ(list->tracks.size(), std::size_t((changes + 1) / 2)) << "run " << run;
-        }
         // The next start removes what the killed writer left.
         auto reopened = SessionModel::open({session / "marker", session / "tracklist.json", SessionFormat{48000, 2}});
         EXPECT_EQ(temporary_files(session), std::vector<std::string>{}) << "run " << run;
         EXPECT_EQ(temporary_files(home.path() / ".tovuRecorder"), std::vector<std::string>{}) << "run " << run;
+    }
+}
+
+// Killed once the model reports the changes saved: every marker and title is there.
+TEST(SessionKillAfterSave, NothingSavedIsLost) {
+    for (int changes = 1; changes <= 6; ++changes) {
+        tovu::test::TempHome home;
+        const fs::path session = home.path() / "Aufnahmen" / "s";
+        fs::create_directories(session);
+        std::vector<std::uint64_t> ids;
+        {
+            Probe probe(home.path(), session, changes, true);
+            ASSERT_GT(probe.pid, 0);
+            ids = probe.read_changes(changes);
+            ASSERT_TRUE(probe.read_durable());
+            probe.kill_now();
+        }
+        for (std::uint64_t id : ids) EXPECT_TRUE(fs::exists(session / "marker" / marker_file_name(id))) << id;
+        auto list = load_track_list(session / "tracklist.json");
+        ASSERT_TRUE(list) << changes;
+        EXPECT_EQ(list->tracks.size(), std::size_t((changes + 1) / 2)) << changes;
     }
 }
 

@@ -1,8 +1,14 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import QtQuick.Layouts
 import TovuRecMain
 
 // The suggestion popup of the album field and the title-editor fields: present
-// while its condition holds, placed below the field that owns it.
+// while its condition holds, placed 2 px below the field that owns it, at
+// least as wide as the field. Its sections, top to bottom: spelling
+// corrections of one word, Bible books, list entries, the album's misspelled
+// words, the focused part's misspelled words.
 Item {
     id: slot
     objectName: "suggestion_popup"
@@ -10,8 +16,102 @@ Item {
     required property TitleModel titles
     visible: suggestions.popup_shown
     x: suggestions.suggestion_popup_x
-    y: suggestions.suggestion_popup_y
-    width: suggestions.suggestion_popup_width
-    implicitHeight: 40
+    y: suggestions.suggestion_popup_y + 2
+    width: Math.max(suggestions.suggestion_popup_width, sections.implicitWidth + 12)
+    height: sections.implicitHeight + 12
+    implicitHeight: height
     z: 900
+
+    readonly property int field: suggestions.suggestion_popup_field
+    readonly property int highlight: suggestions.suggestion_highlight_index
+
+    component Section: RowLayout {
+        id: section
+        required property string caption
+        required property var entries
+        property bool highlighting: true
+        signal chosen(string text)
+        spacing: 4
+        Text {
+            objectName: "section_label"
+            text: section.caption
+            textFormat: Text.PlainText
+            color: "#cccccc"
+            Layout.fillHeight: true
+            verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Repeater {
+            model: section.entries
+            delegate: SuggestionRow {
+                required property string modelData
+                required property int index
+                text: modelData
+                highlighted_row: section.highlighting && index === Math.min(slot.highlight, section.entries.length - 1)
+                onClicked: section.chosen(modelData)
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#202020"
+        border.width: 1
+        border.color: "#555555"
+        radius: 6
+    }
+
+    ColumnLayout {
+        id: sections
+        x: 6
+        y: 6
+        width: slot.width - 12
+        spacing: 4
+        Section {
+            objectName: "WordSuggestionSection"
+            visible: slot.suggestions.spelling_field_index >= 0 && slot.suggestions.spelling_word.length > 0
+            caption: slot.suggestions.spelling_word + " →"
+            entries: slot.suggestions.spelling_suggestions_model
+            onChosen: (text) => slot.titles.applySpellingSuggestion(slot.suggestions.spelling_word,
+                                                                    slot.suggestions.spelling_field_index, text)
+        }
+        Section {
+            objectName: "BibleSuggestionSection"
+            visible: slot.suggestions.part_suggestions_index >= 0 && slot.suggestions.part_suggestions_model.length > 0
+            caption: "Bibel:"
+            entries: slot.suggestions.part_suggestions_model
+            onChosen: (text) => slot.suggestions.takeBibleCompletion(slot.suggestions.part_suggestions_index, text)
+        }
+        Section {
+            objectName: "ListSuggestionSection"
+            visible: slot.suggestions.suggestion_field_index >= 0 && slot.suggestions.list_suggestions_model.length > 0
+            caption: "Liste:"
+            entries: slot.suggestions.list_suggestions_model
+            onChosen: (text) => slot.suggestions.takeListEntry(slot.suggestions.suggestion_field_index, text)
+        }
+        Section {
+            objectName: "ErrorSuggestionSection"
+            visible: slot.suggestions.spelling_field_index < 0 && slot.suggestions.suggestion_popup_open
+                     && slot.field === 1000 && slot.titles.album_spelling_errors_model.length > 0
+            caption: "Fehler:"
+            highlighting: false
+            entries: slot.titles.album_spelling_errors_model
+            onChosen: (text) => slot.suggestions.requestSpellingSuggestions(1000, text)
+        }
+        Repeater {
+            model: slot.titles.editor_parts
+            delegate: Section {
+                required property int index
+                required property var errors
+                objectName: "ErrorSuggestionSection2"
+                visible: slot.suggestions.spelling_field_index < 0 && slot.suggestions.suggestion_popup_open
+                         && slot.field === index && errors.length > 0
+                caption: "Fehler:"
+                highlighting: false
+                entries: errors
+                onChosen: (text) => slot.suggestions.requestSpellingSuggestions(slot.field, text)
+            }
+        }
+    }
 }

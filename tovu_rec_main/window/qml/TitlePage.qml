@@ -197,11 +197,15 @@ Item {
             }
         }
 
-        Item {
+        // The editor shows while a title is open.
+        TitleEditor {
             objectName: "title_editor"
-            Layout.fillWidth: true
             visible: page.titles.title_editor_index >= 0
-            implicitHeight: 200
+            Layout.fillWidth: true
+            Layout.fillHeight: false
+            titles: page.titles
+            suggestions: page.suggestions
+            markers: page.markers
         }
 
         Text {

@@ -157,6 +157,146 @@ TEST_F(TitleRows, TooltipsShowAfterTheRestAndStayOnClicks) {
     EXPECT_FALSE(tip_area->property("shown").toBool());
 }
 
+class TitleEditorInput : public TitleRows {
+protected:
+    void SetUp() override {
+        TitleRows::SetUp();
+        w->set_editor_parts_model({{{}, QStringLiteral("Beitragsart"), QStringLiteral("Pre"), false, true, false},
+                                   {{}, QStringLiteral("Titel"), QString(), false, false, true}});
+        w->set_start_marker_choices({QStringLiteral("(kein)"), QStringLiteral("0:01"), QStringLiteral("0:04")});
+        w->set_start_marker_choice_ids({0, 5, 6});
+        w->set_title_editor_index(0);
+        settle();
+        recorder->take();
+    }
+    QQuickItem* part_edit(int row) {
+        std::vector<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+            for (QQuickItem* c : it->childItems()) {
+                if (c->objectName() == QStringLiteral("part_edit")) found.push_back(c);
+                walk(c);
+            }
+        };
+        walk(item(QStringLiteral("title_editor")));
+        return row < static_cast<int>(found.size()) ? found[static_cast<std::size_t>(row)] : nullptr;
+    }
+};
+
+TEST_F(TitleEditorInput, PartRowsAskForSuggestionsAndReturnTriesBibleListSpellingThenApply) {
+    QQuickItem* edit = part_edit(0);
+    ASSERT_NE(edit, nullptr);
+    click(edit);
+    recorder->take();
+    tovu::test::ui::send_key(qw(), Qt::Key_D, QStringLiteral("d"));
+    settle();
+    EXPECT_EQ(recorder->take(), (Raises{R("on_suggest_part_entries", {"0", "Pred"})}));
+
+    w->set_suggestion_field_index(0);
+    w->set_list_suggestions_model({QStringLiteral("Predigt"), QStringLiteral("Predigtreihe")});
+    w->suggestion_model().set_suggestion_highlight_index(5);  // beyond the end: the last entry
+    tovu::test::ui::send_key(qw(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(recorder->take(), (Raises{R("on_take_list_entry", {"0", "Predigtreihe"})}));
+
+    w->set_suggestion_field_index(-1);
+    w->set_part_suggestions_index(1);  // another row's suggestions do not count
+    w->set_part_suggestions_model({QStringLiteral("Psalm 23")});
+    tovu::test::ui::send_key(qw(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(recorder->take(), (Raises{R("on_apply_title_editor", {"0"})}));
+
+    // The program's new text replaces what was typed.
+    auto parts = w->editor_parts_model();
+    parts[0].text = QStringLiteral("Predigt");
+    w->set_editor_parts_model(parts);
+    settle();
+    EXPECT_EQ(edit->property("text").toString(), QStringLiteral("Predigt"));
+}
+
+TEST_F(TitleEditorInput, AutoStoresTheListPositionBeyondTheSpinBoxRange) {
+    w->set_title_editor_index(1199);
+    settle();
+    recorder->take();
+    click(item(QStringLiteral("auto_button")));
+    EXPECT_EQ(w->editor_number_field(), 1200);
+    EXPECT_EQ(recorder->take(), (Raises{R("on_apply_title_editor", {"1199"})}));
+}
+
+TEST_F(TitleEditorInput, AStartChoiceMovesTheCursorAtOnceAndLinksWhenAnotherRowIsPressed) {
+    QQuickItem* combo = item(QStringLiteral("start_combo"));
+    ASSERT_NE(combo, nullptr);
+    combo->forceActiveFocus();
+    settle();
+    recorder->take();
+    QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 2));
+    settle();
+    EXPECT_EQ(w->editor_start_marker_row(), 2);
+    EXPECT_EQ(recorder->take(), (Raises{R("on_select_marker", {"6"})}));
+    // The press on another row takes the focus first: the choice links to
+    // the title that was open, then the other title opens.
+    click_at(in_row(1, "row_touch"), 60, 10);
+    EXPECT_EQ(recorder->take(),
+              (Raises{R("on_title_editor_start_marker", {"0", "2"}), R("on_open_title_editor", {"1"})}));
+}
+
+TEST_F(TitleEditorInput, ThePopupShowsItsSectionsInOrderAndRaisesTheirChoices) {
+    click(part_edit(1));  // the spell-checked part gains the focus
+    QQuickItem* popup = item(QStringLiteral("suggestion_popup"));
+    EXPECT_FALSE(popup->isVisible());
+    auto parts = w->editor_parts_model();
+    parts[1].errors = {QStringLiteral("Predigtt")};
+    w->set_editor_parts_model(parts);
+    settle();
+    ASSERT_TRUE(popup->isVisible());
+    auto visible_sections = [&] {
+        QStringList names;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+            for (QQuickItem* c : it->childItems()) {
+                if (c->objectName().endsWith(QStringLiteral("Section")) ||
+                    c->objectName().endsWith(QStringLiteral("Section2"))) {
+                    if (c->isVisible()) names.push_back(c->objectName());
+                } else {
+                    walk(c);
+                }
+            }
+        };
+        walk(popup);
+        return names;
+    };
+    EXPECT_EQ(visible_sections(), QStringList{"ErrorSuggestionSection2"});
+    const QRectF field = scene_rect(part_edit(1));
+    // 2 px below the part row, left-aligned with the field.
+    EXPECT_EQ(scene_rect(popup).y(), field.y() + scene_rect(part_edit(1)->parentItem()).height() + 2);
+    EXPECT_EQ(scene_rect(popup).x(), field.x());
+    EXPECT_GE(scene_rect(popup).width(), field.width());
+
+    // A click on the misspelled word asks for its suggestions.
+    QQuickItem* word = find_item(popup, QStringLiteral("SuggestionRow"));
+    ASSERT_NE(word, nullptr);
+    click(word);
+    EXPECT_EQ(recorder->take(), (Raises{R("on_request_spelling_suggestions", {"1", "Predigtt"})}));
+
+    // Loaded suggestions, Bible and list completions: word, Bible, list.
+    w->set_spelling_field_index(1);
+    w->set_spelling_word(QStringLiteral("Predigtt"));
+    w->set_spelling_suggestions_model({QStringLiteral("Predigt")});
+    w->set_part_suggestions_index(1);
+    w->set_part_suggestions_model({QStringLiteral("Psalm 23")});
+    w->set_suggestion_field_index(1);
+    w->set_list_suggestions_model({QStringLiteral("Schulz")});
+    settle();
+    EXPECT_EQ(visible_sections(),
+              (QStringList{"WordSuggestionSection", "BibleSuggestionSection", "ListSuggestionSection"}));
+    click(find_item(find_item(popup, QStringLiteral("ListSuggestionSection")), QStringLiteral("SuggestionRow")));
+    click(find_item(find_item(popup, QStringLiteral("BibleSuggestionSection")), QStringLiteral("SuggestionRow")));
+    click(find_item(find_item(popup, QStringLiteral("WordSuggestionSection")), QStringLiteral("SuggestionRow")));
+    EXPECT_EQ(recorder->take(),
+              (Raises{R("on_take_list_entry", {"1", "Schulz"}), R("on_take_bible_completion", {"1", "Psalm 23"}),
+                      R("on_apply_spelling_suggestion", {"Predigtt", "1", "Predigt"})}));
+    // The field kept the focus through the clicks.
+    EXPECT_TRUE(part_edit(1)->hasActiveFocus());
+}
+
 }  // namespace
 }  // namespace tovu::rec::window::test
 

@@ -64,6 +64,55 @@ TEST_F(Screens, MinimumSize) {
     shoot_states(QStringLiteral("minimum"));
 }
 
+// The title list in every box state, the editor with every popup section.
+TEST_F(Screens, TitlePanel) {
+    open(1600, 1000);
+    QList<TitleRowData> rows;
+    const char* names[] = {"Predigt", "Lied zum Eingang", "Lesung", "Geplant"};
+    for (int i = 0; i < 4; ++i) {
+        TitleRowData r;
+        r.number = QString::number(i + 1);
+        r.title = QString::fromUtf8(names[i]);
+        r.start_text = QStringLiteral("%1:00").arg(i * 5);
+        r.duration_text = i == 3 ? QStringLiteral("geplant") : QStringLiteral("4:59");
+        r.start_sample = i == 3 ? -1 : i * 14400000;
+        r.end_sample = i == 3 ? -1 : i * 14400000 + 14352000;
+        r.wav_saved = i == 0;
+        r.wav_renamable = i == 1;
+        r.mp3_exported = i == 1;
+        r.mp3_renamable = i == 0;
+        rows.push_back(r);
+    }
+    w->set_title_rows(rows);
+    w->begin_mp3_export(2);
+    w->set_editor_parts_model({{{}, QStringLiteral("Beitragsart"), QStringLiteral("Pre"), false, true, false},
+                               {{}, QStringLiteral("Stelle"), QStringLiteral("1. Joh 3,16"), true, false, false},
+                               {{QStringLiteral("Gotesdienst")}, QStringLiteral("Titel"),
+                                QStringLiteral("Gotesdienst"), false, false, true}});
+    w->set_title_editor_index(0);
+    settle();
+    QQuickItem* editor = item(QStringLiteral("title_editor"));
+    QQuickItem* edit = find_item(editor, QStringLiteral("part_edit"));
+    ASSERT_NE(edit, nullptr);
+    click(edit);
+    w->set_spelling_field_index(0);
+    w->set_spelling_word(QStringLiteral("Gotesdienst"));
+    w->set_spelling_suggestions_model({QStringLiteral("Gottesdienst"), QStringLiteral("Gottesdienste")});
+    w->set_part_suggestions_index(0);
+    w->set_part_suggestions_model({QStringLiteral("1. Johannes 3,16")});
+    w->set_suggestion_field_index(0);
+    w->set_list_suggestions_model({QStringLiteral("Predigt"), QStringLiteral("Predigtreihe")});
+    shoot(QStringLiteral("title_panel_popup"));
+    w->set_spelling_field_index(-1);
+    w->set_part_suggestions_index(-1);
+    w->set_suggestion_field_index(-1);
+    auto parts = w->editor_parts_model();
+    parts[0].errors = {QStringLiteral("Pre")};
+    parts[0].spellcheck = true;
+    w->set_editor_parts_model(parts);
+    shoot(QStringLiteral("title_panel_errors"));
+}
+
 TEST_F(Screens, LargeSize) {
     open(1920, 1200);
     shoot_states(QStringLiteral("large"));

@@ -140,6 +140,13 @@ Result<ShmMapping> recreate_audio_shm(std::uint64_t length, std::string_view nam
 // Removes the POSIX shared-memory name exactly as given. Failures (no such
 // name, a name holding a NUL byte) are ignored; open mappings stay valid.
 void unlink_shm(std::string_view name);
+// Removes the name when the object under it belongs to this user; another
+// user's object is left alone and reported (the Shm error above). No object
+// under the name is success.
+VoidResult unlink_own_shm(std::string_view name);
+// Removes the mapping's name only while it still leads to the mapping's own
+// object: an object someone published under the name since is left alone.
+void unlink_shm_if_still_ours(const ShmMapping& shm);
 
 // Values of a freshly written header.
 struct AudioShmHeaderValues {

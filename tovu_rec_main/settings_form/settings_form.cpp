@@ -1,0 +1,195 @@
+#include "settings_form/settings_form.hpp"
+
+#include <algorithm>
+
+#include "lists/managed_lists.hpp"
+#include "session/audio_backend.hpp"
+#include "session_model/session_model.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/text.hpp"
+#include "tovu/settings/settings_file.hpp"
+
+namespace tovu::rec::settings_form {
+
+namespace {
+
+template <class T>
+T loaded_or(Result<T> loaded, T (*defaults)()) {
+    return loaded ? std::move(*loaded) : defaults();
+}
+
+std::string path_text(const std::filesystem::path& p) { return to_utf8_lossy(p.native()); }
+
+}  // namespace
+
+std::string wav_export_format_label(config::WavExportFormat v) {
+    switch (v) {
+        case config::WavExportFormat::Pcm16: return "16-bit PCM";
+        case config::WavExportFormat::Pcm24: return "24-bit PCM";
+        case config::WavExportFormat::Float32: break;
+    }
+    return "32-bit Float";
+}
+
+config::WavExportFormat wav_export_format_from_label(std::string_view label) {
+    if (label == "16-bit PCM") return config::WavExportFormat::Pcm16;
+    if (label == "24-bit PCM") return config::WavExportFormat::Pcm24;
+    return config::WavExportFormat::Float32;
+}
+
+std::string marker_export_format_label(config::MarkerExportFormat v) {
+    switch (v) {
+        case config::MarkerExportFormat::Audacity: return "Audacity (.txt)";
+        case config::MarkerExportFormat::Json: return "JSON";
+        case config::MarkerExportFormat::Xml: return "XML";
+        case config::MarkerExportFormat::WaveLab: return "WaveLab (.mrk)";
+        case config::MarkerExportFormat::None: break;
+    }
+    return "Aus";
+}
+
+config::MarkerExportFormat marker_export_format_from_label(std::string_view label) {
+    if (label == "Audacity (.txt)") return config::MarkerExportFormat::Audacity;
+    if (label == "JSON") return config::MarkerExportFormat::Json;
+    if (label == "XML") return config::MarkerExportFormat::Xml;
+    if (label == "WaveLab (.mrk)") return config::MarkerExportFormat::WaveLab;
+    return config::MarkerExportFormat::None;
+}
+
+std::string audio_backend_label(config::AudioBackend v) {
+    switch (v) {
+        case config::AudioBackend::Asio: return "ASIO";
+        case config::AudioBackend::Verazed: return "tovu_verazed";
+        case config::AudioBackend::Default: break;
+    }
+    return "Default";
+}
+
+SettingsRecords load_settings_records() {
+    SettingsRecords r;
+    r.main_config = loaded_or(config::load_main_config(), &config::default_main_config);
+    r.verazed_to_all = loaded_or(config::load_verazed_to_all(), &config::default_verazed_to_all);
+    r.main_to_all = loaded_or(config::load_main_to_all(), &config::default_main_to_all);
+    r.verazed_config = loaded_or(config::load_verazed_config(), &config::default_verazed_config);
+    return r;
+}
+
+SettingsForm form_from_records(const SettingsRecords& r) {
+    const auto& mc = r.main_config;
+    const auto& mta = r.main_to_all;
+    const auto& vc = r.verazed_config;
+    SettingsForm f;
+    f.target_dir = path_text(r.verazed_to_all.target_dir);
+    f.export_dir = path_text(r.verazed_to_all.export_dir);
+    f.path_template = mta.path_template;
+    f.export_path_template = mta.export_path_template;
+    f.default_album_template = mta.default_album_template;
+    f.external_editor = mc.external_editor.value_or("");
+    f.external_export_format = mc.external_export_format;
+    f.external_export_filename = mc.external_export_filename;
+    f.external_export_full_dir = mc.external_export_full_dir;
+    f.wav_export_format = wav_export_format_label(mta.wav_export_format);
+    f.marker_export_format_recording = marker_export_format_label(mta.marker_export_format_recording);
+    f.marker_export_format_export = marker_export_format_label(mta.marker_export_format_export);
+    f.mp3_bitrate = static_cast<int>(std::min<std::uint32_t>(mta.mp3_bitrate, 0x7fffffff));
+    f.normalize_on_export = mta.normalize_on_export;
+    f.normalize_peak_db = mta.normalize_peak_db;
+    f.skip_silence_on_export = mta.skip_silence_on_export;
+    f.silence_threshold_db = vc.silence_threshold_db;
+    f.block_seconds = vc.block_seconds;
+    f.block_merge_lu = vc.block_merge_lu;
+    f.block_boundary_search_s = vc.block_boundary_search_s;
+    f.title_pad_secs = vc.title_pad_secs;
+    return f;
+}
+
+PlaybackFill playback_fill(const config::MainConfig& config) {
+    PlaybackFill p;
+    p.backend_names_model = {"Default", "tovu_verazed"};
+    p.playback_backend_name = audio_backend_label(config.audio_backend);
+    p.playback_backend_index = p.playback_backend_name == "tovu_verazed" ? 1 : 0;
+    p.asio_device_name = config.asio_device;
+    p.output_device_name = config.output_device;
+    return p;
+}
+
+std::vector<std::string> list_names_model() {
+    std::vector<std::string> names{"(keine)"};
+    for (auto& n : lists::list_managed_lists()) names.push_back(std::move(n));
+    return names;
+}
+
+void apply_to(const SaveRequest& request, config::MainConfig& rec) {
+    const auto& f = request.form;
+    rec.audio_backend = session::parse_audio_backend(request.playback_backend_name);
+    rec.asio_device = request.asio_device_name;
+    rec.output_device = request.output_device_name;
+    if (trim_unicode_space(f.external_editor).empty())
+        rec.external_editor.reset();
+    else
+        rec.external_editor = f.external_editor;
+    rec.external_export_format = f.external_export_format;
+    rec.external_export_filename = f.external_export_filename;
+    rec.external_export_full_dir = f.external_export_full_dir;
+    rec.title_schema = request.title_schema;
+}
+
+void apply_to(const SettingsForm& f, config::VerazedToAll& rec) {
+    rec.target_dir = f.target_dir;
+    rec.export_dir = f.export_dir;
+}
+
+void apply_to(const SettingsForm& f, config::MainToAll& rec) {
+    rec.path_template = f.path_template;
+    rec.export_path_template = f.export_path_template;
+    rec.default_album_template = f.default_album_template;
+    rec.mp3_bitrate = static_cast<std::uint32_t>(std::max(f.mp3_bitrate, 32));
+    rec.wav_export_format = wav_export_format_from_label(f.wav_export_format);
+    rec.marker_export_format_recording = marker_export_format_from_label(f.marker_export_format_recording);
+    rec.marker_export_format_export = marker_export_format_from_label(f.marker_export_format_export);
+    rec.normalize_on_export = f.normalize_on_export;
+    rec.skip_silence_on_export = f.skip_silence_on_export;
+    rec.normalize_peak_db = static_cast<float>(f.normalize_peak_db);
+}
+
+void apply_to(const SettingsForm& f, config::VerazedConfig& rec) {
+    rec.silence_threshold_db = static_cast<float>(f.silence_threshold_db);
+    rec.block_seconds = static_cast<float>(f.block_seconds);
+    rec.block_merge_lu = static_cast<float>(f.block_merge_lu);
+    rec.block_boundary_search_s = static_cast<float>(f.block_boundary_search_s);
+    rec.title_pad_secs = static_cast<float>(f.title_pad_secs);
+}
+
+MainConfigWriter session_main_config_writer(std::shared_ptr<SessionModel> model) {
+    return [model = std::move(model)](const std::function<void(config::MainConfig&)>& edit) -> VoidResult {
+        model->change_settings(edit);
+        return {};
+    };
+}
+
+MainConfigWriter file_main_config_writer() {
+    return [](const std::function<void(config::MainConfig&)>& edit) { return config::update_main_config(edit); };
+}
+
+SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& main_config) {
+    bool ok = true;
+    const auto report = [&](std::string_view record, const VoidResult& saved) {
+        if (saved) return;
+        ok = false;
+        log::error(kLogTarget, "{} konnte nicht gespeichert werden: {}", record, saved.error().to_string());
+    };
+    report("MainConfig", main_config([&](config::MainConfig& rec) { apply_to(request, rec); }));
+    report("VerazedToAll",
+           config::update_settings(&config::load_verazed_to_all, &config::save_verazed_to_all,
+                                   &config::default_verazed_to_all,
+                                   [&](config::VerazedToAll& rec) { apply_to(request.form, rec); }));
+    report("MainToAll", config::update_settings(&config::load_main_to_all, &config::save_main_to_all,
+                                                &config::default_main_to_all,
+                                                [&](config::MainToAll& rec) { apply_to(request.form, rec); }));
+    report("VerazedConfig",
+           config::update_verazed_config([&](config::VerazedConfig& rec) { apply_to(request.form, rec); }));
+    log::info(kLogTarget, "Wiedergabe-Einstellungen gespeichert: {}", ok ? "true" : "false");
+    return {ok, std::string(ok ? kSavedText : kSaveFailedText)};
+}
+
+}  // namespace tovu::rec::settings_form

@@ -1,0 +1,139 @@
+// The values of the settings pages and their way into and out of the four
+// settings records of the work folder (main_config.json, main_to_all.json,
+// verazed_config.json, verazed_to_all.json). No Qt here: the window's
+// settings callbacks convert the window's form to and from this record and
+// call these functions.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tovu/core/error.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/shared.hpp"
+#include "tovu/settings/verazed.hpp"
+
+namespace tovu::rec {
+class SessionModel;
+}
+
+namespace tovu::rec::settings_form {
+
+// Log target of the settings pages.
+inline constexpr std::string_view kLogTarget = "tovu_rec_main::settings_panel";
+
+inline constexpr std::string_view kSavedText = "Wiedergabe-Einstellungen gespeichert";
+inline constexpr std::string_view kSaveFailedText = "Fehler beim Speichern – siehe Log";
+
+// The 21 editable values of the settings pages; member for member the
+// window's SettingsForm.
+struct SettingsForm {
+    std::string target_dir;
+    std::string export_dir;
+    std::string path_template;
+    std::string export_path_template;
+    std::string default_album_template;
+    std::string external_editor;
+    std::string external_export_format = "json";
+    std::string external_export_filename = "{daytime}";
+    std::string external_export_full_dir;
+    std::string wav_export_format = "32-bit Float";
+    std::string marker_export_format_recording = "XML";
+    std::string marker_export_format_export = "Aus";
+    int mp3_bitrate = 192;
+    bool normalize_on_export = false;
+    double normalize_peak_db = 0.0;
+    bool skip_silence_on_export = true;
+    double silence_threshold_db = -60.0;
+    double block_seconds = 20.0;
+    double block_merge_lu = 4.0;
+    double block_boundary_search_s = 10.0;
+    double title_pad_secs = 1.0;
+    bool operator==(const SettingsForm&) const = default;
+};
+
+// ---- labels ---------------------------------------------------------------
+
+std::string wav_export_format_label(config::WavExportFormat v);
+// "16-bit PCM" and "24-bit PCM" exactly; any other text is 32-bit float.
+config::WavExportFormat wav_export_format_from_label(std::string_view label);
+std::string marker_export_format_label(config::MarkerExportFormat v);
+// The four labels exactly ("JSON", "XML", ...); any other text, "Aus" too, is none.
+config::MarkerExportFormat marker_export_format_from_label(std::string_view label);
+// "Default", "ASIO", "tovu_verazed".
+std::string audio_backend_label(config::AudioBackend v);
+
+// ---- filling ----------------------------------------------------------------
+
+// The four records as loaded for the pages.
+struct SettingsRecords {
+    config::MainConfig main_config = config::default_main_config();
+    config::MainToAll main_to_all = config::default_main_to_all();
+    config::VerazedConfig verazed_config = config::default_verazed_config();
+    config::VerazedToAll verazed_to_all = config::default_verazed_to_all();
+};
+
+// Loads the four records; one that cannot be loaded gives its defaults.
+SettingsRecords load_settings_records();
+
+SettingsForm form_from_records(const SettingsRecords& records);
+
+// What the playback page shows of main_config.json.
+struct PlaybackFill {
+    std::vector<std::string> backend_names_model;  // "Default", "tovu_verazed"
+    std::string playback_backend_name;
+    int playback_backend_index = 0;  // 1 for "tovu_verazed", else 0
+    // Set only when the stored text is not empty (the page keeps its value otherwise).
+    std::string asio_device_name;
+    std::string output_device_name;
+};
+PlaybackFill playback_fill(const config::MainConfig& config);
+
+// The list choices of the title-schema page: "(keine)", then the managed lists.
+std::vector<std::string> list_names_model();
+
+// ---- saving -----------------------------------------------------------------
+
+// What "Speichern" writes: the form, the playback page's values and the
+// working title schema.
+struct SaveRequest {
+    SettingsForm form;
+    std::string playback_backend_name;
+    std::string asio_device_name;
+    std::string output_device_name;
+    config::TitleSchema title_schema = config::default_title_schema();
+};
+
+// Field by field into each record; every other field keeps its value.
+void apply_to(const SaveRequest& request, config::MainConfig& rec);
+void apply_to(const SettingsForm& form, config::VerazedToAll& rec);
+void apply_to(const SettingsForm& form, config::MainToAll& rec);
+void apply_to(const SettingsForm& form, config::VerazedConfig& rec);
+
+// How main_config.json is changed: the edit is applied to the settings as
+// they are and the result saved. The program's main config has one owner;
+// these writers go through it.
+using MainConfigWriter = std::function<VoidResult(const std::function<void(config::MainConfig&)>&)>;
+// Through the session model (its writer saves, retries and reports its own problems).
+MainConfigWriter session_main_config_writer(std::shared_ptr<SessionModel> model);
+// Straight to the file (no session yet): load, change, save; an unreadable
+// file is left alone and its error returned.
+MainConfigWriter file_main_config_writer();
+
+struct SaveOutcome {
+    bool ok = true;
+    std::string status_text;  // kSavedText or kSaveFailedText
+};
+
+// Writes main_config.json (through `main_config`), verazed_to_all.json,
+// main_to_all.json and verazed_config.json, in this order, each changed
+// only in the fields of the pages. A record is written when it was loaded,
+// was missing or was broken (moved aside: its defaults take the form's
+// values); a file that is there but cannot be read is left as it is and
+// counts as a failed save. Every save is tried; failures are logged.
+SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& main_config);
+
+}  // namespace tovu::rec::settings_form

@@ -1,0 +1,285 @@
+// Filling the settings pages from the four records and saving them back.
+#include "settings_form/settings_form.hpp"
+
+#include <gtest/gtest.h>
+
+#include "session_model/session_model.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/core/json_io.hpp"
+
+namespace tovu::rec::settings_form {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempHome;
+
+class SettingsFormTest : public ::testing::Test {
+protected:
+    fs::path file(const char* name) const { return home.work_dir() / name; }
+    // The records with a value away from the default in every field the
+    // pages do not own.
+    static SettingsRecords stored_records() {
+        SettingsRecords r;
+        r.main_config.username = "Küster";
+        r.main_config.window_state = config::RecWindowState{10, 20, 800, 600, 0.3f, true};
+        r.main_config.playback_volume_db = -3.0f;
+        r.main_config.block_live_scan = true;
+        r.main_config.setup_done = true;
+        r.main_config.audio_backend = config::AudioBackend::Asio;
+        r.main_config.asio_device = "ASIO X";
+        r.main_to_all.window_positions["editor"] = {1, 2, 3, 4};
+        r.main_to_all.daytime_segments.push_back({"9", "Spät", "23:00"});
+        r.main_to_all.mp3_bitrate = 256;
+        r.verazed_to_all.shm_audio_size = 1234;
+        r.verazed_to_all.target_dir = "~/Aufnahmen";
+        r.verazed_config.block_live_scan = true;
+        r.verazed_config.shm_audio_size = 999;
+        r.verazed_config.active_channels = {4, 5};
+        r.verazed_config.source_device_id = "hw:1";
+        r.verazed_config.start_threshold_db = -40.0f;
+        return r;
+    }
+    static void save_all(const SettingsRecords& r) {
+        ASSERT_TRUE(config::save_main_config(r.main_config));
+        ASSERT_TRUE(config::save_main_to_all(r.main_to_all));
+        ASSERT_TRUE(config::save_verazed_config(r.verazed_config));
+        ASSERT_TRUE(config::save_verazed_to_all(r.verazed_to_all));
+    }
+    static SaveRequest request_from(const SettingsRecords& r) {
+        auto pb = playback_fill(r.main_config);
+        return {form_from_records(r), pb.playback_backend_name, pb.asio_device_name, pb.output_device_name,
+                r.main_config.title_schema};
+    }
+    TempHome home;
+};
+
+TEST_F(SettingsFormTest, NoFilesFillTheDefaults) {
+    const auto records = load_settings_records();
+    const auto f = form_from_records(records);
+    EXPECT_EQ(f.target_dir, "~/Aufnahmen");
+    EXPECT_EQ(f.export_dir, "~/Export");
+    EXPECT_EQ(f.path_template, config::default_main_to_all().path_template);
+    EXPECT_EQ(f.export_path_template, "");
+    EXPECT_EQ(f.mp3_bitrate, 192);
+    EXPECT_EQ(f.wav_export_format, "32-bit Float");
+    EXPECT_EQ(f.marker_export_format_recording, "XML");
+    EXPECT_EQ(f.marker_export_format_export, "Aus");
+    EXPECT_EQ(f.external_editor, "");
+    const auto pb = playback_fill(records.main_config);
+    EXPECT_EQ(pb.playback_backend_name, "Default");
+    EXPECT_EQ(pb.playback_backend_index, 0);
+    EXPECT_EQ(pb.backend_names_model, (std::vector<std::string>{"Default", "tovu_verazed"}));
+}
+
+TEST_F(SettingsFormTest, ListChoicesStartWithNone) {
+    EXPECT_EQ(list_names_model(), (std::vector<std::string>{"(keine)"}));
+    test::write_file(home.work_dir() / "lists" / "Interpret.txt", "A\n");
+    test::write_file(home.work_dir() / "lists" / "Beitragsart.txt", "B\n");
+    EXPECT_EQ(list_names_model(), (std::vector<std::string>{"(keine)", "Beitragsart", "Interpret"}));
+}
+
+TEST_F(SettingsFormTest, BackendLabelsAndIndex) {
+    config::MainConfig c;
+    c.audio_backend = config::AudioBackend::Asio;
+    EXPECT_EQ(playback_fill(c).playback_backend_name, "ASIO");
+    EXPECT_EQ(playback_fill(c).playback_backend_index, 0);
+    c.audio_backend = config::AudioBackend::Verazed;
+    EXPECT_EQ(playback_fill(c).playback_backend_name, "tovu_verazed");
+    EXPECT_EQ(playback_fill(c).playback_backend_index, 1);
+}
+
+// Form text to stored value, the label and number rules of saving.
+TEST(SettingsFormLabels, SaveRules) {
+    struct WavCase {
+        const char* label;
+        config::WavExportFormat want;
+    };
+    for (auto c : {WavCase{"16-bit PCM", config::WavExportFormat::Pcm16},
+                   WavCase{"24-bit PCM", config::WavExportFormat::Pcm24},
+                   WavCase{"24-bit pcm", config::WavExportFormat::Float32},
+                   WavCase{"", config::WavExportFormat::Float32}})
+        EXPECT_EQ(wav_export_format_from_label(c.label), c.want) << c.label;
+    struct MarkerCase {
+        const char* label;
+        config::MarkerExportFormat want;
+    };
+    for (auto c : {MarkerCase{"Audacity (.txt)", config::MarkerExportFormat::Audacity},
+                   MarkerCase{"JSON", config::MarkerExportFormat::Json},
+                   MarkerCase{"json", config::MarkerExportFormat::None},
+                   MarkerCase{"XML", config::MarkerExportFormat::Xml},
+                   MarkerCase{"WaveLab (.mrk)", config::MarkerExportFormat::WaveLab},
+                   MarkerCase{" XML", config::MarkerExportFormat::None},
+                   MarkerCase{"Aus", config::MarkerExportFormat::None}})
+        EXPECT_EQ(marker_export_format_from_label(c.label), c.want) << c.label;
+    // Every label comes back as its value.
+    for (auto v : {config::MarkerExportFormat::None, config::MarkerExportFormat::Audacity,
+                   config::MarkerExportFormat::Json, config::MarkerExportFormat::Xml,
+                   config::MarkerExportFormat::WaveLab})
+        EXPECT_EQ(marker_export_format_from_label(marker_export_format_label(v)), v);
+    for (auto v : {config::WavExportFormat::Pcm16, config::WavExportFormat::Pcm24, config::WavExportFormat::Float32})
+        EXPECT_EQ(wav_export_format_from_label(wav_export_format_label(v)), v);
+
+    for (auto [given, stored] : {std::pair{0, 32u}, {-5, 32u}, {31, 32u}, {32, 32u}, {400, 400u}}) {
+        config::MainToAll rec;
+        SettingsForm f;
+        f.mp3_bitrate = given;
+        apply_to(f, rec);
+        EXPECT_EQ(rec.mp3_bitrate, stored) << given;
+    }
+    struct EditorCase {
+        const char* text;
+        std::optional<std::string> stored;
+    };
+    for (const auto& c : {EditorCase{"", std::nullopt}, EditorCase{"  \t", std::nullopt},
+                          EditorCase{" /usr/bin/ed ", " /usr/bin/ed "}}) {
+        config::MainConfig rec;
+        rec.external_editor = "old";
+        SaveRequest req;
+        req.form.external_editor = c.text;
+        apply_to(req, rec);
+        EXPECT_EQ(rec.external_editor, c.stored) << '"' << c.text << '"';
+    }
+}
+
+TEST_F(SettingsFormTest, RoundTripKeepsWhatThePagesDoNotOwn) {
+    const auto stored = stored_records();
+    save_all(stored);
+    const auto loaded = load_settings_records();
+    auto req = request_from(loaded);
+    EXPECT_EQ(req.form.target_dir, "~/Aufnahmen");
+    // Unchanged values save to the same records.
+    ASSERT_TRUE(save_settings(req, file_main_config_writer()).ok);
+    auto again = load_settings_records();
+    EXPECT_EQ(again.main_config, stored.main_config);
+    EXPECT_EQ(again.main_to_all, stored.main_to_all);
+    EXPECT_EQ(again.verazed_config, stored.verazed_config);
+    EXPECT_EQ(again.verazed_to_all, stored.verazed_to_all);
+
+    // Every page value edited.
+    auto& f = req.form;
+    f = {"/rec", "/exp", "{date}", "{year}", "Album {date}", "/bin/ed", "xml", "{date}", "/full",
+         "24-bit PCM", "JSON", "WaveLab (.mrk)", 320, true, -1.5, false, -50.0, 30.0, 6.0, 5.0, 2.0};
+    req.playback_backend_name = "tovu_verazed";
+    req.output_device_name = "Lautsprecher";
+    req.title_schema.parts.pop_back();
+    req.title_schema.album_in_filename = true;
+    const auto outcome = save_settings(req, file_main_config_writer());
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.status_text, kSavedText);
+    again = load_settings_records();
+    EXPECT_EQ(form_from_records(again), f);
+    EXPECT_EQ(again.main_config.audio_backend, config::AudioBackend::Verazed);
+    EXPECT_EQ(again.main_config.output_device, "Lautsprecher");
+    EXPECT_EQ(again.main_config.title_schema, req.title_schema);
+
+    // The rest is as stored before.
+    auto want_mc = stored.main_config;
+    apply_to(req, want_mc);
+    EXPECT_EQ(again.main_config, want_mc);
+    auto want_mta = stored.main_to_all;
+    apply_to(f, want_mta);
+    EXPECT_EQ(again.main_to_all, want_mta);
+    EXPECT_EQ(again.main_to_all.window_positions, stored.main_to_all.window_positions);
+    auto want_vc = stored.verazed_config;
+    apply_to(f, want_vc);
+    EXPECT_EQ(again.verazed_config, want_vc);
+    EXPECT_EQ(again.verazed_to_all.shm_audio_size, 1234u);
+    EXPECT_EQ(again.verazed_config.block_live_scan, true);
+    EXPECT_EQ(again.main_config.username, "Küster");
+}
+
+// A file that is there but cannot be read is neither replaced by defaults
+// nor does it stop the other saves. (A folder in a file's place is set
+// aside by the load like a broken file; here that is blocked by a folder
+// already holding the ".broken" name, so it stays in the way.)
+TEST_F(SettingsFormTest, UnreadableFileIsSkippedAndTheOthersSaved) {
+    save_all(stored_records());
+    struct Case {
+        const char* file;
+        bool directory;  // a folder in the file's place, else bytes that are not UTF-8
+    };
+    for (auto c : {Case{"main_to_all.json", true}, Case{"verazed_config.json", false},
+                   Case{"main_config.json", false}, Case{"verazed_to_all.json", true}}) {
+        SCOPED_TRACE(c.file);
+        const auto before = load_settings_records();
+        fs::remove(file(c.file));
+        const fs::path rescue = file(c.file).string() + ".broken";
+        if (c.directory) {
+            fs::create_directories(file(c.file) / "inside");
+            fs::create_directories(rescue / "inside");
+        } else
+            test::write_file(file(c.file), "{\"x\": \"\xff\xfe\"}");
+
+        test::LogCapture log;
+        auto req = request_from(before);
+        req.form.block_seconds = 33.0;
+        req.form.mp3_bitrate = 128;
+        req.form.export_dir = "/anders";
+        req.output_device_name = "Neu";
+        const auto outcome = save_settings(req, file_main_config_writer());
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.status_text, kSaveFailedText);
+        EXPECT_TRUE(log.contains(log::Level::Info, std::string(kLogTarget), "gespeichert: false"));
+        if (c.directory)
+            EXPECT_TRUE(fs::is_directory(file(c.file) / "inside"));
+        else
+            EXPECT_EQ(test::read_file(file(c.file)), "{\"x\": \"\xff\xfe\"}");
+
+        // The other three carry the new values.
+        const std::string name = c.file;
+        if (name != "main_to_all.json") {
+            EXPECT_EQ(config::load_main_to_all()->mp3_bitrate, 128u);
+        }
+        if (name != "verazed_config.json") {
+            EXPECT_EQ(config::load_verazed_config()->block_seconds, 33.0f);
+        }
+        if (name != "verazed_to_all.json") {
+            EXPECT_EQ(config::load_verazed_to_all()->export_dir, "/anders");
+        }
+        if (name != "main_config.json") {
+            EXPECT_EQ(config::load_main_config()->output_device, "Neu");
+        }
+
+        // Once the file is back, the next save succeeds and says so.
+        fs::remove_all(file(c.file));
+        fs::remove_all(rescue);
+        const auto good = save_settings(req, file_main_config_writer());
+        EXPECT_TRUE(good.ok);
+        EXPECT_EQ(good.status_text, kSavedText);
+    }
+}
+
+// A file that does not parse was moved aside by the load: it is saved anew
+// from the defaults with the form's values.
+TEST_F(SettingsFormTest, BrokenFileIsSavedFromDefaults) {
+    test::write_file(file("main_to_all.json"), "{ nicht json");
+    SaveRequest req;
+    req.form.mp3_bitrate = 96;
+    EXPECT_TRUE(save_settings(req, file_main_config_writer()).ok);
+    EXPECT_TRUE(fs::exists(file("main_to_all.json.broken")));
+    const auto mta = config::load_main_to_all();
+    ASSERT_TRUE(mta);
+    EXPECT_EQ(mta->mp3_bitrate, 96u);
+    EXPECT_EQ(mta->daytime_segments, config::default_daytime_segments());
+}
+
+// With a session running, main_config.json is changed through its owner.
+TEST_F(SettingsFormTest, MainConfigGoesThroughTheSessionModel) {
+    save_all(stored_records());
+    test::TempDir session;
+    auto model = SessionModel::open({session.path() / "marker", session.path() / "tracklist.json", {48000, 2}});
+    model->change_settings([](config::MainConfig& c) { c.playback_volume_db = -9.0f; });
+    auto req = request_from(load_settings_records());
+    req.form.external_export_full_dir = "/voll";
+    EXPECT_TRUE(save_settings(req, session_main_config_writer(model)).ok);
+    model->flush();
+    EXPECT_EQ(model->settings().external_export_full_dir, "/voll");
+    const auto mc = config::load_main_config();
+    ASSERT_TRUE(mc);
+    EXPECT_EQ(mc->external_export_full_dir, "/voll");
+    EXPECT_EQ(mc->playback_volume_db, -9.0f);  // the model's own edit is kept
+    EXPECT_EQ(mc->username, "Küster");
+}
+
+}  // namespace
+}  // namespace tovu::rec::settings_form

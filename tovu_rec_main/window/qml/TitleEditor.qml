@@ -1,0 +1,175 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TovuRecMain
+
+// The title editor: one row per name part, then track number, start and end
+// marker and "Übernehmen". It shows window properties only; the controls are
+// bound one way and write back only what the operator changed.
+ColumnLayout {
+    id: editor
+    required property TitleModel titles
+    required property SuggestionModel suggestions
+    required property MarkerModel markers
+
+    spacing: 3
+
+    function choiceId(ids, row) {
+        return ids && row >= 0 && row < ids.length ? ids[row] : 0
+    }
+
+    Repeater {
+        objectName: "part_rows"
+        model: editor.titles.editor_parts
+        delegate: TitleEditorPartRow {
+            Layout.fillWidth: true
+            titles: editor.titles
+            suggestions: editor.suggestions
+        }
+    }
+
+    RowLayout {
+        objectName: "track_row"
+        spacing: 8
+        Layout.fillWidth: true
+        Text {
+            objectName: "track_label"
+            text: "Track #:"
+            color: "#cccccc"
+            verticalAlignment: Text.AlignVCenter
+            Layout.preferredWidth: 70
+            Layout.minimumWidth: 70
+            Layout.maximumWidth: 70
+            Layout.fillHeight: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        SpinBox {
+            id: trackSpin
+            objectName: "track_spin_box"
+            from: 1
+            to: 999
+            editable: true
+            value: editor.titles.editor_number_field
+            Layout.fillWidth: true
+            Layout.minimumWidth: 128
+            Accessible.role: Accessible.SpinBox
+            // Written back only when the operator changed it.
+            onValueModified: editor.titles.editor_number_field = value
+            onActiveFocusChanged: {
+                if (!activeFocus && editor.titles.title_editor_index >= 0)
+                    editor.titles.applyTitleEditor(editor.titles.title_editor_index)
+            }
+        }
+        Button {
+            objectName: "auto_button"
+            text: "Auto"
+            Layout.minimumWidth: 32
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+            Keys.onReturnPressed: clicked()
+            onClicked: {
+                const index = editor.titles.title_editor_index
+                editor.titles.editor_number_field = Math.max(-2147483648, Math.min(2147483647, index + 1))
+                editor.titles.applyTitleEditor(index)
+            }
+            HoverTip {
+                objectName: "auto_button_tooltip_area"
+                text: "Track-Nummer aus der Listenposition ermitteln und eintragen"
+            }
+        }
+    }
+
+    component MarkerChoiceRow: RowLayout {
+        id: choiceRow
+        required property string caption
+        required property var choices
+        required property var ids
+        required property int row
+        required property string name
+        signal chosen(int row)
+        signal leftWith(int row)
+        spacing: 8
+        Layout.fillWidth: true
+        Item {
+            objectName: choiceRow.name + "_label_box"
+            Layout.preferredWidth: 70
+            Layout.minimumWidth: 70
+            Layout.maximumWidth: 70
+            Layout.fillHeight: true
+            implicitHeight: label.implicitHeight
+            Text {
+                id: label
+                objectName: choiceRow.name + "_label"
+                anchors.centerIn: parent
+                text: choiceRow.caption
+                color: "#cccccc"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            MouseArea {
+                objectName: choiceRow.name + "_label_touch"
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: editor.markers.selectMarker(editor.choiceId(choiceRow.ids, choiceRow.row))
+            }
+        }
+        ComboBox {
+            objectName: choiceRow.name + "_combo"
+            model: choiceRow.choices
+            currentIndex: choiceRow.row
+            Layout.fillWidth: true
+            Layout.minimumWidth: 160
+            Accessible.role: Accessible.ComboBox
+            // A choice moves the cursor to the marker at once; the title takes
+            // it when the focus leaves the box.
+            onActivated: (index) => {
+                choiceRow.chosen(index)
+                editor.markers.selectMarker(editor.choiceId(choiceRow.ids, index))
+            }
+            onActiveFocusChanged: if (!activeFocus) choiceRow.leftWith(choiceRow.row)
+        }
+    }
+
+    MarkerChoiceRow {
+        objectName: "start_row"
+        name: "start"
+        caption: "Start-Marker:"
+        choices: editor.titles.start_marker_choices
+        ids: editor.titles.start_marker_choice_ids
+        row: editor.titles.editor_start_marker_row
+        onChosen: (index) => editor.titles.editor_start_marker_row = index
+        onLeftWith: (index) => editor.titles.titleEditorStartMarker(editor.titles.title_editor_index, index)
+    }
+    MarkerChoiceRow {
+        objectName: "end_row"
+        name: "end"
+        caption: "Ende-Marker:"
+        choices: editor.titles.end_marker_choices
+        ids: editor.titles.end_marker_choice_ids
+        row: editor.titles.editor_end_choice_index
+        onChosen: (index) => editor.titles.editor_end_choice_index = index
+        onLeftWith: (index) => editor.titles.titleEditorEndMarker(editor.titles.title_editor_index, index)
+    }
+
+    RowLayout {
+        objectName: "apply_row"
+        spacing: 0
+        Layout.fillWidth: true
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "apply_button"
+            text: "Übernehmen"
+            icon.source: Qt.resolvedUrl("icons/check.svg")
+            icon.color: "transparent"
+            Layout.minimumWidth: 32
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Keys.onReturnPressed: clicked()
+            onClicked: editor.titles.applyTitleEditor(editor.titles.title_editor_index)
+        }
+    }
+}
