@@ -34,6 +34,7 @@
 #include "scans/store_marker_port.hpp"
 #include "markers/marker_actions.hpp"
 #include "app/window_views.hpp"
+#include "review_ui/import_dialog.hpp"
 #include "session/close_request.hpp"
 #include "session/confirm.hpp"
 #include "session/discard.hpp"
@@ -292,7 +293,7 @@ VoidResult App::Impl::load_settings_and_start_logger() {
 
 // Review, recovery or a fresh start; the session folder and the audio ring.
 VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
-    auto prepared = session::prepare_session({command_line, audio_shm_name(), {}});
+    auto prepared = session::prepare_session({command_line, audio_shm_name(), review_ui::import_dialog_asker()});
     if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
