@@ -227,6 +227,7 @@ struct App::Impl {
     std::shared_ptr<tovu::ui::SerialStrand> serial = std::make_shared<tovu::ui::SerialStrand>("tovu-serial");
     void register_marker_handlers();
     void register_title_handlers();
+    void refresh_titles(std::optional<std::string> status_after);
     ExportSession export_session() const;
     void shutdown();
 };
@@ -591,23 +592,27 @@ void App::Impl::register_marker_handlers() {
     w.on_jump_to_selected_marker([a] { a->jump_to_selected_marker(); });
 }
 
+// Rebuilds the title rows on the disk thread and shows them; `status_after`,
+// when given, is shown in place of the row count.
+void App::Impl::refresh_titles(std::optional<std::string> status_after) {
+    disk->post([list = titles, rate = info.sample_rate, session = export_session(), poster = window->poster(),
+                view = title_view.get(), status_after = std::move(status_after)] {
+        CollectedTitleRows collected;
+        refresh_title_model(collected, *list, rate, session);
+        std::string text = status_after ? *status_after : std::move(collected.status);
+        poster.post([view, rows = std::move(collected.rows), text = std::move(text)](MainWindow&) mutable {
+            view->set_title_rows(std::move(rows));
+            view->set_title_status_text(text);
+            view->sync_title_editor();
+        });
+    });
+}
+
 void App::Impl::register_title_handlers() {
     // The title rows follow the title list whenever the marker code changed it.
     // The rows are built on the disk thread (settings and exported files are
     // read for them) and shown on the UI thread.
-    window->on_refresh_titles([this] {
-        disk->post([list = titles, rate = info.sample_rate, session = export_session(), poster = window->poster(),
-                    view = title_view.get()] {
-            CollectedTitleRows collected;
-            refresh_title_model(collected, *list, rate, session);
-            poster.post([view, rows = std::move(collected.rows), text = std::move(collected.status)](
-                            MainWindow&) mutable {
-                view->set_title_rows(std::move(rows));
-                view->set_title_status_text(text);
-                view->sync_title_editor();
-            });
-        });
-    });
+    window->on_refresh_titles([this] { refresh_titles(std::nullopt); });
 
     title_session = std::make_shared<ModelTitleSession>(model, info.sample_rate, window->poster());
     // The session's album: the stored one, or the default template expanded
@@ -650,6 +655,7 @@ void App::Impl::register_title_handlers() {
             [this] { title_editor->titles_changed(); });
     };
     actions.session = [this] { return export_session(); };
+    actions.refresh_titles_then = [this](std::string status) { refresh_titles(std::move(status)); };
     title_actions = std::make_unique<title_export::TitleActions>(*window, workers, std::move(actions));
     // The album's flagged words come from the spell worker, so the start never
     // waits for the dictionary.
