@@ -313,12 +313,12 @@ std::string title_file_stem(const std::vector<config::TitlePart>& schema_parts, 
 namespace {
 
 // Whether a folder already holds a recording of an earlier session: audio in
-// its raw file, markers or a title list.
+// its raw file or markers (titles name markers; a run that recorded nothing
+// leaves an empty title list and a log, which a new session may share).
 bool holds_recording(const fs::path& dir) {
     std::error_code ec;
     const auto raw_size = fs::file_size(dir / "session.raw", ec);
     if (!ec && raw_size > 0) return true;
-    if (fs::exists(fs::symlink_status(dir / "tracklist.json", ec))) return true;
     return fs::is_directory(dir / "marker", ec) && !fs::is_empty(dir / "marker", ec);
 }
 

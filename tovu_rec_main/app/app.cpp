@@ -58,6 +58,7 @@
 #include "tovu/settings/tracklist.hpp"
 #include "tovu/settings/verazed.hpp"
 #include "tovu/ui/serial_strand.hpp"
+#include "tovu/ui/termination_signals.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
 
@@ -859,6 +860,10 @@ bool App::quit_requested() const {
     return impl_->quit;
 }
 
+void App::request_quit() {
+    impl_->request_quit(false);
+}
+
 window::MainWindow& App::window() {
     return *impl_->window;
 }
@@ -889,11 +894,24 @@ int run_main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     AppOptions options;
     options.args = std::move(args);
+    // SIGTERM and SIGINT end the program through its event loop and the
+    // normal shutdown; one that arrives during the start-up waits for it.
+    App* running = nullptr;
+    bool signalled = false;
+    auto stop_signals = tovu::ui::TerminationSignals::install([&running, &signalled] {
+        log::info(kTarget, "Beenden-Signal empfangen – tovu_rec_main wird beendet");
+        signalled = true;
+        if (running != nullptr) running->request_quit();
+    });
+    if (!stop_signals)
+        log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) nicht eingerichtet: {}", stop_signals.error().message());
     auto app = App::start(std::move(options));
     if (!app) {
         std::fprintf(stderr, "%s\n", app.error().to_string().c_str());
         return 1;
     }
+    running = app->get();
+    if (signalled) running->request_quit();
     (*app)->run_event_loop();
     (*app)->shutdown();
     return 0;

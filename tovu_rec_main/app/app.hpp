@@ -59,6 +59,9 @@ public:
     // Whether something asked the event loop to end (window closed, an answer
     // of the close question, the end of the test mode).
     bool quit_requested() const;
+    // Ends the event loop as a closed window does once its questions are
+    // answered (keeping the session); the shutdown follows.
+    void request_quit();
 
     window::MainWindow& window();
     const session::SessionInfo& info() const;

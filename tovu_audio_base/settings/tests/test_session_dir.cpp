@@ -113,7 +113,12 @@ TEST_F(SessionTest, AFolderHoldingAnEarlierRecordingGetsANewOneBesideIt) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"only a log file", [](const fs::path& d) { write_file(d / "tovu_rec_main.log", "x"); }, "Sitzung"},
+        {"a log file and an empty title list",
+         [](const fs::path& d) {
+             write_file(d / "tovu_rec_main.log", "x");
+             write_file(d / "tracklist.json", "{}");
+         },
+         "Sitzung"},
         {"an empty raw file and marker folder",
          [](const fs::path& d) {
              write_file(d / "session.raw", "");
@@ -122,7 +127,6 @@ TEST_F(SessionTest, AFolderHoldingAnEarlierRecordingGetsANewOneBesideIt) {
          "Sitzung"},
         {"audio", [](const fs::path& d) { write_file(d / "session.raw", std::string(8, '\0')); }, "Sitzung (2)"},
         {"a marker", [](const fs::path& d) { write_file(d / "marker" / "1.json", "{}"); }, "Sitzung (3)"},
-        {"a title list", [](const fs::path& d) { write_file(d / "tracklist.json", "{}"); }, "Sitzung (4)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -104,7 +104,7 @@ std::string title_file_stem(const std::vector<config::TitlePart>& schema_parts, 
 // The session folder below the (already expanded) record folder. Reuses the
 // folder recorded in session.json while it exists; otherwise names a new one
 // from the path template (with " (2)", " (3)", … appended when that folder
-// already holds an earlier recording: audio, markers or titles), creates it
+// already holds an earlier recording: audio or markers), creates it
 // and records it with the start time.
 // Never fails.
 fs::path resolve_session_dir(const fs::path& target_dir);

@@ -1,0 +1,33 @@
+// SIGTERM and SIGINT as an event of the UI thread, so that a program ends
+// through its normal exit path: the signal handler only writes a byte into a
+// pipe, and a socket notifier on the thread that installed it reads the byte
+// and calls the program's handler there. A signal that arrives before the
+// event loop runs waits in the pipe.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "tovu/core/error.hpp"
+
+class QSocketNotifier;
+
+namespace tovu::ui {
+
+class TerminationSignals {
+public:
+    // Installs the handlers of SIGTERM and SIGINT; `on_signal` runs on the
+    // calling thread's event loop, once per burst of signals. One instance
+    // at a time.
+    static Result<std::unique_ptr<TerminationSignals>> install(std::function<void()> on_signal);
+    // Gives both signals their default action back and closes the pipe.
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+private:
+    TerminationSignals() = default;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace tovu::ui
