@@ -46,6 +46,7 @@
 #include "session/viewport_test.hpp"
 #include "session/window_state.hpp"
 #include "session/workers.hpp"
+#include "tovu/audio/alsa_device.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/desktop.hpp"
 #include "tovu/core/files.hpp"
@@ -286,6 +287,7 @@ VoidResult App::Impl::load_settings_and_start_logger() {
             return std::unexpected(BaseError::config("Logger-Initialisierung fehlgeschlagen: " + logged.error().to_string()));
     }
     log::info(kTarget, "tovu_rec_main gestartet");
+    audio::install_alsa_log_handler();
     log::info(kTarget, "Konfiguration geladen");
     QGuiApplication::setDesktopFileName(q(kProgram));
     return {};

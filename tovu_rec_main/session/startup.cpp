@@ -140,7 +140,11 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
     } else {
         // The session's own format when its file gives it; otherwise 48000 Hz
         // and the channels the capture settings choose for the next recording.
-        const auto format = config::read_raw_session_format(session_dir / config::kRawSessionFormatFile);
+        const fs::path format_file = session_dir / config::kRawSessionFormatFile;
+        const auto format = config::read_raw_session_format(format_file);
+        std::error_code ec;
+        if (!format && fs::exists(fs::symlink_status(format_file, ec)))
+            log::warn(kTarget, "{} nicht lesbar – übersprungen", format_file.string());
         info.sample_rate = format && format->sample_rate > 0 ? format->sample_rate : 48000;
         info.channels = format && format->channels > 0 ? format->channels : configured_channels();
         if (auto shm = open_shm(in.shm_name)) {

@@ -1,0 +1,101 @@
+// The start with a session file that cannot be read: a named pipe, a link to
+// /dev/zero, a 100 MB file or a folder in place of each of the session's
+// files. The start completes, the thing is set aside (or, for the capture's
+// own format file, skipped), and markers set afterwards are saved. The
+// session's own files are met by opening the session for review, the work
+// folder's by a fresh start.
+#include <sys/stat.h>
+
+#include "app/tests/app_fixture.hpp"
+#include "tovu/core/paths.hpp"
+
+namespace tovu::rec::app::test {
+namespace {
+
+enum class Kind { Fifo, DevZeroLink, HugeFile, Folder };
+struct BrokenCase {
+    const char* file;  // "marker", "tracklist.json", "session_format.json", "session.json", "main_config.json"
+    Kind kind;
+};
+
+void make_broken(const fs::path& path, Kind kind) {
+    fs::remove_all(path);
+    switch (kind) {
+        case Kind::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); break;
+        case Kind::DevZeroLink: fs::create_symlink("/dev/zero", path); break;
+        case Kind::HugeFile:
+            tovu::test::write_file(path, "{");
+            fs::resize_file(path, std::uintmax_t{100} << 20);
+            break;
+        case Kind::Folder: fs::create_directories(path / "x"); break;
+    }
+}
+
+class BrokenFilesAtStart : public AppFixture, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenFilesAtStart, StartCompletesAndTheFileIsSetAside) {
+    const BrokenCase c = GetParam();
+    const std::string name = c.file;
+    const bool in_session = name != "session.json" && name != "main_config.json";
+    const fs::path session = home.path() / "Aufnahmen" / "alt";
+    fs::create_directories(session / "marker");
+    tovu::test::write_file(session / "session.raw", std::string(48000 * 8, '\0'));
+    tovu::test::write_file(session / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
+    ASSERT_TRUE(save_marker_file(session / "marker", Marker{7, MarkerType::Start, 4800, {}, {}, {}}));
+
+    fs::path broken;
+    if (name == "marker") broken = session / "marker" / marker_file_name(99);
+    else if (in_session) broken = session / name;
+    else broken = work_dir() / name;
+    make_broken(broken, c.kind);
+
+    start(in_session ? std::vector<std::string>{session.string()} : std::vector<std::string>{});
+    const auto exists = [](const fs::path& p) { return fs::exists(fs::symlink_status(p)); };
+    const bool reviewed = in_session && name != "session_format.json";
+    if (name == "session_format.json") {
+        // The capture program's file: skipped, left where it is.
+        EXPECT_TRUE(exists(broken));
+    } else if (name == "session.json") {
+        // A fresh start replaces the record (a folder in its place is set aside).
+        EXPECT_TRUE(fs::is_regular_file(broken) || exists(fs::path(broken.string() + ".broken"))) << broken;
+    } else {
+        fs::path aside = broken;
+        aside += ".broken";
+        EXPECT_TRUE(exists(aside)) << aside;
+        EXPECT_FALSE(exists(broken) && !fs::is_regular_file(broken)) << broken;
+    }
+    if (reviewed) {
+        EXPECT_EQ(app->info().paths.session_dir, session);
+        EXPECT_EQ(app->markers().snapshot().markers().size(), 1u);
+    }
+
+    const std::size_t before = app->markers().snapshot().markers().size();
+    w().invoke_on_add_start_marker(9600);
+    app->shutdown();
+    EXPECT_EQ(load_marker_dir(app->info().paths.marker_dir, 48000).markers.size(), before + 1);
+    EXPECT_TRUE(load_track_list(app->info().paths.track_list));
+}
+
+std::vector<BrokenCase> all_cases() {
+    std::vector<BrokenCase> out;
+    for (const char* file : {"marker", "tracklist.json", "session_format.json", "session.json", "main_config.json"})
+        for (Kind kind : {Kind::Fifo, Kind::DevZeroLink, Kind::HugeFile, Kind::Folder}) out.push_back({file, kind});
+    return out;
+}
+
+std::string case_name(const ::testing::TestParamInfo<BrokenCase>& info) {
+    std::string file = info.param.file;
+    for (char& ch : file)
+        if (ch == '.' || ch == '_') ch = 'X';
+    static const char* kinds[] = {"Fifo", "DevZeroLink", "HugeFile", "Folder"};
+    return file + "_" + kinds[static_cast<int>(info.param.kind)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFileAndKind, BrokenFilesAtStart, ::testing::ValuesIn(all_cases()), case_name);
+
+}  // namespace
+}  // namespace tovu::rec::app::test
+
+int main(int argc, char** argv) {
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}
