@@ -47,16 +47,24 @@ void alsa_error_handler(const char* file, int line, const char* function, int er
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
     if (err != 0) {
-        log::debug(kTarget, "ALSA {}:{} ({}): {} ({})", file ? file : "?", line, function ? function : "?", text,
+        log::info(kTarget, "ALSA {}:{} ({}): {} ({})", file ? file : "?", line, function ? function : "?", text,
                    snd_strerror(err));
     } else {
-        log::debug(kTarget, "ALSA {}:{} ({}): {}", file ? file : "?", line, function ? function : "?", text);
+        log::info(kTarget, "ALSA {}:{} ({}): {}", file ? file : "?", line, function ? function : "?", text);
     }
 }
 
-void ensure_init() {
+}  // namespace
+
+void install_alsa_log_handler() {
     static std::once_flag once;
     std::call_once(once, [] { snd_lib_error_set_handler(&alsa_error_handler); });
+}
+
+namespace {
+
+void ensure_init() {
+    install_alsa_log_handler();
 }
 
 snd_pcm_stream_t stream_of(Direction d) {

@@ -34,6 +34,7 @@
 #include "scans/store_marker_port.hpp"
 #include "markers/marker_actions.hpp"
 #include "app/window_views.hpp"
+#include "review_ui/import_dialog.hpp"
 #include "session/close_request.hpp"
 #include "session/confirm.hpp"
 #include "session/discard.hpp"
@@ -45,6 +46,7 @@
 #include "session/viewport_test.hpp"
 #include "session/window_state.hpp"
 #include "session/workers.hpp"
+#include "tovu/audio/alsa_device.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/desktop.hpp"
 #include "tovu/core/files.hpp"
@@ -226,6 +228,7 @@ struct App::Impl {
     std::shared_ptr<tovu::ui::SerialStrand> serial = std::make_shared<tovu::ui::SerialStrand>("tovu-serial");
     void register_marker_handlers();
     void register_title_handlers();
+    void refresh_titles(std::optional<std::string> status_after);
     ExportSession export_session() const;
     void shutdown();
 };
@@ -284,6 +287,7 @@ VoidResult App::Impl::load_settings_and_start_logger() {
             return std::unexpected(BaseError::config("Logger-Initialisierung fehlgeschlagen: " + logged.error().to_string()));
     }
     log::info(kTarget, "tovu_rec_main gestartet");
+    audio::install_alsa_log_handler();
     log::info(kTarget, "Konfiguration geladen");
     QGuiApplication::setDesktopFileName(q(kProgram));
     return {};
@@ -291,7 +295,7 @@ VoidResult App::Impl::load_settings_and_start_logger() {
 
 // Review, recovery or a fresh start; the session folder and the audio ring.
 VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
-    auto prepared = session::prepare_session({command_line, audio_shm_name(), {}});
+    auto prepared = session::prepare_session({command_line, audio_shm_name(), review_ui::import_dialog_asker()});
     if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
@@ -589,23 +593,27 @@ void App::Impl::register_marker_handlers() {
     w.on_jump_to_selected_marker([a] { a->jump_to_selected_marker(); });
 }
 
+// Rebuilds the title rows on the disk thread and shows them; `status_after`,
+// when given, is shown in place of the row count.
+void App::Impl::refresh_titles(std::optional<std::string> status_after) {
+    disk->post([list = titles, rate = info.sample_rate, session = export_session(), poster = window->poster(),
+                view = title_view.get(), status_after = std::move(status_after)] {
+        CollectedTitleRows collected;
+        refresh_title_model(collected, *list, rate, session);
+        std::string text = status_after ? *status_after : std::move(collected.status);
+        poster.post([view, rows = std::move(collected.rows), text = std::move(text)](MainWindow&) mutable {
+            view->set_title_rows(std::move(rows));
+            view->set_title_status_text(text);
+            view->sync_title_editor();
+        });
+    });
+}
+
 void App::Impl::register_title_handlers() {
     // The title rows follow the title list whenever the marker code changed it.
     // The rows are built on the disk thread (settings and exported files are
     // read for them) and shown on the UI thread.
-    window->on_refresh_titles([this] {
-        disk->post([list = titles, rate = info.sample_rate, session = export_session(), poster = window->poster(),
-                    view = title_view.get()] {
-            CollectedTitleRows collected;
-            refresh_title_model(collected, *list, rate, session);
-            poster.post([view, rows = std::move(collected.rows), text = std::move(collected.status)](
-                            MainWindow&) mutable {
-                view->set_title_rows(std::move(rows));
-                view->set_title_status_text(text);
-                view->sync_title_editor();
-            });
-        });
-    });
+    window->on_refresh_titles([this] { refresh_titles(std::nullopt); });
 
     title_session = std::make_shared<ModelTitleSession>(model, info.sample_rate, window->poster());
     // The session's album: the stored one, or the default template expanded
@@ -648,6 +656,7 @@ void App::Impl::register_title_handlers() {
             [this] { title_editor->titles_changed(); });
     };
     actions.session = [this] { return export_session(); };
+    actions.refresh_titles_then = [this](std::string status) { refresh_titles(std::move(status)); };
     title_actions = std::make_unique<title_export::TitleActions>(*window, workers, std::move(actions));
     // The album's flagged words come from the spell worker, so the start never
     // waits for the dictionary.

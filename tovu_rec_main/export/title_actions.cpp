@@ -159,13 +159,15 @@ void TitleActions::export_mp3(int index) {
 void TitleActions::retag(int index) {
     auto job = start(index, "Benennung/ID3 wird angepasst: {}…");
     if (!job) return;
-    workers_.post([job = std::move(*job)](std::stop_token) {
+    workers_.post([job = std::move(*job), refresh = setup_.refresh_titles_then](std::stop_token) {
         auto result = retag_title(job.session, job.title, job.number);
-        job.poster.post([result](MainWindow& w) {
-            w.set_title_status_text(q(result ? fmt::format("Angepasst: {}", *result)
-                                             : fmt::format("Anpassen fehlgeschlagen: {}", result.error())));
-            // Names and numbers may have changed.
-            w.invoke_on_refresh_titles();
+        job.poster.post([result, refresh](MainWindow& w) {
+            std::string status = result ? fmt::format("Angepasst: {}", *result)
+                                        : fmt::format("Anpassen fehlgeschlagen: {}", result.error());
+            w.set_title_status_text(q(status));
+            // Names and numbers may have changed; the result stays shown.
+            if (refresh) refresh(std::move(status));
+            else w.invoke_on_refresh_titles();
         });
     });
 }

@@ -31,6 +31,9 @@ struct TitleActionsSetup {
     // the list the session saves (the job works on its own copy anyway).
     std::function<void(std::size_t index)> ensure_track_number;
     std::function<ExportSession()> session;
+    // Rebuilds the title rows and then shows `status`, so that a job's
+    // result is not replaced by the row count the rebuild shows.
+    std::function<void(std::string status)> refresh_titles_then;
 };
 
 class TitleActions {

@@ -4,7 +4,11 @@
 // refuses floats) and the error report of a failing stream.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -324,4 +328,30 @@ TEST(AudioDeviceOutput, MissingOrInvalidDeviceGivesTextNotCrash) {
     auto zero_channels = build_output_stream(Device("ok", std::nullopt, false, true),
                                              StreamConfig{48000, 0, SampleFormat::F32}, noop, noerr);
     ASSERT_FALSE(zero_channels);
+}
+
+// ALSA's own diagnostics (here: a PCM name it does not know) go to the log
+// at a level the program's log file keeps, never to the standard error output.
+TEST(AlsaDiagnostics, GoToTheLogNotToStandardError) {
+    tovu::test::TempDir dir;
+    const fs::path err_file = dir.path() / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int fd = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(fd, 0);
+    ::dup2(fd, 2);
+    ::close(fd);
+    tovu::test::LogCapture logs;
+    const auto cfg = default_config(Device("tovu_no_such_pcm", std::nullopt, true, true), Direction::Capture);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    EXPECT_FALSE(cfg);
+    EXPECT_EQ(tovu::test::read_file(err_file), "");
+    bool logged = false;
+    for (const auto& r : logs.records())
+        logged = logged || (r.message.find("tovu_no_such_pcm") != std::string::npos &&
+                            static_cast<int>(r.level) <= static_cast<int>(tovu::log::Level::Info));
+    EXPECT_TRUE(logged);
 }

@@ -89,6 +89,12 @@ private:
     bool can_playback_ = true;
 };
 
+// From now on ALSA's own diagnostics go to the log (level Info, target
+// tovu_audio_base::audio) instead of the standard error output; those of an
+// input stream's thread are dropped. Every operation below does this itself;
+// a program calls it at its start so that nothing ALSA says comes before.
+void install_alsa_log_handler();
+
 // The devices that can record (Capture) or play (Playback), in ALSA's hint
 // order. Fails (Audio case) when ALSA cannot list its devices (e.g. a broken
 // configuration).

@@ -1,0 +1,131 @@
+#include "review_ui/import_dialog.hpp"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <memory>
+#include <string>
+
+#include "review/open_review.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/text.hpp"
+
+namespace tovu::rec::review_ui {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_rec_main::import";
+const char* const kDialogQml = "qrc:/qt/qml/TovuRecMain/qml/RawImportDialog.qml";
+const char* const kWindowIcon = ":/qt/qml/TovuRecMain/qml/icons/app_icon.svg";
+
+QString path_text(const fs::path& p) {
+    const std::string& s = p.native();
+    // Bytes that are not valid UTF-8 are shown as U+FFFD.
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string text_of(QObject* dialog, const char* property) {
+    return dialog->property(property).toString().toStdString();
+}
+
+// While the dialog runs, closing its window must not end the program.
+class QuitOnLastWindowGuard {
+public:
+    QuitOnLastWindowGuard() : old_(QGuiApplication::quitOnLastWindowClosed()) {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
+    ~QuitOnLastWindowGuard() { QGuiApplication::setQuitOnLastWindowClosed(old_); }
+    QuitOnLastWindowGuard(const QuitOnLastWindowGuard&) = delete;
+    QuitOnLastWindowGuard& operator=(const QuitOnLastWindowGuard&) = delete;
+
+private:
+    bool old_;
+};
+
+// The answer of one dialog run: the confirmed format (read from the
+// dialog's own fields when "Importieren" is pressed) or nothing.
+class DialogAnswer : public QObject {
+    Q_OBJECT
+public:
+    DialogAnswer(QObject* dialog, QEventLoop* loop) : dialog_(dialog), loop_(loop) {}
+    bool done() const { return done_; }
+    const std::optional<review::RawImportParams>& result() const { return result_; }
+
+public slots:
+    void confirm() {
+        if (dialog_) {
+            result_ = review::raw_import_params_from_texts(text_of(dialog_, "sample_rate_text"),
+                                                           text_of(dialog_, "channels_text"),
+                                                           text_of(dialog_, "sample_format_text"));
+        }
+        finish();
+    }
+    void cancel() { finish(); }
+
+private:
+    void finish() {
+        done_ = true;
+        loop_->quit();
+    }
+    QPointer<QObject> dialog_;
+    QEventLoop* loop_;
+    bool done_ = false;
+    std::optional<review::RawImportParams> result_;
+};
+
+}  // namespace
+
+std::optional<review::RawImportParams> run_import_dialog(const fs::path& source, const DialogShown& shown) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return std::nullopt;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine, QUrl(QString::fromLatin1(kDialogQml)));
+    std::unique_ptr<QObject> root(component.isError() ? nullptr : component.create());
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    if (window == nullptr) {
+        if (component.isError())
+            log::warn(kTarget, "Import-Dialog kann nicht geladen werden: {}", component.errorString().toStdString());
+        return std::nullopt;
+    }
+    window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));
+    window->setProperty("import_info_text", path_text(source));
+    window->setProperty("channels_text", QString::number(review::raw_import_default_channels()));
+
+    QEventLoop loop;
+    DialogAnswer answer(window, &loop);
+    QObject::connect(window, SIGNAL(importConfirm()), &answer, SLOT(confirm()));
+    QObject::connect(window, SIGNAL(importCancel()), &answer, SLOT(cancel()));
+    // Closing the window by its frame counts as cancel.
+    QObject::connect(window, &QWindow::visibleChanged, &answer, [&answer](bool visible) {
+        if (!visible) answer.cancel();
+    });
+    log::info(kTarget, "Import-Dialog für {}", path_text(source).toStdString());
+
+    {
+        QuitOnLastWindowGuard guard;
+        window->show();
+        window->raise();
+        window->requestActivate();
+        if (shown) shown(*window);
+        if (!answer.done()) loop.exec();
+        QObject::disconnect(window, nullptr, &answer, nullptr);
+        window->hide();
+    }
+    if (answer.result()) return answer.result();
+    log::info(kTarget, "Import-Dialog abgebrochen");
+    return std::nullopt;
+}
+
+review::RawImportAsker import_dialog_asker() {
+    return [](const fs::path& source) { return run_import_dialog(source); };
+}
+
+}  // namespace tovu::rec::review_ui
+
+#include "import_dialog.moc"
