@@ -1,0 +1,58 @@
+#include "review_ui/session_switcher.hpp"
+
+#include "review/session_switch.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/text.hpp"
+
+namespace tovu::rec::review_ui {
+
+namespace {
+constexpr std::string_view kTarget = "tovu_rec_main::open_session";
+
+std::string display(const fs::path& p) {
+    return to_utf8_lossy(p.native());
+}
+}  // namespace
+
+bool open_session_in_new_instance(const SwitchContext& ctx, const fs::path& path, bool delete_current) {
+    fs::path program;
+    if (ctx.program) {
+        program = *ctx.program;
+    } else {
+        auto own = review::own_executable();
+        if (!own) {
+            log::error(kTarget, "Eigenen Programmpfad nicht ermittelbar: {}", own.error().to_string());
+            return false;
+        }
+        program = *own;
+    }
+    auto started = review::spawn_instance(program, path);
+    if (!started) {
+        log::error(kTarget, "Neustart fehlgeschlagen: {}", started.error().to_string());
+        return false;
+    }
+    // Only now: a failed start must never discard the running session.
+    if (delete_current && ctx.delete_session_on_exit) ctx.delete_session_on_exit();
+    log::info(kTarget, "Öffne Session in neuer Instanz: {}", display(path));
+    if (ctx.quit) ctx.quit();
+    return true;
+}
+
+void switch_to_session(const SwitchContext& ctx, const fs::path& path) {
+    if (path.empty()) return;
+    const bool recording = ctx.recording && ctx.recording();
+    if (!ctx.ask || review::decide_switch(ctx.raw_path, recording) == review::SwitchDecision::OpenNow) {
+        (void)open_session_in_new_instance(ctx, path, false);
+        return;
+    }
+    if (ctx.before_asking) ctx.before_asking();
+    const std::string text =
+        "In der aktuellen Session wurde nichts aufgenommen.\nSoll ihr Verzeichnis mit allen Logs, Markern und "
+        "Titeln gelöscht werden?\n\n" +
+        display(ctx.session_dir);
+    ctx.ask("Nichts aufgenommen", text, "Löschen und wechseln", "Behalten und wechseln",
+            [ctx, path] { (void)open_session_in_new_instance(ctx, path, true); },
+            [ctx, path] { (void)open_session_in_new_instance(ctx, path, false); });
+}
+
+}  // namespace tovu::rec::review_ui

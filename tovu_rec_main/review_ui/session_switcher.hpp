@@ -1,0 +1,47 @@
+// Switching the program to another session: the chosen folder or file is
+// opened by a new instance, and this one ends through its normal exit path.
+// When nothing was recorded in the current session and nothing records, the
+// operator is asked first whether the empty session is to be deleted; both
+// answers switch. UI thread only.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tovu::rec::review_ui {
+
+namespace fs = std::filesystem;
+
+struct SwitchContext {
+    fs::path raw_path;     // the current session's raw file
+    fs::path session_dir;  // the current session folder
+    // The program started for the new session; the running one's own
+    // executable when not given.
+    std::optional<fs::path> program;
+    // Whether a recording runs now.
+    std::function<bool()> recording;
+    // Shows the main window's question: title, text, accept label, cancel
+    // label, accept action, cancel action. Empty: no window to ask in.
+    std::function<void(const std::string&, const std::string&, const std::string&, const std::string&,
+                       std::function<void()>, std::function<void()>)>
+        ask;
+    // Called before asking (the open-session dialog hides itself).
+    std::function<void()> before_asking;
+    // Marks the current session for deletion at exit.
+    std::function<void()> delete_session_on_exit;
+    // Ends this instance's event loop (its normal exit path follows).
+    std::function<void()> quit;
+};
+
+// Opens `path` in a new instance, asking first when the current session is empty.
+void switch_to_session(const SwitchContext& ctx, const fs::path& path);
+
+// Starts the new instance with `path` as its only argument and, once it
+// started, marks the session for deletion when asked to and ends the event
+// loop. When it cannot be started this instance keeps running untouched.
+// Whether it started.
+bool open_session_in_new_instance(const SwitchContext& ctx, const fs::path& path, bool delete_current);
+
+}  // namespace tovu::rec::review_ui

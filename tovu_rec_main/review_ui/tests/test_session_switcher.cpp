@@ -1,0 +1,130 @@
+// Switching to another session: when the operator is asked, what the new
+// instance receives, and that the running session is marked for deletion
+// only after the new instance started.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "review_ui/session_switcher.hpp"
+#include "test_support/test_env.hpp"
+
+namespace tovu::rec::review_ui::test {
+namespace {
+
+using tovu::test::TempDir;
+using tovu::test::write_file;
+using tovu::test::write_script;
+
+enum class RawState { Missing, Empty, Recorded, Unreadable };
+enum class Answer { None, Accept, Cancel };
+
+struct Case {
+    const char* name;
+    RawState raw;
+    bool recording;
+    bool program_exists;
+    Answer answer;
+    // Expected:
+    bool asked;
+    bool spawned;
+    bool flag;
+    bool quit;
+};
+
+// Waits for the stub's record of its arguments (written by rename, so complete).
+std::optional<std::string> stub_record(const fs::path& out) {
+    for (int i = 0; i < 2000; ++i) {
+        if (fs::exists(out)) return tovu::test::read_file(out);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+}
+
+TEST(SessionSwitcher, DecisionTable) {
+    const std::vector<Case> table = {
+        {"recording runs", RawState::Empty, true, true, Answer::None, false, true, false, true},
+        {"something recorded", RawState::Recorded, false, true, Answer::None, false, true, false, true},
+        {"raw unreadable", RawState::Unreadable, false, true, Answer::None, false, true, false, true},
+        {"raw missing, delete", RawState::Missing, false, true, Answer::Accept, true, true, true, true},
+        {"raw empty, delete", RawState::Empty, false, true, Answer::Accept, true, true, true, true},
+        {"raw empty, keep", RawState::Empty, false, true, Answer::Cancel, true, true, false, true},
+        {"start fails after delete", RawState::Empty, false, false, Answer::Accept, true, false, false, false},
+        {"start fails", RawState::Recorded, false, false, Answer::None, false, false, false, false},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path session = dir.path() / "2026-12-17_0900";
+        fs::create_directories(session);
+        fs::path raw = session / "session.raw";
+        switch (c.raw) {
+            case RawState::Missing: break;
+            case RawState::Empty: write_file(raw, ""); break;
+            case RawState::Recorded: write_file(raw, std::string(8, '\0')); break;
+            case RawState::Unreadable:
+                // Not a folder on the way: examining it fails for another reason than absence.
+                write_file(dir.path() / "plain", "x");
+                raw = dir.path() / "plain" / "session.raw";
+                break;
+        }
+        const fs::path out = dir.path() / "argv";
+        const fs::path stub = dir.path() / "stub";
+        if (c.program_exists)
+            write_script(stub, "for a in \"$@\"; do printf '%s|' \"$a\"; done > '" + out.string() + ".tmp'; mv '" +
+                                   out.string() + ".tmp' '" + out.string() + "'");
+        const fs::path target = dir.path() / std::string("Konzert \xff alt");
+
+        bool asked = false, flag = false, quit = false, hidden = false;
+        std::string asked_text;
+        SwitchContext ctx;
+        ctx.raw_path = raw;
+        ctx.session_dir = session;
+        ctx.program = stub;
+        ctx.recording = [&] { return c.recording; };
+        ctx.before_asking = [&] { hidden = true; };
+        ctx.delete_session_on_exit = [&] { flag = true; };
+        ctx.quit = [&] { quit = true; };
+        ctx.ask = [&](const std::string& title, const std::string& text, const std::string& accept_label,
+                      const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel) {
+            asked = true;
+            asked_text = text;
+            EXPECT_EQ(title, "Nichts aufgenommen");
+            EXPECT_EQ(accept_label, "Löschen und wechseln");
+            EXPECT_EQ(cancel_label, "Behalten und wechseln");
+            if (c.answer == Answer::Accept) accept();
+            if (c.answer == Answer::Cancel) cancel();
+        };
+        switch_to_session(ctx, target);
+
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(hidden, c.asked);
+        EXPECT_EQ(flag, c.flag);
+        EXPECT_EQ(quit, c.quit);
+        if (c.asked) {
+            EXPECT_EQ(asked_text,
+                      "In der aktuellen Session wurde nichts aufgenommen.\nSoll ihr Verzeichnis mit allen Logs, "
+                      "Markern und Titeln gelöscht werden?\n\n" +
+                          session.string());
+        }
+        if (c.spawned) {
+            // Exactly one argument: the path's own bytes, also where they are not UTF-8.
+            EXPECT_EQ(stub_record(out), target.string() + "|");
+        } else {
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+}
+
+TEST(SessionSwitcher, EmptyPathDoesNothing) {
+    bool quit = false;
+    SwitchContext ctx;
+    ctx.quit = [&] { quit = true; };
+    switch_to_session(ctx, fs::path());
+    EXPECT_FALSE(quit);
+}
+
+}  // namespace
+}  // namespace tovu::rec::review_ui::test
