@@ -924,12 +924,14 @@ int run_main(int argc, char** argv) {
     // normal shutdown; one that arrives during the start-up waits for it.
     App* running = nullptr;
     bool signalled = false;
-    auto stop_signals = tovu::ui::TerminationSignals::install([&running, &signalled] {
-        log::info(kTarget, "Beenden-Signal empfangen – tovu_rec_main wird beendet");
-        signalled = true;
-        if (running != nullptr) running->request_quit();
-    });
-    if (!stop_signals)
+    auto stop_signals = tovu::ui::TerminationSignals::install();
+    if (stop_signals)
+        (*stop_signals)->watch([&running, &signalled] {
+            log::info(kTarget, "Beenden-Signal empfangen – tovu_rec_main wird beendet");
+            signalled = true;
+            if (running != nullptr) running->request_quit();
+        });
+    else
         log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) nicht eingerichtet: {}", stop_signals.error().message());
     auto app = App::start(std::move(options));
     if (!app) {

@@ -69,6 +69,39 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     return out;
 }
 
+// The live session's format, taken once: from the capture's memory while a
+// capture records, else from the session's format file, else 48000 Hz and
+// the channels the capture settings choose; and the ring the reader follows.
+static VoidResult connect_live_session(const std::string& shm_name, const fs::path& session_dir, SessionStart& out) {
+    SessionInfo& info = out.info;
+    const fs::path format_file = session_dir / config::kRawSessionFormatFile;
+    const auto format = config::read_raw_session_format(format_file);
+    std::error_code ec;
+    if (!format && fs::exists(fs::symlink_status(format_file, ec)))
+        log::warn(kTarget, "{} nicht lesbar – übersprungen", format_file.string());
+    info.sample_rate = format && format->sample_rate > 0 ? format->sample_rate : 48000;
+    info.channels = format && format->channels > 0 ? format->channels : configured_channels();
+    auto shm = open_shm(shm_name);
+    if (shm) {
+        log::info(kTarget, "Mit Audio-SHM verbunden");
+        info.connected_at_start = true;
+        const AudioShmStatus header = read_audio_shm_status(*shm);
+        if (header.valid && header.sample_rate > 0) {
+            info.sample_rate = header.sample_rate;
+            info.channels = header.channels;
+        }
+        out.shm = std::make_shared<const ShmMapping>(std::move(*shm));
+        return {};
+    }
+    log::warn(kTarget, "Audio-SHM nicht verfügbar: {}", shm.error().to_string());
+    log::info(kTarget, "Erstelle Dummy-SHM ({} Kanäle aus Konfiguration)", info.channels);
+    auto ring = capture::create_local_ring(shm_name, info.sample_rate, info.channels);
+    if (!ring) return std::unexpected(ring.error());
+    out.shm = std::move(*ring);
+    out.published_ring = out.shm;
+    return {};
+}
+
 Result<SessionStart> prepare_session(const StartupInputs& in) {
     SessionStart out;
     SessionInfo& info = out.info;
@@ -137,33 +170,8 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
         std::error_code ec;
         const auto t = fs::last_write_time(info.paths.raw, ec);
         if (!ec) info.review_file_time = t;
-    } else {
-        // The session's own format when its file gives it; otherwise 48000 Hz
-        // and the channels the capture settings choose for the next recording.
-        const fs::path format_file = session_dir / config::kRawSessionFormatFile;
-        const auto format = config::read_raw_session_format(format_file);
-        std::error_code ec;
-        if (!format && fs::exists(fs::symlink_status(format_file, ec)))
-            log::warn(kTarget, "{} nicht lesbar – übersprungen", format_file.string());
-        info.sample_rate = format && format->sample_rate > 0 ? format->sample_rate : 48000;
-        info.channels = format && format->channels > 0 ? format->channels : configured_channels();
-        if (auto shm = open_shm(in.shm_name)) {
-            log::info(kTarget, "Mit Audio-SHM verbunden");
-            info.connected_at_start = true;
-            const AudioShmStatus header = read_audio_shm_status(*shm);
-            if (header.valid && header.sample_rate > 0) {
-                info.sample_rate = header.sample_rate;
-                info.channels = header.channels;
-            }
-            out.shm = std::make_shared<const ShmMapping>(std::move(*shm));
-        } else {
-            log::warn(kTarget, "Audio-SHM nicht verfügbar: {}", shm.error().to_string());
-            log::info(kTarget, "Erstelle Dummy-SHM ({} Kanäle aus Konfiguration)", info.channels);
-            auto ring = capture::create_local_ring(in.shm_name, info.sample_rate, info.channels);
-            if (!ring) return std::unexpected(ring.error());
-            out.shm = std::move(*ring);
-            out.published_ring = out.shm;
-        }
+    } else if (auto connected = connect_live_session(in.shm_name, session_dir, out); !connected) {
+        return std::unexpected(connected.error());
     }
     log::info(kTarget, "Sample-Rate: {} Hz, Kanäle: {}", info.sample_rate, info.channels);
     info.work_samples_per_peak = work_samples_per_peak(info.sample_rate);

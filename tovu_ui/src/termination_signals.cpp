@@ -32,7 +32,7 @@ void close_pipe() {
 
 }  // namespace
 
-Result<std::unique_ptr<TerminationSignals>> TerminationSignals::install(std::function<void()> on_signal) {
+Result<std::unique_ptr<TerminationSignals>> TerminationSignals::install() {
     if (g_pipe[0] >= 0) return std::unexpected(BaseError::io("Signalbehandlung ist bereits eingerichtet"));
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return std::unexpected(BaseError::io(std::string("pipe2 fehlgeschlagen: ") + std::strerror(errno)));
@@ -47,15 +47,21 @@ Result<std::unique_ptr<TerminationSignals>> TerminationSignals::install(std::fun
         close_pipe();
         return std::unexpected(BaseError::io(std::string("sigaction fehlgeschlagen: ") + std::strerror(err)));
     }
-    std::unique_ptr<TerminationSignals> out(new TerminationSignals());
-    out->notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
-    QObject::connect(out->notifier_.get(), &QSocketNotifier::activated, [on_signal = std::move(on_signal)] {
+    return std::unique_ptr<TerminationSignals>(new TerminationSignals());
+}
+
+void TerminationSignals::watch(std::function<void()> on_signal) {
+    notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [on_signal = std::move(on_signal)] {
         char buf[16];
         while (::read(g_pipe[0], buf, sizeof buf) > 0) {
         }
         if (on_signal) on_signal();
     });
-    return out;
+}
+
+void TerminationSignals::unwatch() {
+    notifier_.reset();
 }
 
 TerminationSignals::~TerminationSignals() {

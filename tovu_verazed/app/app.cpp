@@ -1,9 +1,10 @@
 #include "app/app.hpp"
 
+#include "tovu/ui/termination_signals.hpp"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -60,30 +61,6 @@ constexpr const char* kIconResource = ":/verazed/Tovu/Verazed/assets/verazed.png
 // the other threads.
 constexpr auto kAudioThreadJoinLimit = std::chrono::seconds(5);
 constexpr auto kWorkersJoinLimit = std::chrono::seconds(5);
-
-// ---- termination signals -----------------------------------------------------------
-//
-// SIGTERM and SIGINT only write a byte into a pipe; the UI thread reads it
-// and quits the event loop, after which the orderly shutdown runs. Until the
-// event loop runs, a signal waits in the pipe.
-
-int g_signal_pipe[2] = {-1, -1};
-
-extern "C" void on_termination_signal(int) {
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
-    errno = saved;
-}
-
-bool install_termination_signals() {
-    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    struct sigaction sa {};
-    sa.sa_handler = &on_termination_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &sa, nullptr) == 0 && ::sigaction(SIGINT, &sa, nullptr) == 0;
-}
 
 std::vector<std::byte> read_icon_png() {
     QFile file(QString::fromLatin1(kIconResource));
@@ -193,8 +170,12 @@ private:
         if (instance_->state() == InstanceLock::State::Unavailable)
             log::warn(kTarget, "Sperrdatei {} nicht verfügbar ({}) – ein zweiter Start wird nicht erkannt",
                       instance_->path().string(), instance_->error() ? instance_->error()->message() : "");
-        signals_ready_ = install_termination_signals();
-        if (!signals_ready_) log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) konnte nicht eingerichtet werden");
+        // SIGTERM and SIGINT wait in a pipe until the event loop takes them.
+        if (auto installed = tovu::ui::TerminationSignals::install())
+            signals_ = std::move(*installed);
+        else
+            log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) konnte nicht eingerichtet werden: {}",
+                       installed.error().message());
     }
 
     void introduce_to_desktop() {
@@ -406,12 +387,8 @@ private:
         });
         show_watch_ = window_state::start_show_window_watch(*window_, shm_, shm_load(shm_->header().show_window_seq),
                                                             settings_);
-        if (signals_ready_) {
-            signal_notifier_ = std::make_unique<QSocketNotifier>(g_signal_pipe[0], QSocketNotifier::Read);
-            QObject::connect(signal_notifier_.get(), &QSocketNotifier::activated, [shared = shared_] {
-                char buf[16];
-                while (::read(g_signal_pipe[0], buf, sizeof buf) > 0) {
-                }
+        if (signals_) {
+            signals_->watch([shared = shared_] {
                 log::info(kTarget, "Beenden-Signal empfangen – Verazed wird beendet");
                 shared->running.store(false);
                 QCoreApplication::quit();
@@ -450,7 +427,7 @@ private:
         if (!clean) std::_Exit(0);
         // Everything started has ended: take the window, tray and
         // application down in order.
-        signal_notifier_.reset();
+        if (signals_) signals_->unwatch();
         show_watch_.reset();
         timers_.reset();
         level_timer_.reset();
@@ -465,7 +442,6 @@ private:
     int qt_argc_ = 0;
     CommandLine cmd_;
     bool test_mode_ = false;
-    bool signals_ready_ = false;
 
     std::string shm_name_;
     std::optional<InstanceLock> instance_;
@@ -497,7 +473,7 @@ private:
     std::unique_ptr<VerazedTrayIcon> tray_;
     std::unique_ptr<window_state::Timers> timers_;
     std::unique_ptr<window_state::ShowWindowWatch> show_watch_;
-    std::unique_ptr<QSocketNotifier> signal_notifier_;
+    std::unique_ptr<tovu::ui::TerminationSignals> signals_;
 };
 
 }  // namespace
