@@ -582,6 +582,7 @@ void App::Impl::register_marker_handlers() {
     setup.view.view_start_request = &view().view_start_frame;
     setup.window = marker_view;
     setup.raw_path = info.paths.raw;
+    setup.channels = info.format().channels;
     marker_actions = MarkerActions::create(std::move(setup));
 
     MainWindow& w = *window;

@@ -44,8 +44,9 @@ struct MarkerActionsSetup {
     std::uint32_t sample_rate = 0;
     ViewValues view;
     std::shared_ptr<MarkerView> window;
-    // The session's raw file, searched for pauses.
+    // The session's raw file, searched for pauses, and its channel count.
     std::filesystem::path raw_path;
+    std::uint16_t channels = 1;
 };
 
 class MarkerActions : public std::enable_shared_from_this<MarkerActions> {

@@ -8,7 +8,6 @@
 #include "markers/marker_text.hpp"
 #include "tovu/dsp/boundary.hpp"
 #include "tovu/dsp/envelope.hpp"
-#include "tovu/settings/verazed.hpp"
 
 namespace tovu::rec {
 
@@ -77,9 +76,8 @@ void MarkerActions::snap_marker_to_pause(std::int32_t id) {
         return;
     }
 
-    auto settings = config::load_verazed_config();
-    const config::VerazedConfig verazed = settings ? std::move(*settings) : config::default_verazed_config();
-    const std::size_t channels = std::max<std::size_t>(verazed.active_channels.size(), 1);
+    // The session's own channel count, never the capture's current setting.
+    const std::size_t channels = std::max<std::size_t>(s_.channels, 1);
 
     const std::uint64_t half = position_from_window(static_cast<double>(8.0f * static_cast<float>(rate)));
     const std::uint64_t start = pos > half ? pos - half : 0;

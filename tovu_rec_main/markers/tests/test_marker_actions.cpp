@@ -45,6 +45,7 @@ struct MarkerActionsTest : ::testing::Test {
     MarkerActionsTest() { start({}); }
 
     // A session whose marker folder holds `markers`, opened by a session model.
+    std::uint16_t channels = 2;  // of the session's raw file
     void start(std::vector<Marker> markers, std::uint32_t rate = 48000) {
         actions.reset();
         store.reset();
@@ -57,8 +58,9 @@ struct MarkerActionsTest : ::testing::Test {
         titles = model->titles();
         store = model->markers();
         store->set_view(view);
-        actions = MarkerActions::create(MarkerActionsSetup{
-            store, rate, ViewValues{&live_start, &live_span, &limit, &view_request}, view, session / "session.raw"});
+        actions = MarkerActions::create(MarkerActionsSetup{store, rate,
+                                                           ViewValues{&live_start, &live_span, &limit, &view_request},
+                                                           view, session / "session.raw", channels});
     }
     std::vector<Marker> markers() const { return store->snapshot().markers(); }
     std::vector<std::uint64_t> positions() const {
@@ -392,17 +394,24 @@ TEST_F(MarkerActionsTest, BlockBoundaryStepsAndListening) {
     EXPECT_EQ(view->status, "Keine Blockgrenzen-Marker");
 }
 
-// The pause search on a real raw file: two channels of a tone with one pause
-// of 0.6 s at 10 s.
-TEST_F(MarkerActionsTest, SnapIntoTheNearestPause) {
+// The pause search on a real raw file: a tone with one pause of 0.6 s at 10 s
+// in the first channel (a second channel, when there is one, never pauses).
+// The capture settings say stereo; a mono session is still read as mono.
+class PauseSnapTest : public MarkerActionsTest, public ::testing::WithParamInterface<std::uint16_t> {};
+
+INSTANTIATE_TEST_SUITE_P(Channels, PauseSnapTest, ::testing::Values(2, 1));
+
+TEST_P(PauseSnapTest, SnapIntoTheNearestPause) {
     const std::uint32_t rate = 8000;
+    channels = GetParam();
+    tovu::test::write_file(home.work_dir() / "verazed_config.json", R"({"active_channels":[0,1]})");
     {
         std::ofstream raw(session / "session.raw", std::ios::binary);
         for (std::uint64_t i = 0; i < 20ull * rate; ++i) {
             const double t = static_cast<double>(i) / rate;
             const float v = (t >= 10.0 && t < 10.6) ? 0.0f : static_cast<float>(0.5 * std::sin(2 * M_PI * 440 * t));
             const float frame[2] = {v, 0.25f};
-            raw.write(reinterpret_cast<const char*>(frame), sizeof frame);
+            raw.write(reinterpret_cast<const char*>(frame), static_cast<std::streamsize>(sizeof(float) * channels));
         }
     }
     const std::uint64_t at = 9 * rate;
