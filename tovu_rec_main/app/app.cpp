@@ -35,6 +35,7 @@
 #include "markers/marker_actions.hpp"
 #include "app/window_views.hpp"
 #include "review_ui/import_dialog.hpp"
+#include "review_ui/open_session_dialog.hpp"
 #include "session/close_request.hpp"
 #include "session/confirm.hpp"
 #include "session/discard.hpp"
@@ -163,6 +164,7 @@ struct App::Impl {
     tovu::ui::WorkerPool workers{"tovu-pool", 2};
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<session::ConfirmDialog> confirm;
+    std::unique_ptr<review_ui::OpenSessionDialogs> open_session;
     std::shared_ptr<capture::CaptureLink> link = std::make_shared<capture::CaptureLink>();
     std::unique_ptr<capture::ShmReader> reader;
     std::unique_ptr<capture::CaptureMonitor> monitor;
@@ -209,6 +211,7 @@ struct App::Impl {
     void register_capture_handlers();
     void register_misc_handlers();
     void install_close_and_timers();
+    review_ui::OpenSessionSetup open_session_setup();
     void save_window_state();
     void request_quit(bool discard);
     live_view::ViewState& view() { return *state->view; }
@@ -237,6 +240,19 @@ void App::Impl::request_quit(bool discard) {
     if (discard) state->discard_session.store(true);
     quit = true;
     if (loop != nullptr) loop->quit();
+}
+
+// "Session öffnen…": another session opens in a new instance; this one ends
+// through its normal exit path (discarding an empty session when asked to).
+review_ui::OpenSessionSetup App::Impl::open_session_setup() {
+    review_ui::OpenSessionSetup setup;
+    setup.switching.raw_path = info.paths.raw;
+    setup.switching.session_dir = info.paths.session_dir;
+    setup.switching.delete_session_on_exit = [s = state] { s->discard_session.store(true); };
+    setup.switching.quit = [this] { request_quit(false); };
+    setup.chooser = review_ui::make_quick_file_chooser();
+    setup.workers = &workers;
+    return setup;
 }
 
 void App::Impl::save_window_state() {
@@ -338,6 +354,7 @@ void App::Impl::warm_spell_dictionary() {
 // session's folder appear.
 void App::Impl::register_handlers() {
     confirm = std::make_unique<session::ConfirmDialog>(*window);
+    open_session = review_ui::install_open_session_dialog(*window, *confirm, open_session_setup());
     register_capture_handlers();
     register_marker_handlers();
     markers->publish();

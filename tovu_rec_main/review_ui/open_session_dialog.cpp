@@ -1,0 +1,253 @@
+#include "review_ui/open_session_dialog.hpp"
+
+#include <QFile>
+#include <QIcon>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QUrl>
+#include <QVariant>
+
+#include <vector>
+
+#include "review/past_sessions.hpp"
+#include "session/confirm.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/text.hpp"
+#include "tovu/ui/ui_poster.hpp"
+#include "tovu/ui/worker_pool.hpp"
+#include "window/main_window.hpp"
+
+namespace tovu::rec::review_ui {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_rec_main::open_session";
+const char* const kDialogQml = "qrc:/qt/qml/TovuRecMain/qml/OpenSessionDialog.qml";
+const char* const kWindowIcon = ":/qt/qml/TovuRecMain/qml/icons/app_icon.svg";
+
+QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+fs::path path_of(const QString& text) {
+    const QByteArray bytes = QFile::encodeName(text);
+    return fs::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+QVariantList row_values(const std::vector<review::SessionListItem>& rows) {
+    QVariantList out;
+    out.reserve(static_cast<qsizetype>(rows.size()));
+    for (const auto& r : rows) {
+        QVariantMap m;
+        m.insert(QStringLiteral("summary"), text_of(r.summary));
+        m.insert(QStringLiteral("path"), text_of(r.path));
+        m.insert(QStringLiteral("title"), text_of(r.title));
+        m.insert(QStringLiteral("is_header"), r.is_header);
+        out.push_back(m);
+    }
+    return out;
+}
+
+const std::vector<std::string> kAudioExtensions = {"wav", "wave", "mp3", "flac", "ogg", "oga",
+                                                   "opus", "m4a", "aac", "wma", "aiff", "aif"};
+
+}  // namespace
+
+// One shown dialog: its window, its row table and the answers to its callbacks.
+class SessionDialog : public QObject {
+    Q_OBJECT
+public:
+    SessionDialog(std::weak_ptr<OpenSessionDialogs::State> owner, std::unique_ptr<QQuickWindow> window, fs::path root)
+        : owner_(std::move(owner)), window_(std::move(window)), root_(std::move(root)) {}
+    ~SessionDialog() override = default;
+
+    QQuickWindow* window() const { return window_.get(); }
+    const fs::path& root() const { return root_; }
+    bool ready = false;
+    std::shared_ptr<const review::SessionRows> rows;
+
+    void fill(std::shared_ptr<const review::SessionRows> r) {
+        rows = std::move(r);
+        if (rows->rows.empty())
+            window_->setProperty("open_session_status_text", text_of(review::no_sessions_text(root_)));
+        window_->setProperty("session_list_model", row_values(rows->rows));
+        ready = true;
+    }
+
+public slots:
+    void selected(int index);
+    void open(const QString& path);
+    void browse();
+    void audio();
+    void cancel() { window_->hide(); }
+    void visibility(bool visible);
+
+private:
+    void switch_to(const fs::path& path);
+    std::weak_ptr<OpenSessionDialogs::State> owner_;
+    std::unique_ptr<QQuickWindow> window_;
+    fs::path root_;
+};
+
+struct OpenSessionDialogs::State {
+    OpenSessionSetup setup;
+    std::unique_ptr<QQmlEngine> engine;
+    SessionDialog* dialog = nullptr;  // owned; deleted later once hidden
+
+    void drop_dialog() {
+        if (dialog == nullptr) return;
+        QObject::disconnect(dialog->window(), nullptr, dialog, nullptr);
+        dialog->window()->hide();
+        dialog->deleteLater();
+        dialog = nullptr;
+    }
+};
+
+void SessionDialog::selected(int index) {
+    if (!rows || index < 0 || static_cast<std::size_t>(index) >= rows->table.size()) return;
+    const auto& entry = rows->table[static_cast<std::size_t>(index)];
+    if (!entry) return;
+    window_->setProperty("selected_session_path", text_of(to_utf8_lossy(entry->folder.native())));
+    window_->setProperty("selected_session_label", text_of(entry->label));
+    QStringList titles;
+    for (const auto& t : entry->titles) titles.push_back(text_of(t));
+    window_->setProperty("title_preview_model", titles);
+}
+
+void SessionDialog::open(const QString& path) {
+    if (path.isEmpty()) return;
+    // A listed session opens by the folder's own bytes (its shown text may
+    // have lost some); anything else by the text.
+    if (rows) {
+        const int selected = window_->property("selected_index").toInt();
+        auto matches = [&](std::size_t i) {
+            const auto& e = rows->table[i];
+            return e && text_of(to_utf8_lossy(e->folder.native())) == path;
+        };
+        if (selected >= 0 && static_cast<std::size_t>(selected) < rows->table.size() &&
+            matches(static_cast<std::size_t>(selected))) {
+            switch_to(rows->table[static_cast<std::size_t>(selected)]->folder);
+            return;
+        }
+        for (std::size_t i = 0; i < rows->table.size(); ++i) {
+            if (matches(i)) {
+                switch_to(rows->table[i]->folder);
+                return;
+            }
+        }
+    }
+    switch_to(path_of(path));
+}
+
+void SessionDialog::browse() {
+    auto owner = owner_.lock();
+    if (!owner || !owner->setup.chooser) return;
+    owner->setup.chooser->choose_folder("Session-Ordner wählen", root_, [weak = owner_](const fs::path& picked) {
+        if (auto o = weak.lock()) switch_to_session(o->setup.switching, picked);
+    });
+}
+
+void SessionDialog::audio() {
+    auto owner = owner_.lock();
+    if (!owner || !owner->setup.chooser) return;
+    owner->setup.chooser->choose_file("Audio-Datei als Session öffnen", "Audio-Dateien", kAudioExtensions,
+                                      [weak = owner_](const fs::path& picked) {
+                                          if (auto o = weak.lock()) switch_to_session(o->setup.switching, picked);
+                                      });
+}
+
+void SessionDialog::visibility(bool visible) {
+    if (visible) return;
+    // Hidden or closed: the dialog goes away.
+    if (auto owner = owner_.lock(); owner && owner->dialog == this) owner->drop_dialog();
+}
+
+void SessionDialog::switch_to(const fs::path& path) {
+    auto owner = owner_.lock();
+    if (!owner) return;
+    switch_to_session(owner->setup.switching, path);
+}
+
+OpenSessionDialogs::OpenSessionDialogs(OpenSessionSetup setup) : state_(std::make_shared<State>()) {
+    state_->setup = std::move(setup);
+    std::weak_ptr<State> weak = state_;
+    // Asking hides the dialog (and so ends it).
+    auto previous = std::move(state_->setup.switching.before_asking);
+    state_->setup.switching.before_asking = [weak, previous] {
+        if (previous) previous();
+        if (auto s = weak.lock()) s->drop_dialog();
+    };
+}
+
+OpenSessionDialogs::~OpenSessionDialogs() {
+    if (state_->dialog != nullptr) {
+        QObject::disconnect(state_->dialog->window(), nullptr, state_->dialog, nullptr);
+        delete state_->dialog;
+        state_->dialog = nullptr;
+    }
+}
+
+QQuickWindow* OpenSessionDialogs::window() const {
+    return state_->dialog != nullptr ? state_->dialog->window() : nullptr;
+}
+
+bool OpenSessionDialogs::list_ready() const { return state_->dialog != nullptr && state_->dialog->ready; }
+
+void OpenSessionDialogs::open() {
+    State& s = *state_;
+    s.drop_dialog();
+    if (!s.engine) {
+        s.engine = std::make_unique<QQmlEngine>();
+        s.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+    QQmlComponent component(s.engine.get(), QUrl(QString::fromLatin1(kDialogQml)));
+    std::unique_ptr<QObject> root(component.isError() ? nullptr : component.create());
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    if (window == nullptr) {
+        log::error(kTarget, "OpenSessionDialog konnte nicht erstellt werden: {}", component.errorString().toStdString());
+        return;
+    }
+    (void)root.release();
+    window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));
+    const fs::path search_root = s.setup.root.value_or(review::past_session_root());
+    auto* dialog = new SessionDialog(state_, std::unique_ptr<QQuickWindow>(window), search_root);
+    s.dialog = dialog;
+    QObject::connect(window, SIGNAL(sessionSelected(int)), dialog, SLOT(selected(int)));
+    QObject::connect(window, SIGNAL(openSession(QString)), dialog, SLOT(open(QString)));
+    QObject::connect(window, SIGNAL(browseFolder()), dialog, SLOT(browse()));
+    QObject::connect(window, SIGNAL(openAudioFile()), dialog, SLOT(audio()));
+    QObject::connect(window, SIGNAL(cancel()), dialog, SLOT(cancel()));
+    QObject::connect(window, &QWindow::visibleChanged, dialog, &SessionDialog::visibility);
+    window->show();
+
+    // The search runs on a worker; the list fills in on the UI thread.
+    QPointer<SessionDialog> target(dialog);
+    auto search = [search_root, target](std::stop_token) {
+        std::vector<review::PastSessionInfo> found;
+        review::scan_past_sessions(search_root, 0, found);
+        review::sort_past_sessions(found);
+        auto rows = std::make_shared<const review::SessionRows>(review::build_session_rows(std::move(found)));
+        tovu::ui::post_to_ui([target, rows] {
+            if (target) target->fill(rows);
+        });
+    };
+    if (s.setup.workers == nullptr || !s.setup.workers->post(search)) search(std::stop_token());
+}
+
+std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::MainWindow& window,
+                                                               session::ConfirmDialog& confirm,
+                                                               OpenSessionSetup setup) {
+    SwitchContext& sw = setup.switching;
+    sw.recording = [&window] { return window.recording(); };
+    sw.ask = [&confirm](const std::string& title, const std::string& text, const std::string& accept_label,
+                        const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel) {
+        confirm.open_with_cancel(title, text, accept_label, cancel_label, std::move(accept), std::move(cancel));
+    };
+    auto dialogs = std::make_unique<OpenSessionDialogs>(std::move(setup));
+    window.on_open_past_session([d = dialogs.get()] { d->open(); });
+    return dialogs;
+}
+
+}  // namespace tovu::rec::review_ui
+
+#include "open_session_dialog.moc"

@@ -1,0 +1,178 @@
+// The open-session dialog offscreen: the list filled in from a worker, the
+// preview of a clicked row, "Öffnen", "Abbrechen" and the two choosers (a
+// fake in place of the desktop's), with a stub program in place of the new
+// instance recording its arguments.
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <chrono>
+#include <thread>
+
+#include "qt_test_support/ui_test.hpp"
+#include "review/past_sessions.hpp"
+#include "review_ui/open_session_dialog.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/ui/worker_pool.hpp"
+
+namespace tovu::rec::review_ui::test {
+namespace {
+
+using tovu::test::TempDir;
+using tovu::test::write_file;
+using tovu::test::ui::click;
+using tovu::test::ui::find_item;
+using tovu::test::ui::process_until;
+using tovu::test::ui::settle;
+
+struct FakeChooser final : FileChooser {
+    std::string title, filter;
+    fs::path start;
+    std::vector<std::string> extensions;
+    fs::path answer;  // empty: cancelled
+    void choose_folder(const std::string& t, const fs::path& s, std::function<void(const fs::path&)> picked) override {
+        title = t;
+        start = s;
+        if (!answer.empty()) picked(answer);
+    }
+    void choose_file(const std::string& t, const std::string& f, const std::vector<std::string>& e,
+                     std::function<void(const fs::path&)> picked) override {
+        title = t;
+        filter = f;
+        extensions = e;
+        if (!answer.empty()) picked(answer);
+    }
+};
+
+std::optional<std::string> stub_record(const fs::path& out) {
+    for (int i = 0; i < 2000; ++i) {
+        if (fs::exists(out)) return tovu::test::read_file(out);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+}
+
+class OpenSessionDialogTest : public ::testing::Test {
+protected:
+    tovu::test::TempHome home;
+    TempDir dir;
+    fs::path root = dir.path() / "Aufnahmen";
+    fs::path out = dir.path() / "argv";
+    fs::path stub = dir.path() / "stub";
+    tovu::ui::WorkerPool workers{"test-pool", 2};
+    std::shared_ptr<FakeChooser> chooser = std::make_shared<FakeChooser>();
+    bool quit = false;
+    std::unique_ptr<OpenSessionDialogs> dialogs;
+
+    void SetUp() override {
+        fs::create_directories(root);
+        write_stub();
+        // The current session holds a recording: switching needs no question.
+        fs::create_directories(dir.path() / "current");
+        write_file(dir.path() / "current" / "session.raw", std::string(8, '\0'));
+        OpenSessionSetup setup;
+        setup.switching.raw_path = dir.path() / "current" / "session.raw";
+        setup.switching.session_dir = dir.path() / "current";
+        setup.switching.program = stub;
+        setup.switching.quit = [this] { quit = true; };
+        setup.chooser = chooser;
+        setup.workers = &workers;
+        setup.root = root;
+        dialogs = std::make_unique<OpenSessionDialogs>(std::move(setup));
+    }
+    void TearDown() override {
+        dialogs.reset();
+        workers.wait_idle();
+    }
+    void write_stub() {
+        tovu::test::write_script(stub, "for a in \"$@\"; do printf '%s|' \"$a\"; done > '" + out.string() +
+                                            ".tmp'; mv '" + out.string() + ".tmp' '" + out.string() + "'");
+    }
+    fs::path add_session(const std::string& name, std::size_t bytes) {
+        const fs::path folder = root / name;
+        fs::create_directories(folder);
+        write_file(folder / "session.raw", std::string(bytes, '\0'));
+        return folder;
+    }
+    QQuickWindow& opened() {
+        dialogs->open();
+        EXPECT_NE(dialogs->window(), nullptr);
+        EXPECT_TRUE(process_until([&] { return dialogs->list_ready(); }));
+        settle(dialogs->window(), 3);
+        return *dialogs->window();
+    }
+};
+
+TEST_F(OpenSessionDialogTest, ListFillsInAndAClickedRowPreviewsAndOpensByItsOwnBytes) {
+    add_session("2026-12-01_1000", 48000 * 8);
+    const fs::path odd = add_session(std::string("Konzert \xff"), 16);
+    QQuickWindow& w = opened();
+    std::vector<review::PastSessionInfo> found;
+    review::scan_past_sessions(root, 0, found);
+    review::sort_past_sessions(found);
+    const auto expected = review::build_session_rows(found);
+    const QVariantList rows = w.property("session_list_model").toList();
+    ASSERT_EQ(static_cast<std::size_t>(rows.size()), expected.rows.size());
+    EXPECT_TRUE(w.property("open_session_status_text").toString().isEmpty());
+    EXPECT_FALSE(find_item(&w, QStringLiteral("open_session_open"))->isEnabled());
+
+    // The row of the odd folder.
+    int row = -1;
+    for (std::size_t i = 0; i < expected.table.size(); ++i)
+        if (expected.table[i] && expected.table[i]->folder == odd) row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    QQuickItem* item = find_item(&w, QStringLiteral("open_session_row_%1").arg(row));
+    ASSERT_NE(item, nullptr);
+    click(&w, item);
+    EXPECT_EQ(w.property("selected_index").toInt(), row);
+    EXPECT_EQ(w.property("selected_session_path").toString(), QString::fromUtf8(expected.rows[row].path.c_str()));
+    EXPECT_EQ(w.property("selected_session_label").toString(),
+              QString::fromStdString(expected.table[row]->label));
+    settle(&w, 2);
+    QQuickItem* open = find_item(&w, QStringLiteral("open_session_open"));
+    ASSERT_TRUE(open->isEnabled());
+    click(&w, open);
+    EXPECT_EQ(stub_record(out), odd.string() + "|");
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(OpenSessionDialogTest, EmptyRootSaysSoAndCancelDestroysTheDialog) {
+    QQuickWindow& w = opened();
+    EXPECT_EQ(w.property("open_session_status_text").toString().toStdString(), review::no_sessions_text(root));
+    click(&w, find_item(&w, QStringLiteral("open_session_cancel")));
+    EXPECT_TRUE(process_until([&] { return dialogs->window() == nullptr; }));
+    // Repeated requests leave one dialog at most; closing by the frame destroys it too.
+    dialogs->open();
+    dialogs->open();
+    ASSERT_NE(dialogs->window(), nullptr);
+    dialogs->window()->close();
+    EXPECT_TRUE(process_until([&] { return dialogs->window() == nullptr; }));
+    EXPECT_FALSE(quit);
+}
+
+TEST_F(OpenSessionDialogTest, ChoosersAskWithTheirTitlesAndOpenThePick) {
+    QQuickWindow& w = opened();
+    // Cancelled choosers do nothing.
+    click(&w, find_item(&w, QStringLiteral("open_session_browse")));
+    EXPECT_EQ(chooser->title, "Session-Ordner wählen");
+    EXPECT_EQ(chooser->start, root);
+    click(&w, find_item(&w, QStringLiteral("open_session_audio")));
+    EXPECT_EQ(chooser->title, "Audio-Datei als Session öffnen");
+    EXPECT_EQ(chooser->filter, "Audio-Dateien");
+    EXPECT_EQ(chooser->extensions, (std::vector<std::string>{"wav", "wave", "mp3", "flac", "ogg", "oga", "opus",
+                                                             "m4a", "aac", "wma", "aiff", "aif"}));
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(quit);
+
+    const fs::path mp3 = dir.path() / "Gottesdienst.mp3";
+    chooser->answer = mp3;
+    click(&w, find_item(&w, QStringLiteral("open_session_audio")));
+    EXPECT_EQ(stub_record(out), mp3.string() + "|");
+    EXPECT_TRUE(quit);
+}
+
+}  // namespace
+}  // namespace tovu::rec::review_ui::test
+
+int main(int argc, char** argv) { return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = true}); }

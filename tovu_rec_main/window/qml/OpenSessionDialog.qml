@@ -1,0 +1,203 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The list of past sessions grouped by day, the titles of the clicked one,
+// and the ways to open a session, another folder or an audio file.
+Window {
+    id: dialog
+    objectName: "open_session_dialog"
+    title: "Session öffnen"
+    width: 760
+    height: 520
+    minimumWidth: 560
+    minimumHeight: 360
+    color: palette.window
+
+    // Rows: objects with summary, path, title and is_header.
+    property var session_list_model: []
+    property string open_session_status_text: ""
+    property int selected_index: -1
+    property string selected_session_path: ""
+    property string selected_session_label: ""
+    property var title_preview_model: []
+
+    signal sessionSelected(int index)
+    signal openSession(string path)
+    signal browseFolder()
+    signal openAudioFile()
+    signal cancel()
+
+    function selectRow(index: int) {
+        selected_index = index
+        sessionSelected(index)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        Text {
+            objectName: "open_session_heading"
+            text: "Vergangene Session öffnen"
+            font.pixelSize: 16
+            font.weight: 700
+            color: dialog.palette.windowText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 8
+            spacing: 12
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 2000
+                Layout.minimumWidth: 50
+                color: "#1e1e1e"
+                radius: 4
+                ListView {
+                    id: sessions
+                    objectName: "open_session_list"
+                    anchors.fill: parent
+                    anchors.margins: 6
+                    clip: true
+                    model: dialog.session_list_model
+                    Accessible.role: Accessible.List
+                    function pick(index: int) {
+                        dialog.selectRow(index)
+                    }
+                    function openRow(path: string) {
+                        dialog.openSession(path)
+                    }
+                    delegate: Rectangle {
+                        id: row
+                        required property var modelData
+                        required property int index
+                        objectName: "open_session_row_" + index
+                        width: ListView.view.width
+                        height: modelData.is_header ? 26 : 40
+                        color: modelData.is_header ? "transparent"
+                               : (dialog.selected_index === index ? "#2d4f7a" : (hover.containsMouse ? "#2a2a2a" : "transparent"))
+                        radius: 3
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            anchors.left: parent.left
+                            anchors.leftMargin: 8
+                            anchors.right: parent.right
+                            Text {
+                                text: row.modelData.is_header ? row.modelData.title : row.modelData.summary
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                width: parent.width
+                                font.weight: row.modelData.is_header ? 700 : 400
+                                color: row.modelData.is_header ? "#8fb8e8" : "#dddddd"
+                            }
+                            Text {
+                                visible: !row.modelData.is_header
+                                text: row.modelData.path
+                                textFormat: Text.PlainText
+                                elide: Text.ElideMiddle
+                                width: parent.width
+                                font.pixelSize: 11
+                                color: "#888888"
+                            }
+                        }
+                        MouseArea {
+                            id: hover
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            enabled: !row.modelData.is_header
+                            onClicked: () => sessions.pick(row.index)
+                            onDoubleClicked: () => {
+                                if (row.modelData.path.length > 0) sessions.openRow(row.modelData.path)
+                            }
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1000
+                Layout.minimumWidth: 70
+                color: "#1e1e1e"
+                radius: 4
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    spacing: 6
+                    Text {
+                        objectName: "open_session_preview_heading"
+                        Layout.fillWidth: true
+                        text: dialog.selected_session_label.length > 0 ? dialog.selected_session_label : "Titelvorschau"
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.weight: 700
+                        color: "#dddddd"
+                    }
+                    ListView {
+                        objectName: "open_session_preview"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.minimumHeight: 50
+                        clip: true
+                        model: dialog.title_preview_model
+                        delegate: Text {
+                            required property var modelData
+                            width: ListView.view.width
+                            text: "• " + modelData
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: "#cccccc"
+                        }
+                    }
+                }
+            }
+        }
+        Text {
+            objectName: "open_session_status"
+            Layout.fillWidth: true
+            visible: dialog.open_session_status_text.length > 0
+            text: dialog.open_session_status_text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: "#888888"
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            Button {
+                objectName: "open_session_browse"
+                text: "Durchsuchen…"
+                icon.source: Qt.resolvedUrl("icons/folder.svg")
+                onClicked: dialog.browseFolder()
+            }
+            Button {
+                objectName: "open_session_audio"
+                text: "Audio-Datei…"
+                icon.source: Qt.resolvedUrl("icons/speaker.svg")
+                onClicked: dialog.openAudioFile()
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "open_session_cancel"
+                text: "Abbrechen"
+                onClicked: dialog.cancel()
+            }
+            Button {
+                objectName: "open_session_open"
+                text: "Öffnen"
+                highlighted: true
+                icon.source: Qt.resolvedUrl("icons/folder.svg")
+                enabled: dialog.selected_session_path.length > 0
+                onClicked: dialog.openSession(dialog.selected_session_path)
+            }
+        }
+    }
+}
