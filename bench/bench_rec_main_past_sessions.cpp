@@ -58,39 +58,44 @@ void BM_ScanSortRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanSortRows)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The dialogs over a generated tree, searching on a pool of their own.
+struct Dialogs {
+    explicit Dialogs(int sessions) : dialogs(setup(sessions, workers)) {}
+    ~Dialogs() { workers.wait_idle(); }
+    static review_ui::OpenSessionSetup setup(int sessions, tovu::ui::WorkerPool& pool) {
+        review_ui::OpenSessionSetup s;
+        s.workers = &pool;
+        s.root = tree(sessions);
+        return s;
+    }
+    void wait_for_list() {
+        tovu::test::ui::process_until([&] { return dialogs.list_ready(); });
+    }
+    tovu::ui::WorkerPool workers{"bench-pool", 2};
+    review_ui::OpenSessionDialogs dialogs;
+};
+
 // From "Session öffnen…" to the window shown (the search still running).
 void BM_DialogShown(benchmark::State& state) {
-    const fs::path& root = tree(static_cast<int>(state.range(0)));
-    tovu::ui::WorkerPool workers("bench-pool", 2);
-    review_ui::OpenSessionSetup setup;
-    setup.workers = &workers;
-    setup.root = root;
-    review_ui::OpenSessionDialogs dialogs(std::move(setup));
+    Dialogs d(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        dialogs.open();
-        (void)dialogs.window()->grabWindow();
+        d.dialogs.open();
+        (void)d.dialogs.window()->grabWindow();
         state.PauseTiming();
-        tovu::test::ui::process_until([&] { return dialogs.list_ready(); });
+        d.wait_for_list();
         state.ResumeTiming();
     }
-    workers.wait_idle();
 }
 BENCHMARK(BM_DialogShown)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // From the request to the list filled in and drawn.
 void BM_DialogListFilled(benchmark::State& state) {
-    const fs::path& root = tree(static_cast<int>(state.range(0)));
-    tovu::ui::WorkerPool workers("bench-pool", 2);
-    review_ui::OpenSessionSetup setup;
-    setup.workers = &workers;
-    setup.root = root;
-    review_ui::OpenSessionDialogs dialogs(std::move(setup));
+    Dialogs d(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        dialogs.open();
-        tovu::test::ui::process_until([&] { return dialogs.list_ready(); });
-        (void)dialogs.window()->grabWindow();
+        d.dialogs.open();
+        d.wait_for_list();
+        (void)d.dialogs.window()->grabWindow();
     }
-    workers.wait_idle();
 }
 BENCHMARK(BM_DialogListFilled)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

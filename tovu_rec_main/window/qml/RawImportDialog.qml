@@ -163,6 +163,8 @@ Window {
                 text: "Importieren"
                 highlighted: true
                 icon.source: Qt.resolvedUrl("icons/folder.svg")
+                // Only the folder's silhouette, in the button's text colour.
+                icon.color: palette.buttonText
                 Layout.fillHeight: true
                 Accessible.role: Accessible.Button
                 Accessible.name: text
