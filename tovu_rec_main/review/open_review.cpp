@@ -77,15 +77,24 @@ class RawSink {
 public:
     explicit RawSink(AtomicFile file) : file_(std::move(file)) { buf_.reserve(kBlockBytes); }
     VoidResult put(std::span<const float> samples) {
-        for (float s : samples) {
-            const auto bits = std::bit_cast<std::uint32_t>(s);
-            const unsigned char b[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-                                        static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-            buf_.insert(buf_.end(), b, b + 4);
-            if (buf_.size() >= kBlockBytes)
+        count_ += samples.size();
+        while (!samples.empty()) {
+            const std::size_t room = (kBlockBytes - buf_.size()) / 4;
+            const std::size_t n = std::min(room, samples.size());
+            const std::size_t at = buf_.size();
+            buf_.resize(at + n * 4);
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(buf_.data() + at, samples.data(), n * 4);
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const auto bits = std::bit_cast<std::uint32_t>(samples[i]);
+                    for (int k = 0; k < 4; ++k) buf_[at + i * 4 + k] = static_cast<unsigned char>(bits >> (8 * k));
+                }
+            }
+            samples = samples.subspan(n);
+            if (buf_.size() + 4 > kBlockBytes)
                 if (auto r = flush(); !r) return r;
         }
-        count_ += samples.size();
         return {};
     }
     VoidResult finish() {
@@ -243,6 +252,24 @@ ReviewTarget open_own_recording(const fs::path& path, const fs::path& dir, const
     return ReviewTarget{dir, stem, rate, channels};
 }
 
+template <RawImportFormat F>
+void convert_block_as(const unsigned char* bytes, std::size_t count, float* out) {
+    constexpr std::size_t width = F == RawImportFormat::I16 ? 2 : F == RawImportFormat::I24 ? 3 : 4;
+    for (std::size_t i = 0; i < count; ++i) out[i] = convert_raw_sample(bytes + i * width, F);
+}
+
+// Whole samples of `bytes` (a multiple of the sample width) into `out`.
+void convert_block(const unsigned char* bytes, std::size_t size, RawImportFormat format, std::vector<float>& out) {
+    const std::size_t count = size / raw_import_sample_bytes(format);
+    out.resize(count);
+    switch (format) {
+        case RawImportFormat::F32: convert_block_as<RawImportFormat::F32>(bytes, count, out.data()); break;
+        case RawImportFormat::I16: convert_block_as<RawImportFormat::I16>(bytes, count, out.data()); break;
+        case RawImportFormat::I24: convert_block_as<RawImportFormat::I24>(bytes, count, out.data()); break;
+        case RawImportFormat::I32: convert_block_as<RawImportFormat::I32>(bytes, count, out.data()); break;
+    }
+}
+
 }  // namespace
 
 fs::path review_work_folder(const fs::path& source) {
@@ -312,8 +339,7 @@ VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, R
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
         const std::size_t whole = have - have % width;
-        out.clear();
-        for (std::size_t i = 0; i < whole; i += width) out.push_back(convert_raw_sample(buf.data() + i, format));
+        convert_block(buf.data(), whole, format, out);
         if (auto r = sink.put(out); !r) return r;
         std::memmove(buf.data(), buf.data() + whole, have - whole);
         have -= whole;

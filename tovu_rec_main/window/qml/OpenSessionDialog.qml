@@ -79,31 +79,38 @@ Window {
                         required property int index
                         objectName: "open_session_row_" + index
                         width: ListView.view.width
-                        height: modelData.is_header ? 26 : 40
-                        color: modelData.is_header ? "transparent"
-                               : (dialog.selected_index === index ? "#2d4f7a" : (hover.containsMouse ? "#2a2a2a" : "transparent"))
-                        radius: 3
-                        Column {
-                            anchors.verticalCenter: parent.verticalCenter
-                            anchors.left: parent.left
-                            anchors.leftMargin: 8
-                            anchors.right: parent.right
+                        height: modelData.is_header ? 26 : 38
+                        color: modelData.is_header ? "#262626"
+                               : (dialog.selected_index === index ? "#2d3d5a" : (hover.containsMouse ? "#242424" : "transparent"))
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 10
+                            anchors.rightMargin: 10
+                            spacing: 10
                             Text {
-                                text: row.modelData.is_header ? row.modelData.title : row.modelData.summary
+                                objectName: "open_session_row_label"
+                                Layout.fillWidth: true
+                                Layout.fillHeight: true
+                                text: row.modelData.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                width: parent.width
+                                verticalAlignment: Text.AlignVCenter
                                 font.weight: row.modelData.is_header ? 700 : 400
-                                color: row.modelData.is_header ? "#8fb8e8" : "#dddddd"
+                                color: row.modelData.is_header ? "#88bbff" : "#dddddd"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                             }
                             Text {
-                                visible: !row.modelData.is_header
-                                text: row.modelData.path
+                                objectName: "open_session_row_detail"
+                                Layout.fillHeight: true
+                                text: row.modelData.summary
                                 textFormat: Text.PlainText
-                                elide: Text.ElideMiddle
-                                width: parent.width
-                                font.pixelSize: 11
+                                horizontalAlignment: Text.AlignRight
+                                verticalAlignment: Text.AlignVCenter
+                                font.pixelSize: 12
                                 color: "#888888"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                             }
                         }
                         MouseArea {
@@ -151,8 +158,11 @@ Window {
                             width: ListView.view.width
                             text: "• " + modelData
                             textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: "#cccccc"
+                            wrapMode: Text.WordWrap
+                            verticalAlignment: Text.AlignTop
+                            color: "#bbbbbb"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                     }
                 }

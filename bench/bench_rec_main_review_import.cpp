@@ -1,0 +1,108 @@
+// Opening recordings for review: a foreign I24 raw file and a WAV file
+// converted into a work folder, beside `cat` of the same file, and a
+// compressed file decoded through ffmpeg, beside ffmpeg decoding it alone.
+// Sizes: TOVU_BENCH_RAW_MB (default 2048) and TOVU_BENCH_MINUTES (default 60).
+// Peak memory of the conversion is reported as the process's maximum RSS.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "review/open_review.hpp"
+
+namespace fs = std::filesystem;
+using namespace tovu::rec::review;
+
+namespace {
+
+long env_or(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v ? std::atol(v) : fallback;
+}
+
+const fs::path& folder() {
+    static const fs::path dir = [] {
+        std::string tmpl = (fs::temp_directory_path() / "bench_review_XXXXXX").string();
+        fs::path d = mkdtemp(tmpl.data());
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(folder(), ec);
+        });
+        return d;
+    }();
+    return dir;
+}
+
+bool sh(const std::string& cmd) { return std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) == 0; }
+
+double seconds_of(const std::string& cmd) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!sh(cmd)) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double max_rss_mb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// Converts `source` into its work folder again (the converted file is
+// removed first) and reports the time beside `reference`.
+void run_open(benchmark::State& state, const fs::path& source, const std::string& reference,
+              const RawImportAsker& ask) {
+    const double ref = seconds_of(reference);
+    double ours = 0;
+    for (auto _ : state) {
+        fs::remove(review_work_folder(source) / "session.raw");
+        const auto t0 = std::chrono::steady_clock::now();
+        auto opened = open_for_review(source, ask);
+        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!opened) state.SkipWithError(opened.error().message().c_str());
+    }
+    state.counters["reference_s"] = ref;
+    state.counters["ours_s"] = ours;
+    state.counters["ratio"] = ref > 0 ? ours / ref : 0;
+    state.counters["max_rss_mb"] = max_rss_mb();
+    state.counters["source_mb"] = static_cast<double>(fs::file_size(source)) / 1e6;
+}
+
+void BM_ForeignRawI24(benchmark::State& state) {
+    const fs::path src = folder() / "dump.i24";
+    if (!fs::exists(src)) {
+        const long mb = env_or("TOVU_BENCH_RAW_MB", 2048);
+        sh("head -c " + std::to_string(mb) + "M /dev/urandom > '" + src.string() + "'");
+    }
+    run_open(state, src, "cat '" + src.string() + "' > /dev/null",
+             [](const fs::path&) { return RawImportParams{48000, 2, RawImportFormat::I24}; });
+}
+
+void BM_WavFile(benchmark::State& state) {
+    const fs::path src = folder() / "hour.wav";
+    if (!fs::exists(src))
+        sh("sox -n -r 48000 -c 2 -e floating-point -b 32 '" + src.string() + "' synth " +
+           std::to_string(env_or("TOVU_BENCH_MINUTES", 60) * 60) + " pinknoise vol 0.3");
+    run_open(state, src, "cat '" + src.string() + "' > /dev/null", {});
+}
+
+void BM_Mp3File(benchmark::State& state) {
+    const fs::path wav = folder() / "hour.wav";
+    const fs::path src = folder() / "hour.mp3";
+    if (!fs::exists(wav))
+        sh("sox -n -r 48000 -c 2 -e floating-point -b 32 '" + wav.string() + "' synth " +
+           std::to_string(env_or("TOVU_BENCH_MINUTES", 60) * 60) + " pinknoise vol 0.3");
+    if (!fs::exists(src)) sh("ffmpeg -nostdin -y -i '" + wav.string() + "' -c:a libmp3lame -b:a 192k '" + src.string() + "'");
+    run_open(state, src, "ffmpeg -nostdin -i '" + src.string() + "' -f f32le -y /dev/null", {});
+}
+
+}  // namespace
+
+BENCHMARK(BM_ForeignRawI24)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WavFile)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Mp3File)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_MAIN();
