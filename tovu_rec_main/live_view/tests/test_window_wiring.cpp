@@ -136,7 +136,8 @@ TEST_F(LiveViewWindow, PlaybackCallbacksRunOffTheUiThread) {
     tovu::test::TempHome home;
     auto worker = std::make_shared<tovu::ui::SerialStrand>("tovu-test", tovu::ui::SerialStrand::Mode::Manual);
     auto markers = std::make_shared<scans::MemoryMarkers>();
-    auto player = std::make_shared<playback::Playback>(rig.view, markers, home.path() / "session.raw", 44100, 2, {});
+    auto player = std::make_shared<playback::Playback>(rig.view, markers, home.path() / "session.raw", 44100, 2,
+                                                       playback::SettingsChange{});
     wire_playback_callbacks(*w, player, worker);
     EXPECT_EQ(w->playback_volume(), 0.0);
 
