@@ -441,8 +441,11 @@ void App::Impl::start_capture_side() {
                     w.set_meter_b_right(u.right_recent_rms);
                     w.set_meter_c_right(u.right_rms);
                 }
-                w.set_verazed_status_text(u.connected ? QStringLiteral("Verbunden mit Verazed")
-                                                      : QStringLiteral("Nicht verbunden"));
+                // Only a change of the connection replaces the status text:
+                // "Fehler: …", "Wartet auf Signal …" and the like stay visible.
+                if (u.connection_changed)
+                    w.set_verazed_status_text(u.connected ? QStringLiteral("Verbunden mit Verazed")
+                                                          : QStringLiteral("Nicht verbunden"));
             });
         };
         monitor = std::make_unique<capture::CaptureMonitor>(std::move(m), *reader);

@@ -72,6 +72,8 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
     });
     MonitorUpdate out;
     out.connected = hv.valid && hv.recording && alive;
+    out.connection_changed = last_connected_ != out.connected;
+    last_connected_ = out.connected;
     out.stereo = hv.channels >= 2;
     const std::size_t meter_channels = std::max<std::uint16_t>(hv.channels, 1);
 

@@ -1,6 +1,6 @@
 // The capture monitor: every 100 ms it checks that the known capture process
 // is alive, reads the header, computes the level meters from the newest
-// samples and reports the connection state; every 2 s, and at once when
+// samples and reports the connection state (and when it changed); every 2 s, and at once when
 // asked, it opens the capture memory again by name and moves the reader to a
 // capture memory that appeared meanwhile.
 #pragma once
@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "capture/shm_reader.hpp"
@@ -30,6 +31,10 @@ struct CaptureLink {
 // One cycle's report, for the window's meters and connection state.
 struct MonitorUpdate {
     bool connected = false;  // capture process alive, header valid and recording
+    // First cycle, or `connected` differs from the cycle before: only then is
+    // the connection text shown, so a handler's status text stays until the
+    // state it reports changes.
+    bool connection_changed = false;
     bool stereo = false;     // the header has two channels or more
     float overall_peak = 0.0f;
     // recent peak, window peak (0–100), recent RMS, window RMS (dB)
@@ -65,6 +70,7 @@ private:
     ShmReader& reader_;
     AudioMeter meter_;
     int counter_ = 0;
+    std::optional<bool> last_connected_;
 };
 
 }  // namespace tovu::rec::capture

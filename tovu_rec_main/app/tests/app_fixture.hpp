@@ -79,6 +79,7 @@ protected:
         AppOptions o;
         o.args = std::move(args);
         o.install_logger = false;
+        o.verazed_program = verazed_program;
         auto started = App::start(std::move(o));
         ASSERT_TRUE(started) << started.error().to_string();
         app = std::move(*started);
@@ -179,6 +180,8 @@ protected:
     tovu::test::DefaultFifoInput input{"TestEingang", "Test-Eingang", 2};
     std::unique_ptr<App> app;
     std::set<std::int32_t> captures;
+    // The capture program the next start() uses (default: the one beside the program).
+    std::optional<fs::path> verazed_program;
 };
 
 }  // namespace tovu::rec::app::test

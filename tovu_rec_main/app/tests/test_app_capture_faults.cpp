@@ -71,6 +71,31 @@ TEST_F(CaptureFaults, ACaptureKilledWhileTheProgramWasDownIsShownAsGoneAndRecord
     EXPECT_NE(capture_pid(), dead);
 }
 
+TEST_F(CaptureFaults, AHandlersStatusTextStaysUntilTheConnectionChanges) {
+    verazed_program = fs::path(home.path()) / "no_such_capture";
+    start();
+    ASSERT_TRUE(process_until([&] { return w().verazed_status_text() == QStringLiteral("Nicht verbunden"); }));
+
+    // A failed start: its message outlives many monitor cycles while the
+    // connection stays down.
+    click("record_panel");
+    ASSERT_TRUE(process_until([&] { return w().verazed_status_text().startsWith(QStringLiteral("Fehler: ")); }));
+    const QString failed = w().verazed_status_text();
+    process_for(800ms);
+    EXPECT_EQ(w().verazed_status_text().toStdString(), failed.toStdString());
+    EXPECT_FALSE(w().verazed_connected());
+
+    // A capture started from the desktop connects: now the connection text shows.
+    auto spawned = spawn_program(capture::program_path_beside_self(capture::kVerazedProgram), {});
+    ASSERT_TRUE(spawned);
+    captures.insert(*spawned);
+    EXPECT_TRUE(process_until(
+        [&] {
+            return w().verazed_connected() && w().verazed_status_text() == QStringLiteral("Verbunden mit Verazed");
+        },
+        30s));
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
 
