@@ -751,8 +751,11 @@ void App::Impl::register_view_and_playback_handlers() {
     // Wave views, marker menu and playback from the cursor.
     live_view::wire_view_callbacks(*window, state->view, info.sample_rate, info.work_samples_per_peak);
     live_view::wire_marker_menu_callbacks(*window, state->view, markers);
-    auto player = std::make_shared<playback::Playback>(state->view, marker_port, info.paths.raw, info.sample_rate,
-                                                       info.channels);
+    auto player = std::make_shared<playback::Playback>(
+        state->view, marker_port, info.paths.raw, info.sample_rate, info.channels,
+        [m = model](std::function<void(config::MainConfig&)> edit) {
+            if (m) m->change_settings(std::move(edit));
+        });
     live_view::wire_playback_callbacks(*window, player, serial);
 }
 

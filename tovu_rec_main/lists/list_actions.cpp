@@ -75,11 +75,7 @@ ListsUpdate rename_list_action(int index, std::string_view new_name, const Mappi
         out.status = failure("Fehler: ", renamed.error());
         return out;
     }
-    if (update_mapping) {
-        update_mapping(*old_name, trimmed);
-    } else {
-        update_list_mapping(*old_name, trimmed);
-    }
+    if (update_mapping) update_mapping(*old_name, trimmed);
     out.names = list_managed_lists();
     out.status = fmt::format("'{}' -> '{}' (Zuordnungen aktualisiert)", *old_name, trimmed);
     return out;

@@ -29,9 +29,9 @@ ListsUpdate save_list_action(int index, std::string_view text);
 // `editor_text` is the window's list_editor_text.
 ListsUpdate sort_list_action(int index, std::string_view editor_text);
 // `update_mapping` (old name, new name) renames the references of the title
-// schema; by default in the stored settings.
+// schema through the owner of the stored settings.
 using MappingUpdate = std::function<void(const std::string&, const std::string&)>;
-ListsUpdate rename_list_action(int index, std::string_view new_name, const MappingUpdate& update_mapping = {});
+ListsUpdate rename_list_action(int index, std::string_view new_name, const MappingUpdate& update_mapping);
 ListsUpdate delete_list_action(int index);
 // The file the operator chose; `selected_index` is selected_list_index.
 ListsUpdate import_list_action(const std::filesystem::path& file, int selected_index);

@@ -45,10 +45,10 @@ std::shared_ptr<FileChooser> make_dialog_file_chooser(window::MainWindow& window
 void apply_lists_update(window::MainWindow& w, const ListsUpdate& update);
 
 // Runs the start-up steps on `strand` and installs the callbacks. A rename
-// hands the title schema's references to `update_mapping` (old, new name);
-// without one they are renamed in the stored settings.
+// hands the title schema's references to `update_mapping` (old, new name),
+// which renames them through the owner of the stored settings.
 void wire_list_management(window::MainWindow& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
                           std::shared_ptr<FileChooser> chooser,
-                          std::function<void(const std::string&, const std::string&)> update_mapping = {});
+                          std::function<void(const std::string&, const std::string&)> update_mapping);
 
 }  // namespace tovu::rec::lists

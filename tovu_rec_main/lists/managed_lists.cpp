@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "tovu/core/files.hpp"
-#include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/core/unicode.hpp"
@@ -149,16 +148,6 @@ bool rename_list_references(config::TitleSchema& schema, std::string_view old_na
         }
     }
     return changed;
-}
-
-void update_list_mapping(std::string_view old_name, std::string_view new_name) {
-    auto config = config::load_main_config();
-    if (!config) return;
-    if (!rename_list_references(config->title_schema, old_name, new_name)) return;
-    if (auto saved = config::save_main_config(*config); !saved) {
-        log::error("tovu_rec_main::list_manage", "Schema-Zuordnung nach Umbenennen speichern fehlgeschlagen: {}",
-                   saved.error().to_string());
-    }
 }
 
 bool is_csv_import(const fs::path& file) { return ascii_lower(file.extension().string()) == ".csv"; }

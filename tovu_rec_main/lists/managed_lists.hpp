@@ -63,9 +63,6 @@ VoidResult rename_list_file(std::string_view old_name, std::string_view new_name
 // Sets every part naming `old_name` to `new_name`; true when one changed.
 bool rename_list_references(config::TitleSchema& schema, std::string_view old_name, std::string_view new_name);
 
-// The same in the stored settings (nothing when they cannot be loaded).
-void update_list_mapping(std::string_view old_name, std::string_view new_name);
-
 // Import: CSV mode for the extension "csv" in any case, text mode else.
 bool is_csv_import(const fs::path& file);
 // Text mode as split_list_entries; CSV mode splits every line at tabs,

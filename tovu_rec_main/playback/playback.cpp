@@ -105,12 +105,13 @@ float sanitized_gain(double gain) {
 }
 
 Playback::Playback(std::shared_ptr<live_view::ViewState> view, std::shared_ptr<scans::MarkerPort> markers,
-                   fs::path raw, std::uint32_t sample_rate, std::uint16_t channels)
+                   fs::path raw, std::uint32_t sample_rate, std::uint16_t channels, SettingsChange change_settings)
     : view_(std::move(view)),
       markers_(std::move(markers)),
       raw_(std::move(raw)),
       rate_(sample_rate),
-      channels_(std::max<std::uint16_t>(channels, 1)) {}
+      channels_(std::max<std::uint16_t>(channels, 1)),
+      change_settings_(std::move(change_settings)) {}
 
 double Playback::load_volume() {
     const auto cfg = config::load_main_config();
@@ -179,9 +180,7 @@ void Playback::volume_changed(double gain) {
 
 void Playback::save_volume(double db) {
     const auto volume = static_cast<float>(db);
-    if (auto saved = config::update_main_config([volume](config::MainConfig& c) { c.playback_volume_db = volume; });
-        !saved)
-        log::warn(kTarget, "Abhör-Lautstärke speichern fehlgeschlagen: {}", saved.error().to_string());
+    if (change_settings_) change_settings_([volume](config::MainConfig& c) { c.playback_volume_db = volume; });
 }
 
 }  // namespace tovu::rec::playback

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,6 +14,7 @@
 
 #include "live_view/view_state.hpp"
 #include "scans/marker_port.hpp"
+#include "tovu/settings/rec_main.hpp"
 
 namespace tovu::rec::playback {
 
@@ -33,10 +35,14 @@ double gain_of_db(double db);
 // A gain from the window as the player takes it: negative and NaN give 0.
 float sanitized_gain(double gain);
 
+// How the saved volume is changed: an edit handed to the owner of
+// main_config.json (the session model), which merges and writes it.
+using SettingsChange = std::function<void(std::function<void(config::MainConfig&)>)>;
+
 class Playback {
 public:
     Playback(std::shared_ptr<live_view::ViewState> view, std::shared_ptr<scans::MarkerPort> markers, fs::path raw,
-             std::uint32_t sample_rate, std::uint16_t channels);
+             std::uint32_t sample_rate, std::uint16_t channels, SettingsChange change_settings);
 
     // Reads the saved volume (main_config.json, its default when that cannot
     // be loaded), sets the gain and the player's volume; gives the dB value
@@ -50,7 +56,7 @@ public:
     void stop();
     // on_playback_volume_changed (a linear gain).
     void volume_changed(double gain);
-    // on_save_playback_volume (dB).
+    // on_save_playback_volume (dB), through change_settings.
     void save_volume(double db);
 
 private:
@@ -59,6 +65,7 @@ private:
     fs::path raw_;
     std::uint32_t rate_;
     std::uint16_t channels_;
+    SettingsChange change_settings_;
 };
 
 }  // namespace tovu::rec::playback

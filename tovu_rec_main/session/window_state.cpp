@@ -52,11 +52,6 @@ std::optional<config::RecWindowState> window_state_record(const WindowGeometry& 
     };
 }
 
-void store_window_state(const config::RecWindowState& state) {
-    if (auto saved = config::update_main_config([&](config::MainConfig& c) { c.window_state = state; }); !saved)
-        log::warn(kTarget, "Fensterzustand nicht gespeichert: {}", saved.error().to_string());
-}
-
 double pixel_scale(const QQuickWindow& window) {
     const double s = window.devicePixelRatio();
     return s > 0 ? s : 1.0;

@@ -30,11 +30,8 @@ std::optional<config::RecWindowState> load_window_state();
 // The record to store for a geometry (logged); none for a minimised or empty window.
 std::optional<config::RecWindowState> window_state_record(const WindowGeometry& g);
 
-// Writes the record into main_config.json, keeping every other setting as
-// loaded. When the file could not be loaded for another reason than being
-// missing or broken (moved aside), nothing is written: the defaults never
-// replace settings that are only unreadable for now.
-void store_window_state(const config::RecWindowState& state);
+// The record is saved by the owner of main_config.json (the session model's
+// change_settings), like every other setting of the main program.
 
 // UI thread: physical pixels per logical pixel of the window (1 when unknown).
 double pixel_scale(const QQuickWindow& window);

@@ -40,7 +40,7 @@ protected:
     std::shared_ptr<FakeChooser> chooser = std::make_shared<FakeChooser>();
     void SetUp() override {
         WindowFixture::SetUp();
-        wire_list_management(*w, strand, chooser);
+        wire_list_management(*w, strand, chooser, [](const std::string&, const std::string&) {});
         done();
     }
     // Lets the strand's work and its posted outcome happen.

@@ -88,7 +88,7 @@ TEST_F(ManagedLists, ActionsAndTheirStatusTexts) {
         EXPECT_EQ(select_list_action(bad), ListsUpdate{});
         EXPECT_EQ(save_list_action(bad, "x"), ListsUpdate{});
         EXPECT_EQ(delete_list_action(bad), ListsUpdate{});
-        EXPECT_EQ(rename_list_action(bad, "x"), ListsUpdate{});
+        EXPECT_EQ(rename_list_action(bad, "x", {}), ListsUpdate{});
     }
 
     u = sort_list_action(0, "b\nA\n\n  c\na");
@@ -113,10 +113,15 @@ TEST_F(ManagedLists, RenameUpdatesTheSchemaAndNeverReplacesAnotherList) {
     put("Sprecher.txt", "Anna\n");
     put("Orte.txt", "Berlin\n");
 
-    EXPECT_EQ(rename_list_action(1, " Sprecher "), ListsUpdate{});  // same name
-    EXPECT_EQ(rename_list_action(1, "  "), ListsUpdate{});
+    // What the program hands in: the rename applied to the stored schema.
+    const MappingUpdate mapping = [](const std::string& old_name, const std::string& new_name) {
+        ASSERT_TRUE(config::update_main_config(
+            [&](config::MainConfig& c) { rename_list_references(c.title_schema, old_name, new_name); }));
+    };
+    EXPECT_EQ(rename_list_action(1, " Sprecher ", mapping), ListsUpdate{});  // same name
+    EXPECT_EQ(rename_list_action(1, "  ", mapping), ListsUpdate{});
 
-    auto u = rename_list_action(1, "Orte");  // Sprecher is at 1, Orte at 0
+    auto u = rename_list_action(1, "Orte", mapping);  // Sprecher is at 1, Orte at 0
     ASSERT_TRUE(u.status);
     EXPECT_TRUE(u.status->starts_with("Fehler: ")) << *u.status;
     EXPECT_NE(u.status->find("Orte"), std::string::npos) << *u.status;
@@ -124,7 +129,7 @@ TEST_F(ManagedLists, RenameUpdatesTheSchemaAndNeverReplacesAnotherList) {
     EXPECT_EQ(read_file(dir() / "Sprecher.txt"), "Anna\n");
     EXPECT_EQ(config::load_main_config()->title_schema.parts[1].list_name, "Sprecher");
 
-    u = rename_list_action(1, " Redner ");
+    u = rename_list_action(1, " Redner ", mapping);
     EXPECT_EQ(u.status, "'Sprecher' -> 'Redner' (Zuordnungen aktualisiert)");
     EXPECT_EQ(u.names, (Strings{"Orte", "Redner"}));
     EXPECT_EQ(read_file(dir() / "Redner.txt"), "Anna\n");

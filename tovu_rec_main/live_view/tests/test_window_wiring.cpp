@@ -136,7 +136,15 @@ TEST_F(LiveViewWindow, PlaybackCallbacksRunOffTheUiThread) {
     tovu::test::TempHome home;
     auto worker = std::make_shared<tovu::ui::SerialStrand>("tovu-test", tovu::ui::SerialStrand::Mode::Manual);
     auto markers = std::make_shared<scans::MemoryMarkers>();
-    auto player = std::make_shared<playback::Playback>(rig.view, markers, home.path() / "session.raw", 44100, 2);
+    // The settings' owner, as the test sees it: the volume it was handed.
+    std::optional<float> saved_db;
+    const playback::SettingsChange change = [&saved_db](std::function<void(config::MainConfig&)> edit) {
+        config::MainConfig c;
+        edit(c);
+        saved_db = c.playback_volume_db;
+    };
+    auto player =
+        std::make_shared<playback::Playback>(rig.view, markers, home.path() / "session.raw", 44100, 2, change);
     wire_playback_callbacks(*w, player, worker);
     EXPECT_EQ(w->playback_volume(), 0.0);
 
@@ -153,8 +161,9 @@ TEST_F(LiveViewWindow, PlaybackCallbacksRunOffTheUiThread) {
     w->invoke_on_playback_volume_changed(-3.0);
     EXPECT_EQ(rig.view->playback_gain.load(), 0.0f);
     w->invoke_on_save_playback_volume(-20.0);
+    EXPECT_EQ(saved_db, std::nullopt);  // saved off the UI thread
     worker->drain();
-    EXPECT_FLOAT_EQ(config::load_main_config()->playback_volume_db, -20.0f);
+    EXPECT_EQ(saved_db, std::optional<float>(-20.0f));
 
     w->set_playback_running(true);
     w->invoke_on_stop_playback();

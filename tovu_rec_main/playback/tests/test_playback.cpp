@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "playback/playback.hpp"
+#include "session_model/session_model.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/settings/rec_main.hpp"
@@ -126,7 +127,7 @@ TEST_F(PlaybackDevice, SkippedStretchesAreNotPlayedAndEachSessionPlaysAtItsOwnRa
         auto markers = std::make_shared<rec::scans::MemoryMarkers>(std::vector<Marker>{
             marker(MarkerType::Silence, rate / 2, rate), marker(MarkerType::PauseStart, 2 * rate),
             marker(MarkerType::PauseEnd, 2 * rate + rate / 4)});
-        Playback p(view_, markers, raw_, rate, 2);
+        Playback p(view_, markers, raw_, rate, 2, {});
         ASSERT_EQ(p.play_from_cursor(rate / 4), std::nullopt);
         EXPECT_TRUE(view_->playback_active.load());
         EXPECT_EQ(view_->playback_start_frame.load(), rate / 4);
@@ -148,7 +149,7 @@ TEST_F(PlaybackDevice, SkippedStretchesAreNotPlayedAndEachSessionPlaysAtItsOwnRa
 TEST_F(PlaybackDevice, VolumeScalesWhatIsPlayed) {
     std::vector<float> half(2 * 4800, 0.5f);
     tovu::test::write_file(raw_, std::string(reinterpret_cast<const char*>(half.data()), half.size() * 4));
-    Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2);
+    Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2, {});
     p.volume_changed(gain_of_db(-20.0));
     ASSERT_EQ(p.play_from_cursor(0.0), std::nullopt);
     auto out = played(p, "out-48000-2.raw");
@@ -164,7 +165,7 @@ TEST_F(PlaybackDevice, VolumeScalesWhatIsPlayed) {
 }
 
 TEST_F(PlaybackDevice, NothingToPlayAndTheCaptureBackend) {
-    Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2);
+    Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2, {});
     tovu::test::LogCapture logs;
     EXPECT_EQ(p.play_from_cursor(0.0), std::optional<std::string>("Keine Audio-Daten"));
     EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_rec_main::callbacks::playback",
@@ -200,7 +201,7 @@ TEST_F(PlaybackDevice, StopEndsARunningPlayback) {
         ::close(fd);
     });
     write_counting_raw(raw_, 2 * 48000 * 60);
-    Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2);
+    Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2, {});
     ASSERT_EQ(p.play_from_cursor(0.0), std::nullopt);
     std::this_thread::sleep_for(100ms);
     p.stop();
@@ -216,10 +217,24 @@ TEST_F(PlaybackDevice, StopEndsARunningPlayback) {
     EXPECT_LT(got.load(), 2u * 48000 * 60 * 4);  // far from all of it
 }
 
-TEST_F(PlaybackDevice, SavedVolumeIsLoadedAndSaved) {
-    Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2);
+// The volume is saved through the owner of main_config.json, so a window
+// state saved right after it does not undo it, nor it the window state.
+TEST_F(PlaybackDevice, SavedVolumeGoesThroughTheSettingsOwnerAndIsLoaded) {
+    const fs::path session = home_.path() / "Aufnahmen" / "s";
+    fs::create_directories(session / "marker");
+    auto model = rec::SessionModel::open({session / "marker", session / "tracklist.json", rec::SessionFormat{48000, 2}});
+    Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2,
+               [model](std::function<void(config::MainConfig&)> edit) { model->change_settings(std::move(edit)); });
+    const config::RecWindowState window{10, 20, 1200, 700, 300.0f, false};
     p.save_volume(-20.0);
-    EXPECT_FLOAT_EQ(config::load_main_config()->playback_volume_db, -20.0f);
+    model->change_settings([window](config::MainConfig& c) { c.window_state = window; });
+    model->flush();
+    const auto saved = config::load_main_config();
+    ASSERT_TRUE(saved);
+    EXPECT_FLOAT_EQ(saved->playback_volume_db, -20.0f);
+    EXPECT_EQ(saved->window_state, window);
+    EXPECT_FLOAT_EQ(model->settings().playback_volume_db, -20.0f);
+    EXPECT_EQ(model->settings().window_state, window);
     EXPECT_DOUBLE_EQ(p.load_volume(), -20.0);
     EXPECT_NEAR(view_->playback_gain.load(), 0.1f, 1e-7f);
     std::lock_guard lock(view_->playback.mutex);

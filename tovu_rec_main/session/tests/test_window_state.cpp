@@ -6,6 +6,7 @@
 
 #include "session/live_scan_setting.hpp"
 #include "session/window_state.hpp"
+#include "session_model/session_model.hpp"
 #include "tovu/settings/verazed.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/ui/serial_strand.hpp"
@@ -33,13 +34,21 @@ TEST(WindowStateRecord, LogicalSizePhysicalPositionAndTheSkippedCases) {
     }
 }
 
+// The record is saved by the settings' owner, the session model.
 TEST(WindowStateStore, KeepsOtherSettingsAndNeverOverwritesAnUnreadableFile) {
     tovu::test::TempHome home;
     config::MainConfig cfg = config::default_main_config();
     cfg.username = "Anna";
     cfg.setup_done = true;
     ASSERT_TRUE(config::save_main_config(cfg));
+    const fs::path session = home.path() / "Aufnahmen" / "s";
+    fs::create_directories(session / "marker");
+    auto model = SessionModel::open({session / "marker", session / "tracklist.json", SessionFormat{48000, 2}});
     const config::RecWindowState st{10, 20, 1200, 700, 300.0f, false};
+    const auto store_window_state = [&](const config::RecWindowState& s) {
+        model->change_settings([s](config::MainConfig& c) { c.window_state = s; });
+        model->flush();
+    };
     store_window_state(st);
     auto loaded = config::load_main_config();
     ASSERT_TRUE(loaded);
