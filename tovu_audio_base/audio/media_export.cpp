@@ -114,10 +114,7 @@ Result<std::vector<std::string>> scan_wav_chunks(const fs::path& path) {
     };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return read_failure(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const UniqueFd closer(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return read_failure(errno);
     if (!S_ISREG(st.st_mode)) return read_failure(EINVAL);

@@ -386,4 +386,8 @@ Result<fs::path> make_temp_file(std::string_view prefix, std::string_view extens
     return fs::path(tmpl);
 }
 
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 }  // namespace tovu

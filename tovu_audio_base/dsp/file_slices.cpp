@@ -19,25 +19,12 @@ namespace tovu::dsp {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
 Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const SliceOptions& o,
                                         const std::function<void(const FileSlice&)>& fn) {
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::unexpected(io_error_errno(errno, path.string()));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return std::unexpected(io_error_errno(errno, path.string()));

@@ -4,7 +4,9 @@
 
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,6 +41,16 @@ inline std::vector<float> read_first_channel(const std::filesystem::path& path, 
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = frames[i * channels];
     rate = info.samplerate;
     return out;
+}
+
+// The last number after `label` in a tool's report (sox stats, ffmpeg's
+// ebur128 summary); -inf as such, NaN when the label never appears.
+inline double last_reported_value(const std::string& report, const std::string& label) {
+    const std::regex re(label + R"(\s+(-?[0-9.]+|-inf))");
+    double v = NAN;
+    for (auto it = std::sregex_iterator(report.begin(), report.end(), re); it != std::sregex_iterator(); ++it)
+        v = (*it)[1] == "-inf" ? -INFINITY : std::stod((*it)[1]);
+    return v;
 }
 
 // A German church announcement for espeak-ng.

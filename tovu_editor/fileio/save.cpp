@@ -121,10 +121,7 @@ private:
 VoidResult make_backup(const fs::path& from, const fs::path& bak) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return std::unexpected(io_error_errno(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{in};
+    const UniqueFd closer(in);
     auto out = AtomicFile::create(bak);
     if (!out) return std::unexpected(out.error());
     for (;;) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "tovu/core/files.hpp"
+
 namespace tovu::editor {
 
 static_assert(std::endian::native == std::endian::little, "spill files are written in the machine's byte order");
@@ -26,20 +28,6 @@ BaseError file_error(const fs::path& path, const std::string& reason) {
     return BaseError::io(path.string() + ": " + reason);
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 // Small fields go through an 8 KiB buffer; sample runs larger than the
 // buffer are written straight from the store's blocks.
@@ -183,7 +171,7 @@ bool write_op(Writer& w, const EditOp& op) {
 }  // namespace
 
 VoidResult write_spill_file(const fs::path& path, const std::vector<EditOp>& edits) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0) return std::unexpected(file_error(path, system_text(errno)));
     Writer w(fd.get());
     const auto count = static_cast<std::uint32_t>(edits.size());
@@ -204,7 +192,7 @@ VoidResult write_spill_file(const fs::path& path, const std::vector<EditOp>& edi
 }
 
 Result<std::vector<EditOp>> read_spill_file(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::unexpected(file_error(path, system_text(errno)));
     Reader r(fd.get());
     char magic[8];

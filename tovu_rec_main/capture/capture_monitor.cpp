@@ -53,13 +53,13 @@ void CaptureMonitor::run() {
 MonitorUpdate CaptureMonitor::cycle(bool reopen) {
     session::SharedState& st = *ctx_.state;
 
-    // 1. Liveness of the known capture; without a known process, of the one
+    // Liveness of the known capture; without a known process, of the one
     // holding the work folder's instance lock. A header left by a capture
     // that died still says "recording": it never counts alone.
     const std::int32_t pid = st.verazed_pid.load();
     const bool alive = pid > 0 ? verazed_is_alive(pid) : running_capture_pid().has_value();
 
-    // 2. Header of the current mapping.
+    // What the current mapping's header says.
     struct HeaderView {
         bool valid;
         bool recording;
@@ -77,7 +77,7 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
     out.stereo = hv.channels >= 2;
     const std::size_t meter_channels = std::max<std::uint16_t>(hv.channels, 1);
 
-    // 3. Meters from the newest samples.
+    // Meters from the newest samples.
     if (out.connected) {
         const waveform::ChunkBuffer& buf = st.chunk_buffer;
         const std::uint64_t written = buf.written_bytes.load();
@@ -100,7 +100,7 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
     out.right_recent_rms = meter_.recent_rms_db[1];
     out.right_rms = meter_.rms_db[1];
 
-    // 4. A capture that has gone: forget it and remove its memory's name.
+    // A capture that has gone: forget it and remove its memory's name.
     // Skipped while the capture control is changing the process; it will see
     // the dead process itself.
     if (pid > 0 && !alive) {
@@ -112,7 +112,7 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
         }
     }
 
-    // 6. The reopen check.
+    // Every few cycles: look whether a new capture memory replaced the followed one.
     if (reopen) {
         reopen_check();
         counter_ = 0;

@@ -318,10 +318,7 @@ float convert_raw_sample(const unsigned char* b, RawImportFormat format) {
 VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format) {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return std::unexpected(io_error_errno(errno, shown(source)));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{in};
+    const UniqueFd closer(in);
     auto file = AtomicFile::create(target);
     if (!file) return std::unexpected(file.error());
     RawSink sink(std::move(*file));

@@ -1,6 +1,5 @@
 #include "session/live_scan_setting.hpp"
 
-#include "tovu/core/log.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/verazed.hpp"
 
@@ -13,11 +12,6 @@ LiveBlockScanSetting load_live_block_scan() {
     const auto old = config::load_verazed_config();
     const bool on = old && old->block_live_scan;
     return {on, on};
-}
-
-void store_live_block_scan(bool on) {
-    if (auto saved = config::update_main_config([on](config::MainConfig& c) { c.block_live_scan = on; }); !saved)
-        log::warn("tovu_rec_main", "Live-Scan-Einstellung speichern fehlgeschlagen: {}", saved.error().to_string());
 }
 
 }  // namespace tovu::rec::session

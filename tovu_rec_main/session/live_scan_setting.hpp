@@ -2,7 +2,8 @@
 // main_config.json, the main program's own settings file. Earlier versions
 // kept it in verazed_config.json, which the capture program writes whole; the
 // capture program is that file's only writer now, and its old value is read
-// only while main_config.json holds none.
+// only while main_config.json holds none. The value is saved through the
+// session model, the one writer of main_config.json.
 #pragma once
 
 namespace tovu::rec::session {
@@ -16,10 +17,5 @@ struct LiveBlockScanSetting {
 // main_config.json's value; without one, verazed_config.json's; false when
 // neither file can be read.
 LiveBlockScanSetting load_live_block_scan();
-
-// Loads the main settings, sets block_live_scan and saves them, keeping every
-// other setting. A file that could not be loaded for another reason than
-// being missing or broken (moved aside) is left as it is.
-void store_live_block_scan(bool on);
 
 }  // namespace tovu::rec::session

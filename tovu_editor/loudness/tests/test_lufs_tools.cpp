@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,19 +16,6 @@ using tovu::test::run_quietly;
 using tovu::test::run_tool;
 using tovu::test::shell_quoted;
 using tovu::test::TempDir;
-
-namespace {
-
-// The last number after `label` in ffmpeg's report.
-double last_value(const std::string& out, const std::string& label) {
-    const std::regex re(label + R"(\s+(-?[0-9.]+|-inf))");
-    double v = NAN;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), re); it != std::sregex_iterator(); ++it)
-        v = (*it)[1] == "-inf" ? -INFINITY : std::stod((*it)[1]);
-    return v;
-}
-
-}  // namespace
 
 TEST(LufsTools, SpeechAndPinkNoiseMeetTargetAndCeilingByFfmpeg) {
     TempDir dir;
@@ -71,8 +57,8 @@ TEST(LufsTools, SpeechAndPinkNoiseMeetTargetAndCeilingByFfmpeg) {
                       "ffmpeg -hide_banner -nostats -i " + shell_quoted(job.target) +
                           " -af ebur128=peak=true -f null - 2>&1"})
                 .out;
-        const double integrated = last_value(report, "I:");
-        const double true_peak = last_value(report, "Peak:");
+        const double integrated = tovu::test::last_reported_value(report, "I:");
+        const double true_peak = tovu::test::last_reported_value(report, "Peak:");
         EXPECT_NEAR(integrated, target, 0.2) << report.substr(report.size() > 600 ? report.size() - 600 : 0);
         EXPECT_LE(true_peak, -1.0 + 0.05);
     }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,12 +35,7 @@ void save_float(const Document& d, const fs::path& target) {
 
 // The last number after `label` in the tool's (standard error) output.
 double last_value(const std::string& cmd, const std::string& label) {
-    const std::string out = run_tool({"sh", "-c", cmd + " 2>&1"}).out;
-    const std::regex re(label + R"(\s+(-?[0-9.]+|-inf))");
-    double v = NAN;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), re); it != std::sregex_iterator(); ++it)
-        v = (*it)[1] == "-inf" ? -INFINITY : std::stod((*it)[1]);
-    return v;
+    return tovu::test::last_reported_value(run_tool({"sh", "-c", cmd + " 2>&1"}).out, label);
 }
 
 }  // namespace

@@ -73,36 +73,6 @@ TEST(WindowStateStore, KeepsOtherSettingsAndNeverOverwritesAnUnreadableFile) {
     EXPECT_EQ(loaded->window_state, st);
 }
 
-TEST(LiveScanSetting, SavedInTheMainSettingsWithTheOthersButNeverOverAnUnreadableFile) {
-    tovu::test::TempHome home;
-    config::MainConfig cfg = config::default_main_config();
-    cfg.setup_done = true;
-    cfg.playback_volume_db = -6.0f;
-    ASSERT_TRUE(config::save_main_config(cfg));
-    ASSERT_TRUE(config::save_verazed_config(config::default_verazed_config()));
-    const std::string capture_file = tovu::test::read_file(home.work_dir() / "verazed_config.json");
-    store_live_block_scan(true);
-    auto loaded = config::load_main_config();
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->block_live_scan, std::optional<bool>(true));
-    EXPECT_EQ(loaded->playback_volume_db, -6.0f);
-    EXPECT_TRUE(loaded->setup_done);
-    EXPECT_EQ(tovu::test::read_file(home.work_dir() / "verazed_config.json"), capture_file)
-        << "the capture program's file is not written";
-
-    const fs::path file = home.work_dir() / "main_config.json";
-    const std::string unreadable = "{\"setup_done\": true, \"username\": \"\xff\"}";
-    tovu::test::write_file(file, unreadable);
-    store_live_block_scan(false);
-    EXPECT_EQ(tovu::test::read_file(file), unreadable);
-
-    tovu::test::write_file(file, "{ kaputt");
-    store_live_block_scan(true);
-    loaded = config::load_main_config();
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->block_live_scan, std::optional<bool>(true));
-}
-
 TEST(LiveScanSetting, TheMainSettingsWinTheOldPlaceIsReadWhileTheyHoldNone) {
     struct Case {
         std::optional<bool> main;

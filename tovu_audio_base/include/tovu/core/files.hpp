@@ -85,6 +85,26 @@ private:
 // disk, so that a rename into it lasts; errors are ignored.
 void sync_parent_dir(const fs::path& path);
 
+// An owned file descriptor, closed at the end of its scope (a negative one
+// owns nothing).
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd();
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    // Gives the descriptor up without closing it.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
 // Writes all of `bytes` to an open descriptor, retrying after interruptions
 // and partial writes. `written`, when given, receives how many bytes the
 // descriptor took, on failure too.
