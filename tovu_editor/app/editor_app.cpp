@@ -127,6 +127,7 @@ void EditorApp::wire() {
     d.job_cancel_clicked.install([this] { job_cancel_clicked(); });
     window_.document_close_requested.install([this](std::int32_t i) { document_close_requested(i); });
     window_.document_tab_selected.install([this](std::int32_t i) { document_tab_selected(i); });
+    wire_options();
 }
 
 Document* EditorApp::find(std::uint64_t recovery_id) {
