@@ -128,6 +128,7 @@ void EditorApp::wire() {
     window_.document_close_requested.install([this](std::int32_t i) { document_close_requested(i); });
     window_.document_tab_selected.install([this](std::int32_t i) { document_tab_selected(i); });
     wire_dialogs();
+    wire_options();
 }
 
 Document* EditorApp::find(std::uint64_t recovery_id) {

@@ -64,6 +64,8 @@ public:
     void wire();
     // The loudness-preset, settings and silence dialogs' handlers.
     void wire_dialogs();
+    // The toolbar's option controls and view buttons.
+    void wire_options();
 
     // ---- state (UI thread only) ----
     std::vector<Document> documents;  // tab order
@@ -73,6 +75,8 @@ public:
     config::EditorConfig config;  // working copy
     std::uint64_t next_recovery_id = 1;
     bool redraw = true;
+    // Linear gain of the monitor volume (0 muted, at most 1).
+    float monitor_gain = 1.0f;
 
     // The document with that recovery id, when it is still open.
     Document* find(std::uint64_t recovery_id);
