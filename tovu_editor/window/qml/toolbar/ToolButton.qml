@@ -45,7 +45,8 @@ Item {
             height: 16
             visible: root.has_icon
             source: root.icon
-            sourceSize: Qt.size(16, 16)
+            sourceSize.width: 16
+            sourceSize.height: 16
             fillMode: Image.PreserveAspectFit
             Accessible.role: Accessible.Graphic
         }
@@ -75,16 +76,13 @@ Item {
             }
         }
 
-        Loader {
+        TooltipArea {
             objectName: "tooltip_area"
             anchors.fill: parent
-            active: root.tooltip !== ""
-            sourceComponent: TooltipArea {
-                text: root.tooltip
-                delay: root.tooltip_delay
-                hovered: touch.containsMouse
-                pointer: Qt.point(touch.mouseX, touch.mouseY)
-            }
+            text: root.tooltip
+            delay: root.tooltip_delay
+            hovered: touch.containsMouse && root.tooltip !== ""
+            pointer: Qt.point(touch.mouseX, touch.mouseY)
         }
     }
 }

@@ -8,7 +8,7 @@ Rectangle {
     property string text
     property bool dark_scheme: true
     // The widest the box may be (the window's width); longer texts wrap.
-    property real maximum_width: Number.POSITIVE_INFINITY
+    property real maximum_width: 1e9
 
     readonly property real natural_width: label.implicitWidth + 18
 

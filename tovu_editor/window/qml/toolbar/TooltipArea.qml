@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 // Shows its host's tooltip once the pointer has rested over the host for
 // `delay` ms: 8 px below the pointer, following it, kept inside the window.
 // The host reports `hovered` and `pointer` (its own coordinates) from a
@@ -79,7 +80,7 @@ Item {
             z: 1000000
             text: area.text
             dark_scheme: area.dark_scheme
-            maximum_width: parent ? parent.width : Number.POSITIVE_INFINITY
+            maximum_width: parent ? parent.width : 1e9
             x: Math.max(0, Math.min(anchor.x, (parent ? parent.width : 0) - width))
             y: Math.max(0, Math.min(anchor.y, (parent ? parent.height : 0) - height))
         }

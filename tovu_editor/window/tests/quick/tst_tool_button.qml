@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/toolbar"
+import Tovu.Editor
 
 Item {
     id: top
@@ -11,7 +11,7 @@ Item {
         id: button_component
         ToolButton {
             property int clicks: 0
-            icon: Qt.resolvedUrl("../../qml/toolbar/icons/cut.svg")
+            icon: "qrc:/qt/qml/Tovu/Editor/qml/toolbar/icons/cut.svg"
             tooltip: "Ausschneiden (Strg+X)"
             tooltip_delay: 0
             onClicked: clicks += 1

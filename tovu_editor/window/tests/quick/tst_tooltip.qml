@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/toolbar"
+import Tovu.Editor
 
 Item {
     id: top
@@ -10,7 +10,7 @@ Item {
     Component {
         id: button_component
         ToolButton {
-            icon: Qt.resolvedUrl("../../qml/toolbar/icons/cut.svg")
+            icon: "qrc:/qt/qml/Tovu/Editor/qml/toolbar/icons/cut.svg"
             tooltip: "Ausschneiden (Strg+X)"
             tooltip_delay: 0
         }
@@ -24,7 +24,7 @@ Item {
             return findChild(top.Window.window.contentItem, "tooltip");
         }
         function area(b) {
-            return findChild(b, "tooltip_area").item;
+            return findChild(b, "tooltip_area");
         }
 
         function init() {
