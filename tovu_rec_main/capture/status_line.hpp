@@ -2,8 +2,8 @@
 // and the status text. The flags follow the monitor, which reads the
 // capture's own header, so both windows show one state. A handler's text
 // (an error, "Wartet auf Signal …", "Aufnahme gelöscht") describes a state;
-// it stays until the monitor sees that state change, and only then does the
-// monitor's text replace it. Used on the UI thread only.
+// it stays until the monitor sees another state in two cycles in a row, and
+// only then does the monitor's text replace it. Used on the UI thread only.
 #pragma once
 
 #include <optional>
@@ -33,8 +33,8 @@ public:
     StatusShown from_report(const StatusReport& report);
 
 private:
-    std::optional<CaptureFlags> seen_;       // the monitor's last state
     std::optional<CaptureFlags> described_;  // the state the shown text describes
+    int disagreeing_ = 0;                    // cycles in a row that saw another state
     CaptureFlags shown_;
 };
 

@@ -122,16 +122,17 @@ TEST_F(CaptureFaults, CommandsFromTheCaptureWindowShowInTheMainWindow) {
     auto shm = open_shm(shm_name.name());
     ASSERT_TRUE(shm);
     send_shm_command(*shm, ShmCommand::Stop);
-    ASSERT_TRUE(process_until([&] { return !w().recording(); }, 5s));
+    EXPECT_TRUE(process_until(
+        [&] { return !w().recording() && w().verazed_status_text() == QStringLiteral("Aufnahme gestoppt – bereit"); },
+        5s));
     EXPECT_TRUE(w().verazed_connected()) << "the capture still runs";
-    EXPECT_EQ(w().verazed_status_text().toStdString(), "Aufnahme gestoppt – bereit");
     process_for(500ms);
     EXPECT_FALSE(w().recording());
     EXPECT_TRUE(w().verazed_connected());
 
     send_shm_command(*shm, ShmCommand::Start);
-    ASSERT_TRUE(process_until([&] { return w().recording(); }, 5s));
-    EXPECT_EQ(w().verazed_status_text().toStdString(), "Aufnahme läuft");
+    EXPECT_TRUE(process_until(
+        [&] { return w().recording() && w().verazed_status_text() == QStringLiteral("Aufnahme läuft"); }, 5s));
 
     // A stop from the main program: the status the handler reported stays.
     click("stop_recording_button");
