@@ -127,6 +127,8 @@ void EditorApp::wire() {
     d.job_cancel_clicked.install([this] { job_cancel_clicked(); });
     window_.document_close_requested.install([this](std::int32_t i) { document_close_requested(i); });
     window_.document_tab_selected.install([this](std::int32_t i) { document_tab_selected(i); });
+    wire_dialogs();
+    wire_options();
 }
 
 Document* EditorApp::find(std::uint64_t recovery_id) {
@@ -141,14 +143,19 @@ std::optional<std::size_t> EditorApp::index_of(std::uint64_t recovery_id) const 
     return std::nullopt;
 }
 
-void EditorApp::show_message_box(const std::string& text, const std::string& b1, const std::string& b2,
+bool EditorApp::show_message_box(const std::string& text, const std::string& b1, const std::string& b2,
                                  const std::string& b3) {
+    if (b1.empty() && b2.empty() && b3.empty()) {
+        log::error(kTarget, "Frage ohne Antwortknopf nicht gezeigt: {}", text);
+        return false;
+    }
     auto& d = window_.dialogs();
     d.message_box_text.set(text);
     d.message_box_button_1_text.set(b1);
     d.message_box_button_2_text.set(b2);
     d.message_box_button_3_text.set(b3);
     d.message_box_visible.set(true);
+    return true;
 }
 
 void EditorApp::show_progress(const std::string& text, bool cancellable) {
@@ -603,6 +610,7 @@ void EditorApp::tick() {
         }
     }
     autosave_step();
+    collect_settings_save();
     {
         std::optional<VoidResult> saved;
         {
