@@ -272,9 +272,10 @@ VoidResult App::Impl::start() {
     const session::CommandLine command_line = read_command_line();
     if (auto logged = load_settings_and_start_logger(); !logged) return logged;
     if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
+    // The owner of main_config.json, before the first-start setup writes it.
+    open_session_model();
     install_desktop_entry_and_note_first_start();
     if (auto created = create_window(); !created) return created;
-    open_session_model();
     prepare_session_files();
     warm_spell_dictionary();
     start_capture_side();
