@@ -42,12 +42,12 @@ RowLayout {
         id: positionText
         objectName: "position_text_display"
         text: bar.capture.position_text
-        // Room for hours, so the buttons after it stay put as the time grows.
+        // Room for position and length in hours, so the buttons after it stay put as the time grows.
         Layout.preferredWidth: Math.max(implicitWidth, positionRoom.advanceWidth)
         TextMetrics {
             id: positionRoom
             font: positionText.font
-            text: "00:00:00"
+            text: "0:00:00 / 0:00:00"
         }
     }
     PushButton {

@@ -13,10 +13,10 @@ Item {
     objectName: "lists_page"
     required property ListsModel lists
 
-    implicitWidth: columns.implicitWidth + 20
-    implicitHeight: columns.implicitHeight + 20
+    implicitWidth: leftColumn.implicitWidth + rightColumn.implicitWidth + 30
+    implicitHeight: Math.max(leftColumn.implicitHeight, rightColumn.implicitHeight) + 20
     clip: true
-    Layout.minimumHeight: columns.Layout.minimumHeight + 20
+    Layout.minimumHeight: Math.max(leftColumn.Layout.minimumHeight, rightColumn.Layout.minimumHeight) + 20
 
     // Narrower than its two columns need, the page scrolls sideways.
     Flickable {
@@ -24,28 +24,32 @@ Item {
         objectName: "lists_page_scroll"
         anchors.fill: parent
         clip: true
-        contentWidth: Math.max(width, columns.Layout.minimumWidth + 20)
+        contentWidth: Math.max(width, leftColumn.Layout.minimumWidth + rightColumn.Layout.minimumWidth + 30)
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentWidth > width + 0.5
-        ScrollBar.horizontal: ScrollBar {}
+        ScrollBar.horizontal: NeededScrollBar {}
 
-        RowLayout {
+        // The two columns share the row equally, 10 px apart; a column that
+        // needs more keeps its minimum and the other gets the rest.
+        Item {
             id: columns
             objectName: "lists_page_columns"
             x: 10
             y: 10
             width: pageScroll.contentWidth - 20
             height: pageScroll.height - 20
-            spacing: 10
+            readonly property real half: (width - 10) / 2
+            readonly property real leftWidth: leftColumn.Layout.minimumWidth > half ? leftColumn.Layout.minimumWidth
+                : Math.min(half, width - 10 - rightColumn.Layout.minimumWidth)
 
             ColumnLayout {
+                id: leftColumn
                 objectName: "lists_left_column"
                 spacing: 6
-                Layout.fillHeight: true
-                Layout.fillWidth: true
-                Layout.preferredWidth: (columns.width - 10) / 2
+                width: columns.leftWidth
+                height: columns.height
 
                 Text {
                     objectName: "lists_title"
@@ -74,7 +78,7 @@ Item {
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
                         model: page.lists.names
-                        ScrollBar.vertical: ScrollBar {}
+                        ScrollBar.vertical: NeededScrollBar {}
                         Accessible.role: Accessible.List
                         delegate: Rectangle {
                             id: row
@@ -197,11 +201,12 @@ Item {
             }
 
             ColumnLayout {
+                id: rightColumn
                 objectName: "lists_right_column"
                 spacing: 6
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.preferredWidth: (columns.width - 10) / 2
+                x: columns.leftWidth + 10
+                width: columns.width - 10 - columns.leftWidth
+                height: columns.height
 
                 Text {
                     objectName: "list_entries_label"

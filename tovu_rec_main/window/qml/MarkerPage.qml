@@ -95,8 +95,8 @@ Item {
             Layout.minimumHeight: 50
             Layout.minimumWidth: 50
             model: page.markers.rows
-            ScrollBar.vertical: ScrollBar {}
-            ScrollBar.horizontal: ScrollBar {}
+            ScrollBar.vertical: NeededScrollBar {}
+            ScrollBar.horizontal: NeededScrollBar {}
             // Rows keep their label field and delete button: a narrower list scrolls sideways.
             contentWidth: Math.max(width, 366 + 120)
             flickableDirection: Flickable.AutoFlickIfNeeded

@@ -183,8 +183,8 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: page.titles.rows
-                ScrollBar.vertical: ScrollBar {}
-                ScrollBar.horizontal: ScrollBar {}
+                ScrollBar.vertical: NeededScrollBar {}
+                ScrollBar.horizontal: NeededScrollBar {}
                 // Rows keep 40 px for the title: a narrower list scrolls sideways.
                 contentWidth: Math.max(width, 296 + 40)
                 flickableDirection: Flickable.AutoFlickIfNeeded
