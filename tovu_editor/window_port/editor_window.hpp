@@ -33,6 +33,17 @@ struct EditorSettingsValues {
     bool operator==(const EditorSettingsValues&) const = default;
 };
 
+// The text `key_pressed` carries for keys that have none of their own.
+namespace key_text {
+inline constexpr std::string_view left = "\u2190";
+inline constexpr std::string_view right = "\u2192";
+inline constexpr std::string_view page_up = "\u21DE";
+inline constexpr std::string_view page_down = "\u21DF";
+inline constexpr std::string_view home = "\u21F1";
+inline constexpr std::string_view end = "\u21F2";
+inline constexpr std::string_view del = "\u2326";
+}  // namespace key_text
+
 class EditorDialogs : public PropertyOwner {
 public:
     explicit EditorDialogs(PropertyOwner* window) : window_(window) {}
