@@ -129,6 +129,7 @@ void EditorApp::wire() {
     install_guarded(window_.document_close_requested, [this](std::int32_t i) { document_close_requested(i); });
     install_guarded(window_.document_tab_selected, [this](std::int32_t i) { document_tab_selected(i); });
     wire_waveform();
+    wire_options();
 }
 
 Document* EditorApp::find(std::uint64_t recovery_id) {

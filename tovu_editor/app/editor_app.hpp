@@ -88,6 +88,8 @@ public:
 
     // Installs the handlers of the window's callbacks this part answers.
     void wire();
+    // The toolbar's option controls and view buttons.
+    void wire_options();
     // From now on every handler does nothing (the window is going away).
     void window_closed() { window_gone_ = true; }
     // A handler may act: the window is still there and the call comes from
@@ -113,6 +115,8 @@ public:
     std::uint64_t next_recovery_id = 1;
     // Documents, names or notices changed: tabs and pictures are rebuilt.
     bool redraw = true;
+    // Linear gain of the monitor volume (0 muted, at most 1).
+    float monitor_gain = 1.0f;
     std::optional<SampleClipboard> clipboard;
     ChannelTarget channel_target = 0;  // processing and playback: 0 both, 1 left, 2 right
     // Playback: `playing` while a playback was started and not stopped;

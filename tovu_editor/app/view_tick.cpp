@@ -110,6 +110,7 @@ void EditorApp::check_disk_change() {
 
 std::optional<Frame> EditorApp::follow_playback() {
     if (!play_loop_forced) play_loop = window_.loop_enabled.get();
+    player.state->set_volume(monitor_gain);
     std::optional<Frame> position;
     if (playing && playback) {
         if (player.playing->load()) {

@@ -464,6 +464,9 @@ void EditorApp::play_toggle() {
     std::optional<std::size_t> channel;
     if (doc->ch() >= 2 && channel_target == 1) channel = 0;
     if (doc->ch() >= 2 && channel_target == 2) channel = 1;
+    // The device chosen last and the monitor volume apply from this start on.
+    player.output_device = config.output_device;
+    player.state->set_volume(monitor_gain);
     const std::vector<float> samples = doc->samples.copy(s * doc->ch(), (e - s) * doc->ch());
     auto started = render_segment(player, samples, doc->ch(), doc->sample_rate, std::nullopt, channel, s, e);
     if (!started) {
