@@ -129,6 +129,7 @@ void EditorApp::wire() {
     install_guarded(window_.document_close_requested, [this](std::int32_t i) { document_close_requested(i); });
     install_guarded(window_.document_tab_selected, [this](std::int32_t i) { document_tab_selected(i); });
     wire_waveform();
+    wire_dialogs();
     wire_options();
 }
 
@@ -144,14 +145,19 @@ std::optional<std::size_t> EditorApp::index_of(std::uint64_t recovery_id) const 
     return std::nullopt;
 }
 
-void EditorApp::show_message_box(const std::string& text, const std::string& b1, const std::string& b2,
+bool EditorApp::show_message_box(const std::string& text, const std::string& b1, const std::string& b2,
                                  const std::string& b3) {
+    if (b1.empty() && b2.empty() && b3.empty()) {
+        log::error(kTarget, "Frage ohne Antwortknopf nicht gezeigt: {}", text);
+        return false;
+    }
     auto& d = window_.dialogs();
     d.message_box_text.set(text);
     d.message_box_button_1_text.set(b1);
     d.message_box_button_2_text.set(b2);
     d.message_box_button_3_text.set(b3);
     d.message_box_visible.set(true);
+    return true;
 }
 
 void EditorApp::show_progress(const std::string& text, bool cancellable) {
@@ -613,6 +619,7 @@ void EditorApp::tick() {
         }
     }
     autosave_step();
+    collect_settings_save();
     if (tick_counter % 20 == 0) check_disk_change();
     {
         std::optional<VoidResult> saved;

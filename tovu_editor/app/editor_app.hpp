@@ -88,6 +88,8 @@ public:
 
     // Installs the handlers of the window's callbacks this part answers.
     void wire();
+    // The loudness-preset, settings and silence dialogs' handlers.
+    void wire_dialogs();
     // The toolbar's option controls and view buttons.
     void wire_options();
     // From now on every handler does nothing (the window is going away).
@@ -152,7 +154,9 @@ public:
     // when it cannot start.
     bool start_save(std::uint64_t recovery_id, const fs::path& target);
     void cancel_running_job();
-    void show_message_box(const std::string& text, const std::string& b1, const std::string& b2,
+    // Shows a question; refused (false) when every button text is empty, as
+    // such a box could never be answered.
+    bool show_message_box(const std::string& text, const std::string& b1, const std::string& b2,
                           const std::string& b3);
     void show_progress(const std::string& text, bool cancellable);
     // Saves the working copy of the settings through the store.
@@ -257,6 +261,9 @@ private:
     void autosave_step();
     void restore_recovery_entries(std::vector<RecoveryEntry> entries);
     void shut_down();
+    // The settings dialog's save: done when the store's writer has saved it.
+    void collect_settings_save();
+    void finish_settings_save(const VoidResult& saved);
     void publish();
     void wire_waveform();
     void check_disk_change();
@@ -281,6 +288,7 @@ private:
     std::shared_ptr<std::mutex> config_outcome_mutex_ = std::make_shared<std::mutex>();
     std::shared_ptr<std::optional<VoidResult>> config_outcome_ = std::make_shared<std::optional<VoidResult>>();
     bool quit_requested_ = false;
+    std::optional<std::uint64_t> settings_save_version_;  // the settings dialog waits for this save
     bool window_gone_ = false;
     std::thread::id ui_thread_ = std::this_thread::get_id();
     std::shared_ptr<FileChooser> chooser_;

@@ -41,7 +41,7 @@
 #include "session/discard.hpp"
 #include "session/live_scan_setting.hpp"
 #include "session/render_worker.hpp"
-#include "session/shared_state.hpp"
+#include "run_state/shared_state.hpp"
 #include "session/startup.hpp"
 #include "session/ui_timers.hpp"
 #include "session/viewport_test.hpp"

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "capture/process.hpp"
-#include "session/folder_guard.hpp"
+#include "capture/folder_guard.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 
@@ -110,7 +110,7 @@ bool CaptureControl::replace_unusable_capture(std::int32_t pid) {
 void CaptureControl::clear_old_peak_data() {
     std::error_code ec;
     const fs::path& dir = ctx_.files.peak_dir;
-    if (dir.empty() || !fs::exists(fs::symlink_status(dir, ec)) || !session::is_safe_to_remove(dir)) return;
+    if (dir.empty() || !fs::exists(fs::symlink_status(dir, ec)) || !is_safe_to_remove(dir)) return;
     log::info(kHelpers, "Lösche alte Peak-Daten: {}", dir.string());
     if (auto removed = remove_dir_all_guarded(dir); !removed)
         log::warn(kHelpers, "Peak-Daten löschen fehlgeschlagen: {}", removed.error().message());
@@ -292,7 +292,7 @@ void CaptureControl::run_delete(std::int32_t pid, bool alive) {
     }
     std::error_code ec;
     const auto remove_folder = [&](const fs::path& dir, const char* line) {
-        if (dir.empty() || !fs::exists(fs::symlink_status(dir, ec)) || !session::is_safe_to_remove(dir)) return;
+        if (dir.empty() || !fs::exists(fs::symlink_status(dir, ec)) || !is_safe_to_remove(dir)) return;
         log::info(kHelpers, fmt::runtime(line), dir.string());
         (void)remove_dir_all_guarded(dir);
     };

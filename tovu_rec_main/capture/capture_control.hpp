@@ -21,7 +21,7 @@
 
 #include "capture/capture_monitor.hpp"
 #include "tovu/ui/serial_strand.hpp"
-#include "session/shared_state.hpp"
+#include "run_state/shared_state.hpp"
 
 namespace tovu::rec::capture {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "capture/shm_reader.hpp"
-#include "session/shared_state.hpp"
+#include "run_state/shared_state.hpp"
 #include "tovu/dsp/audio_meter.hpp"
 
 namespace tovu::rec::capture {

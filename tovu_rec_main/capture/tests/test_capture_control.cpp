@@ -13,7 +13,7 @@
 #include "capture/placeholder_ring.hpp"
 #include "capture/process.hpp"
 #include "capture/tests/shm_fixture.hpp"
-#include "session/shared_state.hpp"
+#include "run_state/shared_state.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/shm_test_support.hpp"
 #include "test_support/test_env.hpp"
