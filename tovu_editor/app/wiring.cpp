@@ -32,14 +32,26 @@ constexpr char32_t first_char(std::string_view text) {
     return c;
 }
 
-constexpr char32_t kKeyLeft = first_char(key_text::left);
-constexpr char32_t kKeyRight = first_char(key_text::right);
-constexpr char32_t kKeyPageUp = first_char(key_text::page_up);
-constexpr char32_t kKeyPageDown = first_char(key_text::page_down);
-constexpr char32_t kKeyHome = first_char(key_text::home);
-constexpr char32_t kKeyEnd = first_char(key_text::end);
-constexpr char32_t kKeyDelete = first_char(key_text::del);
-static_assert(kKeyLeft == U'\u2190' && kKeyDelete == U'\u2326');
+// The keys the window names by a word, as characters no key types.
+constexpr char32_t kKeyLeft = 0xF702;
+constexpr char32_t kKeyRight = 0xF703;
+constexpr char32_t kKeyPageUp = 0xF72C;
+constexpr char32_t kKeyPageDown = 0xF72D;
+constexpr char32_t kKeyHome = 0xF729;
+constexpr char32_t kKeyEnd = 0xF72B;
+constexpr char32_t kKeyDelete = 0xF728;
+
+// The key a text stands for: a named key, else its first character.
+char32_t key_of(std::string_view text) {
+    static constexpr std::pair<std::string_view, char32_t> named[] = {
+        {key_text::left, kKeyLeft}, {key_text::right, kKeyRight}, {key_text::page_up, kKeyPageUp},
+        {key_text::page_down, kKeyPageDown}, {key_text::home, kKeyHome}, {key_text::end, kKeyEnd},
+        {key_text::del, kKeyDelete},
+    };
+    for (const auto& [name, key] : named)
+        if (text == name) return key;
+    return first_char(text);
+}
 
 // A non-negative double to frames: negatives and NaN give 0, too large
 // values the largest frame.
@@ -110,7 +122,7 @@ bool EditorApp::key_pressed(const std::string& text, bool ctrl, bool shift) {
     if (d.message_box_visible.get() || d.progress_visible.get() || d.loudness_dialog_visible.get() ||
         d.settings_dialog_visible.get() || d.silence_dialog_visible.get())
         return false;
-    char32_t c = first_char(text);
+    char32_t c = key_of(text);
     if (c == 0) return false;
     if (ctrl) {
         if (c >= 1 && c <= 26) c += 96;  // Ctrl+A … Ctrl+Z as control characters

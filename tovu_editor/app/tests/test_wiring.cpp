@@ -234,6 +234,10 @@ TEST_F(Wiring, KeyTable) {
     EXPECT_TRUE(window_.loop_enabled.get());
     EXPECT_FALSE(key("x"));
     EXPECT_FALSE(key(""));
+    // Only the whole word names a key: a typed "E" or "L" is not End or Left.
+    EXPECT_FALSE(key("E"));
+    EXPECT_FALSE(key("L", false, true));
+    EXPECT_FALSE(key(key_text::up));
 
     // Marker keys.
     doc().cursor = 1000;
