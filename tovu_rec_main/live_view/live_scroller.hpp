@@ -16,9 +16,9 @@
 #include <memory>
 #include <span>
 
-#include "live_view/scroller_frame.hpp"
+#include "run_state/scroller_frame.hpp"
 #include "live_view/view_math.hpp"
-#include "live_view/view_state.hpp"
+#include "run_state/view_state.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
 
 namespace tovu::rec::live_view {
