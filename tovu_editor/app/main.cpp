@@ -1,32 +1,29 @@
 // tovu_editor: one editor per user. A start while another editor runs hands
-// its paths over and ends. The running editor takes its settings, offers
-// what a crashed run left, opens its paths and then the paths later starts
-// hand over. Until the window exists it runs without one, ended by SIGTERM
-// or SIGINT.
-#include <unistd.h>
+// its paths over and ends without a window. The running editor takes its
+// settings, builds its window, offers what a crashed run left, opens its
+// paths and then, every 300 ms, the paths later starts hand over; every
+// 50 ms the application's tick brings the window up to date. SIGTERM and
+// SIGINT end the event loop (snapshots of unsaved work stay for the next
+// start); closing the window asks about unsaved work first.
+#include <QGuiApplication>
+#include <QTimer>
 
-#include <chrono>
-#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/editor_app.hpp"
 #include "instance/open_requests.hpp"
 #include "recovery/recovery_files.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/ui/termination_signals.hpp"
+#include "window/editor_window_host.hpp"
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
-void on_stop_signal(int) {
-    g_stop = 1;
-}
-
 // The window's start values (the choice lists and the values from the settings).
 void fill_window(tovu::editor::EditorWindow& w, const tovu::config::EditorConfig& c) {
-    using tovu::config::SaveFormat;
     w.view_follows_cursor.set(c.follow_cursor);
     w.save_format_options.set({"Wie Eingangsformat", "16-bit PCM", "24-bit PCM", "32-bit Float"});
     w.save_format_text.set(tovu::config::save_format_label(c.save_format));
@@ -53,6 +50,17 @@ int main(int argc, char** argv) {
     InstanceClaim claim = claim_instance_or_hand_over(args, std::filesystem::current_path());
     if (claim.kind == InstanceClaim::Kind::HandedOver) return 0;
 
+    QGuiApplication qt(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    // A signal ends the event loop; one that arrives during the start-up
+    // waits for it.
+    auto stop_signals = ui::TerminationSignals::install();
+    if (stop_signals)
+        (*stop_signals)->watch([] { QCoreApplication::quit(); });
+    else
+        log::error("tovu_editor", "Signalbehandlung (SIGTERM/SIGINT) nicht eingerichtet: {}",
+                   stop_signals.error().message());
+
     std::optional<std::string> warning;
     auto loaded = config::load_editor_config();
     config::EditorConfig record = loaded ? *loaded : config::default_editor_config();
@@ -63,35 +71,63 @@ int main(int argc, char** argv) {
     const bool may_save = loaded || loaded.error().kind() != BaseError::Kind::Io;
     auto store = std::make_shared<EditorSettingsStore>(editor_settings_file(), record, may_save);
 
-    std::signal(SIGTERM, on_stop_signal);
-    std::signal(SIGINT, on_stop_signal);
-    {
-        RecordingEditorWindow window;
-        fill_window(window, record);
-        ui::WorkerPool pool("tovu-editor");
-        EditorApp app(window, record, store, pool);
-        if (warning) window.status_text.set(*warning);
-        sweep_stale_undo_folders();
-        app.offer_recovery(scan_recovery_folder());
-        for (const auto& a : args) app.open_path(a);
-        app.wire();
-
-        using clock = std::chrono::steady_clock;
-        auto next_requests = clock::now();
-        std::string shown_status;
-        while (!g_stop && !app.quit_requested()) {
-            if (clock::now() >= next_requests) {
-                for (const auto& path : take_open_requests()) app.open_path(path);
-                next_requests = clock::now() + std::chrono::milliseconds(300);
-            }
-            app.tick();
-            if (window.status_text.get() != shown_status) {
-                shown_status = window.status_text.get();
-                log::info("tovu_editor", "{}", shown_status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+    auto host = EditorWindowHost::create();
+    if (!host) {
+        std::fprintf(stderr, "Fenster konnte nicht erstellt werden: %s\n", host.error().to_string().c_str());
+        return 1;
     }
-    // Stopped by a signal, snapshots of unsaved work stay for the next start.
+    QQuickWindow& qwindow = *(*host)->window();
+    restore_window_state(qwindow, record.window_state);
+    QmlEditorWindow& window = (*host)->port();
+    fill_window(window, record);
+
+    ui::WorkerPool pool("tovu-editor");
+    EditorApp app(window, record, store, pool);
+    if (warning) window.status_text.set(*warning);
+    sweep_stale_undo_folders();
+    app.offer_recovery(scan_recovery_folder());
+    for (const auto& a : args) app.open_path(a);
+    app.wire();
+
+    // The window's place and size go into the settings when the program ends.
+    bool ending = false;
+    const auto end_program = [&] {
+        if (ending) return;
+        ending = true;
+        if (auto state = window_state_of(qwindow, app.config.window_state)) {
+            app.config.window_state = *state;
+            app.save_config_reporting();
+        }
+        qwindow.hide();
+        QCoreApplication::quit();
+    };
+    (*host)->on_close_request([&] {
+        if (!app.close_requested()) return false;
+        end_program();
+        return true;
+    });
+
+    QTimer requests;
+    requests.setInterval(300);
+    QObject::connect(&requests, &QTimer::timeout, [&] {
+        for (const auto& path : take_open_requests()) app.open_path(path);
+    });
+    QTimer ticks;
+    ticks.setInterval(50);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        app.tick();
+        // An answer to the quit question (or the last save of its chain) ended the program.
+        if (app.quit_requested()) end_program();
+    });
+    requests.start();
+    ticks.start();
+
+    if (record.window_state && record.window_state->maximized)
+        qwindow.showMaximized();
+    else
+        qwindow.show();
+    QGuiApplication::exec();
+    ticks.stop();
+    requests.stop();
     return 0;
 }
