@@ -10,6 +10,7 @@
 
 #include "capture/capture_control.hpp"
 #include "capture/capture_monitor.hpp"
+#include "capture/status_line.hpp"
 #include "capture/process.hpp"
 #include "capture/shm_reader.hpp"
 #include "markers/marker_store.hpp"
@@ -168,6 +169,8 @@ struct App::Impl {
     std::shared_ptr<capture::CaptureLink> link = std::make_shared<capture::CaptureLink>();
     std::unique_ptr<capture::ShmReader> reader;
     std::unique_ptr<capture::CaptureMonitor> monitor;
+    // The capture's flags and status text in the window (UI thread only).
+    std::shared_ptr<capture::CaptureStatusLine> capture_status = std::make_shared<capture::CaptureStatusLine>();
     std::unique_ptr<capture::CaptureControl> control;
     std::unique_ptr<QObject> close_filter;
     std::unique_ptr<session::UiTimers> timers;
@@ -269,9 +272,10 @@ VoidResult App::Impl::start() {
     const session::CommandLine command_line = read_command_line();
     if (auto logged = load_settings_and_start_logger(); !logged) return logged;
     if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
+    // The owner of main_config.json, before the first-start setup writes it.
+    open_session_model();
     install_desktop_entry_and_note_first_start();
     if (auto created = create_window(); !created) return created;
-    open_session_model();
     prepare_session_files();
     warm_spell_dictionary();
     start_capture_side();
@@ -413,6 +417,16 @@ VoidResult App::Impl::create_window() {
     return {};
 }
 
+namespace {
+
+void show_capture_status(MainWindow& w, const capture::StatusShown& shown) {
+    w.set_verazed_connected(shown.flags.connected);
+    w.set_recording(shown.flags.recording);
+    if (shown.text) w.set_verazed_status_text(QString::fromStdString(*shown.text));
+}
+
+}  // namespace
+
 void App::Impl::start_capture_side() {
     // The reader follows the current ring in every mode.
     reader = std::make_unique<capture::ShmReader>(session::member(state, &session::SharedState::chunk_buffer),
@@ -425,10 +439,9 @@ void App::Impl::start_capture_side() {
         m.state = state;
         m.link = link;
         m.shm_name = info.shm_name;
-        m.report = [poster = window->poster()](const capture::MonitorUpdate& u) {
-            poster.post([u](MainWindow& w) {
-                w.set_verazed_connected(u.connected);
-                w.set_recording(u.connected);
+        m.report = [poster = window->poster(), status = capture_status](const capture::MonitorUpdate& u) {
+            poster.post([u, status](MainWindow& w) {
+                show_capture_status(w, status->from_monitor({u.connected, u.recording}));
                 w.set_meter_a_left(u.overall_peak);
                 w.set_meter_d_left(u.left_recent_peak);
                 w.set_meter_e_left(u.left_peak);
@@ -441,11 +454,6 @@ void App::Impl::start_capture_side() {
                     w.set_meter_b_right(u.right_recent_rms);
                     w.set_meter_c_right(u.right_rms);
                 }
-                // Only a change of the connection replaces the status text:
-                // "Fehler: …", "Wartet auf Signal …" and the like stay visible.
-                if (u.connection_changed)
-                    w.set_verazed_status_text(u.connected ? QStringLiteral("Verbunden mit Verazed")
-                                                          : QStringLiteral("Nicht verbunden"));
             });
         };
         monitor = std::make_unique<capture::CaptureMonitor>(std::move(m), *reader);
@@ -465,12 +473,8 @@ void App::Impl::start_capture_control() {
     c.program = options.verazed_program.value_or(capture::program_path_beside_self(capture::kVerazedProgram));
     c.files = capture::RecordingFiles{info.paths.raw, info.paths.marker_dir, info.paths.peak_dir};
     const window::Poster poster = window->poster();
-    c.report = [poster](capture::StatusReport r) {
-        poster.post([r = std::move(r)](MainWindow& w) {
-            if (r.connected) w.set_verazed_connected(*r.connected);
-            if (r.recording) w.set_recording(*r.recording);
-            w.set_verazed_status_text(QString::fromStdString(r.status_text));
-        });
+    c.report = [poster, status = capture_status](capture::StatusReport r) {
+        poster.post([r = std::move(r), status](MainWindow& w) { show_capture_status(w, status->from_report(r)); });
     };
     c.total_frames = [v = state->view] { return v->total_frames.load(); };
     c.add_stop_marker = [store = markers](std::uint64_t position) {
@@ -483,10 +487,8 @@ void App::Impl::start_capture_control() {
         store->change([](std::vector<Marker>& list) { list.clear(); }, o);
     };
     c.stamp_started_at = [m = model] { m->change_session_record(tovu::stamp_started_at); };
-    c.recording_deleted = [poster] {
-        poster.post([](MainWindow& w) {
-            w.set_verazed_connected(false);
-            w.set_recording(false);
+    c.recording_deleted = [poster, status = capture_status] {
+        poster.post([status](MainWindow& w) {
             w.set_recording_length_frames(0);
             w.set_position_text(QStringLiteral("0:00"));
             w.set_wave_c_lane0_tile_count(0);
@@ -507,7 +509,8 @@ void App::Impl::start_capture_control() {
             w.set_wave_b_mark_count(0);
             w.set_wave_b_mark_x({});
             w.set_wave_b_mark_colors({});
-            w.set_verazed_status_text(QString::fromUtf8(capture::status::kDeleted));
+            show_capture_status(w, status->from_report(
+                                       capture::StatusReport::set(false, false, capture::status::kDeleted)));
         });
     };
     control = std::make_unique<capture::CaptureControl>(std::move(c));
@@ -767,12 +770,14 @@ void App::Impl::register_capture_handlers() {
     w.on_arm_recording([ctl] { ctl->request_arm(); });
     w.on_stop_recording([ctl] { ctl->request_stop(); });
     w.on_stop_background_program([this, ctl] {
-        const std::int32_t pid = state->verazed_pid.load();
+        // The capture this run started or joined; else the one that holds the
+        // work folder's lock (in review mode no capture is joined).
+        std::int32_t pid = state->verazed_pid.load();
+        if (!capture::verazed_is_alive(pid)) pid = capture::running_capture_pid().value_or(-1);
         if (!capture::verazed_is_alive(pid)) {
             log::info("tovu_rec_main::callbacks::verazed", "Hintergrundprogramm beenden: kein Prozess aktiv");
-            window->set_verazed_connected(false);
-            window->set_recording(false);
-            window->set_verazed_status_text(QString::fromUtf8(capture::status::kNotActive));
+            show_capture_status(*window, capture_status->from_report(capture::StatusReport::set(
+                                             false, false, capture::status::kNotActive)));
             return;
         }
         confirm->open("Hintergrundprogramm beenden",

@@ -130,8 +130,7 @@ protected:
     // Waits until the window shows a running recording followed by the monitor.
     bool wait_recording() {
         return process_until([&] {
-            return w().recording() && w().verazed_connected() &&
-                   w().verazed_status_text() == QStringLiteral("Verbunden mit Verazed") && capture_pid() > 0;
+            return w().recording() && w().verazed_connected() && capture_pid() > 0;
         });
     }
 

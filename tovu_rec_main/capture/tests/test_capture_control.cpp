@@ -166,7 +166,9 @@ TEST_F(CaptureControlTest, RecordStartsOneCaptureTheMonitorFollowsAndStopLeavesA
     ASSERT_EQ(stop_markers, std::vector<std::uint64_t>{123456});
     EXPECT_EQ(last_report().status_text, status::kStopped);
     EXPECT_TRUE(poll_until([&] { return shm_load(state->audio_shm.current()->header().recording) == 0; }));
-    EXPECT_FALSE(monitor->cycle(false).connected);
+    u = monitor->cycle(false);
+    EXPECT_FALSE(u.recording);
+    EXPECT_TRUE(u.connected) << "the stopped capture still runs";
 }
 
 TEST_F(CaptureControlTest, AKilledCaptureIsNoticedAndTheNextRecordStartsANewOne) {

@@ -319,7 +319,7 @@ TEST_F(WindowLayout, AccessibleRolesAndNames) {
         {"playback_label", QAccessible::StaticText, "Wiedergabe:"},
         {"playback_status_display", QAccessible::StaticText, "Gestoppt"},
         {"volume_text", QAccessible::StaticText, "0 dB"},
-        {"info_status_text", QAccessible::StaticText, "–"},
+        {"info_status_text", QAccessible::StaticText, "Bereit"},
         {"sample_rate_text", QAccessible::StaticText, "48000"},
         {"album_label", QAccessible::StaticText, "Album:"},
         {"title_status_line", QAccessible::StaticText, "Bereit"},
