@@ -32,6 +32,8 @@ public:
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        // Each new window sets the style again; the first one took effect.
+        if (msg.contains(QStringLiteral("QQuickStyle::setStyle()"))) return;
         if (type != QtDebugMsg && type != QtInfoMsg) {
             warnings().push_back(msg);
             fprintf(stderr, "%s\n", qPrintable(msg));
@@ -274,7 +276,7 @@ TEST_F(LoudnessDialogQt, SilenceDialogOpensWithStoredValues) {
     resize(1200, 720);
     d().silence_dialog_opened.raise();
     settle(window());
-    EXPECT_EQ(text_of(find_item(item("SilenceThreshold"), QStringLiteral("entry"))), QStringLiteral("-50.0"));
+    EXPECT_EQ(text_of(find_item(item("SilenceThreshold"), QStringLiteral("entry"))), QStringLiteral("-50"));
     EXPECT_EQ(text_of(find_item(item("SilenceMinDuration"), QStringLiteral("entry"))), QStringLiteral("2000"));
     EXPECT_FALSE(item("SilenceReplace")->property("checked").toBool());
     screenshot("silence_1200");

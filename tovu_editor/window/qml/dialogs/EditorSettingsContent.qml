@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Editor
-import Tovu.Ui
 
 // The editor settings: six number fields and two switches over the
 // settings record, an error line while the last save failed, and the
@@ -13,8 +12,12 @@ ColumnLayout {
 
     required property EditorWindowObject ed
 
+    // One line; a label wider than its column is cut short, never wrapped.
     component FieldLabel: Text {
         Layout.fillHeight: true
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        elide: Text.ElideRight
         textFormat: Text.PlainText
         font.pixelSize: 12
         color: "#bbbbbb"
@@ -27,12 +30,12 @@ ColumnLayout {
         id: field
         required property EditorWindowObject ed
         required property string key
-        field_width: 60
+        input_width: 60
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
         Binding on value {
             value: field.ed.editor_settings[field.key]
         }
-        onValue_changed: {
+        onChanged: {
             const values = field.ed.editor_settings;
             if (Math.fround(values[field.key]) === Math.fround(field.value))
                 return;
@@ -48,6 +51,8 @@ ColumnLayout {
         Layout.columnSpan: 2
         Layout.fillWidth: true
         Layout.minimumHeight: 18
+        Layout.minimumWidth: 0
+        palette.windowText: "#dddddd"
         Binding on checked {
             value: box.ed.editor_settings[box.key]
         }
@@ -77,17 +82,17 @@ ColumnLayout {
         rowSpacing: 6
 
         FieldLabel { text: "Stille-Schwelle (dBFS)" }
-        SettingField { ed: root.ed; key: "silence_threshold_db"; minimum: -120; maximum: 0; step: 1; small_step: 0.1; decimals: 1 }
+        SettingField { ed: root.ed; key: "silence_threshold_db"; minimum: -120; maximum: 0; step: 1; fine_step: 0.1; decimals: 1 }
         FieldLabel { text: "Zielzeit Anfang/Ende (ms)" }
-        SettingField { ed: root.ed; key: "pad_target_ms"; minimum: 0; maximum: 600000; step: 100; small_step: 10; decimals: 0 }
+        SettingField { ed: root.ed; key: "pad_target_ms"; minimum: 0; maximum: 600000; step: 100; fine_step: 10; decimals: 0 }
         FieldLabel { text: "Mikro-Crossfade an Schnittkanten (ms, 0 = aus)" }
-        SettingField { ed: root.ed; key: "crossfade_ms"; minimum: 0; maximum: 1000; step: 1; small_step: 0.1; decimals: 1 }
+        SettingField { ed: root.ed; key: "crossfade_ms"; minimum: 0; maximum: 1000; step: 1; fine_step: 0.1; decimals: 1 }
         FieldLabel { text: "Peak-Normalisierung: Ziel (dBFS)" }
-        SettingField { ed: root.ed; key: "target_peak_db"; minimum: -40; maximum: 0; step: 1; small_step: 0.1; decimals: 1 }
+        SettingField { ed: root.ed; key: "target_peak_db"; minimum: -40; maximum: 0; step: 1; fine_step: 0.1; decimals: 1 }
         FieldLabel { text: "True-Peak-Normalisierung: Ziel (dBTP)" }
-        SettingField { ed: root.ed; key: "target_true_peak_db"; minimum: -40; maximum: 0; step: 1; small_step: 0.1; decimals: 1 }
+        SettingField { ed: root.ed; key: "target_true_peak_db"; minimum: -40; maximum: 0; step: 1; fine_step: 0.1; decimals: 1 }
         FieldLabel { text: "Auto-Sicherung (Sekunden, 0 = aus)" }
-        SettingField { ed: root.ed; key: "autosave_secs"; minimum: 0; maximum: 3600; step: 10; small_step: 1; decimals: 0 }
+        SettingField { ed: root.ed; key: "autosave_secs"; minimum: 0; maximum: 3600; step: 10; fine_step: 1; decimals: 0 }
         SettingBox { ed: root.ed; key: "snap_zero_crossing"; text: "Auswahlkanten an Nulldurchgängen einrasten" }
         SettingBox { ed: root.ed; key: "undo_disk"; text: "Undo-Verlauf darf die Festplatte nutzen (ab 1 GiB RAM)" }
     }
@@ -99,6 +104,7 @@ ColumnLayout {
         font.pixelSize: 10
         color: "#777777"
         wrapMode: Text.WordWrap
+        Layout.minimumWidth: 0
     }
 
     Text {
@@ -110,6 +116,7 @@ ColumnLayout {
         font.pixelSize: 12
         color: "#ff6666"
         wrapMode: Text.WordWrap
+        Layout.minimumWidth: 0
     }
 
     RowLayout {

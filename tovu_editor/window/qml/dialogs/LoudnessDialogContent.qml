@@ -4,7 +4,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Editor
-import Tovu.Ui
 
 // The loudness presets: the list of presets with "Neu" and "Löschen" on the
 // left, the shown preset's fields and the compressor graph on the right,
@@ -18,8 +17,13 @@ ColumnLayout {
     readonly property bool shown: root.ed.selected_preset >= 0
     readonly property bool compressing: shown && root.ed.preset_compressor_enabled
 
+    // One line; a label wider than its column is cut short, never wrapped.
     component FieldLabel: Text {
         Layout.fillHeight: true
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        Layout.maximumWidth: implicitWidth
+        elide: Text.ElideRight
         textFormat: Text.PlainText
         font.pixelSize: 12
         color: "#bbbbbb"
@@ -33,15 +37,14 @@ ColumnLayout {
         required property string key
         property bool redraws: false
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
-        field_width: 60
+        input_width: 60
         decimals: 1
         step: 1
-        small_step: 0.1
-        opacity: field.enabled ? 1.0 : 0.4
+        fine_step: 0.1
         Binding on value {
             value: field.ed[field.key]
         }
-        onValue_changed: {
+        onChanged: {
             if (Math.fround(field.value) === Math.fround(field.ed[field.key]))
                 return;
             field.ed[field.key] = field.value;
@@ -163,6 +166,8 @@ ColumnLayout {
                 Layout.columnSpan: 3
                 Layout.fillWidth: true
                 Layout.minimumHeight: 18
+                Layout.minimumWidth: 0
+                palette.windowText: "#dddddd"
                 text: "verwenden (sonst leiser)"
                 enabled: root.shown
                 Binding on checked {
@@ -188,6 +193,7 @@ ColumnLayout {
                 font.pixelSize: 10
                 color: "#777777"
                 wrapMode: Text.WordWrap
+                Layout.minimumWidth: 0
             }
 
             FieldLabel { text: "Threshold min. (dBFS)"; color: "#64b5f6" }
@@ -220,7 +226,7 @@ ColumnLayout {
             FieldLabel { text: "Attack (ms)" }
             PresetField { ed: root.ed; key: "preset_attack_ms"; minimum: 0; maximum: 500; enabled: root.compressing }
             FieldLabel { text: "Release (ms)" }
-            PresetField { ed: root.ed; key: "preset_release_ms"; minimum: 0; maximum: 2000; step: 10; small_step: 1; enabled: root.compressing }
+            PresetField { ed: root.ed; key: "preset_release_ms"; minimum: 0; maximum: 2000; step: 10; fine_step: 1; enabled: root.compressing }
 
             FieldLabel { text: "Soft-Knee (dB)"; color: "#66bb6a" }
             PresetField {

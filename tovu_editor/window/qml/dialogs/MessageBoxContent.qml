@@ -20,6 +20,7 @@ ColumnLayout {
         font.pixelSize: 13
         color: "#eeeeee"
         wrapMode: Text.WordWrap
+        Layout.minimumWidth: 0
     }
 
     RowLayout {

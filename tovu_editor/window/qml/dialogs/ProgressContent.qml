@@ -35,6 +35,7 @@ ColumnLayout {
             color: "#eeeeee"
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.WordWrap
+            Layout.minimumWidth: 0
         }
     }
 
@@ -47,6 +48,7 @@ ColumnLayout {
         font.pixelSize: 12
         color: "#99cc99"
         wrapMode: Text.WordWrap
+        Layout.minimumWidth: 0
     }
 
     RowLayout {

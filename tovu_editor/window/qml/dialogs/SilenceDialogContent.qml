@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Editor
-import Tovu.Ui
 
 // Silence detection: threshold, minimum duration and whether the markers
 // are replaced; "Erkennen" runs the search on the active document.
@@ -11,8 +10,12 @@ ColumnLayout {
 
     required property EditorWindowObject ed
 
+    // One line; a label wider than its column is cut short, never wrapped.
     component FieldLabel: Text {
         Layout.fillHeight: true
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        elide: Text.ElideRight
         textFormat: Text.PlainText
         font.pixelSize: 12
         color: "#bbbbbb"
@@ -44,13 +47,13 @@ ColumnLayout {
             minimum: -120
             maximum: 0
             step: 1
-            small_step: 0.1
+            fine_step: 0.1
             decimals: 1
-            field_width: 60
+            input_width: 60
             Binding on value {
                 value: root.ed.silence_dialog_threshold_db
             }
-            onValue_changed: {
+            onChanged: {
                 if (Math.fround(threshold.value) !== Math.fround(root.ed.silence_dialog_threshold_db))
                     root.ed.silence_dialog_threshold_db = threshold.value;
             }
@@ -63,13 +66,13 @@ ColumnLayout {
             minimum: 100
             maximum: 60000
             step: 100
-            small_step: 10
+            fine_step: 10
             decimals: 0
-            field_width: 60
+            input_width: 60
             Binding on value {
                 value: root.ed.silence_dialog_min_ms
             }
-            onValue_changed: {
+            onChanged: {
                 if (Math.fround(duration.value) !== Math.fround(root.ed.silence_dialog_min_ms))
                     root.ed.silence_dialog_min_ms = duration.value;
             }
@@ -80,6 +83,8 @@ ColumnLayout {
             Layout.columnSpan: 2
             Layout.fillWidth: true
             Layout.minimumHeight: 18
+            Layout.minimumWidth: 0
+            palette.windowText: "#dddddd"
             text: "Vorhandene Marker ersetzen"
             Binding on checked {
                 value: root.ed.silence_dialog_replace_markers
@@ -95,6 +100,7 @@ ColumnLayout {
         font.pixelSize: 10
         color: "#777777"
         wrapMode: Text.WordWrap
+        Layout.minimumWidth: 0
     }
 
     RowLayout {
