@@ -412,7 +412,7 @@ VoidResult App::Impl::create_window() {
     } else {
         log::info(kTarget, "Kein gespeicherter Fensterzustand vorhanden – setze Default-Größe");
         const double s = session::pixel_scale(*window->window());
-        window->window()->resize(static_cast<int>(1300 / s), static_cast<int>(760 / s));
+        window->resize_to_start_size(QSize(static_cast<int>(1300 / s), static_cast<int>(760 / s)));
     }
     return {};
 }
