@@ -272,9 +272,10 @@ VoidResult App::Impl::start() {
     const session::CommandLine command_line = read_command_line();
     if (auto logged = load_settings_and_start_logger(); !logged) return logged;
     if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
+    // The owner of main_config.json, before the first-start setup writes it.
+    open_session_model();
     install_desktop_entry_and_note_first_start();
     if (auto created = create_window(); !created) return created;
-    open_session_model();
     prepare_session_files();
     warm_spell_dictionary();
     start_capture_side();
@@ -411,7 +412,7 @@ VoidResult App::Impl::create_window() {
     } else {
         log::info(kTarget, "Kein gespeicherter Fensterzustand vorhanden – setze Default-Größe");
         const double s = session::pixel_scale(*window->window());
-        window->window()->resize(static_cast<int>(1300 / s), static_cast<int>(760 / s));
+        window->resize_to_start_size(QSize(static_cast<int>(1300 / s), static_cast<int>(760 / s)));
     }
     return {};
 }
