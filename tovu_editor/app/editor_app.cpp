@@ -124,13 +124,22 @@ EditorApp::~EditorApp() {
 void EditorApp::wire() {
     ui_thread_ = std::this_thread::get_id();
     auto& d = window_.dialogs();
-    install_guarded(d.message_box_answered, [this](std::int32_t i) { message_box_answered(i); });
-    install_guarded(d.job_cancel_clicked, [this] { job_cancel_clicked(); });
-    install_guarded(window_.document_close_requested, [this](std::int32_t i) { document_close_requested(i); });
-    install_guarded(window_.document_tab_selected, [this](std::int32_t i) { document_tab_selected(i); });
+    d.message_box_answered.install([this](std::int32_t i) { message_box_answered(i); });
+    d.job_cancel_clicked.install([this] { job_cancel_clicked(); });
+    window_.document_close_requested.install([this](std::int32_t i) { document_close_requested(i); });
+    window_.document_tab_selected.install([this](std::int32_t i) { document_tab_selected(i); });
     wire_waveform();
     wire_dialogs();
     wire_options();
+    // Nothing reaches the application once the window is going away, or
+    // from a thread other than the UI thread.
+    const auto allow = [this] { return handler_may_run(); };
+#define TOVU_GUARD_WINDOW(name, Shape) window_.name.guard(allow);
+#define TOVU_GUARD_DIALOG(name, Shape) d.name.guard(allow);
+    TOVU_EDITOR_WINDOW_CALLBACKS(TOVU_GUARD_WINDOW)
+    TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_GUARD_DIALOG)
+#undef TOVU_GUARD_WINDOW
+#undef TOVU_GUARD_DIALOG
 }
 
 Document* EditorApp::find(std::uint64_t recovery_id) {

@@ -95,17 +95,9 @@ public:
     // From now on every handler does nothing (the window is going away).
     void window_closed() { window_gone_ = true; }
     // A handler may act: the window is still there and the call comes from
-    // the thread that wired the handlers.
+    // the thread that wired the handlers. Every handler asks first; a
+    // refused call does nothing (key_pressed answers false).
     bool handler_may_run() const;
-    // Installs `f` as the callback's handler behind that check; a refused
-    // call returns the callback's default (false for a bool).
-    template <class R, class... A, class F>
-    void install_guarded(Callback<R(A...)>& callback, F f) {
-        callback.install([this, f = std::move(f)](A... args) -> R {
-            if (!handler_may_run()) return R{};
-            return f(std::forward<A>(args)...);
-        });
-    }
     void set_file_chooser(std::shared_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
 
     // ---- state (UI thread only) ----
