@@ -151,24 +151,24 @@ void EditorApp::open_file_action() {
 void EditorApp::wire_options() {
     EditorWindow& w = window_;
     // Each changed setting is saved whole at once.
-    install_guarded(w.save_rate_selected, [this](std::string text) {
+    w.save_rate_selected.install([this](std::string text) {
         config.save_rate = save_rate_from_text(text);
         save_config_reporting();
     });
-    install_guarded(w.save_format_selected, [this](std::string text) {
+    w.save_format_selected.install([this](std::string text) {
         config.save_format = save_format_from_text(text);
         save_config_reporting();
     });
-    install_guarded(w.dither_toggled, [this](bool on) {
+    w.dither_toggled.install([this](bool on) {
         config.dither_16bit = on;
         save_config_reporting();
     });
-    install_guarded(w.follow_cursor_toggled, [this](bool on) {
+    w.follow_cursor_toggled.install([this](bool on) {
         config.follow_cursor = on;
         save_config_reporting();
     });
     // The next playback uses the chosen device; a playing stream stays.
-    install_guarded(w.output_device_selected, [this](std::string name) {
+    w.output_device_selected.install([this](std::string name) {
         if (name == "Standard")
             config.output_device.reset();
         else
@@ -176,14 +176,13 @@ void EditorApp::wire_options() {
         save_config_reporting();
         player.output_device = config.output_device;
     });
-    install_guarded(w.channel_target_selected,
-                    [this](std::string text) { channel_target = channel_target_from_text(text); });
+    w.channel_target_selected.install([this](std::string text) { channel_target = channel_target_from_text(text); });
     // The playing stream takes the gain at its next block.
-    install_guarded(w.monitor_volume_moved, [this](float db) {
+    w.monitor_volume_moved.install([this](float db) {
         monitor_gain = monitor_gain_from_db(db);
         player.state->set_volume(monitor_gain);
     });
-    install_guarded(w.monitor_volume_changed, [this](float db) {
+    w.monitor_volume_changed.install([this](float db) {
         monitor_gain = monitor_gain_from_db(db);
         player.state->set_volume(monitor_gain);
         config.monitor_volume_db = db;
@@ -199,26 +198,22 @@ void EditorApp::wire_options() {
             }
         };
     };
-    install_guarded(w.zoom_whole_file_clicked, on_doc([](Document& d) {
+    w.zoom_whole_file_clicked.install(on_doc([](Document& d) {
                         d.zoom = 0;
                         d.view_start = 0;
                     }));
-    install_guarded(w.zoom_one_to_one_clicked,
-                    on_doc([this](Document& d) { zoom_one_to_one(d, window_.waveform_width.get()); }));
-    install_guarded(w.vertical_zoom_in_clicked,
-                    on_doc([](Document& d) { d.vertical_zoom = vertical_zoom_in(d.vertical_zoom); }));
-    install_guarded(w.vertical_zoom_out_clicked,
-                    on_doc([](Document& d) { d.vertical_zoom = vertical_zoom_out(d.vertical_zoom); }));
-    install_guarded(w.cursor_to_start_clicked, on_doc([](Document& d) {
+    w.zoom_one_to_one_clicked.install(on_doc([this](Document& d) { zoom_one_to_one(d, window_.waveform_width.get()); }));
+    w.vertical_zoom_in_clicked.install(on_doc([](Document& d) { d.vertical_zoom = vertical_zoom_in(d.vertical_zoom); }));
+    w.vertical_zoom_out_clicked.install(on_doc([](Document& d) { d.vertical_zoom = vertical_zoom_out(d.vertical_zoom); }));
+    w.cursor_to_start_clicked.install(on_doc([](Document& d) {
                         d.cursor = 0;
                         d.view_start = 0;
                     }));
-    install_guarded(w.cursor_to_end_clicked,
-                    on_doc([this](Document& d) { cursor_to_end(d, window_.waveform_width.get()); }));
+    w.cursor_to_end_clicked.install(on_doc([this](Document& d) { cursor_to_end(d, window_.waveform_width.get()); }));
 
     // The question names the document by identity; only that one loses its
     // markers when the answer comes.
-    install_guarded(w.delete_all_markers_clicked, [this] {
+    w.delete_all_markers_clicked.install([this] {
         const Document* doc = active_doc();
         if (!doc) return;
         if (doc->markers.empty()) {
@@ -230,19 +225,19 @@ void EditorApp::wire_options() {
     });
 
     // Buttons that hand over to an action.
-    install_guarded(w.open_file_clicked, [this] { open_file_action(); });
-    install_guarded(w.save_clicked, [this] { save_action(); });
-    install_guarded(w.save_as_clicked, [this] { save_as_dialog(); });
-    install_guarded(w.export_clicked, [this] { export_dialog(); });
-    install_guarded(w.play_stop_clicked, [this] { play_toggle(); });
-    install_guarded(w.stop_clicked, [this] { stop_playback(); });
-    install_guarded(w.undo_clicked, [this] { undo_action(); });
-    install_guarded(w.redo_clicked, [this] { redo_action(); });
-    install_guarded(w.cut_clicked, [this] { cut_action(); });
-    install_guarded(w.copy_clicked, [this] { copy_action(); });
-    install_guarded(w.paste_clicked, [this] { paste_action(); });
-    install_guarded(w.delete_clicked, [this] { delete_action(); });
-    install_guarded(w.silence_selection_clicked, [this] { silence_action(); });
+    w.open_file_clicked.install([this] { open_file_action(); });
+    w.save_clicked.install([this] { save_action(); });
+    w.save_as_clicked.install([this] { save_as_dialog(); });
+    w.export_clicked.install([this] { export_dialog(); });
+    w.play_stop_clicked.install([this] { play_toggle(); });
+    w.stop_clicked.install([this] { stop_playback(); });
+    w.undo_clicked.install([this] { undo_action(); });
+    w.redo_clicked.install([this] { redo_action(); });
+    w.cut_clicked.install([this] { cut_action(); });
+    w.copy_clicked.install([this] { copy_action(); });
+    w.paste_clicked.install([this] { paste_action(); });
+    w.delete_clicked.install([this] { delete_action(); });
+    w.silence_selection_clicked.install([this] { silence_action(); });
     auto edit = [this](auto f) {
         return [this, f] {
             if (Document* doc = active_doc()) {
@@ -253,19 +248,16 @@ void EditorApp::wire_options() {
             }
         };
     };
-    install_guarded(w.trim_to_selection_clicked, edit([](Document& d) { return trim_to_selection(d); }));
-    install_guarded(w.insert_silence_clicked,
-                    edit([this](Document& d) { return insert_silence(d, config.pad_target_ms); }));
-    install_guarded(w.pad_trim_start_clicked,
-                    edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, true); }));
-    install_guarded(w.pad_trim_end_clicked,
-                    edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, false); }));
-    install_guarded(w.cursor_to_first_signal_clicked, [this] { cursor_to_signal(true); });
-    install_guarded(w.cursor_to_last_signal_clicked, [this] { cursor_to_signal(false); });
-    install_guarded(w.toggle_marker_clicked, [this] { toggle_marker(); });
-    install_guarded(w.previous_marker_clicked, [this] { jump_to_marker(false); });
-    install_guarded(w.next_marker_clicked, [this] { jump_to_marker(true); });
-    install_guarded(w.detect_blocks_clicked, edit([this](Document& d) -> std::optional<std::string> {
+    w.trim_to_selection_clicked.install(edit([](Document& d) { return trim_to_selection(d); }));
+    w.insert_silence_clicked.install(edit([this](Document& d) { return insert_silence(d, config.pad_target_ms); }));
+    w.pad_trim_start_clicked.install(edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, true); }));
+    w.pad_trim_end_clicked.install(edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, false); }));
+    w.cursor_to_first_signal_clicked.install([this] { cursor_to_signal(true); });
+    w.cursor_to_last_signal_clicked.install([this] { cursor_to_signal(false); });
+    w.toggle_marker_clicked.install([this] { toggle_marker(); });
+    w.previous_marker_clicked.install([this] { jump_to_marker(false); });
+    w.next_marker_clicked.install([this] { jump_to_marker(true); });
+    w.detect_blocks_clicked.install(edit([this](Document& d) -> std::optional<std::string> {
                         BlockDetectParams params;
                         params.quiet_threshold_db = config.silence_detect_threshold_db;
                         params.block_seconds = config.block_seconds;
@@ -273,25 +265,23 @@ void EditorApp::wire_options() {
                         params.boundary_search_s = config.block_boundary_search_s;
                         return detect_loudness_blocks(d, params);
                     }));
-    install_guarded(w.zoom_in_clicked, [this] { zoom_step(+1); });
-    install_guarded(w.zoom_out_clicked, [this] { zoom_step(-1); });
-    install_guarded(w.gain_clicked, edit([this](Document& d) -> std::optional<std::string> {
+    w.zoom_in_clicked.install([this] { zoom_step(+1); });
+    w.zoom_out_clicked.install([this] { zoom_step(-1); });
+    w.gain_clicked.install(edit([this](Document& d) -> std::optional<std::string> {
                         return apply_gain_action(d, window_.gain_db.get(), channel_target);
                     }));
-    install_guarded(w.remove_dc_clicked, edit([this](Document& d) -> std::optional<std::string> {
+    w.remove_dc_clicked.install(edit([this](Document& d) -> std::optional<std::string> {
                         return remove_dc_offset(d, channel_target);
                     }));
-    install_guarded(w.swap_channels_clicked, edit([](Document& d) { return swap_channels(d); }));
-    install_guarded(w.mono_clicked, edit([](Document& d) { return mono_sum(d); }));
-    install_guarded(w.peak_normalize_clicked, [this] { normalize_action(false); });
-    install_guarded(w.true_peak_normalize_clicked, [this] { normalize_action(true); });
-    install_guarded(w.statistics_clicked, [this] {
+    w.swap_channels_clicked.install(edit([](Document& d) { return swap_channels(d); }));
+    w.mono_clicked.install(edit([](Document& d) { return mono_sum(d); }));
+    w.peak_normalize_clicked.install([this] { normalize_action(false); });
+    w.true_peak_normalize_clicked.install([this] { normalize_action(true); });
+    w.statistics_clicked.install([this] {
         if (const Document* doc = active_doc()) show_message_box(loudness_statistics_text(*doc), "Schließen", "", "");
     });
-    install_guarded(w.lufs_normalize_clicked,
-                    [this](std::int32_t index) { start_lufs_normalize(static_cast<std::size_t>(std::max(index, 0))); });
-    install_guarded(w.fade_clicked,
-                    [this](bool fade_in, std::string curve) { fade_action(fade_curve_number(curve), fade_in); });
+    w.lufs_normalize_clicked.install([this](std::int32_t index) { start_lufs_normalize(static_cast<std::size_t>(std::max(index, 0))); });
+    w.fade_clicked.install([this](bool fade_in, std::string curve) { fade_action(fade_curve_number(curve), fade_in); });
 }
 
 }  // namespace tovu::editor
