@@ -328,7 +328,7 @@ VoidResult App::Impl::load_settings_and_start_logger() {
 // Review, recovery or a fresh start; the session folder and the audio ring.
 VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
     auto prepared = session::prepare_session({command_line, audio_shm_name(), review_ui::import_dialog_asker()});
-    if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
+    if (!prepared) return std::unexpected(prepared.error());
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
     published_ring = prepared->published_ring;
