@@ -3,14 +3,20 @@
 // play actions with a fake file chooser.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/tests/app_fixture.hpp"
 #include "fileio/document_files.hpp"
+#include "tovu/core/paths.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 
@@ -35,6 +41,7 @@ public:
 
 class ViewTick : public test_app::AppFixture {
 protected:
+    static fs::path recovery_dir() { return work_dir() / "editor_recovery"; }
     ViewTick() {
         window_.waveform_width.set(480.0f);
         window_.waveform_height.set(100.0f);
@@ -292,6 +299,70 @@ TEST_F(ViewTick, PlaybackFollowsThePlayerAndLoops) {
     tick_until([&] { return !app_->playing; });
     EXPECT_FALSE(window_.is_playing.get());
     EXPECT_EQ(window_.playhead_x.get(), -1.0f);
+}
+
+TEST_F(ViewTick, AutoSaveTakesModifiedDocumentsOneAfterTheOtherEachInterval) {
+    using namespace std::chrono_literals;
+    auto now = std::chrono::steady_clock::time_point{} + 1000s;
+    app_->set_clock([&] { return now; });
+    app_->config.autosave_secs = 60;
+    const auto ids = open({make_wav("a.wav", 0.5f), make_wav("b.wav", 0.5f)});
+    edit(ids[0], 0.5f);
+    edit(ids[1], 0.5f);
+    auto saved = [&](std::size_t i) {
+        const Document* d = app_->find(ids[i]);
+        return d->autosaved_revision == d->revision;
+    };
+    ticks(60);
+    EXPECT_FALSE(saved(0) || saved(1));
+
+    // After the interval the first, then in the next pass the second.
+    now += 60s;
+    tick_until([&] { return saved(0); });
+    EXPECT_FALSE(saved(1));
+    tick_until([&] { return saved(1); });
+    EXPECT_TRUE(fs::exists(recovery_dir() / fmt::format("{}_{}.wav", ::getpid(), ids[1])));
+
+    // Edited again: saved only a whole interval after that pass ended.
+    ticks(40);
+    edit(ids[0], 0.5f);
+    now += 59s;
+    ticks(60);
+    EXPECT_FALSE(saved(0));
+    now += 1s;
+    tick_until([&] { return saved(0); });
+
+    // A failed save is shown and waits a whole interval too.
+    edit(ids[0], 0.5f);
+    fs::remove_all(recovery_dir());
+    { std::ofstream(recovery_dir()) << "kein Ordner"; }
+    now += 60s;
+    tick_until([&] { return window_.status_text.get().starts_with("Auto-Sicherung fehlgeschlagen: "); });
+    fs::remove(recovery_dir());
+    now += 59s;
+    ticks(60);
+    EXPECT_FALSE(saved(0));
+    now += 1s;
+    tick_until([&] { return saved(0); });
+}
+
+TEST_F(ViewTick, AChangeOnDiskIsAskedAboutOnce) {
+    const fs::path a = make_wav("a.wav", 0.5f);
+    open({a});
+    ticks(40);
+    EXPECT_FALSE(window_.dialogs().message_box_visible.get());
+    std::vector<float> other(4800, 0.25f);
+    other.push_back(0.0f);  // another size, whatever the clock says
+    ASSERT_TRUE(audio::write_wav_f32(a, other, 1, 48000));
+    ticks(20);
+    EXPECT_EQ(window_.dialogs().message_box_text.get(), "„a.wav“ wurde außerhalb des Editors geändert. Neu laden?");
+    window_.clear_changes();
+    ticks(60);
+    EXPECT_EQ(std::count(window_.changes().begin(), window_.changes().end(), "message_box_text"), 0);
+    // "Ignorieren": the file as it is now counts as known.
+    window_.dialogs().message_box_answered.raise(1);
+    ticks(60);
+    EXPECT_FALSE(window_.dialogs().message_box_visible.get());
 }
 
 }  // namespace
