@@ -365,5 +365,66 @@ TEST_F(ViewTick, AChangeOnDiskIsAskedAboutOnce) {
     EXPECT_FALSE(window_.dialogs().message_box_visible.get());
 }
 
+// The player stands in: its shared flag and position say how far it got.
+TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
+    // Stereo, 2 s: left 0.5, right 0.25.
+    std::vector<float> v(2 * 96000);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = i % 2 == 0 ? 0.5f : 0.25f;
+    const fs::path p = home_.path() / "st.wav";
+    ASSERT_TRUE(audio::write_wav_f32(p, v, 2, 48000));
+    const auto mono = open({make_wav("m.wav", 0.5f)})[0];
+    const auto stereo = open({p})[0];
+    Document& doc = *app_->find(stereo);
+    doc.zoom = 3;  // 25 frames per pixel: 12,000 frames in view, a quarter 3,000
+    app_->config.follow_cursor = true;
+    app_->playing = true;
+    app_->playback = PlayingSegment{{}, 0, 96000, 48000, 48000, 2};
+    app_->player.playing->store(true);
+    auto at = [&](Frame frame) {
+        app_->player.state->position.store(frame * 2);
+        app_->tick();
+    };
+    struct Case {
+        Frame position;
+        Frame view_start;
+        float playhead_x;
+    };
+    for (const Case c : {Case{5000, 0, 200.0f}, Case{9000, 6000, 120.0f}, Case{95000, 84000, 440.0f},
+                         Case{1000, 0, 40.0f}}) {
+        at(c.position);
+        EXPECT_EQ(doc.view_start, c.view_start) << c.position;
+        EXPECT_EQ(window_.playhead_x.get(), c.playhead_x) << c.position;
+        EXPECT_TRUE(window_.is_playing.get());
+    }
+    at(48000);
+    EXPECT_EQ(window_.playback_level_left.get(), 0.5f);
+    EXPECT_EQ(window_.playback_level_right.get(), 0.25f);
+    EXPECT_EQ(window_.loudness_readout_text.get(), "L -6.0 · R -12.0 LUFS");
+    EXPECT_FLOAT_EQ(window_.overview_playhead_x.get(), 240.0f);
+
+    // Without following the view stays.
+    app_->config.follow_cursor = false;
+    doc.view_start = 0;
+    at(11000);
+    EXPECT_EQ(doc.view_start, 0u);
+
+    // Mono: both meters alike, one readout.
+    app_->active = *app_->index_of(mono);
+    app_->playback = PlayingSegment{{}, 0, 4800, 48000, 48000, 1};
+    app_->player.state->position.store(4000);
+    app_->tick();
+    EXPECT_EQ(window_.playback_level_left.get(), 0.5f);
+    EXPECT_EQ(window_.playback_level_right.get(), 0.5f);
+    EXPECT_EQ(window_.loudness_readout_text.get(), "-6.0 LUFS");
+
+    // The player ran out, no loop: the playback is over.
+    app_->player.playing->store(false);
+    app_->tick();
+    EXPECT_FALSE(app_->playing);
+    EXPECT_FALSE(window_.is_playing.get());
+    EXPECT_EQ(window_.playhead_x.get(), -1.0f);
+    EXPECT_EQ(window_.overview_playhead_x.get(), -1.0f);
+}
+
 }  // namespace
 }  // namespace tovu::editor
