@@ -91,7 +91,7 @@ public:
     void wire();
     // The loudness-preset, settings and silence dialogs' handlers.
     void wire_dialogs();
-    // The toolbar's option controls and view buttons.
+    // The toolbar's buttons, option controls and view buttons.
     void wire_options();
     // From now on every handler does nothing (the window is going away).
     void window_closed() { window_gone_ = true; }
@@ -186,6 +186,11 @@ public:
     void jump_to_marker(bool next);
     void toggle_marker();
     void cursor_to_signal(bool first);
+    // Toolbar actions: peak or true-peak normalisation to the window's
+    // target, a fade (or its looped preview), the file chooser for opening.
+    void normalize_action(bool true_peak);
+    void fade_action(int curve, bool fade_in);
+    void open_file_action();
 
     // ---- waveform pointer and keys ----
     bool key_pressed(const std::string& text, bool ctrl, bool shift);
