@@ -74,7 +74,7 @@ QString key_text_for(int key, const QString& text);
 #define TOVU_QT_TYPE_SL QStringList
 #define TOVU_QT_TYPE_FL QList<double>
 #define TOVU_QT_TYPE_IMG QVariant
-#define TOVU_QT_TYPE_SET ::tovu::editor::EditorSettingsGadget
+#define TOVU_QT_TYPE_SET tovu::editor::EditorSettingsGadget
 
 // Pictures are read-only for the markup; every other property is writable
 // (the window keeps some, the controls write others).
