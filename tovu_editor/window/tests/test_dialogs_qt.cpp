@@ -23,7 +23,10 @@ using namespace tovu::test::ui;
 // Fails the test on any warning the markup prints.
 class WarningWatch {
 public:
-    WarningWatch() { previous_ = qInstallMessageHandler(&WarningWatch::handle); warnings().clear(); }
+    WarningWatch() {
+        previous_ = qInstallMessageHandler(&WarningWatch::handle);
+        warnings().clear();
+    }
     ~WarningWatch() { qInstallMessageHandler(previous_); }
     static std::vector<QString>& warnings() {
         static std::vector<QString> list;
@@ -50,7 +53,9 @@ protected:
         host_ = std::move(*created);
         host_->window()->show();
     }
-    ~Dialogs() override { EXPECT_TRUE(WarningWatch::warnings().empty()) << WarningWatch::warnings().front().toStdString(); }
+    ~Dialogs() override {
+        EXPECT_TRUE(WarningWatch::warnings().empty()) << WarningWatch::warnings().front().toStdString();
+    }
 
     QmlEditorWindow& ed() { return host_->port(); }
     EditorDialogs& d() { return host_->port().dialogs(); }
@@ -67,7 +72,8 @@ protected:
     QRectF panel(const char* overlay) {
         QQuickItem* o = item(overlay);
         QQuickItem* p = o ? find_item(o, QStringLiteral("DialogPanel")) : nullptr;
-        EXPECT_NE(p, nullptr) << overlay << " " << (o ? o->property("active").toBool() : false) << " " << (o ? o->property("status").toInt() : -1);
+        EXPECT_NE(p, nullptr) << overlay << " " << (o ? o->property("active").toBool() : false) << " "
+                              << (o ? o->property("status").toInt() : -1);
         return p ? scene_rect(p) : QRectF();
     }
     void screenshot(const char* name) {
