@@ -102,17 +102,17 @@ Document* EditorApp::active_doc() {
 
 void EditorApp::wire_waveform() {
     auto& w = window_;
-    install_guarded(w.key_pressed, [this](std::string text, bool ctrl, bool shift) {
+    w.key_pressed.install([this](std::string text, bool ctrl, bool shift) {
         return key_pressed(text, ctrl, shift);
     });
-    install_guarded(w.waveform_clicked, [this](float x) { waveform_clicked(x); });
-    install_guarded(w.waveform_dragged, [this](float p, float c) { waveform_dragged(p, c); });
-    install_guarded(w.waveform_released, [this] { waveform_released(); });
-    install_guarded(w.marker_right_clicked, [this](float x) { marker_right_clicked(x); });
-    install_guarded(w.select_between_markers, [this](float x) { select_between_markers(x); });
-    install_guarded(w.waveform_wheel, [this](float d, bool ctrl) { waveform_wheel(d, ctrl); });
-    install_guarded(w.scrollbar_moved, [this](float p) { scrollbar_moved(p); });
-    install_guarded(w.play_stop_clicked_2, [this] { play_toggle(); });
+    w.waveform_clicked.install([this](float x) { waveform_clicked(x); });
+    w.waveform_dragged.install([this](float p, float c) { waveform_dragged(p, c); });
+    w.waveform_released.install([this] { waveform_released(); });
+    w.marker_right_clicked.install([this](float x) { marker_right_clicked(x); });
+    w.select_between_markers.install([this](float x) { select_between_markers(x); });
+    w.waveform_wheel.install([this](float d, bool ctrl) { waveform_wheel(d, ctrl); });
+    w.scrollbar_moved.install([this](float p) { scrollbar_moved(p); });
+    w.play_stop_clicked_2.install([this] { play_toggle(); });
 }
 
 // ---- keys ----

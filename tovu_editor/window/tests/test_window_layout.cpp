@@ -2,6 +2,7 @@
 // sizes it reports for the pictures.
 #include "window_fixture.hpp"
 
+#include <QDir>
 #include <QQmlProperty>
 
 namespace tovu::editor::test {
@@ -185,6 +186,13 @@ TEST_F(Layout, MeterBarsFillAndTurnRedAboveNineTenths) {
         EXPECT_NEAR(fill->width(), c.width, 1e-3) << c.level;
         EXPECT_EQ(fill->property("color").value<QColor>(), c.color) << c.level;
     }
+    // The row as it looks, for the eye: left loud, right quiet.
+    port().playback_level_left.set(0.95f);
+    port().playback_level_right.set(0.4f);
+    settle();
+    const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/editor");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(qw()->grabWindow().save(dir + "/1200x720_meter_row.png"));
 }
 
 TEST_F(Layout, OverlayPanelsAreCentredAtTheirWidthsAndStackInOrder) {

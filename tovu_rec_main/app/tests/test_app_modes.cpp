@@ -127,6 +127,25 @@ TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
     expect_continuous_ramp(info.paths.raw);
 }
 
+TEST_F(ModesTest, ABrokenSessionRecordWhileACaptureRecordsKeepsTheSessionInTheCapturesFolder) {
+    // A capture records, started from the desktop; then session.json breaks.
+    auto spawned = spawn_program(capture::program_path_beside_self(capture::kVerazedProgram), {});
+    ASSERT_TRUE(spawned);
+    captures.insert(*spawned);
+    ASSERT_TRUE(process_until([&] { return shm_recording_flag() == 1 && raw_size_of_session() > 0; }, 30s));
+    const fs::path capture_dir = config::load_session_config()->base_dir;
+    tovu::test::write_file(home.work_dir() / "session.json", "{ \"base_dir\": \"/nirgends");
+
+    start();
+    const session::SessionInfo& info = app->info();
+    EXPECT_EQ(info.mode, session::StartMode::Recovery);
+    EXPECT_EQ(info.paths.session_dir, capture_dir) << "markers and titles would land beside another raw file";
+    EXPECT_EQ(fs::path(config::load_session_config()->base_dir), capture_dir);
+    ASSERT_TRUE(wait_recording());
+    // The audio the window shows is the capture's file.
+    ASSERT_TRUE(process_until([&] { return raw_size() > 48000 * 8; }));
+}
+
 TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
     // A capture records throughout, started from the desktop.
     const fs::path program = capture::program_path_beside_self(capture::kVerazedProgram);
