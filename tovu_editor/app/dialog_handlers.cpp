@@ -35,20 +35,20 @@ void EditorApp::wire_dialogs() {
     set_preset_names_model(config.loudness_presets, d);
 
     // ---- loudness presets ----
-    install_guarded(window_.loudness_settings_clicked, [this, &d] {
+    window_.loudness_settings_clicked.install([this, &d] {
         show_loudness_preset(config.loudness_presets, d, 0);
         d.loudness_dialog_visible.set(true);
     });
-    install_guarded(d.loudness_dialog_closed, [&d] { d.loudness_dialog_visible.set(false); });
-    install_guarded(d.preset_selected,
-                    [this, &d](std::int32_t i) { show_loudness_preset(config.loudness_presets, d, std::max(i, 0)); });
-    install_guarded(d.preset_new_clicked, [this, &d] {
+    d.loudness_dialog_closed.install([&d] { d.loudness_dialog_visible.set(false); });
+    d.preset_selected.install(
+        [this, &d](std::int32_t i) { show_loudness_preset(config.loudness_presets, d, std::max(i, 0)); });
+    d.preset_new_clicked.install([this, &d] {
         config.loudness_presets.push_back(new_preset());
         save_config_reporting();
         set_preset_names_model(config.loudness_presets, d);
         show_loudness_preset(config.loudness_presets, d, std::int32_t(config.loudness_presets.size()) - 1);
     });
-    install_guarded(d.preset_save_clicked, [this, &d] {
+    d.preset_save_clicked.install([this, &d] {
         const std::int32_t selected = d.selected_preset.get();
         auto preset = read_loudness_preset(d);
         if (!preset) {
@@ -62,7 +62,7 @@ void EditorApp::wire_dialogs() {
         set_preset_names_model(config.loudness_presets, d);
         window_.status_text.set("Lautheits-Einstellung gespeichert");
     });
-    install_guarded(d.preset_delete_clicked, [this, &d] {
+    d.preset_delete_clicked.install([this, &d] {
         auto& presets = config.loudness_presets;
         const std::size_t i = std::size_t(std::max(d.selected_preset.get(), 0));
         if (i < presets.size()) {
@@ -73,17 +73,13 @@ void EditorApp::wire_dialogs() {
         show_loudness_preset(presets, d, presets.empty() ? 0 : std::int32_t(std::min(i, presets.size() - 1)));
     });
 
-    // A LUFS button normalises with its preset.
-    install_guarded(window_.lufs_normalize_clicked,
-                    [this](std::int32_t i) { start_lufs_normalize(std::size_t(std::max(i, 0))); });
-
     // ---- the compressor graph: one grabbed handle, shared by the three ----
     auto grabbed = std::make_shared<std::uint8_t>(kNoHandle);
-    install_guarded(d.compressor_curve_pressed, [&d, grabbed](float x, float y, float w, float h) {
+    d.compressor_curve_pressed.install([&d, grabbed](float x, float y, float w, float h) {
         if (const auto params = read_compressor_dialog(d)) *grabbed = compressor_curve_hit_test(*params, x, y, w, h);
     });
-    install_guarded(d.compressor_curve_released, [grabbed] { *grabbed = kNoHandle; });
-    install_guarded(d.compressor_curve_dragged, [&d, grabbed](float x, float y, float w, float h) {
+    d.compressor_curve_released.install([grabbed] { *grabbed = kNoHandle; });
+    d.compressor_curve_dragged.install([&d, grabbed](float x, float y, float w, float h) {
         const auto params = read_compressor_dialog(d);
         if (!params) return;
         const auto drag = compressor_drag(*grabbed, *params, x, y, w, h);
@@ -93,15 +89,15 @@ void EditorApp::wire_dialogs() {
         if (drag->knee_db) d.preset_knee_db.set(*drag->knee_db);
         update_compressor_curve(d);
     });
-    install_guarded(d.compressor_field_edited, [&d] { update_compressor_curve(d); });
+    d.compressor_field_edited.install([&d] { update_compressor_curve(d); });
 
     // ---- editor settings ----
-    install_guarded(d.editor_settings_opened, [this, &d] {
+    d.editor_settings_opened.install([this, &d] {
         d.editor_settings.set(settings_values_from(config));
         d.settings_message_text.set("");
         d.settings_dialog_visible.set(true);
     });
-    install_guarded(d.editor_settings_applied, [this, &d] {
+    d.editor_settings_applied.install([this, &d] {
         store_settings_values(d.editor_settings.get(), config);
         // Steps already spilled keep their files; only where later ones go
         // changes.
@@ -120,12 +116,12 @@ void EditorApp::wire_dialogs() {
     });
 
     // ---- silence detection ----
-    install_guarded(d.silence_dialog_opened, [this, &d] {
+    d.silence_dialog_opened.install([this, &d] {
         d.silence_dialog_threshold_db.set(config.silence_detect_threshold_db);
         d.silence_dialog_min_ms.set(float(config.silence_detect_min_ms));
         d.silence_dialog_visible.set(true);
     });
-    install_guarded(d.silence_detect_run, [this, &d] {
+    d.silence_detect_run.install([this, &d] {
         const float threshold = d.silence_dialog_threshold_db.get();
         const std::uint32_t min_ms =
             rounded_unsigned(d.silence_dialog_min_ms.get(), 1, std::numeric_limits<std::uint32_t>::max());
