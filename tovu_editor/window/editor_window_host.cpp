@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QIcon>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@ namespace tovu::editor {
 namespace {
 
 const char* const kMainQml = "qrc:/qt/qml/Tovu/Editor/qml/Main.qml";
+const char* const kWindowIcon = ":/qt/qml/Tovu/Editor/qml/icons/tovu_editor.png";
 
 }  // namespace
 
@@ -119,6 +121,7 @@ Result<std::unique_ptr<EditorWindowHost>> EditorWindowHost::create() {
         return std::unexpected(BaseError::ui("Editorfenster-Markup liefert kein Fenster"));
     }
     self->window_ = window;
+    window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));
     self->key_router_ = std::make_unique<KeyRouter>(self.get());
     window->installEventFilter(self->key_router_.get());
     return self;
