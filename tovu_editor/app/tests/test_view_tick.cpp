@@ -417,8 +417,18 @@ TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
     EXPECT_EQ(window_.playback_level_right.get(), 0.5f);
     EXPECT_EQ(window_.loudness_readout_text.get(), "-6.0 LUFS");
 
-    // The player ran out, no loop: the playback is over.
+    // The player ran out with the loop on but nothing to play again: not
+    // audible, still playing (tried again), nothing shown.
+    window_.status_text.set("");
+    window_.loop_enabled.set(true);
     app_->player.playing->store(false);
+    app_->tick();
+    EXPECT_TRUE(app_->playing);
+    EXPECT_FALSE(window_.is_playing.get());
+    EXPECT_EQ(window_.status_text.get(), "");
+
+    // No loop: the playback is over.
+    window_.loop_enabled.set(false);
     app_->tick();
     EXPECT_FALSE(app_->playing);
     EXPECT_FALSE(window_.is_playing.get());
