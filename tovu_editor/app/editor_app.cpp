@@ -543,7 +543,7 @@ void EditorApp::on_restored(std::vector<RestoreResult> results) {
 }
 
 void EditorApp::autosave_step() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_();
     if (autosave_) {
         std::optional<std::optional<std::string>> outcome;
         {
@@ -627,9 +627,12 @@ void EditorApp::tick() {
             on_restored(std::move(*results));
         }
     }
-    autosave_step();
     collect_settings_save();
-    if (tick_counter % 20 == 0) check_disk_change();
+    // Once a second: the auto-save and whether the active file changed on disk.
+    if (tick_counter % 20 == 0) {
+        autosave_step();
+        check_disk_change();
+    }
     {
         std::optional<VoidResult> saved;
         {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -125,6 +126,12 @@ public:
     std::optional<Frame> drag_anchor;
     std::optional<std::size_t> dragged_marker;
     std::uint64_t tick_counter = 0;
+    // The clock of the auto-save interval (tests set their own).
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void set_clock(Clock clock) {
+        clock_ = std::move(clock);
+        last_autosave_ = clock_();
+    }
 
     // The active document, when one is open.
     Document* active_doc();
@@ -281,6 +288,7 @@ private:
     std::optional<SaveChain> save_chain_;
     std::optional<RestoreJob> restore_job_;
     std::optional<AutosaveJob> autosave_;
+    Clock clock_ = [] { return std::chrono::steady_clock::now(); };
     std::chrono::steady_clock::time_point last_autosave_;
     std::shared_ptr<std::mutex> config_outcome_mutex_ = std::make_shared<std::mutex>();
     std::shared_ptr<std::optional<VoidResult>> config_outcome_ = std::make_shared<std::optional<VoidResult>>();

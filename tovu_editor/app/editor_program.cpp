@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "app/desktop_file_chooser.hpp"
 #include "app/option_handlers.hpp"
 #include "instance/open_requests.hpp"
 #include "recovery/recovery_files.hpp"
@@ -59,6 +60,7 @@ Result<std::unique_ptr<EditorProgram>> EditorProgram::start(const std::vector<st
     sweep_stale_undo_folders();
     app.offer_recovery(scan_recovery_folder());
     for (const auto& a : args) app.open_path(a);
+    app.set_file_chooser(std::make_shared<DesktopFileChooser>(self->host_->engine(), &self->window()));
     app.wire();
 
     EditorProgram* program = self.get();

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "app/desktop_file_chooser.hpp"
 #include "app/editor_program.hpp"
 #include "app/option_handlers.hpp"
 #include "instance/open_requests.hpp"
@@ -180,6 +182,25 @@ TEST_F(Program, ClosingDuringALoadCancelsItThenAsks) {
     EXPECT_FALSE(program->app().job_running());
     EXPECT_EQ(dialogs().message_box_text.get(), "1 Datei(en) mit ungespeicherten Änderungen.");
     EXPECT_EQ(ends, 0);
+}
+
+TEST_F(Program, TheFileChooserAnswersWithTheChosenFileOrNothing) {
+    start();
+    DesktopFileChooser chooser(program->host().engine(), &program->window());
+    const FileChooserRequest request{true, {{"WAV", {"wav", "wave"}}, {"Alle Dateien", {"*"}}}, home.path(),
+                                     "gewählt.wav"};
+    EXPECT_EQ(name_filters(request.filters), (QStringList{"WAV (*.wav *.wave)", "Alle Dateien (*.*)"}));
+    // The operator takes the proposed name.
+    QTimer::singleShot(100, [&] {
+        ASSERT_NE(chooser.open_dialog(), nullptr);
+        QMetaObject::invokeMethod(chooser.open_dialog(), "accept");
+    });
+    EXPECT_EQ(chooser.choose(request), std::optional<fs::path>(home.path() / "gewählt.wav"));
+    QTimer::singleShot(100, [&] {
+        ASSERT_NE(chooser.open_dialog(), nullptr);
+        QMetaObject::invokeMethod(chooser.open_dialog(), "reject");
+    });
+    EXPECT_EQ(chooser.choose(request), std::nullopt);
 }
 
 // The real program: a second start from another folder with a relative

@@ -3,14 +3,20 @@
 // play actions with a fake file chooser.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/tests/app_fixture.hpp"
 #include "fileio/document_files.hpp"
+#include "tovu/core/paths.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 
@@ -35,6 +41,7 @@ public:
 
 class ViewTick : public test_app::AppFixture {
 protected:
+    static fs::path recovery_dir() { return work_dir() / "editor_recovery"; }
     ViewTick() {
         window_.waveform_width.set(480.0f);
         window_.waveform_height.set(100.0f);
@@ -292,6 +299,141 @@ TEST_F(ViewTick, PlaybackFollowsThePlayerAndLoops) {
     tick_until([&] { return !app_->playing; });
     EXPECT_FALSE(window_.is_playing.get());
     EXPECT_EQ(window_.playhead_x.get(), -1.0f);
+}
+
+TEST_F(ViewTick, AutoSaveTakesModifiedDocumentsOneAfterTheOtherEachInterval) {
+    using namespace std::chrono_literals;
+    auto now = std::chrono::steady_clock::time_point{} + 1000s;
+    app_->set_clock([&] { return now; });
+    app_->config.autosave_secs = 60;
+    const auto ids = open({make_wav("a.wav", 0.5f), make_wav("b.wav", 0.5f)});
+    edit(ids[0], 0.5f);
+    edit(ids[1], 0.5f);
+    auto saved = [&](std::size_t i) {
+        const Document* d = app_->find(ids[i]);
+        return d->autosaved_revision == d->revision;
+    };
+    ticks(60);
+    EXPECT_FALSE(saved(0) || saved(1));
+
+    // After the interval the first, then in the next pass the second.
+    now += 60s;
+    tick_until([&] { return saved(0); });
+    EXPECT_FALSE(saved(1));
+    tick_until([&] { return saved(1); });
+    EXPECT_TRUE(fs::exists(recovery_dir() / fmt::format("{}_{}.wav", ::getpid(), ids[1])));
+
+    // Edited again: saved only a whole interval after that pass ended.
+    ticks(40);
+    edit(ids[0], 0.5f);
+    now += 59s;
+    ticks(60);
+    EXPECT_FALSE(saved(0));
+    now += 1s;
+    tick_until([&] { return saved(0); });
+
+    // A failed save is shown and waits a whole interval too.
+    edit(ids[0], 0.5f);
+    fs::remove_all(recovery_dir());
+    { std::ofstream(recovery_dir()) << "kein Ordner"; }
+    now += 60s;
+    tick_until([&] { return window_.status_text.get().starts_with("Auto-Sicherung fehlgeschlagen: "); });
+    fs::remove(recovery_dir());
+    now += 59s;
+    ticks(60);
+    EXPECT_FALSE(saved(0));
+    now += 1s;
+    tick_until([&] { return saved(0); });
+}
+
+TEST_F(ViewTick, AChangeOnDiskIsAskedAboutOnce) {
+    const fs::path a = make_wav("a.wav", 0.5f);
+    open({a});
+    ticks(40);
+    EXPECT_FALSE(window_.dialogs().message_box_visible.get());
+    std::vector<float> other(4800, 0.25f);
+    other.push_back(0.0f);  // another size, whatever the clock says
+    ASSERT_TRUE(audio::write_wav_f32(a, other, 1, 48000));
+    ticks(20);
+    EXPECT_EQ(window_.dialogs().message_box_text.get(), "„a.wav“ wurde außerhalb des Editors geändert. Neu laden?");
+    window_.clear_changes();
+    ticks(60);
+    EXPECT_EQ(std::count(window_.changes().begin(), window_.changes().end(), "message_box_text"), 0);
+    // "Ignorieren": the file as it is now counts as known.
+    window_.dialogs().message_box_answered.raise(1);
+    ticks(60);
+    EXPECT_FALSE(window_.dialogs().message_box_visible.get());
+}
+
+// The player stands in: its shared flag and position say how far it got.
+TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
+    // Stereo, 2 s: left 0.5, right 0.25.
+    std::vector<float> v(2 * 96000);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = i % 2 == 0 ? 0.5f : 0.25f;
+    const fs::path p = home_.path() / "st.wav";
+    ASSERT_TRUE(audio::write_wav_f32(p, v, 2, 48000));
+    const auto mono = open({make_wav("m.wav", 0.5f)})[0];
+    const auto stereo = open({p})[0];
+    Document& doc = *app_->find(stereo);
+    doc.zoom = 3;  // 25 frames per pixel: 12,000 frames in view, a quarter 3,000
+    app_->config.follow_cursor = true;
+    app_->playing = true;
+    app_->playback = PlayingSegment{{}, 0, 96000, 48000, 48000, 2};
+    app_->player.playing->store(true);
+    auto at = [&](Frame frame) {
+        app_->player.state->position.store(frame * 2);
+        app_->tick();
+    };
+    struct Case {
+        Frame position;
+        Frame view_start;
+        float playhead_x;
+    };
+    for (const Case c : {Case{5000, 0, 200.0f}, Case{9000, 6000, 120.0f}, Case{95000, 84000, 440.0f},
+                         Case{1000, 0, 40.0f}}) {
+        at(c.position);
+        EXPECT_EQ(doc.view_start, c.view_start) << c.position;
+        EXPECT_EQ(window_.playhead_x.get(), c.playhead_x) << c.position;
+        EXPECT_TRUE(window_.is_playing.get());
+    }
+    at(48000);
+    EXPECT_EQ(window_.playback_level_left.get(), 0.5f);
+    EXPECT_EQ(window_.playback_level_right.get(), 0.25f);
+    EXPECT_EQ(window_.loudness_readout_text.get(), "L -6.0 · R -12.0 LUFS");
+    EXPECT_FLOAT_EQ(window_.overview_playhead_x.get(), 240.0f);
+
+    // Without following the view stays.
+    app_->config.follow_cursor = false;
+    doc.view_start = 0;
+    at(11000);
+    EXPECT_EQ(doc.view_start, 0u);
+
+    // Mono: both meters alike, one readout.
+    app_->active = *app_->index_of(mono);
+    app_->playback = PlayingSegment{{}, 0, 4800, 48000, 48000, 1};
+    app_->player.state->position.store(4000);
+    app_->tick();
+    EXPECT_EQ(window_.playback_level_left.get(), 0.5f);
+    EXPECT_EQ(window_.playback_level_right.get(), 0.5f);
+    EXPECT_EQ(window_.loudness_readout_text.get(), "-6.0 LUFS");
+
+    // The player ran out with the loop on but nothing to play again: not
+    // audible, still playing (tried again), nothing shown.
+    window_.status_text.set("");
+    window_.loop_enabled.set(true);
+    app_->player.playing->store(false);
+    app_->tick();
+    EXPECT_TRUE(app_->playing);
+    EXPECT_FALSE(window_.is_playing.get());
+    EXPECT_EQ(window_.status_text.get(), "");
+
+    // No loop: the playback is over.
+    window_.loop_enabled.set(false);
+    app_->tick();
+    EXPECT_FALSE(app_->playing);
+    EXPECT_FALSE(window_.is_playing.get());
+    EXPECT_EQ(window_.playhead_x.get(), -1.0f);
+    EXPECT_EQ(window_.overview_playhead_x.get(), -1.0f);
 }
 
 }  // namespace

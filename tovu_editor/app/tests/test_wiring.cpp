@@ -350,5 +350,20 @@ TEST_F(Wiring, NothingFromAnotherThreadOrAfterTheWindowIsGone) {
     unchanged();
 }
 
+TEST_F(Wiring, EveryCallbackHasItsHandler) {
+    std::vector<std::string> missing;
+    auto& w = window_;
+    auto& d = window_.dialogs();
+#define TOVU_CHECK_WINDOW(name, Shape) \
+    if (!w.name.installed()) missing.push_back(#name);
+#define TOVU_CHECK_DIALOG(name, Shape) \
+    if (!d.name.installed()) missing.push_back(#name);
+    TOVU_EDITOR_WINDOW_CALLBACKS(TOVU_CHECK_WINDOW)
+    TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_CHECK_DIALOG)
+#undef TOVU_CHECK_WINDOW
+#undef TOVU_CHECK_DIALOG
+    EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace tovu::editor
