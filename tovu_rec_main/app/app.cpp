@@ -217,6 +217,7 @@ struct App::Impl {
     review_ui::OpenSessionSetup open_session_setup();
     void save_window_state();
     void request_quit(bool discard);
+    bool session_may_be_deleted() const;
     live_view::ViewState& view() { return *state->view; }
     void open_session_model();
     void show_session_model_events();
@@ -239,8 +240,16 @@ struct App::Impl {
     void shutdown();
 };
 
+// Only the session this run began, with no markers and no titles, may be
+// deleted as empty; a reviewed or recovered one never is.
+bool App::Impl::session_may_be_deleted() const {
+    if (info.mode != session::StartMode::Fresh || !info.live) return false;
+    if (markers && !markers->snapshot().markers().empty()) return false;
+    return !titles || titles->copy().tracks.empty();
+}
+
 void App::Impl::request_quit(bool discard) {
-    if (discard) state->discard_session.store(true);
+    if (discard && session_may_be_deleted()) state->discard_session.store(true);
     quit = true;
     if (loop != nullptr) loop->quit();
 }
@@ -251,7 +260,10 @@ review_ui::OpenSessionSetup App::Impl::open_session_setup() {
     review_ui::OpenSessionSetup setup;
     setup.switching.raw_path = info.paths.raw;
     setup.switching.session_dir = info.paths.session_dir;
-    setup.switching.delete_session_on_exit = [s = state] { s->discard_session.store(true); };
+    setup.switching.may_offer_deletion = [this] { return session_may_be_deleted(); };
+    setup.switching.delete_session_on_exit = [this] {
+        if (session_may_be_deleted()) state->discard_session.store(true);
+    };
     setup.switching.quit = [this] { request_quit(false); };
     setup.chooser = review_ui::make_quick_file_chooser();
     setup.workers = &workers;
@@ -316,7 +328,7 @@ VoidResult App::Impl::load_settings_and_start_logger() {
 // Review, recovery or a fresh start; the session folder and the audio ring.
 VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
     auto prepared = session::prepare_session({command_line, audio_shm_name(), review_ui::import_dialog_asker()});
-    if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
+    if (!prepared) return std::unexpected(prepared.error());
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
     published_ring = prepared->published_ring;
@@ -829,6 +841,7 @@ void App::Impl::install_close_and_timers() {
         save_window_state();
         model->save_titles();
     };
+    ctx.may_offer_deletion = [this] { return session_may_be_deleted(); };
     ctx.quit = [this](bool discard) { request_quit(discard); };
     close_filter = session::install_close_handler(std::move(ctx));
     timers = std::make_unique<session::UiTimers>(*window, [this] { save_window_state(); }, nullptr);

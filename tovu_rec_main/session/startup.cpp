@@ -124,7 +124,9 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
             log::info(kTarget, "Review-Modus: laufende Session unberührt, keine Aufnahme");
             review = std::move(*opened);
         } else {
+            // Never a fresh start instead: that would end the current session's record.
             log::error(kTarget, "Datei kann nicht geöffnet werden: {}", opened.error().message());
+            return std::unexpected(BaseError::config("Datei kann nicht geöffnet werden: " + opened.error().message()));
         }
     }
 

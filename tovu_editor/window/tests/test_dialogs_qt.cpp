@@ -23,7 +23,10 @@ using namespace tovu::test::ui;
 // Fails the test on any warning the markup prints.
 class WarningWatch {
 public:
-    WarningWatch() { previous_ = qInstallMessageHandler(&WarningWatch::handle); warnings().clear(); }
+    WarningWatch() {
+        previous_ = qInstallMessageHandler(&WarningWatch::handle);
+        warnings().clear();
+    }
     ~WarningWatch() { qInstallMessageHandler(previous_); }
     static std::vector<QString>& warnings() {
         static std::vector<QString> list;
@@ -50,7 +53,9 @@ protected:
         host_ = std::move(*created);
         host_->window()->show();
     }
-    ~Dialogs() override { EXPECT_TRUE(WarningWatch::warnings().empty()) << WarningWatch::warnings().front().toStdString(); }
+    ~Dialogs() override {
+        EXPECT_TRUE(WarningWatch::warnings().empty()) << WarningWatch::warnings().front().toStdString();
+    }
 
     QmlEditorWindow& ed() { return host_->port(); }
     EditorDialogs& d() { return host_->port().dialogs(); }
@@ -67,7 +72,8 @@ protected:
     QRectF panel(const char* overlay) {
         QQuickItem* o = item(overlay);
         QQuickItem* p = o ? find_item(o, QStringLiteral("DialogPanel")) : nullptr;
-        EXPECT_NE(p, nullptr) << overlay << " " << (o ? o->property("active").toBool() : false) << " " << (o ? o->property("status").toInt() : -1);
+        EXPECT_NE(p, nullptr) << overlay << " " << (o ? o->property("active").toBool() : false) << " "
+                              << (o ? o->property("status").toInt() : -1);
         return p ? scene_rect(p) : QRectF();
     }
     void screenshot(const char* name) {
@@ -180,6 +186,19 @@ TEST_F(Dialogs, SettingsFieldsWriteBackOnlyEditsAndReopenFresh) {
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(d().editor_settings.get(), v);  // showing wrote nothing back
 
+    // Typing: the field bounds the value and replaces only its own field.
+    QQuickItem* entry = find_item(item("Setting_pad_target_ms"), QStringLiteral("entry"));
+    ASSERT_NE(entry, nullptr);
+    entry->forceActiveFocus();
+    entry->setProperty("text", QString());
+    type_text(window(), QStringLiteral("700000"));
+    settle(window());
+    EditorSettingsValues typed = v;
+    typed.pad_target_ms = 600000.0f;
+    EXPECT_EQ(d().editor_settings.get(), typed);
+    click(window(), item("SettingsUndoDisk"));
+    EXPECT_FALSE(d().editor_settings.get().undo_disk);
+
     d().settings_message_text.set("Speichern fehlgeschlagen: kein Platz");
     EXPECT_TRUE(item("SettingsErrorLine")->isVisible());
     resize(500, 720);
@@ -286,6 +305,38 @@ TEST_F(LoudnessDialogQt, SilenceDialogOpensWithStoredValues) {
     screenshot("silence_500");
     click(window(), item("SilenceClose"));
     EXPECT_FALSE(d().silence_dialog_visible.get());
+}
+
+TEST_F(LoudnessDialogQt, AssistiveToolsReadTextsAndToggleCheckBoxes) {
+    resize(1200, 720);
+    ed().loudness_settings_clicked();
+    settle(window());
+    auto name_of = [](QQuickItem* item) {
+        QAccessibleInterface* a = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    QQuickItem* first_row = item("PresetRowName0");
+    ASSERT_NE(first_row, nullptr);
+    EXPECT_EQ(name_of(first_row), QString::fromStdString(config::default_loudness_presets()[0].name));
+    d().preset_name.set("Sprache");
+    d().preset_save_clicked.raise();
+    settle(window());
+    EXPECT_EQ(name_of(item("PresetRowName0")), QStringLiteral("Sprache"));
+    EXPECT_EQ(name_of(find_item(item("PresetSave"), QStringLiteral("label"))), QStringLiteral("Übernehmen"));
+
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(item("PresetCompressor"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(box->state().checked);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    settle(window());
+    EXPECT_FALSE(d().preset_compressor_enabled.get());
+    // The handles and the backdrop are nothing to an assistive tool.
+    for (const char* name : {"ThresholdHandle", "RatioHandle", "KneeHandle", "DialogBackdrop"}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item(name));
+        EXPECT_TRUE(a == nullptr || a->role() == QAccessible::NoRole || a->role() == QAccessible::Client) << name;
+    }
 }
 
 }  // namespace

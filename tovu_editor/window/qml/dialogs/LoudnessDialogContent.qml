@@ -25,6 +25,8 @@ ColumnLayout {
         Layout.maximumWidth: implicitWidth
         elide: Text.ElideRight
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 12
         color: "#bbbbbb"
         verticalAlignment: Text.AlignVCenter
@@ -63,11 +65,14 @@ ColumnLayout {
         radius: 4
         color: row.index === row.ed.selected_preset ? "#2d5a8a" : touch.containsMouse ? "#3a3a3a" : "transparent"
         Text {
+            objectName: "PresetRowName" + row.index
             x: 8
             width: Math.max(142, implicitWidth)
             height: 26
             text: row.modelData
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: 12
             color: "#dddddd"
             verticalAlignment: Text.AlignVCenter
@@ -87,6 +92,8 @@ ColumnLayout {
         Layout.fillWidth: true
         text: "Lautheits-Einstellungen"
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 14
         color: "#eeeeee"
     }
@@ -168,10 +175,15 @@ ColumnLayout {
                 Layout.minimumHeight: 18
                 Layout.minimumWidth: 0
                 palette.windowText: "#dddddd"
+                Accessible.name: text
                 text: "verwenden (sonst leiser)"
                 enabled: root.shown
                 Binding on checked {
                     value: root.ed.preset_compressor_enabled
+                }
+                Accessible.onToggleAction: {
+                    compressor.toggle();
+                    compressor.toggled();
                 }
                 onToggled: root.ed.preset_compressor_enabled = compressor.checked
             }
@@ -190,6 +202,8 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: "Wirksamen Threshold ermittelt die Normalisierung aus der True-Peak-Messung; eingestellt wird die Untergrenze. Ratio „Limiter“ = ∞:1."
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: 10
                 color: "#777777"
                 wrapMode: Text.WordWrap
