@@ -506,7 +506,7 @@ void EditorApp::start_lufs_normalize(std::size_t preset_index) {
     const ProcessingRange range = processing_range(*doc);
     const Frame s = range.start, e = range.end;
     LoudnessJob job;
-    job.range = SampleStore(doc->samples.copy(s * doc->ch(), (e - s) * doc->ch()));
+    job.range = doc->samples.slice(s * doc->ch(), (e - s) * doc->ch());  // shares the blocks
     job.channels = doc->ch();
     job.sample_rate = doc->sample_rate;
     job.params.target_lufs = preset.target_lufs;
