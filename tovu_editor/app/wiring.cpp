@@ -435,7 +435,16 @@ void EditorApp::export_dialog() {
     auto chooser = chooser_;
     auto chosen = chooser->choose(request);
     if (!chosen || job_) return;
-    if (!audio::is_export_format_supported(*chosen)) chosen->replace_extension("mp3");
+    if (!audio::is_export_format_supported(*chosen)) {
+        chosen->replace_extension("mp3");
+        // The chooser asked about the name it showed, not about this one:
+        // an existing file of the new name is never replaced unasked.
+        std::error_code ec;
+        if (fs::exists(*chosen, ec) || ec) {
+            window_.status_text.set(fmt::format("Export abgebrochen: {} gibt es schon", chosen->string()));
+            return;
+        }
+    }
     doc = find(id);
     if (!doc) return;
     ExportJob job;
