@@ -87,7 +87,7 @@ void EditorApp::on_loudness(LoudnessResult result) {
         if (!detail.empty()) detail += '\n';
         detail += line;
     }
-    SampleStore removed(doc->samples.copy(result.start * ch, processed.size()));
+    SampleStore removed = doc->samples.slice(result.start * ch, processed.size());
     apply_processing_step(*doc, "Normalisieren (LUFS)",
                           Replace{std::move(removed), SampleStore(std::move(result.outcome->samples)), result.start});
     if (doc->path)

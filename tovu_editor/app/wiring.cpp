@@ -435,7 +435,16 @@ void EditorApp::export_dialog() {
     auto chooser = chooser_;
     auto chosen = chooser->choose(request);
     if (!chosen || job_) return;
-    if (!audio::is_export_format_supported(*chosen)) chosen->replace_extension("mp3");
+    if (!audio::is_export_format_supported(*chosen)) {
+        chosen->replace_extension("mp3");
+        // The chooser asked about the name it showed, not about this one:
+        // an existing file of the new name is never replaced unasked.
+        std::error_code ec;
+        if (fs::exists(*chosen, ec) || ec) {
+            window_.status_text.set(fmt::format("Export abgebrochen: {} gibt es schon", chosen->string()));
+            return;
+        }
+    }
     doc = find(id);
     if (!doc) return;
     ExportJob job;
@@ -497,7 +506,7 @@ void EditorApp::start_lufs_normalize(std::size_t preset_index) {
     const ProcessingRange range = processing_range(*doc);
     const Frame s = range.start, e = range.end;
     LoudnessJob job;
-    job.range = SampleStore(doc->samples.copy(s * doc->ch(), (e - s) * doc->ch()));
+    job.range = doc->samples.slice(s * doc->ch(), (e - s) * doc->ch());  // shares the blocks
     job.channels = doc->ch();
     job.sample_rate = doc->sample_rate;
     job.params.target_lufs = preset.target_lufs;
