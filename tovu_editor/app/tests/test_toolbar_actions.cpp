@@ -124,3 +124,30 @@ TEST_F(ToolbarActions, PaddingToTheLongestTargetCountsFramesIn64Bits) {
 
 }  // namespace
 }  // namespace tovu::editor::test_app
+
+namespace tovu::editor::test_app {
+namespace {
+
+class OneAnswerChooser : public FileChooser {
+public:
+    explicit OneAnswerChooser(fs::path answer) : answer_(std::move(answer)) {}
+    std::optional<fs::path> choose(const FileChooserRequest&) override { return answer_; }
+
+private:
+    fs::path answer_;
+};
+
+TEST_F(ToolbarActions, ExportNeverReplacesTheFileOfTheRewrittenNameUnasked) {
+    const auto ids = open({make_wav("a.wav", 0.25f)});
+    const fs::path mp3 = home_.path() / "Aufnahme.mp3";
+    test::write_file(mp3, "old contents");
+    app_->set_file_chooser(std::make_shared<OneAnswerChooser>(home_.path() / "Aufnahme.aac"));
+    ASSERT_TRUE(click(3));
+    EXPECT_FALSE(app_->job_running());
+    EXPECT_FALSE(window_.dialogs().progress_visible.get());
+    EXPECT_EQ(window_.status_text.get(), "Export abgebrochen: " + mp3.string() + " gibt es schon");
+    EXPECT_EQ(*read_regular_file(mp3, 1 << 10), "old contents");
+}
+
+}  // namespace
+}  // namespace tovu::editor::test_app
