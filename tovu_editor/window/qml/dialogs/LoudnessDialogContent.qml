@@ -57,6 +57,7 @@ ColumnLayout {
 
     component PresetRow: Rectangle {
         id: row
+        objectName: "PresetRow" + row.index
         required property EditorWindowObject ed
         required property int index
         required property string modelData
