@@ -152,6 +152,25 @@ TEST_F(ToolbarControls, ProgramWritesRaiseNothingAndUnlistedRatesShow) {
     EXPECT_EQ(calls[0], "dither_toggled true");
 }
 
+TEST_F(ToolbarControls, AClickOnAButtonLeavesKeysToTheWindow) {
+    record_all();
+    port().has_document.set(true);
+    settle();
+    click(qw(), item(QStringLiteral("unit_9")));
+    send_key(qw(), Qt::Key_L, QStringLiteral("l"));
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "zoom_in_clicked");
+    EXPECT_EQ(calls[1], "key_pressed l false false");
+    // The whole window with the toolbar, for a look by eye.
+    const QString dir = qEnvironmentVariable("TOVU_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        port().dialogs().preset_names.set({"−16 LUFS", "−14 LUFS", "Podcast"});
+        port().zoom_text.set("512:1  ×1.0");
+        resize(1600, 720);
+        qw()->grabWindow().save(dir + QStringLiteral("/editor_window_toolbar_1600.png"));
+    }
+}
+
 }  // namespace
 }  // namespace tovu::editor
 
