@@ -374,7 +374,7 @@ TEST_F(ViewTick, AChangeOnDiskIsAskedAboutOnce) {
     std::vector<float> other(4800, 0.25f);
     other.push_back(0.0f);  // another size, whatever the clock says
     ASSERT_TRUE(audio::write_wav_f32(a, other, 1, 48000));
-    ticks(20);
+    tick_until([&] { return window_.dialogs().message_box_visible.get(); });
     EXPECT_EQ(window_.dialogs().message_box_text.get(), "„a.wav“ wurde außerhalb des Editors geändert. Neu laden?");
     window_.clear_changes();
     ticks(60);
