@@ -32,7 +32,7 @@
 #include "capture/shm_reader.hpp"
 #include "own_capture_shm.hpp"
 #include "live_view/live_scroller.hpp"
-#include "live_view/view_state.hpp"
+#include "run_state/view_state.hpp"
 #include "qt_test_support/ui_setup.hpp"
 #include "qt_test_support/xvfb_display.hpp"
 #include "session/render_worker.hpp"

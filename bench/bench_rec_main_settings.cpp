@@ -63,7 +63,10 @@ void BM_SaveSettings(benchmark::State& state) {
     BenchHome home;
     SaveRequest req;
     req.form = form_from_records(load_settings_records());
-    const auto writer = file_main_config_writer();
+    // The save as the owner of main_config.json makes it, at once.
+    const MainConfigWriter writer = [](const std::function<void(tovu::config::MainConfig&)>& edit) {
+        return tovu::config::update_main_config(edit);
+    };
     for (auto _ : state) {
         req.form.mp3_bitrate = req.form.mp3_bitrate == 192 ? 256 : 192;
         auto out = save_settings(req, writer);

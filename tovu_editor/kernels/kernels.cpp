@@ -73,26 +73,13 @@ void apply_compressor(std::span<float> range, std::size_t channels, std::uint32_
     const float fs = static_cast<float>(sample_rate);
     const float a = params.attack_ms > 0.0f ? std::exp(-1.0f / (params.attack_ms * fs / 1000.0f)) : 0.0f;
     const float r = params.release_ms > 0.0f ? std::exp(-1.0f / (params.release_ms * fs / 1000.0f)) : 0.0f;
-    const float T = params.threshold_db;
-    const float R = params.ratio;
-    const float K = params.knee_db;
     float env = 0.0f;
     const std::size_t frames = range.size() / ch;
     float* p = range.data();
     for (std::size_t i = 0; i < frames; ++i, p += ch) {
         const float peak = frame_peak(p, ch);
         const float level = 20.0f * std::log10(std::max(peak, 1e-10f));
-        const float x = level - T;
-        float y;
-        if (x <= -K / 2.0f) {
-            y = x;
-        } else if (K > 0.0f && x < K / 2.0f) {
-            const float k = x + K / 2.0f;
-            y = x + (1.0f / R - 1.0f) * (k * k) / (2.0f * K);
-        } else {
-            y = x / R;
-        }
-        const float gr = std::min(y - x, 0.0f);
+        const float gr = std::min(compressor_gain_db(params, level), 0.0f);
         const float c = gr < env ? a : r;
         env = gr + (env - gr) * c;
         const float g = std::pow(10.0f, env / 20.0f);

@@ -40,6 +40,24 @@ struct CompressorParams {
     float knee_db = 0.0f;
 };
 
+// The static soft-knee curve: the gain (output − input, dB) for a level of
+// `input_db` with the threshold, ratio and knee of `params`.
+inline float compressor_gain_db(const CompressorParams& params, float input_db) {
+    const float R = params.ratio;
+    const float K = params.knee_db;
+    const float x = input_db - params.threshold_db;
+    float y;
+    if (x <= -K / 2.0f) {
+        y = x;
+    } else if (K > 0.0f && x < K / 2.0f) {
+        const float k = x + K / 2.0f;
+        y = x + (1.0f / R - 1.0f) * (k * k) / (2.0f * K);
+    } else {
+        y = x / R;
+    }
+    return y - x;
+}
+
 // Feed-forward peak compressor with soft knee, attack and release smoothed
 // in dB, linked over the channels, no make-up gain. A ratio of 1 or below
 // leaves the samples untouched.

@@ -10,6 +10,7 @@
 
 #include "capture/capture_control.hpp"
 #include "capture/capture_monitor.hpp"
+#include "capture/status_line.hpp"
 #include "capture/process.hpp"
 #include "capture/shm_reader.hpp"
 #include "markers/marker_store.hpp"
@@ -43,7 +44,7 @@
 #include "session/discard.hpp"
 #include "session/live_scan_setting.hpp"
 #include "session/render_worker.hpp"
-#include "session/shared_state.hpp"
+#include "run_state/shared_state.hpp"
 #include "session/startup.hpp"
 #include "session/ui_timers.hpp"
 #include "session/viewport_test.hpp"
@@ -171,6 +172,8 @@ struct App::Impl {
     std::shared_ptr<capture::CaptureLink> link = std::make_shared<capture::CaptureLink>();
     std::unique_ptr<capture::ShmReader> reader;
     std::unique_ptr<capture::CaptureMonitor> monitor;
+    // The capture's flags and status text in the window (UI thread only).
+    std::shared_ptr<capture::CaptureStatusLine> capture_status = std::make_shared<capture::CaptureStatusLine>();
     std::unique_ptr<capture::CaptureControl> control;
     std::unique_ptr<QObject> close_filter;
     std::unique_ptr<session::UiTimers> timers;
@@ -218,6 +221,7 @@ struct App::Impl {
     review_ui::OpenSessionSetup open_session_setup();
     void save_window_state();
     void request_quit(bool discard);
+    bool session_may_be_deleted() const;
     live_view::ViewState& view() { return *state->view; }
     void open_session_model();
     void show_session_model_events();
@@ -240,8 +244,16 @@ struct App::Impl {
     void shutdown();
 };
 
+// Only the session this run began, with no markers and no titles, may be
+// deleted as empty; a reviewed or recovered one never is.
+bool App::Impl::session_may_be_deleted() const {
+    if (info.mode != session::StartMode::Fresh || !info.live) return false;
+    if (markers && !markers->snapshot().markers().empty()) return false;
+    return !titles || titles->copy().tracks.empty();
+}
+
 void App::Impl::request_quit(bool discard) {
-    if (discard) state->discard_session.store(true);
+    if (discard && session_may_be_deleted()) state->discard_session.store(true);
     quit = true;
     if (loop != nullptr) loop->quit();
 }
@@ -252,7 +264,10 @@ review_ui::OpenSessionSetup App::Impl::open_session_setup() {
     review_ui::OpenSessionSetup setup;
     setup.switching.raw_path = info.paths.raw;
     setup.switching.session_dir = info.paths.session_dir;
-    setup.switching.delete_session_on_exit = [s = state] { s->discard_session.store(true); };
+    setup.switching.may_offer_deletion = [this] { return session_may_be_deleted(); };
+    setup.switching.delete_session_on_exit = [this] {
+        if (session_may_be_deleted()) state->discard_session.store(true);
+    };
     setup.switching.quit = [this] { request_quit(false); };
     setup.chooser = chooser();
     setup.workers = &workers;
@@ -273,9 +288,14 @@ VoidResult App::Impl::start() {
     const session::CommandLine command_line = read_command_line();
     if (auto logged = load_settings_and_start_logger(); !logged) return logged;
     if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
+<<<<<<< HEAD
     if (auto first = install_desktop_entry_and_run_first_start(); !first) return first;
-    if (auto created = create_window(); !created) return created;
+=======
+    // The owner of main_config.json, before the first-start setup writes it.
     open_session_model();
+    install_desktop_entry_and_note_first_start();
+>>>>>>> main
+    if (auto created = create_window(); !created) return created;
     prepare_session_files();
     warm_spell_dictionary();
     start_capture_side();
@@ -316,7 +336,7 @@ VoidResult App::Impl::load_settings_and_start_logger() {
 // Review, recovery or a fresh start; the session folder and the audio ring.
 VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
     auto prepared = session::prepare_session({command_line, audio_shm_name(), review_ui::import_dialog_asker()});
-    if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
+    if (!prepared) return std::unexpected(prepared.error());
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
     published_ring = prepared->published_ring;
@@ -435,10 +455,20 @@ VoidResult App::Impl::create_window() {
     } else {
         log::info(kTarget, "Kein gespeicherter Fensterzustand vorhanden – setze Default-Größe");
         const double s = session::pixel_scale(*window->window());
-        window->window()->resize(static_cast<int>(1300 / s), static_cast<int>(760 / s));
+        window->resize_to_start_size(QSize(static_cast<int>(1300 / s), static_cast<int>(760 / s)));
     }
     return {};
 }
+
+namespace {
+
+void show_capture_status(MainWindow& w, const capture::StatusShown& shown) {
+    w.set_verazed_connected(shown.flags.connected);
+    w.set_recording(shown.flags.recording);
+    if (shown.text) w.set_verazed_status_text(QString::fromStdString(*shown.text));
+}
+
+}  // namespace
 
 void App::Impl::start_capture_side() {
     // The reader follows the current ring in every mode.
@@ -452,10 +482,9 @@ void App::Impl::start_capture_side() {
         m.state = state;
         m.link = link;
         m.shm_name = info.shm_name;
-        m.report = [poster = window->poster()](const capture::MonitorUpdate& u) {
-            poster.post([u](MainWindow& w) {
-                w.set_verazed_connected(u.connected);
-                w.set_recording(u.connected);
+        m.report = [poster = window->poster(), status = capture_status](const capture::MonitorUpdate& u) {
+            poster.post([u, status](MainWindow& w) {
+                show_capture_status(w, status->from_monitor({u.connected, u.recording}));
                 w.set_meter_a_left(u.overall_peak);
                 w.set_meter_d_left(u.left_recent_peak);
                 w.set_meter_e_left(u.left_peak);
@@ -468,11 +497,6 @@ void App::Impl::start_capture_side() {
                     w.set_meter_b_right(u.right_recent_rms);
                     w.set_meter_c_right(u.right_rms);
                 }
-                // Only a change of the connection replaces the status text:
-                // "Fehler: …", "Wartet auf Signal …" and the like stay visible.
-                if (u.connection_changed)
-                    w.set_verazed_status_text(u.connected ? QStringLiteral("Verbunden mit Verazed")
-                                                          : QStringLiteral("Nicht verbunden"));
             });
         };
         monitor = std::make_unique<capture::CaptureMonitor>(std::move(m), *reader);
@@ -492,12 +516,8 @@ void App::Impl::start_capture_control() {
     c.program = options.verazed_program.value_or(capture::program_path_beside_self(capture::kVerazedProgram));
     c.files = capture::RecordingFiles{info.paths.raw, info.paths.marker_dir, info.paths.peak_dir};
     const window::Poster poster = window->poster();
-    c.report = [poster](capture::StatusReport r) {
-        poster.post([r = std::move(r)](MainWindow& w) {
-            if (r.connected) w.set_verazed_connected(*r.connected);
-            if (r.recording) w.set_recording(*r.recording);
-            w.set_verazed_status_text(QString::fromStdString(r.status_text));
-        });
+    c.report = [poster, status = capture_status](capture::StatusReport r) {
+        poster.post([r = std::move(r), status](MainWindow& w) { show_capture_status(w, status->from_report(r)); });
     };
     c.total_frames = [v = state->view] { return v->total_frames.load(); };
     c.add_stop_marker = [store = markers](std::uint64_t position) {
@@ -510,10 +530,8 @@ void App::Impl::start_capture_control() {
         store->change([](std::vector<Marker>& list) { list.clear(); }, o);
     };
     c.stamp_started_at = [m = model] { m->change_session_record(tovu::stamp_started_at); };
-    c.recording_deleted = [poster] {
-        poster.post([](MainWindow& w) {
-            w.set_verazed_connected(false);
-            w.set_recording(false);
+    c.recording_deleted = [poster, status = capture_status] {
+        poster.post([status](MainWindow& w) {
             w.set_recording_length_frames(0);
             w.set_position_text(QStringLiteral("0:00"));
             w.set_wave_c_lane0_tile_count(0);
@@ -534,7 +552,8 @@ void App::Impl::start_capture_control() {
             w.set_wave_b_mark_count(0);
             w.set_wave_b_mark_x({});
             w.set_wave_b_mark_colors({});
-            w.set_verazed_status_text(QString::fromUtf8(capture::status::kDeleted));
+            show_capture_status(w, status->from_report(
+                                       capture::StatusReport::set(false, false, capture::status::kDeleted)));
         });
     };
     control = std::make_unique<capture::CaptureControl>(std::move(c));
@@ -794,12 +813,14 @@ void App::Impl::register_capture_handlers() {
     w.on_arm_recording([ctl] { ctl->request_arm(); });
     w.on_stop_recording([ctl] { ctl->request_stop(); });
     w.on_stop_background_program([this, ctl] {
-        const std::int32_t pid = state->verazed_pid.load();
+        // The capture this run started or joined; else the one that holds the
+        // work folder's lock (in review mode no capture is joined).
+        std::int32_t pid = state->verazed_pid.load();
+        if (!capture::verazed_is_alive(pid)) pid = capture::running_capture_pid().value_or(-1);
         if (!capture::verazed_is_alive(pid)) {
             log::info("tovu_rec_main::callbacks::verazed", "Hintergrundprogramm beenden: kein Prozess aktiv");
-            window->set_verazed_connected(false);
-            window->set_recording(false);
-            window->set_verazed_status_text(QString::fromUtf8(capture::status::kNotActive));
+            show_capture_status(*window, capture_status->from_report(capture::StatusReport::set(
+                                             false, false, capture::status::kNotActive)));
             return;
         }
         confirm->open("Hintergrundprogramm beenden",
@@ -851,6 +872,7 @@ void App::Impl::install_close_and_timers() {
         save_window_state();
         model->save_titles();
     };
+    ctx.may_offer_deletion = [this] { return session_may_be_deleted(); };
     ctx.quit = [this](bool discard) { request_quit(discard); };
     close_filter = session::install_close_handler(std::move(ctx));
     timers = std::make_unique<session::UiTimers>(*window, [this] { save_window_state(); }, nullptr);

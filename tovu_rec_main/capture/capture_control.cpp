@@ -5,8 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "capture/placeholder_ring.hpp"
 #include "capture/process.hpp"
-#include "session/folder_guard.hpp"
+#include "capture/folder_guard.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 
@@ -23,21 +24,6 @@ std::optional<ShmMapping> open_capture(const std::string& name) {
     auto shm = open_shm(name);
     if (!shm || !is_capture_audio_shm(*shm)) return std::nullopt;
     return std::move(*shm);
-}
-
-// Device and inode of the object under `name`, {0, 0} when there is none.
-std::pair<dev_t, ino_t> identity_of(const std::string& name) {
-    auto shm = open_shm(name);
-    if (!shm) return {0, 0};
-    struct stat st {};
-    if (::fstat(shm->descriptor(), &st) != 0) return {0, 0};
-    return {st.st_dev, st.st_ino};
-}
-
-std::pair<dev_t, ino_t> identity_of(const ShmMapping& shm) {
-    struct stat st {};
-    if (::fstat(shm.descriptor(), &st) != 0) return {0, 0};
-    return {st.st_dev, st.st_ino};
 }
 
 void clear_recording_flag(const ShmMapping& shm) {
@@ -110,7 +96,7 @@ bool CaptureControl::replace_unusable_capture(std::int32_t pid) {
 void CaptureControl::clear_old_peak_data() {
     std::error_code ec;
     const fs::path& dir = ctx_.files.peak_dir;
-    if (dir.empty() || !fs::exists(fs::symlink_status(dir, ec)) || !session::is_safe_to_remove(dir)) return;
+    if (dir.empty() || !fs::exists(fs::symlink_status(dir, ec)) || !is_safe_to_remove(dir)) return;
     log::info(kHelpers, "Lösche alte Peak-Daten: {}", dir.string());
     if (auto removed = remove_dir_all_guarded(dir); !removed)
         log::warn(kHelpers, "Peak-Daten löschen fehlgeschlagen: {}", removed.error().message());
@@ -178,7 +164,7 @@ void CaptureControl::run_start(StartKind kind) {
             break;
     }
     // Whatever lies under the name now is not the new capture's memory.
-    const auto before = identity_of(ctx_.shm_name);
+    const auto before = shm_identity(ctx_.shm_name);
     auto spawned = spawn_program(ctx_.program, args);
     if (!spawned) {
         log::error(kTarget, "tovu_verazed konnte nicht gestartet werden: {}", spawned.error().message());
@@ -192,7 +178,7 @@ void CaptureControl::run_start(StartKind kind) {
     for (int attempt = 1; attempt <= ctx_.wait_attempts; ++attempt) {
         std::this_thread::sleep_for(ctx_.wait_interval);
         auto shm = open_capture(ctx_.shm_name);
-        if (shm && identity_of(*shm) != before) {
+        if (shm && shm_identity(*shm) != before) {
             switch (kind) {
                 case StartKind::Record:
                     log::info(kTarget, "Verbunden, Aufnahme läuft (Versuch {}/{})", attempt, ctx_.wait_attempts);
@@ -274,11 +260,13 @@ bool CaptureControl::end_capture(std::int32_t pid) {
 
 void CaptureControl::run_end_background(std::int32_t pid) {
     log::info(kTarget, "Hintergrundprogramm beenden bestätigt – beende tovu_verazed (PID {})", pid);
-    if (end_capture(pid))
+    if (end_capture(pid)) {
         log::info(kTarget, "Hintergrundprogramm (PID {}) erfolgreich beendet", pid);
-    else
-        log::error(kTarget, "Hintergrundprogramm (PID {}) konnte nicht beendet werden – läuft weiter", pid);
-    report(StatusReport::set(false, false, status::kEnded));
+        report(StatusReport::set(false, false, status::kEnded));
+        return;
+    }
+    log::error(kTarget, "Hintergrundprogramm (PID {}) konnte nicht beendet werden – läuft weiter", pid);
+    report(StatusReport::text(fmt::format("Fehler: Hintergrundprogramm (PID {}) läuft weiter", pid)));
 }
 
 void CaptureControl::run_delete(std::int32_t pid, bool alive) {
@@ -292,7 +280,7 @@ void CaptureControl::run_delete(std::int32_t pid, bool alive) {
     }
     std::error_code ec;
     const auto remove_folder = [&](const fs::path& dir, const char* line) {
-        if (dir.empty() || !fs::exists(fs::symlink_status(dir, ec)) || !session::is_safe_to_remove(dir)) return;
+        if (dir.empty() || !fs::exists(fs::symlink_status(dir, ec)) || !is_safe_to_remove(dir)) return;
         log::info(kHelpers, fmt::runtime(line), dir.string());
         (void)remove_dir_all_guarded(dir);
     };

@@ -21,7 +21,7 @@
 
 #include "capture/capture_monitor.hpp"
 #include "tovu/ui/serial_strand.hpp"
-#include "session/shared_state.hpp"
+#include "run_state/shared_state.hpp"
 
 namespace tovu::rec::capture {
 
@@ -87,8 +87,9 @@ public:
         // Waiting for a started capture's memory: attempts and the pause before each.
         int wait_attempts = 20;
         std::chrono::milliseconds wait_interval{250};
-        // How long a capture may take to end after SIGTERM.
-        std::chrono::milliseconds term_wait{200};
+        // How long a capture may take to end after SIGTERM (it finishes its
+        // raw file and joins its threads first).
+        std::chrono::milliseconds term_wait{6000};
         // How long an unresponsive capture is given before a new one would start.
         std::chrono::milliseconds replace_wait{3000};
     };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "capture/placeholder_ring.hpp"
 #include "capture/process.hpp"
 #include "tovu/core/log.hpp"
 
@@ -16,13 +17,6 @@ namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::monitor";
 constexpr std::uint64_t kMeterFrames = 3 * 48000;
-
-// The object behind a mapping's descriptor (device and inode).
-std::pair<dev_t, ino_t> object_identity(const ShmMapping& shm) {
-    struct stat st {};
-    if (shm.descriptor() < 0 || ::fstat(shm.descriptor(), &st) != 0) return {0, 0};
-    return {st.st_dev, st.st_ino};
-}
 
 float larger_ignoring_nan(float a, float b) {
     if (std::isnan(a)) return std::isnan(b) ? 0.0f : b;
@@ -59,47 +53,6 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
     const std::int32_t pid = st.verazed_pid.load();
     const bool alive = pid > 0 ? verazed_is_alive(pid) : running_capture_pid().has_value();
 
-    // What the current mapping's header says.
-    struct HeaderView {
-        bool valid;
-        bool recording;
-        std::uint16_t channels;
-    };
-    const HeaderView hv = st.audio_shm.with([](const ShmMapping& shm) {
-        if (!is_capture_audio_shm(shm)) return HeaderView{false, false, std::uint16_t{0}};
-        const AudioShmHeader& h = shm.header();
-        return HeaderView{true, shm_load(h.recording) != 0, shm_load(h.channels)};
-    });
-    MonitorUpdate out;
-    out.connected = hv.valid && hv.recording && alive;
-    out.connection_changed = last_connected_ != out.connected;
-    last_connected_ = out.connected;
-    out.stereo = hv.channels >= 2;
-    const std::size_t meter_channels = std::max<std::uint16_t>(hv.channels, 1);
-
-    // Meters from the newest samples.
-    if (out.connected) {
-        const waveform::ChunkBuffer& buf = st.chunk_buffer;
-        const std::uint64_t written = buf.written_bytes.load();
-        const std::uint64_t n = std::min({written / 4, kMeterFrames * meter_channels, buf.capacity_samples()});
-        const std::vector<float> samples = waveform::chunk_buffer_latest(buf, written - 4 * n, n);
-        level_meter_update(meter_, samples, meter_channels);
-    } else {
-        meter_.recent_peak = {0.0f, 0.0f};
-        meter_.peak = {0.0f, 0.0f};
-        meter_.recent_rms_db = {kMeterSilentDb, kMeterSilentDb};
-        meter_.rms_db = {kMeterSilentDb, kMeterSilentDb};
-    }
-    out.overall_peak = out.connected ? larger_ignoring_nan(meter_.recent_peak[0], meter_.recent_peak[1]) : 0.0f;
-    out.left_recent_peak = meter_.recent_peak[0];
-    out.left_peak = meter_.peak[0];
-    out.left_recent_rms = meter_.recent_rms_db[0];
-    out.left_rms = meter_.rms_db[0];
-    out.right_recent_peak = meter_.recent_peak[1];
-    out.right_peak = meter_.peak[1];
-    out.right_recent_rms = meter_.recent_rms_db[1];
-    out.right_rms = meter_.rms_db[1];
-
     // A capture that has gone: forget it and remove its memory's name.
     // Skipped while the capture control is changing the process; it will see
     // the dead process itself.
@@ -112,13 +65,60 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
         }
     }
 
-    // Every few cycles: look whether a new capture memory replaced the followed one.
+    // A live capture whose memory is not the one followed (a just-started
+    // capture, or the stand-by ring still followed): follow it before its
+    // header is read, so that no state is taken from a memory left behind.
+    if (alive && shm_identity(ctx_.shm_name) != shm_identity(*st.audio_shm.current())) reopen = true;
+
+    // Every few cycles, and whenever the followed memory is not the live
+    // capture's: look whether a new capture memory replaced the followed one.
     if (reopen) {
         reopen_check();
         counter_ = 0;
     } else {
         ++counter_;
     }
+
+    // What the current mapping's header says.
+    struct HeaderView {
+        bool valid;
+        bool recording;
+        std::uint16_t channels;
+    };
+    const HeaderView hv = st.audio_shm.with([](const ShmMapping& shm) {
+        if (!is_capture_audio_shm(shm)) return HeaderView{false, false, std::uint16_t{0}};
+        const AudioShmHeader& h = shm.header();
+        return HeaderView{true, shm_load(h.recording) != 0, shm_load(h.channels)};
+    });
+    MonitorUpdate out;
+    out.connected = hv.valid && alive;
+    out.recording = out.connected && hv.recording;
+    out.stereo = hv.channels >= 2;
+    const std::size_t meter_channels = std::max<std::uint16_t>(hv.channels, 1);
+
+    // Meters from the newest samples.
+    if (out.recording) {
+        const waveform::ChunkBuffer& buf = st.chunk_buffer;
+        const std::uint64_t written = buf.written_bytes.load();
+        const std::uint64_t n = std::min({written / 4, kMeterFrames * meter_channels, buf.capacity_samples()});
+        const std::vector<float> samples = waveform::chunk_buffer_latest(buf, written - 4 * n, n);
+        level_meter_update(meter_, samples, meter_channels);
+    } else {
+        meter_.recent_peak = {0.0f, 0.0f};
+        meter_.peak = {0.0f, 0.0f};
+        meter_.recent_rms_db = {kMeterSilentDb, kMeterSilentDb};
+        meter_.rms_db = {kMeterSilentDb, kMeterSilentDb};
+    }
+    out.overall_peak = out.recording ? larger_ignoring_nan(meter_.recent_peak[0], meter_.recent_peak[1]) : 0.0f;
+    out.left_recent_peak = meter_.recent_peak[0];
+    out.left_peak = meter_.peak[0];
+    out.left_recent_rms = meter_.recent_rms_db[0];
+    out.left_rms = meter_.rms_db[0];
+    out.right_recent_peak = meter_.recent_peak[1];
+    out.right_peak = meter_.peak[1];
+    out.right_recent_rms = meter_.recent_rms_db[1];
+    out.right_rms = meter_.rms_db[1];
+
     return out;
 }
 
@@ -128,8 +128,8 @@ void CaptureMonitor::reopen_check() {
     if (opened->ring_capacity() <= 4096 || !audio_shm_header_valid(*opened)) return;
     // A new object is one this program does not follow yet; the same object
     // opened again (also after the capture restarted recording in it) is not.
-    const auto fresh = object_identity(*opened);
-    const auto current = object_identity(*ctx_.state->audio_shm.current());
+    const auto fresh = shm_identity(*opened);
+    const auto current = shm_identity(*ctx_.state->audio_shm.current());
     if (fresh == current && fresh.second != 0) return;
     log::info(kTarget, "Verazed-SHM erkannt ({} Bytes) – starte Reader neu", opened->ring_capacity());
     reader_.stop();

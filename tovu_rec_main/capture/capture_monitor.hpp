@@ -1,8 +1,9 @@
 // The capture monitor: every 100 ms it checks that the known capture process
-// is alive, reads the header, computes the level meters from the newest
-// samples and reports the connection state (and when it changed); every 2 s, and at once when
-// asked, it opens the capture memory again by name and moves the reader to a
-// capture memory that appeared meanwhile.
+// is alive, follows that capture's memory, reads the header, computes the
+// level meters from the newest samples and reports the connection and
+// recording state. It moves the reader to a capture memory that appeared
+// under the name: at once while a live capture's memory is not the one
+// followed, when asked, and every 2 s.
 #pragma once
 
 #include <atomic>
@@ -15,7 +16,7 @@
 #include <string>
 
 #include "capture/shm_reader.hpp"
-#include "session/shared_state.hpp"
+#include "run_state/shared_state.hpp"
 #include "tovu/dsp/audio_meter.hpp"
 
 namespace tovu::rec::capture {
@@ -30,11 +31,10 @@ struct CaptureLink {
 
 // One cycle's report, for the window's meters and connection state.
 struct MonitorUpdate {
-    bool connected = false;  // capture process alive, header valid and recording
-    // First cycle, or `connected` differs from the cycle before: only then is
-    // the connection text shown, so a handler's status text stays until the
-    // state it reports changes.
-    bool connection_changed = false;
+    // The capture process is alive and the followed memory is its memory.
+    bool connected = false;
+    // Connected and the header's recording flag is set.
+    bool recording = false;
     bool stereo = false;     // the header has two channels or more
     float overall_peak = 0.0f;
     // recent peak, window peak (0–100), recent RMS, window RMS (dB)
@@ -70,7 +70,6 @@ private:
     ShmReader& reader_;
     AudioMeter meter_;
     int counter_ = 0;
-    std::optional<bool> last_connected_;
 };
 
 }  // namespace tovu::rec::capture

@@ -1,6 +1,7 @@
 #include "capture/placeholder_ring.hpp"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,6 +28,17 @@ void write_placeholder_header(const ShmMapping& shm, std::uint32_t sample_rate, 
 bool audio_shm_is_live(std::string_view name) {
     auto shm = open_shm(name);
     return shm && is_capture_audio_shm(*shm);
+}
+
+ShmIdentity shm_identity(std::string_view name) {
+    auto shm = open_shm(name);
+    return shm ? shm_identity(*shm) : ShmIdentity{0, 0};
+}
+
+ShmIdentity shm_identity(const ShmMapping& shm) {
+    struct stat st {};
+    if (shm.descriptor() < 0 || ::fstat(shm.descriptor(), &st) != 0) return {0, 0};
+    return {st.st_dev, st.st_ino};
 }
 
 std::uint64_t placeholder_channel_mask(std::uint16_t channels) {

@@ -3,9 +3,12 @@
 // a complete header whose write position never advances.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/error.hpp"
@@ -18,6 +21,12 @@ inline constexpr std::uint64_t kPlaceholderLength = 1024;
 // True only when the object opens, its header is valid and it is long enough
 // to be a capture program's ring (more than 4096 bytes of ring).
 bool audio_shm_is_live(std::string_view name);
+
+// Device and inode of a shared-memory object: the object under a name, or
+// the one behind a mapping; {0, 0} when there is none.
+using ShmIdentity = std::pair<dev_t, ino_t>;
+ShmIdentity shm_identity(std::string_view name);
+ShmIdentity shm_identity(const ShmMapping& shm);
 
 // The channel mask of a stand-by header: the lowest `channels` bits, every
 // bit from 64 channels on, 0 for no channel.

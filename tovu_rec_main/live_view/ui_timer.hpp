@@ -16,7 +16,7 @@
 #include <string>
 
 #include "live_view/view_data.hpp"
-#include "live_view/view_state.hpp"
+#include "run_state/view_state.hpp"
 #include "scans/marker_port.hpp"
 #include "tovu/audio/audio_shm.hpp"
 

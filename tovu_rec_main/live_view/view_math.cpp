@@ -1,6 +1,6 @@
 #include "live_view/view_math.hpp"
 
-#include "session_model/sample_position.hpp"
+#include "session_format/sample_position.hpp"
 
 #include <fmt/format.h>
 

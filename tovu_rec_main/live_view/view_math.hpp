@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "live_view/view_state.hpp"
+#include "run_state/view_state.hpp"
 #include "tovu/dsp/renderer.hpp"
 #include "tovu/settings/markers.hpp"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <span>
 
-#include "live_view/view_state.hpp"
+#include "run_state/view_state.hpp"
 #include "tovu/settings/markers.hpp"
 
 namespace tovu::rec {

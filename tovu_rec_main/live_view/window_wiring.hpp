@@ -9,7 +9,7 @@
 
 #include "tovu/ui/serial_strand.hpp"
 #include "live_view/ui_timer.hpp"
-#include "live_view/view_state.hpp"
+#include "run_state/view_state.hpp"
 #include "playback/playback.hpp"
 #include "scans/marker_port.hpp"
 #include "window/main_window.hpp"

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "markers/marker_text.hpp"
-#include "session_model/sample_position.hpp"
+#include "session_format/sample_position.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 

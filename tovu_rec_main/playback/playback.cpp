@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-#include "live_view/view_math.hpp"
+#include "session_format/sample_position.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/settings/rec_main.hpp"
@@ -124,7 +124,7 @@ double Playback::load_volume() {
 }
 
 std::optional<std::string> Playback::play_from_cursor(double cursor_position) {
-    const std::uint64_t cursor = live_view::frames_of(cursor_position);
+    const std::uint64_t cursor = SamplePosition::from_window(cursor_position).frames;
     std::vector<SkipRange> ranges = collect_skip_ranges(*markers_->snapshot());
     {
         std::lock_guard lock(view_->skip_mutex);

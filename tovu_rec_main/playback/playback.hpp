@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "live_view/view_state.hpp"
+#include "run_state/view_state.hpp"
 #include "scans/marker_port.hpp"
 #include "tovu/settings/rec_main.hpp"
 

@@ -12,7 +12,7 @@
 #include <stop_token>
 #include <vector>
 
-#include "session_model/session_format.hpp"
+#include "session_format/session_format.hpp"
 
 namespace tovu::rec::scans {
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "capture/process.hpp"
-#include "session/folder_guard.hpp"
+#include "capture/folder_guard.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/logging.hpp"
@@ -25,7 +25,7 @@ void discard_empty_session(const SessionPaths& paths, std::int32_t pid, const st
     }
     (void)move_log_to_session_dir(paths.recording_dir);
     const fs::path& dir = paths.session_dir;
-    if (!is_safe_to_remove(dir)) {
+    if (!capture::is_safe_to_remove(dir)) {
         log::error(kTarget, "Sicherheitsstopp: Session-Verzeichnis {} nicht zur Löschung freigegeben", dir.string());
         return;
     }

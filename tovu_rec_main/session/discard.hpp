@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "session/session_info.hpp"
+#include "run_state/session_info.hpp"
 
 namespace tovu::rec::session {
 

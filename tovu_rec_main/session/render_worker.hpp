@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "live_view/scroller_frame.hpp"
+#include "run_state/scroller_frame.hpp"
 #include "tovu/settings/markers.hpp"
 
 namespace tovu::rec::window {

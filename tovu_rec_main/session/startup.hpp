@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "review/open_review.hpp"
-#include "session/session_info.hpp"
+#include "run_state/session_info.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/error.hpp"
 

@@ -167,10 +167,6 @@ MainConfigWriter session_main_config_writer(std::shared_ptr<SessionModel> model)
     };
 }
 
-MainConfigWriter file_main_config_writer() {
-    return [](const std::function<void(config::MainConfig&)>& edit) { return config::update_main_config(edit); };
-}
-
 SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& main_config) {
     bool ok = true;
     const auto report = [&](std::string_view record, const VoidResult& saved) {

@@ -114,14 +114,11 @@ void apply_to(const SettingsForm& form, config::MainToAll& rec);
 void apply_to(const SettingsForm& form, config::VerazedConfig& rec);
 
 // How main_config.json is changed: the edit is applied to the settings as
-// they are and the result saved. The program's main config has one owner;
-// these writers go through it.
+// they are and the result saved. The program's main config has one owner,
+// the session model; the settings pages and the setup wizard write through it.
 using MainConfigWriter = std::function<VoidResult(const std::function<void(config::MainConfig&)>&)>;
 // Through the session model (its writer saves, retries and reports its own problems).
 MainConfigWriter session_main_config_writer(std::shared_ptr<SessionModel> model);
-// Straight to the file (no session yet): load, change, save; an unreadable
-// file is left alone and its error returned.
-MainConfigWriter file_main_config_writer();
 
 struct SaveOutcome {
     bool ok = true;

@@ -335,6 +335,7 @@ private:
             if (VerazedWindow* w = weak.get()) show_input_level(*w, shared->level.load());
         });
         level_timer_->start(50);
+        mode_timer_ = follow_capture_mode(*window_, shared_);
 
         thread_starter("tovu-clock")([ctx = ClockContext{weak, start_offset_secs_, session_dir_}](
                                          std::stop_token stop) { clock_ticker(ctx, stop); });
@@ -431,6 +432,7 @@ private:
         show_watch_.reset();
         timers_.reset();
         level_timer_.reset();
+        mode_timer_.reset();
         tray_.reset();
         window_.reset();
         app_.reset();
@@ -470,6 +472,7 @@ private:
     std::unique_ptr<VerazedWindow> window_;
     std::shared_ptr<DeviceLister> lister_;
     std::unique_ptr<QTimer> level_timer_;
+    std::unique_ptr<QTimer> mode_timer_;
     std::unique_ptr<VerazedTrayIcon> tray_;
     std::unique_ptr<window_state::Timers> timers_;
     std::unique_ptr<window_state::ShowWindowWatch> show_watch_;

@@ -21,6 +21,25 @@ constexpr std::string_view kTarget = "tovu_verazed::callbacks";
 
 }  // namespace
 
+std::unique_ptr<QTimer> follow_capture_mode(VerazedWindow& window, std::shared_ptr<const CaptureShared> shared,
+                                            std::chrono::milliseconds period) {
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout,
+                     [weak = window.as_weak(), shared, shown = shared->mode.load()]() mutable {
+                         const CaptureMode now = shared->mode.load();
+                         if (now == shown) return;
+                         shown = now;
+                         VerazedWindow* w = weak.get();
+                         if (w == nullptr) return;
+                         if (now == CaptureMode::Armed)
+                             show_armed_state(*w);
+                         else
+                             show_recording_state(*w, now == CaptureMode::Recording);
+                     });
+    timer->start(period);
+    return timer;
+}
+
 void register_window_callbacks(VerazedWindow& window, WiringContext ctx) {
     auto switch_in_progress = std::make_shared<std::atomic<bool>>(false);
     const UiWeak<VerazedWindow> weak = window.as_weak();

@@ -10,8 +10,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+
+#include <QTimer>
 
 #include "audio/capture_state.hpp"
 #include "device/device_threads.hpp"
@@ -37,5 +40,12 @@ struct WiringContext {
 // Installs the handlers on the window's callbacks. A device pick while a
 // Switch-Thread runs is ignored.
 void register_window_callbacks(VerazedWindow& window, WiringContext ctx);
+
+// Shows the audio thread's recording state in the status line whenever it
+// changes, whoever caused the change (the window, the main program's
+// commands, the signal trigger): checked every `period`. The state at the
+// call is taken as shown. Runs until the returned timer is destroyed.
+std::unique_ptr<QTimer> follow_capture_mode(VerazedWindow& window, std::shared_ptr<const CaptureShared> shared,
+                                            std::chrono::milliseconds period = std::chrono::milliseconds(50));
 
 }  // namespace tovu::verazed

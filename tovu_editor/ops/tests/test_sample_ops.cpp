@@ -83,11 +83,16 @@ TEST(SampleOps, FindSilences) {
         {"all loud", {1, -1, 1}, 1, 0, {}},
         {"all zero and long enough", std::vector<float>(10, 0.0f), 1, 10, {{0, 10}}},
         {"too short", {1, 0, 0, 1}, 1, 3, {}},  // 1000 Hz · 3 ms = 3 frames
+        {"exactly the minimum", {1, 0, 0, 0, 1}, 1, 3, {{1, 4}}},
+        {"one loud channel breaks the run", {0, 0, 0, 1, 0, 0}, 2, 0, {{0, 1}, {2, 3}}},
         {"NaN is not silent; every channel must be quiet", {0, 0, NAN, 0, 0, 1, 0, 0}, 2, 0, {{0, 1}, {3, 4}}},
         {"fewer samples than channels", {0}, 2, 0, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(find_silences(store(c.samples), c.channels, 1000, c.min_ms, -60.0f), c.runs) << c.name;
+    // A sample at the threshold is not silent (0 dB: 1.0).
+    EXPECT_EQ(find_silences(store({0.5f, 1.0f, -1.0f, 0.9f}), 1, 1000, 0, 0.0f),
+              (std::vector<std::pair<Frame, Frame>>{{0, 1}, {3, 4}}));
 }
 
 TEST(SampleOps, NearestZeroCrossing) {

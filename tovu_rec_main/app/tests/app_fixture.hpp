@@ -10,8 +10,8 @@
 #include "markers/marker_store.hpp"
 #include "review_ui/file_chooser.hpp"
 #include "session/confirm.hpp"
-#include "session/session_info.hpp"
-#include "session/shared_state.hpp"
+#include "run_state/session_info.hpp"
+#include "run_state/shared_state.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/shm_test_support.hpp"
 #include "test_support/test_env.hpp"
@@ -153,8 +153,7 @@ protected:
     // Waits until the window shows a running recording followed by the monitor.
     bool wait_recording() {
         return process_until([&] {
-            return w().recording() && w().verazed_connected() &&
-                   w().verazed_status_text() == QStringLiteral("Verbunden mit Verazed") && capture_pid() > 0;
+            return w().recording() && w().verazed_connected() && capture_pid() > 0;
         });
     }
 

@@ -96,6 +96,52 @@ TEST_F(CaptureFaults, AHandlersStatusTextStaysUntilTheConnectionChanges) {
         30s));
 }
 
+TEST_F(CaptureFaults, AnArmedCaptureIsShownConnectedAndWaiting) {
+    // A threshold the test input never crosses: the capture stays armed.
+    config::VerazedConfig vcfg = config::default_verazed_config();
+    vcfg.active_channels = {0, 1};
+    vcfg.start_threshold_db = 0.0f;
+    ASSERT_TRUE(config::save_verazed_config(vcfg));
+    start();
+    click("wait_for_signal_button");
+    ASSERT_TRUE(process_until([&] { return w().verazed_connected() && capture_pid() > 0; }, 30s));
+    process_for(800ms);
+    EXPECT_TRUE(w().verazed_connected());
+    EXPECT_FALSE(w().recording());
+    EXPECT_EQ(w().verazed_status_text().toStdString(), "Wartet auf Signal …");
+    EXPECT_EQ(item("info_status_text")->property("text").toString().toStdString(), "Wartet auf Signal …");
+}
+
+TEST_F(CaptureFaults, CommandsFromTheCaptureWindowShowInTheMainWindow) {
+    start();
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    process_for(300ms);
+
+    // The capture window sends the same commands through the header.
+    auto shm = open_shm(shm_name.name());
+    ASSERT_TRUE(shm);
+    send_shm_command(*shm, ShmCommand::Stop);
+    EXPECT_TRUE(process_until(
+        [&] { return !w().recording() && w().verazed_status_text() == QStringLiteral("Aufnahme gestoppt – bereit"); },
+        5s));
+    EXPECT_TRUE(w().verazed_connected()) << "the capture still runs";
+    process_for(500ms);
+    EXPECT_FALSE(w().recording());
+    EXPECT_TRUE(w().verazed_connected());
+
+    send_shm_command(*shm, ShmCommand::Start);
+    EXPECT_TRUE(process_until(
+        [&] { return w().recording() && w().verazed_status_text() == QStringLiteral("Aufnahme läuft"); }, 5s));
+
+    // A stop from the main program: the status the handler reported stays.
+    click("stop_recording_button");
+    ASSERT_TRUE(process_until([&] { return !w().recording(); }, 5s));
+    process_for(500ms);
+    EXPECT_TRUE(w().verazed_connected());
+    EXPECT_EQ(w().verazed_status_text().toStdString(), "Aufnahme gestoppt – bereit");
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
 

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace tovu::rec::app::test {
 namespace {
@@ -18,6 +19,22 @@ std::string text_of(const fs::path& p) {
     return s.str();
 }
 
+// Every log of the program under the temporary home (the log starts in the
+// recordings folder and moves into the session's folder).
+std::vector<fs::path> program_logs(const fs::path& home) {
+    std::vector<fs::path> logs;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() == "tovu_rec_main.log") logs.push_back(it->path());
+    return logs;
+}
+
+std::string all_logs(const fs::path& home) {
+    std::string text;
+    for (const auto& p : program_logs(home)) text += "--- " + p.string() + "\n" + text_of(p);
+    return text;
+}
+
 TEST_F(SignalTest, TermAndIntEndTheProgramThroughItsNormalShutdown) {
     tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
     for (const int sig : {SIGTERM, SIGINT}) {
@@ -28,27 +45,34 @@ TEST_F(SignalTest, TermAndIntEndTheProgramThroughItsNormalShutdown) {
         auto spawned = spawn_program(TOVU_REC_MAIN_PROGRAM, {});
         ASSERT_TRUE(spawned);
         const pid_t pid = *spawned;
-        fs::path dir;
-        const auto log_text = [&] { return text_of(dir / "tovu_rec_main.log"); };
+        // Up once its window opens; a program that ended before is reported
+        // at once with what it logged.
+        std::optional<int> ended_early;
         const bool up = tovu::test::poll_until(
             [&] {
-                auto doc = config::load_session_config();
-                if (doc) dir = doc->base_dir;
-                return doc && log_text().find("Main-Fenster wird geöffnet") != std::string::npos;
+                int status = 0;
+                if (::waitpid(pid, &status, WNOHANG) == pid) {
+                    ended_early = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+                    return true;
+                }
+                return all_logs(home.path()).find("Main-Fenster wird geöffnet") != std::string::npos;
             },
-            60s);
+            60s, 20ms);
+        ASSERT_FALSE(ended_early) << "ended before its window opened, status " << *ended_early << "\n"
+                                  << all_logs(home.path());
         if (!up) tovu::test::end_process(pid);
-        ASSERT_TRUE(up);
+        ASSERT_TRUE(up) << "no window within a minute\n" << all_logs(home.path());
+        const fs::path dir = config::load_session_config().value().base_dir;
 
         ASSERT_EQ(::kill(pid, sig), 0);
         EXPECT_EQ(wait_for_exit(pid), std::optional<int>(0)) << "not ended through its shutdown";
         EXPECT_TRUE(fs::exists(dir / "tracklist.json"));
         EXPECT_TRUE(config::load_main_config()->window_state.has_value());
-        EXPECT_NE(log_text().find("tovu_rec_main beendet"), std::string::npos);
+        EXPECT_NE(all_logs(home.path()).find("tovu_rec_main beendet"), std::string::npos) << all_logs(home.path());
         EXPECT_FALSE(open_shm(shm_name.name()));
         // The next run starts from nothing saved.
         fs::remove(dir / "tracklist.json");
-        fs::remove(dir / "tovu_rec_main.log");
+        for (const auto& p : program_logs(home.path())) fs::remove(p);
     }
 }
 

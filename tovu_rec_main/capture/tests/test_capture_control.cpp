@@ -13,7 +13,7 @@
 #include "capture/placeholder_ring.hpp"
 #include "capture/process.hpp"
 #include "capture/tests/shm_fixture.hpp"
-#include "session/shared_state.hpp"
+#include "run_state/shared_state.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/shm_test_support.hpp"
 #include "test_support/test_env.hpp"
@@ -166,7 +166,9 @@ TEST_F(CaptureControlTest, RecordStartsOneCaptureTheMonitorFollowsAndStopLeavesA
     ASSERT_EQ(stop_markers, std::vector<std::uint64_t>{123456});
     EXPECT_EQ(last_report().status_text, status::kStopped);
     EXPECT_TRUE(poll_until([&] { return shm_load(state->audio_shm.current()->header().recording) == 0; }));
-    EXPECT_FALSE(monitor->cycle(false).connected);
+    u = monitor->cycle(false);
+    EXPECT_FALSE(u.recording);
+    EXPECT_TRUE(u.connected) << "the stopped capture still runs";
 }
 
 TEST_F(CaptureControlTest, AKilledCaptureIsNoticedAndTheNextRecordStartsANewOne) {

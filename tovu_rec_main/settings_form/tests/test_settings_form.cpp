@@ -13,6 +13,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempHome;
 
+// A stand-in for the owner of main_config.json that writes at once and
+// returns the outcome, so the form's report of each save can be checked.
+MainConfigWriter direct_writer() {
+    return [](const std::function<void(config::MainConfig&)>& edit) { return config::update_main_config(edit); };
+}
+
 class SettingsFormTest : public ::testing::Test {
 protected:
     fs::path file(const char* name) const { return home.work_dir() / name; }
@@ -148,7 +154,7 @@ TEST_F(SettingsFormTest, RoundTripKeepsWhatThePagesDoNotOwn) {
     auto req = request_from(loaded);
     EXPECT_EQ(req.form.target_dir, "~/Aufnahmen");
     // Unchanged values save to the same records.
-    ASSERT_TRUE(save_settings(req, file_main_config_writer()).ok);
+    ASSERT_TRUE(save_settings(req, direct_writer()).ok);
     auto again = load_settings_records();
     EXPECT_EQ(again.main_config, stored.main_config);
     EXPECT_EQ(again.main_to_all, stored.main_to_all);
@@ -163,7 +169,7 @@ TEST_F(SettingsFormTest, RoundTripKeepsWhatThePagesDoNotOwn) {
     req.output_device_name = "Lautsprecher";
     req.title_schema.parts.pop_back();
     req.title_schema.album_in_filename = true;
-    const auto outcome = save_settings(req, file_main_config_writer());
+    const auto outcome = save_settings(req, direct_writer());
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.status_text, kSavedText);
     again = load_settings_records();
@@ -216,7 +222,7 @@ TEST_F(SettingsFormTest, UnreadableFileIsSkippedAndTheOthersSaved) {
         req.form.mp3_bitrate = 128;
         req.form.export_dir = "/anders";
         req.output_device_name = "Neu";
-        const auto outcome = save_settings(req, file_main_config_writer());
+        const auto outcome = save_settings(req, direct_writer());
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.status_text, kSaveFailedText);
         EXPECT_TRUE(log.contains(log::Level::Info, std::string(kLogTarget), "gespeichert: false"));
@@ -243,7 +249,7 @@ TEST_F(SettingsFormTest, UnreadableFileIsSkippedAndTheOthersSaved) {
         // Once the file is back, the next save succeeds and says so.
         fs::remove_all(file(c.file));
         fs::remove_all(rescue);
-        const auto good = save_settings(req, file_main_config_writer());
+        const auto good = save_settings(req, direct_writer());
         EXPECT_TRUE(good.ok);
         EXPECT_EQ(good.status_text, kSavedText);
     }
@@ -255,7 +261,7 @@ TEST_F(SettingsFormTest, BrokenFileIsSavedFromDefaults) {
     test::write_file(file("main_to_all.json"), "{ nicht json");
     SaveRequest req;
     req.form.mp3_bitrate = 96;
-    EXPECT_TRUE(save_settings(req, file_main_config_writer()).ok);
+    EXPECT_TRUE(save_settings(req, direct_writer()).ok);
     EXPECT_TRUE(fs::exists(file("main_to_all.json.broken")));
     const auto mta = config::load_main_to_all();
     ASSERT_TRUE(mta);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "session_model/session_model.hpp"
+#include "settings_form/settings_form.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/core/json_io.hpp"
 
@@ -65,6 +67,11 @@ protected:
             out[e.path().filename().string()] = test::read_file(e.path());
         return out;
     }
+    // main_config.json's owner in the program, as the wizard finds it.
+    MainConfigWriter model_writer() {
+        model = SessionModel::open({session.path() / "marker", session.path() / "tracklist.json", {48000, 2}});
+        return session_main_config_writer(model);
+    }
     // The file's JSON object without the given keys.
     Json without(const char* name, std::initializer_list<const char*> keys) const {
         auto doc = Json::parse(test::read_file(file(name)));
@@ -72,6 +79,8 @@ protected:
         return doc;
     }
     TempHome home;
+    test::TempDir session;
+    std::shared_ptr<SessionModel> model;
 };
 
 TEST_F(WizardFiles, FillShowsTheStoredValuesAndCreatesNothing) {
@@ -127,7 +136,8 @@ TEST_F(WizardFiles, FinishWritesExactlyTheListedFields) {
     v.output_format = "wav64";
     v.mono = true;
     v.device = "";
-    EXPECT_TRUE(finish_setup_wizard(v, file_main_config_writer()));
+    EXPECT_TRUE(finish_setup_wizard(v, model_writer()));
+    model->flush();
 
     EXPECT_EQ(without("verazed_config.json", {"source_device_id", "active_channels", "output_format", "mono"}),
               vc_rest);
@@ -158,7 +168,8 @@ TEST_F(WizardFiles, UnreadableFileIsLeftAlone) {
     const std::string broken = "{\"target_dir\": \"\xff\"}";
     test::write_file(file("verazed_to_all.json"), broken);
     test::LogCapture log;
-    EXPECT_FALSE(finish_setup_wizard(WizardValues{}, file_main_config_writer()));
+    EXPECT_FALSE(finish_setup_wizard(WizardValues{}, model_writer()));
+    model->flush();
     EXPECT_EQ(test::read_file(file("verazed_to_all.json")), broken);
     EXPECT_TRUE(config::load_main_config()->setup_done);
     EXPECT_TRUE(log.contains(log::Level::Error, std::string(kWizardLogTarget), "VerazedToAll konnte nicht"));

@@ -110,6 +110,7 @@ Rectangle {
             id: labelField
             objectName: "label_field"
             Layout.fillWidth: true
+            Layout.minimumWidth: 100
             Layout.fillHeight: true
             Layout.minimumHeight: Math.max(32, implicitHeight)
             text: root.label_text

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
 
-// Status line: a free text ("–") and the sample rate of the recording.
+// Status line: the capture's status text ("–" while there is none) and the
+// sample rate of the recording.
 RowLayout {
     id: line
     objectName: "info_line"
@@ -11,7 +12,7 @@ RowLayout {
 
     PlainText {
         objectName: "info_status_text"
-        text: "–"
+        text: line.capture.verazed_status_text.length > 0 ? line.capture.verazed_status_text : "–"
     }
     PlainText {
         objectName: "sample_rate_text"

@@ -27,15 +27,14 @@ Item {
         anchors.margins: 10
         spacing: 8
 
-        RowLayout {
+        // The buttons wrap onto a further line where the panel is narrower than they are.
+        Flow {
             objectName: "title_toolbar"
             spacing: 6
-            // Buttons that do not fit a narrow panel are cut off at its edge
-            // instead of widening the page.
-            clip: true
             Layout.fillWidth: true
             Layout.fillHeight: false
             Layout.minimumWidth: 0
+            Layout.preferredHeight: implicitHeight
             PushButton {
                 objectName: "titles_from_markers_button"
                 text: "Aus Markern"
@@ -71,9 +70,6 @@ Item {
                 text: "Extern Export"
                 iconName: "export"
                 onClicked: page.titles.externalExport()
-            }
-            Item {
-                Layout.fillWidth: true
             }
         }
 
@@ -122,10 +118,12 @@ Item {
             Layout.preferredHeight: 26
             Layout.minimumHeight: 26
             Layout.maximumHeight: 26
+            clip: true
+            // Follows the list when it scrolls sideways.
             RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 6
-                anchors.rightMargin: 6
+                x: 6 - titleList.contentX
+                height: parent.height
+                width: Math.max(parent.width, titleList.contentWidth + 2) - 12
                 spacing: 0
                 component Caption: Text {
                     color: Theme.caption
@@ -178,18 +176,20 @@ Item {
             Layout.fillHeight: true
             Layout.minimumHeight: 100
             ListView {
+                id: titleList
                 objectName: "title_list"
                 anchors.fill: parent
                 anchors.margins: 1
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: page.titles.rows
-                ScrollBar.vertical: ScrollBar {}
-                // Rows are as wide as the widest minimum: a narrow list scrolls sideways.
+                ScrollBar.vertical: NeededScrollBar {}
+                ScrollBar.horizontal: NeededScrollBar {}
+                // Rows keep 40 px for the title: a narrower list scrolls sideways.
                 contentWidth: Math.max(width, 296 + 40)
                 flickableDirection: Flickable.AutoFlickIfNeeded
                 delegate: TitleRow {
-                    width: ListView.view.width
+                    width: ListView.view.contentWidth
                     titles: page.titles
                     markers: page.markers
                     waveC: page.waveC

@@ -86,6 +86,12 @@ Rectangle {
             Layout.fillHeight: true
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            // A cut title shows whole in its tooltip.
+            HoverTip {
+                objectName: "title_tip"
+                text: titleLabel.truncated ? titleLabel.text : ""
+                enabled: titleLabel.truncated
+            }
         }
         Text {
             objectName: "start_label"

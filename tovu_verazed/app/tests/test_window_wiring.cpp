@@ -83,6 +83,44 @@ TEST_F(WiringTest, RecordingCommandsGoThroughTheSharedMemoryLikeTheMainPrograms)
     EXPECT_EQ(shm_load(header().recording), 1u);
 }
 
+// The main program's commands reach the capture window's status line: it
+// follows the audio thread's state, not only the window's own clicks.
+TEST_F(WiringTest, TheStatusLineFollowsTheRecordingStateWhoeverSentTheCommand) {
+    test::TempDir session;
+    auto writer = capture::RawWriter::open_append(session.path() / "session.raw");
+    ASSERT_TRUE(writer) << writer.error().message();
+    auto recorder = std::make_shared<RawRecorder>(session.path(), config::RawSessionFormat{2, 48000},
+                                                  std::move(*writer), 0, header());
+    shared->threshold_amplitude.store(2.0f);  // the tone never triggers an armed capture
+    AudioThread audio = start_audio_thread(AudioThreadContext{
+        .shared = shared,
+        .shm = shm.mapping,
+        .device = nullptr,
+        .raw = recorder,
+        .selection = {0, 1},
+        .clock = steady_clock(),
+        .recording = true,
+        .test_mode = true,
+        .test_secs = 600,
+    });
+    ASSERT_TRUE(test::poll_until([&] { return shared->mode.load() == CaptureMode::Recording; }, 10s));
+    window->set_status_line("Aufnahme läuft");
+    auto follower = follow_capture_mode(*window, shared);
+
+    const std::pair<ShmCommand, const char*> steps[] = {
+        {ShmCommand::Stop, "Bereit (keine Aufnahme)"},
+        {ShmCommand::ArmThreshold, "Wartet auf Signal …"},
+        {ShmCommand::Start, "Aufnahme läuft"},
+        {ShmCommand::Stop, "Bereit (keine Aufnahme)"},
+    };
+    for (const auto& [command, text] : steps) {
+        send_shm_command(*shm.mapping, command);  // as the main program sends it
+        EXPECT_TRUE(test::ui::process_until([&] { return window->status_line() == text; }, 5s)) << text;
+    }
+    shared->running.store(false);
+    EXPECT_TRUE(audio.join_for(10s));
+}
+
 TEST_F(WiringTest, SettingsGoToTheStoreAndChangesToTheAudioThread) {
     window->change_threshold(-150.0);
     EXPECT_FLOAT_EQ(shared->threshold_amplitude.load(), threshold_from_db(-120.0f));

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -83,16 +84,26 @@ public:
         return record_;
     }
     // Applies `change` to the record now and has the writer save it soon.
-    void update(const std::function<void(Record&)>& change) {
+    // The number of this change, for saved_outcome.
+    std::uint64_t update(const std::function<void(Record&)>& change) {
         bool schedule = false;
+        std::uint64_t version = 0;
         {
             std::lock_guard lock(mutex_);
             change(record_);
-            ++version_;
+            version = ++version_;
             schedule = !save_queued_;
             save_queued_ = true;
         }
         if (schedule) strand_.post([this] { save_latest(); });
+        return version;
+    }
+    // Without waiting: the outcome of the last save once change `version`
+    // has been saved (or skipped), else none.
+    std::optional<VoidResult> saved_outcome(std::uint64_t version) const {
+        std::lock_guard lock(mutex_);
+        if (saved_version_ < version) return std::nullopt;
+        return last_save_;
     }
     // Waits until every change made so far is saved (or skipped); the
     // outcome of the last save.

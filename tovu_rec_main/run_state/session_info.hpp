@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "session_model/session_format.hpp"
+#include "session_format/session_format.hpp"
 
 namespace tovu::rec::session {
 

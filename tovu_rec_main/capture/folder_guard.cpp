@@ -1,9 +1,9 @@
-#include "session/folder_guard.hpp"
+#include "capture/folder_guard.hpp"
 
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::capture {
 
 bool is_safe_to_remove(const std::filesystem::path& dir) {
     constexpr std::string_view kTarget = "tovu_rec_main::helpers";
@@ -29,4 +29,4 @@ bool is_safe_to_remove(const std::filesystem::path& dir) {
     return false;
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::capture

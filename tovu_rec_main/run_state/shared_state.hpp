@@ -11,7 +11,7 @@
 #include <mutex>
 #include <utility>
 
-#include "live_view/view_state.hpp"
+#include "run_state/view_state.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
 

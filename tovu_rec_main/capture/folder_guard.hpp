@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-namespace tovu::rec::session {
+namespace tovu::rec::capture {
 
 // True when `dir` may be deleted; a refusal is logged.
 bool is_safe_to_remove(const std::filesystem::path& dir);
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::capture

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "live_view/scroller_frame.hpp"
+#include "run_state/scroller_frame.hpp"
 #include "peaks/peak_file.hpp"
 #include "tovu/audio/playback.hpp"
 

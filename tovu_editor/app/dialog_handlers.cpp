@@ -1,0 +1,173 @@
+// The handlers of the loudness-preset, settings and silence dialogs.
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "app/editor_app.hpp"
+#include "dialogs/dialog_values.hpp"
+#include "dialogs/loudness_dialog.hpp"
+#include "ops/sample_ops.hpp"
+
+namespace tovu::editor {
+
+namespace {
+
+config::LoudnessPreset new_preset() {
+    config::LoudnessPreset p;
+    p.name = "Neu";
+    p.target_lufs = -16.0f;
+    p.true_peak_db = -1.0f;
+    p.comp_enabled = true;
+    p.comp_threshold_db = -30.0f;
+    p.comp_ratio = 3.0f;
+    p.comp_attack_ms = 5.0f;
+    p.comp_release_ms = 100.0f;
+    p.comp_knee_db = 6.0f;
+    return p;
+}
+
+}  // namespace
+
+void EditorApp::wire_dialogs() {
+    auto& d = window_.dialogs();
+    set_preset_names_model(config.loudness_presets, d);
+
+    // ---- loudness presets ----
+    window_.loudness_settings_clicked.install([this, &d] {
+        show_loudness_preset(config.loudness_presets, d, 0);
+        d.loudness_dialog_visible.set(true);
+    });
+    d.loudness_dialog_closed.install([&d] { d.loudness_dialog_visible.set(false); });
+    d.preset_selected.install(
+        [this, &d](std::int32_t i) { show_loudness_preset(config.loudness_presets, d, std::max(i, 0)); });
+    d.preset_new_clicked.install([this, &d] {
+        config.loudness_presets.push_back(new_preset());
+        save_config_reporting();
+        set_preset_names_model(config.loudness_presets, d);
+        show_loudness_preset(config.loudness_presets, d, std::int32_t(config.loudness_presets.size()) - 1);
+    });
+    d.preset_save_clicked.install([this, &d] {
+        const std::int32_t selected = d.selected_preset.get();
+        auto preset = read_loudness_preset(d);
+        if (!preset) {
+            window_.status_text.set(preset.error());
+            return;
+        }
+        const std::size_t i = std::size_t(std::max(selected, 0));
+        if (i >= config.loudness_presets.size()) return;
+        config.loudness_presets[i] = std::move(*preset);
+        save_config_reporting();
+        set_preset_names_model(config.loudness_presets, d);
+        window_.status_text.set("Lautheits-Einstellung gespeichert");
+    });
+    d.preset_delete_clicked.install([this, &d] {
+        auto& presets = config.loudness_presets;
+        const std::size_t i = std::size_t(std::max(d.selected_preset.get(), 0));
+        if (i < presets.size()) {
+            presets.erase(presets.begin() + std::ptrdiff_t(i));
+            save_config_reporting();
+        }
+        set_preset_names_model(presets, d);
+        show_loudness_preset(presets, d, presets.empty() ? 0 : std::int32_t(std::min(i, presets.size() - 1)));
+    });
+
+    // ---- the compressor graph: one grabbed handle, shared by the three ----
+    auto grabbed = std::make_shared<std::uint8_t>(kNoHandle);
+    d.compressor_curve_pressed.install([&d, grabbed](float x, float y, float w, float h) {
+        if (const auto params = read_compressor_dialog(d)) *grabbed = compressor_curve_hit_test(*params, x, y, w, h);
+    });
+    d.compressor_curve_released.install([grabbed] { *grabbed = kNoHandle; });
+    d.compressor_curve_dragged.install([&d, grabbed](float x, float y, float w, float h) {
+        const auto params = read_compressor_dialog(d);
+        if (!params) return;
+        const auto drag = compressor_drag(*grabbed, *params, x, y, w, h);
+        if (!drag) return;
+        if (drag->threshold_db) d.preset_threshold_db.set(*drag->threshold_db);
+        if (drag->ratio_text) d.preset_ratio_text.set(*drag->ratio_text);
+        if (drag->knee_db) d.preset_knee_db.set(*drag->knee_db);
+        update_compressor_curve(d);
+    });
+    d.compressor_field_edited.install([&d] { update_compressor_curve(d); });
+
+    // ---- editor settings ----
+    d.editor_settings_opened.install([this, &d] {
+        d.editor_settings.set(settings_values_from(config));
+        d.settings_message_text.set("");
+        d.settings_dialog_visible.set(true);
+    });
+    d.editor_settings_applied.install([this, &d] {
+        store_settings_values(d.editor_settings.get(), config);
+        // Steps already spilled keep their files; only where later ones go
+        // changes.
+        for (auto& doc : documents) doc.history.set_spill_dir(undo_spill_dir(config, doc.recovery_id));
+        if (!store_) {
+            finish_settings_save(VoidResult{});
+            return;
+        }
+        if (!store_->may_save()) {
+            finish_settings_save(std::unexpected(BaseError::io(
+                fmt::format("{} ist nicht lesbar und wird nicht überschrieben", config::kEditorConfigFile))));
+            return;
+        }
+        // The store's writer saves; the tick takes the outcome.
+        settings_save_version_ = store_->update([snapshot = config](config::EditorConfig& rec) { rec = snapshot; });
+    });
+
+    // ---- silence detection ----
+    d.silence_dialog_opened.install([this, &d] {
+        d.silence_dialog_threshold_db.set(config.silence_detect_threshold_db);
+        d.silence_dialog_min_ms.set(float(config.silence_detect_min_ms));
+        d.silence_dialog_visible.set(true);
+    });
+    d.silence_detect_run.install([this, &d] {
+        const float threshold = d.silence_dialog_threshold_db.get();
+        const std::uint32_t min_ms =
+            rounded_unsigned(d.silence_dialog_min_ms.get(), 1, std::numeric_limits<std::uint32_t>::max());
+        config.silence_detect_threshold_db = threshold;
+        config.silence_detect_min_ms = min_ms;
+        save_config_reporting();
+        const bool replace = d.silence_dialog_replace_markers.get();
+        if (documents.empty()) return;
+        Document& doc = documents[active];
+        const auto runs = find_silences(doc.samples, doc.ch(), doc.sample_rate, min_ms, threshold);
+        d.silence_dialog_visible.set(false);
+        // Nothing found leaves every marker as it is, replacing or not.
+        if (runs.empty()) {
+            window_.status_text.set("Keine Stille gefunden (Schwelle/Mindestdauer anpassen?)");
+            return;
+        }
+        doc.markers = markers_with_silences(runs, doc.markers, doc.frames(), replace);
+        redraw = true;
+        window_.status_text.set(
+            fmt::format("{} Stille-Bereiche erkannt, {} Marker gesetzt", runs.size(), doc.markers.size()));
+    });
+}
+
+void EditorApp::collect_settings_save() {
+    if (!settings_save_version_ || !store_) return;
+    auto outcome = store_->saved_outcome(*settings_save_version_);
+    if (!outcome) return;
+    settings_save_version_.reset();
+    // The dialog shows a failure itself.
+    if (!*outcome) {
+        std::lock_guard lock(*config_outcome_mutex_);
+        config_outcome_->reset();
+    }
+    finish_settings_save(*outcome);
+}
+
+void EditorApp::finish_settings_save(const VoidResult& saved) {
+    auto& d = window_.dialogs();
+    if (!saved) {
+        d.settings_message_text.set("Speichern fehlgeschlagen: " + saved.error().to_string());
+        return;
+    }
+    window_.peak_target_db.set(config.target_peak_db);
+    window_.true_peak_target_db.set(config.target_true_peak_db);
+    d.settings_dialog_visible.set(false);
+    window_.status_text.set("Einstellungen gespeichert");
+}
+
+}  // namespace tovu::editor

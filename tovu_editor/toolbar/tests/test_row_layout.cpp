@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "toolbar/row_layout.hpp"
+
+using namespace tovu::editor;
+
+namespace {
+
+CellConstraint combo(float preferred = 200.0f, float maximum = 400.0f) { return {160.0f, maximum, preferred, 1.0f}; }
+CellConstraint check(float minimum = 60.0f, float preferred = 90.0f) {
+    return {minimum, std::numeric_limits<float>::max(), preferred, 0.0f};
+}
+
+float right_end(const std::vector<CellPlace>& places) { return places.back().x + places.back().width; }
+
+}  // namespace
+
+TEST(RowLayout, SurplusGoesToStretchedCellsUpToTheirMaximum) {
+    // button, spacer, combo (max 400), button
+    const std::vector<CellConstraint> cells{fixed_cell(32), flexible_cell(), combo(200, 400), fixed_cell(32)};
+    auto places = layout_row(cells, 500.0f);
+    // 500 − 12 spacing − 264 = 224 surplus, 112 each.
+    EXPECT_FLOAT_EQ(places[1].width, 112.0f);
+    EXPECT_FLOAT_EQ(places[2].width, 312.0f);
+    EXPECT_FLOAT_EQ(right_end(places), 500.0f);
+    EXPECT_FLOAT_EQ(places[1].x, 36.0f);
+
+    // At the cap the spacer takes the rest alone.
+    places = layout_row(cells, 1000.0f);
+    EXPECT_FLOAT_EQ(places[2].width, 400.0f);
+    EXPECT_FLOAT_EQ(places[1].width, 1000.0f - 12.0f - 464.0f);
+    EXPECT_FLOAT_EQ(right_end(places), 1000.0f);
+}
+
+TEST(RowLayout, ShortfallShrinksTheComboToItsMinimumThenTheCheckBox) {
+    const std::vector<CellConstraint> cells{fixed_cell(32), flexible_cell(), combo(250), check(60, 100),
+                                            fixed_cell(32)};
+    // Preferred: 32 + 0 + 250 + 100 + 32 + 16 = 430.
+    auto places = layout_row(cells, 400.0f);
+    EXPECT_FLOAT_EQ(places[2].width, 220.0f);
+    EXPECT_FLOAT_EQ(places[3].width, 100.0f);
+    EXPECT_FLOAT_EQ(right_end(places), 400.0f);
+
+    places = layout_row(cells, 300.0f);  // 130 short: combo gives 90, check box 40
+    EXPECT_FLOAT_EQ(places[2].width, 160.0f);
+    EXPECT_FLOAT_EQ(places[3].width, 60.0f);
+    EXPECT_FLOAT_EQ(right_end(places), 300.0f);
+    EXPECT_FLOAT_EQ(places[0].width, 32.0f);
+}
+
+TEST(RowLayout, CellsThatDoNotFitKeepTheirMinimumsAndOverflow) {
+    const std::vector<CellConstraint> cells{fixed_cell(32), combo(), check(60), fixed_cell(32)};
+    const auto places = layout_row(cells, 200.0f);
+    EXPECT_FLOAT_EQ(places[1].width, 160.0f);
+    EXPECT_FLOAT_EQ(places[2].width, 60.0f);
+    EXPECT_FLOAT_EQ(places[3].x, 32 + 4 + 160 + 4 + 60 + 4);
+    EXPECT_GT(right_end(places), 200.0f);
+}
+
+TEST(RowLayout, EvenShareWhenNoCellStretchesAndEmptyCellsStillTakeASpacing) {
+    // Two cells without stretch share the surplus evenly; an empty cell
+    // (a preset button not made yet) takes no width but one spacing.
+    const std::vector<CellConstraint> cells{{0, 50, 10, 0}, {0, 100, 10, 0}, CellConstraint{0, 0, 0, 0}};
+    const auto places = layout_row(cells, 128.0f);
+    EXPECT_FLOAT_EQ(places[0].width, 50.0f);
+    EXPECT_FLOAT_EQ(places[1].width, 70.0f);
+    EXPECT_FLOAT_EQ(places[2].width, 0.0f);
+    EXPECT_FLOAT_EQ(places[2].x, 128.0f);
+}
+
+TEST(RowLayout, RowConstraintSumsCellsAndGaps) {
+    const std::vector<CellConstraint> cells{fixed_cell(32), flexible_cell(), combo(200, 300), fixed_cell(10)};
+    const auto row = row_constraint(cells);
+    EXPECT_FLOAT_EQ(row.minimum, 32 + 0 + 160 + 10 + 12);
+    EXPECT_FLOAT_EQ(row.preferred, 32 + 0 + 200 + 10 + 12);
+    EXPECT_FLOAT_EQ(row.stretch, 2.0f);
+    EXPECT_GE(row.maximum, row.minimum);
+}

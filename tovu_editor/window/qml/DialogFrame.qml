@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Layouts
+
+// The frame every dialog overlay shares: a backdrop over the whole window, a
+// shield that takes every press outside the dialog (a wheel turn passes on to
+// the window beneath), and a centred panel holding the dialog's rows.
+// Its children become the rows of the panel's column.
+Item {
+    id: frame
+
+    // Title row at the top of the panel; none while empty.
+    property string title: ""
+    // Largest panel width; the panel keeps 20 px to each window edge.
+    property real maxWidth: 440
+    // Spacing between the rows of the panel's column.
+    property real contentSpacing: 12
+    default property alias content: column.data
+    readonly property alias panel: panel
+
+    x: 0
+    y: 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+
+    Rectangle {
+        objectName: "DialogBackdrop"
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 140 / 255)
+    }
+
+    MouseArea {
+        objectName: "DialogShield"
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "DialogPanel"
+        // The panel is 32 px taller than its padded column asks for; the
+        // surplus stays below the rows.
+        width: Math.max(0, Math.min(frame.width - 40, frame.maxWidth))
+        height: column.implicitHeight + 64
+        x: (frame.width - width) / 2
+        y: (frame.height - height) / 2
+        color: "#262626"
+        border.width: 1
+        border.color: "#555555"
+        radius: 8
+
+        ColumnLayout {
+            id: column
+            x: 16
+            y: 16
+            width: Math.max(0, panel.width - 32)
+            spacing: frame.contentSpacing
+
+            Text {
+                objectName: "DialogTitle"
+                visible: frame.title.length > 0
+                Layout.fillWidth: true
+                text: frame.title
+                textFormat: Text.PlainText
+                color: "#eeeeee"
+                font.pixelSize: 15
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+}

@@ -1,0 +1,173 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Window
+import Tovu.Editor
+import "toolbar"
+
+// The editor window: one column of regions inside the key scope, and the
+// five dialog overlays above it.
+Window {
+    id: root
+    required property EditorWindowObject ed
+
+    // Present conditional cells of the column.
+    readonly property bool hasTabs: ed.document_tabs.length > 0
+    readonly property bool twoLanes: ed.channel_count >= 2
+    readonly property real columnWidth: width - 12
+    // The waveform area takes the height the fixed cells leave: three
+    // toolbar rows, overview, ruler, status row (+ tabs, spectrum, meters).
+    readonly property int presentCells: 7 + (hasTabs ? 1 : 0) + (ed.show_spectrum ? 1 : 0) + (ed.is_playing ? 1 : 0)
+    readonly property real fixedHeights: 90 + 56 + 24 + 22 + (hasTabs ? 26 : 0) + (ed.show_spectrum ? 140 : 0)
+                                         + (ed.is_playing ? 16 : 0)
+    readonly property real areaHeight: Math.max(0, height - 12 - fixedHeights - 6 * (presentCells - 1))
+    // The first lane's height (the second lane, when present, is as high).
+    readonly property real laneHeight: twoLanes ? Math.max(0, (areaHeight - 4) / 2) : areaHeight
+
+    minimumWidth: 720
+    minimumHeight: 420
+    width: 1200
+    height: 720
+    color: "#141414"
+    title: ed.window_title
+
+    // The sizes the program renders its pictures at: written once the
+    // window has its first layout, then on every change.
+    onColumnWidthChanged: reportSizes()
+    onLaneHeightChanged: reportSizes()
+    Component.onCompleted: reportSizes()
+    function reportSizes() {
+        ed.waveform_width = columnWidth;
+        ed.overview_width = columnWidth;
+        ed.waveform_height = laneHeight;
+    }
+
+    FocusScope {
+        id: keyScope
+        objectName: "KeyScope"
+        anchors.fill: parent
+        focus: true
+        activeFocusOnTab: true
+
+        // Keys no element below used (Space went to the program before the
+        // focused element saw it).
+        Keys.onPressed: (event) => {
+            event.accepted = root.ed.forward_key(event.key, event.text, event.modifiers);
+        }
+
+        // The column: every present cell 6 px below the one before (a cell
+        // of height 0 keeps its spacing).
+        Item {
+            id: mainColumn
+            objectName: "MainColumn"
+            x: 6
+            y: 6
+            width: root.columnWidth
+
+            ToolbarRows {
+                objectName: "ToolbarRows"
+                ed: root.ed
+                width: parent.width
+                height: 102
+            }
+
+            Loader {
+                id: tabSlot
+                objectName: "DocumentTabSlot"
+                y: 108
+                active: root.hasTabs
+                visible: active
+                width: parent.width
+                height: 26
+                Component.onCompleted: setSource("DocumentTabStrip.qml", { ed: root.ed })
+            }
+
+            OverviewStrip {
+                id: overview
+                ed: root.ed
+                y: root.hasTabs ? tabSlot.y + 32 : tabSlot.y
+                width: parent.width
+                height: 56
+            }
+
+            TimeRuler {
+                id: ruler
+                ed: root.ed
+                y: overview.y + 62
+                width: parent.width
+                height: 24
+            }
+
+            WaveformArea {
+                id: waveformArea
+                ed: root.ed
+                keyScope: keyScope
+                y: ruler.y + 30
+                width: parent.width
+                height: root.areaHeight
+                laneHeight: root.laneHeight
+                twoLanes: root.twoLanes
+            }
+
+            Loader {
+                id: spectrumSlot
+                objectName: "SpectrumSlot"
+                y: waveformArea.y + waveformArea.height + 6
+                active: root.ed.show_spectrum
+                visible: active
+                width: parent.width
+                height: 140
+                Component.onCompleted: setSource("SpectrumPanel.qml", { ed: root.ed })
+            }
+
+            Loader {
+                id: meterSlot
+                objectName: "PlaybackMeterSlot"
+                y: root.ed.show_spectrum ? spectrumSlot.y + 146 : spectrumSlot.y
+                active: root.ed.is_playing
+                visible: active
+                width: parent.width
+                height: 16
+                Component.onCompleted: setSource("PlaybackMeterRow.qml", { ed: root.ed })
+            }
+
+            StatusRow {
+                ed: root.ed
+                y: root.ed.is_playing ? meterSlot.y + 22 : meterSlot.y
+                width: parent.width
+                height: 22
+            }
+        }
+    }
+
+    // Overlays, later ones above earlier ones.
+    Loader {
+        objectName: "MessageBoxOverlay"
+        anchors.fill: parent
+        active: root.ed.message_box_visible
+        Component.onCompleted: setSource("MessageBoxOverlay.qml", { ed: root.ed })
+    }
+    Loader {
+        objectName: "LoudnessDialogOverlay"
+        anchors.fill: parent
+        active: root.ed.loudness_dialog_visible
+        Component.onCompleted: setSource("LoudnessDialogOverlay.qml", { ed: root.ed })
+    }
+    Loader {
+        objectName: "EditorSettingsOverlay"
+        anchors.fill: parent
+        active: root.ed.settings_dialog_visible
+        Component.onCompleted: setSource("EditorSettingsOverlay.qml", { ed: root.ed })
+    }
+    Loader {
+        objectName: "SilenceDialogOverlay"
+        anchors.fill: parent
+        active: root.ed.silence_dialog_visible
+        Component.onCompleted: setSource("SilenceDialogOverlay.qml", { ed: root.ed })
+    }
+    Loader {
+        objectName: "ProgressOverlay"
+        anchors.fill: parent
+        active: root.ed.progress_visible
+        Component.onCompleted: setSource("ProgressOverlay.qml", { ed: root.ed })
+    }
+}

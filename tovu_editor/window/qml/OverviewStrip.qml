@@ -1,0 +1,81 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tovu.Editor
+
+// The whole file with the visible range, the cursor and the play position;
+// a press or a drag on it scrolls the view.
+Rectangle {
+    id: strip
+    required property EditorWindowObject ed
+
+    objectName: "OverviewStrip"
+    color: "#1a1a1a"
+    border.width: 1
+    border.color: "#555555"
+    radius: 4
+    clip: true
+
+    ViewImage {
+        objectName: "OverviewPicture"
+        width: strip.width
+        height: strip.height
+        image: strip.ed.overview_image
+        Accessible.role: Accessible.Graphic
+    }
+
+    Repeater {
+        objectName: "OverviewMarkerTicks"
+        model: strip.ed.overview_marker_positions_model
+        delegate: Rectangle {
+            required property real position
+            objectName: "OverviewMarkerTick"
+            x: position
+            y: 0
+            width: 1
+            height: strip.height
+            color: "#ff9800"
+        }
+    }
+
+    Rectangle {
+        objectName: "OverviewViewBox"
+        x: strip.ed.overview_view_x
+        y: 0
+        width: Math.max(strip.ed.overview_view_width, 2)
+        height: strip.height
+        color: Qt.rgba(1, 1, 1, 0.12)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.5)
+    }
+
+    Rectangle {
+        objectName: "OverviewCursor"
+        visible: strip.ed.overview_cursor_x >= 0
+        x: strip.ed.overview_cursor_x
+        width: 1
+        height: strip.height
+        color: "#ffeb3b"
+    }
+
+    Rectangle {
+        objectName: "OverviewPlayhead"
+        visible: strip.ed.is_playing && strip.ed.overview_playhead_x >= 0
+        x: strip.ed.overview_playhead_x
+        width: 1
+        height: strip.height
+        color: "#4caf50"
+    }
+
+    // Press and every move while held: the x as a share of the strip's
+    // width, unclamped (the program clamps).
+    MouseArea {
+        objectName: "OverviewTouchArea"
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        onPressed: (mouse) => strip.ed.scrollbar_moved(mouse.x / strip.width)
+        onPositionChanged: (mouse) => {
+            if (pressed)
+                strip.ed.scrollbar_moved(mouse.x / strip.width);
+        }
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import Tovu.Editor
+
+// A framed picture the program rendered, stretched over the frame and cut
+// to its rounded inner edge (second channel lane, spectrum panel).
+Rectangle {
+    id: panel
+    property alias image: picture.image
+
+    color: "#1a1a1a"
+    border.width: 1
+    border.color: "#555555"
+    radius: 4
+    clip: true
+
+    ViewImage {
+        id: picture
+        objectName: panel.objectName + "Picture"
+        x: 0
+        y: 0
+        width: panel.width
+        height: panel.height
+        Accessible.role: Accessible.Graphic
+    }
+
+    // The border drawn again over the picture, so the picture's corners
+    // never show past the rounded frame.
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 1
+        border.color: "#555555"
+        radius: 4
+    }
+}

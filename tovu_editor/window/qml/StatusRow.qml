@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Layouts
+import Tovu.Editor
+
+// Cursor position and selection at the left, status and file information
+// at the right.
+RowLayout {
+    id: row
+    required property EditorWindowObject ed
+
+    objectName: "StatusRow"
+    spacing: 16
+
+    component StatusText: Text {
+        Layout.preferredHeight: 22
+        Layout.minimumWidth: implicitWidth
+        Layout.preferredWidth: implicitWidth
+        verticalAlignment: Text.AlignVCenter
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    StatusText {
+        objectName: "CursorPositionText"
+        text: row.ed.cursor_position_text
+        color: "#bbbbbb"
+    }
+    StatusText {
+        objectName: "SelectionText"
+        text: row.ed.selection_text
+        color: "#8ab4f8"
+    }
+    Item {
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        Layout.preferredWidth: 0
+    }
+    StatusText {
+        objectName: "StatusText"
+        text: row.ed.status_text
+        color: "#dd9900"
+    }
+    StatusText {
+        objectName: "FileInfoText"
+        text: row.ed.file_info_text
+        color: "#888888"
+    }
+}

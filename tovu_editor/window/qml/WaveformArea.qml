@@ -1,0 +1,132 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Window
+import Tovu.Editor
+
+// The lanes of the active document (one per channel, at most two) with the
+// selection, the marker lines, the cursor and the play position over both,
+// and one pointer area over all of it.
+Item {
+    id: area
+    required property EditorWindowObject ed
+    // The element that takes the keyboard focus on a click.
+    required property Item keyScope
+    property real laneHeight: height
+    property bool twoLanes: false
+
+    objectName: "WaveformArea"
+
+    // The key scope itself takes the keyboard focus, away from a field or
+    // a choice list inside it.
+    function takeKeys() {
+        keyScope.forceActiveFocus();
+        const inner = Window.activeFocusItem;
+        if (inner && inner !== keyScope)
+            inner.focus = false;
+        keyScope.forceActiveFocus();
+    }
+
+    PicturePanel {
+        objectName: "FirstChannelLane"
+        x: 0
+        y: 0
+        width: area.width
+        height: area.laneHeight
+        image: area.ed.first_channel_image
+    }
+
+    Loader {
+        objectName: "SecondChannelSlot"
+        active: area.twoLanes
+        x: 0
+        y: area.laneHeight + 4
+        width: area.width
+        height: area.laneHeight
+        Component.onCompleted: setSource("SecondChannelLane.qml", { ed: area.ed })
+    }
+
+    Rectangle {
+        objectName: "SelectionBox"
+        visible: area.ed.selection_x >= 0 && area.ed.selection_width > 0
+        x: area.ed.selection_x
+        width: area.ed.selection_width
+        height: area.height
+        color: Qt.rgba(0x21 / 255, 0x96 / 255, 0xf3 / 255, 0.22)
+        border.width: 1
+        border.color: Qt.rgba(0x21 / 255, 0x96 / 255, 0xf3 / 255, 0.6)
+    }
+
+    Repeater {
+        objectName: "MarkerLines"
+        model: area.ed.marker_positions_model
+        delegate: Rectangle {
+            required property real position
+            objectName: "MarkerLine"
+            visible: position >= 0
+            x: position
+            width: 1
+            height: area.height
+            color: "#ff9800"
+        }
+    }
+
+    Rectangle {
+        objectName: "CursorLine"
+        visible: area.ed.cursor_x >= 0
+        x: area.ed.cursor_x
+        width: 2
+        height: area.height
+        color: "#ffeb3b"
+    }
+
+    Rectangle {
+        objectName: "PlayheadLine"
+        visible: area.ed.is_playing && area.ed.playhead_x >= 0
+        x: area.ed.playhead_x
+        width: 2
+        height: area.height
+        color: "#4caf50"
+    }
+
+    MouseArea {
+        id: touch
+        objectName: "WaveformTouchArea"
+        property real pressX: 0
+
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton | Qt.MiddleButton
+        onPressed: (mouse) => {
+            if (mouse.button === Qt.LeftButton)
+                pressX = mouse.x;
+            else if (mouse.button === Qt.RightButton)
+                area.ed.marker_right_clicked(mouse.x);
+            else if (mouse.button === Qt.MiddleButton)
+                area.ed.select_between_markers(mouse.x);
+        }
+        onPositionChanged: (mouse) => {
+            if (mouse.buttons & Qt.LeftButton)
+                area.ed.waveform_dragged(pressX, mouse.x);
+        }
+        onReleased: (mouse) => {
+            if (mouse.button === Qt.LeftButton)
+                area.ed.waveform_released();
+        }
+        onClicked: (mouse) => {
+            if (mouse.button !== Qt.LeftButton)
+                return;
+            area.takeKeys();
+            area.ed.waveform_clicked(pressX);
+        }
+        onDoubleClicked: (mouse) => {
+            if (mouse.button === Qt.LeftButton)
+                area.ed.play_stop_clicked_2();
+        }
+        onWheel: (wheel) => {
+            const delta = Math.abs(wheel.angleDelta.y) < 1e-6 ? wheel.angleDelta.x : wheel.angleDelta.y;
+            area.ed.waveform_wheel(delta, (wheel.modifiers & Qt.ControlModifier) !== 0);
+            if (pressedButtons & Qt.LeftButton)
+                area.ed.waveform_dragged(pressX, wheel.x);
+            wheel.accepted = true;
+        }
+    }
+}
