@@ -179,7 +179,8 @@ TEST_F(WizardApp, EmptyHomeWalksTheThreeStepsAndFinishWritesTheChoices) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->target_dir, target);
     EXPECT_EQ(t->export_dir, picked_export);
-    EXPECT_TRUE(config::load_main_config()->setup_done);
+    // main_config.json is written by its owner, the session model, on its own thread.
+    EXPECT_TRUE(process_until([] { return config::load_main_config()->setup_done; }));
 
     // The next start goes straight to the main window.
     app->shutdown();
@@ -216,6 +217,7 @@ TEST_F(WizardApp, FinishKeepsEveryOtherField) {
         for (const char* k : keys) j.erase(k);
         return j;
     };
+    ASSERT_TRUE(process_until([] { return config::load_main_config()->setup_done; }));
     const Json main_after = doc("main_config.json");
     EXPECT_EQ(main_after.at("setup_done"), Json(true));
     EXPECT_EQ(without(main_after, {"setup_done"}).dump(), without(main_before, {"setup_done"}).dump());
