@@ -3,7 +3,8 @@
 // 10,000; change signals counted), a scroll tick with its frame drawn
 // (two lanes, ruler, overview and spectrum; textures made from the new
 // pictures), a resize with its relayout and frame, a pointer move during a
-// drag, and the memory over 10,000 scroll ticks.
+// drag, the memory over 10,000 scroll ticks, and the start of the program
+// with a one-hour file up to its first drawn view, beside cat of the file.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -15,12 +16,14 @@
 #include <string>
 
 #include "app/editor_app.hpp"
+#include "app/editor_program.hpp"
 #include "qt_test_support/ui_test.hpp"
 #include "test_support/test_env.hpp"
 #include "window/editor_window_host.hpp"
 
 using namespace tovu;
 using namespace tovu::editor;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -192,6 +195,64 @@ static void BM_WindowMemoryOverTicks(benchmark::State& state) {
     state.counters["rss_after_kib"] = double(rss_kib());
 }
 BENCHMARK(BM_WindowMemoryOverTicks)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One hour of mono 16-bit 48 kHz, written once per run (345.6 MB).
+static const fs::path& one_hour_wav() {
+    static test::TempDir dir;
+    static const fs::path path = [] {
+        const fs::path p = dir.path() / "eine_stunde.wav";
+        const std::uint32_t frames = kRate * 3600;
+        const std::uint32_t data = frames * 2;
+        std::ofstream out(p, std::ios::binary);
+        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out.write("RIFF", 4);
+        u32(36 + data);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(kRate);
+        u32(kRate * 2);
+        u16(2);
+        u16(16);
+        out.write("data", 4);
+        u32(data);
+        std::vector<std::int16_t> block(kRate);
+        for (std::uint32_t s = 0; s < 3600; ++s) {
+            for (std::uint32_t i = 0; i < kRate; ++i)
+                block[i] = std::int16_t(8000.0 * std::sin(2.0 * M_PI * (220.0 + s % 60) * i / kRate));
+            out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 2));
+        }
+        return p;
+    }();
+    return path;
+}
+
+// From the program's start with a one-hour WAV on its command line to the
+// first frame that shows its first lane.
+static void BM_StartToFirstView(benchmark::State& state) {
+    const fs::path& file = one_hour_wav();
+    for (auto _ : state) {
+        test::TempHome home;
+        auto program = std::move(*EditorProgram::start({file.string()}, [] {}));
+        program->show();
+        while (program->host().port().first_channel_image.get().pixels.empty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        benchmark::DoNotOptimize(program->window().grabWindow());
+        state.PauseTiming();
+        program.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToFirstView)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same file read by cat, for comparison.
+static void BM_CatOneHourWav(benchmark::State& state) {
+    const std::string command = "cat '" + one_hour_wav().string() + "' > /dev/null";
+    for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+}
+BENCHMARK(BM_CatOneHourWav)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     tovu::test::ui::prepare_ui();

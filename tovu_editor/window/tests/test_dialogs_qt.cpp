@@ -287,7 +287,9 @@ TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
     EXPECT_FALSE(d().loudness_dialog_visible.get());
     ed().loudness_settings_clicked();
     EXPECT_EQ(d().preset_threshold_db.get(), config::default_loudness_presets()[0].comp_threshold_db);
+    click(window(), item("LoudnessClose"));
     resize(500, 720);
+    ed().loudness_settings_clicked();
     screenshot("loudness_500");
 }
 
