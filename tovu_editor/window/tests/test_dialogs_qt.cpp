@@ -228,6 +228,43 @@ TEST_F(Dialogs, ProgressShowsLinesAndCancelsOnlyWhenAllowed) {
     EXPECT_FALSE(item("ProgressCancel") && item("ProgressCancel")->isVisible());
 }
 
+TEST_F(Dialogs, PresetRowsRaiseSelectionAndTheProgramHighlights) {
+    resize(1200, 720);
+    std::vector<int> selected;
+    d().preset_selected.install([&](std::int32_t i) { selected.push_back(i); });
+    d().preset_names.set({"A", "B", "C"});
+    d().selected_preset.set(0);
+    d().preset_ratio_text.set("3.0");
+    d().loudness_dialog_visible.set(true);
+    QQuickItem* rows[3] = {item("PresetRow0"), item("PresetRow1"), item("PresetRow2")};
+    ASSERT_TRUE(rows[0] && rows[1] && rows[2]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(scene_rect(rows[i]).y() - scene_rect(rows[0]).y(), 28.0 * i);
+    const QColor highlight(QStringLiteral("#2d5a8a"));
+    click(window(), rows[2]);
+    EXPECT_EQ(selected, (std::vector<int>{2}));
+    EXPECT_EQ(rows[0]->property("color").value<QColor>(), highlight);  // until the program moves it
+    EXPECT_NE(rows[2]->property("color").value<QColor>(), highlight);
+    d().selected_preset.set(2);
+    EXPECT_EQ(rows[2]->property("color").value<QColor>(), highlight);
+
+    // Enabling and dimming: nothing shown, or the compressor off.
+    EXPECT_EQ(item("PresetSave")->opacity(), 1.0);
+    EXPECT_TRUE(item("PresetThreshold")->property("enabled").toBool());
+    d().preset_compressor_enabled.set(false);
+    settle(window());
+    EXPECT_FALSE(item("PresetThreshold")->property("enabled").toBool());
+    EXPECT_FALSE(item("PresetRatio")->isEnabled());
+    EXPECT_TRUE(item("PresetName")->isEnabled());
+    EXPECT_DOUBLE_EQ(item("CompressorGraph")->opacity(), 0.35);
+    d().selected_preset.set(-1);
+    settle(window());
+    EXPECT_DOUBLE_EQ(item("PresetSave")->opacity(), 0.4);
+    EXPECT_DOUBLE_EQ(item("PresetDelete")->opacity(), 0.4);
+    EXPECT_DOUBLE_EQ(item("PresetNew")->opacity(), 1.0);
+    EXPECT_FALSE(item("PresetName")->isEnabled());
+    EXPECT_FALSE(item("ThresholdHandle")->isVisible());
+}
+
 // The loudness dialog over the program's own handlers.
 class LoudnessDialogQt : public Dialogs {
 protected:
@@ -287,7 +324,9 @@ TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
     EXPECT_FALSE(d().loudness_dialog_visible.get());
     ed().loudness_settings_clicked();
     EXPECT_EQ(d().preset_threshold_db.get(), config::default_loudness_presets()[0].comp_threshold_db);
+    click(window(), item("LoudnessClose"));
     resize(500, 720);
+    ed().loudness_settings_clicked();
     screenshot("loudness_500");
 }
 

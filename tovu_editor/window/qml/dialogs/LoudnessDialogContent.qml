@@ -57,6 +57,7 @@ ColumnLayout {
 
     component PresetRow: Rectangle {
         id: row
+        objectName: "PresetRow" + row.index
         required property EditorWindowObject ed
         required property int index
         required property string modelData
@@ -200,6 +201,7 @@ ColumnLayout {
             Text {
                 Layout.columnSpan: 4
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 text: "Wirksamen Threshold ermittelt die Normalisierung aus der True-Peak-Messung; eingestellt wird die Untergrenze. Ratio „Limiter“ = ∞:1."
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
@@ -207,7 +209,6 @@ ColumnLayout {
                 font.pixelSize: 10
                 color: "#777777"
                 wrapMode: Text.WordWrap
-                Layout.minimumWidth: 0
             }
 
             FieldLabel { text: "Threshold min. (dBFS)"; color: "#64b5f6" }
