@@ -46,8 +46,8 @@ void BM_GraphDragStep(benchmark::State& state) {
     d.preset_knee_db.set(6.0f);
     update_compressor_curve(d);
     const auto params = read_compressor_dialog(d);
-    const std::uint8_t handle =
-        compressor_curve_hit_test(*params, d.compressor_handle_0_x.get() * 230, d.compressor_handle_0_y.get() * 230, 230, 230);
+    const std::uint8_t handle = compressor_curve_hit_test(*params, d.compressor_handle_0_x.get() * 230,
+                                                          d.compressor_handle_0_y.get() * 230, 230, 230);
     float x = 50.0f;
     for (auto _ : state) {
         x = x > 200.0f ? 20.0f : x + 3.0f;

@@ -307,6 +307,18 @@ private:
         std::deque<std::shared_ptr<std::optional<MemoryCheck>>> pending;
     };
     std::shared_ptr<MemoryChecks> memory_checks_ = std::make_shared<MemoryChecks>();
+    // The metadata of the active document's file, read on a worker.
+    struct DiskCheck {
+        std::uint64_t recovery_id = 0;
+        fs::path path;
+        std::optional<DiskState> state;
+    };
+    struct DiskCheckSlot {
+        std::mutex mutex;
+        DiskCheck check;
+        bool done = false;
+    };
+    std::shared_ptr<DiskCheckSlot> disk_check_;
 };
 
 // undo_disk on: work_dir()/editor_undo/<pid>_<id>; off: none.

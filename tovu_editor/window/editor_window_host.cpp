@@ -98,10 +98,14 @@ Result<std::unique_ptr<EditorWindowHost>> EditorWindowHost::create() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return std::unexpected(BaseError::ui("Kein Qt-Anwendungsobjekt für das Editorfenster vorhanden"));
     // One look on every desktop; the default text size of the window is 13 px.
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(13);
-    QGuiApplication::setFont(font);
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(13);
+        QGuiApplication::setFont(font);
+        return true;
+    }();
+    (void)styled;
     std::unique_ptr<EditorWindowHost> self(new EditorWindowHost());
     self->engine_ = std::make_unique<QQmlEngine>();
     install_editor_qml_module(*self->engine_);

@@ -202,7 +202,16 @@ TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
     EXPECT_EQ(window_.status_text.get(), "LUFS-Normalisierung verworfen (Datei geändert)");
     EXPECT_EQ(app_->find(ids[0])->samples.at(12), edited);
 
-    // Closed meanwhile: dropped, the other document untouched.
+    // Cancelled: "Abgebrochen", the overlay gone, the samples as they were
+    // even when the worker ends later.
+    app_->start_lufs_normalize(0);
+    window_.dialogs().job_cancel_clicked.raise();
+    EXPECT_EQ(window_.status_text.get(), "Abgebrochen");
+    EXPECT_FALSE(window_.dialogs().progress_visible.get());
+    ticks(200);
+    EXPECT_EQ(app_->find(ids[0])->samples.at(12), edited);
+
+        // Closed meanwhile: dropped, the other document untouched.
     window_.status_text.set("");
     app_->start_lufs_normalize(0);
     app_->close_document(ids[0]);
@@ -237,7 +246,18 @@ TEST_F(ViewTick, SaveAsActsOnTheDocumentItWasAskedForEvenWhenALoadEndsMeanwhile)
     EXPECT_EQ(first_sample_on_disk(home_.path() / "c.wav"), 0.5f);
     EXPECT_EQ(app_->find(id)->path, home_.path() / "c.wav");
 
-    // Cancelled: nothing. Without a path: no folder and no name.
+    // A load still running when the chooser answers: no save starts.
+    chooser_->answer = home_.path() / "d.wav";
+    chooser_->during = [&] {
+        app_->open_path(make_wav("e.wav", 0.1f));
+        tick_until([&] { return app_->job_running(); });
+    };
+    app_->active = *app_->index_of(id);
+    app_->save_as_dialog();
+    tick_until([&] { return app_->documents.size() == 3 && !app_->job_running(); });
+    EXPECT_FALSE(fs::exists(home_.path() / "d.wav"));
+
+        // Cancelled: nothing. Without a path: no folder and no name.
     chooser_->during = {};
     chooser_->answer.reset();
     app_->save_as_dialog();
@@ -354,7 +374,7 @@ TEST_F(ViewTick, AChangeOnDiskIsAskedAboutOnce) {
     std::vector<float> other(4800, 0.25f);
     other.push_back(0.0f);  // another size, whatever the clock says
     ASSERT_TRUE(audio::write_wav_f32(a, other, 1, 48000));
-    ticks(20);
+    tick_until([&] { return window_.dialogs().message_box_visible.get(); });
     EXPECT_EQ(window_.dialogs().message_box_text.get(), "„a.wav“ wurde außerhalb des Editors geändert. Neu laden?");
     window_.clear_changes();
     ticks(60);
@@ -417,8 +437,18 @@ TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
     EXPECT_EQ(window_.playback_level_right.get(), 0.5f);
     EXPECT_EQ(window_.loudness_readout_text.get(), "-6.0 LUFS");
 
-    // The player ran out, no loop: the playback is over.
+    // The player ran out with the loop on but nothing to play again: not
+    // audible, still playing (tried again), nothing shown.
+    window_.status_text.set("");
+    window_.loop_enabled.set(true);
     app_->player.playing->store(false);
+    app_->tick();
+    EXPECT_TRUE(app_->playing);
+    EXPECT_FALSE(window_.is_playing.get());
+    EXPECT_EQ(window_.status_text.get(), "");
+
+    // No loop: the playback is over.
+    window_.loop_enabled.set(false);
     app_->tick();
     EXPECT_FALSE(app_->playing);
     EXPECT_FALSE(window_.is_playing.get());

@@ -239,6 +239,7 @@ TEST_F(Wiring, KeyTable) {
     EXPECT_FALSE(key("E"));
     EXPECT_FALSE(key("L", false, true));
     EXPECT_FALSE(key(key_text::up));
+    EXPECT_FALSE(key("\u00e4"));
 
     // Marker keys.
     doc().cursor = 1000;

@@ -22,9 +22,8 @@ TEST(SilencesTools, AgreeWithFfmpegSilencedetect) {
     // 0.8 s quiet, 1 s tone, 0.3 s quiet (too short), 1 s tone, 1.2 s quiet,
     // 0.5 s tone, 0.9 s quiet to the end.
     const std::string tone = "synth 1 sine 300 vol 0.5";
-    ASSERT_TRUE(run_quietly("cd " + shell_quoted(dir.path()) +
-                            " && sox -n -r 8000 -c 1 -b 16 a.wav " + tone + " pad 0.8 0.3" +
-                            " && sox -n -r 8000 -c 1 -b 16 b.wav " + tone + " pad 0 1.2" +
+    ASSERT_TRUE(run_quietly("cd " + shell_quoted(dir.path()) + " && sox -n -r 8000 -c 1 -b 16 a.wav " + tone +
+                            " pad 0.8 0.3" + " && sox -n -r 8000 -c 1 -b 16 b.wav " + tone + " pad 0 1.2" +
                             " && sox -n -r 8000 -c 1 -b 16 c.wav synth 0.5 sine 300 vol 0.5 pad 0 0.9" +
                             " && sox a.wav b.wav c.wav bursts.wav"));
     int rate = 0;

@@ -23,7 +23,10 @@ using namespace tovu::test::ui;
 // Fails the test on any warning the markup prints.
 class WarningWatch {
 public:
-    WarningWatch() { previous_ = qInstallMessageHandler(&WarningWatch::handle); warnings().clear(); }
+    WarningWatch() {
+        previous_ = qInstallMessageHandler(&WarningWatch::handle);
+        warnings().clear();
+    }
     ~WarningWatch() { qInstallMessageHandler(previous_); }
     static std::vector<QString>& warnings() {
         static std::vector<QString> list;
@@ -50,7 +53,9 @@ protected:
         host_ = std::move(*created);
         host_->window()->show();
     }
-    ~Dialogs() override { EXPECT_TRUE(WarningWatch::warnings().empty()) << WarningWatch::warnings().front().toStdString(); }
+    ~Dialogs() override {
+        EXPECT_TRUE(WarningWatch::warnings().empty()) << WarningWatch::warnings().front().toStdString();
+    }
 
     QmlEditorWindow& ed() { return host_->port(); }
     EditorDialogs& d() { return host_->port().dialogs(); }
@@ -67,7 +72,8 @@ protected:
     QRectF panel(const char* overlay) {
         QQuickItem* o = item(overlay);
         QQuickItem* p = o ? find_item(o, QStringLiteral("DialogPanel")) : nullptr;
-        EXPECT_NE(p, nullptr) << overlay << " " << (o ? o->property("active").toBool() : false) << " " << (o ? o->property("status").toInt() : -1);
+        EXPECT_NE(p, nullptr) << overlay << " " << (o ? o->property("active").toBool() : false) << " "
+                              << (o ? o->property("status").toInt() : -1);
         return p ? scene_rect(p) : QRectF();
     }
     void screenshot(const char* name) {
@@ -180,6 +186,19 @@ TEST_F(Dialogs, SettingsFieldsWriteBackOnlyEditsAndReopenFresh) {
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(d().editor_settings.get(), v);  // showing wrote nothing back
 
+    // Typing: the field bounds the value and replaces only its own field.
+    QQuickItem* entry = find_item(item("Setting_pad_target_ms"), QStringLiteral("entry"));
+    ASSERT_NE(entry, nullptr);
+    entry->forceActiveFocus();
+    entry->setProperty("text", QString());
+    type_text(window(), QStringLiteral("700000"));
+    settle(window());
+    EditorSettingsValues typed = v;
+    typed.pad_target_ms = 600000.0f;
+    EXPECT_EQ(d().editor_settings.get(), typed);
+    click(window(), item("SettingsUndoDisk"));
+    EXPECT_FALSE(d().editor_settings.get().undo_disk);
+
     d().settings_message_text.set("Speichern fehlgeschlagen: kein Platz");
     EXPECT_TRUE(item("SettingsErrorLine")->isVisible());
     resize(500, 720);
@@ -207,6 +226,43 @@ TEST_F(Dialogs, ProgressShowsLinesAndCancelsOnlyWhenAllowed) {
     d().progress_cancellable.set(false);
     settle(window());
     EXPECT_FALSE(item("ProgressCancel") && item("ProgressCancel")->isVisible());
+}
+
+TEST_F(Dialogs, PresetRowsRaiseSelectionAndTheProgramHighlights) {
+    resize(1200, 720);
+    std::vector<int> selected;
+    d().preset_selected.install([&](std::int32_t i) { selected.push_back(i); });
+    d().preset_names.set({"A", "B", "C"});
+    d().selected_preset.set(0);
+    d().preset_ratio_text.set("3.0");
+    d().loudness_dialog_visible.set(true);
+    QQuickItem* rows[3] = {item("PresetRow0"), item("PresetRow1"), item("PresetRow2")};
+    ASSERT_TRUE(rows[0] && rows[1] && rows[2]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(scene_rect(rows[i]).y() - scene_rect(rows[0]).y(), 28.0 * i);
+    const QColor highlight(QStringLiteral("#2d5a8a"));
+    click(window(), rows[2]);
+    EXPECT_EQ(selected, (std::vector<int>{2}));
+    EXPECT_EQ(rows[0]->property("color").value<QColor>(), highlight);  // until the program moves it
+    EXPECT_NE(rows[2]->property("color").value<QColor>(), highlight);
+    d().selected_preset.set(2);
+    EXPECT_EQ(rows[2]->property("color").value<QColor>(), highlight);
+
+    // Enabling and dimming: nothing shown, or the compressor off.
+    EXPECT_EQ(item("PresetSave")->opacity(), 1.0);
+    EXPECT_TRUE(item("PresetThreshold")->property("enabled").toBool());
+    d().preset_compressor_enabled.set(false);
+    settle(window());
+    EXPECT_FALSE(item("PresetThreshold")->property("enabled").toBool());
+    EXPECT_FALSE(item("PresetRatio")->isEnabled());
+    EXPECT_TRUE(item("PresetName")->isEnabled());
+    EXPECT_DOUBLE_EQ(item("CompressorGraph")->opacity(), 0.35);
+    d().selected_preset.set(-1);
+    settle(window());
+    EXPECT_DOUBLE_EQ(item("PresetSave")->opacity(), 0.4);
+    EXPECT_DOUBLE_EQ(item("PresetDelete")->opacity(), 0.4);
+    EXPECT_DOUBLE_EQ(item("PresetNew")->opacity(), 1.0);
+    EXPECT_FALSE(item("PresetName")->isEnabled());
+    EXPECT_FALSE(item("ThresholdHandle")->isVisible());
 }
 
 // The loudness dialog over the program's own handlers.
@@ -268,7 +324,9 @@ TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
     EXPECT_FALSE(d().loudness_dialog_visible.get());
     ed().loudness_settings_clicked();
     EXPECT_EQ(d().preset_threshold_db.get(), config::default_loudness_presets()[0].comp_threshold_db);
+    click(window(), item("LoudnessClose"));
     resize(500, 720);
+    ed().loudness_settings_clicked();
     screenshot("loudness_500");
 }
 
@@ -286,6 +344,38 @@ TEST_F(LoudnessDialogQt, SilenceDialogOpensWithStoredValues) {
     screenshot("silence_500");
     click(window(), item("SilenceClose"));
     EXPECT_FALSE(d().silence_dialog_visible.get());
+}
+
+TEST_F(LoudnessDialogQt, AssistiveToolsReadTextsAndToggleCheckBoxes) {
+    resize(1200, 720);
+    ed().loudness_settings_clicked();
+    settle(window());
+    auto name_of = [](QQuickItem* item) {
+        QAccessibleInterface* a = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    QQuickItem* first_row = item("PresetRowName0");
+    ASSERT_NE(first_row, nullptr);
+    EXPECT_EQ(name_of(first_row), QString::fromStdString(config::default_loudness_presets()[0].name));
+    d().preset_name.set("Sprache");
+    d().preset_save_clicked.raise();
+    settle(window());
+    EXPECT_EQ(name_of(item("PresetRowName0")), QStringLiteral("Sprache"));
+    EXPECT_EQ(name_of(find_item(item("PresetSave"), QStringLiteral("label"))), QStringLiteral("Übernehmen"));
+
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(item("PresetCompressor"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(box->state().checked);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    settle(window());
+    EXPECT_FALSE(d().preset_compressor_enabled.get());
+    // The handles and the backdrop are nothing to an assistive tool.
+    for (const char* name : {"ThresholdHandle", "RatioHandle", "KneeHandle", "DialogBackdrop"}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item(name));
+        EXPECT_TRUE(a == nullptr || a->role() == QAccessible::NoRole || a->role() == QAccessible::Client) << name;
+    }
 }
 
 }  // namespace

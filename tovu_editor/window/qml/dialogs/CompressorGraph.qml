@@ -25,6 +25,8 @@ Item {
 
     component Caption: Text {
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 9
         color: "#666666"
     }

@@ -19,6 +19,8 @@ ColumnLayout {
         Layout.minimumWidth: 0
         elide: Text.ElideRight
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 12
         color: "#bbbbbb"
         verticalAlignment: Text.AlignVCenter
@@ -30,6 +32,7 @@ ColumnLayout {
         id: field
         required property EditorWindowObject ed
         required property string key
+        objectName: "Setting_" + key
         input_width: 60
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
         Binding on value {
@@ -53,8 +56,14 @@ ColumnLayout {
         Layout.minimumHeight: 18
         Layout.minimumWidth: 0
         palette.windowText: "#dddddd"
+        Accessible.name: text
         Binding on checked {
             value: box.ed.editor_settings[box.key]
+        }
+        // An assistive tool's toggle counts as the operator's click.
+        Accessible.onToggleAction: {
+            box.toggle();
+            box.toggled();
         }
         onToggled: {
             const values = box.ed.editor_settings;
@@ -71,6 +80,8 @@ ColumnLayout {
         Layout.fillWidth: true
         text: "Editor-Einstellungen"
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 14
         color: "#eeeeee"
     }
@@ -94,13 +105,15 @@ ColumnLayout {
         FieldLabel { text: "Auto-Sicherung (Sekunden, 0 = aus)" }
         SettingField { ed: root.ed; key: "autosave_secs"; minimum: 0; maximum: 3600; step: 10; fine_step: 1; decimals: 0 }
         SettingBox { ed: root.ed; key: "snap_zero_crossing"; text: "Auswahlkanten an Nulldurchgängen einrasten" }
-        SettingBox { ed: root.ed; key: "undo_disk"; text: "Undo-Verlauf darf die Festplatte nutzen (ab 1 GiB RAM)" }
+        SettingBox { ed: root.ed; key: "undo_disk"; objectName: "SettingsUndoDisk"; text: "Undo-Verlauf darf die Festplatte nutzen (ab 1 GiB RAM)" }
     }
 
     Text {
         Layout.fillWidth: true
         text: "Die Stille-Schwelle gilt für „Cursor zu erstem/letztem Signal“ und das Auffüllen/Beschneiden auf die Zielzeit. Die Auto-Sicherung legt Schnappschüsse geänderter Dateien ab und bietet nach einem Absturz die Wiederherstellung an."
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 10
         color: "#777777"
         wrapMode: Text.WordWrap
@@ -113,6 +126,8 @@ ColumnLayout {
         Layout.fillWidth: true
         text: root.ed.settings_message_text
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 12
         color: "#ff6666"
         wrapMode: Text.WordWrap

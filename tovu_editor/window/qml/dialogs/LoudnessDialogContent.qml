@@ -25,6 +25,8 @@ ColumnLayout {
         Layout.maximumWidth: implicitWidth
         elide: Text.ElideRight
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 12
         color: "#bbbbbb"
         verticalAlignment: Text.AlignVCenter
@@ -55,6 +57,7 @@ ColumnLayout {
 
     component PresetRow: Rectangle {
         id: row
+        objectName: "PresetRow" + row.index
         required property EditorWindowObject ed
         required property int index
         required property string modelData
@@ -63,11 +66,14 @@ ColumnLayout {
         radius: 4
         color: row.index === row.ed.selected_preset ? "#2d5a8a" : touch.containsMouse ? "#3a3a3a" : "transparent"
         Text {
+            objectName: "PresetRowName" + row.index
             x: 8
             width: Math.max(142, implicitWidth)
             height: 26
             text: row.modelData
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: 12
             color: "#dddddd"
             verticalAlignment: Text.AlignVCenter
@@ -87,6 +93,8 @@ ColumnLayout {
         Layout.fillWidth: true
         text: "Lautheits-Einstellungen"
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 14
         color: "#eeeeee"
     }
@@ -168,10 +176,15 @@ ColumnLayout {
                 Layout.minimumHeight: 18
                 Layout.minimumWidth: 0
                 palette.windowText: "#dddddd"
+                Accessible.name: text
                 text: "verwenden (sonst leiser)"
                 enabled: root.shown
                 Binding on checked {
                     value: root.ed.preset_compressor_enabled
+                }
+                Accessible.onToggleAction: {
+                    compressor.toggle();
+                    compressor.toggled();
                 }
                 onToggled: root.ed.preset_compressor_enabled = compressor.checked
             }
@@ -188,12 +201,14 @@ ColumnLayout {
             Text {
                 Layout.columnSpan: 4
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 text: "Wirksamen Threshold ermittelt die Normalisierung aus der True-Peak-Messung; eingestellt wird die Untergrenze. Ratio „Limiter“ = ∞:1."
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: 10
                 color: "#777777"
                 wrapMode: Text.WordWrap
-                Layout.minimumWidth: 0
             }
 
             FieldLabel { text: "Threshold min. (dBFS)"; color: "#64b5f6" }

@@ -17,6 +17,8 @@ ColumnLayout {
         Layout.fillWidth: true
         text: root.ed.message_box_text
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 13
         color: "#eeeeee"
         wrapMode: Text.WordWrap

@@ -31,6 +31,8 @@ ColumnLayout {
             Layout.minimumHeight: 28
             text: root.ed.progress_text
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: 13
             color: "#eeeeee"
             verticalAlignment: Text.AlignVCenter
@@ -45,6 +47,8 @@ ColumnLayout {
         Layout.fillWidth: true
         text: root.ed.progress_log_text
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 12
         color: "#99cc99"
         wrapMode: Text.WordWrap

@@ -17,6 +17,8 @@ ColumnLayout {
         Layout.minimumWidth: 0
         elide: Text.ElideRight
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 12
         color: "#bbbbbb"
         verticalAlignment: Text.AlignVCenter
@@ -29,6 +31,8 @@ ColumnLayout {
         Layout.fillWidth: true
         text: "Stille erkennen"
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 14
         color: "#eeeeee"
     }
@@ -85,9 +89,14 @@ ColumnLayout {
             Layout.minimumHeight: 18
             Layout.minimumWidth: 0
             palette.windowText: "#dddddd"
+            Accessible.name: text
             text: "Vorhandene Marker ersetzen"
             Binding on checked {
                 value: root.ed.silence_dialog_replace_markers
+            }
+            Accessible.onToggleAction: {
+                replace.toggle();
+                replace.toggled();
             }
             onToggled: root.ed.silence_dialog_replace_markers = replace.checked
         }
@@ -97,6 +106,8 @@ ColumnLayout {
         Layout.fillWidth: true
         text: "Setzt an Anfang und Ende jedes Stille-Bereichs einen Marker – springen mit , und . bzw. den Marker-Buttons; die mittlere Maustaste wählt den Bereich zwischen zwei Markern aus. Titelanfang und -ende zählen dabei als Marker. Frames gelten als still, wenn alle Kanäle unter der Schwelle liegen; kürzere Ruhephasen als die Mindestdauer werden ignoriert."
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 10
         color: "#777777"
         wrapMode: Text.WordWrap
