@@ -723,7 +723,11 @@ void App::Impl::register_title_handlers() {
     // The album's flagged words come from the spell worker, so the start never
     // waits for the dictionary.
     suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->album_text().toStdString());
-    window->invoke_on_refresh_titles();
+    // A title list that could not be read is said where the title count goes.
+    if (model->open_notice().empty())
+        window->invoke_on_refresh_titles();
+    else
+        refresh_titles(model->open_notice());
 
     lists::wire_list_management(*window, lists_strand, lists::make_dialog_file_chooser(*window),
                                 [m = model](const std::string& old_name, const std::string& new_name) {
