@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -189,12 +190,15 @@ void EditorApp::wire_options() {
         save_config_reporting();
     });
 
-    // View and cursor buttons act on the active document; without one they do nothing.
+    // View and cursor buttons act on the active document; without one they
+    // do nothing, and a press that changes nothing (at a zoom limit) draws
+    // nothing anew.
     auto on_doc = [this](auto f) {
         return [this, f] {
             if (Document* doc = active_doc()) {
+                const auto before = std::tuple(doc->zoom, doc->vertical_zoom, doc->view_start, doc->cursor);
                 f(*doc);
-                redraw = true;
+                if (std::tuple(doc->zoom, doc->vertical_zoom, doc->view_start, doc->cursor) != before) redraw = true;
             }
         };
     };

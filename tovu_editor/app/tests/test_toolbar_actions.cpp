@@ -151,3 +151,64 @@ TEST_F(ToolbarActions, ExportNeverReplacesTheFileOfTheRewrittenNameUnasked) {
 
 }  // namespace
 }  // namespace tovu::editor::test_app
+
+#include "test_support/alsa_test_config.hpp"
+
+namespace tovu::editor::test_app {
+namespace {
+
+TEST_F(ToolbarActions, APresetButtonShowsProgressThenTheResult) {
+    std::vector<float> tone(48000 * 3);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.05f * std::sin(2.0f * 3.14159265f * 440.0f * float(i) / 48000.0f);
+    const fs::path p = home_.path() / "tone.wav";
+    ASSERT_TRUE(audio::write_wav_f32(p, tone, 1, 48000));
+    open({p});
+    window_.dialogs().preset_names.set({"−16 LUFS", "−14 LUFS"});
+    ASSERT_TRUE(click(51, 1));
+    EXPECT_TRUE(window_.dialogs().progress_visible.get());
+    EXPECT_TRUE(window_.dialogs().progress_cancellable.get());
+    EXPECT_NE(window_.dialogs().progress_text.get().find("−14 LUFS"), std::string::npos)
+        << window_.dialogs().progress_text.get();
+    tick_until([&] { return !app_->job_running(); });
+    EXPECT_FALSE(window_.dialogs().progress_visible.get());
+    EXPECT_TRUE(window_.dialogs().message_box_text.get().starts_with("LUFS-Normalisierung auf -14.0 LUFS"))
+        << window_.dialogs().message_box_text.get() << window_.status_text.get();
+    EXPECT_EQ(doc().history.depth(), 1u);
+}
+
+TEST_F(ToolbarActions, FadePreviewPlaysTheChosenChannelOnlyAndLeavesTheDocument) {
+    test::AlsaTestConfig cfg;
+    cfg.add_file_output("out", std::nullopt, cfg.dir() / "out-%r-%c.raw").set_default("out").apply();
+    const fs::path p = home_.path() / "st.wav";
+    ASSERT_TRUE(audio::write_wav_f32(p, std::vector<float>(2 * 4800, 0.5f), 2, 48000));
+    open({p});
+    doc().selection = FrameRange{0, 4800};
+    window_.fade_preview_enabled.set(true);
+    window_.channel_target_selected.raise("Links");
+    ASSERT_TRUE(click(35));
+    EXPECT_EQ(window_.status_text.get(), "Vorschau Fade-in (Linear) – Stopp beendet");
+    EXPECT_TRUE(app_->playing);
+    EXPECT_TRUE(app_->play_loop_forced);
+    EXPECT_EQ(doc().history.depth(), 0u);
+    // Stop once the file output holds the first pass.
+    const fs::path out = cfg.dir() / "out-48000-2.raw";
+    tick_until([&] {
+        std::error_code ec;
+        return fs::file_size(out, ec) >= 2 * 4800 * sizeof(float);
+    });
+    window_.stop_clicked.raise();
+    EXPECT_FALSE(app_->playing);
+    const auto data = test::raw_values(test::read_file(out));
+    ASSERT_GE(data.size(), 2u * 4800u);
+    float left_peak = 0.0f;
+    for (std::size_t i = 0; i < 2 * 4800; i += 2) {
+        ASSERT_EQ(data[i + 1], 0.0f) << i;  // the right channel is silent
+        left_peak = std::max(left_peak, std::abs(data[i]));
+        ASSERT_LE(std::abs(data[i]), 0.5f);
+    }
+    EXPECT_GT(left_peak, 0.4f);
+    EXPECT_LT(std::abs(data[0]), 0.01f);  // a fade-in starts from silence
+}
+
+}  // namespace
+}  // namespace tovu::editor::test_app

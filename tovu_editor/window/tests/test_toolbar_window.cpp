@@ -16,6 +16,7 @@
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/process.hpp"
 #include "window/editor_window_host.hpp"
+#include "window_fixture.hpp"
 
 namespace tovu::editor {
 namespace {
@@ -85,7 +86,7 @@ protected:
         run_until([&] { return !app_->job_running() && !app_->documents[0].modified(); });
     }
 
-    test::TempHome home_;
+    tovu::test::TempHome home_;
     ui::WorkerPool pool_{"tovu-test"};
     std::unique_ptr<EditorWindowHost> host_;
     std::unique_ptr<EditorApp> app_;
@@ -94,18 +95,80 @@ protected:
 TEST_F(ToolbarWindow, PeakButtonThenCtrlSWritesTheTargetPeak) {
     const fs::path p = make_sine("peak.wav");
     ASSERT_NO_FATAL_FAILURE(open_and_save_after(p, "unit_49"));
-    const std::string stats = run("sox " + test::shell_quoted(p) + " -n stats");
-    EXPECT_NEAR(test::last_reported_value(stats, "Pk lev dB"), -1.0, 0.01) << stats;
+    const std::string stats = run("sox " + tovu::test::shell_quoted(p) + " -n stats");
+    EXPECT_NEAR(tovu::test::last_reported_value(stats, "Pk lev dB"), -1.0, 0.01) << stats;
 }
 
 TEST_F(ToolbarWindow, TruePeakButtonKeepsTheTruePeakBelowTheTarget) {
     const fs::path p = make_sine("true_peak.wav");
     ASSERT_NO_FATAL_FAILURE(open_and_save_after(p, "unit_50"));
     const std::string report =
-        run("ffmpeg -nostats -hide_banner -i " + test::shell_quoted(p) + " -af ebur128=peak=true -f null -");
-    const double peak = test::last_reported_value(report, "Peak:");
+        run("ffmpeg -nostats -hide_banner -i " + tovu::test::shell_quoted(p) + " -af ebur128=peak=true -f null -");
+    const double peak = tovu::test::last_reported_value(report, "Peak:");
     EXPECT_LE(peak, -1.0 + 0.05) << report;
     EXPECT_GT(peak, -2.0) << report;
+}
+
+// The option controls raise only what the operator does.
+class ToolbarControls : public editor::test::WindowFixture {};
+
+TEST_F(ToolbarControls, ASliderDragMovesManyTimesAndChangesOnce) {
+    record_all();
+    QQuickItem* slider = item(QStringLiteral("monitor_volume"));
+    ASSERT_NE(slider, nullptr);
+    const QRectF r = scene_rect(slider);
+    // The handle sits at the right end (0 dB); drag it to the left end.
+    const QPoint start(int(r.right()) - 4, int(r.center().y()));
+    QTest::mousePress(qw(), Qt::LeftButton, {}, start);
+    for (int x = start.x(); x >= int(r.left()) - 20; x -= 4) QTest::mouseMove(qw(), QPoint(x, start.y()));
+    QTest::mouseRelease(qw(), Qt::LeftButton, {}, QPoint(int(r.left()) - 20, start.y()));
+    settle();
+    int moved = 0, changed = 0;
+    for (const auto& c : calls) {
+        moved += c.rfind("monitor_volume_moved ", 0) == 0;
+        changed += c.rfind("monitor_volume_changed ", 0) == 0;
+    }
+    EXPECT_GT(moved, 10);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(calls.back(), "monitor_volume_changed -40");
+    EXPECT_EQ(port().monitor_volume.get(), -40.0f);
+    EXPECT_EQ(text_of(item(QStringLiteral("volume_text"))), QStringLiteral("Stumm"));
+}
+
+TEST_F(ToolbarControls, ProgramWritesRaiseNothingAndUnlistedRatesShow) {
+    record_all();
+    port().save_rate_options.set({"Original", "44100 Hz", "48000 Hz", "96000 Hz"});
+    port().save_rate_text.set("22050 Hz");
+    port().monitor_volume.set(-12.0f);
+    port().dither_enabled.set(false);
+    port().view_follows_cursor.set(false);
+    settle();
+    EXPECT_TRUE(calls.empty()) << calls.front();
+    EXPECT_EQ(item(QStringLiteral("save_rate"))->property("displayText").toString(), QStringLiteral("22050 Hz"));
+    EXPECT_EQ(text_of(item(QStringLiteral("volume_text"))), QStringLiteral("-12 dB"));
+    // A click on "Dither" raises its new state.
+    click(qw(), item(QStringLiteral("dither")));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "dither_toggled true");
+}
+
+TEST_F(ToolbarControls, AClickOnAButtonLeavesKeysToTheWindow) {
+    record_all();
+    port().has_document.set(true);
+    settle();
+    click(qw(), item(QStringLiteral("unit_9")));
+    send_key(qw(), Qt::Key_L, QStringLiteral("l"));
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "zoom_in_clicked");
+    EXPECT_EQ(calls[1], "key_pressed l false false");
+    // The whole window with the toolbar, for a look by eye.
+    const QString dir = qEnvironmentVariable("TOVU_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        port().dialogs().preset_names.set({"−16 LUFS", "−14 LUFS", "Podcast"});
+        port().zoom_text.set("512:1  ×1.0");
+        resize(1600, 720);
+        qw()->grabWindow().save(dir + QStringLiteral("/editor_window_toolbar_1600.png"));
+    }
 }
 
 }  // namespace

@@ -8,4 +8,6 @@ CheckBox {
     readonly property var cell: ({ minimum: option.implicitWidth, preferred: option.implicitWidth, stretch: 0 })
     height: 30
     focusPolicy: Qt.NoFocus
+    // Readable on the window's dark background.
+    palette.windowText: "#dddddd"
 }
