@@ -89,9 +89,12 @@ public:
     explicit PortalListener(ColorScheme* scheme) : QObject(scheme), scheme_(scheme) {}
 
 public slots:
-    void setting_changed(const QString& name_space, const QString& key, const QDBusVariant& value) {
-        if (name_space != QLatin1String(kAppearance) || key != QLatin1String(kColorScheme)) return;
-        if (const auto v = unwrap_uint(QVariant::fromValue(value))) scheme_->portal_value(*v);
+    void setting_changed(const QDBusMessage& message) {
+        const QList<QVariant> args = message.arguments();
+        if (args.size() < 3 || args[0].toString() != QLatin1String(kAppearance) ||
+            args[1].toString() != QLatin1String(kColorScheme))
+            return;
+        if (const auto v = unwrap_uint(args[2])) scheme_->portal_value(*v);
     }
 
 private:
@@ -131,7 +134,7 @@ void ColorScheme::ask_portal() {
     if (!bus.isConnected()) return;
     bus.connect(QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath),
                 QString::fromLatin1(kPortalInterface), QStringLiteral("SettingChanged"), new PortalListener(this),
-                SLOT(setting_changed(QString, QString, QDBusVariant)));
+                SLOT(setting_changed(QDBusMessage)));
     QDBusMessage call =
         QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath),
                                        QString::fromLatin1(kPortalInterface), QStringLiteral("Read"));
