@@ -124,13 +124,22 @@ EditorApp::~EditorApp() {
 void EditorApp::wire() {
     ui_thread_ = std::this_thread::get_id();
     auto& d = window_.dialogs();
-    install_guarded(d.message_box_answered, [this](std::int32_t i) { message_box_answered(i); });
-    install_guarded(d.job_cancel_clicked, [this] { job_cancel_clicked(); });
-    install_guarded(window_.document_close_requested, [this](std::int32_t i) { document_close_requested(i); });
-    install_guarded(window_.document_tab_selected, [this](std::int32_t i) { document_tab_selected(i); });
+    d.message_box_answered.install([this](std::int32_t i) { message_box_answered(i); });
+    d.job_cancel_clicked.install([this] { job_cancel_clicked(); });
+    window_.document_close_requested.install([this](std::int32_t i) { document_close_requested(i); });
+    window_.document_tab_selected.install([this](std::int32_t i) { document_tab_selected(i); });
     wire_waveform();
     wire_dialogs();
     wire_options();
+    // Nothing reaches the application once the window is going away, or
+    // from a thread other than the UI thread.
+    const auto allow = [this] { return handler_may_run(); };
+#define TOVU_GUARD_WINDOW(name, Shape) window_.name.guard(allow);
+#define TOVU_GUARD_DIALOG(name, Shape) d.name.guard(allow);
+    TOVU_EDITOR_WINDOW_CALLBACKS(TOVU_GUARD_WINDOW)
+    TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_GUARD_DIALOG)
+#undef TOVU_GUARD_WINDOW
+#undef TOVU_GUARD_DIALOG
 }
 
 Document* EditorApp::find(std::uint64_t recovery_id) {
@@ -534,7 +543,7 @@ void EditorApp::on_restored(std::vector<RestoreResult> results) {
 }
 
 void EditorApp::autosave_step() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_();
     if (autosave_) {
         std::optional<std::optional<std::string>> outcome;
         {
@@ -618,9 +627,12 @@ void EditorApp::tick() {
             on_restored(std::move(*results));
         }
     }
-    autosave_step();
     collect_settings_save();
-    if (tick_counter % 20 == 0) check_disk_change();
+    // Once a second: the auto-save and whether the active file changed on disk.
+    if (tick_counter % 20 == 0) {
+        autosave_step();
+        check_disk_change();
+    }
     {
         std::optional<VoidResult> saved;
         {

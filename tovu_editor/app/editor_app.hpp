@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -90,22 +91,14 @@ public:
     void wire();
     // The loudness-preset, settings and silence dialogs' handlers.
     void wire_dialogs();
-    // The toolbar's option controls and view buttons.
+    // The toolbar's buttons, option controls and view buttons.
     void wire_options();
     // From now on every handler does nothing (the window is going away).
     void window_closed() { window_gone_ = true; }
     // A handler may act: the window is still there and the call comes from
-    // the thread that wired the handlers.
+    // the thread that wired the handlers. Every handler asks first; a
+    // refused call does nothing (key_pressed answers false).
     bool handler_may_run() const;
-    // Installs `f` as the callback's handler behind that check; a refused
-    // call returns the callback's default (false for a bool).
-    template <class R, class... A, class F>
-    void install_guarded(Callback<R(A...)>& callback, F f) {
-        callback.install([this, f = std::move(f)](A... args) -> R {
-            if (!handler_may_run()) return R{};
-            return f(std::forward<A>(args)...);
-        });
-    }
     void set_file_chooser(std::shared_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
 
     // ---- state (UI thread only) ----
@@ -133,6 +126,12 @@ public:
     std::optional<Frame> drag_anchor;
     std::optional<std::size_t> dragged_marker;
     std::uint64_t tick_counter = 0;
+    // The clock of the auto-save interval (tests set their own).
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void set_clock(Clock clock) {
+        clock_ = std::move(clock);
+        last_autosave_ = clock_();
+    }
 
     // The active document, when one is open.
     Document* active_doc();
@@ -187,6 +186,11 @@ public:
     void jump_to_marker(bool next);
     void toggle_marker();
     void cursor_to_signal(bool first);
+    // Toolbar actions: peak or true-peak normalisation to the window's
+    // target, a fade (or its looped preview), the file chooser for opening.
+    void normalize_action(bool true_peak);
+    void fade_action(int curve, bool fade_in);
+    void open_file_action();
 
     // ---- waveform pointer and keys ----
     bool key_pressed(const std::string& text, bool ctrl, bool shift);
@@ -284,6 +288,7 @@ private:
     std::optional<SaveChain> save_chain_;
     std::optional<RestoreJob> restore_job_;
     std::optional<AutosaveJob> autosave_;
+    Clock clock_ = [] { return std::chrono::steady_clock::now(); };
     std::chrono::steady_clock::time_point last_autosave_;
     std::shared_ptr<std::mutex> config_outcome_mutex_ = std::make_shared<std::mutex>();
     std::shared_ptr<std::optional<VoidResult>> config_outcome_ = std::make_shared<std::optional<VoidResult>>();
@@ -302,6 +307,18 @@ private:
         std::deque<std::shared_ptr<std::optional<MemoryCheck>>> pending;
     };
     std::shared_ptr<MemoryChecks> memory_checks_ = std::make_shared<MemoryChecks>();
+    // The metadata of the active document's file, read on a worker.
+    struct DiskCheck {
+        std::uint64_t recovery_id = 0;
+        fs::path path;
+        std::optional<DiskState> state;
+    };
+    struct DiskCheckSlot {
+        std::mutex mutex;
+        DiskCheck check;
+        bool done = false;
+    };
+    std::shared_ptr<DiskCheckSlot> disk_check_;
 };
 
 // undo_disk on: work_dir()/editor_undo/<pid>_<id>; off: none.

@@ -87,7 +87,7 @@ void EditorApp::on_loudness(LoudnessResult result) {
         if (!detail.empty()) detail += '\n';
         detail += line;
     }
-    SampleStore removed(doc->samples.copy(result.start * ch, processed.size()));
+    SampleStore removed = doc->samples.slice(result.start * ch, processed.size());
     apply_processing_step(*doc, "Normalisieren (LUFS)",
                           Replace{std::move(removed), SampleStore(std::move(result.outcome->samples)), result.start});
     if (doc->path)
@@ -100,12 +100,34 @@ void EditorApp::on_loudness(LoudnessResult result) {
 }
 
 void EditorApp::check_disk_change() {
+    // The file's metadata is read on a worker; its answer is weighed at the
+    // next check, against the document it was asked for.
+    if (disk_check_) {
+        std::optional<DiskCheck> done;
+        {
+            std::lock_guard lock(disk_check_->mutex);
+            if (!disk_check_->done) return;
+            done = disk_check_->check;
+        }
+        disk_check_.reset();
+        Document* doc = find(done->recovery_id);
+        if (!pending_prompt && !job_ && doc && doc == active_doc() && doc->path && *doc->path == done->path) {
+            const bool changed = done->state ? doc->disk_state != done->state : doc->disk_state.has_value();
+            if (changed) ask_file_changed(doc->recovery_id);
+        }
+    }
     if (pending_prompt || job_) return;
     Document* doc = active_doc();
     if (!doc || !doc->path) return;
-    const auto now = read_disk_state(*doc->path);
-    const bool changed = now ? doc->disk_state != now : doc->disk_state.has_value();
-    if (changed) ask_file_changed(doc->recovery_id);
+    auto slot = std::make_shared<DiskCheckSlot>();
+    slot->check = DiskCheck{doc->recovery_id, *doc->path, std::nullopt};
+    disk_check_ = slot;
+    pool_.post([slot](std::stop_token) {
+        auto state = read_disk_state(slot->check.path);
+        std::lock_guard lock(slot->mutex);
+        slot->check.state = state;
+        slot->done = true;
+    });
 }
 
 std::optional<Frame> EditorApp::follow_playback() {
@@ -195,7 +217,10 @@ void EditorApp::publish() {
         const std::string notices = notices_of(*doc);
         if (!notices.empty()) window_.status_text.set(notices);
         redraw = false;
+        // Another document may now stand at the same index with the same
+        // cursor and revision: both pictures are made anew.
         view_hash_ = 0;
+        spectrum_hash_ = 0;
     }
     // The buttons follow the document even before the window is laid out.
     window_.can_save.set(doc->modified());

@@ -17,21 +17,6 @@ namespace tovu::editor {
 
 namespace {
 
-// The first character of UTF-8 text; 0 for an empty or broken text.
-constexpr char32_t first_char(std::string_view text) {
-    if (text.empty()) return 0;
-    const auto b = static_cast<unsigned char>(text[0]);
-    const int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || text.size() < std::size_t(extra) + 1) return 0;
-    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int i = 1; i <= extra; ++i) {
-        const auto n = static_cast<unsigned char>(text[std::size_t(i)]);
-        if ((n >> 6) != 2) return 0;
-        c = (c << 6) | (n & 0x3F);
-    }
-    return c;
-}
-
 // The keys the window names by a word, as characters no key types.
 constexpr char32_t kKeyLeft = 0xF702;
 constexpr char32_t kKeyRight = 0xF703;
@@ -41,7 +26,8 @@ constexpr char32_t kKeyHome = 0xF729;
 constexpr char32_t kKeyEnd = 0xF72B;
 constexpr char32_t kKeyDelete = 0xF728;
 
-// The key a text stands for: a named key, else its first character.
+// The key a text stands for: a named key, else its first character (the
+// tables hold only ASCII characters; any other first character is 0).
 char32_t key_of(std::string_view text) {
     static constexpr std::pair<std::string_view, char32_t> named[] = {
         {key_text::left, kKeyLeft}, {key_text::right, kKeyRight}, {key_text::page_up, kKeyPageUp},
@@ -50,7 +36,9 @@ char32_t key_of(std::string_view text) {
     };
     for (const auto& [name, key] : named)
         if (text == name) return key;
-    return first_char(text);
+    if (text.empty()) return 0;
+    const auto c = static_cast<unsigned char>(text[0]);
+    return c < 0x80 ? c : 0;
 }
 
 // A non-negative double to frames: negatives and NaN give 0, too large
@@ -102,17 +90,17 @@ Document* EditorApp::active_doc() {
 
 void EditorApp::wire_waveform() {
     auto& w = window_;
-    install_guarded(w.key_pressed, [this](std::string text, bool ctrl, bool shift) {
+    w.key_pressed.install([this](std::string text, bool ctrl, bool shift) {
         return key_pressed(text, ctrl, shift);
     });
-    install_guarded(w.waveform_clicked, [this](float x) { waveform_clicked(x); });
-    install_guarded(w.waveform_dragged, [this](float p, float c) { waveform_dragged(p, c); });
-    install_guarded(w.waveform_released, [this] { waveform_released(); });
-    install_guarded(w.marker_right_clicked, [this](float x) { marker_right_clicked(x); });
-    install_guarded(w.select_between_markers, [this](float x) { select_between_markers(x); });
-    install_guarded(w.waveform_wheel, [this](float d, bool ctrl) { waveform_wheel(d, ctrl); });
-    install_guarded(w.scrollbar_moved, [this](float p) { scrollbar_moved(p); });
-    install_guarded(w.play_stop_clicked_2, [this] { play_toggle(); });
+    w.waveform_clicked.install([this](float x) { waveform_clicked(x); });
+    w.waveform_dragged.install([this](float p, float c) { waveform_dragged(p, c); });
+    w.waveform_released.install([this] { waveform_released(); });
+    w.marker_right_clicked.install([this](float x) { marker_right_clicked(x); });
+    w.select_between_markers.install([this](float x) { select_between_markers(x); });
+    w.waveform_wheel.install([this](float d, bool ctrl) { waveform_wheel(d, ctrl); });
+    w.scrollbar_moved.install([this](float p) { scrollbar_moved(p); });
+    w.play_stop_clicked_2.install([this] { play_toggle(); });
 }
 
 // ---- keys ----
@@ -435,7 +423,16 @@ void EditorApp::export_dialog() {
     auto chooser = chooser_;
     auto chosen = chooser->choose(request);
     if (!chosen || job_) return;
-    if (!audio::is_export_format_supported(*chosen)) chosen->replace_extension("mp3");
+    if (!audio::is_export_format_supported(*chosen)) {
+        chosen->replace_extension("mp3");
+        // The chooser asked about the name it showed, not about this one:
+        // an existing file of the new name is never replaced unasked.
+        std::error_code ec;
+        if (fs::exists(*chosen, ec) || ec) {
+            window_.status_text.set(fmt::format("Export abgebrochen: {} gibt es schon", chosen->string()));
+            return;
+        }
+    }
     doc = find(id);
     if (!doc) return;
     ExportJob job;
@@ -497,7 +494,7 @@ void EditorApp::start_lufs_normalize(std::size_t preset_index) {
     const ProcessingRange range = processing_range(*doc);
     const Frame s = range.start, e = range.end;
     LoudnessJob job;
-    job.range = SampleStore(doc->samples.copy(s * doc->ch(), (e - s) * doc->ch()));
+    job.range = doc->samples.slice(s * doc->ch(), (e - s) * doc->ch());  // shares the blocks
     job.channels = doc->ch();
     job.sample_rate = doc->sample_rate;
     job.params.target_lufs = preset.target_lufs;

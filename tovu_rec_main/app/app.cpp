@@ -35,6 +35,8 @@
 #include "scans/store_marker_port.hpp"
 #include "markers/marker_actions.hpp"
 #include "app/window_views.hpp"
+#include "review_ui/file_chooser.hpp"
+#include "settings_form/settings_form.hpp"
 #include "review_ui/import_dialog.hpp"
 #include "review_ui/open_session_dialog.hpp"
 #include "session/close_request.hpp"
@@ -65,6 +67,7 @@
 #include "tovu/ui/termination_signals.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
+#include "wizard_ui/setup_wizard_window.hpp"
 
 #include <QEventLoop>
 #include <QFile>
@@ -201,7 +204,8 @@ struct App::Impl {
     session::CommandLine read_command_line();
     VoidResult load_settings_and_start_logger();
     VoidResult decide_mode_and_session(const session::CommandLine& command_line);
-    void install_desktop_entry_and_note_first_start();
+    VoidResult install_desktop_entry_and_run_first_start();
+    std::shared_ptr<review_ui::FileChooser> chooser();
     VoidResult create_window();
     void prepare_session_files();
     void warm_spell_dictionary();
@@ -217,6 +221,7 @@ struct App::Impl {
     review_ui::OpenSessionSetup open_session_setup();
     void save_window_state();
     void request_quit(bool discard);
+    bool session_may_be_deleted() const;
     live_view::ViewState& view() { return *state->view; }
     void open_session_model();
     void show_session_model_events();
@@ -239,8 +244,16 @@ struct App::Impl {
     void shutdown();
 };
 
+// Only the session this run began, with no markers and no titles, may be
+// deleted as empty; a reviewed or recovered one never is.
+bool App::Impl::session_may_be_deleted() const {
+    if (info.mode != session::StartMode::Fresh || !info.live) return false;
+    if (markers && !markers->snapshot().markers().empty()) return false;
+    return !titles || titles->copy().tracks.empty();
+}
+
 void App::Impl::request_quit(bool discard) {
-    if (discard) state->discard_session.store(true);
+    if (discard && session_may_be_deleted()) state->discard_session.store(true);
     quit = true;
     if (loop != nullptr) loop->quit();
 }
@@ -251,9 +264,12 @@ review_ui::OpenSessionSetup App::Impl::open_session_setup() {
     review_ui::OpenSessionSetup setup;
     setup.switching.raw_path = info.paths.raw;
     setup.switching.session_dir = info.paths.session_dir;
-    setup.switching.delete_session_on_exit = [s = state] { s->discard_session.store(true); };
+    setup.switching.may_offer_deletion = [this] { return session_may_be_deleted(); };
+    setup.switching.delete_session_on_exit = [this] {
+        if (session_may_be_deleted()) state->discard_session.store(true);
+    };
     setup.switching.quit = [this] { request_quit(false); };
-    setup.chooser = review_ui::make_quick_file_chooser();
+    setup.chooser = chooser();
     setup.workers = &workers;
     return setup;
 }
@@ -274,7 +290,7 @@ VoidResult App::Impl::start() {
     if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
     // The owner of main_config.json, before the first-start setup writes it.
     open_session_model();
-    install_desktop_entry_and_note_first_start();
+    if (auto first = install_desktop_entry_and_run_first_start(); !first) return first;
     if (auto created = create_window(); !created) return created;
     prepare_session_files();
     warm_spell_dictionary();
@@ -316,7 +332,7 @@ VoidResult App::Impl::load_settings_and_start_logger() {
 // Review, recovery or a fresh start; the session folder and the audio ring.
 VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
     auto prepared = session::prepare_session({command_line, audio_shm_name(), review_ui::import_dialog_asker()});
-    if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
+    if (!prepared) return std::unexpected(prepared.error());
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
     published_ring = prepared->published_ring;
@@ -331,12 +347,34 @@ VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& comman
     return {};
 }
 
-void App::Impl::install_desktop_entry_and_note_first_start() {
+std::shared_ptr<review_ui::FileChooser> App::Impl::chooser() {
+    if (!options.chooser) options.chooser = review_ui::make_quick_file_chooser();
+    return options.chooser;
+}
+
+// The desktop entry; on the first start (setup not done) the setup wizard
+// runs before the main window. Finished or closed, the start goes on.
+VoidResult App::Impl::install_desktop_entry_and_run_first_start() {
     const std::vector<std::byte> icon = program_icon();
     (void)install_desktop_entry(kProgram, icon, "Audio-Bearbeitung und Export");
-    const auto cfg = config::load_main_config().value_or(config::default_main_config());
-    if (!cfg.setup_done)
-        log::info(kTarget, "Erststart erkannt – Setup-Assistent noch nicht verfügbar, Start geht ohne ihn weiter");
+    if (model->settings().setup_done) return {};
+    log::info(kTarget, "Erststart erkannt – starte Setup-Assistent");
+    wizard_ui::WizardSetup setup;
+    setup.chooser = chooser();
+    setup.main_config = settings_form::session_main_config_writer(model);
+    setup.workers = &workers;
+    setup.shown = options.wizard_shown;
+    switch (wizard_ui::run_setup_wizard(setup)) {
+    case wizard_ui::WizardEnd::Finished:
+        log::info(kTarget, "Setup abgeschlossen – starte Main");
+        break;
+    case wizard_ui::WizardEnd::Closed:
+        log::warn(kTarget, "Setup-Assistent wurde abgebrochen");
+        break;
+    case wizard_ui::WizardEnd::NoWindow:
+        return std::unexpected(BaseError::config("SetupWizard konnte nicht erstellt werden"));
+    }
+    return {};
 }
 
 // The raw file exists, and a session that has recorded nothing yet is
@@ -685,7 +723,11 @@ void App::Impl::register_title_handlers() {
     // The album's flagged words come from the spell worker, so the start never
     // waits for the dictionary.
     suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->album_text().toStdString());
-    window->invoke_on_refresh_titles();
+    // A title list that could not be read is said where the title count goes.
+    if (model->open_notice().empty())
+        window->invoke_on_refresh_titles();
+    else
+        refresh_titles(model->open_notice());
 
     lists::wire_list_management(*window, lists_strand, lists::make_dialog_file_chooser(*window),
                                 [m = model](const std::string& old_name, const std::string& new_name) {
@@ -829,6 +871,7 @@ void App::Impl::install_close_and_timers() {
         save_window_state();
         model->save_titles();
     };
+    ctx.may_offer_deletion = [this] { return session_may_be_deleted(); };
     ctx.quit = [this](bool discard) { request_quit(discard); };
     close_filter = session::install_close_handler(std::move(ctx));
     timers = std::make_unique<session::UiTimers>(*window, [this] { save_window_state(); }, nullptr);

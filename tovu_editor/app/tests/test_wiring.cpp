@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "app/tests/app_fixture.hpp"
@@ -238,6 +239,7 @@ TEST_F(Wiring, KeyTable) {
     EXPECT_FALSE(key("E"));
     EXPECT_FALSE(key("L", false, true));
     EXPECT_FALSE(key(key_text::up));
+    EXPECT_FALSE(key("\u00e4"));
 
     // Marker keys.
     doc().cursor = 1000;
@@ -292,33 +294,76 @@ TEST_F(Wiring, KeysWithoutADocumentAnswerTrueAndChangeNothing) {
     window_.waveform_wheel.raise(1.0f, false);
 }
 
+// The callback's answer (false for one without).
+template <class R, class... A>
+bool raise_with_defaults(const Callback<R(A...)>& callback) {
+    if constexpr (std::is_void_v<R>) {
+        callback.raise(A{}...);
+        return false;
+    } else {
+        return bool(callback.raise(A{}...));
+    }
+}
+
+// Every callback of the window and its dialogs with default arguments;
+// true when any of them answered true.
+bool raise_all(EditorWindow& w) {
+    auto& d = w.dialogs();
+    bool any = false;
+#define TOVU_RAISE_WINDOW(name, Shape) any = raise_with_defaults(w.name) || any;
+#define TOVU_RAISE_DIALOG(name, Shape) any = raise_with_defaults(d.name) || any;
+    TOVU_EDITOR_WINDOW_CALLBACKS(TOVU_RAISE_WINDOW)
+    TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_RAISE_DIALOG)
+#undef TOVU_RAISE_WINDOW
+#undef TOVU_RAISE_DIALOG
+    return any;
+}
+
 TEST_F(Wiring, NothingFromAnotherThreadOrAfterTheWindowIsGone) {
     doc().cursor = 0;
     bool answer = true;
-    std::thread([&] {
-        answer = window_.key_pressed.raise(std::string(key_text::end), false, false);
-        window_.waveform_clicked.raise(100.0f);
-    }).join();
+    std::thread([&] { answer = window_.key_pressed.raise(std::string(key_text::end), false, false); }).join();
     EXPECT_FALSE(answer);
     EXPECT_EQ(doc().cursor, 0u);
-
     EXPECT_TRUE(window_.key_pressed.raise(std::string(key_text::end), false, false));
     EXPECT_EQ(doc().cursor, 4800u);
+
+    // Every callback, from another thread and then after the window is
+    // gone: nothing changes, nothing is shown.
+    doc().markers = {10, 20};
+    doc().selection = FrameRange{100, 200};
+    window_.clear_changes();
+    auto unchanged = [&] {
+        EXPECT_EQ(window_.changes(), std::vector<std::string>{});
+        ASSERT_EQ(app_->documents.size(), 1u);
+        EXPECT_EQ(doc().cursor, 4800u);
+        EXPECT_EQ(doc().markers, (std::vector<Frame>{10, 20}));
+        EXPECT_EQ(doc().selection, (FrameRange{100, 200}));
+        EXPECT_EQ(doc().history.depth(), 0u);
+        EXPECT_FALSE(app_->job_running());
+        EXPECT_FALSE(app_->pending_prompt);
+    };
+    std::thread([&] { answer = raise_all(window_); }).join();
+    EXPECT_FALSE(answer);
+    unchanged();
     app_->window_closed();
-    EXPECT_FALSE(window_.key_pressed.raise(std::string(key_text::home), false, false));
-    window_.waveform_clicked.raise(100.0f);
-    window_.document_close_requested.raise(0);
-    EXPECT_EQ(doc().cursor, 4800u);
-    EXPECT_EQ(app_->documents.size(), 1u);
+    EXPECT_FALSE(raise_all(window_));
+    unchanged();
 }
 
-TEST_F(Wiring, TheWaveformCallbacksHaveHandlers) {
+TEST_F(Wiring, EveryCallbackHasItsHandler) {
+    std::vector<std::string> missing;
     auto& w = window_;
-    for (bool installed :
-         {w.key_pressed.installed(), w.waveform_clicked.installed(), w.waveform_dragged.installed(),
-          w.waveform_released.installed(), w.marker_right_clicked.installed(), w.select_between_markers.installed(),
-          w.waveform_wheel.installed(), w.scrollbar_moved.installed(), w.play_stop_clicked_2.installed()})
-        EXPECT_TRUE(installed);
+    auto& d = window_.dialogs();
+#define TOVU_CHECK_WINDOW(name, Shape) \
+    if (!w.name.installed()) missing.push_back(#name);
+#define TOVU_CHECK_DIALOG(name, Shape) \
+    if (!d.name.installed()) missing.push_back(#name);
+    TOVU_EDITOR_WINDOW_CALLBACKS(TOVU_CHECK_WINDOW)
+    TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_CHECK_DIALOG)
+#undef TOVU_CHECK_WINDOW
+#undef TOVU_CHECK_DIALOG
+    EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
 }  // namespace

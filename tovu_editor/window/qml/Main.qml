@@ -19,7 +19,8 @@ Window {
     readonly property int presentCells: 7 + (hasTabs ? 1 : 0) + (ed.show_spectrum ? 1 : 0) + (ed.is_playing ? 1 : 0)
     readonly property real fixedHeights: 90 + 56 + 24 + 22 + (hasTabs ? 26 : 0) + (ed.show_spectrum ? 140 : 0)
                                          + (ed.is_playing ? 16 : 0)
-    readonly property real areaHeight: Math.max(0, height - 12 - fixedHeights - 6 * (presentCells - 1))
+    // With two lanes the area keeps at least their 4 px spacing.
+    readonly property real areaHeight: Math.max(twoLanes ? 4 : 0, height - 12 - fixedHeights - 6 * (presentCells - 1))
     // The first lane's height (the second lane, when present, is as high).
     readonly property real laneHeight: twoLanes ? Math.max(0, (areaHeight - 4) / 2) : areaHeight
 

@@ -2,6 +2,7 @@
 // sizes it reports for the pictures.
 #include "window_fixture.hpp"
 
+#include <QDir>
 #include <QQmlProperty>
 
 namespace tovu::editor::test {
@@ -78,18 +79,43 @@ TEST_F(Layout, SecondLaneForTwoOrMoreChannelsAndTheReportedSizes) {
     EXPECT_EQ(port().waveform_height.get(), 488.0f);
 }
 
-TEST_F(Layout, AtTheMinimumSizeTheAreaIsEmptyAndTheStatusRowRunsPastTheEdge) {
-    resize(720, 420);
-    port().document_tabs.set({"a.wav"});
-    port().show_spectrum.set(true);
-    port().is_playing.set(true);
-    settle();
-    EXPECT_EQ(height_of("WaveformArea"), 0);
-    EXPECT_EQ(rect("StatusRow"), QRectF(6, 412, 708, 22));
-    EXPECT_EQ(port().waveform_height.get(), 0.0f);
-    port().channel_count.set(2);
-    settle();
-    EXPECT_EQ(rect("SecondChannelLane").height(), 0);
+TEST_F(Layout, CellPlacesAtOtherHeights) {
+    const struct {
+        int width, height;
+        bool document;
+        int channels;
+        bool spectrum, playing;
+        double area, lane, status_y;
+    } cases[] = {
+        // The minimum size: no document; a stereo document.
+        {720, 420, false, 1, false, false, 180, 180, 392},
+        {720, 420, true, 2, false, false, 148, 72, 392},
+        // Everything shown: the area is empty and the status row runs past
+        // the edge; two lanes keep their 4 px spacing.
+        {720, 420, true, 1, true, true, 0, 0, 412},
+        {720, 420, true, 2, true, true, 4, 0, 416},
+        {1200, 760, false, 1, false, false, 520, 520, 732},
+        {1200, 760, true, 2, true, true, 320, 158, 732},
+    };
+    for (const auto& c : cases) {
+        resize(c.width, c.height);
+        port().document_tabs.set(c.document ? StringList{"a.wav"} : StringList{});
+        port().channel_count.set(c.channels);
+        port().show_spectrum.set(c.spectrum);
+        port().is_playing.set(c.playing);
+        settle();
+        const std::string label = std::to_string(c.height) + " " + std::to_string(c.channels);
+        EXPECT_EQ(height_of("WaveformArea"), c.area) << label;
+        EXPECT_EQ(height_of("FirstChannelLane"), c.lane) << label;
+        EXPECT_EQ(port().waveform_height.get(), float(c.lane)) << label;
+        EXPECT_EQ(rect("StatusRow"), QRectF(6, c.status_y, c.width - 12, 22)) << label;
+        if (c.spectrum) {
+            EXPECT_EQ(y_of("SpectrumPanel"), y_of("WaveformArea") + c.area + 6) << label;
+        }
+        if (c.playing) {
+            EXPECT_EQ(y_of("PlaybackMeterRow"), c.status_y - 22) << label;
+        }
+    }
 }
 
 TEST_F(Layout, TabsAreTheirTextPlus36Apart2AndShowTheActiveOne) {
@@ -185,6 +211,13 @@ TEST_F(Layout, MeterBarsFillAndTurnRedAboveNineTenths) {
         EXPECT_NEAR(fill->width(), c.width, 1e-3) << c.level;
         EXPECT_EQ(fill->property("color").value<QColor>(), c.color) << c.level;
     }
+    // The row as it looks, for the eye: left loud, right quiet.
+    port().playback_level_left.set(0.95f);
+    port().playback_level_right.set(0.4f);
+    settle();
+    const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/editor");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(qw()->grabWindow().save(dir + "/1200x720_meter_row.png"));
 }
 
 TEST_F(Layout, OverlayPanelsAreCentredAtTheirWidthsAndStackInOrder) {

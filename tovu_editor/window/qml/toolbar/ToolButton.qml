@@ -62,6 +62,8 @@ Item {
             font.pixelSize: 12
             color: "#dddddd"
             verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         MouseArea {
