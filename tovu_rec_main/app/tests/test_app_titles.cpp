@@ -2,6 +2,7 @@
 // suggestions, Bible and list completions of the title editor, titles from
 // markers, all reaching tracklist.json.
 #include "app/tests/app_fixture.hpp"
+#include "tovu/ui/color_scheme.hpp"
 #include "lists/managed_lists.hpp"
 
 namespace tovu::rec::app::test {
@@ -38,7 +39,8 @@ TEST_F(AppTitles, AMisspelledAlbumIsFlaggedAndAPickRewritesAlbumTitlesAndTheList
     ASSERT_TRUE(process_until([&] { return w().album_spelling_errors_model() == QStringList{"Gotesdienst"}; }));
     QQuickItem* label = item(QStringLiteral("album_label"));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->property("color").value<QColor>(), QColor(QStringLiteral("#e57373")));
+    EXPECT_EQ(label->property("color").value<QColor>(),
+              QColor(tovu::ui::ColorScheme::instance().dark() ? "#e57373" : "#c62828"));  // the scheme's failure red
     ASSERT_TRUE(process_until([&] { return stored()->album == "Gotesdienst am Sonntag"; }));
 
     w().invoke_on_request_spelling_suggestions(1000, QStringLiteral("Gotesdienst"));
