@@ -217,7 +217,10 @@ void EditorApp::publish() {
         const std::string notices = notices_of(*doc);
         if (!notices.empty()) window_.status_text.set(notices);
         redraw = false;
+        // Another document may now stand at the same index with the same
+        // cursor and revision: both pictures are made anew.
         view_hash_ = 0;
+        spectrum_hash_ = 0;
     }
     // The buttons follow the document even before the window is laid out.
     window_.can_save.set(doc->modified());

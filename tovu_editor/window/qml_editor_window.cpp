@@ -27,8 +27,7 @@ QList<double> to_qt(const FloatList& list) {
 }
 
 EditorSettingsGadget to_qt(const EditorSettingsValues& v) {
-    return {v.target_peak_db, v.target_true_peak_db, v.silence_threshold_db, v.pad_target_ms,
-            v.crossfade_ms,   v.autosave_secs,       v.snap_zero_crossing,   v.undo_disk};
+    return EditorSettingsGadget(v);
 }
 
 QImage to_qimage(const Image& image) {
@@ -61,8 +60,7 @@ FloatList from_qt(const QList<double>& list) {
 }
 
 EditorSettingsValues from_qt(const EditorSettingsGadget& v) {
-    return {v.target_peak_db, v.target_true_peak_db, v.silence_threshold_db, v.pad_target_ms,
-            v.crossfade_ms,   v.autosave_secs,       v.snap_zero_crossing,   v.undo_disk};
+    return v;
 }
 
 QmlEditorWindow::QmlEditorWindow(QObject* parent) : QObject(parent) {}

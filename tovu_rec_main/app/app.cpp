@@ -36,6 +36,8 @@
 #include "scans/store_marker_port.hpp"
 #include "markers/marker_actions.hpp"
 #include "app/window_views.hpp"
+#include "review_ui/file_chooser.hpp"
+#include "settings_form/settings_form.hpp"
 #include "review_ui/import_dialog.hpp"
 #include "review_ui/open_session_dialog.hpp"
 #include "session/close_request.hpp"
@@ -66,6 +68,7 @@
 #include "tovu/ui/termination_signals.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
+#include "wizard_ui/setup_wizard_window.hpp"
 
 #include <QEventLoop>
 #include <QFile>
@@ -202,7 +205,8 @@ struct App::Impl {
     session::CommandLine read_command_line();
     VoidResult load_settings_and_start_logger();
     VoidResult decide_mode_and_session(const session::CommandLine& command_line);
-    void install_desktop_entry_and_note_first_start();
+    VoidResult install_desktop_entry_and_run_first_start();
+    std::shared_ptr<review_ui::FileChooser> chooser();
     VoidResult create_window();
     void prepare_session_files();
     void warm_spell_dictionary();
@@ -266,7 +270,7 @@ review_ui::OpenSessionSetup App::Impl::open_session_setup() {
         if (session_may_be_deleted()) state->discard_session.store(true);
     };
     setup.switching.quit = [this] { request_quit(false); };
-    setup.chooser = review_ui::make_quick_file_chooser();
+    setup.chooser = chooser();
     setup.workers = &workers;
     return setup;
 }
@@ -287,7 +291,7 @@ VoidResult App::Impl::start() {
     if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
     // The owner of main_config.json, before the first-start setup writes it.
     open_session_model();
-    install_desktop_entry_and_note_first_start();
+    if (auto first = install_desktop_entry_and_run_first_start(); !first) return first;
     if (auto created = create_window(); !created) return created;
     prepare_session_files();
     warm_spell_dictionary();
@@ -344,12 +348,34 @@ VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& comman
     return {};
 }
 
-void App::Impl::install_desktop_entry_and_note_first_start() {
+std::shared_ptr<review_ui::FileChooser> App::Impl::chooser() {
+    if (!options.chooser) options.chooser = review_ui::make_quick_file_chooser();
+    return options.chooser;
+}
+
+// The desktop entry; on the first start (setup not done) the setup wizard
+// runs before the main window. Finished or closed, the start goes on.
+VoidResult App::Impl::install_desktop_entry_and_run_first_start() {
     const std::vector<std::byte> icon = program_icon();
     (void)install_desktop_entry(kProgram, icon, "Audio-Bearbeitung und Export");
-    const auto cfg = config::load_main_config().value_or(config::default_main_config());
-    if (!cfg.setup_done)
-        log::info(kTarget, "Erststart erkannt – Setup-Assistent noch nicht verfügbar, Start geht ohne ihn weiter");
+    if (model->settings().setup_done) return {};
+    log::info(kTarget, "Erststart erkannt – starte Setup-Assistent");
+    wizard_ui::WizardSetup setup;
+    setup.chooser = chooser();
+    setup.main_config = settings_form::session_main_config_writer(model);
+    setup.workers = &workers;
+    setup.shown = options.wizard_shown;
+    switch (wizard_ui::run_setup_wizard(setup)) {
+    case wizard_ui::WizardEnd::Finished:
+        log::info(kTarget, "Setup abgeschlossen – starte Main");
+        break;
+    case wizard_ui::WizardEnd::Closed:
+        log::warn(kTarget, "Setup-Assistent wurde abgebrochen");
+        break;
+    case wizard_ui::WizardEnd::NoWindow:
+        return std::unexpected(BaseError::config("SetupWizard konnte nicht erstellt werden"));
+    }
+    return {};
 }
 
 // The raw file exists, and a session that has recorded nothing yet is

@@ -17,11 +17,11 @@
 
 #include "app/desktop_file_chooser.hpp"
 #include "app/editor_program.hpp"
+#include "program_fixture.hpp"
 #include "app/option_handlers.hpp"
 #include "instance/open_requests.hpp"
 #include "ops/sample_ops.hpp"
 #include "qt_test_support/ui_test.hpp"
-#include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/file_lock.hpp"
@@ -29,46 +29,19 @@
 namespace tovu::editor {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace tovu::test::ui;
+using namespace test_program;
 
-class Program : public ::testing::Test {
+class Program : public test_program::ProgramFixture {
 protected:
-    void SetUp() override {
-        // A null playback device only: no sound card is needed.
-        alsa.add_pcm("null", "type null", std::string("Null output"), test::AlsaTestConfig::Io::Output)
-            .set_default("null")
-            .apply();
-    }
-    void TearDown() override { program.reset(); }
-
-    void start(const std::vector<std::string>& args = {}) {
-        auto started = EditorProgram::start(args, [this] { ++ends; });
-        ASSERT_TRUE(started.has_value()) << started.error().to_string();
-        program = std::move(*started);
-        program->show();
-        settle(&program->window(), 2);
-    }
     fs::path make_wav(const std::string& name, std::size_t frames = 4800) {
         const fs::path p = home.path() / name;
         EXPECT_TRUE(audio::write_wav_f32(p, std::vector<float>(frames, 0.25f), 1, 48000));
         return p;
     }
-    void wait_for_documents(std::size_t count) {
-        ASSERT_TRUE(process_until([&] {
-            return program->app().documents.size() == count && !program->app().job_running();
-        }));
-    }
     void modify(std::size_t index) {
         Document& doc = program->app().documents.at(index);
         apply_processing_step(doc, "Verstärkung", gain_range(doc.samples, doc.ch(), 0, doc.frames(), 0.5f, 0));
     }
-    EditorDialogs& dialogs() { return program->host().port().dialogs(); }
-
-    test::TempHome home;
-    test::AlsaTestConfig alsa;
-    std::unique_ptr<EditorProgram> program;
-    int ends = 0;
 };
 
 TEST_F(Program, ClosingWithTwoModifiedDocumentsAsksAndKeepsTheWindow) {

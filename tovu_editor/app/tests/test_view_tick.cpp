@@ -115,6 +115,17 @@ TEST_F(ViewTick, ShowsTheDocumentAndAnIdleTickWritesNothing) {
     EXPECT_EQ(window_.changes(), std::vector<std::string>{});
 }
 
+TEST_F(ViewTick, TheSpectrumFollowsTheDocumentThatTakesTheClosedOnesPlace) {
+    const auto ids = open({make_sine("loud.wav", 9600, 0.5f), make_wav("flat.wav", 0.0f)});
+    window_.show_spectrum.set(true);
+    app_->active = 0;
+    ticks(1);
+    const auto loud = window_.spectrum_image.get().pixels;
+    app_->close_document(ids[0]);  // the silent one is now at index 0, cursor 0, unchanged
+    ticks(1);
+    EXPECT_NE(window_.spectrum_image.get().pixels, loud);
+}
+
 TEST_F(ViewTick, NoDocumentResetsOnce) {
     const auto id = open({make_wav("a.wav", 0.5f)})[0];
     ticks(1);
