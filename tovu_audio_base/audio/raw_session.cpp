@@ -96,6 +96,15 @@ VoidResult RawWriter::write(std::span<const std::byte> bytes) {
     return {};
 }
 
+VoidResult RawWriter::extend_to(std::uint64_t size) {
+    if (auto r = flush(); !r) return r;
+    auto now = file_size();
+    if (!now) return std::unexpected(now.error());
+    if (*now >= size) return {};
+    if (::ftruncate(fd_, static_cast<off_t>(size)) < 0) return std::unexpected(io_error_errno(errno));
+    return {};
+}
+
 VoidResult RawWriter::write_direct(std::span<const std::byte> bytes) {
     return write_all_fd(fd_, bytes);
 }

@@ -107,8 +107,8 @@ void EditorApp::wire_dialogs() {
             return;
         }
         if (!store_->may_save()) {
-            finish_settings_save(std::unexpected(
-                BaseError::io(fmt::format("{} ist nicht lesbar und wird nicht überschrieben", config::kEditorConfigFile))));
+            finish_settings_save(std::unexpected(BaseError::io(
+                fmt::format("{} ist nicht lesbar und wird nicht überschrieben", config::kEditorConfigFile))));
             return;
         }
         // The store's writer saves; the tick takes the outcome.

@@ -122,13 +122,24 @@ EditorApp::~EditorApp() {
 }
 
 void EditorApp::wire() {
+    ui_thread_ = std::this_thread::get_id();
     auto& d = window_.dialogs();
     d.message_box_answered.install([this](std::int32_t i) { message_box_answered(i); });
     d.job_cancel_clicked.install([this] { job_cancel_clicked(); });
     window_.document_close_requested.install([this](std::int32_t i) { document_close_requested(i); });
     window_.document_tab_selected.install([this](std::int32_t i) { document_tab_selected(i); });
+    wire_waveform();
     wire_dialogs();
     wire_options();
+    // Nothing reaches the application once the window is going away, or
+    // from a thread other than the UI thread.
+    const auto allow = [this] { return handler_may_run(); };
+#define TOVU_GUARD_WINDOW(name, Shape) window_.name.guard(allow);
+#define TOVU_GUARD_DIALOG(name, Shape) d.name.guard(allow);
+    TOVU_EDITOR_WINDOW_CALLBACKS(TOVU_GUARD_WINDOW)
+    TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_GUARD_DIALOG)
+#undef TOVU_GUARD_WINDOW
+#undef TOVU_GUARD_DIALOG
 }
 
 Document* EditorApp::find(std::uint64_t recovery_id) {
@@ -349,6 +360,8 @@ void EditorApp::collect_job() {
         on_loaded(std::move(*loaded), reload_of);
     else if (auto* saved = std::get_if<SaveResult>(&*result))
         on_saved(std::move(*saved));
+    else if (auto* loudness = std::get_if<LoudnessResult>(&*result))
+        on_loudness(std::move(*loudness));
     else if (auto* exported = std::get_if<ExportResult>(&*result)) {
         if (exported->outcome) {
             window_.status_text.set(exported->outcome->message);
@@ -356,7 +369,7 @@ void EditorApp::collect_job() {
                 append_file_log(target, "Export", detail);
             });
         } else {
-            window_.status_text.set(exported->outcome.error().message());
+            window_.status_text.set("MP3-Export fehlgeschlagen: " + exported->outcome.error().message());
         }
     }
     continue_save_chain();
@@ -365,10 +378,14 @@ void EditorApp::collect_job() {
 
 void EditorApp::on_loaded(LoadResult result, std::optional<std::uint64_t> reload_of) {
     if (!reload_of) {
-        if (!result.document)
-            window_.status_text.set(result.document.error().message());
-        else
-            adopt_document(std::move(*result.document), next_recovery_id++);
+        if (!result.document) {
+            log::error(kTarget, "{}", result.document.error().message());
+            window_.status_text.set("Öffnen fehlgeschlagen: " + result.document.error().message());
+            return;
+        }
+        apply_initial_zoom(*result.document);
+        adopt_document(std::move(*result.document), next_recovery_id++);
+        window_.status_text.set("");
         return;
     }
     // "Neu laden": the file's new content replaces the document's samples.
@@ -526,7 +543,7 @@ void EditorApp::on_restored(std::vector<RestoreResult> results) {
 }
 
 void EditorApp::autosave_step() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_();
     if (autosave_) {
         std::optional<std::optional<std::string>> outcome;
         {
@@ -586,6 +603,7 @@ void EditorApp::autosave_step() {
 }
 
 void EditorApp::tick() {
+    ++tick_counter;
     // The running job's progress lines, shown under its title.
     if (job_ && job_->channel) {
         std::string lines;
@@ -609,8 +627,12 @@ void EditorApp::tick() {
             on_restored(std::move(*results));
         }
     }
-    autosave_step();
     collect_settings_save();
+    // Once a second: the auto-save and whether the active file changed on disk.
+    if (tick_counter % 20 == 0) {
+        autosave_step();
+        check_disk_change();
+    }
     {
         std::optional<VoidResult> saved;
         {
@@ -625,20 +647,6 @@ void EditorApp::tick() {
         }
     }
     publish();
-}
-
-void EditorApp::publish() {
-    StringList tabs;
-    for (const auto& d : documents) tabs.push_back(display_name(d));
-    window_.document_tabs.set(std::move(tabs));
-    window_.active_document.set(documents.empty() ? -1 : std::int32_t(active));
-    window_.has_document.set(!documents.empty());
-    const Document* doc = documents.empty() ? nullptr : &documents[active];
-    window_.can_save.set(doc && doc->modified());
-    window_.can_undo.set(doc && doc->history.depth() > 0);
-    window_.can_redo.set(doc && doc->history.redo_depth() > 0);
-    window_.channel_count.set(doc ? std::int32_t(doc->ch()) : 1);
-    window_.window_title.set(doc && doc->path ? "tovu_editor – " + file_name_text(*doc->path) : "tovu_editor");
 }
 
 // ---- handlers ----

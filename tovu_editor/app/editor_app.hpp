@@ -14,15 +14,22 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/document.hpp"
+#include "edits/edit_actions.hpp"
 #include "jobs/jobs.hpp"
+#include "ops/sample_ops.hpp"
+#include "playback/segment_playback.hpp"
 #include "recovery/recovery_files.hpp"
+#include "tovu/audio/playback.hpp"
+#include "tovu/dsp/fft.hpp"
 #include "tovu/settings/editor.hpp"
 #include "tovu/ui/settings_store.hpp"
 #include "tovu/ui/worker_pool.hpp"
@@ -45,6 +52,26 @@ struct PendingPrompt {
     fs::path path;                       // LoadAnyway
 };
 
+// The desktop's file chooser as the application asks it: a modal question
+// that may run a nested event loop (the tick and other handlers can run
+// before it answers). The window implements it; tests use a fake.
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;  // without the dot
+};
+struct FileChooserRequest {
+    bool save = false;
+    std::vector<FileFilter> filters;
+    std::optional<fs::path> folder;  // none: the chooser's default folder
+    std::string proposed_name;       // empty: none
+};
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // The chosen path, or nothing when cancelled or not shown.
+    virtual std::optional<fs::path> choose(const FileChooserRequest& request) = 0;
+};
+
 // A restored recovery snapshot, built on a worker.
 struct RestoreResult {
     std::string name;  // the entry's display name
@@ -64,8 +91,15 @@ public:
     void wire();
     // The loudness-preset, settings and silence dialogs' handlers.
     void wire_dialogs();
-    // The toolbar's option controls and view buttons.
+    // The toolbar's buttons, option controls and view buttons.
     void wire_options();
+    // From now on every handler does nothing (the window is going away).
+    void window_closed() { window_gone_ = true; }
+    // A handler may act: the window is still there and the call comes from
+    // the thread that wired the handlers. Every handler asks first; a
+    // refused call does nothing (key_pressed answers false).
+    bool handler_may_run() const;
+    void set_file_chooser(std::shared_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
 
     // ---- state (UI thread only) ----
     std::vector<Document> documents;  // tab order
@@ -74,9 +108,33 @@ public:
     std::deque<fs::path> load_queue;
     config::EditorConfig config;  // working copy
     std::uint64_t next_recovery_id = 1;
+    // Documents, names or notices changed: tabs and pictures are rebuilt.
     bool redraw = true;
     // Linear gain of the monitor volume (0 muted, at most 1).
     float monitor_gain = 1.0f;
+    std::optional<SampleClipboard> clipboard;
+    ChannelTarget channel_target = 0;  // processing and playback: 0 both, 1 left, 2 right
+    // Playback: `playing` while a playback was started and not stopped;
+    // the loop follows the window's switch unless `play_loop_forced`.
+    audio::AudioPlayer player;
+    std::optional<PlayingSegment> playback;
+    bool playing = false;
+    bool play_loop = false;
+    bool play_loop_forced = false;
+    // Pointer state of the waveform.
+    bool drag_active = false;
+    std::optional<Frame> drag_anchor;
+    std::optional<std::size_t> dragged_marker;
+    std::uint64_t tick_counter = 0;
+    // The clock of the auto-save interval (tests set their own).
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void set_clock(Clock clock) {
+        clock_ = std::move(clock);
+        last_autosave_ = clock_();
+    }
+
+    // The active document, when one is open.
+    Document* active_doc();
 
     // The document with that recovery id, when it is still open.
     Document* find(std::uint64_t recovery_id);
@@ -110,6 +168,40 @@ public:
     // window's document properties up to date.
     void tick();
 
+    // ---- actions (UI thread; each reports through the status line) ----
+    void save_action();
+    void save_as_dialog();
+    void export_dialog();
+    void play_toggle();
+    void stop_playback();
+    void start_lufs_normalize(std::size_t preset_index);
+    void copy_action();
+    void cut_action();
+    void paste_action();
+    void delete_action();
+    void silence_action();
+    void undo_action();
+    void redo_action();
+    void zoom_step(int direction);
+    void jump_to_marker(bool next);
+    void toggle_marker();
+    void cursor_to_signal(bool first);
+    // Toolbar actions: peak or true-peak normalisation to the window's
+    // target, a fade (or its looped preview), the file chooser for opening.
+    void normalize_action(bool true_peak);
+    void fade_action(int curve, bool fade_in);
+    void open_file_action();
+
+    // ---- waveform pointer and keys ----
+    bool key_pressed(const std::string& text, bool ctrl, bool shift);
+    void waveform_clicked(float x);
+    void waveform_dragged(float press_x, float current_x);
+    void waveform_released();
+    void marker_right_clicked(float x);
+    void select_between_markers(float x);
+    void waveform_wheel(float delta, bool ctrl);
+    void scrollbar_moved(float position);
+
     // ---- handlers ----
     void message_box_answered(std::int32_t index);
     void document_close_requested(std::int32_t index);
@@ -130,7 +222,7 @@ public:
 
 private:
     struct RunningJob {
-        enum class Kind { Load, Save, Export };
+        enum class Kind { Load, Save, Export, Loudness };
         Kind kind = Kind::Load;
         std::shared_ptr<JobChannel> channel;
         bool cancellable = false;
@@ -177,6 +269,16 @@ private:
     void collect_settings_save();
     void finish_settings_save(const VoidResult& saved);
     void publish();
+    void wire_waveform();
+    void check_disk_change();
+    // The play position of this tick, when a playback is audible.
+    std::optional<Frame> follow_playback();
+    void publish_views(Document& doc, std::uint32_t w, std::uint32_t h, std::uint32_t ow,
+                       std::optional<Frame> position);
+    void publish_spectrum(const Document& doc, std::uint32_t w);
+    void publish_meters(const Document& doc, Frame position);
+    void on_loudness(LoudnessResult result);
+    void apply_initial_zoom(Document& doc);
     void adopt_document(Document doc, std::uint64_t recovery_id);
 
     EditorWindow& window_;
@@ -186,17 +288,37 @@ private:
     std::optional<SaveChain> save_chain_;
     std::optional<RestoreJob> restore_job_;
     std::optional<AutosaveJob> autosave_;
+    Clock clock_ = [] { return std::chrono::steady_clock::now(); };
     std::chrono::steady_clock::time_point last_autosave_;
     std::shared_ptr<std::mutex> config_outcome_mutex_ = std::make_shared<std::mutex>();
     std::shared_ptr<std::optional<VoidResult>> config_outcome_ = std::make_shared<std::optional<VoidResult>>();
     bool quit_requested_ = false;
     std::optional<std::uint64_t> settings_save_version_;  // the settings dialog waits for this save
+    bool window_gone_ = false;
+    std::thread::id ui_thread_ = std::this_thread::get_id();
+    std::shared_ptr<FileChooser> chooser_;
+    std::uint64_t view_hash_ = 0;
+    std::uint64_t spectrum_hash_ = 0;
+    std::optional<waveform::FftPlan> spectrum_plan_;
+    std::vector<float> spectrum_window_;
     // Checks posted in order; their results are taken in the same order.
     struct MemoryChecks {
         std::mutex mutex;
         std::deque<std::shared_ptr<std::optional<MemoryCheck>>> pending;
     };
     std::shared_ptr<MemoryChecks> memory_checks_ = std::make_shared<MemoryChecks>();
+    // The metadata of the active document's file, read on a worker.
+    struct DiskCheck {
+        std::uint64_t recovery_id = 0;
+        fs::path path;
+        std::optional<DiskState> state;
+    };
+    struct DiskCheckSlot {
+        std::mutex mutex;
+        DiskCheck check;
+        bool done = false;
+    };
+    std::shared_ptr<DiskCheckSlot> disk_check_;
 };
 
 // undo_disk on: work_dir()/editor_undo/<pid>_<id>; off: none.

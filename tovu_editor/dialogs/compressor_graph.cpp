@@ -80,8 +80,7 @@ std::array<HandlePoint, 3> compressor_curve_points(const CompressorParams& param
     return {point(t), HandlePoint{1.0f, -gain_at(params, 0.0f) / 60.0f}, point(g)};
 }
 
-std::uint8_t compressor_curve_hit_test(const CompressorParams& params, float x, float y, float width,
-                                       float height) {
+std::uint8_t compressor_curve_hit_test(const CompressorParams& params, float x, float y, float width, float height) {
     if (!(width > 0.0f) || !(height > 0.0f)) return kNoHandle;
     const auto points = compressor_curve_points(params);
     std::uint8_t best = kNoHandle;
@@ -118,8 +117,8 @@ std::string compressor_threshold_path(float threshold_db) {
     return fmt::format("M {} 0 L {} 60", p, p);
 }
 
-std::optional<CompressorDrag> compressor_drag(std::uint8_t handle, const CompressorParams& params, float x,
-                                              float y, float width, float height) {
+std::optional<CompressorDrag> compressor_drag(std::uint8_t handle, const CompressorParams& params, float x, float y,
+                                              float width, float height) {
     if (handle > kKneeHandle || !(width > 0.0f) || !(height > 0.0f)) return std::nullopt;
     const float level = clampf(x / width, 0.0f, 1.0f) * 60.0f - 60.0f;
     const float thr = params.threshold_db;

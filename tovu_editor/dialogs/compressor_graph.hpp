@@ -37,8 +37,7 @@ struct HandlePoint {
 std::array<HandlePoint, 3> compressor_curve_points(const CompressorParams& params);
 // The handle within 16 px of (x, y) on a graph of width × height (the
 // nearest; the lower number on a tie), or kNoHandle.
-std::uint8_t compressor_curve_hit_test(const CompressorParams& params, float x, float y, float width,
-                                       float height);
+std::uint8_t compressor_curve_hit_test(const CompressorParams& params, float x, float y, float width, float height);
 
 // "M x y L x y …": 121 points, inputs −60 … 0 dB in 0.5 dB steps.
 std::string compressor_curve_path(const CompressorParams& params);
@@ -53,7 +52,7 @@ struct CompressorDrag {
     std::optional<float> knee_db;
 };
 // None when no handle is grabbed or the graph has no size.
-std::optional<CompressorDrag> compressor_drag(std::uint8_t handle, const CompressorParams& params, float x,
-                                              float y, float width, float height);
+std::optional<CompressorDrag> compressor_drag(std::uint8_t handle, const CompressorParams& params, float x, float y,
+                                              float width, float height);
 
 }  // namespace tovu::editor

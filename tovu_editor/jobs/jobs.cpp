@@ -111,4 +111,15 @@ std::shared_ptr<JobChannel> start_export(ui::WorkerPool& pool, ExportJob job) {
     return channel;
 }
 
+std::shared_ptr<JobChannel> start_loudness(ui::WorkerPool& pool, LoudnessJob job) {
+    auto channel = std::make_shared<JobChannel>();
+    pool.spawn("tovu-lufs", [channel, job = std::move(job)](std::stop_token stop) {
+        auto outcome = lufs_normalize(job.range, job.channels, job.sample_rate, job.params, [&](const std::string& line) {
+            return channel->push_progress_line(line) && !stop.stop_requested();
+        });
+        channel->put(LoudnessResult{job.document, job.start, job.end, job.params.target_lufs, std::move(outcome)});
+    });
+    return channel;
+}
+
 }  // namespace tovu::editor

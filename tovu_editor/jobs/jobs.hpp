@@ -18,6 +18,7 @@
 
 #include "document/document.hpp"
 #include "fileio/save.hpp"
+#include "loudness/lufs_normalize.hpp"
 #include "samples/sample_store.hpp"
 #include "tovu/core/error.hpp"
 #include "tovu/ui/worker_pool.hpp"
@@ -54,7 +55,16 @@ struct ExportResult {
     fs::path target;
     Result<ExportOutcome> outcome;
 };
-using JobResult = std::variant<LoadResult, SaveResult, ExportResult>;
+// A loudness normalisation of [start, end) of a document as it was at the
+// start; applied only when the document has not changed since.
+struct LoudnessResult {
+    DocumentIdentity document;
+    Frame start = 0;
+    Frame end = 0;
+    float target_lufs = 0.0f;
+    std::expected<LufsOutcome, std::string> outcome;
+};
+using JobResult = std::variant<LoadResult, SaveResult, ExportResult, LoudnessResult>;
 
 // What a running job shares with the UI thread.
 class JobChannel {
@@ -104,5 +114,17 @@ ExportResult run_export(const ExportJob& job);
 std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path);
 std::shared_ptr<JobChannel> start_save(ui::WorkerPool& pool, SaveJob job, DocumentIdentity document);
 std::shared_ptr<JobChannel> start_export(ui::WorkerPool& pool, ExportJob job);
+// Normalises the range (a copy of [start, end)); each step becomes a
+// progress line, and cancelling the channel stops it at the next step.
+struct LoudnessJob {
+    SampleStore range;
+    std::size_t channels = 1;
+    std::uint32_t sample_rate = 0;
+    LufsParams params;
+    DocumentIdentity document;
+    Frame start = 0;
+    Frame end = 0;
+};
+std::shared_ptr<JobChannel> start_loudness(ui::WorkerPool& pool, LoudnessJob job);
 
 }  // namespace tovu::editor

@@ -191,4 +191,46 @@ std::vector<float> view_spectrum(waveform::FftPlan& plan, const SampleStore& sam
     return sum;
 }
 
+waveform::RgbaImage render_spectrum_image(std::span<const float> magnitudes, std::uint32_t sample_rate,
+                                          std::uint32_t width) {
+    constexpr std::uint32_t kHeight = 140;
+    auto img = waveform::filled_image(width, kHeight, {26, 26, 26, 255});
+    const std::size_t bins = magnitudes.size();
+    if (width == 0 || bins < 2) return img;
+    auto put = [&](std::uint32_t x, std::uint32_t y, const waveform::Rgba& c) {
+        const std::size_t i = (std::size_t{y} * width + x) * 4;
+        std::copy(c.begin(), c.end(), img.pixels.begin() + static_cast<std::ptrdiff_t>(i));
+    };
+    const waveform::Rgba grid{51, 51, 51, 255};
+    for (std::uint32_t y : {30u, 61u, 92u, 123u})
+        for (std::uint32_t x = 0; x < width; ++x) put(x, y, grid);
+    const double nyq = sample_rate / 2;
+    const double span = width > 1 ? double(width - 1) : 0.0;
+    for (double f : {100.0, 1000.0, 10000.0}) {
+        if (nyq < f) continue;
+        const double c = std::log(f / 20.0) / std::log(nyq / 20.0) * span;
+        if (!(c >= 0.0) || c >= double(width)) continue;
+        for (std::uint32_t y = 0; y < kHeight; ++y) put(static_cast<std::uint32_t>(c), y, grid);
+    }
+    std::vector<float> level(bins);
+    for (std::size_t i = 0; i < bins; ++i)
+        level[i] = std::clamp(20.0f * std::log10(magnitudes[i] + 1e-10f), -90.0f, 0.0f);
+    const waveform::Rgba bar{76, 175, 80, 255};
+    std::size_t previous = 0;
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const double t = span > 0.0 ? double(x) / span : 0.0;
+        const double fx = 20.0 * std::pow(nyq / 20.0, t);
+        const double b = nyq > 0.0 ? std::round(fx / nyq * double(bins - 1)) : 0.0;
+        std::size_t bin = b >= double(bins - 1) || !(b >= 0.0) ? (b >= 0.0 ? bins - 1 : 0) : std::size_t(b);
+        if (bin == 0) bin = 1;
+        const std::size_t lo = std::max<std::size_t>(std::min(bin, previous), 1);
+        previous = bin;
+        float v = -90.0f;
+        for (std::size_t i = lo; i <= bin; ++i) v = std::max(v, level[i]);
+        const auto top = std::min<std::uint32_t>(static_cast<std::uint32_t>(v / -90.0f * 139.0f), 139);
+        for (std::uint32_t y = top; y < kHeight; ++y) put(x, y, bar);
+    }
+    return img;
+}
+
 }  // namespace tovu::editor

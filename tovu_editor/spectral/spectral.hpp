@@ -60,4 +60,11 @@ std::vector<float> view_spectrum(waveform::FftPlan& plan, const SampleStore& sam
                                  std::span<const float> window, std::optional<std::pair<Frame, Frame>> selection,
                                  Frame cursor);
 
+// The spectrum panel's picture, `width` × 140: the levels of the bins
+// (20·log10(m + 1e-10), −90 … 0 dB) as bars on a logarithmic frequency axis
+// from 20 Hz to the Nyquist frequency, over grid lines at −20 … −80 dB and
+// 100 Hz, 1 kHz and 10 kHz. Bin 0 is never shown.
+waveform::RgbaImage render_spectrum_image(std::span<const float> magnitudes, std::uint32_t sample_rate,
+                                          std::uint32_t width);
+
 }  // namespace tovu::editor

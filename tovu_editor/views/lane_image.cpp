@@ -125,4 +125,32 @@ waveform::RgbaImage render_lane_image(const LaneSource& lane, std::uint32_t widt
     return img;
 }
 
+std::vector<waveform::PeakPair> overview_pairs(const PeakPyramid& peaks, Frame frames, std::uint32_t width) {
+    std::vector<waveform::PeakPair> out(width);
+    if (width == 0 || frames == 0 || peaks.levels.empty()) return out;
+    const Frame per_column = std::max<Frame>((frames + width - 1) / width, 1);
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const Frame start = Frame{x} * per_column;
+        const Frame end = std::min(start + per_column, frames);
+        if (start >= end) continue;
+        const Frame length = end - start;
+        std::size_t level = 0;
+        while (level + 1 < peaks.levels.size() && (Frame{256} << level) <= length) ++level;
+        const unsigned shift = static_cast<unsigned>(level) + 6;
+        const Frame first = start >> shift;
+        const Frame last = (end + (Frame{1} << shift) - 1) >> shift;
+        float lo = std::numeric_limits<float>::infinity();
+        float hi = -std::numeric_limits<float>::infinity();
+        for (const auto& channel : peaks.levels[level]) {
+            const Frame stop = std::min<Frame>(last, channel.size());
+            for (Frame b = first; b < stop; ++b) {
+                if (!std::isnan(channel[b].min)) lo = std::min(lo, channel[b].min);
+                if (!std::isnan(channel[b].max)) hi = std::max(hi, channel[b].max);
+            }
+        }
+        if (lo <= hi) out[x] = {lo, hi};
+    }
+    return out;
+}
+
 }  // namespace tovu::editor

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "samples/sample_store.hpp"
 #include "tovu/dsp/renderer.hpp"
@@ -36,5 +37,11 @@ struct LaneSource {
 // column. Columns whose peak reaches ±0.999 are marked in (244, 67, 54).
 waveform::RgbaImage render_lane_image(const LaneSource& lane, std::uint32_t width, std::uint32_t height,
                                       const waveform::WaveformStyle& style, std::size_t channel);
+
+// The overview's (minimum, maximum) pair of each of `width` columns over
+// the whole file, read from the pyramid level that gives two to four bins
+// per column (so its cost does not grow with the file); over all channels,
+// (0, 0) for a column without frames or bins.
+std::vector<waveform::PeakPair> overview_pairs(const PeakPyramid& peaks, Frame frames, std::uint32_t width);
 
 }  // namespace tovu::editor

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QIcon>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@ namespace tovu::editor {
 namespace {
 
 const char* const kMainQml = "qrc:/qt/qml/Tovu/Editor/qml/Main.qml";
+const char* const kWindowIcon = ":/qt/qml/Tovu/Editor/qml/icons/tovu_editor.png";
 
 }  // namespace
 
@@ -96,10 +98,14 @@ Result<std::unique_ptr<EditorWindowHost>> EditorWindowHost::create() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return std::unexpected(BaseError::ui("Kein Qt-Anwendungsobjekt für das Editorfenster vorhanden"));
     // One look on every desktop; the default text size of the window is 13 px.
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(13);
-    QGuiApplication::setFont(font);
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(13);
+        QGuiApplication::setFont(font);
+        return true;
+    }();
+    (void)styled;
     std::unique_ptr<EditorWindowHost> self(new EditorWindowHost());
     self->engine_ = std::make_unique<QQmlEngine>();
     install_editor_qml_module(*self->engine_);
@@ -119,6 +125,7 @@ Result<std::unique_ptr<EditorWindowHost>> EditorWindowHost::create() {
         return std::unexpected(BaseError::ui("Editorfenster-Markup liefert kein Fenster"));
     }
     self->window_ = window;
+    window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));
     self->key_router_ = std::make_unique<KeyRouter>(self.get());
     window->installEventFilter(self->key_router_.get());
     return self;

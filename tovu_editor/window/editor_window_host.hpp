@@ -27,6 +27,7 @@ public:
     EditorWindowHost& operator=(const EditorWindowHost&) = delete;
 
     QmlEditorWindow& port() { return *port_; }
+    QQmlEngine& engine() { return *engine_; }
     QQuickWindow* window() const { return window_.data(); }
 
     // Asked when the operator closes the window: true lets it close.

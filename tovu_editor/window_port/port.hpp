@@ -59,6 +59,16 @@ public:
 
     void install(std::function<R(A...)> handler) { handler_ = std::move(handler); }
     bool installed() const { return static_cast<bool>(handler_); }
+    // Puts a check in front of the installed handler: a call that `allow`
+    // refuses does nothing and returns the default. Without a handler
+    // nothing changes.
+    void guard(std::function<bool()> allow) {
+        if (!handler_) return;
+        handler_ = [allow = std::move(allow), inner = std::move(handler_)](A... args) -> R {
+            if (!allow()) return R{};
+            return inner(std::forward<A>(args)...);
+        };
+    }
     R raise(A... args) const {
         if (!handler_) return R{};
         return handler_(std::forward<A>(args)...);

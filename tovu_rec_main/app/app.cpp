@@ -11,6 +11,7 @@
 #include "capture/capture_control.hpp"
 #include "capture/capture_monitor.hpp"
 #include "capture/status_line.hpp"
+#include "markers/marker_text.hpp"
 #include "capture/process.hpp"
 #include "capture/shm_reader.hpp"
 #include "markers/marker_store.hpp"
@@ -35,6 +36,8 @@
 #include "scans/store_marker_port.hpp"
 #include "markers/marker_actions.hpp"
 #include "app/window_views.hpp"
+#include "review_ui/file_chooser.hpp"
+#include "settings_form/settings_form.hpp"
 #include "review_ui/import_dialog.hpp"
 #include "review_ui/open_session_dialog.hpp"
 #include "session/close_request.hpp"
@@ -65,6 +68,7 @@
 #include "tovu/ui/termination_signals.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
+#include "wizard_ui/setup_wizard_window.hpp"
 
 #include <QEventLoop>
 #include <QFile>
@@ -201,7 +205,8 @@ struct App::Impl {
     session::CommandLine read_command_line();
     VoidResult load_settings_and_start_logger();
     VoidResult decide_mode_and_session(const session::CommandLine& command_line);
-    void install_desktop_entry_and_note_first_start();
+    VoidResult install_desktop_entry_and_run_first_start();
+    std::shared_ptr<review_ui::FileChooser> chooser();
     VoidResult create_window();
     void prepare_session_files();
     void warm_spell_dictionary();
@@ -217,6 +222,7 @@ struct App::Impl {
     review_ui::OpenSessionSetup open_session_setup();
     void save_window_state();
     void request_quit(bool discard);
+    bool session_may_be_deleted() const;
     live_view::ViewState& view() { return *state->view; }
     void open_session_model();
     void show_session_model_events();
@@ -225,7 +231,7 @@ struct App::Impl {
     void register_analysis_handlers();
     void register_view_and_playback_handlers();
     void start_silence_scan();
-    void start_boundary_conversion();
+    void start_boundary_conversion(std::optional<std::int32_t> only = std::nullopt);
     SessionFormat session_format() const { return info.format(); }
     std::shared_ptr<scans::MarkerPort> marker_port;
     std::shared_ptr<scans::ScanStatusSink> scan_status;
@@ -239,8 +245,16 @@ struct App::Impl {
     void shutdown();
 };
 
+// Only the session this run began, with no markers and no titles, may be
+// deleted as empty; a reviewed or recovered one never is.
+bool App::Impl::session_may_be_deleted() const {
+    if (info.mode != session::StartMode::Fresh || !info.live) return false;
+    if (markers && !markers->snapshot().markers().empty()) return false;
+    return !titles || titles->copy().tracks.empty();
+}
+
 void App::Impl::request_quit(bool discard) {
-    if (discard) state->discard_session.store(true);
+    if (discard && session_may_be_deleted()) state->discard_session.store(true);
     quit = true;
     if (loop != nullptr) loop->quit();
 }
@@ -251,9 +265,12 @@ review_ui::OpenSessionSetup App::Impl::open_session_setup() {
     review_ui::OpenSessionSetup setup;
     setup.switching.raw_path = info.paths.raw;
     setup.switching.session_dir = info.paths.session_dir;
-    setup.switching.delete_session_on_exit = [s = state] { s->discard_session.store(true); };
+    setup.switching.may_offer_deletion = [this] { return session_may_be_deleted(); };
+    setup.switching.delete_session_on_exit = [this] {
+        if (session_may_be_deleted()) state->discard_session.store(true);
+    };
     setup.switching.quit = [this] { request_quit(false); };
-    setup.chooser = review_ui::make_quick_file_chooser();
+    setup.chooser = chooser();
     setup.workers = &workers;
     return setup;
 }
@@ -274,7 +291,7 @@ VoidResult App::Impl::start() {
     if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
     // The owner of main_config.json, before the first-start setup writes it.
     open_session_model();
-    install_desktop_entry_and_note_first_start();
+    if (auto first = install_desktop_entry_and_run_first_start(); !first) return first;
     if (auto created = create_window(); !created) return created;
     prepare_session_files();
     warm_spell_dictionary();
@@ -316,7 +333,7 @@ VoidResult App::Impl::load_settings_and_start_logger() {
 // Review, recovery or a fresh start; the session folder and the audio ring.
 VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
     auto prepared = session::prepare_session({command_line, audio_shm_name(), review_ui::import_dialog_asker()});
-    if (!prepared) return std::unexpected(BaseError::shm("Dummy-SHM: " + prepared.error().to_string()));
+    if (!prepared) return std::unexpected(prepared.error());
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
     published_ring = prepared->published_ring;
@@ -331,12 +348,34 @@ VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& comman
     return {};
 }
 
-void App::Impl::install_desktop_entry_and_note_first_start() {
+std::shared_ptr<review_ui::FileChooser> App::Impl::chooser() {
+    if (!options.chooser) options.chooser = review_ui::make_quick_file_chooser();
+    return options.chooser;
+}
+
+// The desktop entry; on the first start (setup not done) the setup wizard
+// runs before the main window. Finished or closed, the start goes on.
+VoidResult App::Impl::install_desktop_entry_and_run_first_start() {
     const std::vector<std::byte> icon = program_icon();
     (void)install_desktop_entry(kProgram, icon, "Audio-Bearbeitung und Export");
-    const auto cfg = config::load_main_config().value_or(config::default_main_config());
-    if (!cfg.setup_done)
-        log::info(kTarget, "Erststart erkannt – Setup-Assistent noch nicht verfügbar, Start geht ohne ihn weiter");
+    if (model->settings().setup_done) return {};
+    log::info(kTarget, "Erststart erkannt – starte Setup-Assistent");
+    wizard_ui::WizardSetup setup;
+    setup.chooser = chooser();
+    setup.main_config = settings_form::session_main_config_writer(model);
+    setup.workers = &workers;
+    setup.shown = options.wizard_shown;
+    switch (wizard_ui::run_setup_wizard(setup)) {
+    case wizard_ui::WizardEnd::Finished:
+        log::info(kTarget, "Setup abgeschlossen – starte Main");
+        break;
+    case wizard_ui::WizardEnd::Closed:
+        log::warn(kTarget, "Setup-Assistent wurde abgebrochen");
+        break;
+    case wizard_ui::WizardEnd::NoWindow:
+        return std::unexpected(BaseError::config("SetupWizard konnte nicht erstellt werden"));
+    }
+    return {};
 }
 
 // The raw file exists, and a session that has recorded nothing yet is
@@ -412,7 +451,7 @@ VoidResult App::Impl::create_window() {
     } else {
         log::info(kTarget, "Kein gespeicherter Fensterzustand vorhanden – setze Default-Größe");
         const double s = session::pixel_scale(*window->window());
-        window->window()->resize(static_cast<int>(1300 / s), static_cast<int>(760 / s));
+        window->resize_to_start_size(QSize(static_cast<int>(1300 / s), static_cast<int>(760 / s)));
     }
     return {};
 }
@@ -685,7 +724,11 @@ void App::Impl::register_title_handlers() {
     // The album's flagged words come from the spell worker, so the start never
     // waits for the dictionary.
     suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->album_text().toStdString());
-    window->invoke_on_refresh_titles();
+    // A title list that could not be read is said where the title count goes.
+    if (model->open_notice().empty())
+        window->invoke_on_refresh_titles();
+    else
+        refresh_titles(model->open_notice());
 
     lists::wire_list_management(*window, lists_strand, lists::make_dialog_file_chooser(*window),
                                 [m = model](const std::string& old_name, const std::string& new_name) {
@@ -705,10 +748,20 @@ void App::Impl::start_silence_scan() {
     workers.spawn("tovu-silence", [c](std::stop_token stop) { scans::run_silence_scan(c, stop); });
 }
 
-void App::Impl::start_boundary_conversion() {
+// Every block boundary ("Alle → Titel"), or only the marker the window
+// names ("→ Titelgrenze").
+void App::Impl::start_boundary_conversion(std::optional<std::int32_t> only) {
+    std::vector<std::uint64_t> ids = scans::boundary_marker_ids(*marker_port->snapshot());
+    if (only) {
+        const auto snapshot = markers->snapshot();
+        std::erase_if(ids, [&](std::uint64_t id) {
+            return std::none_of(snapshot.markers().begin(), snapshot.markers().end(),
+                                [&](const Marker& m) { return m.id == id && marker_matches(m, *only); });
+        });
+        if (ids.empty()) return;
+    }
     if (!conversion->try_begin()) return;
     scan_status->conversion_busy(true);
-    const auto ids = scans::boundary_marker_ids(*marker_port->snapshot());
     auto hooks = std::make_shared<TitlesFollowTheModel>();
     workers.spawn("tovu-convert", [ids, raw = info.paths.raw, port = marker_port, format = session_format(), hooks,
                                    status = scan_status, gate = conversion](std::stop_token stop) {
@@ -734,6 +787,7 @@ void App::Impl::register_analysis_handlers() {
         workers.spawn("tovu-blocks", [c](std::stop_token stop) { scans::run_block_scan(c, stop); });
     });
     window->on_convert_block_boundaries([this] { start_boundary_conversion(); });
+    window->on_convert_block_boundary([this](std::int32_t id) { start_boundary_conversion(id); });
     // Live block scan, live silence markers, and after a recovery the
     // silence scan of what was recorded meanwhile.
     live_view::start_live_block_scan(live_view_setup(), workers);
@@ -829,6 +883,7 @@ void App::Impl::install_close_and_timers() {
         save_window_state();
         model->save_titles();
     };
+    ctx.may_offer_deletion = [this] { return session_may_be_deleted(); };
     ctx.quit = [this](bool discard) { request_quit(discard); };
     close_filter = session::install_close_handler(std::move(ctx));
     timers = std::make_unique<session::UiTimers>(*window, [this] { save_window_state(); }, nullptr);

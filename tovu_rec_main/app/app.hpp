@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ class CaptureControl;
 namespace tovu::rec {
 class MarkerStore;
 }
+namespace tovu::rec::review_ui {
+class FileChooser;
+}
+class QQuickWindow;
 
 namespace tovu::rec::app {
 
@@ -41,6 +46,11 @@ struct AppOptions {
     bool install_logger = true;
     // The capture program to start; default: tovu_verazed beside this program.
     std::optional<std::filesystem::path> verazed_program;
+    // The folder and file choosers; default: the toolkit's.
+    std::shared_ptr<review_ui::FileChooser> chooser;
+    // Called once the first-start wizard is shown, before its loop runs
+    // (tests drive the wizard from here).
+    std::function<void(QQuickWindow&)> wizard_shown;
 };
 
 class App {

@@ -94,4 +94,16 @@ std::optional<std::int32_t> running_capture_pid() {
     return static_cast<std::int32_t>(*pid);
 }
 
+std::optional<fs::path> capture_session_dir(std::int32_t pid) {
+    if (pid <= 0 || !may_signal(pid)) return std::nullopt;
+    std::error_code ec;
+    const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
+    for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code link_ec;
+        const fs::path target = fs::read_symlink(it->path(), link_ec);
+        if (!link_ec && target.is_absolute() && target.filename() == "session.raw") return target.parent_path();
+    }
+    return std::nullopt;
+}
+
 }  // namespace tovu::rec::capture

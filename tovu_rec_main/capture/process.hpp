@@ -47,4 +47,8 @@ fs::path program_path_beside_self(std::string_view program);
 // folder (the capture writes its PID into the lock file), when one runs.
 std::optional<std::int32_t> running_capture_pid();
 
+// The session folder the capture `pid` records into: the folder of the
+// session.raw it holds open. None when it cannot be seen.
+std::optional<fs::path> capture_session_dir(std::int32_t pid);
+
 }  // namespace tovu::rec::capture

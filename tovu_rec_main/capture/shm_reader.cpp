@@ -104,6 +104,8 @@ ShmReader::~ShmReader() {
 void ShmReader::start(std::shared_ptr<const ShmMapping> shm) {
     stop();
     shm_ = std::move(shm);
+    // What comes from this memory is another recording than what came before.
+    buffer_->origin_bytes.store(buffer_->written_bytes.load());
     run_flag_ = std::make_shared<std::atomic<bool>>(true);
     thread_ = std::thread([flag = run_flag_, shm = shm_, buffer = buffer_, overruns = overruns_] {
         pthread_setname_np(pthread_self(), "tovu-shm-reader");

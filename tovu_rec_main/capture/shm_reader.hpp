@@ -56,7 +56,8 @@ public:
     ShmReader(const ShmReader&) = delete;
     ShmReader& operator=(const ShmReader&) = delete;
 
-    // Starts following `shm` (stops a running reader first).
+    // Starts following `shm` (stops a running reader first); the buffer's
+    // origin moves to what it holds now.
     void start(std::shared_ptr<const ShmMapping> shm);
     // Clears the reader's flag and waits for its thread to end.
     void stop();

@@ -72,7 +72,9 @@ waveform::RgbaImage render_live_lane(std::span<const float> samples, std::uint32
 LiveScroller::LiveScroller(LiveScrollerParams params) : p_(std::move(params)) {
     p_.channels = std::max<std::uint32_t>(p_.channels, 1);
     const std::uint64_t u0 = p_.view->total_frames.load();
-    const std::uint64_t chunk_frames = p_.chunk_buffer->written_bytes.load() / 4 / p_.channels;
+    buffer_origin_ = p_.chunk_buffer->origin_bytes.load();
+    const std::uint64_t chunk_frames =
+        sat_sub(p_.chunk_buffer->written_bytes.load(), buffer_origin_) / 4 / p_.channels;
     base_ = sat_sub(u0, chunk_frames);
     known_ = u0 != 0;
     last_ = u0;
@@ -86,7 +88,15 @@ ScrollerFrame LiveScroller::frame() {
     const double fpc = 10.0 * rate / width;
     const std::uint64_t span = frames_of(width * fpc);
     const std::uint64_t written = p_.chunk_buffer->written_bytes.load();
-    const std::uint64_t chunk_frames = written / 4 / ch;
+    // A new recording in the buffer: its first frame is frame 0 of the
+    // scroller's buffer frames, and the view starts over.
+    if (const std::uint64_t o = p_.chunk_buffer->origin_bytes.load(); o != buffer_origin_ && o <= written) {
+        buffer_origin_ = o;
+        known_ = false;
+        origin_ = 0;
+        columns_origin_ = UINT64_MAX;
+    }
+    const std::uint64_t chunk_frames = sat_sub(written, buffer_origin_) / 4 / ch;
 
     const std::uint64_t u = v.total_frames.load();
     if (u != 0) {
@@ -148,10 +158,10 @@ void LiveScroller::fold_frames(std::uint64_t from, std::uint64_t to, std::uint64
     const std::uint64_t ch = p_.channels;
     // Frames older than the buffer holds are gone: their columns stay as they are.
     const std::uint64_t held = p_.chunk_buffer->capacity_samples() / ch;
-    const std::uint64_t oldest = sat_sub(written / 4 / ch, held);
+    const std::uint64_t oldest = sat_sub(sat_sub(written, buffer_origin_) / 4 / ch, held);
     from = std::max(from, oldest);
     if (to <= from) return;
-    fresh_ = waveform::chunk_buffer_latest(*p_.chunk_buffer, 4 * from * ch, (to - from) * ch);
+    fresh_ = waveform::chunk_buffer_latest(*p_.chunk_buffer, buffer_origin_ + 4 * from * ch, (to - from) * ch);
     columns_.fold(fresh_, from - origin_);
 }
 

@@ -68,7 +68,8 @@ private:
     void fold_frames(std::uint64_t from, std::uint64_t to, std::uint64_t written);
 
     LiveScrollerParams p_;
-    std::uint64_t base_ = 0;    // recording frame of the buffer's first frame
+    std::uint64_t buffer_origin_ = 0;  // the buffer's byte where the current recording begins
+    std::uint64_t base_ = 0;    // recording frame of the buffer's first frame (from the origin)
     std::uint64_t origin_ = 0;  // buffer frame at the view's left edge
     bool known_ = false;
     std::uint64_t last_ = 0;

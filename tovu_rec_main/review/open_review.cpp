@@ -356,8 +356,12 @@ Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAs
     if (!path.has_filename() || path.filename() == "." || path.filename() == "..")
         return std::unexpected(fail("Kein Dateiname: " + shown(path)));
     const std::string stem = to_utf8_lossy(path.stem().native());
+    // The program's own session folder: peak files beside the raw file, or a
+    // session.raw with the format file, the title list or the marker folder.
     const bool own = exists_any(dir / (stem + "_overview.opk")) || exists_any(dir / (stem + "_work.wpk")) ||
-                     (path.filename() == "session.raw" && exists_any(dir / config::kRawSessionFormatFile));
+                     (path.filename() == "session.raw" &&
+                      (exists_any(dir / config::kRawSessionFormatFile) || exists_any(dir / "tracklist.json") ||
+                       exists_any(dir / "marker")));
     if (own) return open_own_recording(path, dir, stem);
 
     if (file_size_of(path).value_or(1) == 0) return std::unexpected(fail("Datei ist leer: " + shown(path)));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "review/open_review.hpp"
+#include "review_ui/modal_guard.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 
@@ -33,20 +34,6 @@ QString path_text(const fs::path& p) {
 std::string text_of(QObject* dialog, const char* property) {
     return dialog->property(property).toString().toStdString();
 }
-
-// While the dialog runs, closing its window must not end the program.
-class QuitOnLastWindowGuard {
-public:
-    QuitOnLastWindowGuard() : old_(QGuiApplication::quitOnLastWindowClosed()) {
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-    }
-    ~QuitOnLastWindowGuard() { QGuiApplication::setQuitOnLastWindowClosed(old_); }
-    QuitOnLastWindowGuard(const QuitOnLastWindowGuard&) = delete;
-    QuitOnLastWindowGuard& operator=(const QuitOnLastWindowGuard&) = delete;
-
-private:
-    bool old_;
-};
 
 // The answer of one dialog run: the confirmed format (read from the
 // dialog's own fields when "Importieren" is pressed) or nothing.

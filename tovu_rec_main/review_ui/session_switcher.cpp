@@ -41,7 +41,9 @@ bool open_session_in_new_instance(const SwitchContext& ctx, const fs::path& path
 void switch_to_session(const SwitchContext& ctx, const fs::path& path) {
     if (path.empty()) return;
     const bool recording = ctx.recording && ctx.recording();
-    if (!ctx.ask || review::decide_switch(ctx.raw_path, recording) == review::SwitchDecision::OpenNow) {
+    const bool may_delete = ctx.may_offer_deletion && ctx.may_offer_deletion();
+    if (!ctx.ask || !may_delete ||
+        review::decide_switch(ctx.raw_path, recording) == review::SwitchDecision::OpenNow) {
         (void)open_session_in_new_instance(ctx, path, false);
         return;
     }

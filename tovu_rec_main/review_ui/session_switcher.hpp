@@ -22,6 +22,9 @@ struct SwitchContext {
     std::optional<fs::path> program;
     // Whether a recording runs now.
     std::function<bool()> recording;
+    // Whether the current session may be offered for deletion (a session this
+    // run began, without markers and titles); empty: never.
+    std::function<bool()> may_offer_deletion;
     // Shows the main window's question: title, text, accept label, cancel
     // label, accept action, cancel action. Empty: no window to ask in.
     std::function<void(const std::string&, const std::string&, const std::string&, const std::string&,

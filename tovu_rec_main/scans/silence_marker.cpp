@@ -40,14 +40,24 @@ std::uint32_t silence_marker_pass(SilenceMarkerState& s, std::chrono::steady_clo
     const std::uint32_t rate = s.format.sample_rate;
     const waveform::ChunkBuffer& buf = *s.chunk_buffer;
     const std::uint64_t total = buf.written_bytes.load() / 4;
+    // Samples before the origin belong to an earlier recording: a new one
+    // starts the analysis afresh at its first sample.
+    const std::uint64_t origin = buf.origin_bytes.load() / 4;
+    if (origin > total) return 0;
+    if (origin != s.origin) {
+        s.origin = origin;
+        s.consumed = origin;
+        s.tracker = SilenceTracker{};
+    }
     // Whole frames only: the reader appends pieces that need not end on a
     // frame, and a position inside a frame would shift the channels.
-    const std::uint64_t whole = total / ch * ch;
+    const std::uint64_t whole = origin + (total - origin) / ch * ch;
     if (whole <= s.consumed) return 0;
     // Samples older than the buffer holds are gone; go on with the oldest
     // whole frame still there.
     const std::uint64_t capacity = buf.capacity_samples() / ch * ch;
     if (whole - s.consumed > capacity) s.consumed = whole - capacity;
+    s.consumed = std::max(s.consumed, origin);
 
     const std::vector<float> copied = waveform::chunk_buffer_latest(buf, 4 * s.consumed, whole - s.consumed);
     std::vector<float> kept;
@@ -55,9 +65,10 @@ std::uint32_t silence_marker_pass(SilenceMarkerState& s, std::chrono::steady_clo
     for (std::size_t i = 0; i < copied.size(); i += static_cast<std::size_t>(ch)) kept.push_back(copied[i]);
 
     const std::uint64_t frames_total = s.total_frames->load();
-    const std::uint64_t buffered_frames = whole / ch;
+    // The buffer's newest frame is the recording's newest frame.
+    const std::uint64_t buffered_frames = (whole - origin) / ch;
     const std::uint64_t base =
-        (frames_total > buffered_frames ? frames_total - buffered_frames : 0) + s.consumed / ch;
+        (frames_total > buffered_frames ? frames_total - buffered_frames : 0) + (s.consumed - origin) / ch;
 
     const std::uint64_t w = silence_window_len(rate);
     const std::uint64_t tolerance = rate / 2;

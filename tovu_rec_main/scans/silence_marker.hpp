@@ -30,6 +30,7 @@ struct SilenceMarkerState {
 
     SilenceTracker tracker;
     std::uint64_t consumed = 0;  // interleaved samples of the buffer analysed so far (whole frames)
+    std::uint64_t origin = 0;    // the buffer's sample where the current recording begins
     std::chrono::steady_clock::time_point last_reload = std::chrono::steady_clock::now();
 };
 

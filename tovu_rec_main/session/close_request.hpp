@@ -1,6 +1,7 @@
 // The close request of the main window. Every request saves the window state
 // and the title list. The window then closes, unless nothing was recorded in
-// the session (its raw file is missing or empty) and no recording runs: then
+// the session (its raw file is missing or empty), no recording runs and the
+// session may be offered for deletion (see may_offer_deletion): then
 // the operator is asked whether the empty session folder shall be deleted,
 // and either answer ends the program.
 #pragma once
@@ -26,6 +27,10 @@ struct CloseContext {
     std::filesystem::path session_dir;
     // Saves the window state and the title list (without waiting for the disk).
     std::function<void()> save_state;
+    // True only for a session this run began that holds no markers and no
+    // titles: nothing else is ever offered for deletion (a reviewed session
+    // is never deleted).
+    std::function<bool()> may_offer_deletion;
     // Ends the event loop; true when the session is to be deleted.
     std::function<void(bool discard)> quit;
 };

@@ -86,6 +86,22 @@ static VoidResult connect_live_session(const std::string& shm_name, const fs::pa
     return {};
 }
 
+// A recovery works in the folder the running capture writes, whatever
+// session.json says (it may be broken or name another folder): the record is
+// brought back to that folder.
+static fs::path follow_capture_dir(const fs::path& dir) {
+    auto rec = config::load_session_config();
+    if (rec && rec->base_dir == to_utf8_lossy(dir.native())) return dir;
+    log::warn(kTarget, "session.json nennt nicht den Ordner der laufenden Aufnahme – Sitzung folgt {}", dir.string());
+    config::SessionConfig fixed;
+    fixed.base_dir = to_utf8_lossy(dir.native());
+    fixed.session_id = to_utf8_lossy(dir.filename().native());
+    stamp_started_at(fixed);
+    if (auto saved = config::save_session_config(fixed); !saved)
+        log::warn(kTarget, "session.json speichern fehlgeschlagen: {}", saved.error().to_string());
+    return dir;
+}
+
 Result<SessionStart> prepare_session(const StartupInputs& in) {
     SessionStart out;
     SessionInfo& info = out.info;
@@ -108,12 +124,15 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
             log::info(kTarget, "Review-Modus: laufende Session unberührt, keine Aufnahme");
             review = std::move(*opened);
         } else {
+            // Never a fresh start instead: that would end the current session's record.
             log::error(kTarget, "Datei kann nicht geöffnet werden: {}", opened.error().message());
+            return std::unexpected(BaseError::config("Datei kann nicht geöffnet werden: " + opened.error().message()));
         }
     }
 
     fs::path session_dir;
     std::string session_id = "session";
+    std::optional<fs::path> capture_dir;
     if (review) {
         info.mode = StartMode::Review;
         info.live = false;
@@ -123,9 +142,11 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
         // A capture memory counts only while its capture runs: one that was
         // killed leaves its header saying "recording".
         const bool memory_live = capture::audio_shm_is_live(in.shm_name);
-        if (memory_live && capture::running_capture_pid()) {
+        const std::optional<std::int32_t> running = memory_live ? capture::running_capture_pid() : std::nullopt;
+        if (running) {
             info.mode = StartMode::Recovery;
             log::info(kTarget, "Recovery-Modus: Verazed läuft bereits – behalte temporäre Dateien + Session");
+            capture_dir = capture::capture_session_dir(*running);
         } else {
             info.mode = StartMode::Fresh;
             if (memory_live) log::warn(kTarget, "Verazed-SHM ohne laufendes Verazed gefunden – wird verworfen");
@@ -135,7 +156,7 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
                 log::error(kTarget, "{}", removed.error().message());
             remove_session_file();
         }
-        session_dir = resolve_session_dir(recording_dir);
+        session_dir = capture_dir ? follow_capture_dir(*capture_dir) : resolve_session_dir(recording_dir);
     }
     info.paths = make_session_paths(recording_dir, export_dir, session_dir, session_id);
     log::info(kTarget, "Session-Basis: {}", session_dir.string());

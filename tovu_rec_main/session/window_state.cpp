@@ -2,6 +2,7 @@
 
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -80,12 +81,17 @@ void apply_window_state(QQuickWindow& window, const config::RecWindowState& st,
         return;
     }
     if (st.right_panel_width > 0.0f && set_right_panel_width) set_right_panel_width(st.right_panel_width);
-    if (st.width != 0 && st.height != 0) {
-        log::info(kTarget, "window_state::apply: set_size(logical {}, {})", st.width, st.height);
-        window.resize(static_cast<int>(std::min<std::uint32_t>(st.width, 1u << 24)),
-                      static_cast<int>(std::min<std::uint32_t>(st.height, 1u << 24)));
-    }
     const double s = pixel_scale(window);
+    if (st.width != 0 && st.height != 0) {
+        // Saved in device pixels (as read_geometry gives them); never below the
+        // window's own minimum, so no control is pushed out of a stored size.
+        const int width = std::max(static_cast<int>(std::lround(std::min<std::uint32_t>(st.width, 1u << 24) / s)),
+                                   window.minimumWidth());
+        const int height = std::max(static_cast<int>(std::lround(std::min<std::uint32_t>(st.height, 1u << 24) / s)),
+                                    window.minimumHeight());
+        log::info(kTarget, "window_state::apply: set_size(logical {}, {})", width, height);
+        window.resize(width, height);
+    }
     if (st.x != 0 || st.y != 0) {
         log::info(kTarget, "window_state::apply: set_position({}, {})", st.x, st.y);
         window.setPosition(static_cast<int>(std::lround(st.x / s)), static_cast<int>(std::lround(st.y / s)));

@@ -76,6 +76,9 @@ public:
     // The Qt window: size, position, maximised state, close events.
     QQuickWindow* window() const { return window_; }
     void show();
+    // Gives the window its start size `wanted` (logical pixels), made smaller
+    // where the screen's free area is smaller, never below the window's minimum.
+    void resize_to_start_size(QSize wanted);
 
     // Queues a closure to the UI thread (callable from any thread).
     bool post(std::function<void()> fn) const;

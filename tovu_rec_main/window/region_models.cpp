@@ -44,6 +44,12 @@ void ViewModel::set_window_width(double width) {
     emit window_width_changed();
 }
 
+void ViewModel::set_left_side_min_width(double width) {
+    if (width == left_side_min_width_) return;
+    left_side_min_width_ = width;
+    emit left_side_min_width_changed();
+}
+
 double ViewModel::right_panel_width() const {
     const double r = right_panel_width_value();
     if (!std::isfinite(r) || r < 0.0) return std::isinf(r) && r > 0.0 ? kMaxPanelWidth : 0.0;
@@ -59,7 +65,9 @@ double ViewModel::lane_height_a() const {
 void ViewModel::drag_splitter(double press_x, double pointer_x) {
     const double moved = finite_or(pointer_x, 0.0) - finite_or(press_x, 0.0);
     const double candidate = right_panel_width() - moved;
-    const double upper = std::max(kMinPanelWidth, finite_or(window_width_, 0.0) - kLeftColumnReservedWidth);
+    // The left side keeps at least 760 px, and never less than its rows need.
+    const double reserved = std::max(kLeftColumnReservedWidth, finite_or(left_side_min_width_, 0.0));
+    const double upper = std::max(kMinPanelWidth, finite_or(window_width_, 0.0) - reserved);
     set_right_panel_width_value(std::max(kMinPanelWidth, std::min(candidate, upper)));
 }
 

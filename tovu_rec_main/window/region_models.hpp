@@ -75,6 +75,10 @@ class ViewModel : public QObject {
 
     // Window width, written by the window (it drives the widths handed to the renderer).
     Q_PROPERTY(double window_width READ window_width WRITE set_window_width NOTIFY window_width_changed)
+    // Width the left column and the splitter need at least, written by the window:
+    // the splitter never gives the right panel more than the window leaves beside it.
+    Q_PROPERTY(double left_side_min_width READ left_side_min_width WRITE set_left_side_min_width NOTIFY
+                   left_side_min_width_changed)
     // Width handed to the renderer of views A and B: window width − right panel width − 30.
     Q_PROPERTY(double wave_a_width READ wave_a_width NOTIFY wave_width_changed)
     Q_PROPERTY(double wave_b_width READ wave_b_width NOTIFY wave_width_changed)
@@ -90,6 +94,8 @@ public:
 
     double window_width() const { return window_width_; }
     void set_window_width(double width);
+    double left_side_min_width() const { return left_side_min_width_; }
+    void set_left_side_min_width(double width);
     double wave_a_width() const;
     double wave_b_width() const { return wave_a_width(); }
     double right_panel_width() const;
@@ -107,10 +113,12 @@ signals:
     TOVU_VIEW_PROPS(TOVU_NOTIFY, TOVU_NOTIFY_S, TOVU_NOTIFY_I)
     TOVU_VIEW_CALLBACKS(TOVU_SIGNAL)
     void window_width_changed();
+    void left_side_min_width_changed();
     void wave_width_changed();
 
 private:
     double window_width_ = 0.0;
+    double left_side_min_width_ = 0.0;
 };
 
 // ---- wave view A ---------------------------------------------------------------------------

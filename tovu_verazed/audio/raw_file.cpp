@@ -143,7 +143,9 @@ bool RawRecorder::catch_up(std::uint64_t target) {
     auto size = writer_->file_size();
     if (!size) return false;
     if (*size < target) {
-        if (auto r = write_zeros(*writer_, target - *size); !r) return false;
+        // A hole, not written zeros: the space freed after a full disk goes
+        // to the live audio at once, not to the length of the outage.
+        if (auto r = writer_->extend_to(target); !r) return false;
         log::warn(kTarget,
                   "Raw-Datei nach Schreibausfall auf ihre Zeitlinie gebracht ({} Bytes Stille bei Länge {})",
                   target - *size, *size);

@@ -5,8 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app_fixture.hpp"
-#include "tovu/core/paths.hpp"
+#include "test_support/audio_gen.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/core/paths.hpp"
 
 namespace tovu::editor {
 namespace {
@@ -18,7 +19,8 @@ protected:
     EditorDialogs& d_ = window_.dialogs();
 
     std::shared_ptr<EditorSettingsStore> start_with_store() {
-        auto store = std::make_shared<EditorSettingsStore>(editor_settings_file(), config::default_editor_config(), true);
+        auto store =
+            std::make_shared<EditorSettingsStore>(editor_settings_file(), config::default_editor_config(), true);
         start(store);
         return store;
     }
@@ -169,7 +171,8 @@ TEST_F(DialogHandlers, SettingsApplyBoundsSavesAndClosesOrShowsTheFailure) {
     window_.status_text.set("");
     d_.editor_settings_applied.raise();
     tick_until([&] { return !d_.settings_message_text.get().empty(); });
-    EXPECT_TRUE(d_.settings_message_text.get().starts_with("Speichern fehlgeschlagen: ")) << d_.settings_message_text.get();
+    EXPECT_TRUE(d_.settings_message_text.get().starts_with("Speichern fehlgeschlagen: "))
+        << d_.settings_message_text.get();
     EXPECT_TRUE(d_.settings_dialog_visible.get());
     EXPECT_EQ(app_->config.crossfade_ms, 7.0f);
     EXPECT_EQ(window_.status_text.get(), "");  // shown in the dialog, not twice
@@ -244,6 +247,45 @@ TEST_F(DialogHandlers, SilenceDetectionSetsMarkersAndKeepsThemWhenNothingIsFound
     d_.silence_dialog_opened.raise();
     EXPECT_TRUE(d_.silence_dialog_replace_markers.get());
     EXPECT_EQ(d_.silence_dialog_min_ms.get(), 50.0f);
+}
+
+TEST_F(DialogHandlers, LufsPresetRunsUnderTheProgressOverlayAndCanBeCancelled) {
+    const fs::path pink = home_.path() / "pink.wav";
+    ASSERT_TRUE(test::run_quietly("sox -R -n -r 48000 -e float -b 32 -c 2 " + test::shell_quoted(pink) +
+                                  " synth 12 pinknoise vol 0.2"));
+    const auto id = open({pink}).at(0);
+    const auto before = app_->find(id)->samples.to_vector();
+
+    // Cancelled: the overlay goes, the document stays as it was.
+    window_.lufs_normalize_clicked.raise(0);
+    ASSERT_TRUE(d_.progress_visible.get());
+    EXPECT_TRUE(d_.progress_cancellable.get());
+    EXPECT_TRUE(d_.progress_text.get().starts_with("Normalisiere „")) << d_.progress_text.get();
+    d_.job_cancel_clicked.raise();
+    EXPECT_FALSE(d_.progress_visible.get());
+    EXPECT_EQ(window_.status_text.get(), "Abgebrochen");
+    for (int i = 0; i < 50; ++i) app_->tick();
+    EXPECT_EQ(app_->find(id)->samples.to_vector(), before);
+
+    // A negative index is the first preset; the result is one undo step and
+    // a box with the report.
+    window_.lufs_normalize_clicked.raise(-3);
+    ASSERT_TRUE(d_.progress_visible.get());
+    tick_until([&] { return !app_->job_running(); });
+    EXPECT_FALSE(d_.progress_visible.get());
+    EXPECT_TRUE(d_.message_box_visible.get());
+    EXPECT_EQ(d_.message_box_button_1_text.get(), "Schließen");
+    EXPECT_EQ(app_->find(id)->history.depth(), 1u);
+    const fs::path out = home_.path() / "out.wav";
+    ASSERT_TRUE(app_->start_save(id, out));
+    EXPECT_FALSE(d_.progress_cancellable.get());  // a save cannot be stopped
+    tick_until([&] { return !app_->job_running(); });
+    const std::string report =
+        test::run_tool({"sh", "-c",
+                        "ffmpeg -hide_banner -nostats -i " + test::shell_quoted(out) + " -af ebur128 -f null - 2>&1"})
+            .out;
+    const float target = config::default_loudness_presets()[0].target_lufs;
+    EXPECT_NEAR(test::last_reported_value(report, "I:"), target, 0.2) << report;
 }
 
 TEST_F(DialogHandlers, AQuestionWithoutAnyButtonIsRefused) {

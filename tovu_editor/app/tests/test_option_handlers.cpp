@@ -130,6 +130,10 @@ TEST_F(OptionHandlers, ViewAndCursorButtonsMoveTheActiveDocument) {
     EXPECT_EQ(doc.cursor, 0u);
     for (int i = 0; i < 13; ++i) window_.vertical_zoom_in_clicked.raise();
     EXPECT_EQ(doc.vertical_zoom, 64.0f);
+    // A press at the limit changes nothing and draws nothing anew.
+    app_->redraw = false;
+    window_.vertical_zoom_in_clicked.raise();
+    EXPECT_FALSE(app_->redraw);
     window_.vertical_zoom_out_clicked.raise();
     EXPECT_LT(doc.vertical_zoom, 64.0f);
 }

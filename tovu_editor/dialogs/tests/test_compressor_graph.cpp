@@ -22,8 +22,8 @@ TEST(CompressorGraph, RatioTextReadsNumbersCommasAndWords) {
         std::optional<float> ratio;
     };
     const Case cases[] = {
-        {"4,5 ", 4.5f}, {" 2.5 ", 2.5f}, {"0,5", 1.0f},        {"limiter", 1000.0f}, {"LIMITER", 1000.0f},
-        {"unendlich", 1000.0f}, {"∞", 1000.0f},  {"inf", 1000.0f}, {"nan", 1.0f},        {"-3", 1.0f},
+        {"4,5 ", 4.5f},         {" 2.5 ", 2.5f},    {"0,5", 1.0f},         {"limiter", 1000.0f},  {"LIMITER", 1000.0f},
+        {"unendlich", 1000.0f}, {"∞", 1000.0f},     {"inf", 1000.0f},      {"nan", 1.0f},         {"-3", 1.0f},
         {"3:1", std::nullopt},  {"", std::nullopt}, {"abc", std::nullopt}, {"3 1", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_ratio(c.text), c.ratio) << "'" << c.text << "'";
@@ -88,7 +88,7 @@ TEST(CompressorGraph, RatioDragAtMinusThirty) {
         const char* text;
     };
     const Case cases[] = {
-        {0.0f, "1.0"},        {-15.0f, "2.0"},  {-20.0f, "3.0"},   {-29.0f, "20.0"},
+        {0.0f, "1.0"},       {-15.0f, "2.0"},     {-20.0f, "3.0"},     {-29.0f, "20.0"},
         {-29.8f, "Limiter"}, {-30.0f, "Limiter"}, {-60.0f, "Limiter"}, {5.0f, "1.0"},
     };
     const auto p = params(-30.0f, 3.0f, 6.0f);

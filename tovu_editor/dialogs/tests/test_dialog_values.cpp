@@ -15,7 +15,14 @@ TEST(DialogValues, SettingsAreBoundedAndRoundedOnStore) {
     };
     const Case cases[] = {
         {"in range", {-1.0f, -2.0f, -60.0f, 1234.5f, 2.5f, 30.4f, true, true}, -1.0f, -2.0f, -60.0f, 2.5f, 1235, 30},
-        {"above", {3.0f, 1.0f, 5.0f, 650000.0f, 1500.0f, 7200.0f, false, false}, 0.0f, 0.0f, 0.0f, 1000.0f, 600000, 3600},
+        {"above",
+         {3.0f, 1.0f, 5.0f, 650000.0f, 1500.0f, 7200.0f, false, false},
+         0.0f,
+         0.0f,
+         0.0f,
+         1000.0f,
+         600000,
+         3600},
         {"below", {-55.0f, -41.0f, -130.0f, -5.0f, -1.0f, -1.0f, false, false}, -40.0f, -40.0f, -120.0f, 0.0f, 0, 0},
         {"NaN", {NAN, NAN, NAN, NAN, NAN, NAN, false, false}, -40.0f, -40.0f, -120.0f, 0.0f, 0, 0},
     };

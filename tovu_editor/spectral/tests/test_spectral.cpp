@@ -149,3 +149,40 @@ TEST(Spectrum, ZeroPaddingBlocksAndAverage) {
     for (std::size_t k = 0; k < avg.size(); ++k) EXPECT_FLOAT_EQ(avg[k], std::sqrt((a[k] * a[k] + b[k] * b[k]) / 2.0f));
     EXPECT_EQ(view_spectrum(plan, noise, 1, window, std::nullopt, 2148), b);
 }
+
+TEST(Spectrum, PanelPictureOnALogarithmicAxis) {
+    const Rgba ground{26, 26, 26, 255}, grid{51, 51, 51, 255}, bar{76, 175, 80, 255};
+    // Silence: only the bottom row carries the bars; grid rows and the
+    // 100 Hz, 1 kHz and 10 kHz columns on the ground.
+    std::vector<float> m(2049, 0.0f);
+    auto img = render_spectrum_image(m, 48000, 480);
+    ASSERT_EQ(img.width, 480u);
+    ASSERT_EQ(img.height, 140u);
+    const auto column = [](double f) { return std::uint32_t(std::log(f / 20.0) / std::log(24000.0 / 20.0) * 479.0); };
+    EXPECT_EQ(img.pixel(3, 0), ground);
+    for (std::uint32_t y : {30u, 61u, 92u, 123u}) EXPECT_EQ(img.pixel(3, y), grid) << y;
+    for (double f : {100.0, 1000.0, 10000.0}) EXPECT_EQ(img.pixel(column(f), 10), grid) << f;
+    for (std::uint32_t x = 0; x < 480; ++x) ASSERT_EQ(img.pixel(x, 139), bar) << x;
+    EXPECT_EQ(img.pixel(3, 138), ground);
+
+    // A full-scale bin near 1 kHz fills the columns of its frequency only;
+    // −45 dB reaches half-way up.
+    m[85] = 1.0f;                            // 996 Hz
+    m[1707] = std::pow(10.0f, -45.0f / 20);  // 20 kHz
+    img = render_spectrum_image(m, 48000, 480);
+    std::vector<std::uint32_t> full;
+    for (std::uint32_t x = 0; x < 480; ++x)
+        if (img.pixel(x, 0) == bar) full.push_back(x);
+    ASSERT_FALSE(full.empty());
+    EXPECT_LE(full.back() - full.front(), 2u);
+    EXPECT_NEAR(double(full.front()), std::log(996.0 / 20.0) / std::log(1200.0) * 479.0, 2.0);
+    std::vector<std::uint32_t> half;  // rows 69 … 139: 45 / 90 of 139
+    for (std::uint32_t x = 0; x < 480; ++x)
+        if (img.pixel(x, 69) == bar && img.pixel(x, 68) != bar) half.push_back(x);
+    ASSERT_EQ(half.size(), 1u);
+    EXPECT_NEAR(double(half[0]), double(column(20000.0)), 2.0);
+
+    // Without two bins there is only the ground.
+    img = render_spectrum_image(std::vector<float>(1, 1.0f), 48000, 10);
+    EXPECT_EQ(img.pixel(9, 139), ground);
+}

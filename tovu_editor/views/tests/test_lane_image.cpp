@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "views/lane_image.hpp"
 
 using namespace tovu::editor;
@@ -98,4 +101,30 @@ TEST(LaneImage, SampleModeDrawsAndJoinsSamples) {
     for (std::uint32_t y = 0; y < 11; ++y) EXPECT_EQ(img.pixel(1, y), kWave) << y;  // joined top to bottom
     EXPECT_EQ(img.pixel(2, 5), kWave);
     EXPECT_EQ(img.pixel(3, 0), kBackground);
+}
+
+TEST(Overview, ColumnsReadTheCoarsePyramidLevels) {
+    // 10 minutes at 48 kHz, quiet except one spike and a run of NaN.
+    const Frame frames = 48000 * 600;
+    std::vector<float> v(frames, 0.01f);
+    v[20'000'000] = 0.9f;
+    for (Frame i = 1'000'000; i < 1'000'100; ++i) v[i] = NAN;
+    const SampleStore samples(std::move(v));
+    PeakPyramid pyramid;
+    build_peak_pyramid(pyramid, samples, 1);
+    const auto pairs = overview_pairs(pyramid, frames, 1000);
+    ASSERT_EQ(pairs.size(), 1000u);
+    const std::size_t spike = 20'000'000 / 28'800;  // 28,800 frames a column
+    for (std::size_t x = 0; x < 1000; ++x) {
+        const float expect = x == spike ? 0.9f : 0.01f;
+        ASSERT_EQ(pairs[x].max, expect) << x;
+        ASSERT_EQ(pairs[x].min, 0.01f) << x;
+    }
+    // More columns than frames: the columns past the end are (0, 0).
+    PeakPyramid small;
+    build_peak_pyramid(small, SampleStore(std::vector<float>(5, 0.5f)), 1);
+    const auto few = overview_pairs(small, 5, 10);
+    EXPECT_EQ(few[4], (PeakPair{0.5f, 0.5f}));
+    EXPECT_EQ(few[5], (PeakPair{0.0f, 0.0f}));
+    EXPECT_EQ(overview_pairs(small, 5, 0).size(), 0u);
 }

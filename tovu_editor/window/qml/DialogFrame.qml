@@ -37,8 +37,10 @@ Item {
     Rectangle {
         id: panel
         objectName: "DialogPanel"
-        width: Math.min(frame.width - 40, frame.maxWidth)
-        height: column.implicitHeight + 32
+        // The panel is 32 px taller than its padded column asks for; the
+        // surplus stays below the rows.
+        width: Math.max(0, Math.min(frame.width - 40, frame.maxWidth))
+        height: column.implicitHeight + 64
         x: (frame.width - width) / 2
         y: (frame.height - height) / 2
         color: "#262626"
@@ -50,7 +52,7 @@ Item {
             id: column
             x: 16
             y: 16
-            width: panel.width - 32
+            width: Math.max(0, panel.width - 32)
             spacing: frame.contentSpacing
 
             Text {

@@ -56,6 +56,7 @@ Item {
                     Text {
                         anchors.centerIn: parent
                         text: "×"
+                        textFormat: Text.PlainText
                         color: "#cccccc"
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Window
 import Tovu.Editor
 import "toolbar"
-import "dialogs"
 
 // The editor window: one column of regions inside the key scope, and the
 // five dialog overlays above it.
@@ -17,10 +16,11 @@ Window {
     readonly property real columnWidth: width - 12
     // The waveform area takes the height the fixed cells leave: three
     // toolbar rows, overview, ruler, status row (+ tabs, spectrum, meters).
-    readonly property int presentCells: 8 + (hasTabs ? 1 : 0) + (ed.show_spectrum ? 1 : 0) + (ed.is_playing ? 1 : 0)
+    readonly property int presentCells: 7 + (hasTabs ? 1 : 0) + (ed.show_spectrum ? 1 : 0) + (ed.is_playing ? 1 : 0)
     readonly property real fixedHeights: 90 + 56 + 24 + 22 + (hasTabs ? 26 : 0) + (ed.show_spectrum ? 140 : 0)
                                          + (ed.is_playing ? 16 : 0)
-    readonly property real areaHeight: Math.max(0, height - 12 - fixedHeights - 6 * (presentCells - 1))
+    // With two lanes the area keeps at least their 4 px spacing.
+    readonly property real areaHeight: Math.max(twoLanes ? 4 : 0, height - 12 - fixedHeights - 6 * (presentCells - 1))
     // The first lane's height (the second lane, when present, is as high).
     readonly property real laneHeight: twoLanes ? Math.max(0, (areaHeight - 4) / 2) : areaHeight
 
@@ -55,13 +55,14 @@ Window {
             event.accepted = root.ed.forward_key(event.key, event.text, event.modifiers);
         }
 
-        Column {
+        // The column: every present cell 6 px below the one before (a cell
+        // of height 0 keeps its spacing).
+        Item {
             id: mainColumn
             objectName: "MainColumn"
             x: 6
             y: 6
             width: root.columnWidth
-            spacing: 6
 
             ToolbarRows {
                 objectName: "ToolbarRows"
@@ -71,24 +72,28 @@ Window {
             }
 
             Loader {
+                id: tabSlot
                 objectName: "DocumentTabSlot"
+                y: 108
                 active: root.hasTabs
                 visible: active
                 width: parent.width
                 height: 26
-                sourceComponent: DocumentTabStrip {
-                    ed: root.ed
-                }
+                Component.onCompleted: setSource("DocumentTabStrip.qml", { ed: root.ed })
             }
 
             OverviewStrip {
+                id: overview
                 ed: root.ed
+                y: root.hasTabs ? tabSlot.y + 32 : tabSlot.y
                 width: parent.width
                 height: 56
             }
 
             TimeRuler {
+                id: ruler
                 ed: root.ed
+                y: overview.y + 62
                 width: parent.width
                 height: 24
             }
@@ -97,6 +102,7 @@ Window {
                 id: waveformArea
                 ed: root.ed
                 keyScope: keyScope
+                y: ruler.y + 30
                 width: parent.width
                 height: root.areaHeight
                 laneHeight: root.laneHeight
@@ -104,30 +110,30 @@ Window {
             }
 
             Loader {
+                id: spectrumSlot
                 objectName: "SpectrumSlot"
+                y: waveformArea.y + waveformArea.height + 6
                 active: root.ed.show_spectrum
                 visible: active
                 width: parent.width
                 height: 140
-                sourceComponent: PicturePanel {
-                    objectName: "SpectrumPanel"
-                    image: root.ed.spectrum_image
-                }
+                Component.onCompleted: setSource("SpectrumPanel.qml", { ed: root.ed })
             }
 
             Loader {
+                id: meterSlot
                 objectName: "PlaybackMeterSlot"
+                y: root.ed.show_spectrum ? spectrumSlot.y + 146 : spectrumSlot.y
                 active: root.ed.is_playing
                 visible: active
                 width: parent.width
                 height: 16
-                sourceComponent: PlaybackMeterRow {
-                    ed: root.ed
-                }
+                Component.onCompleted: setSource("PlaybackMeterRow.qml", { ed: root.ed })
             }
 
             StatusRow {
                 ed: root.ed
+                y: root.ed.is_playing ? meterSlot.y + 22 : meterSlot.y
                 width: parent.width
                 height: 22
             }
@@ -139,60 +145,30 @@ Window {
         objectName: "MessageBoxOverlay"
         anchors.fill: parent
         active: root.ed.message_box_visible
-        sourceComponent: DialogFrame {
-            maxWidth: 480
-            contentSpacing: 14
-            MessageBoxContent {
-                ed: root.ed
-            }
-        }
+        Component.onCompleted: setSource("MessageBoxOverlay.qml", { ed: root.ed })
     }
     Loader {
         objectName: "LoudnessDialogOverlay"
         anchors.fill: parent
         active: root.ed.loudness_dialog_visible
-        sourceComponent: DialogFrame {
-            maxWidth: 640
-            contentSpacing: 8
-            LoudnessDialogContent {
-                ed: root.ed
-            }
-        }
+        Component.onCompleted: setSource("LoudnessDialogOverlay.qml", { ed: root.ed })
     }
     Loader {
         objectName: "EditorSettingsOverlay"
         anchors.fill: parent
         active: root.ed.settings_dialog_visible
-        sourceComponent: DialogFrame {
-            maxWidth: 460
-            contentSpacing: 12
-            EditorSettingsContent {
-                ed: root.ed
-            }
-        }
+        Component.onCompleted: setSource("EditorSettingsOverlay.qml", { ed: root.ed })
     }
     Loader {
         objectName: "SilenceDialogOverlay"
         anchors.fill: parent
         active: root.ed.silence_dialog_visible
-        sourceComponent: DialogFrame {
-            maxWidth: 420
-            contentSpacing: 12
-            SilenceDialogContent {
-                ed: root.ed
-            }
-        }
+        Component.onCompleted: setSource("SilenceDialogOverlay.qml", { ed: root.ed })
     }
     Loader {
         objectName: "ProgressOverlay"
         anchors.fill: parent
         active: root.ed.progress_visible
-        sourceComponent: DialogFrame {
-            maxWidth: 440
-            contentSpacing: 12
-            ProgressContent {
-                ed: root.ed
-            }
-        }
+        Component.onCompleted: setSource("ProgressOverlay.qml", { ed: root.ed })
     }
 }

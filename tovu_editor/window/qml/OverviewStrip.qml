@@ -21,7 +21,6 @@ Rectangle {
         height: strip.height
         image: strip.ed.overview_image
         Accessible.role: Accessible.Graphic
-        Accessible.name: "Übersicht"
     }
 
     Repeater {

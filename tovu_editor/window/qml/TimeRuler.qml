@@ -15,6 +15,5 @@ Item {
         height: ruler.height
         image: ruler.ed.time_ruler_image
         Accessible.role: Accessible.Graphic
-        Accessible.name: "Zeitlineal"
     }
 }

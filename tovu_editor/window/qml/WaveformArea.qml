@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Window
 import Tovu.Editor
 
 // The lanes of the active document (one per channel, at most two) with the
@@ -14,6 +15,16 @@ Item {
     property bool twoLanes: false
 
     objectName: "WaveformArea"
+
+    // The key scope itself takes the keyboard focus, away from a field or
+    // a choice list inside it.
+    function takeKeys() {
+        keyScope.forceActiveFocus();
+        const inner = Window.activeFocusItem;
+        if (inner && inner !== keyScope)
+            inner.focus = false;
+        keyScope.forceActiveFocus();
+    }
 
     PicturePanel {
         objectName: "FirstChannelLane"
@@ -31,10 +42,7 @@ Item {
         y: area.laneHeight + 4
         width: area.width
         height: area.laneHeight
-        sourceComponent: PicturePanel {
-            objectName: "SecondChannelLane"
-            image: area.ed.second_channel_image
-        }
+        Component.onCompleted: setSource("SecondChannelLane.qml", { ed: area.ed })
     }
 
     Rectangle {
@@ -106,7 +114,7 @@ Item {
         onClicked: (mouse) => {
             if (mouse.button !== Qt.LeftButton)
                 return;
-            area.keyScope.forceActiveFocus();
+            area.takeKeys();
             area.ed.waveform_clicked(pressX);
         }
         onDoubleClicked: (mouse) => {

@@ -8,6 +8,7 @@
 #include "capture/capture_control.hpp"
 #include "capture/process.hpp"
 #include "markers/marker_store.hpp"
+#include "review_ui/file_chooser.hpp"
 #include "session/confirm.hpp"
 #include "run_state/session_info.hpp"
 #include "run_state/shared_state.hpp"
@@ -49,6 +50,26 @@ using namespace std::chrono_literals;
 using tovu::test::ui::process_for;
 using tovu::test::ui::process_until;
 
+// A chooser that keeps each request until the test answers or cancels it,
+// as the desktop's does while the operator looks for a folder.
+struct HeldChooser final : review_ui::FileChooser {
+    std::string title;
+    std::function<void(const fs::path&)> pending;
+    void choose_folder(const std::string& t, const fs::path&, std::function<void(const fs::path&)> picked) override {
+        title = t;
+        pending = std::move(picked);
+    }
+    void choose_file(const std::string& t, const std::string&, const std::vector<std::string>&,
+                     std::function<void(const fs::path&)> picked) override {
+        title = t;
+        pending = std::move(picked);
+    }
+    void answer(const fs::path& p) {
+        if (auto fn = std::exchange(pending, nullptr)) fn(p);
+    }
+    void cancel() { pending = nullptr; }
+};
+
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,6 +101,8 @@ protected:
         o.args = std::move(args);
         o.install_logger = false;
         o.verazed_program = verazed_program;
+        o.chooser = chooser;
+        o.wizard_shown = wizard_shown;
         auto started = App::start(std::move(o));
         ASSERT_TRUE(started) << started.error().to_string();
         app = std::move(*started);
@@ -181,6 +204,10 @@ protected:
     std::set<std::int32_t> captures;
     // The capture program the next start() uses (default: the one beside the program).
     std::optional<fs::path> verazed_program;
+    // The choosers and the first-start wizard's driver the next start() uses
+    // (by default the wizard, when a test's settings call for it, is closed).
+    std::shared_ptr<review_ui::FileChooser> chooser;
+    std::function<void(QQuickWindow&)> wizard_shown = [](QQuickWindow& w) { w.close(); };
 };
 
 }  // namespace tovu::rec::app::test

@@ -47,6 +47,36 @@ TEST_F(CloseTest, NothingRecordedAndDeleteRemovesTheSessionFolder) {
     EXPECT_TRUE(fs::exists(home.path() / "Aufnahmen"));
 }
 
+// Only the session this run began, with nothing recorded and no markers or
+// titles, is offered for deletion: a reviewed past session never is.
+TEST_F(CloseTest, AReviewedOrMarkedSessionIsNeverOfferedForDeletion) {
+    const fs::path past = home.path() / "Aufnahmen" / "vorher";
+    fs::create_directories(past);
+    tovu::test::write_file(past / "session.raw", "");
+    tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
+    start({past.string()});
+    ASSERT_EQ(app->info().mode, session::StartMode::Review);
+    close_window();
+    EXPECT_FALSE(w().confirm_visible());
+    EXPECT_TRUE(app->quit_requested());
+    app->shutdown();
+    app.reset();
+    EXPECT_TRUE(fs::exists(past / "session.raw"));
+    EXPECT_TRUE(fs::exists(past / "session_format.json"));
+
+    // A fresh session with a marker: nothing recorded, but not empty.
+    start();
+    const fs::path dir = app->info().paths.session_dir;
+    w().invoke_on_add_start_marker(0);
+    ASSERT_TRUE(process_until([&] { return w().marker_count() == 1; }));
+    close_window();
+    EXPECT_FALSE(w().confirm_visible());
+    EXPECT_TRUE(app->quit_requested());
+    EXPECT_FALSE(app->state().discard_session.load());
+    app->shutdown();
+    EXPECT_TRUE(fs::exists(dir));
+}
+
 TEST_F(CloseTest, SomethingRecordedClosesWithoutAQuestion) {
     start();
     tovu::test::write_file(app->info().paths.raw, std::string(8, '\0'));

@@ -127,6 +127,56 @@ TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
     expect_continuous_ramp(info.paths.raw);
 }
 
+TEST_F(ModesTest, ABrokenSessionRecordWhileACaptureRecordsKeepsTheSessionInTheCapturesFolder) {
+    // A capture records, started from the desktop; then session.json breaks.
+    auto spawned = spawn_program(capture::program_path_beside_self(capture::kVerazedProgram), {});
+    ASSERT_TRUE(spawned);
+    captures.insert(*spawned);
+    ASSERT_TRUE(process_until([&] { return shm_recording_flag() == 1 && raw_size_of_session() > 0; }, 30s));
+    const fs::path capture_dir = config::load_session_config()->base_dir;
+    tovu::test::write_file(home.work_dir() / "session.json", "{ \"base_dir\": \"/nirgends");
+
+    start();
+    const session::SessionInfo& info = app->info();
+    EXPECT_EQ(info.mode, session::StartMode::Recovery);
+    EXPECT_EQ(info.paths.session_dir, capture_dir) << "markers and titles would land beside another raw file";
+    EXPECT_EQ(fs::path(config::load_session_config()->base_dir), capture_dir);
+    ASSERT_TRUE(wait_recording());
+    // The audio the window shows is the capture's file.
+    ASSERT_TRUE(process_until([&] { return raw_size() > 48000 * 8; }));
+}
+
+// A past session folder without its format file is reviewed with the
+// format its title list gives; the current session's record stays as it is,
+// also when a review cannot be opened at all.
+TEST_F(ModesTest, AReviewWithoutTheFormatFileNeverTouchesTheCurrentSession) {
+    start();
+    const fs::path current = app->info().paths.session_dir;
+    app->shutdown();
+    app.reset();
+    const std::string record = tovu::test::read_file(home.work_dir() / "session.json");
+
+    const fs::path past = home.path() / "Aufnahmen" / "vorher";
+    fs::create_directories(past / "marker");
+    tovu::test::write_file(past / "session.raw", std::string(44100 * 8, '\0'));
+    tovu::test::write_file(past / "tracklist.json", R"({"sample_rate": 44100, "tracks": []})");
+    start({past.string()});
+    EXPECT_EQ(app->info().mode, session::StartMode::Review);
+    EXPECT_EQ(app->info().paths.session_dir, past);
+    EXPECT_EQ(w().sample_rate(), 44100);
+    app->shutdown();
+    app.reset();
+    EXPECT_EQ(tovu::test::read_file(home.work_dir() / "session.json"), record);
+
+    AppOptions o;
+    o.args = {(home.path() / "gibt es nicht").string()};
+    o.install_logger = false;
+    o.verazed_program = verazed_program;
+    EXPECT_FALSE(App::start(std::move(o)));
+    EXPECT_EQ(tovu::test::read_file(home.work_dir() / "session.json"), record);
+    EXPECT_TRUE(fs::exists(current));
+}
+
 TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
     // A capture records throughout, started from the desktop.
     const fs::path program = capture::program_path_beside_self(capture::kVerazedProgram);

@@ -91,13 +91,15 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     }
 
     // Close: the window closes at once (something was recorded); window state and title list are saved.
+    const auto shown_width = static_cast<std::uint32_t>(w().window()->width());
+    EXPECT_GE(shown_width, 1300u);
     close_window();
     EXPECT_TRUE(app->quit_requested());
     app->shutdown();
     const auto cfg = config::load_main_config();
     ASSERT_TRUE(cfg);
     ASSERT_TRUE(cfg->window_state.has_value());
-    EXPECT_EQ(cfg->window_state->width, 1300u);
+    EXPECT_EQ(cfg->window_state->width, shown_width);
     const auto list = load_track_list(info.paths.track_list);
     ASSERT_TRUE(list) << list.error().to_string();
     EXPECT_EQ(list->tracks.size(), 1u);

@@ -84,17 +84,19 @@ TEST(LiveScroller, ANewRecordingStartsAgainAtTheLeftEdge) {
     rig.view->total_frames.store(4 * 48000);
     LiveScroller s(rig.params(2));
     s.frame();
-    // A cleanup and a new recording: the length falls to 1 s.
+    // A cleanup and a new capture: the buffer's origin moves to its end and
+    // the new recording's length counts from 0.
+    rig.buffer->origin_bytes.store(rig.buffer->written_bytes.load());
     rig.record(1.0, 2);
     rig.view->total_frames.store(48000);
     ScrollerFrame f = s.frame();
-    EXPECT_EQ(f.drawn_width, 0.0f);
-    // The view starts at the buffer's end: the larger of the new length and the frames the buffer got.
-    EXPECT_EQ(rig.view->live_view_start.load(), 5u * 48000);
+    EXPECT_EQ(f.drawn_width, 20.0f);  // one second at 2400 frames per column (200 px)
+    EXPECT_EQ(rig.view->live_view_start.load(), 0u);
     rig.record(1.0, 2);
     rig.view->total_frames.store(2 * 48000);
     f = s.frame();
-    EXPECT_EQ(f.drawn_width, 20.0f);  // one second at 2400 frames per column (200 px)
+    EXPECT_EQ(f.drawn_width, 40.0f);
+    EXPECT_EQ(rig.view->live_view_start.load(), 0u);
 }
 
 TEST(LiveScroller, ThreadSendsFramesUntilStopped) {

@@ -69,6 +69,7 @@ TEST(OpenSessionWindow, EmptySessionAsksThroughTheWindowAndMarksOnlyAfterTheStar
         setup.switching.raw_path = current / "session.raw";
         setup.switching.session_dir = current;
         setup.switching.program = stub;
+        setup.switching.may_offer_deletion = [] { return true; };
         setup.switching.delete_session_on_exit = [&] { flag = true; };
         setup.switching.quit = [&] { quit = true; };
         setup.workers = &workers;

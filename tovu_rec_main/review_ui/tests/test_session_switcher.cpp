@@ -84,6 +84,7 @@ TEST(SessionSwitcher, DecisionTable) {
         ctx.session_dir = session;
         ctx.program = stub;
         ctx.recording = [&] { return c.recording; };
+        ctx.may_offer_deletion = [] { return true; };
         ctx.before_asking = [&] { hidden = true; };
         ctx.delete_session_on_exit = [&] { flag = true; };
         ctx.quit = [&] { quit = true; };
@@ -116,6 +117,34 @@ TEST(SessionSwitcher, DecisionTable) {
             EXPECT_FALSE(fs::exists(out));
         }
     }
+}
+
+// A reviewed session, or one with markers or titles, is never offered for
+// deletion, however empty its raw file is.
+TEST(SessionSwitcher, ASessionThatMayNotBeDeletedIsNeverOffered) {
+    TempDir dir;
+    const fs::path session = dir.path() / "2026-12-17_0900";
+    fs::create_directories(session);
+    write_file(session / "session.raw", "");
+    const fs::path stub = dir.path() / "stub";
+    write_script(stub, "true");
+    bool asked = false, flag = false, quit = false;
+    SwitchContext ctx;
+    ctx.raw_path = session / "session.raw";
+    ctx.session_dir = session;
+    ctx.program = stub;
+    ctx.may_offer_deletion = [] { return false; };
+    ctx.delete_session_on_exit = [&] { flag = true; };
+    ctx.quit = [&] { quit = true; };
+    ctx.ask = [&](const std::string&, const std::string&, const std::string&, const std::string&,
+                  std::function<void()> accept, std::function<void()>) {
+        asked = true;
+        accept();
+    };
+    switch_to_session(ctx, dir.path() / "andere");
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(quit);
 }
 
 TEST(SessionSwitcher, EmptyPathDoesNothing) {

@@ -104,6 +104,25 @@ TEST(SilenceMarker, PositionsFollowTheRecordingNotTheBuffer) {
     EXPECT_EQ(m[0].position_samples, 61 * kSec + 800);
 }
 
+TEST(SilenceMarker, ASecondRecordingIsMarkedFromItsOwnStart) {
+    // 20 s recorded and deleted ("Aufräumen"); the next capture's samples
+    // follow in the buffer, and the recording counts from 0 again.
+    Rig rig(2);
+    rig.feed(make_audio({{true, 20 * kSec}}, 2, kRate), 2 * 800);
+    rig.buffer->origin_bytes.store(rig.buffer->written_bytes.load());
+    const auto second = make_audio({{true, kSec}, {false, 3 * kSec}, {true, 2 * kSec}}, 2, kRate);
+    for (std::size_t i = 0; i < second.size(); i += 2 * 800) {
+        waveform::chunk_buffer_push(*rig.buffer, std::span(second).subspan(i, 2 * 800));
+        rig.total_frames->store((rig.buffer->written_bytes.load() - rig.buffer->origin_bytes.load()) / 4 / 2);
+        rig.now += std::chrono::milliseconds(100);
+        silence_marker_pass(rig.state, rig.now);
+    }
+    const auto m = rig.silences();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].position_samples, kSec + 800);
+    EXPECT_EQ(m[0].end_position_samples, 4 * kSec - 800);
+}
+
 TEST(SilenceMarker, AnExistingSilenceMarkerIsNotDuplicated) {
     Marker offline;
     offline.id = 77;

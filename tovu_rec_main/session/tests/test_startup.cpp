@@ -323,10 +323,12 @@ TEST_F(Startup, ReviewUsesAPrivateRingAndLeavesTheCaptureMemoryAlone) {
     name = test::unique_shm_name("unused");  // the fixture removed it
 }
 
-TEST_F(Startup, AReviewPathThatCannotBeOpenedStartsLive) {
-    auto started = prepare_session(inputs({(home.path() / "fehlt.wav").string()}));
-    ASSERT_TRUE(started);
-    EXPECT_EQ(started->info.mode, StartMode::Fresh);
+// A review that cannot be opened is no fresh start: the current session's
+// record stays.
+TEST_F(Startup, AReviewPathThatCannotBeOpenedStartsNothing) {
+    tovu::test::write_file(home.work_dir() / "session.json", R"({"base_dir": "/x", "session_id": "x"})");
+    EXPECT_FALSE(prepare_session(inputs({(home.path() / "fehlt.wav").string()})));
+    EXPECT_EQ(tovu::test::read_file(home.work_dir() / "session.json"), R"({"base_dir": "/x", "session_id": "x"})");
     EXPECT_FALSE(review::open_for_review(home.path(), {}).has_value());
 }
 

@@ -151,6 +151,11 @@ TEST(WindowStateApply, SizePositionPanelAndMaximised) {
     EXPECT_EQ(window.width(), 1111);
     EXPECT_EQ(window.x(), 50);
     EXPECT_EQ(panel, 280.0);
+    // A stored size below the window's minimum is raised to it, side by side.
+    window.setMinimumSize(QSize(1200, 700));
+    apply_window_state(window, {50, 60, 900, 800, 280.0f, false}, [&](double w) { panel = w; });
+    EXPECT_EQ(window.width(), 1200);
+    EXPECT_EQ(window.height(), 800);
     // A maximised state only maximises.
     apply_window_state(window, {1, 2, 500, 400, 100.0f, true}, [&](double w) { panel = w; });
     EXPECT_TRUE(window.windowStates() & Qt::WindowMaximized);

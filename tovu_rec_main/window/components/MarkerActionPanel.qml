@@ -24,8 +24,7 @@ Rectangle {
     radius: 4
     implicitWidth: row.implicitWidth + 8
     implicitHeight: Math.max(row.implicitHeight, 32) + 8
-    Layout.fillWidth: true
-    Layout.minimumWidth: row.Layout.minimumWidth
+    Layout.minimumWidth: row.Layout.minimumWidth + 8
     Layout.minimumHeight: implicitHeight
     Layout.maximumHeight: implicitHeight
 
@@ -49,7 +48,8 @@ Rectangle {
             objectName: "time_label"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.minimumWidth: 0
+            // The time is never cut: a narrow window scrolls the panel instead.
+            Layout.minimumWidth: implicitWidth
             text: "Unbestimmt bei " + root.time_text
             textFormat: Text.PlainText
             color: "#aaaaaa"
@@ -61,6 +61,8 @@ Rectangle {
             objectName: "move_by_click"
             Layout.fillHeight: true
             text: "Verschieben mit Klick"
+            // The panel is dark in both colour schemes.
+            palette.windowText: "#e0e0e0"
             checked: root.move_by_click
             onToggled: {
                 root.move_by_click = checked;

@@ -39,8 +39,16 @@ RowLayout {
         font.weight: 600
     }
     PlainText {
+        id: positionText
         objectName: "position_text_display"
         text: bar.capture.position_text
+        // Room for position and length in hours, so the buttons after it stay put as the time grows.
+        Layout.preferredWidth: Math.max(implicitWidth, positionRoom.advanceWidth)
+        TextMetrics {
+            id: positionRoom
+            font: positionText.font
+            text: "0:00:00 / 0:00:00"
+        }
     }
     PushButton {
         objectName: "undo_button"
@@ -55,15 +63,12 @@ RowLayout {
         enabled: !bar.capture.silence_scan_busy
         onClicked: bar.capture.detectSilence()
     }
-    PlainText {
+    StatusText {
         objectName: "silence_status_display"
         text: bar.capture.silence_scan_status_text
         font.pixelSize: Theme.smallFontSize
         color: bar.capture.silence_scan_busy ? Theme.busy : Theme.idle
-        elide: Text.ElideRight
-        clip: true
-        Layout.fillWidth: true
-        Layout.maximumWidth: implicitWidth
+        slot_minimum: 48
     }
     PushButton {
         objectName: "detect_blocks_button"
@@ -84,14 +89,11 @@ RowLayout {
             bar.capture.setLiveBlockScan(checked)
         }
     }
-    PlainText {
+    StatusText {
         objectName: "marker_status_display"
         text: bar.markers.marker_status_text
         font.pixelSize: Theme.smallFontSize
         color: bar.capture.block_scan_busy ? Theme.busy : Theme.idle
-        elide: Text.ElideRight
-        clip: true
-        Layout.fillWidth: true
-        Layout.maximumWidth: implicitWidth
+        slot_minimum: 48
     }
 }

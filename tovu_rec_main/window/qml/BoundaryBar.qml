@@ -51,13 +51,12 @@ RowLayout {
         enabled: !bar.capture.block_scan_busy
         onClicked: bar.markers.convertBlockBoundaries()
     }
-    PlainText {
+    StatusText {
         objectName: "marker_key_hint"
         text: "1–4 = Typ · Entf = löschen · „?“ = unsichere Grenze"
         font.pixelSize: Theme.smallFontSize
         color: Theme.secondary
-        elide: Text.ElideRight
-        clip: true
-        Layout.fillWidth: true
+        slot_width: implicitWidth
+        slot_minimum: 0
     }
 }

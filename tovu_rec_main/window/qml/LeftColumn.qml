@@ -1,10 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
 
 // The left column: the rows of recording, marker, wave-view, playback and
 // session controls, 12 px from every edge, 8 px apart. Conditional rows take
-// no space while absent; wave view C takes the height the others leave.
+// no space while absent; wave view C takes the height the others leave. Where
+// the window is lower than the rows need with wave view C at its floor, the
+// column scrolls instead of cutting rows off.
 Item {
     id: column
     objectName: "main_column"
@@ -20,124 +23,175 @@ Item {
     required property DaytimeModel daytime
     required property TitleModel titles
 
+    // Height the rows need with wave view C at its floor.
+    readonly property real content_minimum_height: rows.Layout.minimumHeight + 24
+    // The column is never lower than this; below its content's minimum it scrolls.
+    readonly property real scroll_floor: 400
+
     implicitWidth: rows.implicitWidth + 24
     implicitHeight: rows.implicitHeight + 24
     Layout.minimumWidth: rows.Layout.minimumWidth + 24
-    Layout.minimumHeight: rows.Layout.minimumHeight + 24
+    Layout.minimumHeight: Math.min(content_minimum_height, scroll_floor)
 
-    ColumnLayout {
-        id: rows
+    Flickable {
+        id: scroller
+        objectName: "main_column_scroll"
         anchors.fill: parent
-        anchors.margins: 12
-        spacing: 8
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(height, column.content_minimum_height)
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height + 0.5
+        ScrollBar.vertical: ScrollBar {
+            objectName: "main_column_scroll_bar"
+            policy: scroller.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
-        HealthBanner {
-            Layout.fillHeight: false
-            objectName: "health_banner"
-            visible: column.capture.health_text.length > 0
-            text: column.capture.health_text
-        }
-        HealthBanner {
-            Layout.fillHeight: false
-            objectName: "save_problem_banner"
-            visible: column.capture.save_problem_text.length > 0
-            text: column.capture.save_problem_text
-        }
-        MarkerTypeBar {
-            Layout.fillHeight: false
-            Layout.fillWidth: true
-            markers: column.markers
-            capture: column.capture
-        }
-        AnalysisBar {
-            Layout.fillHeight: false
-            Layout.fillWidth: true
-            capture: column.capture
-            markers: column.markers
-            daytime: column.daytime
-        }
-        BoundaryBar {
-            Layout.fillHeight: false
-            Layout.fillWidth: true
-            markers: column.markers
-            capture: column.capture
-        }
-        MeterRow {
-            Layout.fillHeight: false
-            Layout.fillWidth: true
-            meters: column.meters
-        }
-        WaveViewA {
-            Layout.fillHeight: false
-            Layout.fillWidth: true
-            view: column.view
-            waveA: column.waveA
-            markers: column.markers
-        }
-        MarkerNavBar {
-            Layout.fillHeight: false
-            Layout.fillWidth: true
-            markers: column.markers
-            view: column.view
-        }
-        MarkerActionPanel {
-            Layout.fillHeight: false
-            objectName: "marker_action_panel"
-            visible: column.markers.marker_panel_shown
-            marker_id: column.markers.undetermined_marker_id
-            time_text: column.markers.undetermined_marker_time_text
-            Binding on move_by_click { value: column.markers.marker_move_by_click }
-            onMove_by_click_toggled: (checked) => { column.markers.marker_move_by_click = checked }
-            onSelect_marker: (id) => column.markers.selectMarker(id)
-            onDelete_marker: (id) => column.markers.deleteMarker(id)
-            onChange_marker_type: (id, type) => column.markers.changeMarkerType(id, type)
-        }
-        WaveViewC {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.minimumHeight: 140
-            view: column.view
-            waveC: column.waveC
-            playback: column.playback
-            markers: column.markers
-            titles: column.titles
-        }
-        PlaybackBar {
-            Layout.fillHeight: false
-            Layout.fillWidth: true
-            playback: column.playback
-            view: column.view
-            capture: column.capture
-        }
-        WaveViewB {
-            Layout.fillHeight: false
-            objectName: "wave_view_b"
-            visible: column.view.wave_view_b_shown
-            channel_count: column.view.wave_channel_count
-            ruler_image: column.waveB.wave_b_extra
-            viewport_x: column.waveB.wave_b_window_x
-            viewport_width: column.waveB.wave_b_window_width
-            lane0_tiles: column.waveB.lane0_tiles
-            lane1_tiles: column.waveB.lane1_tiles
-            marks: column.waveB.marks
-            bands: column.waveB.bands
-            onOverview_clicked: (ratio) => column.view.overviewClicked(ratio)
-            onOverview_scroll: (delta) => column.view.overviewScroll(delta)
-        }
-        InfoLine {
-            Layout.fillHeight: false
-            Layout.fillWidth: true
-            capture: column.capture
-        }
-        RecordBar {
-            Layout.fillHeight: false
-            Layout.fillWidth: true
-            capture: column.capture
-        }
-        SessionBar {
-            Layout.fillHeight: false
-            Layout.fillWidth: true
-            capture: column.capture
+        ColumnLayout {
+            id: rows
+            x: 12
+            y: 12
+            width: scroller.width - 24
+            height: scroller.contentHeight - 24
+            spacing: 8
+
+            HealthBanner {
+                Layout.fillHeight: false
+                objectName: "health_banner"
+                visible: column.capture.health_text.length > 0
+                text: column.capture.health_text
+            }
+            HealthBanner {
+                Layout.fillHeight: false
+                objectName: "save_problem_banner"
+                visible: column.capture.save_problem_text.length > 0
+                text: column.capture.save_problem_text
+            }
+            MarkerTypeBar {
+                Layout.fillHeight: false
+                Layout.fillWidth: true
+                markers: column.markers
+                capture: column.capture
+            }
+            AnalysisBar {
+                Layout.fillHeight: false
+                Layout.fillWidth: true
+                capture: column.capture
+                markers: column.markers
+                daytime: column.daytime
+            }
+            BoundaryBar {
+                Layout.fillHeight: false
+                Layout.fillWidth: true
+                markers: column.markers
+                capture: column.capture
+            }
+            MeterRow {
+                Layout.fillHeight: false
+                Layout.fillWidth: true
+                meters: column.meters
+            }
+            WaveViewA {
+                Layout.fillHeight: false
+                Layout.fillWidth: true
+                view: column.view
+                waveA: column.waveA
+                markers: column.markers
+            }
+            MarkerNavBar {
+                Layout.fillHeight: false
+                Layout.fillWidth: true
+                markers: column.markers
+                view: column.view
+            }
+            // The row of the marker actions is kept while the panel is away, so the
+            // views below never move; a panel wider than the column scrolls sideways.
+            Item {
+                id: actionSlot
+                objectName: "marker_action_slot"
+                Layout.fillWidth: true
+                Layout.fillHeight: false
+                Layout.minimumWidth: 0
+                Layout.preferredHeight: actionPanel.implicitHeight
+                Layout.minimumHeight: actionPanel.implicitHeight
+                Layout.maximumHeight: actionPanel.implicitHeight
+                Flickable {
+                    id: actionScroll
+                    objectName: "marker_action_scroll"
+                    anchors.fill: parent
+                    clip: true
+                    contentWidth: actionPanel.width
+                    contentHeight: height
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: contentWidth > width + 0.5
+                    ScrollBar.horizontal: ScrollBar {
+                        policy: actionScroll.interactive && actionPanel.visible ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    }
+                    MarkerActionPanel {
+                        id: actionPanel
+                        objectName: "marker_action_panel"
+                        width: Math.max(actionScroll.width, Layout.minimumWidth)
+                        height: actionScroll.height
+                        visible: column.markers.marker_panel_shown
+                        marker_id: column.markers.undetermined_marker_id
+                        time_text: column.markers.undetermined_marker_time_text
+                        Binding on move_by_click { value: column.markers.marker_move_by_click }
+                        onMove_by_click_toggled: (checked) => { column.markers.marker_move_by_click = checked }
+                        onSelect_marker: (id) => column.markers.selectMarker(id)
+                        onDelete_marker: (id) => column.markers.deleteMarker(id)
+                        onChange_marker_type: (id, type) => column.markers.changeMarkerType(id, type)
+                    }
+                }
+            }
+            WaveViewC {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 140
+                view: column.view
+                waveC: column.waveC
+                playback: column.playback
+                markers: column.markers
+                titles: column.titles
+            }
+            PlaybackBar {
+                Layout.fillHeight: false
+                Layout.fillWidth: true
+                playback: column.playback
+                view: column.view
+                capture: column.capture
+            }
+            WaveViewB {
+                Layout.fillHeight: false
+                objectName: "wave_view_b"
+                visible: column.view.wave_view_b_shown
+                channel_count: column.view.wave_channel_count
+                ruler_image: column.waveB.wave_b_extra
+                viewport_x: column.waveB.wave_b_window_x
+                viewport_width: column.waveB.wave_b_window_width
+                lane0_tiles: column.waveB.lane0_tiles
+                lane1_tiles: column.waveB.lane1_tiles
+                marks: column.waveB.marks
+                bands: column.waveB.bands
+                onOverview_clicked: (ratio) => column.view.overviewClicked(ratio)
+                onOverview_scroll: (delta) => column.view.overviewScroll(delta)
+            }
+            InfoLine {
+                Layout.fillHeight: false
+                Layout.fillWidth: true
+                capture: column.capture
+            }
+            RecordBar {
+                Layout.fillHeight: false
+                Layout.fillWidth: true
+                capture: column.capture
+            }
+            SessionBar {
+                Layout.fillHeight: false
+                Layout.fillWidth: true
+                capture: column.capture
+            }
         }
     }
 }

@@ -13,226 +13,257 @@ Item {
     objectName: "lists_page"
     required property ListsModel lists
 
-    implicitWidth: columns.implicitWidth + 20
-    implicitHeight: columns.implicitHeight + 20
+    implicitWidth: leftColumn.implicitWidth + rightColumn.implicitWidth + 30
+    implicitHeight: Math.max(leftColumn.implicitHeight, rightColumn.implicitHeight) + 20
     clip: true
-    Layout.minimumHeight: columns.Layout.minimumHeight + 20
+    Layout.minimumHeight: Math.max(leftColumn.Layout.minimumHeight, rightColumn.Layout.minimumHeight) + 20
 
-    RowLayout {
-        id: columns
-        objectName: "lists_page_columns"
+    // Narrower than its two columns need, the page scrolls sideways.
+    Flickable {
+        id: pageScroll
+        objectName: "lists_page_scroll"
         anchors.fill: parent
-        anchors.margins: 10
-        spacing: 10
+        clip: true
+        contentWidth: Math.max(width, leftColumn.Layout.minimumWidth + rightColumn.Layout.minimumWidth + 30)
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentWidth > width + 0.5
+        ScrollBar.horizontal: NeededScrollBar {}
 
-        ColumnLayout {
-            objectName: "lists_left_column"
-            spacing: 6
-            Layout.fillHeight: true
-            Layout.fillWidth: false
+        // The two columns share the row equally, 10 px apart; a column that
+        // needs more keeps its minimum and the other gets the rest.
+        Item {
+            id: columns
+            objectName: "lists_page_columns"
+            x: 10
+            y: 10
+            width: pageScroll.contentWidth - 20
+            height: pageScroll.height - 20
+            readonly property real half: (width - 10) / 2
+            readonly property real leftWidth: leftColumn.Layout.minimumWidth > half ? leftColumn.Layout.minimumWidth
+                : Math.min(half, width - 10 - rightColumn.Layout.minimumWidth)
 
-            Text {
-                objectName: "lists_title"
-                text: "Listen"
-                font.weight: 700
-                color: Theme.text
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            Rectangle {
-                objectName: "managed_lists_frame"
-                color: Theme.listBackground
-                border.width: 1
-                border.color: Theme.frameBorder
-                radius: 6
-                clip: true
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.minimumHeight: 50
-                Layout.minimumWidth: 50
-                ListView {
-                    id: listView
-                    objectName: "managed_lists_view"
-                    anchors.fill: parent
-                    anchors.margins: 1
+            ColumnLayout {
+                id: leftColumn
+                objectName: "lists_left_column"
+                spacing: 6
+                width: columns.leftWidth
+                height: columns.height
+
+                Text {
+                    objectName: "lists_title"
+                    text: "Listen"
+                    font.weight: 700
+                    color: Theme.text
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Rectangle {
+                    objectName: "managed_lists_frame"
+                    color: Theme.listBackground
+                    border.width: 1
+                    border.color: Theme.frameBorder
+                    radius: 6
                     clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    model: page.lists.names
-                    ScrollBar.vertical: ScrollBar {}
-                    Accessible.role: Accessible.List
-                    delegate: Rectangle {
-                        id: row
-                        objectName: "ManagedListRow"
-                        required property int index
-                        required property string name
-                        width: ListView.view.width
-                        height: 30
-                        color: index === page.lists.selected_list_index ? Theme.listSelected
-                             : rowTouch.containsMouse ? Theme.listHovered : "transparent"
-                        Text {
-                            text: row.name
-                            color: Theme.listName
-                            x: 10
-                            width: row.width - 20
-                            anchors.verticalCenter: parent.verticalCenter
-                            elide: Text.ElideRight
-                            textFormat: Text.PlainText
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                        }
-                        MouseArea {
-                            id: rowTouch
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            onClicked: page.lists.select_row(row.index)
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 50
+                    Layout.minimumWidth: 50
+                    ListView {
+                        id: listView
+                        objectName: "managed_lists_view"
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: page.lists.names
+                        ScrollBar.vertical: NeededScrollBar {}
+                        Accessible.role: Accessible.List
+                        delegate: Rectangle {
+                            id: row
+                            objectName: "ManagedListRow"
+                            required property int index
+                            required property string name
+                            width: ListView.view.width
+                            height: 30
+                            color: index === page.lists.selected_list_index ? Theme.listSelected
+                                 : rowTouch.containsMouse ? Theme.listHovered : "transparent"
+                            Text {
+                                text: row.name
+                                color: Theme.listName
+                                x: 10
+                                width: row.width - 20
+                                anchors.verticalCenter: parent.verticalCenter
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                            MouseArea {
+                                id: rowTouch
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                onClicked: page.lists.select_row(row.index)
+                            }
                         }
                     }
                 }
-            }
-            RowLayout {
-                objectName: "new_list_row"
-                spacing: 6
-                Layout.fillWidth: true
-                TextField {
-                    id: newListField
-                    objectName: "new_list_field"
-                    placeholderText: "Neue Liste…"
+                RowLayout {
+                    objectName: "new_list_row"
+                    spacing: 6
                     Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Accessible.role: Accessible.EditableText
-                    Accessible.description: placeholderText
-                }
-                PushButton {
-                    objectName: "create_list_button"
-                    text: "Neu"
-                    iconName: "plus"
-                    onClicked: {
-                        page.lists.createList(newListField.text)
-                        newListField.text = ""
+                    Layout.fillHeight: false
+                    TextField {
+                        placeholderTextColor: Theme.placeholder
+                        id: newListField
+                        objectName: "new_list_field"
+                        placeholderText: "Neue Liste…"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Accessible.role: Accessible.EditableText
+                        Accessible.description: placeholderText
+                    }
+                    PushButton {
+                        objectName: "create_list_button"
+                        text: "Neu"
+                        iconName: "plus"
+                        onClicked: {
+                            page.lists.createList(newListField.text)
+                            newListField.text = ""
+                        }
                     }
                 }
+                RowLayout {
+                    objectName: "rename_list_row"
+                    spacing: 6
+                    Layout.fillWidth: true
+                    Layout.fillHeight: false
+                    TextField {
+                        placeholderTextColor: Theme.placeholder
+                        objectName: "rename_list_field"
+                        placeholderText: "Umbenennen…"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Accessible.role: Accessible.EditableText
+                        Accessible.description: placeholderText
+                        Binding on text { value: page.lists.list_editor_name }
+                        onTextEdited: page.lists.list_editor_name = text
+                    }
+                    PushButton {
+                        objectName: "rename_list_button"
+                        text: "Übernehmen"
+                        iconName: "check"
+                        enabled: page.lists.list_selected
+                        onClicked: page.lists.renameList(page.lists.selected_list_index, page.lists.list_editor_name)
+                    }
+                }
+                PushButton {
+                    objectName: "delete_list_button"
+                    text: "Liste löschen"
+                    iconName: "bin"
+                    enabled: page.lists.list_selected
+                    Layout.fillWidth: true
+                    Layout.fillHeight: false
+                    Layout.minimumWidth: implicitWidth
+                    onClicked: page.lists.deleteList(page.lists.selected_list_index)
+                }
+                RowLayout {
+                    objectName: "list_file_row"
+                    spacing: 6
+                    Layout.fillWidth: true
+                    Layout.fillHeight: false
+                    PushButton {
+                        objectName: "import_list_button"
+                        text: "Importieren…"
+                        iconName: "folder"
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: implicitWidth
+                        onClicked: page.lists.importList()
+                    }
+                    PushButton {
+                        objectName: "export_list_button"
+                        text: "Exportieren…"
+                        iconName: "export"
+                        enabled: page.lists.list_selected
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: implicitWidth
+                        onClicked: page.lists.exportList(page.lists.selected_list_index)
+                    }
+                }
+                PushButton {
+                    objectName: "backup_lists_button"
+                    text: "Sicherung aller Listen"
+                    iconName: "backup"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: false
+                    Layout.minimumWidth: implicitWidth
+                    onClicked: page.lists.backupLists()
+                }
             }
-            RowLayout {
-                objectName: "rename_list_row"
+
+            ColumnLayout {
+                id: rightColumn
+                objectName: "lists_right_column"
                 spacing: 6
-                Layout.fillWidth: true
-                TextField {
-                    objectName: "rename_list_field"
-                    placeholderText: "Umbenennen…"
+                x: columns.leftWidth + 10
+                width: columns.width - 10 - columns.leftWidth
+                height: columns.height
+
+                Text {
+                    objectName: "list_entries_label"
+                    text: "Einträge (ein Eintrag pro Zeile)"
+                    font.weight: 700
+                    color: Theme.text
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                ScrollView {
+                    objectName: "list_entries_scroll"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Accessible.role: Accessible.EditableText
-                    Accessible.description: placeholderText
-                    Binding on text { value: page.lists.list_editor_name }
-                    onTextEdited: page.lists.list_editor_name = text
+                    TextArea {
+                        objectName: "list_entries_editor"
+                        enabled: page.lists.list_selected
+                        textFormat: TextEdit.PlainText
+                        Accessible.role: Accessible.EditableText
+                        Binding on text { value: page.lists.list_editor_text }
+                        onTextChanged: if (activeFocus) page.lists.list_editor_text = text
+                    }
                 }
-                PushButton {
-                    objectName: "rename_list_button"
-                    text: "Übernehmen"
-                    iconName: "check"
-                    enabled: page.lists.list_selected
-                    onClicked: page.lists.renameList(page.lists.selected_list_index, page.lists.list_editor_name)
-                }
-            }
-            PushButton {
-                objectName: "delete_list_button"
-                text: "Liste löschen"
-                iconName: "bin"
-                enabled: page.lists.list_selected
-                Layout.fillWidth: true
-                Layout.fillHeight: false
-                onClicked: page.lists.deleteList(page.lists.selected_list_index)
-            }
-            RowLayout {
-                objectName: "list_file_row"
-                spacing: 6
-                Layout.fillWidth: true
-                PushButton {
-                    objectName: "import_list_button"
-                    text: "Importieren…"
-                    iconName: "folder"
+                RowLayout {
+                    objectName: "list_edit_buttons"
+                    spacing: 6
                     Layout.fillWidth: true
-                    onClicked: page.lists.importList()
+                    Layout.fillHeight: false
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    PushButton {
+                        objectName: "sort_list_button"
+                        text: "Sortieren"
+                        iconName: "sort"
+                        enabled: page.lists.list_selected
+                        onClicked: page.lists.sortList(page.lists.selected_list_index)
+                    }
+                    PushButton {
+                        objectName: "save_list_button"
+                        text: "Speichern"
+                        iconName: "disk"
+                        enabled: page.lists.list_selected
+                        onClicked: page.lists.saveList(page.lists.selected_list_index, page.lists.list_editor_text)
+                    }
                 }
-                PushButton {
-                    objectName: "export_list_button"
-                    text: "Exportieren…"
-                    iconName: "export"
-                    enabled: page.lists.list_selected
-                    Layout.fillWidth: true
-                    onClicked: page.lists.exportList(page.lists.selected_list_index)
+                StatusText {
+                    objectName: "list_status_line"
+                    text: page.lists.list_status_text
+                    font.pixelSize: Theme.listStatusFontSize
+                    color: Theme.secondary
+                    slot_minimum: 0
+                    Layout.fillHeight: false
                 }
-            }
-            PushButton {
-                objectName: "backup_lists_button"
-                text: "Sicherung aller Listen"
-                iconName: "backup"
-                Layout.fillWidth: true
-                Layout.fillHeight: false
-                onClicked: page.lists.backupLists()
-            }
-        }
-
-        ColumnLayout {
-            objectName: "lists_right_column"
-            spacing: 6
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-
-            Text {
-                objectName: "list_entries_label"
-                text: "Einträge (ein Eintrag pro Zeile)"
-                font.weight: 700
-                color: Theme.text
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            ScrollView {
-                objectName: "list_entries_scroll"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                TextArea {
-                    objectName: "list_entries_editor"
-                    enabled: page.lists.list_selected
-                    textFormat: TextEdit.PlainText
-                    Accessible.role: Accessible.EditableText
-                    Binding on text { value: page.lists.list_editor_text }
-                    onTextChanged: if (activeFocus) page.lists.list_editor_text = text
-                }
-            }
-            RowLayout {
-                objectName: "list_edit_buttons"
-                spacing: 6
-                Layout.fillWidth: true
-                Item {
-                    Layout.fillWidth: true
-                }
-                PushButton {
-                    objectName: "sort_list_button"
-                    text: "Sortieren"
-                    iconName: "sort"
-                    enabled: page.lists.list_selected
-                    onClicked: page.lists.sortList(page.lists.selected_list_index)
-                }
-                PushButton {
-                    objectName: "save_list_button"
-                    text: "Speichern"
-                    iconName: "disk"
-                    enabled: page.lists.list_selected
-                    onClicked: page.lists.saveList(page.lists.selected_list_index, page.lists.list_editor_text)
-                }
-            }
-            Text {
-                objectName: "list_status_line"
-                text: page.lists.list_status_text
-                font.pixelSize: Theme.listStatusFontSize
-                color: Theme.secondary
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
         }
     }

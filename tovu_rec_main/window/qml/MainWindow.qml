@@ -36,6 +36,11 @@ ApplicationWindow {
         property: "window_width"
         value: root.width
     }
+    Binding {
+        target: root.view
+        property: "left_side_min_width"
+        value: leftColumn.Layout.minimumWidth + 6
+    }
 
     // Receives the marker keys that no focused element took.
     FocusScope {

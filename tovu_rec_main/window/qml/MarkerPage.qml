@@ -23,49 +23,65 @@ Item {
         anchors.margins: 4
         spacing: 2
 
-        RowLayout {
-            objectName: "marker_list_header"
-            spacing: 8
+        // The captions follow the list when it scrolls sideways.
+        Item {
+            objectName: "marker_list_header_area"
+            clip: true
             Layout.fillWidth: true
             Layout.fillHeight: false
-            Layout.topMargin: 4
-            Layout.bottomMargin: 4
-            Layout.leftMargin: 4
-            Layout.rightMargin: 4
-            component Caption: Text {
-                color: Theme.secondary
-                font.weight: 600
-                elide: Text.ElideRight
-                verticalAlignment: Text.AlignVCenter
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+            Layout.preferredHeight: header.implicitHeight + 8
+            Layout.minimumHeight: header.implicitHeight + 8
+            Layout.maximumHeight: header.implicitHeight + 8
+            Flickable {
+                anchors.fill: parent
+                clip: true
+                interactive: false
+                contentWidth: Math.max(width, markerList.contentWidth)
+                contentHeight: height
+                contentX: markerList.contentX
+            RowLayout {
+                id: header
+                objectName: "marker_list_header"
+                spacing: 8
+                x: 4
+                y: 4
+                width: parent.width - 8
+                component Caption: Text {
+                    color: Theme.secondary
+                    font.weight: 600
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Caption {
+                    text: "#"
+                    Layout.preferredWidth: 24
+                    Layout.minimumWidth: 24
+                    Layout.maximumWidth: 24
+                }
+                Caption {
+                    text: "Typ"
+                    Layout.preferredWidth: 100
+                    Layout.minimumWidth: 100
+                    Layout.maximumWidth: 100
+                }
+                Caption {
+                    text: "Zeit"
+                    Layout.preferredWidth: 120
+                    Layout.minimumWidth: 120
+                    Layout.maximumWidth: 120
+                }
+                Caption {
+                    text: "Label / Kommentar"
+                    Layout.fillWidth: true
+                }
+                Item {
+                    Layout.preferredWidth: 28
+                    Layout.minimumWidth: 28
+                    Layout.maximumWidth: 28
+                }
             }
-            Caption {
-                text: "#"
-                Layout.preferredWidth: 24
-                Layout.minimumWidth: 24
-                Layout.maximumWidth: 24
-            }
-            Caption {
-                text: "Typ"
-                Layout.preferredWidth: 100
-                Layout.minimumWidth: 100
-                Layout.maximumWidth: 100
-            }
-            Caption {
-                text: "Zeit"
-                Layout.preferredWidth: 120
-                Layout.minimumWidth: 120
-                Layout.maximumWidth: 120
-            }
-            Caption {
-                text: "Label / Kommentar"
-                Layout.fillWidth: true
-            }
-            Item {
-                Layout.preferredWidth: 28
-                Layout.minimumWidth: 28
-                Layout.maximumWidth: 28
             }
         }
         Rectangle {
@@ -77,6 +93,7 @@ Item {
             Layout.maximumHeight: 1
         }
         ListView {
+            id: markerList
             objectName: "marker_list"
             clip: true
             spacing: 2
@@ -86,7 +103,11 @@ Item {
             Layout.minimumHeight: 50
             Layout.minimumWidth: 50
             model: page.markers.rows
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: NeededScrollBar {}
+            ScrollBar.horizontal: NeededScrollBar {}
+            // Rows keep their label field and delete button: a narrower list scrolls sideways.
+            contentWidth: Math.max(width, 366 + 120)
+            flickableDirection: Flickable.AutoFlickIfNeeded
             delegate: MarkerEditor {
                 objectName: "MarkerEditor"
                 required property int index
@@ -94,7 +115,7 @@ Item {
                 required marker_type
                 required property string marker_time
                 required property string marker_label
-                width: ListView.view.width
+                width: ListView.view.contentWidth
                 row_index: index
                 time_text: marker_time
                 label_text: marker_label

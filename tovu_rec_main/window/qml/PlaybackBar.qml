@@ -30,13 +30,11 @@ RowLayout {
         text: "Wiedergabe:"
         font.weight: 600
     }
-    PlainText {
+    StatusText {
         objectName: "playback_status_display"
         text: bar.playback.playback_status_text
-        elide: Text.ElideRight
-        clip: true
-        Layout.fillWidth: true
-        Layout.maximumWidth: implicitWidth
+        slot_width: 200
+        Layout.fillWidth: false
     }
     PushButton {
         objectName: "play_from_cursor_button"

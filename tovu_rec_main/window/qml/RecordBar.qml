@@ -19,9 +19,22 @@ RowLayout {
         onClicked: bar.capture.startRecording()
     }
     PushButton {
+        id: programButton
         objectName: "verazed_program_button"
         text: bar.capture.verazed_connected ? "Hintergrundprogramm anzeigen" : "Hintergrundprogramm starten"
+        // As wide as the longer of its two texts: the buttons beside it keep their place.
+        Layout.preferredWidth: Math.max(shownRoom.advanceWidth, otherRoom.advanceWidth) + leftPadding + rightPadding + 2
         onClicked: bar.capture.startVerazedIdle()
+        TextMetrics {
+            id: shownRoom
+            font: programButton.font
+            text: "Hintergrundprogramm anzeigen"
+        }
+        TextMetrics {
+            id: otherRoom
+            font: programButton.font
+            text: "Hintergrundprogramm starten"
+        }
     }
     PushButton {
         objectName: "wait_for_signal_button"

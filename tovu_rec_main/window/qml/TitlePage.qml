@@ -27,15 +27,14 @@ Item {
         anchors.margins: 10
         spacing: 8
 
-        RowLayout {
+        // The buttons wrap onto a further line where the panel is narrower than they are.
+        Flow {
             objectName: "title_toolbar"
             spacing: 6
-            // Buttons that do not fit a narrow panel are cut off at its edge
-            // instead of widening the page.
-            clip: true
             Layout.fillWidth: true
             Layout.fillHeight: false
             Layout.minimumWidth: 0
+            Layout.preferredHeight: implicitHeight
             PushButton {
                 objectName: "titles_from_markers_button"
                 text: "Aus Markern"
@@ -72,9 +71,6 @@ Item {
                 iconName: "export"
                 onClicked: page.titles.externalExport()
             }
-            Item {
-                Layout.fillWidth: true
-            }
         }
 
         RowLayout {
@@ -86,12 +82,13 @@ Item {
             PlainText {
                 objectName: "album_label"
                 text: "Album:"
-                color: page.titles.album_spelling_errors_model.length > 0 ? Theme.failure : Theme.caption
+                color: page.titles.album_spelling_errors_model.length > 0 ? Theme.failure : Theme.window_caption
                 Layout.preferredWidth: 70
                 Layout.minimumWidth: 70
                 Layout.maximumWidth: 70
             }
             TextField {
+                placeholderTextColor: Theme.placeholder
                 id: albumField
                 objectName: "album_field"
                 placeholderText: "Album (gilt für alle Titel) – Standard: Wochentag + Datum + Tageszeit"
@@ -122,10 +119,18 @@ Item {
             Layout.preferredHeight: 26
             Layout.minimumHeight: 26
             Layout.maximumHeight: 26
-            RowLayout {
+            // Follows the list when it scrolls sideways.
+            Flickable {
                 anchors.fill: parent
-                anchors.leftMargin: 6
-                anchors.rightMargin: 6
+                clip: true
+                interactive: false
+                contentWidth: Math.max(width, titleList.contentWidth + 2)
+                contentHeight: height
+                contentX: titleList.contentX
+            RowLayout {
+                x: 6
+                height: parent.height
+                width: parent.width - 12
                 spacing: 0
                 component Caption: Text {
                     color: Theme.caption
@@ -165,6 +170,7 @@ Item {
                     Layout.minimumWidth: 150
                 }
             }
+            }
         }
 
         Rectangle {
@@ -178,18 +184,20 @@ Item {
             Layout.fillHeight: true
             Layout.minimumHeight: 100
             ListView {
+                id: titleList
                 objectName: "title_list"
                 anchors.fill: parent
                 anchors.margins: 1
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: page.titles.rows
-                ScrollBar.vertical: ScrollBar {}
-                // Rows are as wide as the widest minimum: a narrow list scrolls sideways.
+                ScrollBar.vertical: NeededScrollBar {}
+                ScrollBar.horizontal: NeededScrollBar {}
+                // Rows keep 40 px for the title: a narrower list scrolls sideways.
                 contentWidth: Math.max(width, 296 + 40)
                 flickableDirection: Flickable.AutoFlickIfNeeded
                 delegate: TitleRow {
-                    width: ListView.view.width
+                    width: ListView.view.contentWidth
                     titles: page.titles
                     markers: page.markers
                     waveC: page.waveC
@@ -208,15 +216,13 @@ Item {
             markers: page.markers
         }
 
-        Text {
+        StatusText {
             objectName: "title_status_line"
             text: page.titles.title_status_text
             font.pixelSize: Theme.smallFontSize
             color: page.titles.external_export_ok ? Theme.success : Theme.failure
-            elide: Text.ElideRight
-            Layout.fillWidth: true
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            slot_minimum: 0
+            Layout.fillHeight: false
         }
     }
 }

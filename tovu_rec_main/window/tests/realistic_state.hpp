@@ -57,6 +57,11 @@ inline QString time_text(double seconds) {
         .arg(static_cast<int>((seconds - s) * 1000), 3, 10, QLatin1Char('0'));
 }
 
+// A title's time as its row shows it: m:ss.
+inline QString title_time(int seconds) {
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 // Markers spread over the recording; the types cycle through all eight.
 inline void set_markers(MainWindow& w, int count, double length_seconds) {
     static const char* names[] = {"Unbestimmt", "Anfang", "Ende", "Pause-Anfang",
@@ -96,9 +101,9 @@ inline QList<TitleRowData> make_titles(int count) {
         row.title = QStringLiteral("Lied %1 – Großer Gott, wir loben dich").arg(i + 1);
         row.artist = QStringLiteral("Chor");
         row.album = QStringLiteral("Gottesdienst");
-        row.start_text = time_text(i * 120.0);
-        row.end_text = time_text(i * 120.0 + 95.0);
-        row.duration_text = time_text(95.0);
+        row.start_text = title_time(i * 120);
+        row.end_text = title_time(i * 120 + 95);
+        row.duration_text = title_time(95);
         row.start_sample = static_cast<std::int64_t>(i) * 120 * kRate;
         row.end_sample = row.start_sample + 95LL * kRate;
         row.end_marker_id = i * 2 + 2;

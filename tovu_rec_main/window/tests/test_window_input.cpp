@@ -42,8 +42,9 @@ TEST_F(WindowInput, EveryButtonRaisesItsCallbackWithTheStateOfTheMoment) {
     w->set_list_editor_name(QStringLiteral("Chorlieder"));
     w->set_list_editor_text(QStringLiteral("a\nb"));
     w->set_managed_lists_model({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    // A panel wide enough for every button of the title toolbar and the lists page.
-    qw()->resize(1700, 900);
+    // A panel wide enough for every button of the title toolbar and the lists page,
+    // a window high enough for the whole left column.
+    qw()->resize(1700, 1000);
     w->set_right_panel_width_value(900.0);
     settle();
     const QString len = QString::number(kLength);
@@ -425,7 +426,7 @@ TEST_F(WindowInput, TabsSwitchByClickWheelAndKeys) {
 }
 
 TEST_F(WindowInput, SplitterDragKeepsTheRightPanelWithinItsLimits) {
-    qw()->resize(1300, 900);
+    qw()->resize(1500, 900);
     settle();
     QQuickItem* splitter = item(QStringLiteral("panel_splitter_touch"));
     const QPoint start = center_of(splitter);
@@ -435,7 +436,10 @@ TEST_F(WindowInput, SplitterDragKeepsTheRightPanelWithinItsLimits) {
     EXPECT_DOUBLE_EQ(w->right_panel_width_value(), 460.0);
     QTest::mouseMove(qw(), start - QPoint(600, 0));
     settle();
-    EXPECT_DOUBLE_EQ(w->right_panel_width_value(), 540.0);  // 1300 − 760
+    // The left side keeps what its rows need (more than 760 px).
+    const double left_side = w->view_model().left_side_min_width();
+    EXPECT_GT(left_side, 760.0);
+    EXPECT_DOUBLE_EQ(w->right_panel_width_value(), qw()->width() - left_side);
     QTest::mouseMove(qw(), start + QPoint(700, 0));
     settle();
     EXPECT_DOUBLE_EQ(w->right_panel_width_value(), 260.0);

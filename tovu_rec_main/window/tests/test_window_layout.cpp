@@ -20,7 +20,6 @@ protected:
         QQuickItem* it = find_item(qw()->contentItem(), QString::fromLatin1(name));
         return it != nullptr && it->isVisible() && it->height() > 0;
     }
-    double min_height() const { return qw()->minimumHeight(); }
     double y_of(const char* name) { return scene_rect(item(QString::fromLatin1(name))).y(); }
 };
 
@@ -69,13 +68,14 @@ TEST_F(WindowLayout, ConditionalRegionsArePresentExactlyWhileTheirConditionHolds
 TEST_F(WindowLayout, AConditionalRowTakesItsHeightPlusOneGapAndMovesTheRowsBelow) {
     qw()->resize(1300, 1100);
     settle();
-    const double min_before = min_height();
+    auto content_min = [&] { return item(QStringLiteral("main_column"))->property("content_minimum_height").toDouble(); };
+    const double min_before = content_min();
     const double bar_before = y_of("marker_type_bar");
     const double record_before = y_of("record_bar");
     w->set_health_text(QStringLiteral("Schreibfehler: 2"));
     settle();
     const double banner = item(QStringLiteral("health_banner"))->height();
-    EXPECT_NEAR(min_height() - min_before, banner + 8, 1.0);
+    EXPECT_NEAR(content_min() - min_before, banner + 8, 1.0);
     EXPECT_NEAR(y_of("marker_type_bar") - bar_before, banner + 8, 1.0);
     // The rows below wave view C keep their place: view C gives up the height.
     EXPECT_NEAR(y_of("record_bar"), record_before, 1.0);

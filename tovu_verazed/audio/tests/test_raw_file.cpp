@@ -137,8 +137,10 @@ TEST_F(RawFileTest, ARawFileThatCannotBeOpenedIsCountedAndTheRingGoesOn) {
 // child process): the frames that could not be written take their place as
 // zeros once writing works again, so everything after the outage keeps its
 // time; the outage counts as one gap, each failed write as a write error.
+// The zeros are a hole: the space freed after a full disk goes to the live
+// audio, not to the length of the outage.
 TEST_F(RawFileTest, AWriteOutageKeepsTheFilesTimeline) {
-    constexpr std::uint64_t kFrames = 4000;
+    constexpr std::uint64_t kFrames = 44000;
     constexpr std::uint64_t kFrameBytes = 8;
     constexpr rlim_t kLimit = 1000 * kFrameBytes + 3;  // the limit tears a frame
     const pid_t pid = ::fork();
@@ -154,7 +156,7 @@ TEST_F(RawFileTest, AWriteOutageKeepsTheFilesTimeline) {
         CHILD_CHECK(::setrlimit(RLIMIT_FSIZE, &lim) == 0);
         const auto now = std::chrono::steady_clock::now();
         for (std::uint64_t f = 0; f < kFrames; f += 100) {
-            if (f == 2500) {
+            if (f == 40000) {
                 // The disk has room again.
                 lim.rlim_cur = RLIM_INFINITY;
                 CHILD_CHECK(::setrlimit(RLIMIT_FSIZE, &lim) == 0);
@@ -185,6 +187,10 @@ TEST_F(RawFileTest, AWriteOutageKeepsTheFilesTimeline) {
     EXPECT_EQ(s.back(), float(2 * kFrames)) << "the audio after the outage is at its time";
     EXPECT_EQ(shm_load(header().gap_count), 1u);
     EXPECT_GE(shm_load(header().write_error_count), 1u);
+    struct stat st {};
+    ASSERT_EQ(::stat(raw().c_str(), &st), 0);
+    EXPECT_LT(std::uint64_t(st.st_blocks) * 512, std::uint64_t(st.st_size) - 256 * 1024)
+        << "the outage took disk space";
 }
 
 TEST_F(RawFileTest, ASetAsideNeverReplacesAnEarlierOne) {

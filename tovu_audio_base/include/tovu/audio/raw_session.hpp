@@ -56,6 +56,9 @@ public:
     // retried; a write that takes no bytes fails with "failed to write whole
     // buffer").
     VoidResult write_direct(std::span<const std::byte> bytes);
+    // Writes the buffer out, then lengthens the file to `size` bytes with a
+    // hole (zeros that take no disk space); a longer file stays as it is.
+    VoidResult extend_to(std::uint64_t size);
     // The file's current size on disk (without the buffered bytes).
     Result<std::uint64_t> file_size() const;
 

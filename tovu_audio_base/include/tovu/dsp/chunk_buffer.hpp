@@ -83,6 +83,10 @@ struct ChunkBuffer {
     // Sample bytes appended since creation; advanced only by chunk_buffer_push,
     // after the samples are in their chunk.
     std::atomic<std::uint64_t> written_bytes{0};
+    // Byte position where the samples of the current source (one capture's
+    // recording) begin; set by the writer before it appends the first of
+    // them. Positions before it belong to an earlier recording.
+    std::atomic<std::uint64_t> origin_bytes{0};
 
     // The writer's own: the chunk it is filling and its chunk number.
     std::shared_ptr<Chunk> filling;

@@ -1,11 +1,297 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Editor
 
-// Placeholder of the dialog's rows (filled in by the dialog's own change).
+// The loudness presets: the list of presets with "Neu" and "Löschen" on the
+// left, the shown preset's fields and the compressor graph on the right,
+// "Übernehmen" and "Schließen" below. The program fills every field and
+// highlights the shown row; the fields write back only what the operator
+// changed. Threshold, knee and each ratio keystroke redraw the graph.
 ColumnLayout {
+    id: root
+
     required property EditorWindowObject ed
+    readonly property bool shown: root.ed.selected_preset >= 0
+    readonly property bool compressing: shown && root.ed.preset_compressor_enabled
+    readonly property real label_width: Math.max(label_0.implicitWidth, label_1.implicitWidth, label_2.implicitWidth, label_3.implicitWidth, label_4.implicitWidth, label_5.implicitWidth, label_6.implicitWidth)
+
+    // One line; a label wider than its column is cut short, never wrapped.
+    component FieldLabel: Text {
+        id: label
+        // The first columns of both grids are as wide as their widest label.
+        property bool first_column: false
+        Layout.fillHeight: true
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        Layout.maximumWidth: label.first_column ? root.label_width : implicitWidth
+        Layout.preferredWidth: label.first_column ? root.label_width : implicitWidth
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        font.pixelSize: 12
+        color: "#bbbbbb"
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    // A number field over one float property of the dialog.
+    component PresetField: NumberField {
+        id: field
+        required property EditorWindowObject ed
+        required property string key
+        property bool redraws: false
+        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+        input_width: 60
+        decimals: 1
+        step: 1
+        fine_step: 0.1
+        Binding on value {
+            value: field.ed[field.key]
+        }
+        onChanged: {
+            if (Math.fround(field.value) === Math.fround(field.ed[field.key]))
+                return;
+            field.ed[field.key] = field.value;
+            if (field.redraws)
+                field.ed.compressor_field_edited();
+        }
+    }
+
+    component PresetRow: Rectangle {
+        id: row
+        objectName: "PresetRow" + row.index
+        required property EditorWindowObject ed
+        required property int index
+        required property string modelData
+        width: 150
+        height: 26
+        radius: 4
+        color: row.index === row.ed.selected_preset ? "#2d5a8a" : touch.containsMouse ? "#3a3a3a" : "transparent"
+        Text {
+            objectName: "PresetRowName" + row.index
+            x: 8
+            width: Math.max(142, implicitWidth)
+            height: 26
+            text: row.modelData
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            font.pixelSize: 12
+            color: "#dddddd"
+            verticalAlignment: Text.AlignVCenter
+        }
+        MouseArea {
+            id: touch
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: row.ed.preset_selected(row.index)
+        }
+    }
 
     Layout.fillWidth: true
-    spacing: 12
+    spacing: 8
+
+    Text {
+        Layout.fillWidth: true
+        text: "Lautheits-Einstellungen"
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        font.pixelSize: 14
+        color: "#eeeeee"
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 16
+
+        ColumnLayout {
+            objectName: "PresetColumn"
+            Layout.preferredWidth: 150
+            Layout.maximumWidth: 150
+            Layout.alignment: Qt.AlignTop
+            spacing: 2
+
+            Repeater {
+                model: root.ed.preset_names
+                delegate: PresetRow {
+                    ed: root.ed
+                    Layout.preferredWidth: 150
+                    Layout.preferredHeight: 26
+                }
+            }
+            Item {
+                Layout.preferredWidth: 150
+                Layout.preferredHeight: 6
+            }
+            RowLayout {
+                spacing: 4
+                ToolButton {
+                    objectName: "PresetNew"
+                    text: "Neu"
+                    onClicked: root.ed.preset_new_clicked()
+                }
+                ToolButton {
+                    objectName: "PresetDelete"
+                    text: "Löschen"
+                    enabled: root.shown
+                    onClicked: root.ed.preset_delete_clicked()
+                }
+            }
+        }
+
+        // The fields: two grids whose first columns are equally wide, and
+        // the wrapped help text between them.
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 6
+
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 4
+                columnSpacing: 6
+                rowSpacing: 6
+
+                FieldLabel { id: label_0; text: "Name"; first_column: true }
+                TextField {
+                    id: name
+                    objectName: "PresetName"
+                    Layout.columnSpan: 3
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 160
+                    enabled: root.shown
+                    Binding on text {
+                        value: root.ed.preset_name
+                    }
+                    onTextEdited: root.ed.preset_name = name.text
+                }
+
+                FieldLabel { id: label_1; first_column: true; text: "Ziel (LUFS)" }
+                PresetField { ed: root.ed; key: "preset_target_lufs"; minimum: -40; maximum: 0; enabled: root.shown }
+                Item { Layout.columnSpan: 2; Layout.fillWidth: true }
+
+                FieldLabel { id: label_2; first_column: true; text: "True Peak (dBTP)" }
+                PresetField { ed: root.ed; key: "preset_true_peak_db"; minimum: -40; maximum: 0; enabled: root.shown }
+                Item { Layout.columnSpan: 2; Layout.fillWidth: true }
+
+                FieldLabel { id: label_3; first_column: true; text: "Kompressor" }
+                CheckBox {
+                    id: compressor
+                    objectName: "PresetCompressor"
+                    Layout.columnSpan: 3
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 18
+                    Layout.minimumWidth: 0
+                    palette.windowText: "#dddddd"
+                    Accessible.name: text
+                    text: "verwenden (sonst leiser)"
+                    enabled: root.shown
+                    Binding on checked {
+                        value: root.ed.preset_compressor_enabled
+                    }
+                    Accessible.onToggleAction: {
+                        compressor.toggle();
+                        compressor.toggled();
+                    }
+                    onToggled: root.ed.preset_compressor_enabled = compressor.checked
+                }
+
+                CompressorGraph {
+                    objectName: "CompressorGraph"
+                    Layout.columnSpan: 4
+                    Layout.preferredWidth: 230
+                    Layout.preferredHeight: 230
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                    ed: root.ed
+                }
+
+            }
+
+            Text {
+                objectName: "PresetHelp"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                text: "Wirksamen Threshold ermittelt die Normalisierung aus der True-Peak-Messung; eingestellt wird die Untergrenze. Ratio „Limiter“ = ∞:1."
+                textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                font.pixelSize: 10
+                color: "#777777"
+                wrapMode: Text.WordWrap
+            }
+
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 4
+                columnSpacing: 6
+                rowSpacing: 6
+
+                FieldLabel { id: label_4; first_column: true; text: "Threshold min. (dBFS)"; color: "#64b5f6" }
+                PresetField {
+                    ed: root.ed
+                    objectName: "PresetThreshold"
+                    key: "preset_threshold_db"
+                    minimum: -60
+                    maximum: 0
+                    redraws: true
+                    enabled: root.compressing
+                }
+                FieldLabel { text: "Ratio (n:1)"; color: "#ffa726" }
+                TextField {
+                    id: ratio
+                    objectName: "PresetRatio"
+                    Layout.preferredWidth: 99
+                    Layout.minimumHeight: 32
+                    horizontalAlignment: TextInput.AlignRight
+                    enabled: root.compressing
+                    Binding on text {
+                        value: root.ed.preset_ratio_text
+                    }
+                    onTextEdited: {
+                        root.ed.preset_ratio_text = ratio.text;
+                        root.ed.compressor_field_edited();
+                    }
+                }
+
+                FieldLabel { id: label_5; first_column: true; text: "Attack (ms)" }
+                PresetField { ed: root.ed; key: "preset_attack_ms"; minimum: 0; maximum: 500; enabled: root.compressing }
+                FieldLabel { text: "Release (ms)" }
+                PresetField { ed: root.ed; key: "preset_release_ms"; minimum: 0; maximum: 2000; step: 10; fine_step: 1; enabled: root.compressing }
+
+                FieldLabel { id: label_6; first_column: true; text: "Soft-Knee (dB)"; color: "#66bb6a" }
+                PresetField {
+                    ed: root.ed
+                    objectName: "PresetKnee"
+                    key: "preset_knee_db"
+                    minimum: 0
+                    maximum: 24
+                    redraws: true
+                    enabled: root.compressing
+                }
+                Item { Layout.columnSpan: 2 }
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        ToolButton {
+            objectName: "PresetSave"
+            text: "Übernehmen"
+            active: true
+            enabled: root.shown
+            onClicked: root.ed.preset_save_clicked()
+        }
+        ToolButton {
+            objectName: "LoudnessClose"
+            text: "Schließen"
+            onClicked: root.ed.loudness_dialog_closed()
+        }
+    }
 }

@@ -2,10 +2,51 @@ import QtQuick
 import QtQuick.Layouts
 import Tovu.Editor
 
-// Placeholder of the dialog's rows (filled in by the dialog's own change).
+// A question and up to three answers. A button exists while its text is not
+// empty and always answers with its own slot number, wherever it stands.
 ColumnLayout {
+    id: root
+
     required property EditorWindowObject ed
 
     Layout.fillWidth: true
-    spacing: 12
+    spacing: 14
+
+    Text {
+        objectName: "MessageText"
+        Layout.fillWidth: true
+        text: root.ed.message_box_text
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        font.pixelSize: 13
+        color: "#eeeeee"
+        wrapMode: Text.WordWrap
+        Layout.minimumWidth: 0
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        ToolButton {
+            objectName: "MessageButton0"
+            visible: text !== ""
+            text: root.ed.message_box_button_1_text
+            active: true
+            onClicked: root.ed.message_box_answered(0)
+        }
+        ToolButton {
+            objectName: "MessageButton1"
+            visible: text !== ""
+            text: root.ed.message_box_button_2_text
+            onClicked: root.ed.message_box_answered(1)
+        }
+        ToolButton {
+            objectName: "MessageButton2"
+            visible: text !== ""
+            text: root.ed.message_box_button_3_text
+            onClicked: root.ed.message_box_answered(2)
+        }
+    }
 }

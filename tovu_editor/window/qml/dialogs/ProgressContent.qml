@@ -1,11 +1,68 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Editor
 
-// Placeholder of the dialog's rows (filled in by the dialog's own change).
+// A running job: a busy spinner beside its title, its progress lines so far,
+// and "Abbrechen" for a job that can be stopped.
 ColumnLayout {
+    id: root
+
     required property EditorWindowObject ed
 
     Layout.fillWidth: true
     spacing: 12
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 14
+
+        BusyIndicator {
+            objectName: "ProgressSpinner"
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 28
+            Layout.alignment: Qt.AlignTop
+            running: true
+            Accessible.role: Accessible.ProgressBar
+        }
+        Text {
+            objectName: "ProgressTitle"
+            Layout.fillWidth: true
+            Layout.minimumHeight: 28
+            text: root.ed.progress_text
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            font.pixelSize: 13
+            color: "#eeeeee"
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.WordWrap
+            Layout.minimumWidth: 0
+        }
+    }
+
+    Text {
+        objectName: "ProgressLines"
+        visible: root.ed.progress_log_text !== ""
+        Layout.fillWidth: true
+        text: root.ed.progress_log_text
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        font.pixelSize: 12
+        color: "#99cc99"
+        wrapMode: Text.WordWrap
+        Layout.minimumWidth: 0
+    }
+
+    RowLayout {
+        visible: root.ed.progress_cancellable
+        Layout.fillWidth: true
+        Item { Layout.fillWidth: true }
+        ToolButton {
+            objectName: "ProgressCancel"
+            text: "Abbrechen"
+            onClicked: root.ed.job_cancel_clicked()
+        }
+    }
 }

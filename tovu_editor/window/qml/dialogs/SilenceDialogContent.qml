@@ -1,11 +1,133 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Editor
 
-// Placeholder of the dialog's rows (filled in by the dialog's own change).
+// Silence detection: threshold, minimum duration and whether the markers
+// are replaced; "Erkennen" runs the search on the active document.
 ColumnLayout {
+    id: root
+
     required property EditorWindowObject ed
+
+    // One line; a label wider than its column is cut short, never wrapped.
+    component FieldLabel: Text {
+        Layout.fillHeight: true
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        font.pixelSize: 12
+        color: "#bbbbbb"
+        verticalAlignment: Text.AlignVCenter
+    }
 
     Layout.fillWidth: true
     spacing: 12
+
+    Text {
+        Layout.fillWidth: true
+        text: "Stille erkennen"
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        font.pixelSize: 14
+        color: "#eeeeee"
+    }
+
+    GridLayout {
+        Layout.fillWidth: true
+        columns: 2
+        columnSpacing: 6
+        rowSpacing: 6
+
+        FieldLabel { text: "Schwelle (dBFS)" }
+        NumberField {
+            id: threshold
+            objectName: "SilenceThreshold"
+            Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+            minimum: -120
+            maximum: 0
+            step: 1
+            fine_step: 0.1
+            decimals: 1
+            input_width: 60
+            Binding on value {
+                value: root.ed.silence_dialog_threshold_db
+            }
+            onChanged: {
+                if (Math.fround(threshold.value) !== Math.fround(root.ed.silence_dialog_threshold_db))
+                    root.ed.silence_dialog_threshold_db = threshold.value;
+            }
+        }
+        FieldLabel { text: "Mindestdauer (ms)" }
+        NumberField {
+            id: duration
+            objectName: "SilenceMinDuration"
+            Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+            minimum: 100
+            maximum: 60000
+            step: 100
+            fine_step: 10
+            decimals: 0
+            input_width: 60
+            Binding on value {
+                value: root.ed.silence_dialog_min_ms
+            }
+            onChanged: {
+                if (Math.fround(duration.value) !== Math.fround(root.ed.silence_dialog_min_ms))
+                    root.ed.silence_dialog_min_ms = duration.value;
+            }
+        }
+        CheckBox {
+            id: replace
+            objectName: "SilenceReplace"
+            Layout.columnSpan: 2
+            Layout.fillWidth: true
+            Layout.minimumHeight: 18
+            Layout.minimumWidth: 0
+            palette.windowText: "#dddddd"
+            Accessible.name: text
+            text: "Vorhandene Marker ersetzen"
+            Binding on checked {
+                value: root.ed.silence_dialog_replace_markers
+            }
+            Accessible.onToggleAction: {
+                replace.toggle();
+                replace.toggled();
+            }
+            onToggled: root.ed.silence_dialog_replace_markers = replace.checked
+        }
+    }
+
+    Text {
+        Layout.fillWidth: true
+        text: "Setzt an Anfang und Ende jedes Stille-Bereichs einen Marker – springen mit , und . bzw. den Marker-Buttons; die mittlere Maustaste wählt den Bereich zwischen zwei Markern aus. Titelanfang und -ende zählen dabei als Marker. Frames gelten als still, wenn alle Kanäle unter der Schwelle liegen; kürzere Ruhephasen als die Mindestdauer werden ignoriert."
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        font.pixelSize: 10
+        color: "#777777"
+        wrapMode: Text.WordWrap
+        Layout.minimumWidth: 0
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        ToolButton {
+            objectName: "SilenceRun"
+            text: "Erkennen"
+            active: true
+            onClicked: root.ed.silence_detect_run()
+        }
+        ToolButton {
+            objectName: "SilenceClose"
+            text: "Schließen"
+            onClicked: root.ed.silence_dialog_visible = false
+        }
+    }
 }

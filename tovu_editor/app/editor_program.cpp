@@ -1,0 +1,123 @@
+#include "app/editor_program.hpp"
+
+#include <QCoreApplication>
+
+#include "app/desktop_file_chooser.hpp"
+#include "app/option_handlers.hpp"
+#include "instance/open_requests.hpp"
+#include "recovery/recovery_files.hpp"
+#include "tovu/audio/device_names.hpp"
+#include "tovu/core/log.hpp"
+
+namespace tovu::editor {
+
+void fill_window(EditorWindow& w, const config::EditorConfig& c, const std::vector<std::string>& output_devices) {
+    w.view_follows_cursor.set(c.follow_cursor);
+    w.save_format_options.set({"Wie Eingangsformat", "16-bit PCM", "24-bit PCM", "32-bit Float"});
+    w.save_format_text.set(config::save_format_label(c.save_format));
+    w.channel_target_options.set({"Beide", "Links", "Rechts"});
+    w.channel_target_text.set("Beide");
+    w.save_rate_options.set({"Original", "44100 Hz", "48000 Hz", "96000 Hz"});
+    w.save_rate_text.set(c.save_rate == 0 ? std::string("Original") : std::to_string(c.save_rate) + " Hz");
+    w.dither_enabled.set(c.dither_16bit);
+    w.peak_target_db.set(c.target_peak_db);
+    w.true_peak_target_db.set(c.target_true_peak_db);
+    StringList devices{"Standard"};
+    devices.insert(devices.end(), output_devices.begin(), output_devices.end());
+    w.output_device_options.set(std::move(devices));
+    w.output_device_text.set(c.output_device.value_or("Standard"));
+    w.monitor_volume.set(c.monitor_volume_db);
+}
+
+Result<std::unique_ptr<EditorProgram>> EditorProgram::start(const std::vector<std::string>& args,
+                                                            std::function<void()> end) {
+    std::unique_ptr<EditorProgram> self(new EditorProgram());
+    self->end_ = std::move(end);
+
+    std::optional<std::string> warning;
+    auto loaded = config::load_editor_config();
+    config::EditorConfig record = loaded ? *loaded : config::default_editor_config();
+    if (!loaded)
+        warning = "Konfiguration nicht lesbar (" + loaded.error().message() +
+                  ") – Standardwerte aktiv, defekte Datei ggf. als .broken gesichert";
+    // A file that is there but cannot be read is never overwritten.
+    const bool may_save = loaded || loaded.error().kind() != BaseError::Kind::Io;
+    self->store_ = std::make_shared<EditorSettingsStore>(editor_settings_file(), record, may_save);
+
+    auto host = EditorWindowHost::create();
+    if (!host) return std::unexpected(host.error());
+    self->host_ = std::move(*host);
+    restore_window_state(self->window(), record.window_state);
+    QmlEditorWindow& window = self->host_->port();
+    fill_window(window, record, audio::list_output_device_labels());
+
+    self->pool_ = std::make_unique<ui::WorkerPool>("tovu-editor");
+    self->app_ = std::make_unique<EditorApp>(window, record, self->store_, *self->pool_);
+    EditorApp& app = *self->app_;
+    app.monitor_gain = monitor_gain_from_db(record.monitor_volume_db);
+    app.player.state->set_volume(std::max(app.monitor_gain, 0.0f));
+    if (warning) window.status_text.set(*warning);
+    sweep_stale_undo_folders();
+    app.offer_recovery(scan_recovery_folder());
+    for (const auto& a : args) app.open_path(a);
+    app.set_file_chooser(std::make_shared<DesktopFileChooser>(self->host_->engine(), &self->window()));
+    app.wire();
+
+    EditorProgram* program = self.get();
+    self->host_->on_close_request([program] {
+        if (!program->app_->close_requested()) return false;
+        program->end_program();
+        return true;
+    });
+    self->requests_.setInterval(300);
+    QObject::connect(&self->requests_, &QTimer::timeout, [program] {
+        for (const auto& path : take_open_requests()) program->app_->open_path(path);
+    });
+    self->ticks_.setInterval(50);
+    QObject::connect(&self->ticks_, &QTimer::timeout, [program] {
+        program->app_->tick();
+        const std::string& status = program->host_->port().status_text.get();
+        if (status != program->logged_status_) {
+            program->logged_status_ = status;
+            if (!status.empty()) log::info("tovu_editor", "{}", status);
+        }
+        // An answer to the quit question (or the last save of its chain) ended the program.
+        if (program->app_->quit_requested()) program->end_program();
+    });
+    self->requests_.start();
+    self->ticks_.start();
+    self->stored_state_ = record.window_state;
+    return self;
+}
+
+EditorProgram::~EditorProgram() {
+    ticks_.stop();
+    requests_.stop();
+    // The application refers to the window and the pool: it goes first.
+    app_.reset();
+    pool_.reset();
+    host_.reset();
+}
+
+void EditorProgram::show() {
+    if (stored_state_ && stored_state_->maximized)
+        window().showMaximized();
+    else
+        window().show();
+}
+
+void EditorProgram::end_program() {
+    if (ended_) return;
+    ended_ = true;
+    ticks_.stop();
+    requests_.stop();
+    // The window's place and size go into the settings.
+    if (auto state = window_state_of(window(), app_->config.window_state)) {
+        app_->config.window_state = *state;
+        app_->save_config_reporting();
+    }
+    window().hide();
+    if (end_) end_();
+}
+
+}  // namespace tovu::editor

@@ -1,0 +1,60 @@
+// The running editor after the single-instance claim: settings, the window,
+// the application, the recovery offer, the paths of the command line, the
+// two timers (300 ms open requests, 50 ms tick) and the window's close
+// request. main() runs it on the Qt event loop; tests drive it in-process.
+#pragma once
+
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/editor_app.hpp"
+#include "tovu/ui/worker_pool.hpp"
+#include "window/editor_window_host.hpp"
+
+namespace tovu::editor {
+
+// The window's start values: the choice lists and the values from the settings.
+// `output_devices` are the labels of the host's playback devices.
+void fill_window(EditorWindow& w, const config::EditorConfig& c, const std::vector<std::string>& output_devices);
+
+class EditorProgram {
+public:
+    // Needs the QGuiApplication. `end` runs once when the program has ended
+    // (the window closed or the quit question answered); main() ends the
+    // event loop there.
+    static Result<std::unique_ptr<EditorProgram>> start(const std::vector<std::string>& args,
+                                                        std::function<void()> end);
+    ~EditorProgram();
+    EditorProgram(const EditorProgram&) = delete;
+    EditorProgram& operator=(const EditorProgram&) = delete;
+
+    // Shows the window (maximised when it was stored so).
+    void show();
+
+    EditorApp& app() { return *app_; }
+    EditorWindowHost& host() { return *host_; }
+    QQuickWindow& window() { return *host_->window(); }
+    bool ended() const { return ended_; }
+
+private:
+    EditorProgram() = default;
+    void end_program();
+
+    std::shared_ptr<EditorSettingsStore> store_;
+    std::unique_ptr<EditorWindowHost> host_;
+    std::unique_ptr<ui::WorkerPool> pool_;
+    std::unique_ptr<EditorApp> app_;
+    QTimer requests_;
+    QTimer ticks_;
+    std::function<void()> end_;
+    std::optional<config::EditorWindowState> stored_state_;
+    std::string logged_status_;
+    bool ended_ = false;
+};
+
+}  // namespace tovu::editor

@@ -1,0 +1,231 @@
+// The toolbar's buttons drive the actions: each group clicked on an open
+// document shows its status and records its undo step; the normalisation
+// targets reach the settings only as finite numbers; padding to a long
+// target time counts frames in 64 bits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "app_fixture.hpp"
+#include "toolbar/toolbar_units.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/json_io.hpp"
+
+namespace tovu::editor::test_app {
+namespace {
+
+class ToolbarActions : public AppFixture {
+protected:
+    std::shared_ptr<EditorSettingsStore> store_ =
+        std::make_shared<EditorSettingsStore>(editor_settings_file(), config::default_editor_config(), true);
+    ToolbarActions() { start(store_); }
+
+    Document& doc() { return app_->documents[app_->active]; }
+    // A click on the unit as the window's button makes it, after the tick
+    // has published the document's state.
+    bool click(int unit, std::int32_t preset = 0) {
+        app_->tick();
+        return click_unit(window_, unit, preset);
+    }
+    std::string undo_label() {
+        EXPECT_TRUE(click(4));
+        const std::string text = window_.status_text.get();
+        EXPECT_TRUE(click(5));
+        return text;
+    }
+    Json saved() {
+        EXPECT_TRUE(store_->flush());
+        auto text = read_regular_file(home_.work_dir() / "editor_config.json", 1 << 20);
+        return text ? Json::parse(*text) : Json();
+    }
+};
+
+TEST_F(ToolbarActions, EachGroupActsOnTheDocumentThroughItsButton) {
+    open({make_wav("a.wav", 0.25f)});
+    doc().selection = FrameRange{1000, 2000};
+    window_.fade_preview_enabled.set(false);
+
+    const struct {
+        int unit;
+        const char* status;
+        const char* undo;
+    } cases[] = {
+        {35, "Fade-in (Linear) angewandt", "Rückgängig: Fade-in"},
+        {43, "Fade-out (S-Kurve) angewandt", "Rückgängig: Fade-out"},
+        {45, "Gain -3.0 dB angewandt", "Rückgängig: Gain -3.0 dB"},
+        {20, nullptr, "Rückgängig: Nullen"},
+        {49, "Peak auf -1.0 dBFS normalisiert", nullptr},
+    };
+    for (const auto& c : cases) {
+        window_.status_text.set("");
+        ASSERT_TRUE(click(c.unit)) << c.unit;
+        if (c.status) {
+            EXPECT_TRUE(window_.status_text.get().starts_with(c.status)) << window_.status_text.get();
+        }
+        EXPECT_NE(window_.status_text.get(), "") << c.unit;
+        if (c.undo) {
+            EXPECT_EQ(undo_label(), c.undo) << c.unit;
+        }
+    }
+    // Cut, then paste at the cursor: the clipboard enables paste.
+    doc().selection = FrameRange{0, 480};
+    ASSERT_TRUE(click(16));
+    EXPECT_EQ(window_.status_text.get(), "Auswahl ausgeschnitten");
+    EXPECT_EQ(doc().frames(), 4800u - 480u);
+    ASSERT_TRUE(click(18));
+    EXPECT_EQ(doc().frames(), 4800u);
+    // Marker group: set, then ask before deleting all.
+    ASSERT_TRUE(click(29));
+    EXPECT_EQ(doc().markers.size(), 1u);
+    ASSERT_TRUE(click(34));
+    EXPECT_EQ(window_.dialogs().message_box_text.get(), "Alle 1 Marker löschen?");
+    window_.dialogs().message_box_answered.raise(0);
+    EXPECT_TRUE(doc().markers.empty());
+    // View group.
+    ASSERT_TRUE(click(12));
+    EXPECT_GT(doc().vertical_zoom, 1.0f);
+    // Mono file: the channel units stay inert.
+    EXPECT_FALSE(click(47));
+    // Statistics show in the message box.
+    ASSERT_TRUE(click(53));
+    EXPECT_TRUE(window_.dialogs().message_box_text.get().starts_with("Statistik")) << window_.dialogs().message_box_text.get();
+}
+
+TEST_F(ToolbarActions, PeakTargetsReachTheSettingsOnlyWhenFinite) {
+    open({make_wav("a.wav", 0.25f)});
+    window_.peak_target_db.set(-2.0f);
+    ASSERT_TRUE(click(49));
+    EXPECT_EQ(saved()["target_peak_db"], -2.0);
+    EXPECT_NEAR(doc().samples.copy(0, 1)[0], std::pow(10.0f, -2.0f / 20.0f), 1e-4f);
+
+    const float before = doc().samples.copy(0, 1)[0];
+    window_.peak_target_db.set(std::numeric_limits<float>::quiet_NaN());
+    window_.true_peak_target_db.set(std::numeric_limits<float>::infinity());
+    ASSERT_TRUE(click(49));
+    ASSERT_TRUE(click(50));
+    const Json j = saved();
+    EXPECT_EQ(j["target_peak_db"], -2.0);
+    EXPECT_TRUE(j["target_true_peak_db"].is_number());
+    EXPECT_EQ(doc().samples.copy(0, 1)[0], before);
+    EXPECT_TRUE(config::load_editor_config().has_value());
+}
+
+TEST_F(ToolbarActions, PaddingToTheLongestTargetCountsFramesIn64Bits) {
+    const fs::path p = home_.path() / "hi.wav";
+    ASSERT_TRUE(audio::write_wav_f32(p, std::vector<float>(960, 0.5f), 1, 96000));
+    open({p});
+    app_->config.pad_target_ms = 600000;
+    doc().cursor = 0;
+    ASSERT_TRUE(click(27));
+    // 600000 ms × 96000 / 1000 = 57 600 000 frames of silence before the cursor.
+    EXPECT_EQ(doc().frames(), 57'600'000u + 960u);
+}
+
+}  // namespace
+}  // namespace tovu::editor::test_app
+
+namespace tovu::editor::test_app {
+namespace {
+
+class OneAnswerChooser : public FileChooser {
+public:
+    explicit OneAnswerChooser(fs::path answer) : answer_(std::move(answer)) {}
+    std::optional<fs::path> choose(const FileChooserRequest&) override { return answer_; }
+
+private:
+    fs::path answer_;
+};
+
+TEST_F(ToolbarActions, ExportNeverReplacesTheFileOfTheRewrittenNameUnasked) {
+    const auto ids = open({make_wav("a.wav", 0.25f)});
+    const fs::path mp3 = home_.path() / "Aufnahme.mp3";
+    test::write_file(mp3, "old contents");
+    app_->set_file_chooser(std::make_shared<OneAnswerChooser>(home_.path() / "Aufnahme.aac"));
+    ASSERT_TRUE(click(3));
+    EXPECT_FALSE(app_->job_running());
+    EXPECT_FALSE(window_.dialogs().progress_visible.get());
+    EXPECT_EQ(window_.status_text.get(), "Export abgebrochen: " + mp3.string() + " gibt es schon");
+    EXPECT_EQ(*read_regular_file(mp3, 1 << 10), "old contents");
+}
+
+}  // namespace
+}  // namespace tovu::editor::test_app
+
+#include "test_support/alsa_test_config.hpp"
+
+namespace tovu::editor::test_app {
+namespace {
+
+TEST_F(ToolbarActions, APresetButtonShowsProgressThenTheResult) {
+    std::vector<float> tone(48000 * 3);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.05f * std::sin(2.0f * 3.14159265f * 440.0f * float(i) / 48000.0f);
+    const fs::path p = home_.path() / "tone.wav";
+    ASSERT_TRUE(audio::write_wav_f32(p, tone, 1, 48000));
+    open({p});
+    window_.dialogs().preset_names.set({"−16 LUFS", "−14 LUFS"});
+    ASSERT_TRUE(click(51, 1));
+    EXPECT_TRUE(window_.dialogs().progress_visible.get());
+    EXPECT_TRUE(window_.dialogs().progress_cancellable.get());
+    EXPECT_NE(window_.dialogs().progress_text.get().find("−14 LUFS"), std::string::npos)
+        << window_.dialogs().progress_text.get();
+    tick_until([&] { return !app_->job_running(); });
+    EXPECT_FALSE(window_.dialogs().progress_visible.get());
+    EXPECT_TRUE(window_.dialogs().message_box_text.get().starts_with("LUFS-Normalisierung auf -14.0 LUFS"))
+        << window_.dialogs().message_box_text.get() << window_.status_text.get();
+    EXPECT_EQ(doc().history.depth(), 1u);
+}
+
+TEST_F(ToolbarActions, FadePreviewPlaysTheChosenChannelOnlyAndLeavesTheDocument) {
+    test::AlsaTestConfig cfg;
+    cfg.add_file_output("out", std::nullopt, cfg.dir() / "out-%r-%c.raw").set_default("out").apply();
+    const fs::path p = home_.path() / "st.wav";
+    ASSERT_TRUE(audio::write_wav_f32(p, std::vector<float>(2 * 4800, 0.5f), 2, 48000));
+    open({p});
+    doc().selection = FrameRange{0, 4800};
+    window_.fade_preview_enabled.set(true);
+    window_.channel_target_selected.raise("Links");
+    ASSERT_TRUE(click(35));
+    EXPECT_EQ(window_.status_text.get(), "Vorschau Fade-in (Linear) – Stopp beendet");
+    EXPECT_TRUE(app_->playing);
+    EXPECT_TRUE(app_->play_loop_forced);
+    EXPECT_EQ(doc().history.depth(), 0u);
+    // Stop once the file output holds the first pass.
+    const fs::path out = cfg.dir() / "out-48000-2.raw";
+    tick_until([&] {
+        std::error_code ec;
+        return fs::file_size(out, ec) >= 2 * 4800 * sizeof(float);
+    });
+    window_.stop_clicked.raise();
+    EXPECT_FALSE(app_->playing);
+    const auto data = test::raw_values(test::read_file(out));
+    ASSERT_GE(data.size(), 2u * 4800u);
+    float left_peak = 0.0f;
+    for (std::size_t i = 0; i < 2 * 4800; i += 2) {
+        ASSERT_EQ(data[i + 1], 0.0f) << i;  // the right channel is silent
+        left_peak = std::max(left_peak, std::abs(data[i]));
+        ASSERT_LE(std::abs(data[i]), 0.5f);
+    }
+    EXPECT_GT(left_peak, 0.4f);
+    EXPECT_LT(std::abs(data[0]), 0.01f);  // a fade-in starts from silence
+}
+
+}  // namespace
+}  // namespace tovu::editor::test_app
+
+namespace tovu::editor::test_app {
+namespace {
+
+TEST_F(ToolbarActions, StatisticsOfADocumentWithoutARateDoNotDivideByZero) {
+    std::vector<float> v(1000, 0.5f);
+    Document d = make_document(SampleStore(std::move(v)), 1, 0, SourceFormat{});
+    d.recovery_id = 9999;
+    app_->documents.push_back(std::move(d));
+    app_->active = 0;
+    ASSERT_TRUE(click(53));
+    EXPECT_NE(window_.dialogs().message_box_text.get().find("(1000 Frames)"), std::string::npos)
+        << window_.dialogs().message_box_text.get();
+}
+
+}  // namespace
+}  // namespace tovu::editor::test_app

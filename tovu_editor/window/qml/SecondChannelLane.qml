@@ -1,0 +1,10 @@
+import QtQuick
+import Tovu.Editor
+
+// The second channel's picture below the first lane.
+PicturePanel {
+    required property EditorWindowObject ed
+
+    objectName: "SecondChannelLane"
+    image: ed.second_channel_image
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import Tovu.Editor
+import "dialogs"
+
+// The overlay of one dialog: the shared frame around the dialog's rows.
+DialogFrame {
+    id: overlay
+    required property EditorWindowObject ed
+
+    maxWidth: 420
+    contentSpacing: 12
+
+    SilenceDialogContent {
+        ed: overlay.ed
+    }
+}

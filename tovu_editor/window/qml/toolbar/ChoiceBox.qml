@@ -1,0 +1,20 @@
+// A choice list of the toolbar: shows the window's current text (also one
+// that is not in the list) and reports a choice by its text. Only a choice
+// made by the operator raises anything.
+import QtQuick
+import QtQuick.Controls
+
+ComboBox {
+    id: choice
+
+    property string current_text
+    signal chosen(string text)
+
+    readonly property bool flexible: true
+    readonly property var cell: ({ minimum: 160, preferred: 160, stretch: 1 })
+
+    height: 30
+    displayText: choice.current_text
+    currentIndex: choice.model ? choice.model.indexOf(choice.current_text) : -1
+    onActivated: index => choice.chosen(choice.textAt(index))
+}

@@ -1,0 +1,90 @@
+// The editor's one button: a 16 px picture and an optional label on a
+// rounded background, 30 px high and exactly as wide as its content. Its own
+// `enabled` gates the click and dims it, while the pointer area stays live,
+// so hover and tooltip work on a disabled button. It takes no focus and has
+// no pressed look; `active` paints the on-state of a toggle.
+import QtQuick
+
+Item {
+    id: root
+
+    property url icon
+    property string text
+    property string tooltip
+    // Deliberately not the item's own flag: that would switch off hover.
+    property bool enabled: true
+    property bool active: false
+    property int tooltip_delay: 500
+
+    signal clicked()
+
+    readonly property bool has_icon: picture.status === Image.Ready && picture.implicitWidth > 0
+    readonly property bool has_label: root.text !== ""
+    readonly property bool hovered: touch.containsMouse
+
+    implicitWidth: !has_icon && !has_label ? 16
+                 : 16 + (has_icon ? 16 : 0) + (has_label ? label.implicitWidth : 0) + (has_icon && has_label ? 4 : 0)
+    implicitHeight: 30
+    width: implicitWidth
+    height: 30
+    opacity: root.enabled ? 1.0 : 0.4
+
+    Rectangle {
+        id: background
+        objectName: "background"
+        anchors.fill: parent
+        radius: 4
+        color: root.active ? "#2d5a8a" : root.hovered && root.enabled ? "#3a3a3a" : "#2b2b2b"
+
+        Image {
+            id: picture
+            objectName: "icon"
+            x: 8
+            y: 7
+            width: 16
+            height: 16
+            visible: root.has_icon
+            source: root.icon
+            sourceSize.width: 16
+            sourceSize.height: 16
+            fillMode: Image.PreserveAspectFit
+            Accessible.role: Accessible.Graphic
+        }
+
+        Text {
+            id: label
+            objectName: "label"
+            visible: root.has_label
+            x: root.has_icon ? 28 : 8
+            height: 30
+            text: root.text
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: "#dddddd"
+            verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        MouseArea {
+            id: touch
+            objectName: "pointer"
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton
+            onClicked: {
+                if (root.enabled)
+                    root.clicked();
+            }
+        }
+
+        TooltipArea {
+            objectName: "tooltip_area"
+            anchors.fill: parent
+            text: root.tooltip
+            delay: root.tooltip_delay
+            hovered: touch.containsMouse && root.tooltip !== ""
+            pointer: Qt.point(touch.mouseX, touch.mouseY)
+        }
+    }
+}

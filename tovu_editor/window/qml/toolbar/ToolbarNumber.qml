@@ -1,0 +1,35 @@
+// A number field of the toolbar bound two-way to one window property:
+// enabled while a document is open, step 1, fine step 0.1, one decimal.
+import QtQuick
+import Tovu.Editor
+
+NumberField {
+    id: field
+
+    required property EditorWindowObject ed
+    property string property_name
+
+    readonly property var cell: ({ minimum: field.width, maximum: field.width, preferred: field.width, stretch: 0 })
+
+    step: 1
+    fine_step: 0.1
+    decimals: 1
+    enabled: field.ed.has_document
+    value: field.ed[field.property_name]
+    onChanged: {
+        if (!FieldNumbers.same(field.ed[field.property_name], field.value))
+            field.ed[field.property_name] = field.value;
+    }
+
+    Connections {
+        target: field.ed
+        function onGain_dbChanged() { field.take("gain_db"); }
+        function onPeak_target_dbChanged() { field.take("peak_target_db"); }
+        function onTrue_peak_target_dbChanged() { field.take("true_peak_target_db"); }
+    }
+
+    function take(name: string) {
+        if (name === field.property_name && !FieldNumbers.same(field.ed[name], field.value))
+            field.value = field.ed[name];
+    }
+}

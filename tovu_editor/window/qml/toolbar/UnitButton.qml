@@ -1,0 +1,48 @@
+// A toolbar unit: its picture, tooltip and enabling condition come from the
+// program's unit table; a click goes back to the table, which checks the
+// condition again and raises the unit's callback or flips its switch.
+import QtQuick
+import Tovu.Editor
+
+ToolButton {
+    id: unit_button
+
+    required property EditorWindowObject ed
+    property int unit: 0
+    // The preset index of a loudness-preset button.
+    property int preset: 0
+
+    readonly property string condition: ToolbarUnits.condition(unit_button.unit)
+    readonly property var cell: ({ minimum: unit_button.width, maximum: unit_button.width,
+                                   preferred: unit_button.width, stretch: 0 })
+
+    objectName: "unit_" + unit_button.unit
+    icon: Qt.resolvedUrl("icons/" + (unit_button.unit === 6 ? (unit_button.ed.is_playing ? "stop" : "play")
+                                                            : ToolbarUnits.icon(unit_button.unit)) + ".svg")
+    tooltip: unit_button.unit === 6 ? (unit_button.ed.is_playing ? "Stopp (Leertaste)" : "Abspielen (Leertaste)")
+                                    : ToolbarUnits.tooltip(unit_button.unit)
+    enabled: {
+        const e = unit_button.ed;
+        switch (unit_button.condition) {
+        case "document":
+            return e.has_document;
+        case "selection":
+            return e.has_selection;
+        case "paste":
+            return e.has_document && e.can_paste;
+        case "can_save":
+            return e.can_save;
+        case "can_undo":
+            return e.can_undo;
+        case "can_redo":
+            return e.can_redo;
+        case "stereo":
+            return e.channel_count >= 2;
+        }
+        return true;
+    }
+    active: unit_button.unit === 7 ? unit_button.ed.loop_enabled
+          : unit_button.unit === 14 ? unit_button.ed.show_spectrogram
+          : unit_button.unit === 54 ? unit_button.ed.show_spectrum : false
+    onClicked: ToolbarUnits.click(unit_button.ed, unit_button.unit, unit_button.preset)
+}

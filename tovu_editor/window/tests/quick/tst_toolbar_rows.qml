@@ -1,0 +1,195 @@
+import QtQuick
+import QtTest
+import Tovu.Editor
+
+Item {
+    id: top
+    width: 1920
+    height: 400
+
+    Component {
+        id: rows_component
+        ToolbarRows {
+            ed: window_object
+        }
+    }
+
+    TestCase {
+        name: "ToolbarRows"
+        when: windowShown
+
+        function make(window_width) {
+            const rows = createTemporaryObject(rows_component, top, { x: 6, width: window_width - 12 });
+            waitForRendering(rows);
+            return rows;
+        }
+        function cell(rows, name) {
+            return findChild(rows, name);
+        }
+        function right_of(item) {
+            return item.x + item.width;
+        }
+
+        function init() {
+            window_object.preset_names = [];
+            window_object.zoom_text = "";
+            window_object.has_document = false;
+            window_object.output_device_options = ["Standard"];
+            window_object.save_format_options = ["Wie Eingangsformat", "16-bit PCM", "24-bit PCM", "32-bit Float"];
+            window_object.save_rate_options = ["Original", "44100 Hz", "48000 Hz", "96000 Hz"];
+            window_object.channel_target_options = ["Beide", "Links", "Rechts"];
+        }
+
+        function test_right_ends_at_the_window_edge_data() {
+            return [{ tag: "1200", w: 1200 }, { tag: "1290", w: 1290 }, { tag: "1600", w: 1600 }];
+        }
+        function test_right_ends_at_the_window_edge(data) {
+            const rows = make(data.w);
+            compare(right_of(cell(rows, "unit_15")) + 6, data.w - 6);
+            compare(right_of(cell(rows, "dither")) + 6, data.w - 6);
+            for (const r of ["ToolbarRow1", "ToolbarRow2", "ToolbarRow3"])
+                compare(cell(rows, r).height, 30);
+            compare(cell(rows, "unit_0").width, 32);
+        }
+
+        function test_surplus_is_shared_by_the_stretched_cells() {
+            let rows = make(1200);
+            const device = cell(rows, "output_device").width;
+            const format = cell(rows, "save_format").width;
+            const rate = cell(rows, "save_rate").width;
+            const settings_x = cell(rows, "unit_15").x;
+            const dither_x = cell(rows, "dither").x;
+            rows.width += 90;
+            waitForRendering(rows);
+            fuzzyCompare(cell(rows, "output_device").width, device + 45, 0.01);
+            fuzzyCompare(cell(rows, "save_format").width, format + 30, 0.01);
+            fuzzyCompare(cell(rows, "save_rate").width, rate + 30, 0.01);
+            fuzzyCompare(cell(rows, "unit_15").x, settings_x + 90, 0.01);
+            fuzzyCompare(cell(rows, "dither").x, dither_x + 90, 0.01);
+            // Row 3 holds more fixed cells: at 1200 px it runs short, so its
+            // combo is measured from a window with surplus.
+            rows.width = 1600 - 12;
+            waitForRendering(rows);
+            const wide_channel = cell(rows, "channel_target").width;
+            rows.width += 90;
+            waitForRendering(rows);
+            fuzzyCompare(cell(rows, "channel_target").width, wide_channel + 45, 0.01);
+        }
+
+        function test_narrow_window_keeps_the_combos_at_160() {
+            const rows = make(720);
+            compare(cell(rows, "output_device").width, 160);
+            compare(cell(rows, "save_format").width, 160);
+            compare(cell(rows, "save_rate").width, 160);
+            verify(right_of(cell(rows, "unit_15")) > 720 - 12);
+        }
+
+        function test_presets_stand_between_true_peak_and_settings() {
+            const rows = make(1600);
+            compare(cell(rows, "unit_52").x, right_of(cell(rows, "unit_50")) + 4);
+            window_object.preset_names = ["−16 LUFS", "−14 LUFS", "Podcast"];
+            waitForRendering(rows);
+            const presets = [];
+            const cells = cell(rows, "ToolbarRow3").cells;
+            for (let i = 0; i < cells.length; ++i)
+                if (cells[i].unit === 51)
+                    presets.push(cells[i]);
+            compare(presets.length, 3);
+            compare(presets[0].x, right_of(cell(rows, "unit_50")) + 4);
+            compare(presets[1].x, right_of(presets[0]) + 4);
+            compare(cell(rows, "unit_52").x, right_of(presets[2]) + 4);
+            const label = findChild(presets[2], "label");
+            compare(presets[2].width, label.implicitWidth + 36);
+            compare(presets[2].tooltip, "LUFS-Normalisierung: Podcast");
+            compare(presets[1].preset, 1);
+        }
+
+        function test_longer_zoom_text_moves_only_the_cells_before_the_spacer() {
+            const rows = make(1600);
+            const before = cell(rows, "unit_12").x;
+            const settings = cell(rows, "unit_15").x;
+            const zoom_x = cell(rows, "zoom_text").x;
+            window_object.zoom_text = "1024:1  ×4.0";
+            waitForRendering(rows);
+            verify(cell(rows, "unit_12").x > before);
+            compare(cell(rows, "zoom_text").x, zoom_x);
+            compare(cell(rows, "unit_15").x, settings);
+        }
+
+        function test_gaps_between_groups() {
+            const rows = make(1600);
+            compare(cell(rows, "unit_4").x - right_of(cell(rows, "unit_3")), 18);
+            compare(cell(rows, "unit_40").x - right_of(cell(rows, "unit_39")), 14);
+        }
+
+        function test_enable_states_follow_the_window() {
+            const rows = make(1200);
+            compare(cell(rows, "unit_0").enabled, true);
+            compare(cell(rows, "unit_2").enabled, false);
+            compare(cell(rows, "gain_field").enabled, false);
+            window_object.has_document = true;
+            compare(cell(rows, "unit_2").enabled, true);
+            compare(cell(rows, "unit_47").enabled, false);
+            compare(cell(rows, "gain_field").enabled, true);
+            window_object.has_document = false;
+        }
+
+        function test_toggles_flip_their_property() {
+            const rows = make(1200);
+            window_object.has_document = true;
+            window_object.loop_enabled = false;
+            mouseClick(cell(rows, "unit_7"));
+            compare(window_object.loop_enabled, true);
+            compare(cell(rows, "unit_7").active, true);
+            mouseClick(cell(rows, "unit_7"));
+            compare(window_object.loop_enabled, false);
+            window_object.has_document = false;
+            mouseClick(cell(rows, "unit_7"));
+            compare(window_object.loop_enabled, false);
+        }
+
+        function test_play_unit_follows_playing() {
+            const rows = make(1200);
+            window_object.is_playing = true;
+            compare(cell(rows, "unit_6").tooltip, "Stopp (Leertaste)");
+            verify(String(cell(rows, "unit_6").icon).endsWith("stop.svg"));
+            window_object.is_playing = false;
+            compare(cell(rows, "unit_6").tooltip, "Abspielen (Leertaste)");
+        }
+
+        function test_volume_text() {
+            const rows = make(1200);
+            const text = cell(rows, "volume_text");
+            const cases = [[-39.5, "Stumm"], [-40, "Stumm"], [-39.49, "-39 dB"], [-6.5, "-7 dB"], [-0.4, "-0 dB"], [0, "0 dB"]];
+            for (const c of cases)
+                compare(text.volume_text(c[0]), c[1]);
+            verify(text.width >= 44);
+        }
+
+        function test_app_writes_raise_nothing_and_unlisted_values_show() {
+            const rows = make(1200);
+            let raised = 0;
+            const rate = cell(rows, "save_rate");
+            rate.chosen.connect(() => raised += 1);
+            window_object.save_rate_text = "22050 Hz";
+            compare(rate.displayText, "22050 Hz");
+            window_object.monitor_volume = -12;
+            compare(cell(rows, "monitor_volume").value, -12);
+            compare(raised, 0);
+        }
+
+        function test_number_fields_write_their_property() {
+            const rows = make(1200);
+            window_object.has_document = true;
+            const field = cell(rows, "peak_target_field");
+            compare(field.width, 79);
+            compare(cell(rows, "gain_field").width, 83);
+            field.step_by(-1);
+            wait(0);
+            fuzzyCompare(window_object.peak_target_db, -2, 1e-6);
+            window_object.peak_target_db = -3.5;
+            fuzzyCompare(field.value, -3.5, 1e-6);
+            window_object.has_document = false;
+        }
+    }
+}

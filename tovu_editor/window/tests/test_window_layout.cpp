@@ -1,0 +1,318 @@
+// Where the window puts its regions, lanes, panels and overlays, and the
+// sizes it reports for the pictures.
+#include "window_fixture.hpp"
+
+#include <QDir>
+#include <QQmlProperty>
+
+namespace tovu::editor::test {
+namespace {
+
+class Layout : public WindowFixture {
+protected:
+    double y_of(const QString& name) { return rect(name).y(); }
+    double height_of(const QString& name) { return rect(name).height(); }
+};
+
+TEST_F(Layout, ColumnAt1200x720FollowsTheConditionalCells) {
+    // No document: no tab strip.
+    EXPECT_EQ(y_of("OverviewStrip"), 114);
+    EXPECT_EQ(height_of("WaveformArea"), 480);
+    EXPECT_EQ(maybe_item("DocumentTabStrip"), nullptr);
+
+    port().document_tabs.set({"a.wav"});
+    port().active_document.set(0);
+    settle();
+    EXPECT_EQ(rect("ToolbarRow1").y(), 6);
+    EXPECT_EQ(rect("ToolbarRow2").y(), 42);
+    EXPECT_EQ(rect("ToolbarRow3").y(), 78);
+    EXPECT_EQ(rect("DocumentTabStrip"), QRectF(6, 114, 1188, 26));
+    EXPECT_EQ(rect("OverviewStrip"), QRectF(6, 146, 1188, 56));
+    EXPECT_EQ(rect("TimeRuler"), QRectF(6, 208, 1188, 24));
+    EXPECT_EQ(rect("WaveformArea"), QRectF(6, 238, 1188, 448));
+    EXPECT_EQ(rect("FirstChannelLane"), QRectF(6, 238, 1188, 448));
+    EXPECT_EQ(rect("StatusRow"), QRectF(6, 692, 1188, 22));
+
+    // The spectrum panel takes 146 px, the meter row 22 px more.
+    port().show_spectrum.set(true);
+    settle();
+    EXPECT_EQ(height_of("WaveformArea"), 448 - 146);
+    EXPECT_EQ(rect("SpectrumPanel"), QRectF(6, 238 + 302 + 6, 1188, 140));
+    port().is_playing.set(true);
+    settle();
+    EXPECT_EQ(height_of("WaveformArea"), 448 - 146 - 22);
+    EXPECT_EQ(height_of("PlaybackMeterRow"), 16);
+    port().show_spectrum.set(false);
+    port().is_playing.set(false);
+    settle();
+    EXPECT_EQ(height_of("WaveformArea"), 448);
+    EXPECT_EQ(maybe_item("SpectrumPanel"), nullptr);
+    EXPECT_EQ(maybe_item("PlaybackMeterRow"), nullptr);
+}
+
+TEST_F(Layout, SecondLaneForTwoOrMoreChannelsAndTheReportedSizes) {
+    port().document_tabs.set({"a.wav"});
+    settle();
+    // Reported right after the first layout, without any resize.
+    EXPECT_EQ(port().waveform_width.get(), 1188.0f);
+    EXPECT_EQ(port().overview_width.get(), 1188.0f);
+    EXPECT_EQ(port().waveform_height.get(), 448.0f);
+
+    for (int channels : {2, 3}) {
+        port().channel_count.set(channels);
+        settle();
+        EXPECT_EQ(rect("FirstChannelLane"), QRectF(6, 238, 1188, 222)) << channels;
+        EXPECT_EQ(rect("SecondChannelLane"), QRectF(6, 238 + 226, 1188, 222)) << channels;
+        EXPECT_EQ(port().waveform_height.get(), 222.0f);
+    }
+    port().channel_count.set(1);
+    settle();
+    EXPECT_EQ(maybe_item("SecondChannelLane"), nullptr);
+    EXPECT_EQ(port().waveform_height.get(), 448.0f);
+
+    // Widening changes both widths, a pure vertical resize only the height.
+    resize(1201, 720);
+    EXPECT_EQ(port().waveform_width.get(), 1189.0f);
+    EXPECT_EQ(port().overview_width.get(), 1189.0f);
+    resize(1201, 760);
+    EXPECT_EQ(port().waveform_width.get(), 1189.0f);
+    EXPECT_EQ(port().waveform_height.get(), 488.0f);
+}
+
+TEST_F(Layout, PicturesReportTheirNaturalSizeButNeverSizeTheLanes) {
+    QQuickItem* picture = item("FirstChannelLanePicture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->property("natural_width").toDouble(), 0);
+    EXPECT_EQ(picture->property("natural_height").toDouble(), 0);
+    Image wide;
+    wide.width = 2 * 1188;
+    wide.height = 100;
+    wide.pixels.assign(std::size_t(wide.width) * wide.height * 4, 255);
+    port().first_channel_image.set(wide);
+    settle();
+    EXPECT_EQ(picture->property("natural_width").toDouble(), 2376);
+    EXPECT_EQ(picture->property("natural_height").toDouble(), 50);  // half its pixel height
+    EXPECT_EQ(height_of("FirstChannelLane"), 480);                   // the lane keeps its cell
+    Image empty;
+    empty.width = 0;
+    empty.height = 100;
+    port().first_channel_image.set(empty);
+    settle();
+    EXPECT_EQ(picture->property("natural_width").toDouble(), 0);
+    EXPECT_EQ(picture->property("natural_height").toDouble(), 0);
+}
+
+TEST_F(Layout, CellPlacesAtOtherHeights) {
+    const struct {
+        int width, height;
+        bool document;
+        int channels;
+        bool spectrum, playing;
+        double area, lane, status_y;
+    } cases[] = {
+        // The minimum size: no document; a stereo document.
+        {720, 420, false, 1, false, false, 180, 180, 392},
+        {720, 420, true, 2, false, false, 148, 72, 392},
+        // Everything shown: the area is empty and the status row runs past
+        // the edge; two lanes keep their 4 px spacing.
+        {720, 420, true, 1, true, true, 0, 0, 412},
+        {720, 420, true, 2, true, true, 4, 0, 416},
+        {1200, 760, false, 1, false, false, 520, 520, 732},
+        {1200, 760, true, 2, true, true, 320, 158, 732},
+    };
+    for (const auto& c : cases) {
+        resize(c.width, c.height);
+        port().document_tabs.set(c.document ? StringList{"a.wav"} : StringList{});
+        port().channel_count.set(c.channels);
+        port().show_spectrum.set(c.spectrum);
+        port().is_playing.set(c.playing);
+        settle();
+        const std::string label = std::to_string(c.height) + " " + std::to_string(c.channels);
+        EXPECT_EQ(height_of("WaveformArea"), c.area) << label;
+        EXPECT_EQ(height_of("FirstChannelLane"), c.lane) << label;
+        EXPECT_EQ(port().waveform_height.get(), float(c.lane)) << label;
+        EXPECT_EQ(rect("StatusRow"), QRectF(6, c.status_y, c.width - 12, 22)) << label;
+        if (c.spectrum) {
+            EXPECT_EQ(y_of("SpectrumPanel"), y_of("WaveformArea") + c.area + 6) << label;
+        }
+        if (c.playing) {
+            EXPECT_EQ(y_of("PlaybackMeterRow"), c.status_y - 22) << label;
+        }
+    }
+}
+
+TEST_F(Layout, TabsAreTheirTextPlus36Apart2AndShowTheActiveOne) {
+    port().document_tabs.set({"a.wav *", "", "<b>x</b>.wav"});
+    port().active_document.set(0);
+    settle();
+    QQuickItem* strip = item("DocumentTabStrip");
+    std::vector<QQuickItem*> tabs;
+    for (int i = 0; i < 3; ++i) {
+        // The repeater's delegates in list order.
+        QList<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+            if (it->objectName() == "DocumentTab") found.append(it);
+            for (QQuickItem* c : it->childItems()) walk(c);
+        };
+        walk(strip);
+        ASSERT_EQ(found.size(), 3);
+        tabs.assign(found.begin(), found.end());
+    }
+    std::sort(tabs.begin(), tabs.end(), [](QQuickItem* a, QQuickItem* b) { return a->x() < b->x(); });
+    EXPECT_EQ(tabs[1]->width(), 36);  // empty label: padding, spacing and the close box only
+    EXPECT_EQ(tabs[1]->x(), tabs[0]->x() + tabs[0]->width() + 2);
+    EXPECT_EQ(tabs[2]->x(), tabs[1]->x() + 36 + 2);
+    EXPECT_EQ(tabs[0]->property("color").value<QColor>(), QColor("#333333"));
+    EXPECT_EQ(tabs[1]->property("color").value<QColor>(), QColor("#222222"));
+    // Markup in a file name is shown as it stands.
+    QQuickItem* label = find_item(tabs[2], "DocumentTabLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("text").toString(), "<b>x</b>.wav");
+    EXPECT_EQ(label->property("textFormat").toInt(), 0 /* Text.PlainText */);
+    EXPECT_EQ(label->property("color").value<QColor>(), QColor("#999999"));
+}
+
+TEST_F(Layout, MarkerLinesAndTicksFollowTheirLists) {
+    port().marker_positions.set({-1.0f, 0.0f, 250.0f});
+    port().overview_marker_positions.set({0.0f, 250.5f, 1188.0f});
+    settle();
+    QList<QQuickItem*> lines;
+    QList<QQuickItem*> ticks;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+        if (it->objectName() == "MarkerLine") lines.append(it);
+        if (it->objectName() == "OverviewMarkerTick") ticks.append(it);
+        for (QQuickItem* c : it->childItems()) walk(c);
+    };
+    walk(qw()->contentItem());
+    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(ticks.size(), 3);
+    std::sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    std::sort(ticks.begin(), ticks.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    const QRectF area = rect("WaveformArea");
+    EXPECT_FALSE(lines[0]->isVisible());
+    EXPECT_TRUE(lines[1]->isVisible());
+    EXPECT_EQ(scene_rect(lines[1]), QRectF(area.x(), area.y(), 1, area.height()));
+    EXPECT_EQ(scene_rect(lines[2]).x(), area.x() + 250);
+    EXPECT_EQ(lines[2]->property("color").value<QColor>(), QColor("#ff9800"));
+    const QRectF strip = rect("OverviewStrip");
+    EXPECT_EQ(scene_rect(ticks[0]), QRectF(strip.x(), strip.y(), 1, 56));
+    EXPECT_EQ(scene_rect(ticks[1]).x(), strip.x() + 250.5);
+    EXPECT_EQ(scene_rect(ticks[2]).x(), strip.x() + 1188);
+
+    // A changed entry moves its line in place (the same element).
+    QQuickItem* kept = lines[2];
+    port().marker_positions.set({-1.0f, 0.0f, 300.0f});
+    settle();
+    EXPECT_EQ(scene_rect(kept).x(), area.x() + 300);
+}
+
+TEST_F(Layout, MeterBarsFillAndTurnRedAboveNineTenths) {
+    port().is_playing.set(true);
+    port().loudness_readout_text.set("-14.0 LUFS");
+    settle();
+    QQuickItem* row = item("PlaybackMeterRow");
+    ASSERT_NE(row, nullptr);
+    QQuickItem* left = find_item(row, "LevelLeft");
+    QQuickItem* fill = find_item(left, "Fill");
+    ASSERT_NE(fill, nullptr);
+    const double bar = left->width();
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(find_item(row, "LoudnessReadout")->x(), bar + 8);
+    const QColor green("#4caf50");
+    const QColor red("#f44336");
+    const struct {
+        float level;
+        double width;
+        QColor color;
+    } cases[] = {
+        {0.0f, 0, green}, {1.5f, bar, red}, {0.9f, bar * double(0.9f), green},
+        {0.9001f, bar * double(0.9001f), red}, {std::nanf(""), 0, green},
+    };
+    for (const auto& c : cases) {
+        port().playback_level_left.set(c.level);
+        settle();
+        EXPECT_NEAR(fill->width(), c.width, 1e-3) << c.level;
+        EXPECT_EQ(fill->property("color").value<QColor>(), c.color) << c.level;
+    }
+    // The row as it looks, for the eye: left loud, right quiet.
+    port().playback_level_left.set(0.95f);
+    port().playback_level_right.set(0.4f);
+    settle();
+    const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/editor");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(qw()->grabWindow().save(dir + "/1200x720_meter_row.png"));
+}
+
+TEST_F(Layout, OverlayPanelsAreCentredAtTheirWidthsAndStackInOrder) {
+    resize(1000, 720);
+    dialogs().message_box_visible.set(true);
+    dialogs().loudness_dialog_visible.set(true);
+    settle();
+    QQuickItem* message = item("MessageBoxOverlay");
+    QQuickItem* loudness = item("LoudnessDialogOverlay");
+    const QRectF message_panel = scene_rect(find_item(message, "DialogPanel"));
+    const QRectF loudness_panel = scene_rect(find_item(loudness, "DialogPanel"));
+    EXPECT_EQ(message_panel.width(), 480);
+    EXPECT_EQ(message_panel.x(), 260);
+    EXPECT_EQ(loudness_panel.width(), 640);
+    EXPECT_EQ(loudness_panel.x(), 180);
+    EXPECT_EQ(message_panel.y(), (720 - message_panel.height()) / 2);
+    EXPECT_EQ(scene_rect(find_item(message, "DialogBackdrop")), QRectF(0, 0, 1000, 720));
+    EXPECT_EQ(find_item(message, "DialogBackdrop")->property("color").value<QColor>(), QColor(0, 0, 0, 140));
+    // Later overlays lie above earlier ones.
+    EXPECT_GT(qw()->contentItem()->childItems().indexOf(loudness),
+              qw()->contentItem()->childItems().indexOf(message));
+
+    // Narrow: W − 40; short: the panel runs past both edges alike.
+    dialogs().loudness_dialog_visible.set(false);
+    qw()->setMinimumSize(QSize(100, 10));
+    resize(500, 20);
+    const QRectF narrow = scene_rect(find_item(item("MessageBoxOverlay"), "DialogPanel"));
+    EXPECT_EQ(narrow.width(), 460);
+    EXPECT_EQ(narrow.x(), 20);
+    EXPECT_GT(narrow.height(), 20);
+    EXPECT_LT(narrow.y(), 0);
+    EXPECT_EQ(narrow.y(), (20 - narrow.height()) / 2);
+}
+
+TEST_F(Layout, AnOverlayIsBuiltAfreshOnEachShow) {
+    dialogs().settings_dialog_visible.set(true);
+    settle();
+    QQuickItem* first = find_item(item("EditorSettingsOverlay"), "DialogPanel");
+    QPointer<QQuickItem> first_guard(first);
+    dialogs().settings_dialog_visible.set(true);  // unchanged: nothing rebuilt
+    settle();
+    EXPECT_EQ(find_item(item("EditorSettingsOverlay"), "DialogPanel"), first);
+    dialogs().settings_dialog_visible.set(false);
+    settle();
+    EXPECT_EQ(find_item(item("EditorSettingsOverlay"), "DialogPanel"), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first_guard.isNull());
+    dialogs().settings_dialog_visible.set(true);
+    settle();
+    EXPECT_NE(find_item(item("EditorSettingsOverlay"), "DialogPanel"), nullptr);
+}
+
+TEST_F(Layout, TextsFromOutsideArePlainAndTheStatusRowKeepsItsSides) {
+    port().status_text.set("<img src=\"/etc/x.png\">Gespeichert");
+    port().file_info_text.set("44100 Hz · 2 Kanäle");
+    port().cursor_position_text.set("Pos 0:00.000  (0 Samples)");
+    settle();
+    QQuickItem* status = item("StatusText");
+    EXPECT_EQ(status->property("textFormat").toInt(), 0);
+    EXPECT_EQ(status->property("text").toString(), "<img src=\"/etc/x.png\">Gespeichert");
+    const QRectF info = rect("FileInfoText");
+    EXPECT_NEAR(info.right(), 1200 - 6, 1.0);
+    EXPECT_EQ(rect("CursorPositionText").x(), 6);
+    // Nothing of the column is cut off at 1200 × 720.
+    port().document_tabs.set({"a.wav"});
+    settle();
+    EXPECT_LE(rect("StatusRow").bottom(), 720 - 6);
+}
+
+}  // namespace
+}  // namespace tovu::editor::test
+
+int main(int argc, char** argv) {
+    return tovu::test::ui::run_ui_tests(argc, argv);
+}

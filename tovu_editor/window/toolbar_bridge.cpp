@@ -1,0 +1,109 @@
+#include "window/toolbar_bridge.hpp"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "toolbar/number_text.hpp"
+#include "toolbar/row_layout.hpp"
+#include "toolbar/toolbar_units.hpp"
+
+namespace tovu::editor {
+
+QString ToolbarUnits::icon(int unit) const {
+    const ToolbarUnit* u = toolbar_unit(unit);
+    return u ? QString::fromUtf8(u->icon) : QString();
+}
+
+QString ToolbarUnits::tooltip(int unit) const {
+    const ToolbarUnit* u = toolbar_unit(unit);
+    return u ? QString::fromUtf8(u->tooltip) : QString();
+}
+
+QString ToolbarUnits::condition(int unit) const {
+    const ToolbarUnit* u = toolbar_unit(unit);
+    if (!u) return {};
+    switch (u->enable) {
+        case UnitEnable::Always: return QStringLiteral("always");
+        case UnitEnable::Document: return QStringLiteral("document");
+        case UnitEnable::Selection: return QStringLiteral("selection");
+        case UnitEnable::Paste: return QStringLiteral("paste");
+        case UnitEnable::CanSave: return QStringLiteral("can_save");
+        case UnitEnable::CanUndo: return QStringLiteral("can_undo");
+        case UnitEnable::CanRedo: return QStringLiteral("can_redo");
+        case UnitEnable::Stereo: return QStringLiteral("stereo");
+    }
+    return {};
+}
+
+bool ToolbarUnits::click(QObject* window, int unit, int preset) const {
+    auto* w = dynamic_cast<EditorWindow*>(window);
+    return w && click_unit(*w, unit, preset);
+}
+
+QList<double> ToolbarUnits::layout(const QVariantList& cells, double row_width) const {
+    std::vector<CellConstraint> constraints;
+    constraints.reserve(static_cast<std::size_t>(cells.size()));
+    for (const QVariant& cell : cells) {
+        const QVariantMap m = cell.toMap();
+        CellConstraint c;
+        c.minimum = m.value(QStringLiteral("minimum"), 0.0).toFloat();
+        c.maximum = m.contains(QStringLiteral("maximum")) ? m.value(QStringLiteral("maximum")).toFloat()
+                                                           : std::numeric_limits<float>::max();
+        c.preferred = m.value(QStringLiteral("preferred"), 0.0).toFloat();
+        c.stretch = m.value(QStringLiteral("stretch"), 0.0).toFloat();
+        constraints.push_back(c);
+    }
+    const auto places = layout_row(constraints, static_cast<float>(row_width));
+    QList<double> out;
+    out.reserve(static_cast<qsizetype>(places.size() * 2));
+    for (const auto& p : places) {
+        out.append(p.x);
+        out.append(p.width);
+    }
+    return out;
+}
+
+QString FieldNumbers::format(double value) const {
+    return QString::fromStdString(format_field_number(static_cast<float>(value)));
+}
+
+QVariant FieldNumbers::read(const QString& text) const {
+    const auto v = read_field_number(text.toStdString());
+    if (!v) return {};
+    return QVariant(static_cast<double>(*v));
+}
+
+double FieldNumbers::bound(double value, int decimals, double minimum, double maximum) const {
+    return bound_field_number(static_cast<float>(value), decimals, static_cast<float>(minimum),
+                              static_cast<float>(maximum));
+}
+
+double FieldNumbers::stepped(double value, double delta, int decimals, double minimum, double maximum) const {
+    const float sum = static_cast<float>(value) + static_cast<float>(delta);
+    return bound_field_number(sum, decimals, static_cast<float>(minimum), static_cast<float>(maximum));
+}
+
+bool FieldNumbers::same(double a, double b) const {
+    const float fa = static_cast<float>(a);
+    const float fb = static_cast<float>(b);
+    if (std::isnan(fa) || std::isnan(fb)) return false;
+    return fa == fb;
+}
+
+QValidator::State FieldNumberValidator::validate(QString& input, int&) const {
+    // A deletion: the old text with one stretch taken out.
+    if (input.size() < previous_.size()) {
+        qsizetype head = 0;
+        while (head < input.size() && input[head] == previous_[head]) ++head;
+        qsizetype tail = 0;
+        while (tail < input.size() - head && input[input.size() - 1 - tail] == previous_[previous_.size() - 1 - tail])
+            ++tail;
+        if (head + tail == input.size()) return Intermediate;
+    }
+    const std::string text = input.toStdString();
+    if (read_field_number(text)) return Acceptable;
+    return field_text_acceptable(text) ? Intermediate : Invalid;
+}
+
+}  // namespace tovu::editor

@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovu.Ui
+
+// The first-start wizard: header "Schritt n von 3", accent bar, the page of
+// the current step, separator and the back and next/finish buttons. The
+// window only shows and edits its properties and raises its signals; the
+// program answers them (the step changes too).
+Window {
+    id: root
+    objectName: "setup_wizard"
+    title: "tovuRecorder – Erststart-Assistent"
+    width: 640
+    height: 480
+    minimumWidth: Math.max(header.implicitWidth, buttonRow.implicitWidth) + 32
+    minimumHeight: header.implicitHeight + 2 + 1 + buttonRow.implicitHeight + 64
+    color: Theme.background
+
+    // Properties and signals: see WizardState.
+    readonly property WizardState wizard_state: WizardState { id: wizardState }
+    property alias wizard_step: wizardState.wizard_step
+    property alias wizard_target_dir: wizardState.wizard_target_dir
+    property alias wizard_export_dir: wizardState.wizard_export_dir
+    property alias wizard_free_space_text: wizardState.wizard_free_space_text
+    property alias wizard_active_channels: wizardState.wizard_active_channels
+    property alias wizard_output_format: wizardState.wizard_output_format
+    property alias wizard_output_formats: wizardState.wizard_output_formats
+    property alias wizard_mono: wizardState.wizard_mono
+    property alias wizard_source_device: wizardState.wizard_source_device
+    property alias wizard_devices_model: wizardState.wizard_devices_model
+    property alias wizard_next_enabled: wizardState.wizard_next_enabled
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 8
+
+        Text {
+            id: header
+            objectName: "wizard_header"
+            Layout.fillWidth: true
+            text: "Schritt " + (root.wizard_step + 1) + " von 3"
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            color: "#666666"
+            horizontalAlignment: Text.AlignHCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Rectangle {
+            objectName: "wizard_accent_bar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 2
+            Layout.minimumHeight: 2
+            Layout.maximumHeight: 2
+            color: "#2196f3"
+        }
+        Item {
+            id: content
+            objectName: "wizard_content"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            Loader {
+                anchors.fill: parent
+                active: root.wizard_step === 0
+                // Made anew each time its step comes, with the wizard's state.
+                Component.onCompleted: setSource(Qt.resolvedUrl("WizardFolderStep.qml"), { wizard: root.wizard_state })
+            }
+            Loader {
+                anchors.fill: parent
+                active: root.wizard_step === 1
+                Component.onCompleted: setSource(Qt.resolvedUrl("WizardFormatStep.qml"), { wizard: root.wizard_state })
+            }
+            Loader {
+                anchors.fill: parent
+                active: root.wizard_step === 2
+                Component.onCompleted: setSource(Qt.resolvedUrl("WizardSummaryStep.qml"), { wizard: root.wizard_state })
+            }
+        }
+        Rectangle {
+            objectName: "wizard_separator"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            Layout.minimumHeight: 1
+            Layout.maximumHeight: 1
+            color: "#cccccc"
+        }
+        RowLayout {
+            id: buttonRow
+            Layout.fillWidth: true
+            spacing: 8
+
+            Button {
+                objectName: "wizard_back"
+                text: "← Zurück"
+                enabled: root.wizard_step > 0
+                Layout.minimumWidth: 32
+                Layout.minimumHeight: 32
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: if (enabled) wizardState.wizardBack()
+                onClicked: wizardState.wizardBack()
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "wizard_next"
+                text: root.wizard_step >= 2 ? "Fertigstellen" : "Weiter →"
+                enabled: root.wizard_next_enabled
+                Layout.minimumWidth: 32
+                Layout.minimumHeight: 32
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: if (enabled) clicked()
+                onClicked: {
+                    if (root.wizard_step < 2)
+                        wizardState.wizardNext()
+                    else
+                        wizardState.wizardFinish()
+                }
+            }
+        }
+    }
+}

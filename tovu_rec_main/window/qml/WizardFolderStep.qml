@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovu.Ui
+
+// First wizard page: recordings and export folder, each with a
+// "Durchsuchen…" button, and the free space while the program knows it.
+Item {
+    id: page
+    objectName: "wizard_folder_step"
+    required property WizardState wizard
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8
+        spacing: 8
+
+        Text {
+            Layout.fillWidth: true
+            text: "Ziel- und Export-Verzeichnis"
+            font.pixelSize: 18
+            font.weight: 700
+            color: Theme.background_text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Lege fest, wo Aufnahmen und Exporte gespeichert werden:"
+            font.pixelSize: 13
+            color: "#555555"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Zielverzeichnis (Aufnahmen):"
+            font.pixelSize: 13
+            font.weight: 600
+            color: Theme.background_text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            TextField {
+                objectName: "wizard_target_dir_field"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 160
+                Layout.minimumHeight: 32
+                text: page.wizard.wizard_target_dir
+                Accessible.role: Accessible.EditableText
+                onTextEdited: page.wizard.wizard_target_dir = text
+            }
+            Button {
+                objectName: "wizard_browse_target_dir"
+                text: "Durchsuchen…"
+                icon.source: Qt.resolvedUrl("icons/folder.svg")
+                icon.color: palette.buttonText
+                Layout.minimumWidth: 32
+                Layout.minimumHeight: 32
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                onClicked: page.wizard.wizardBrowseTargetDir()
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Hier werden die aufgenommenen Dateien gespeichert."
+            font.pixelSize: 11
+            color: "#888888"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Export-Verzeichnis (z.B. MP3):"
+            font.pixelSize: 13
+            font.weight: 600
+            color: Theme.background_text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            TextField {
+                objectName: "wizard_export_dir_field"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 160
+                Layout.minimumHeight: 32
+                text: page.wizard.wizard_export_dir
+                Accessible.role: Accessible.EditableText
+                onTextEdited: page.wizard.wizard_export_dir = text
+            }
+            Button {
+                objectName: "wizard_browse_export_dir"
+                text: "Durchsuchen…"
+                icon.source: Qt.resolvedUrl("icons/folder.svg")
+                icon.color: palette.buttonText
+                Layout.minimumWidth: 32
+                Layout.minimumHeight: 32
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                onClicked: page.wizard.wizardBrowseExportDir()
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Hier werden exportierte Dateien (z.B. MP3) gespeichert."
+            font.pixelSize: 11
+            color: "#888888"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        RowLayout {
+            objectName: "wizard_free_space_line"
+            Layout.fillWidth: true
+            spacing: 8
+            // Laid out only while there is a text (no spacing otherwise).
+            visible: page.wizard.wizard_free_space_text !== ""
+            Text {
+                text: "Freier Speicher:"
+                font.pixelSize: 12
+                font.weight: 600
+                color: Theme.background_text
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                objectName: "wizard_free_space_value"
+                Layout.fillWidth: true
+                text: page.wizard.wizard_free_space_text
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: "#666666"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}

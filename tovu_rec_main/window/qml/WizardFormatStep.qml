@@ -1,0 +1,139 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovu.Ui
+
+// Second wizard page: active channels, output format with its description,
+// mono mixing with its warning.
+Item {
+    id: page
+    objectName: "wizard_format_step"
+    required property WizardState wizard
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8
+        spacing: 8
+
+        Text {
+            Layout.fillWidth: true
+            text: "Kanäle, Format und Mono"
+            font.pixelSize: 18
+            font.weight: 700
+            color: Theme.background_text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Konfiguriere die Aufnahme-Einstellungen:"
+            font.pixelSize: 13
+            color: "#555555"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Aktive Kanäle:"
+            font.pixelSize: 13
+            font.weight: 600
+            color: Theme.background_text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            TextField {
+                objectName: "wizard_channels_field"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 160
+                Layout.minimumHeight: 32
+                text: page.wizard.wizard_active_channels
+                Accessible.role: Accessible.EditableText
+                onTextEdited: page.wizard.wizard_active_channels = text
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Komma-getrennte Liste der Kanal-Indizes (z.B. 0,1 für Stereo, 0 für Mono)"
+            font.pixelSize: 11
+            color: "#888888"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Ausgabeformat:"
+            font.pixelSize: 13
+            font.weight: 600
+            color: Theme.background_text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            ComboBox {
+                objectName: "wizard_format_box"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 160
+                Layout.minimumHeight: 32
+                model: page.wizard.wizard_output_formats
+                currentIndex: Math.max(0, page.wizard.wizard_output_formats.indexOf(page.wizard.wizard_output_format))
+                Accessible.role: Accessible.ComboBox
+                Accessible.name: currentText
+                onActivated: (index) => {
+                    const picked = page.wizard.wizard_output_formats[index]
+                    if (picked !== page.wizard.wizard_output_format)
+                        page.wizard.wizard_output_format = picked
+                }
+            }
+            Text {
+                objectName: "wizard_format_description"
+                Layout.fillHeight: true
+                text: page.wizard.wizard_output_format === "RAW" ? "Rohe PCM-Daten (f32)" : "Wave64-Format (RF64)"
+                font.pixelSize: 12
+                color: "#888888"
+                verticalAlignment: Text.AlignVCenter
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            CheckBox {
+                objectName: "wizard_mono_box"
+                checked: page.wizard.wizard_mono
+                Accessible.role: Accessible.CheckBox
+                Accessible.name: ""
+                onToggled: page.wizard.wizard_mono = checked
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                text: "Mono (alle Kanäle auf einen mischen)"
+                font.pixelSize: 13
+                color: Theme.background_text
+                verticalAlignment: Text.AlignVCenter
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        Text {
+            objectName: "wizard_mono_warning"
+            Layout.fillWidth: true
+            // Laid out only while mono is on (no spacing otherwise).
+            visible: page.wizard.wizard_mono
+            text: "⚠ Mono aktiv – alle Kanäle werden auf einen Kanal gemischt."
+            font.pixelSize: 11
+            color: "#e65100"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}

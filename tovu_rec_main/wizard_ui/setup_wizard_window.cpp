@@ -1,0 +1,207 @@
+#include "wizard_ui/setup_wizard_window.hpp"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QUrl>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "review_ui/file_chooser.hpp"
+#include "review_ui/modal_guard.hpp"
+#include "settings_form/setup_wizard.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/text.hpp"
+#include "tovu/ui/ui_poster.hpp"
+#include "tovu/ui/worker_pool.hpp"
+
+namespace tovu::rec::wizard_ui {
+
+namespace fs = std::filesystem;
+using settings_form::kWizardLogTarget;
+using settings_form::WizardValues;
+
+namespace {
+
+const char* const kWizardQml = "qrc:/qt/qml/TovuRecMain/qml/SetupWizard.qml";
+
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string text_of(const QObject& w, const char* property) { return w.property(property).toString().toStdString(); }
+
+QStringList string_list(const std::vector<std::string>& items) {
+    QStringList out;
+    for (const auto& s : items) out.push_back(q(s));
+    return out;
+}
+
+void set_values(QObject& w, const WizardValues& v) {
+    w.setProperty("wizard_target_dir", q(v.target_dir));
+    w.setProperty("wizard_export_dir", q(v.export_dir));
+    w.setProperty("wizard_active_channels", q(v.channels_text));
+    w.setProperty("wizard_output_format", q(v.output_format));
+    w.setProperty("wizard_mono", v.mono);
+    if (!v.device.empty()) w.setProperty("wizard_source_device", q(v.device));
+}
+
+WizardValues values_of(const QObject& w) {
+    WizardValues v;
+    v.target_dir = text_of(w, "wizard_target_dir");
+    v.export_dir = text_of(w, "wizard_export_dir");
+    v.channels_text = text_of(w, "wizard_active_channels");
+    v.output_format = text_of(w, "wizard_output_format");
+    v.mono = w.property("wizard_mono").toBool();
+    v.device = text_of(w, "wizard_source_device");
+    return v;
+}
+
+// Runs `job` on the pool (inline without one) and hands its result to
+// `apply` on the UI thread while the window exists.
+template <class T>
+void off_ui_thread(tovu::ui::WorkerPool* workers, QQuickWindow* window, std::function<T()> job,
+                   std::function<void(QQuickWindow&, T)> apply) {
+    tovu::ui::UiWeak<QQuickWindow> weak(window);
+    auto run = [weak, job = std::move(job), apply = std::move(apply)](std::stop_token) {
+        T result = job();
+        tovu::ui::post_to_ui(weak, [apply, result = std::move(result)](QQuickWindow& w) { apply(w, result); });
+    };
+    if (workers == nullptr || !workers->post(run)) run(std::stop_token{});
+}
+
+}  // namespace
+
+// The handlers of the window's seven signals.
+class WizardHandlers : public QObject {
+    Q_OBJECT
+public:
+    WizardHandlers(QQuickWindow* window, QEventLoop* loop, const WizardSetup& setup)
+        : window_(window), loop_(loop), setup_(setup) {}
+    bool finished() const { return finished_; }
+
+    // The free space of the recordings folder's file system, measured anew
+    // for each folder text; a result for an older text is dropped.
+    void measure_free_space() {
+        const std::string dir = text_of(*window_, "wizard_target_dir");
+        const unsigned generation = ++free_space_generation_;
+        off_ui_thread<std::optional<std::string>>(
+            setup_.workers, window_, [dir] { return settings_form::wizard_free_space_text(dir); },
+            [this, generation](QQuickWindow& w, std::optional<std::string> text) {
+                if (generation != free_space_generation_) return;
+                w.setProperty("wizard_free_space_text", q(text.value_or(std::string())));
+            });
+    }
+
+    void list_devices() {
+        off_ui_thread<std::optional<std::vector<std::string>>>(
+            setup_.workers, window_, [] { return settings_form::wizard_device_labels(); },
+            [](QQuickWindow& w, std::optional<std::vector<std::string>> labels) {
+                if (labels) w.setProperty("wizard_devices_model", string_list(*labels));
+            });
+    }
+
+public slots:
+    void next() { step_by(+1); }
+    void back() { step_by(-1); }
+    void finish() {
+        const WizardValues values = values_of(*window_);
+        (void)settings_form::finish_setup_wizard(values, setup_.main_config);
+        finished_ = true;
+        loop_->quit();
+    }
+    void browse_target_dir() { choose("Zielverzeichnis für Aufnahmen auswählen", "wizard_target_dir"); }
+    void browse_export_dir() { choose("Export-Verzeichnis auswählen", "wizard_export_dir"); }
+    void refresh_devices() {
+        log::info(kWizardLogTarget, "Assistent: Geräteliste wird aktualisiert");
+        list_devices();
+    }
+    void device_selected(const QString& name) {
+        log::info(kWizardLogTarget, "Assistent: Gerät ausgewählt: {}", name.toStdString());
+    }
+    void target_dir_changed() { measure_free_space(); }
+    void closed(bool visible) {
+        if (!visible) loop_->quit();
+    }
+
+private:
+    // The step changes after the current event, read afresh then: two quick
+    // clicks move two steps at most to the last.
+    void step_by(int delta) {
+        tovu::ui::post_to_ui(tovu::ui::UiWeak<QQuickWindow>(window_), [delta](QQuickWindow& w) {
+            const int step = w.property("wizard_step").toInt();
+            w.setProperty("wizard_step", delta > 0 ? settings_form::wizard_next_step(step)
+                                                   : settings_form::wizard_back_step(step));
+        });
+    }
+    void choose(const char* title, const char* property) {
+        if (!setup_.chooser) return;
+        tovu::ui::UiWeak<QQuickWindow> weak(window_);
+        setup_.chooser->choose_folder(title, {}, [weak, property](const fs::path& picked) {
+            tovu::ui::post_to_ui(weak, [property, text = to_utf8_lossy(picked.native())](QQuickWindow& w) {
+                w.setProperty(property, q(text));
+            });
+        });
+    }
+
+    QQuickWindow* window_;
+    QEventLoop* loop_;
+    const WizardSetup& setup_;
+    bool finished_ = false;
+    unsigned free_space_generation_ = 0;
+};
+
+WizardEnd run_setup_wizard(const WizardSetup& setup) {
+    log::info(kWizardLogTarget, "Erststart-Assistent wird gestartet");
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return WizardEnd::NoWindow;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine, QUrl(QString::fromLatin1(kWizardQml)));
+    std::unique_ptr<QObject> root(component.isError() ? nullptr : component.create());
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    if (window == nullptr) {
+        log::error(kWizardLogTarget, "SetupWizard konnte nicht erstellt werden: {}",
+                   component.errorString().toStdString());
+        return WizardEnd::NoWindow;
+    }
+
+    // The pages raise the signals on the wizard's state object.
+    QObject* signals_from = window->property("wizard_state").value<QObject*>();
+    if (signals_from == nullptr) return WizardEnd::NoWindow;
+    QEventLoop loop;
+    WizardHandlers handlers(window, &loop, setup);
+    handlers.list_devices();
+    set_values(*window, settings_form::load_wizard_values());
+    handlers.measure_free_space();
+    QObject::connect(signals_from, SIGNAL(wizardNext()), &handlers, SLOT(next()));
+    QObject::connect(signals_from, SIGNAL(wizardBack()), &handlers, SLOT(back()));
+    QObject::connect(signals_from, SIGNAL(wizardFinish()), &handlers, SLOT(finish()));
+    QObject::connect(signals_from, SIGNAL(wizardBrowseTargetDir()), &handlers, SLOT(browse_target_dir()));
+    QObject::connect(signals_from, SIGNAL(wizardBrowseExportDir()), &handlers, SLOT(browse_export_dir()));
+    QObject::connect(signals_from, SIGNAL(wizardRefreshDevices()), &handlers, SLOT(refresh_devices()));
+    QObject::connect(signals_from, SIGNAL(wizardDeviceSelected(QString)), &handlers, SLOT(device_selected(QString)));
+    QObject::connect(window, SIGNAL(wizard_target_dirChanged()), &handlers, SLOT(target_dir_changed()));
+    QObject::connect(window, &QWindow::visibleChanged, &handlers, &WizardHandlers::closed);
+
+    log::info(kWizardLogTarget, "Assistent-Fenster wird geöffnet");
+    {
+        review_ui::QuitOnLastWindowGuard guard;
+        window->show();
+        window->raise();
+        window->requestActivate();
+        if (setup.shown) setup.shown(*window);
+        if (!handlers.finished() && window->isVisible()) loop.exec();
+        QObject::disconnect(window, nullptr, &handlers, nullptr);
+        QObject::disconnect(signals_from, nullptr, &handlers, nullptr);
+        window->hide();
+    }
+    log::info(kWizardLogTarget, "Assistent beendet");
+    return handlers.finished() ? WizardEnd::Finished : WizardEnd::Closed;
+}
+
+}  // namespace tovu::rec::wizard_ui
+
+#include "setup_wizard_window.moc"
