@@ -9,12 +9,15 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QEventLoop>
+#include <QTimer>
 #include <QQuickWindow>
 #include "qt_test_support/ui_setup.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -208,6 +211,51 @@ BENCHMARK(BM_UiTick)
     ->Args({100, 1})
     ->Args({1000, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// Three seconds of a recording's live updates at 20 Hz (10 markers, new tiles
+// every second) with the window drawing on its own (the render loop of the
+// platform, the software scene graph): the frames drawn per second and the
+// process's CPU time as a share of one core; without updates, what the window
+// draws on its own while nothing changes. A short stand-in for the long
+// recording measurement.
+void BM_LiveUpdatesCpu(benchmark::State& state) {
+    auto w = shown_window();
+    tovu::rec::window::test::fill_recording(*w, 900.0);
+    const TickData tiles_a = make_tiles(1);
+    const TickData tiles_b = make_tiles(2);
+    int frames = 0;
+    QObject::connect(w->window(), &QQuickWindow::afterRendering, w->window(), [&frames] { ++frames; },
+                     Qt::DirectConnection);
+    auto cpu_now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec + ts.tv_nsec / 1e9;
+    };
+    double cpu_share = 0.0, frame_rate = 0.0;
+    for (auto _ : state) {
+        frames = 0;
+        const double cpu_start = cpu_now();
+        const auto start = std::chrono::steady_clock::now();
+        int n = 0;
+        QTimer timer;
+        timer.setInterval(50);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ++n;
+            tick(*w, n, 10, (n / 20) % 2 == 0 ? tiles_a : tiles_b);
+        });
+        if (state.range(0) != 0) timer.start();
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        timer.stop();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu_share = (cpu_now() - cpu_start) / wall * 100.0;
+        frame_rate = frames / wall;
+    }
+    state.counters["cpu_percent_of_a_core"] = cpu_share;
+    state.counters["frames_per_s"] = frame_rate;
+}
+BENCHMARK(BM_LiveUpdatesCpu)->ArgName("updates")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 // An hour of 50 ms ticks (72,000) with 10 markers, a frame every 20th tick:
 // the resident memory after the first thousand ticks and at the end.
