@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/editor_app.hpp"
+#include "editor_bench_app.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/dsp/renderer.hpp"
 
@@ -15,19 +16,7 @@ using namespace tovu::editor;
 
 namespace {
 
-constexpr std::uint32_t kRate = 48000;
-
-// Ten minutes of stereo 48 kHz.
-Document ten_minutes() {
-    const Frame frames = Frame{kRate} * 600;
-    std::vector<float> v(frames * 2);
-    for (Frame i = 0; i < frames; ++i) {
-        const float t = float(i % 480000) / kRate;
-        v[2 * i] = 0.5f * std::sin(2.0f * 3.14159265f * 220.0f * t);
-        v[2 * i + 1] = 0.3f * std::sin(2.0f * 3.14159265f * 331.0f * t);
-    }
-    return make_document(SampleStore(std::move(v)), 2, kRate, {kRate, 2, 32, true});
-}
+using bench::kRate;
 
 struct TickRig {
     test::TempHome home;
@@ -36,22 +25,10 @@ struct TickRig {
     std::unique_ptr<EditorApp> app;
 
     TickRig(std::uint32_t width, std::size_t markers) {
-        config::EditorConfig cfg = config::default_editor_config();
-        cfg.autosave_secs = 0;
-        app = std::make_unique<EditorApp>(window, cfg, nullptr, pool);
-        app->wire();
         window.waveform_width.set(float(width));
         window.waveform_height.set(222.0f);
         window.overview_width.set(float(width));
-        static const Document source = ten_minutes();
-        Document doc = make_document(source.samples, 2, kRate, source.source_format);
-        doc.recovery_id = 1;
-        doc.zoom = 3;
-        for (std::size_t i = 0; i < markers; ++i) doc.markers.push_back(Frame(i) * (doc.frames() / (markers + 1)));
-        doc.selection = FrameRange{kRate * 10, kRate * 20};
-        app->documents.push_back(std::move(doc));
-        app->tick();
-        app->tick();
+        app = bench::make_bench_app(window, pool, markers);
     }
 };
 

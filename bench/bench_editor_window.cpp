@@ -17,6 +17,7 @@
 
 #include "app/editor_app.hpp"
 #include "app/editor_program.hpp"
+#include "editor_bench_app.hpp"
 #include "qt_test_support/ui_test.hpp"
 #include "test_support/test_env.hpp"
 #include "window/editor_window_host.hpp"
@@ -27,22 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kRate = 48000;
-
-// Ten minutes of stereo 48 kHz.
-const Document& ten_minutes() {
-    static const Document doc = [] {
-        const Frame frames = Frame{kRate} * 600;
-        std::vector<float> v(frames * 2);
-        for (Frame i = 0; i < frames; ++i) {
-            const float t = float(i % 480000) / kRate;
-            v[2 * i] = 0.5f * std::sin(2.0f * 3.14159265f * 220.0f * t);
-            v[2 * i + 1] = 0.3f * std::sin(2.0f * 3.14159265f * 331.0f * t);
-        }
-        return make_document(SampleStore(std::move(v)), 2, kRate, {kRate, 2, 32, true});
-    }();
-    return doc;
-}
+using bench::kRate;
 
 struct WindowRig {
     test::TempHome home;
@@ -55,19 +41,7 @@ struct WindowRig {
         host->window()->resize(width, height);
         host->window()->show();
         tovu::test::ui::settle(host->window(), 3);
-        config::EditorConfig cfg = config::default_editor_config();
-        cfg.autosave_secs = 0;
-        app = std::make_unique<EditorApp>(host->port(), cfg, nullptr, pool);
-        app->wire();
-        const Document& source = ten_minutes();
-        Document doc = make_document(source.samples, 2, kRate, source.source_format);
-        doc.recovery_id = 1;
-        doc.zoom = 3;
-        for (std::size_t i = 0; i < markers; ++i) doc.markers.push_back(Frame(i) * (doc.frames() / (markers + 1)));
-        doc.selection = FrameRange{kRate * 10, kRate * 20};
-        app->documents.push_back(std::move(doc));
-        app->tick();
-        app->tick();
+        app = bench::make_bench_app(host->port(), pool, markers);
         frame();
     }
     // Lays out and draws one frame (pictures turned into textures).
@@ -127,6 +101,35 @@ static void BM_WindowMarkerScrollTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowMarkerScrollTick)->ArgName("markers")->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The marker list alone written with every entry moved by a pixel: the
+// lines' rows updated in place and their bindings run (arg 1: 0), or that
+// and the frame that draws them (arg 1: 1; the software renderer here).
+static void BM_WindowMarkerListUpdate(benchmark::State& state) {
+    WindowRig rig(1920, 1080, 0);
+    const auto count = std::size_t(state.range(0));
+    FloatList positions(count);
+    EditorWindow& port = rig.host->port();
+    // The rows exist before the measurement.
+    for (std::size_t i = 0; i < count; ++i) positions[i] = float((i * 7) % 1900);
+    port.marker_positions.set(positions);
+    rig.frame();
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        for (std::size_t i = 0; i < count; ++i) positions[i] = float((i * 7 + std::size_t(step % 2)) % 1900);
+        port.marker_positions.set(positions);
+        if (state.range(1) != 0) rig.frame();
+    }
+}
+BENCHMARK(BM_WindowMarkerListUpdate)
+    ->ArgNames({"markers", "frame"})
+    ->Args({10, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A scroll, the tick that renders every picture, and the frame that shows them.
 static void BM_WindowPictureTick(benchmark::State& state) {

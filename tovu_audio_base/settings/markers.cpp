@@ -116,10 +116,32 @@ std::expected<Marker, std::string> read_marker_file(const fs::path& path, bool& 
 
 }  // namespace
 
+namespace {
+
+// Moves a marker folder entry aside (logged with `why`); its new path, when it moved.
+std::optional<fs::path> set_marker_file_aside(const fs::path& path, const std::string& why) {
+    auto aside = set_aside_file(path);
+    if (!aside) {
+        log::warn(kLogTarget, "[markers] Defekte Marker-Datei {} ({}) übersprungen; beiseitelegen fehlgeschlagen: {}",
+                  path.string(), why, aside.error().message());
+        return std::nullopt;
+    }
+    log::warn(kLogTarget, "[markers] Defekte Marker-Datei {} ({}) beiseitegelegt als {}", path.string(), why,
+              aside->string());
+    return std::move(*aside);
+}
+
+}  // namespace
+
 MarkerFolderContents read_marker_folder(const fs::path& dir, std::uint32_t sample_rate) {
     MarkerFolderContents out;
     out.store.sample_rate = sample_rate;
-    std::vector<std::pair<std::string, std::uint64_t>> read;  // file name, id as read
+    struct Read {
+        fs::path path;
+        Marker marker;
+        bool canonical;
+    };
+    std::vector<Read> read;
 
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
@@ -130,33 +152,36 @@ MarkerFolderContents read_marker_folder(const fs::path& dir, std::uint32_t sampl
         bool unreadable = false;
         auto marker = read_marker_file(path, unreadable);
         if (marker) {
-            read.emplace_back(path.filename().string(), marker->id);
-            out.store.markers.push_back(std::move(*marker));
+            const bool canonical = path.filename().string() == marker_file_name(marker->id);
+            read.push_back(Read{path, std::move(*marker), canonical});
             continue;
         }
-        if (unreadable) {
-            log::warn(kLogTarget, "[markers] Marker-Datei nicht lesbar, übersprungen: {} ({})", path.string(),
-                      marker.error());
+        // Whatever was not understood is moved aside, never left where the
+        // next change of the markers would delete it.
+        if (auto aside = set_marker_file_aside(path, marker.error())) out.set_aside.push_back(std::move(*aside));
+    }
+
+    // One marker per id: the file under the id's own name first; another
+    // file with the same id (a copy, "+12.json") is moved aside, not loaded
+    // a second time under a new id.
+    std::stable_sort(read.begin(), read.end(), [](const Read& a, const Read& b) { return a.canonical > b.canonical; });
+    std::unordered_set<std::uint64_t> loaded;
+    std::vector<std::pair<std::string, std::uint64_t>> names;  // file name, id as read
+    for (Read& r : read) {
+        if (r.marker.id != 0 && !loaded.insert(r.marker.id).second) {
+            if (auto aside = set_marker_file_aside(r.path, fmt::format("Marker-ID {} doppelt", r.marker.id)))
+                out.set_aside.push_back(std::move(*aside));
             continue;
         }
-        if (auto aside = set_aside_file(path)) {
-            log::warn(kLogTarget, "[markers] Defekte Marker-Datei {} ({}) beiseitegelegt als {}", path.string(),
-                      marker.error(), aside->string());
-            out.set_aside.push_back(std::move(*aside));
-        } else {
-            log::warn(kLogTarget, "[markers] Defekte Marker-Datei {} ({}) übersprungen; beiseitelegen fehlgeschlagen: {}",
-                      path.string(), marker.error(), aside.error().message());
-        }
+        names.emplace_back(r.path.filename().string(), r.marker.id);
+        out.store.markers.push_back(std::move(r.marker));
     }
 
     // The markers that lie in their canonical file under the id they were read with.
-    std::vector<std::uint64_t> ids_before;
-    ids_before.reserve(out.store.markers.size());
-    for (const Marker& m : out.store.markers) ids_before.push_back(m.id);
     repair_marker_ids(out.store.markers);
-    for (std::size_t i = 0; i < read.size(); ++i) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
         const Marker& m = out.store.markers[i];
-        if (m.id == ids_before[i] && read[i].first == marker_file_name(m.id)) out.on_disk.push_back(m.id);
+        if (m.id == names[i].second && names[i].first == marker_file_name(m.id)) out.on_disk.push_back(m.id);
     }
     std::stable_sort(out.store.markers.begin(), out.store.markers.end(),
                      [](const Marker& a, const Marker& b) { return a.position_samples < b.position_samples; });
@@ -168,14 +193,17 @@ MarkerStore load_marker_dir(const fs::path& dir, std::uint32_t sample_rate) {
 }
 
 void repair_marker_ids(std::vector<Marker>& markers) {
-    std::uint64_t candidate = 1;
-    if (!markers.empty()) {
-        auto max_id = std::max_element(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) {
-                          return a.id < b.id;
-                      })->id;
-        // An id of the counter's maximum leaves no room above it; stay there.
-        candidate = max_id == UINT64_MAX ? max_id : max_id + 1;
-    }
+    // New ids count up from above the largest id. Ids that reach the
+    // counter's maximum leave no room above them: new ids then count up from
+    // above the largest id below that top run, where none is taken.
+    std::vector<std::uint64_t> ids;
+    ids.reserve(markers.size());
+    for (const Marker& m : markers) ids.push_back(m.id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::size_t top = ids.size();
+    while (top > 0 && ids[top - 1] == UINT64_MAX - (ids.size() - top)) --top;
+    const std::uint64_t candidate = top == 0 ? 1 : ids[top - 1] + 1;
     raise_next_marker_id(candidate);
 
     std::unordered_set<std::uint64_t> seen;

@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     (*program)->show();
-    QGuiApplication::exec();
+    const int loop = QGuiApplication::exec();
+    if (loop != 0) {
+        std::fprintf(stderr, "Event-Loop fehlgeschlagen: Rückgabewert %d\n", loop);
+        return 1;
+    }
     return 0;
 }

@@ -27,8 +27,7 @@ QList<double> to_qt(const FloatList& list) {
 }
 
 EditorSettingsGadget to_qt(const EditorSettingsValues& v) {
-    return {v.target_peak_db, v.target_true_peak_db, v.silence_threshold_db, v.pad_target_ms,
-            v.crossfade_ms,   v.autosave_secs,       v.snap_zero_crossing,   v.undo_disk};
+    return EditorSettingsGadget(v);
 }
 
 QImage to_qimage(const Image& image) {
@@ -61,8 +60,7 @@ FloatList from_qt(const QList<double>& list) {
 }
 
 EditorSettingsValues from_qt(const EditorSettingsGadget& v) {
-    return {v.target_peak_db, v.target_true_peak_db, v.silence_threshold_db, v.pad_target_ms,
-            v.crossfade_ms,   v.autosave_secs,       v.snap_zero_crossing,   v.undo_disk};
+    return v;
 }
 
 QmlEditorWindow::QmlEditorWindow(QObject* parent) : QObject(parent) {}
@@ -94,7 +92,11 @@ QString key_text_for(int key, const QString& text) {
         case Qt::Key_Home: return latin(key_text::home);
         case Qt::Key_End: return latin(key_text::end);
         case Qt::Key_Delete: return latin(key_text::del);
-        default: return text;
+        default:
+            // Some platforms give a letter held with Ctrl no text at all.
+            if (text.isEmpty() && key >= Qt::Key_A && key <= Qt::Key_Z)
+                return QString(QChar(u'a' + (key - Qt::Key_A)));
+            return text;
     }
 }
 

@@ -19,7 +19,7 @@
 namespace tovu::editor {
 
 // The settings record as a value the markup can read and write field by field.
-class EditorSettingsGadget {
+class EditorSettingsGadget : public EditorSettingsValues {
     Q_GADGET
     QML_VALUE_TYPE(editorSettingsValues)
     Q_PROPERTY(float target_peak_db MEMBER target_peak_db)
@@ -32,14 +32,8 @@ class EditorSettingsGadget {
     Q_PROPERTY(bool undo_disk MEMBER undo_disk)
 
 public:
-    float target_peak_db = 0.0f;
-    float target_true_peak_db = 0.0f;
-    float silence_threshold_db = 0.0f;
-    float pad_target_ms = 0.0f;
-    float crossfade_ms = 0.0f;
-    float autosave_secs = 0.0f;
-    bool snap_zero_crossing = false;
-    bool undo_disk = false;
+    EditorSettingsGadget() = default;
+    EditorSettingsGadget(const EditorSettingsValues& v) : EditorSettingsValues(v) {}
     bool operator==(const EditorSettingsGadget&) const = default;
 };
 
@@ -206,7 +200,7 @@ public:
     TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_QT_DIALOG_CALLBACK)
 
     // True while one of the five overlays is shown.
-    Q_INVOKABLE bool overlay_shown() const;
+    bool overlay_shown() const;
     // A key no element used: raises key_pressed with the key's text (arrow,
     // page, Home, End and Delete keys encoded) and answers its result.
     // Nothing while an overlay is shown; Space was offered before the

@@ -3,7 +3,6 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 
-
 namespace tovu::editor {
 
 namespace {
@@ -20,14 +19,26 @@ public:
 
 ViewImage::ViewImage(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents, true);
+    connect(this, &QQuickItem::widthChanged, this, &ViewImage::natural_size_changed);
+}
+
+double ViewImage::natural_width() const {
+    return image_.width() > 0 && image_.height() > 0 ? image_.width() : 0.0;
+}
+
+double ViewImage::natural_height() const {
+    if (image_.width() <= 0 || image_.height() <= 0) return 0.0;
+    return double(image_.height()) * width() / double(image_.width());
 }
 
 void ViewImage::set_image(const QImage& image) {
     if (image.cacheKey() == image_.cacheKey()) return;
+    const bool same_size = image.size() == image_.size();
     image_ = image;
     image_dirty_ = true;
     update();
     emit image_changed();
+    if (!same_size) emit natural_size_changed();
 }
 
 QSGNode* ViewImage::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {

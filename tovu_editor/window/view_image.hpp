@@ -15,12 +15,19 @@ class ViewImage : public QQuickItem {
     QML_ELEMENT
     // A QImage; a null or missing picture draws nothing.
     Q_PROPERTY(QVariant image READ image_variant WRITE set_image_variant NOTIFY image_changed)
+    // The picture's natural size at the item's width: its pixel width, and
+    // the height that keeps its aspect ratio; both 0 without a picture.
+    // Reported only; no layout takes the lane heights from it.
+    Q_PROPERTY(double natural_width READ natural_width NOTIFY natural_size_changed)
+    Q_PROPERTY(double natural_height READ natural_height NOTIFY natural_size_changed)
 
 public:
     explicit ViewImage(QQuickItem* parent = nullptr);
 
     const QImage& image() const { return image_; }
     void set_image(const QImage& image);
+    double natural_width() const;
+    double natural_height() const;
     QVariant image_variant() const { return QVariant::fromValue(image_); }
     void set_image_variant(const QVariant& value) {
         set_image(value.metaType() == QMetaType::fromType<QImage>() ? value.value<QImage>() : QImage());
@@ -28,6 +35,7 @@ public:
 
 signals:
     void image_changed();
+    void natural_size_changed();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;

@@ -11,6 +11,7 @@
 #include "capture/capture_control.hpp"
 #include "capture/capture_monitor.hpp"
 #include "capture/status_line.hpp"
+#include "markers/marker_text.hpp"
 #include "capture/process.hpp"
 #include "capture/shm_reader.hpp"
 #include "markers/marker_store.hpp"
@@ -232,7 +233,7 @@ struct App::Impl {
     void register_analysis_handlers();
     void register_view_and_playback_handlers();
     void start_silence_scan();
-    void start_boundary_conversion();
+    void start_boundary_conversion(std::optional<std::int32_t> only = std::nullopt);
     SessionFormat session_format() const { return info.format(); }
     std::shared_ptr<scans::MarkerPort> marker_port;
     std::shared_ptr<scans::ScanStatusSink> scan_status;
@@ -726,7 +727,11 @@ void App::Impl::register_title_handlers() {
     // The album's flagged words come from the spell worker, so the start never
     // waits for the dictionary.
     suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->album_text().toStdString());
-    window->invoke_on_refresh_titles();
+    // A title list that could not be read is said where the title count goes.
+    if (model->open_notice().empty())
+        window->invoke_on_refresh_titles();
+    else
+        refresh_titles(model->open_notice());
 
     lists::wire_list_management(*window, lists_strand, lists::make_dialog_file_chooser(*window),
                                 [m = model](const std::string& old_name, const std::string& new_name) {
@@ -746,10 +751,20 @@ void App::Impl::start_silence_scan() {
     workers.spawn("tovu-silence", [c](std::stop_token stop) { scans::run_silence_scan(c, stop); });
 }
 
-void App::Impl::start_boundary_conversion() {
+// Every block boundary ("Alle → Titel"), or only the marker the window
+// names ("→ Titelgrenze").
+void App::Impl::start_boundary_conversion(std::optional<std::int32_t> only) {
+    std::vector<std::uint64_t> ids = scans::boundary_marker_ids(*marker_port->snapshot());
+    if (only) {
+        const auto snapshot = markers->snapshot();
+        std::erase_if(ids, [&](std::uint64_t id) {
+            return std::none_of(snapshot.markers().begin(), snapshot.markers().end(),
+                                [&](const Marker& m) { return m.id == id && marker_matches(m, *only); });
+        });
+        if (ids.empty()) return;
+    }
     if (!conversion->try_begin()) return;
     scan_status->conversion_busy(true);
-    const auto ids = scans::boundary_marker_ids(*marker_port->snapshot());
     auto hooks = std::make_shared<TitlesFollowTheModel>();
     workers.spawn("tovu-convert", [ids, raw = info.paths.raw, port = marker_port, format = session_format(), hooks,
                                    status = scan_status, gate = conversion](std::stop_token stop) {
@@ -775,6 +790,7 @@ void App::Impl::register_analysis_handlers() {
         workers.spawn("tovu-blocks", [c](std::stop_token stop) { scans::run_block_scan(c, stop); });
     });
     window->on_convert_block_boundaries([this] { start_boundary_conversion(); });
+    window->on_convert_block_boundary([this](std::int32_t id) { start_boundary_conversion(id); });
     // Live block scan, live silence markers, and after a recovery the
     // silence scan of what was recorded meanwhile.
     live_view::start_live_block_scan(live_view_setup(), workers);

@@ -249,16 +249,43 @@ bool any_block_marker_missing(std::span<const Marker> markers, std::span<const B
     return false;
 }
 
+namespace {
+
+// "Block 9" of "Block 9 · -23.0 LUFS · Sprache"; empty for other labels.
+std::string_view block_name(std::string_view label) {
+    if (!label.starts_with("Block ")) return {};
+    return label.substr(0, label.find(" · "));
+}
+
+// A boundary the list has already: a marker closer than `tolerance`, a Block
+// marker of the same block (the live analysis, redone over the whole
+// recording, may move a boundary by more), or a Block marker inside the same
+// detected silence.
+bool boundary_known(const std::vector<Marker>& list, const BlockBoundary& b, std::uint64_t tolerance) {
+    const std::string_view name = block_name(b.label);
+    for (const Marker& m : list) {
+        if (m.marker_type != MarkerType::Silence && distance(m.position_samples, b.position) < tolerance) return true;
+        if (m.marker_type == MarkerType::Block && !name.empty() && block_name(m.label.value_or("")) == name) return true;
+    }
+    for (const Marker& s : list) {
+        if (s.marker_type != MarkerType::Silence || !s.end_position_samples) continue;
+        const std::uint64_t from = s.position_samples, to = *s.end_position_samples;
+        if (b.position < from || b.position > to) continue;
+        for (const Marker& m : list)
+            if (m.marker_type == MarkerType::Block && m.position_samples >= from && m.position_samples <= to) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::uint32_t add_block_markers(MarkerPort& markers, std::span<const BlockBoundary> boundaries, std::uint32_t rate) {
     if (boundaries.empty()) return 0;
     const std::uint64_t tolerance = std::max<std::uint64_t>(rate / 2, 1);
     std::uint32_t added = 0;
     markers.change([&](std::vector<Marker>& list) {
         for (const BlockBoundary& b : boundaries) {
-            const bool near = std::any_of(list.begin(), list.end(), [&](const Marker& m) {
-                return m.marker_type != MarkerType::Silence && distance(m.position_samples, b.position) < tolerance;
-            });
-            if (near) continue;
+            if (boundary_known(list, b, tolerance)) continue;
             Marker m;
             m.id = next_marker_id.fetch_add(1);
             m.marker_type = MarkerType::Block;

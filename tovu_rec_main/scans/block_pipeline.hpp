@@ -100,8 +100,10 @@ std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& analysis,
                                                   const PlacementOptions& options, BoundaryCache* cache = nullptr);
 
 // Adds a Block marker for every boundary that lies at least half a second
-// from every marker other than a Silence marker (markers added in the same
-// call count). Returns the number added.
+// from every marker other than a Silence marker, names a block no Block
+// marker names yet ("Block 9") and does not lie in a detected silence that
+// holds a Block marker already (markers added in the same call count).
+// Returns the number added.
 std::uint32_t add_block_markers(MarkerPort& markers, std::span<const BlockBoundary> boundaries,
                                 std::uint32_t sample_rate);
 

@@ -1,5 +1,7 @@
 #include "session_model/session_model.hpp"
 
+#include <fmt/format.h>
+
 #include <unordered_set>
 
 #include "session_model/session_writer.hpp"
@@ -35,7 +37,7 @@ void remove_leftovers(const SessionModelSetup& setup) {
 // session's rate; one that cannot be read is set aside and logged, and the
 // list starts empty. `saveable` is false when it could not be set aside: a
 // file that could not be read is never written over.
-TrackList read_titles(const fs::path& path, std::uint32_t sample_rate, bool& saveable) {
+TrackList read_titles(const fs::path& path, std::uint32_t sample_rate, bool& saveable, std::string& notice) {
     saveable = true;
     TrackList empty;
     empty.sample_rate = sample_rate;
@@ -45,10 +47,12 @@ TrackList read_titles(const fs::path& path, std::uint32_t sample_rate, bool& sav
     if (auto aside = set_aside_file(path)) {
         log::warn(kLogTarget, "Titelliste {} nicht lesbar ({}) – beiseitegelegt als {}", path.string(),
                   list.error().message(), aside->string());
+        notice = fmt::format("Titelliste nicht lesbar – beiseitegelegt als {}", aside->filename().string());
     } else {
         saveable = false;
         log::warn(kLogTarget, "Titelliste {} nicht lesbar ({}); beiseitelegen fehlgeschlagen ({}) – sie wird nicht überschrieben",
                   path.string(), list.error().message(), aside.error().message());
+        notice = "Titelliste nicht lesbar – sie wird nicht überschrieben, Titel werden nicht gespeichert";
     }
     return empty;
 }
@@ -68,6 +72,7 @@ struct SessionModel::Core final : MarkerChangeSink {
     SessionFormat format;
     std::shared_ptr<TitleList> titles;
     bool titles_saveable = true;
+    std::string open_notice;  // what the opening could not read, for the window
 
     mutable std::mutex mutex;  // settings and events
     config::MainConfig settings;
@@ -139,7 +144,8 @@ std::shared_ptr<SessionModel> SessionModel::open(SessionModelSetup setup) {
 
     auto core = std::make_shared<Core>();
     core->format = setup.format;
-    core->titles = std::make_shared<TitleList>(read_titles(setup.track_list, setup.format.sample_rate, core->titles_saveable));
+    core->titles = std::make_shared<TitleList>(
+        read_titles(setup.track_list, setup.format.sample_rate, core->titles_saveable, core->open_notice));
     core->settings = config::load_main_config().value_or(config::default_main_config());
     Core* raw = core.get();
     core->writer = std::make_unique<SessionWriter>(SessionWriterSetup{
@@ -211,6 +217,10 @@ config::MainConfig SessionModel::settings() const {
 
 void SessionModel::flush() {
     core_->flush();
+}
+
+const std::string& SessionModel::open_notice() const {
+    return core_->open_notice;
 }
 
 std::string SessionModel::save_problem() const {

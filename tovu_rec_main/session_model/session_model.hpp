@@ -89,6 +89,9 @@ public:
     // Waits until every request so far is applied and its save tried once.
     void flush();
     // The writer's current problem text (empty when everything is saved).
+    // What the opening found broken and set aside (the title list), as a
+    // line for the window; empty when everything was read.
+    const std::string& open_notice() const;
     std::string save_problem() const;
     // The thread that writes the session's files (for the tests' checks).
     std::thread::id writer_thread() const;

@@ -112,9 +112,40 @@ bool titles_follow_markers(TrackList& list, const std::vector<Marker>& markers) 
     return changed;
 }
 
+bool titles_link_existing_markers(TrackList& list, const std::vector<Marker>& markers) {
+    std::unordered_map<std::uint64_t, MarkerType> types;
+    for (const Marker& m : markers)
+        if (m.marker_type == MarkerType::Start || m.marker_type == MarkerType::End) types.emplace(m.id, m.marker_type);
+    const auto is = [&](const std::optional<std::uint64_t>& id, MarkerType type) {
+        const auto it = id ? types.find(*id) : types.end();
+        return it != types.end() && it->second == type;
+    };
+    bool changed = false;
+    std::unordered_map<std::uint64_t, bool> starts_taken;
+    for (TrackEntry& t : list.tracks) {
+        // A start link to a marker that went (or is no Start marker now), or
+        // one an earlier title holds already, goes.
+        if (t.start_marker_id && (!is(t.start_marker_id, MarkerType::Start) || starts_taken.contains(*t.start_marker_id))) {
+            log::info(kLogTarget, "Titel '{}': Anfang-Marker {} entfällt", t.title, *t.start_marker_id);
+            t.start_marker_id.reset();
+            changed = true;
+        }
+        if (t.start_marker_id) starts_taken.emplace(*t.start_marker_id, true);
+        // A title whose End marker went is open again.
+        if (t.end_marker_id && !is(t.end_marker_id, MarkerType::End)) {
+            log::info(kLogTarget, "Titel '{}': Ende-Marker {} entfällt – Titel wieder offen", t.title, *t.end_marker_id);
+            t.end_marker_id.reset();
+            t.end_sample = t.start_sample;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& before, const MarkerSnapshot& after) {
     TitleReaction out;
     out.times = titles_follow_markers(list, after.markers());
+    out.rows = titles_link_existing_markers(list, after.markers());
     // The Start and End markers the state before had (few next to all markers).
     std::unordered_map<std::uint64_t, MarkerType> had;
     for (const Marker& m : before.markers())
@@ -131,6 +162,7 @@ TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& befo
     }
     if (!new_ends.empty()) {
         sync_titles_with_markers(list, after, std::span<const EndContext>(new_ends));
+        (void)titles_link_existing_markers(list, after.markers());
         out.rows = true;
     }
     return out;

@@ -43,11 +43,17 @@ struct TitleReaction {
     bool rows = false;   // titles were added or linked anew
 };
 
+// Each title's start and end link name existing markers of their type: a
+// link to a marker that went goes (a title whose End marker went is open
+// again, its end at its start), and of titles sharing a start marker only the
+// first keeps it. Whether a title changed.
+bool titles_link_existing_markers(TrackList& list, const std::vector<Marker>& markers);
+
 // The whole reaction to one marker change (`before` → `after`): titles
-// follow their markers, every new Start marker (or one retyped to Start)
-// opens a planned title, and when End markers are new (or retyped to End)
-// the markers are paired anew once, with each of them as an end context in
-// position order.
+// follow their markers and drop links to markers that went, every new Start
+// marker (or one retyped to Start) opens a planned title, and when End
+// markers are new (or retyped to End) the markers are paired anew once, with
+// each of them as an end context in position order.
 TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& before, const MarkerSnapshot& after);
 
 }  // namespace tovu::rec

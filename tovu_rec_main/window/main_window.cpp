@@ -1,6 +1,7 @@
 #include "window/main_window.hpp"
 
 #include "window/components/install.hpp"
+#include "tovu/ui/color_scheme.hpp"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -117,6 +118,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create() {
         return std::unexpected(BaseError::ui("Hauptfenster-Markup liefert kein Fenster"));
     }
     self->window_ = window;
+    ui::ColorScheme::adopt(*window);
     // A window smaller than its minimum (the minimum grew with its content, or
     // the platform did not keep the limit) grows to it: nothing lies outside.
     const auto keep_minimum = [window] {

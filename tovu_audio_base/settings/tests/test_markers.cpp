@@ -211,6 +211,9 @@ TEST(Markers, RepairGivesUniqueIdsAndNeverLowersTheCounter) {
         {1, {0, 5, 5, 3, 0}, {6, 5, 7, 3, 8}, 9},
         {100, {0, 5, 5}, {100, 5, 101}, 102},  // the counter is ahead: draw from it
         {5, {2}, {2}, 5},                      // never lowered
+        // Ids at the counter's top: new ids come from below them, never onto them.
+        {1, {UINT64_MAX}, {UINT64_MAX}, 1},
+        {1, {4, UINT64_MAX - 1, UINT64_MAX, 0}, {4, UINT64_MAX - 1, UINT64_MAX, 5}, 6},
     };
     for (const auto& c : cases) {
         next_marker_id = c.counter_before;
@@ -224,17 +227,28 @@ TEST(Markers, RepairGivesUniqueIdsAndNeverLowersTheCounter) {
     }
 }
 
-TEST(Markers, DuplicateIdsInTheFolderKeepTheFirstListed) {
+// A copy of a marker file ("5.json", "+5.json", "Kopie von …json") is
+// loaded once: the file under the id's own name wins, the others are set
+// aside, so markers never multiply from start to start.
+TEST(Markers, AMarkerIdIsLoadedOnceAndCopiesAreSetAside) {
     TempDir tmp;
-    write_file(tmp.path() / "a.json", marker_json(5, "Start", 10));
-    write_file(tmp.path() / "b.json", marker_json(5, "End", 20));
-    const bool a_first = fs::directory_iterator(tmp.path())->path().filename() == "a.json";
-    next_marker_id = 1;
-    MarkerStore store = load_marker_dir(tmp.path(), 48000);
-    ASSERT_EQ(store.markers.size(), 2u);
-    EXPECT_EQ(store.markers[0].id, a_first ? 5u : 6u);
-    EXPECT_EQ(store.markers[1].id, a_first ? 6u : 5u);
-    EXPECT_EQ(next_marker_id.load(), 7u);
-    // The repair is in memory only.
-    EXPECT_EQ(read_file(tmp.path() / "b.json"), marker_json(5, "End", 20));
+    const fs::path dir = tmp.path();
+    write_file(dir / "00000000000000000005.json", marker_json(5, "Start", 10));
+    write_file(dir / "5.json", marker_json(5, "End", 20));
+    write_file(dir / "+5.json", marker_json(5, "End", 30));
+    write_file(dir / "Kopie von 00000000000000000005.json", marker_json(5, "Start", 10));
+    write_file(dir / "a.json", marker_json(7, "Custom", 40));
+    write_file(dir / "b.json", marker_json(7, "Custom", 50));
+    for (int start = 0; start < 2; ++start) {
+        next_marker_id = 1;
+        const MarkerFolderContents read = read_marker_folder(dir, 48000);
+        ASSERT_EQ(read.store.markers.size(), 2u) << "start " << start;
+        EXPECT_EQ(read.store.markers[0].id, 5u);
+        EXPECT_EQ(read.store.markers[0].marker_type, MarkerType::Start);
+        EXPECT_EQ(read.store.markers[1].id, 7u);
+        EXPECT_EQ(read.set_aside.size(), start == 0 ? 4u : 0u);
+    }
+    EXPECT_EQ(next_marker_id.load(), 8u);
+    EXPECT_EQ(read_file(dir / "00000000000000000005.json"), marker_json(5, "Start", 10));
+    EXPECT_TRUE(fs::exists(dir / "+5.json.broken"));
 }

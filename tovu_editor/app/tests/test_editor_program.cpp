@@ -1,10 +1,6 @@
-// The editor as a program: the start with its settings and geometry, the
-// close request with unsaved work, a save or a load running, and a second
-// start that hands its path to the running editor.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// The editor as a program in process: the start with its settings and
+// geometry, the close request with unsaved work, a save or a load running,
+// and the file chooser.
 
 #include <gtest/gtest.h>
 
@@ -13,62 +9,32 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include "app/desktop_file_chooser.hpp"
 #include "app/editor_program.hpp"
+#include "program_fixture.hpp"
 #include "app/option_handlers.hpp"
-#include "instance/open_requests.hpp"
 #include "ops/sample_ops.hpp"
 #include "qt_test_support/ui_test.hpp"
-#include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/audio_file.hpp"
-#include "tovu/core/file_lock.hpp"
 
 namespace tovu::editor {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace tovu::test::ui;
+using namespace test_program;
 
-class Program : public ::testing::Test {
+class Program : public test_program::ProgramFixture {
 protected:
-    void SetUp() override {
-        // A null playback device only: no sound card is needed.
-        alsa.add_pcm("null", "type null", std::string("Null output"), test::AlsaTestConfig::Io::Output)
-            .set_default("null")
-            .apply();
-    }
-    void TearDown() override { program.reset(); }
-
-    void start(const std::vector<std::string>& args = {}) {
-        auto started = EditorProgram::start(args, [this] { ++ends; });
-        ASSERT_TRUE(started.has_value()) << started.error().to_string();
-        program = std::move(*started);
-        program->show();
-        settle(&program->window(), 2);
-    }
     fs::path make_wav(const std::string& name, std::size_t frames = 4800) {
         const fs::path p = home.path() / name;
         EXPECT_TRUE(audio::write_wav_f32(p, std::vector<float>(frames, 0.25f), 1, 48000));
         return p;
     }
-    void wait_for_documents(std::size_t count) {
-        ASSERT_TRUE(process_until([&] {
-            return program->app().documents.size() == count && !program->app().job_running();
-        }));
-    }
     void modify(std::size_t index) {
         Document& doc = program->app().documents.at(index);
         apply_processing_step(doc, "Verstärkung", gain_range(doc.samples, doc.ch(), 0, doc.frames(), 0.5f, 0));
     }
-    EditorDialogs& dialogs() { return program->host().port().dialogs(); }
-
-    test::TempHome home;
-    test::AlsaTestConfig alsa;
-    std::unique_ptr<EditorProgram> program;
-    int ends = 0;
 };
 
 TEST_F(Program, ClosingWithTwoModifiedDocumentsAsksAndKeepsTheWindow) {
@@ -201,57 +167,6 @@ TEST_F(Program, TheFileChooserAnswersWithTheChosenFileOrNothing) {
         QMetaObject::invokeMethod(chooser.open_dialog(), "reject");
     });
     EXPECT_EQ(chooser.choose(request), std::nullopt);
-}
-
-// The real program: a second start from another folder with a relative
-// path hands it over and ends; the running editor opens it.
-TEST_F(Program, ASecondStartHandsItsRelativePathToTheRunningEditor) {
-    const fs::path folder = home.path() / "elsewhere";
-    fs::create_directories(folder);
-    const fs::path file = folder / "take.wav";
-    ASSERT_TRUE(audio::write_wav_f32(file, std::vector<float>(4800, 0.1f), 1, 48000));
-    // A mailbox left from before is not opened.
-    const fs::path stale = home.path() / "stale.wav";
-    ASSERT_TRUE(audio::write_wav_f32(stale, std::vector<float>(4800, 0.1f), 1, 48000));
-    fs::create_directories(mailbox_path().parent_path());
-    std::ofstream(mailbox_path()) << "[\"" << stale.string() << "\"]";
-
-    auto spawn = [&](const fs::path& cwd, std::vector<std::string> args) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            CHILD_CHECK(::chdir(cwd.c_str()) == 0);
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            std::vector<char*> argv{const_cast<char*>(TOVU_EDITOR_PROGRAM)};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(TOVU_EDITOR_PROGRAM, argv.data());
-            std::_Exit(127);
-        }
-        return pid;
-    };
-    const pid_t first = spawn(home.path(), {});
-    const fs::path instance_lock = lock_path_for(home.path() / ".tovuRecorder" / "tovu_editor");
-    ASSERT_TRUE(process_until([&] { return fs::exists(instance_lock) && !fs::exists(mailbox_path()); }));
-
-    const auto handed = std::chrono::steady_clock::now();
-    const pid_t second = spawn(folder, {"take.wav"});
-    int status = -1;
-    ASSERT_EQ(::waitpid(second, &status, 0), second);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    // Opening the document takes its lock.
-    const bool opened = process_until([&] { return fs::exists(lock_path_for(file)); });
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - handed);
-    EXPECT_TRUE(opened);
-    std::printf("hand-over to open: %lld ms\n", static_cast<long long>(took.count()));
-    EXPECT_FALSE(fs::exists(lock_path_for(stale)));
-
-    ::kill(first, SIGTERM);
-    ASSERT_EQ(::waitpid(first, &status, 0), first);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

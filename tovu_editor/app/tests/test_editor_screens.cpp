@@ -10,27 +10,16 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/editor_program.hpp"
-#include "qt_test_support/ui_test.hpp"
-#include "test_support/alsa_test_config.hpp"
-#include "test_support/test_env.hpp"
+#include "program_fixture.hpp"
 #include "tovu/audio/audio_file.hpp"
 
 namespace tovu::editor {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace tovu::test::ui;
+using namespace test_program;
 
-class Screens : public ::testing::Test {
+class Screens : public test_program::ProgramFixture {
 protected:
-    void SetUp() override {
-        alsa.add_pcm("null", "type null", std::string("Null output"), test::AlsaTestConfig::Io::Output)
-            .set_default("null")
-            .apply();
-    }
-    void TearDown() override { program.reset(); }
-
     // A sine of `seconds` with a louder middle third; `channels` channels.
     fs::path make_wav(const std::string& name, int channels, double seconds) {
         const int rate = 48000;
@@ -46,15 +35,9 @@ protected:
         EXPECT_TRUE(audio::write_wav_f32(p, samples, static_cast<std::uint16_t>(channels), rate));
         return p;
     }
-    void start(const std::vector<std::string>& args, int width, int height) {
-        auto started = EditorProgram::start(args, [] {});
-        ASSERT_TRUE(started.has_value()) << started.error().to_string();
-        program = std::move(*started);
-        program->window().resize(width, height);
-        program->show();
-        ASSERT_TRUE(process_until([&] {
-            return program->app().documents.size() == args.size() && !program->app().job_running();
-        }));
+    void open(const std::vector<std::string>& args, int width, int height) {
+        start(args, width, height);
+        wait_for_documents(args.size());
         frames(6);
     }
     // Lets the 50 ms tick render and the window draw.
@@ -64,8 +47,6 @@ protected:
             settle(&program->window(), 1);
         }
     }
-    QQuickWindow* qw() { return &program->window(); }
-    EditorWindow& port() { return program->host().port(); }
     Document& doc() { return program->app().documents.at(program->app().active); }
     QPoint wave(double x, double y = 80) {
         QQuickItem* area = find_item(qw(), "WaveformArea");
@@ -74,19 +55,19 @@ protected:
     void shot(const std::string& name) {
         const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/editor");
         QDir().mkpath(dir);
+        // The pointer rests on the status row, so no tooltip covers the view.
+        QTest::mouseMove(qw(), QPoint(qw()->width() / 2, qw()->height() - 12));
+        settle(qw(), 1);
         const QImage image = qw()->grabWindow();
         ASSERT_FALSE(image.isNull());
         ASSERT_TRUE(image.save(dir + "/" + QString::fromStdString(name) + ".png"));
     }
 
-    test::TempHome home;
-    test::AlsaTestConfig alsa;
-    std::unique_ptr<EditorProgram> program;
 };
 
 TEST_F(Screens, ANewUserSelectsDeletesUndoesPlaysAndSaves) {
     const fs::path file = make_wav("Aufnahme.wav", 2, 6.0);
-    start({file.string()}, 1200, 720);
+    open({file.string()}, 1200, 720);
     const std::size_t frames_before = doc().frames();
     EXPECT_FALSE(port().first_channel_image.get().pixels.empty());
     shot("user_1_opened");
@@ -136,7 +117,7 @@ TEST_F(Screens, AtThreeSizes) {
     const fs::path mono = make_wav("Sprecher mono.wav", 1, 4.0);
     const fs::path stereo = make_wav("Konzertmitschnitt mit sehr langem Namen – zweiter Satz.wav", 2, 8.0);
     const fs::path third = make_wav("Interview Teil drei (Rohschnitt, unbearbeitet).wav", 2, 3.0);
-    start({mono.string(), stereo.string(), third.string()}, 1200, 720);
+    open({mono.string(), stereo.string(), third.string()}, 1200, 720);
     QQuickItem* status = find_item(qw(), "StatusRow");
     ASSERT_NE(status, nullptr);
     EXPECT_LE(scene_rect(status).bottom(), 720);
@@ -156,7 +137,7 @@ TEST_F(Screens, AtThreeSizes) {
         shot(size + "_spectrogram_spectrum");
         program->host().port().set_show_spectrogram(false);
         program->host().port().set_show_spectrum(false);
-        auto& d = port().dialogs();
+        auto& d = dialogs();
         d.message_box_text.set("2 Datei(en) mit ungespeicherten Änderungen.");
         d.message_box_button_1_text.set("Alle speichern");
         d.message_box_visible.set(true);

@@ -212,3 +212,20 @@ TEST_F(ToolbarActions, FadePreviewPlaysTheChosenChannelOnlyAndLeavesTheDocument)
 
 }  // namespace
 }  // namespace tovu::editor::test_app
+
+namespace tovu::editor::test_app {
+namespace {
+
+TEST_F(ToolbarActions, StatisticsOfADocumentWithoutARateDoNotDivideByZero) {
+    std::vector<float> v(1000, 0.5f);
+    Document d = make_document(SampleStore(std::move(v)), 1, 0, SourceFormat{});
+    d.recovery_id = 9999;
+    app_->documents.push_back(std::move(d));
+    app_->active = 0;
+    ASSERT_TRUE(click(53));
+    EXPECT_NE(window_.dialogs().message_box_text.get().find("(1000 Frames)"), std::string::npos)
+        << window_.dialogs().message_box_text.get();
+}
+
+}  // namespace
+}  // namespace tovu::editor::test_app

@@ -328,6 +328,9 @@ TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
     resize(500, 720);
     ed().loudness_settings_clicked();
     screenshot("loudness_500");
+    // The help text wraps to more lines here; the next row stays below it.
+    EXPECT_GE(scene_rect(item("PresetThreshold")).top(),
+              scene_rect(item("PresetHelp")).top() + item("PresetHelp")->implicitHeight());
 }
 
 TEST_F(LoudnessDialogQt, SilenceDialogOpensWithStoredValues) {

@@ -79,6 +79,29 @@ TEST_F(Layout, SecondLaneForTwoOrMoreChannelsAndTheReportedSizes) {
     EXPECT_EQ(port().waveform_height.get(), 488.0f);
 }
 
+TEST_F(Layout, PicturesReportTheirNaturalSizeButNeverSizeTheLanes) {
+    QQuickItem* picture = item("FirstChannelLanePicture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->property("natural_width").toDouble(), 0);
+    EXPECT_EQ(picture->property("natural_height").toDouble(), 0);
+    Image wide;
+    wide.width = 2 * 1188;
+    wide.height = 100;
+    wide.pixels.assign(std::size_t(wide.width) * wide.height * 4, 255);
+    port().first_channel_image.set(wide);
+    settle();
+    EXPECT_EQ(picture->property("natural_width").toDouble(), 2376);
+    EXPECT_EQ(picture->property("natural_height").toDouble(), 50);  // half its pixel height
+    EXPECT_EQ(height_of("FirstChannelLane"), 480);                   // the lane keeps its cell
+    Image empty;
+    empty.width = 0;
+    empty.height = 100;
+    port().first_channel_image.set(empty);
+    settle();
+    EXPECT_EQ(picture->property("natural_width").toDouble(), 0);
+    EXPECT_EQ(picture->property("natural_height").toDouble(), 0);
+}
+
 TEST_F(Layout, CellPlacesAtOtherHeights) {
     const struct {
         int width, height;

@@ -76,6 +76,41 @@ TEST_P(BrokenFilesAtStart, StartCompletesAndTheFileIsSetAside) {
     EXPECT_TRUE(load_track_list(app->info().paths.track_list));
 }
 
+// Files cut short or damaged by a byte: what could not be read is set
+// aside and said, and a change followed by a normal exit writes over or
+// deletes none of it.
+TEST_F(AppFixture, DamagedTitleListAndMarkerFilesAreSetAsideAndKept) {
+    const fs::path session = home.path() / "Aufnahmen" / "alt";
+    const fs::path markers = session / "marker";
+    fs::create_directories(markers);
+    tovu::test::write_file(session / "session.raw", std::string(48000 * 8, '\0'));
+    tovu::test::write_file(session / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
+    ASSERT_TRUE(save_marker_file(markers, Marker{7, MarkerType::Start, 4800, {}, {}, {}}));
+    const std::string list_text = R"({"sample_rate": 48000, "album": "A", "tracks": [)";
+    tovu::test::write_file(session / "tracklist.json", list_text);  // cut short
+    const std::pair<const char*, std::string> damaged[] = {
+        {"00000000000000000011.json", R"({"id": 11, "marker_type": "Start", "posi)"},
+        {"00000000000000000012.json", ""},
+        {"00000000000000000013.json", "{\"id\": 13, \"marker_type\": \"Custom\", \"position_samples\": 1, \"label\": \"\xfc\"}"},
+        {"00000000000000000014.json", R"({"id": 14, "marker_type": "Start", "position_samples": 1.5e3})"},
+    };
+    for (const auto& [name, text] : damaged) tovu::test::write_file(markers / name, text);
+
+    start({session.string()});
+    EXPECT_EQ(app->markers().snapshot().markers().size(), 1u);
+    EXPECT_EQ(w().title_status_text().toStdString(), "Titelliste nicht lesbar – beiseitegelegt als tracklist.json.broken");
+    w().invoke_on_add_start_marker(9600);
+    w().invoke_on_delete_marker(7);
+    ASSERT_TRUE(process_until([&] { return w().marker_count() == 1; }));
+    close_window();
+    app->shutdown();
+
+    EXPECT_EQ(tovu::test::read_file(session / "tracklist.json.broken"), list_text);
+    for (const auto& [name, text] : damaged)
+        EXPECT_EQ(tovu::test::read_file(markers / (std::string(name) + ".broken")), text) << name;
+    EXPECT_EQ(load_marker_dir(markers, 48000).markers.size(), 1u);
+}
+
 std::vector<BrokenCase> all_cases() {
     std::vector<BrokenCase> out;
     for (const char* file : {"marker", "tracklist.json", "session_format.json", "session.json", "main_config.json"})

@@ -2,6 +2,7 @@
 // suggestions, Bible and list completions of the title editor, titles from
 // markers, all reaching tracklist.json.
 #include "app/tests/app_fixture.hpp"
+#include "tovu/ui/color_scheme.hpp"
 #include "lists/managed_lists.hpp"
 
 namespace tovu::rec::app::test {
@@ -38,7 +39,8 @@ TEST_F(AppTitles, AMisspelledAlbumIsFlaggedAndAPickRewritesAlbumTitlesAndTheList
     ASSERT_TRUE(process_until([&] { return w().album_spelling_errors_model() == QStringList{"Gotesdienst"}; }));
     QQuickItem* label = item(QStringLiteral("album_label"));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->property("color").value<QColor>(), QColor(QStringLiteral("#e57373")));
+    EXPECT_EQ(label->property("color").value<QColor>(),
+              QColor(tovu::ui::ColorScheme::instance().dark() ? "#e57373" : "#c62828"));  // the scheme's failure red
     ASSERT_TRUE(process_until([&] { return stored()->album == "Gotesdienst am Sonntag"; }));
 
     w().invoke_on_request_spelling_suggestions(1000, QStringLiteral("Gotesdienst"));
@@ -82,6 +84,32 @@ TEST_F(AppTitles, TheEditorCompletesBibleAndListPartsAndAppliesIntoTheList) {
         return !list->tracks.empty() && list->tracks[0].title == "Schulz - 1. Johannes 3,16 - Predigt";
     }));
     EXPECT_EQ(stored()->tracks[0].parts, (std::vector<std::string>{"Schulz", "1. Johannes 3,16", "Predigt"}));
+}
+
+// "→ Titelgrenze" turns the selected block boundary into title markers and
+// leaves the other boundaries alone.
+TEST_F(AppTitles, ToTitleBoundaryConvertsTheSelectedBlockBoundaryOnly) {
+    const fs::path session = home.path() / "Aufnahmen" / "alt";
+    fs::create_directories(session / "marker");
+    std::vector<float> audio(12 * 48000 * 2);
+    for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = (i / 2 / 24) % 2 ? 0.5f : -0.5f;
+    std::string bytes(reinterpret_cast<const char*>(audio.data()), audio.size() * 4);
+    tovu::test::write_file(session / "session.raw", bytes);
+    tovu::test::write_file(session / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
+    ASSERT_TRUE(save_marker_file(session / "marker", Marker{7, MarkerType::Block, 4 * 48000, {}, {}, {}}));
+    ASSERT_TRUE(save_marker_file(session / "marker", Marker{8, MarkerType::Block, 8 * 48000, {}, {}, {}}));
+    start({session.string()});
+    ASSERT_EQ(app->markers().snapshot().markers().size(), 2u);
+
+    w().invoke_on_convert_block_boundary(7);
+    const auto has = [&](std::uint64_t id, MarkerType type) {
+        const auto snap = app->markers().snapshot();
+        return std::ranges::any_of(snap.markers(), [&](const Marker& m) { return m.id == id && m.marker_type == type; });
+    };
+    ASSERT_TRUE(process_until([&] { return !has(7, MarkerType::Block); }));
+    EXPECT_TRUE(has(8, MarkerType::Block));
+    const auto snap = app->markers().snapshot();
+    EXPECT_TRUE(std::ranges::any_of(snap.markers(), [](const Marker& m) { return m.marker_type == MarkerType::Start; }));
 }
 
 TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {

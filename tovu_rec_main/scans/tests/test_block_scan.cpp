@@ -170,6 +170,30 @@ TEST(BlockScan, FeatureTableOfSilenceAndExactBlocks) {
               "1;10.0;-70.0;0.000;0.000;0.0000;0.0000;0.000;0.0;Stille\n");
 }
 
+// A live pass redoes the analysis over the whole recording and may move a
+// boundary by more than half a second: the block keeps its one marker, and a
+// silence holds one boundary.
+TEST(BlockMarkers, OneMarkerPerBlockAndPerSilence) {
+    Marker silence;
+    silence.id = next_marker_id.fetch_add(1);
+    silence.marker_type = MarkerType::Silence;
+    silence.position_samples = 45 * kRate;
+    silence.end_position_samples = 57 * kRate;
+    MemoryMarkers markers({silence});
+    EXPECT_EQ(add_block_markers(markers, std::vector<BlockBoundary>{{"Block 9 · -23.0 LUFS", 47 * kRate}}, kRate), 1u);
+    const std::vector<BlockBoundary> later = {
+        {"Block 9 · -22.5 LUFS · Sprache", 80 * kRate},  // the same block, moved
+        {"Block 10 · -20.0 LUFS", 53 * kRate},           // another boundary in the same silence
+        {"Block 11 · -20.0 LUFS", 120 * kRate},          // new
+        {"Stille", 150 * kRate},
+        {"Stille", 160 * kRate},
+    };
+    EXPECT_EQ(add_block_markers(markers, later, kRate), 3u);
+    std::vector<std::string> labels;
+    for (const Marker& m : blocks_of(markers)) labels.push_back(m.label.value_or(""));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Block 9 · -23.0 LUFS", "Block 11 · -20.0 LUFS", "Stille", "Stille"}));
+}
+
 TEST(BlockMarkers, KeepHalfASecondFromOtherMarkers) {
     auto marker = [](MarkerType t, std::uint64_t pos) {
         Marker m;

@@ -241,6 +241,36 @@ TEST_F(TitleStepsTest, ReactionToAMarkerChange) {
     EXPECT_EQ(summary(list.tracks), "t#0[110..200] Titel 2#0[300..400] ");
 }
 
+// Deleting a title's End marker opens the title again; a new End marker then
+// closes that title, never a second one with the same start.
+TEST_F(TitleStepsTest, ADeletedEndMarkerOpensItsTitleAndANewOneClosesItAgain) {
+    markers({make_marker(1, S, 100), make_marker(2, E, 200)});
+    list.tracks = {title("Predigt", 100, 200, 1, 2)};
+    MarkerSnapshot before = snapshot;
+    markers({make_marker(1, S, 100)});
+    TitleReaction r = react_to_marker_change(list, before, snapshot);
+    EXPECT_TRUE(r.rows);
+    ASSERT_EQ(list.tracks.size(), 1u);
+    EXPECT_FALSE(list.tracks[0].end_marker_id);
+    EXPECT_EQ(summary(list.tracks), "Predigt#0[100..100] ");
+
+    before = snapshot;
+    markers({make_marker(1, S, 100), make_marker(3, E, 500)});
+    react_to_marker_change(list, before, snapshot);
+    ASSERT_EQ(list.tracks.size(), 1u) << summary(list.tracks);
+    EXPECT_EQ(summary(list.tracks), "Predigt#0[100..500] ");
+    EXPECT_EQ(list.tracks[0].end_marker_id, 3u);
+
+    // Links to markers that went or changed type go; a shared start stays with the first title.
+    list.tracks = {title("a", 100, 500, 1, 3), title("b", 100, 600, 1, 7), title("c", 700, 800, 9, 3)};
+    EXPECT_TRUE(titles_link_existing_markers(list, snapshot.markers()));
+    EXPECT_EQ(list.tracks[0].start_marker_id, 1u);
+    EXPECT_EQ(list.tracks[0].end_marker_id, 3u);
+    EXPECT_FALSE(list.tracks[1].start_marker_id);
+    EXPECT_FALSE(list.tracks[1].end_marker_id);
+    EXPECT_FALSE(list.tracks[2].start_marker_id);
+}
+
 TEST(TitleTextForms, DescriptionsJsonAndListNames) {
     EXPECT_EQ(describe_title_list({}), "(keine Titel)");
     EXPECT_EQ(describe_title_list({title("A", 5, 5, 3), title("B", 1, 9, std::nullopt, 4)}),

@@ -115,6 +115,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: false
                     TextField {
+                        placeholderTextColor: Theme.placeholder
                         id: newListField
                         objectName: "new_list_field"
                         placeholderText: "Neue Liste…"
@@ -139,6 +140,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: false
                     TextField {
+                        placeholderTextColor: Theme.placeholder
                         objectName: "rename_list_field"
                         placeholderText: "Umbenennen…"
                         Layout.fillWidth: true
@@ -254,15 +256,13 @@ Item {
                         onClicked: page.lists.saveList(page.lists.selected_list_index, page.lists.list_editor_text)
                     }
                 }
-                Text {
+                StatusText {
                     objectName: "list_status_line"
                     text: page.lists.list_status_text
                     font.pixelSize: Theme.listStatusFontSize
                     color: Theme.secondary
-                    elide: Text.ElideRight
-                    Layout.fillWidth: true
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                    slot_minimum: 0
+                    Layout.fillHeight: false
                 }
             }
         }

@@ -75,22 +75,25 @@ struct MarkerFolderContents {
     std::vector<std::uint64_t> on_disk;
     // Entries named like marker files that could not be read as one (not a
     // regular file, larger than kMaxMarkerFileBytes, not UTF-8, not a
-    // marker), moved aside as set_aside_file does; their new paths.
+    // marker) or repeat an id already loaded, moved aside as set_aside_file
+    // does; their new paths.
     std::vector<fs::path> set_aside;
 };
 
 // Reads every "*.json" entry of the folder through read_regular_file, so a
 // named pipe, a device link or a huge file never holds up the caller. What
-// cannot be read as a marker is set aside and logged, never deleted; an entry
-// that cannot be opened at all (no permission) is skipped and logged. A folder
-// that cannot be listed gives an empty result.
+// cannot be read as a marker (also an entry that cannot be opened) is set
+// aside and logged, never deleted. An id is loaded once: the file under the
+// id's own name first, any other file with the same id is set aside. A
+// folder that cannot be listed gives an empty result.
 MarkerFolderContents read_marker_folder(const fs::path& dir, std::uint32_t sample_rate);
 
 // The markers of read_marker_folder alone.
 MarkerStore load_marker_dir(const fs::path& dir, std::uint32_t sample_rate);
 
 // Gives every marker of the list (in list order) a unique id of at least 1:
-// raises next_marker_id above the largest id, then renumbers markers whose id
+// raises next_marker_id above the largest id (above the largest id below a
+// run of ids that reaches the counter's maximum), then renumbers markers whose id
 // is 0 or already taken by an earlier marker, drawing from next_marker_id.
 void repair_marker_ids(std::vector<Marker>& markers);
 

@@ -16,13 +16,18 @@ ColumnLayout {
     required property EditorWindowObject ed
     readonly property bool shown: root.ed.selected_preset >= 0
     readonly property bool compressing: shown && root.ed.preset_compressor_enabled
+    readonly property real label_width: Math.max(label_0.implicitWidth, label_1.implicitWidth, label_2.implicitWidth, label_3.implicitWidth, label_4.implicitWidth, label_5.implicitWidth, label_6.implicitWidth)
 
     // One line; a label wider than its column is cut short, never wrapped.
     component FieldLabel: Text {
+        id: label
+        // The first columns of both grids are as wide as their widest label.
+        property bool first_column: false
         Layout.fillHeight: true
         Layout.fillWidth: true
         Layout.minimumWidth: 0
-        Layout.maximumWidth: implicitWidth
+        Layout.maximumWidth: label.first_column ? root.label_width : implicitWidth
+        Layout.preferredWidth: label.first_column ? root.label_width : implicitWidth
         elide: Text.ElideRight
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
@@ -138,68 +143,76 @@ ColumnLayout {
             }
         }
 
-        GridLayout {
+        // The fields: two grids whose first columns are equally wide, and
+        // the wrapped help text between them.
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
-            columns: 4
-            columnSpacing: 6
-            rowSpacing: 6
+            spacing: 6
 
-            FieldLabel { text: "Name" }
-            TextField {
-                id: name
-                objectName: "PresetName"
-                Layout.columnSpan: 3
+            GridLayout {
                 Layout.fillWidth: true
-                Layout.minimumWidth: 160
-                enabled: root.shown
-                Binding on text {
-                    value: root.ed.preset_name
+                columns: 4
+                columnSpacing: 6
+                rowSpacing: 6
+
+                FieldLabel { id: label_0; text: "Name"; first_column: true }
+                TextField {
+                    id: name
+                    objectName: "PresetName"
+                    Layout.columnSpan: 3
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 160
+                    enabled: root.shown
+                    Binding on text {
+                        value: root.ed.preset_name
+                    }
+                    onTextEdited: root.ed.preset_name = name.text
                 }
-                onTextEdited: root.ed.preset_name = name.text
-            }
 
-            FieldLabel { text: "Ziel (LUFS)" }
-            PresetField { ed: root.ed; key: "preset_target_lufs"; minimum: -40; maximum: 0; enabled: root.shown }
-            Item { Layout.columnSpan: 2 }
+                FieldLabel { id: label_1; first_column: true; text: "Ziel (LUFS)" }
+                PresetField { ed: root.ed; key: "preset_target_lufs"; minimum: -40; maximum: 0; enabled: root.shown }
+                Item { Layout.columnSpan: 2; Layout.fillWidth: true }
 
-            FieldLabel { text: "True Peak (dBTP)" }
-            PresetField { ed: root.ed; key: "preset_true_peak_db"; minimum: -40; maximum: 0; enabled: root.shown }
-            Item { Layout.columnSpan: 2 }
+                FieldLabel { id: label_2; first_column: true; text: "True Peak (dBTP)" }
+                PresetField { ed: root.ed; key: "preset_true_peak_db"; minimum: -40; maximum: 0; enabled: root.shown }
+                Item { Layout.columnSpan: 2; Layout.fillWidth: true }
 
-            FieldLabel { text: "Kompressor" }
-            CheckBox {
-                id: compressor
-                objectName: "PresetCompressor"
-                Layout.columnSpan: 3
-                Layout.fillWidth: true
-                Layout.minimumHeight: 18
-                Layout.minimumWidth: 0
-                palette.windowText: "#dddddd"
-                Accessible.name: text
-                text: "verwenden (sonst leiser)"
-                enabled: root.shown
-                Binding on checked {
-                    value: root.ed.preset_compressor_enabled
+                FieldLabel { id: label_3; first_column: true; text: "Kompressor" }
+                CheckBox {
+                    id: compressor
+                    objectName: "PresetCompressor"
+                    Layout.columnSpan: 3
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 18
+                    Layout.minimumWidth: 0
+                    palette.windowText: "#dddddd"
+                    Accessible.name: text
+                    text: "verwenden (sonst leiser)"
+                    enabled: root.shown
+                    Binding on checked {
+                        value: root.ed.preset_compressor_enabled
+                    }
+                    Accessible.onToggleAction: {
+                        compressor.toggle();
+                        compressor.toggled();
+                    }
+                    onToggled: root.ed.preset_compressor_enabled = compressor.checked
                 }
-                Accessible.onToggleAction: {
-                    compressor.toggle();
-                    compressor.toggled();
-                }
-                onToggled: root.ed.preset_compressor_enabled = compressor.checked
-            }
 
-            CompressorGraph {
-                objectName: "CompressorGraph"
-                Layout.columnSpan: 4
-                Layout.preferredWidth: 230
-                Layout.preferredHeight: 230
-                Layout.alignment: Qt.AlignLeft | Qt.AlignTop
-                ed: root.ed
+                CompressorGraph {
+                    objectName: "CompressorGraph"
+                    Layout.columnSpan: 4
+                    Layout.preferredWidth: 230
+                    Layout.preferredHeight: 230
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                    ed: root.ed
+                }
+
             }
 
             Text {
-                Layout.columnSpan: 4
+                objectName: "PresetHelp"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 text: "Wirksamen Threshold ermittelt die Normalisierung aus der True-Peak-Messung; eingestellt wird die Untergrenze. Ratio „Limiter“ = ∞:1."
@@ -211,49 +224,56 @@ ColumnLayout {
                 wrapMode: Text.WordWrap
             }
 
-            FieldLabel { text: "Threshold min. (dBFS)"; color: "#64b5f6" }
-            PresetField {
-                ed: root.ed
-                objectName: "PresetThreshold"
-                key: "preset_threshold_db"
-                minimum: -60
-                maximum: 0
-                redraws: true
-                enabled: root.compressing
-            }
-            FieldLabel { text: "Ratio (n:1)"; color: "#ffa726" }
-            TextField {
-                id: ratio
-                objectName: "PresetRatio"
-                Layout.preferredWidth: 99
-                Layout.minimumHeight: 32
-                horizontalAlignment: TextInput.AlignRight
-                enabled: root.compressing
-                Binding on text {
-                    value: root.ed.preset_ratio_text
-                }
-                onTextEdited: {
-                    root.ed.preset_ratio_text = ratio.text;
-                    root.ed.compressor_field_edited();
-                }
-            }
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 4
+                columnSpacing: 6
+                rowSpacing: 6
 
-            FieldLabel { text: "Attack (ms)" }
-            PresetField { ed: root.ed; key: "preset_attack_ms"; minimum: 0; maximum: 500; enabled: root.compressing }
-            FieldLabel { text: "Release (ms)" }
-            PresetField { ed: root.ed; key: "preset_release_ms"; minimum: 0; maximum: 2000; step: 10; fine_step: 1; enabled: root.compressing }
+                FieldLabel { id: label_4; first_column: true; text: "Threshold min. (dBFS)"; color: "#64b5f6" }
+                PresetField {
+                    ed: root.ed
+                    objectName: "PresetThreshold"
+                    key: "preset_threshold_db"
+                    minimum: -60
+                    maximum: 0
+                    redraws: true
+                    enabled: root.compressing
+                }
+                FieldLabel { text: "Ratio (n:1)"; color: "#ffa726" }
+                TextField {
+                    id: ratio
+                    objectName: "PresetRatio"
+                    Layout.preferredWidth: 99
+                    Layout.minimumHeight: 32
+                    horizontalAlignment: TextInput.AlignRight
+                    enabled: root.compressing
+                    Binding on text {
+                        value: root.ed.preset_ratio_text
+                    }
+                    onTextEdited: {
+                        root.ed.preset_ratio_text = ratio.text;
+                        root.ed.compressor_field_edited();
+                    }
+                }
 
-            FieldLabel { text: "Soft-Knee (dB)"; color: "#66bb6a" }
-            PresetField {
-                ed: root.ed
-                objectName: "PresetKnee"
-                key: "preset_knee_db"
-                minimum: 0
-                maximum: 24
-                redraws: true
-                enabled: root.compressing
+                FieldLabel { id: label_5; first_column: true; text: "Attack (ms)" }
+                PresetField { ed: root.ed; key: "preset_attack_ms"; minimum: 0; maximum: 500; enabled: root.compressing }
+                FieldLabel { text: "Release (ms)" }
+                PresetField { ed: root.ed; key: "preset_release_ms"; minimum: 0; maximum: 2000; step: 10; fine_step: 1; enabled: root.compressing }
+
+                FieldLabel { id: label_6; first_column: true; text: "Soft-Knee (dB)"; color: "#66bb6a" }
+                PresetField {
+                    ed: root.ed
+                    objectName: "PresetKnee"
+                    key: "preset_knee_db"
+                    minimum: 0
+                    maximum: 24
+                    redraws: true
+                    enabled: root.compressing
+                }
+                Item { Layout.columnSpan: 2 }
             }
-            Item { Layout.columnSpan: 2 }
         }
     }
 
