@@ -72,7 +72,7 @@ ColumnLayout {
             text: page.settings.ffmpeg_status_text
             textFormat: Text.PlainText
             font.pixelSize: 11
-            color: "#888888"
+            color: Theme.secondary
             wrapMode: Text.Wrap
             verticalAlignment: Text.AlignVCenter
         }
@@ -150,7 +150,7 @@ ColumnLayout {
         }
         Text {
             text: "(Schwelle unter „Marker-Erstellung“)"
-            color: "#888888"
+            color: Theme.secondary
             Layout.fillHeight: true
             verticalAlignment: Text.AlignVCenter
         }

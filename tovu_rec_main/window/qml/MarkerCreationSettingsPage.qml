@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // "Marker-Erstellung": silence threshold, block detection and the silence
 // kept at a title's edges.
@@ -20,7 +21,7 @@ ColumnLayout {
             formValue: page.form.silence_threshold_db
             onEdited: (v) => page.form.silence_threshold_db = v
         }
-        PlainText { text: "leiser gilt als Stille (Stille-Marker)"; color: "#888888" }
+        PlainText { text: "leiser gilt als Stille (Stille-Marker)"; color: Theme.secondary }
     }
     RowLayout {
         spacing: 6
@@ -51,7 +52,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: "Blockgrenzen werden als Unbestimmt-Marker gesetzt und mit Lautheit sowie erkannter Art (Sprache/Lied/Musik) beschriftet."
         font.pixelSize: 11
-        color: "#888888"
+        color: Theme.secondary
         wrapMode: Text.WordWrap
     }
     RowLayout {
@@ -63,6 +64,6 @@ ColumnLayout {
             formValue: page.form.title_pad_secs
             onEdited: (v) => page.form.title_pad_secs = v
         }
-        PlainText { text: "Stille vor dem ersten / nach dem letzten Signal eines Titels („→ Titelgrenze“)"; color: "#888888" }
+        PlainText { text: "Stille vor dem ersten / nach dem letzten Signal eines Titels („→ Titelgrenze“)"; color: Theme.secondary }
     }
 }

@@ -79,7 +79,7 @@ ColumnLayout {
         text: "→ " + page.settings.record_path_preview
         textFormat: Text.PlainText
         font.pixelSize: 11
-        color: "#888888"
+        color: Theme.secondary
         elide: Text.ElideRight
     }
     Text {
@@ -104,7 +104,7 @@ ColumnLayout {
         text: "→ " + page.settings.export_path_preview
         textFormat: Text.PlainText
         font.pixelSize: 11
-        color: "#888888"
+        color: Theme.secondary
         elide: Text.ElideRight
     }
     Text {
@@ -127,14 +127,14 @@ ColumnLayout {
         text: "→ Dateiname (aus Titel-Schema): " + page.settings.filename_preview
         textFormat: Text.PlainText
         font.pixelSize: 11
-        color: "#888888"
+        color: Theme.secondary
         elide: Text.ElideRight
     }
     Text {
         Layout.fillWidth: true
         text: "Platzhalter: {year} {date} {time} {datetime} {weekday} {daytime} {sorthelper}"
         font.pixelSize: 10
-        color: "#999999"
+        color: Theme.secondary
         wrapMode: Text.WordWrap
     }
 }

@@ -74,7 +74,7 @@ ColumnLayout {
             visible: page.settings.output_devices_model.length === 0
             text: "Keine Ausgabegeräte gefunden – Systemstandard wird verwendet."
             font.pixelSize: 11
-            color: "#999999"
+            color: Theme.secondary
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -127,7 +127,7 @@ ColumnLayout {
         visible: page.settings.playback_backend_name === "tovu_verazed"
         text: "Wiedergabe läuft über tovu_verazed (Output-SHM). Ausgabegerät/Backend werden in tovu_verazed konfiguriert."
         font.pixelSize: 11
-        color: "#888888"
+        color: Theme.secondary
         wrapMode: Text.WordWrap
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // The "Einstellungen" page: six collapsible sections in a scrolling column,
 // each page made while its section is open; below them the capture note,
@@ -114,7 +115,7 @@ Item {
                 Layout.fillWidth: true
                 text: "Aufnahme-Einstellungen (Eingangsgerät, Kanäle, Format, Stille-Erkennung) werden in tovu_verazed (eigenes Fenster) konfiguriert."
                 font.pixelSize: 11
-                color: "#888888"
+                color: Theme.secondary
                 wrapMode: Text.WordWrap
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -133,7 +134,7 @@ Item {
                 text: page.settings.settings_status_text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                color: "#888888"
+                color: Theme.secondary
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
