@@ -713,6 +713,11 @@ void EditorApp::message_box_answered(std::int32_t index) {
             window_.status_text.set(fmt::format("{} Marker gelöscht", count));
             return;
         }
+        case PendingPrompt::Kind::ExportOverwrite: {
+            const Document* doc = find(prompt.document);
+            if (index == 0 && doc && !job_) start_export_job(*doc, prompt.path);
+            return;
+        }
     }
 }
 

@@ -45,11 +45,11 @@ ui::SettingsFile<config::EditorConfig> editor_settings_file();
 
 // The one question the message box may show, and what its answer acts on.
 struct PendingPrompt {
-    enum class Kind { CloseDocument, Quit, FileChanged, Restore, LoadAnyway, DeleteAllMarkers };
+    enum class Kind { CloseDocument, Quit, FileChanged, Restore, LoadAnyway, DeleteAllMarkers, ExportOverwrite };
     Kind kind = Kind::Quit;
-    std::uint64_t document = 0;          // CloseDocument, FileChanged, DeleteAllMarkers: recovery id
+    std::uint64_t document = 0;          // CloseDocument, FileChanged, DeleteAllMarkers, ExportOverwrite: recovery id
     std::vector<RecoveryEntry> entries;  // Restore
-    fs::path path;                       // LoadAnyway
+    fs::path path;                       // LoadAnyway, ExportOverwrite
 };
 
 // The desktop's file chooser as the application asks it: a modal question
@@ -172,6 +172,8 @@ public:
     void save_action();
     void save_as_dialog();
     void export_dialog();
+    // Exports the document to `target` on a worker (the progress overlay shows it).
+    void start_export_job(const Document& doc, const fs::path& target);
     void play_toggle();
     void stop_playback();
     void start_lufs_normalize(std::size_t preset_index);

@@ -154,6 +154,12 @@ void MainWindow::set_markers(int count, QList<int> ids, QList<int> types, QStrin
                                     std::move(type_names));
 }
 
+bool MainWindow::splice_markers(int first, int removed, QList<int> ids, QList<int> types, QStringList labels,
+                                QStringList times, QStringList type_names) {
+    return markers_->rows_model()->splice(first, removed, std::move(ids), std::move(types), std::move(labels),
+                                          std::move(times), std::move(type_names));
+}
+
 void MainWindow::set_wave_c_markers(int count, QList<double> x, QList<int> types, QList<int> ids,
                                     QList<QColor> colors) {
     wave_c_->markers_model()->replace(count, std::move(x), std::move(types), std::move(ids), std::move(colors));

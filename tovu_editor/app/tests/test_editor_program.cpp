@@ -65,12 +65,15 @@ TEST_F(Program, ClosingWithTwoModifiedDocumentsAsksAndKeepsTheWindow) {
 TEST_F(Program, ClosingWithoutChangesStoresTheGeometryAndEnds) {
     start({make_wav("a.wav").string()});
     wait_for_documents(1);
+    EXPECT_TRUE(port().key_pressed.raise("End", false, false));
     program->window().resize(900, 600);
     program->window().setPosition(30, 40);
     settle(&program->window(), 2);
     program->window().close();
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(program->window().isVisible());
+    // A key the closing window still passes on reaches nothing.
+    EXPECT_FALSE(port().key_pressed.raise("End", false, false));
     program.reset();  // the settings store writes on its way out
     auto stored = config::load_editor_config();
     ASSERT_TRUE(stored.has_value());

@@ -127,6 +127,12 @@ TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
     const auto planned = std::ranges::count_if(list->tracks, [](const TrackEntry& t) { return t.end_sample <= t.start_sample; });
     EXPECT_EQ(w().title_status_text().toStdString(), std::to_string(list->tracks.size()) + " Titel (" +
                                                          std::to_string(planned) + " geplant) – 1 Marker-Paare");
+    // Later rebuilds of the rows keep the result in view while the list is unchanged.
+    for (int i = 0; i < 2; ++i) {
+        w().invoke_on_refresh_titles();
+        process_for(200ms);
+    }
+    EXPECT_TRUE(w().title_status_text().contains(QStringLiteral("Marker-Paare"))) << w().title_status_text().toStdString();
     const auto before = list->tracks.size();
     w().invoke_on_open_title_editor(0);
     ASSERT_EQ(w().title_editor_index(), 0);

@@ -24,15 +24,15 @@ Item {
         objectName: "lists_page_scroll"
         anchors.fill: parent
         clip: true
-        contentWidth: Math.max(width, leftColumn.Layout.minimumWidth + rightColumn.Layout.minimumWidth + 30)
+        contentWidth: Math.max(width, 2 * Math.max(leftColumn.Layout.minimumWidth, rightColumn.Layout.minimumWidth) + 30)
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentWidth > width + 0.5
         ScrollBar.horizontal: NeededScrollBar {}
 
-        // The two columns share the row equally, 10 px apart; a column that
-        // needs more keeps its minimum and the other gets the rest.
+        // The two columns share the row equally, 10 px apart; where one needs
+        // more than half, the row grows to twice that and scrolls.
         Item {
             id: columns
             objectName: "lists_page_columns"
@@ -40,9 +40,7 @@ Item {
             y: 10
             width: pageScroll.contentWidth - 20
             height: pageScroll.height - 20
-            readonly property real half: (width - 10) / 2
-            readonly property real leftWidth: leftColumn.Layout.minimumWidth > half ? leftColumn.Layout.minimumWidth
-                : Math.min(half, width - 10 - rightColumn.Layout.minimumWidth)
+            readonly property real leftWidth: (width - 10) / 2
 
             ColumnLayout {
                 id: leftColumn
