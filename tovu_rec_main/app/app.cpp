@@ -500,6 +500,8 @@ void App::Impl::start_capture_side() {
     }
 
     start_capture_control();
+    if (!info.startup_notice.empty())
+        show_capture_status(*window, capture_status->from_report(capture::StatusReport::text(info.startup_notice)));
 }
 
 // The capture control: starting, arming, stopping and deleting recordings

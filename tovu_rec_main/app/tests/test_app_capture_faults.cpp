@@ -96,6 +96,24 @@ TEST_F(CaptureFaults, AHandlersStatusTextStaysUntilTheConnectionChanges) {
         30s));
 }
 
+// Another user's capture memory under the name: the window opens and says
+// so; the object stays.
+TEST_F(CaptureFaults, AnotherUsersMemoryIsNamedInTheWindowAndLeftAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "handing an object to another user needs root";
+    {
+        auto made = recreate_audio_shm(kAudioShmHeaderSize + 65536, shm_name.name());
+        ASSERT_TRUE(made);
+        ASSERT_EQ(::fchown(made->descriptor(), 65534, 65534), 0);
+    }
+    start();
+    process_for(500ms);
+    const std::string shown = item("info_status_text")->property("text").toString().toStdString();
+    EXPECT_NE(shown.find("gehört einem anderen Benutzer"), std::string::npos) << shown;
+    struct stat st {};
+    ASSERT_EQ(::stat(("/dev/shm/" + shm_name.name()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+}
+
 TEST_F(CaptureFaults, AnArmedCaptureIsShownConnectedAndWaiting) {
     // A threshold the test input never crosses: the capture stays armed.
     config::VerazedConfig vcfg = config::default_verazed_config();
