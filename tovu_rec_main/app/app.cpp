@@ -458,6 +458,18 @@ VoidResult App::Impl::create_window() {
 
 namespace {
 
+// The work folder exists as something other than a folder: settings, the
+// session record and the capture's lock cannot be kept there.
+std::optional<std::string> work_folder_problem() {
+    std::error_code ec;
+    const fs::path dir = work_dir();
+    const auto st = fs::status(dir, ec);
+    if (ec || !fs::exists(st) || fs::is_directory(st)) return std::nullopt;
+    return fmt::format("Der Arbeitsordner {} ist kein Ordner – Einstellungen und Sitzung werden nicht gespeichert. "
+                       "Die Datei dort umbenennen oder entfernen.",
+                       dir.string());
+}
+
 void show_capture_status(MainWindow& w, const capture::StatusShown& shown) {
     w.set_verazed_connected(shown.flags.connected);
     w.set_recording(shown.flags.recording);
@@ -578,10 +590,13 @@ void App::Impl::show_session_model_events() {
             title_view->sync_title_editor();
         });
     };
+    // A work folder that is no folder is the cause of every failed save there.
     events.save_problem = [poster](const std::string& text) {
-        poster.post([t = QString::fromStdString(text)](MainWindow& w) { w.set_save_problem_text(t); });
+        const std::string shown = text.empty() ? text : work_folder_problem().value_or(text);
+        poster.post([t = QString::fromStdString(shown)](MainWindow& w) { w.set_save_problem_text(t); });
     };
     model->set_events(std::move(events));
+    if (auto problem = work_folder_problem()) window->set_save_problem_text(q(*problem));
 }
 
 void App::Impl::start_render_worker() {

@@ -114,6 +114,22 @@ TEST_F(CaptureFaults, AnotherUsersMemoryIsNamedInTheWindowAndLeftAlone) {
     EXPECT_EQ(st.st_uid, 65534u);
 }
 
+// The work folder is a file: the window says so, and a recording started
+// anyway can be stopped.
+TEST_F(CaptureFaults, AWorkFolderThatIsAFileIsNamedAndStopStillReachesTheCapture) {
+    fs::remove_all(home.work_dir());
+    tovu::test::write_file(home.work_dir(), "kein Ordner");
+    start();
+    process_for(300ms);
+    std::string shown = w().save_problem_text().toStdString();
+    EXPECT_NE(shown.find(".tovuRecorder"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("kein Ordner"), std::string::npos) << shown;
+    click("record_panel");
+    ASSERT_TRUE(wait_recording()) << w().verazed_status_text().toStdString();
+    click("stop_recording_button");
+    EXPECT_TRUE(process_until([&] { return !w().recording() && shm_recording_flag() == 0; }));
+}
+
 TEST_F(CaptureFaults, AnArmedCaptureIsShownConnectedAndWaiting) {
     // A threshold the test input never crosses: the capture stays armed.
     config::VerazedConfig vcfg = config::default_verazed_config();
