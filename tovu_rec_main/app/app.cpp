@@ -314,16 +314,18 @@ session::CommandLine App::Impl::read_command_line() {
     return cl;
 }
 
-// The main settings are loaded once early (a missing file is created), then
-// the logger writes into the recording folder.
+// The logger writes into the recording folder; then the main settings are
+// loaded once early (a missing file is created).
 VoidResult App::Impl::load_settings_and_start_logger() {
-    (void)config::load_main_config();
+    // The logger first, so that what loading the settings finds (a broken
+    // file set aside, values brought into range) reaches the log file.
     if (options.install_logger) {
         const auto to_all = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
         if (auto logged = init_logger(kProgram, expand_tilde(to_all.target_dir.string())); !logged)
             return std::unexpected(BaseError::config("Logger-Initialisierung fehlgeschlagen: " + logged.error().to_string()));
     }
     log::info(kTarget, "tovu_rec_main gestartet");
+    (void)config::load_main_config();
     audio::install_alsa_log_handler();
     log::info(kTarget, "Konfiguration geladen");
     QGuiApplication::setDesktopFileName(q(kProgram));
