@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -79,11 +81,37 @@ void BM_ToolbarCreation(benchmark::State& state) {
 }
 BENCHMARK(BM_ToolbarCreation)->Unit(benchmark::kMillisecond);
 
+// A new width for the created rows: the three layouts and every cell's
+// new x (and width for the stretching cells) in the markup.
+void BM_ToolbarResize(benchmark::State& state) {
+    static Rows rows;
+    std::unique_ptr<QObject> made(rows.create());
+    double width = 1188.0;
+    for (auto _ : state) {
+        width = width > 1900.0 ? 708.0 : width + 37.0;
+        made->setProperty("width", width);
+    }
+}
+BENCHMARK(BM_ToolbarResize)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     tovu::test::ui::prepare_ui();
     QGuiApplication app(argc, argv);
+    {
+        // Every stored picture decoded once at the toolbar's size.
+        QElapsedTimer timer;
+        timer.start();
+        const QString dir = QStringLiteral(":/qt/qml/Tovu/Editor/qml/toolbar/icons/");
+        int decoded = 0;
+        for (const QString& file : QDir(dir).entryList({QStringLiteral("*.svg")}, QDir::Files)) {
+            QImageReader reader(dir + file);
+            reader.setScaledSize(QSize(16, 16));
+            decoded += reader.read().isNull() ? 0 : 1;
+        }
+        std::printf("%d pictures decoded: %.1f ms\n", decoded, timer.nsecsElapsed() / 1e6);
+    }
     {
         // The first creation in the process: markup compiled, every picture decoded.
         QElapsedTimer timer;

@@ -102,6 +102,35 @@ static void BM_WindowMarkerScrollTick(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowMarkerScrollTick)->ArgName("markers")->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The marker list alone written with every entry moved by a pixel: the
+// lines' rows updated in place and their bindings run (arg 1: 0), or that
+// and the frame that draws them (arg 1: 1; the software renderer here).
+static void BM_WindowMarkerListUpdate(benchmark::State& state) {
+    WindowRig rig(1920, 1080, 0);
+    const auto count = std::size_t(state.range(0));
+    FloatList positions(count);
+    EditorWindow& port = rig.host->port();
+    // The rows exist before the measurement.
+    for (std::size_t i = 0; i < count; ++i) positions[i] = float((i * 7) % 1900);
+    port.marker_positions.set(positions);
+    rig.frame();
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        for (std::size_t i = 0; i < count; ++i) positions[i] = float((i * 7 + std::size_t(step % 2)) % 1900);
+        port.marker_positions.set(positions);
+        if (state.range(1) != 0) rig.frame();
+    }
+}
+BENCHMARK(BM_WindowMarkerListUpdate)
+    ->ArgNames({"markers", "frame"})
+    ->Args({10, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
+
 // A scroll, the tick that renders every picture, and the frame that shows them.
 static void BM_WindowPictureTick(benchmark::State& state) {
     WindowRig rig(int(state.range(0)), int(state.range(1)), 100);

@@ -48,7 +48,10 @@ public:
         }
     }
     bool window_exists() override { return true; }
-    void show_markers(const MarkerListModels& m) override { benchmark::DoNotOptimize(m.ids.data()); }
+    void show_markers(const MarkerListModels& m, const MarkerListChange& c) override {
+        benchmark::DoNotOptimize(m.ids.data());
+        benchmark::DoNotOptimize(c.first);
+    }
     double cursor_position() override { return 0; }
     void set_cursor_position(double) override {}
     std::int32_t selected_marker_id() override { return -1; }
@@ -161,5 +164,22 @@ void BM_MarkerListModels(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(build_marker_models(snap).ids.data());
 }
 BENCHMARK(BM_MarkerListModels)->Arg(50)->Arg(500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The window's lists brought in step after one marker moved (what a change
+// costs the UI thread instead of building them anew).
+void BM_MarkerListUpdate(benchmark::State& state) {
+    auto markers = session_markers(state.range(0));
+    MarkerListBuilder lists;
+    lists.update(MarkerSnapshot{std::make_shared<const std::vector<Marker>>(markers), 48000, 1});
+    std::uint64_t step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        markers[step++ % markers.size()].position_samples += 1;
+        const MarkerSnapshot next{std::make_shared<const std::vector<Marker>>(markers), 48000, step + 1};
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(lists.update(next).first);
+    }
+}
+BENCHMARK(BM_MarkerListUpdate)->Arg(50)->Arg(500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -59,22 +59,24 @@ void fill(const BenchSession& session, std::int64_t n) {
     model->flush();
 }
 
-// One operator's change: the next marker moves by 10 ms; its lists for the
-// window are built from the new state as the UI thread builds them.
-void move_next(SessionModel& model, std::uint64_t& step) {
+// One operator's change: the next marker moves by 10 ms; the window's lists
+// are brought in step with the new state as the UI thread does it.
+void move_next(SessionModel& model, MarkerListBuilder& lists, std::uint64_t& step) {
     const MarkerSnapshot now = model.markers()->change([&](std::vector<Marker>& list) {
         list[step++ % list.size()].position_samples += 480;
     });
-    benchmark::DoNotOptimize(build_marker_models(now).ids.data());
+    benchmark::DoNotOptimize(lists.update(now).first);
 }
 
 void BM_SessionMarkerChangeUiThread(benchmark::State& state) {
     BenchSession session;
     fill(session, state.range(0));
     auto model = session.open();
+    MarkerListBuilder lists;
+    lists.update(model->markers()->snapshot());
     std::uint64_t step = 0;
     for (auto _ : state) {
-        move_next(*model, step);
+        move_next(*model, lists, step);
         state.PauseTiming();
         model->flush();
         state.ResumeTiming();

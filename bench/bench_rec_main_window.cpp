@@ -1,16 +1,23 @@
-// The main window: creation, one UI tick (about 20 properties, the tile lists
+// The main window: creation, creation to the first frame with 0 or 200 markers
+// and titles, a resize drag from the minimum to 1920 × 1080, one UI tick (about 20 properties, the tile lists
 // and the marker lists replaced) at 10 / 100 / 1,000 markers, and memory over a
 // simulated hour of ticks.
 #include "window/main_window.hpp"
+#include "window/tests/realistic_state.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QEventLoop>
+#include <QTimer>
 #include <QQuickWindow>
 #include "qt_test_support/ui_setup.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -125,6 +132,64 @@ void BM_WindowCreationShown(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowCreationShown)->Unit(benchmark::kMillisecond);
 
+// From creating the window to its first frame, with the models filled first
+// (markers and titles as given; with either, a recording in progress).
+void BM_FirstFrameFilled(benchmark::State& state) {
+    const int markers = static_cast<int>(state.range(0));
+    const int titles = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        auto created = MainWindow::create();
+        if (!created) {
+            state.SkipWithError(created.error().to_string().c_str());
+            return;
+        }
+        MainWindow& w = **created;
+        if (markers > 0 || titles > 0) {
+            tovu::rec::window::test::fill_recording(w, 900.0);
+            tovu::rec::window::test::set_markers(w, markers, 1500.0);
+            w.set_title_rows(tovu::rec::window::test::make_titles(titles));
+        }
+        w.window()->resize(1366, 768);
+        w.show();
+        benchmark::DoNotOptimize(w.window()->grabWindow());
+        created->reset();
+    }
+}
+BENCHMARK(BM_FirstFrameFilled)
+    ->ArgNames({"markers", "titles"})
+    ->Args({0, 0})
+    ->Args({200, 0})
+    ->Args({0, 200})
+    ->Args({200, 200})
+    ->Unit(benchmark::kMillisecond);
+
+// A resize drag from the window's minimum to 1920 × 1080 in 60 steps, one
+// frame each (layout and drawing), 200 markers and titles: the time per frame,
+// and the slowest frame of the drag.
+void BM_ResizeDrag(benchmark::State& state) {
+    auto w = shown_window();
+    tovu::rec::window::test::fill_recording(*w, 900.0);
+    tovu::rec::window::test::set_markers(*w, 200, 1500.0);
+    w->set_title_rows(tovu::rec::window::test::make_titles(200));
+    (void)w->window()->grabWindow();
+    const QSize from = w->window()->minimumSize();
+    const QSize to(1920, 1080);
+    double slowest_ms = 0.0;
+    int step = 0;
+    for (auto _ : state) {
+        const double t = (step % 60) / 59.0;
+        ++step;
+        const auto start = std::chrono::steady_clock::now();
+        w->window()->resize(static_cast<int>(from.width() + t * (to.width() - from.width())),
+                            static_cast<int>(from.height() + t * (to.height() - from.height())));
+        benchmark::DoNotOptimize(w->window()->grabWindow());
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        slowest_ms = std::max(slowest_ms, took.count());
+    }
+    state.counters["slowest_frame_ms"] = slowest_ms;
+}
+BENCHMARK(BM_ResizeDrag)->Iterations(60)->Unit(benchmark::kMillisecond);
+
 // A tick without drawing, then with the frame it causes.
 void BM_UiTick(benchmark::State& state) {
     auto w = shown_window();
@@ -146,6 +211,57 @@ BENCHMARK(BM_UiTick)
     ->Args({100, 1})
     ->Args({1000, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// Three seconds of a recording's live updates at 20 Hz (10 markers, new tiles
+// every second) with the window drawing on its own (the render loop of the
+// platform, the software scene graph): the frames drawn per second and the
+// process's CPU time as a share of one core; without updates, what the window
+// draws on its own while nothing changes. A short stand-in for the long
+// recording measurement.
+void BM_LiveUpdatesCpu(benchmark::State& state) {
+    auto w = shown_window();
+    tovu::rec::window::test::fill_recording(*w, 900.0);
+    const TickData tiles_a = make_tiles(1);
+    const TickData tiles_b = make_tiles(2);
+    int frames = 0;
+    QObject::connect(w->window(), &QQuickWindow::afterRendering, w->window(), [&frames] { ++frames; },
+                     Qt::DirectConnection);
+    auto cpu_now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec + ts.tv_nsec / 1e9;
+    };
+    double cpu_share = 0.0, frame_rate = 0.0;
+    // The first frames and the colour animations of filling pass first.
+    {
+        QEventLoop settle;
+        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+    for (auto _ : state) {
+        frames = 0;
+        const double cpu_start = cpu_now();
+        const auto start = std::chrono::steady_clock::now();
+        int n = 0;
+        QTimer timer;
+        timer.setInterval(50);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ++n;
+            tick(*w, n, 10, (n / 20) % 2 == 0 ? tiles_a : tiles_b);
+        });
+        if (state.range(0) != 0) timer.start();
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        timer.stop();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu_share = (cpu_now() - cpu_start) / wall * 100.0;
+        frame_rate = frames / wall;
+    }
+    state.counters["cpu_percent_of_a_core"] = cpu_share;
+    state.counters["frames_per_s"] = frame_rate;
+}
+BENCHMARK(BM_LiveUpdatesCpu)->ArgName("updates")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 // An hour of 50 ms ticks (72,000) with 10 markers, a frame every 20th tick:
 // the resident memory after the first thousand ticks and at the end.

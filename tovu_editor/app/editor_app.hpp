@@ -45,11 +45,11 @@ ui::SettingsFile<config::EditorConfig> editor_settings_file();
 
 // The one question the message box may show, and what its answer acts on.
 struct PendingPrompt {
-    enum class Kind { CloseDocument, Quit, FileChanged, Restore, LoadAnyway, DeleteAllMarkers };
+    enum class Kind { CloseDocument, Quit, FileChanged, Restore, LoadAnyway, DeleteAllMarkers, ExportOverwrite };
     Kind kind = Kind::Quit;
-    std::uint64_t document = 0;          // CloseDocument, FileChanged, DeleteAllMarkers: recovery id
+    std::uint64_t document = 0;          // CloseDocument, FileChanged, DeleteAllMarkers, ExportOverwrite: recovery id
     std::vector<RecoveryEntry> entries;  // Restore
-    fs::path path;                       // LoadAnyway
+    fs::path path;                       // LoadAnyway, ExportOverwrite
 };
 
 // The desktop's file chooser as the application asks it: a modal question
@@ -140,6 +140,8 @@ public:
     Document* find(std::uint64_t recovery_id);
     std::optional<std::size_t> index_of(std::uint64_t recovery_id) const;
     bool job_running() const { return job_.has_value(); }
+    // Starts the job that reads a file (tests put a job of their own here).
+    std::function<std::shared_ptr<JobChannel>(ui::WorkerPool&, fs::path)> load_job_starter = start_load;
 
     // ---- lifecycle ----
     // Opens a file: an open one becomes active; otherwise a worker weighs
@@ -172,6 +174,8 @@ public:
     void save_action();
     void save_as_dialog();
     void export_dialog();
+    // Exports the document to `target` on a worker (the progress overlay shows it).
+    void start_export_job(const Document& doc, const fs::path& target);
     void play_toggle();
     void stop_playback();
     void start_lufs_normalize(std::size_t preset_index);

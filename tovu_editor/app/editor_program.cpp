@@ -111,6 +111,8 @@ void EditorProgram::end_program() {
     ended_ = true;
     ticks_.stop();
     requests_.stop();
+    // From here on no callback of the window reaches the program.
+    app_->window_closed();
     // The window's place and size go into the settings.
     if (auto state = window_state_of(window(), app_->config.window_state)) {
         app_->config.window_state = *state;

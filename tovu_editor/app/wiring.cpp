@@ -423,26 +423,33 @@ void EditorApp::export_dialog() {
     auto chooser = chooser_;
     auto chosen = chooser->choose(request);
     if (!chosen || job_) return;
+    doc = find(id);
+    if (!doc) return;
     if (!audio::is_export_format_supported(*chosen)) {
         chosen->replace_extension("mp3");
         // The chooser asked about the name it showed, not about this one:
-        // an existing file of the new name is never replaced unasked.
+        // an existing file of the new name is replaced only when the
+        // operator says so.
         std::error_code ec;
         if (fs::exists(*chosen, ec) || ec) {
-            window_.status_text.set(fmt::format("Export abgebrochen: {} gibt es schon", chosen->string()));
+            pending_prompt = PendingPrompt{PendingPrompt::Kind::ExportOverwrite, id, {}, *chosen};
+            show_message_box(fmt::format("{} gibt es schon. Ersetzen?", chosen->string()), "Ersetzen", "Abbrechen",
+                             "");
             return;
         }
     }
-    doc = find(id);
-    if (!doc) return;
+    start_export_job(*doc, *chosen);
+}
+
+void EditorApp::start_export_job(const Document& doc, const fs::path& target) {
     ExportJob job;
-    job.samples = doc->samples;
-    job.target = *chosen;
-    job.tag_source = doc->path;
-    job.sample_rate = doc->sample_rate;
-    job.channels = static_cast<std::uint16_t>(doc->ch());
-    job.copy_tags = doc->source_compressed;
-    show_progress(fmt::format("Exportiere: {} …", chosen->string()), false);
+    job.samples = doc.samples;
+    job.target = target;
+    job.tag_source = doc.path;
+    job.sample_rate = doc.sample_rate;
+    job.channels = static_cast<std::uint16_t>(doc.ch());
+    job.copy_tags = doc.source_compressed;
+    show_progress(fmt::format("Exportiere: {} …", target.string()), false);
     job_ = RunningJob{RunningJob::Kind::Export, start_export(pool_, std::move(job)), false, std::nullopt, std::nullopt};
 }
 

@@ -92,7 +92,11 @@ QString key_text_for(int key, const QString& text) {
         case Qt::Key_Home: return latin(key_text::home);
         case Qt::Key_End: return latin(key_text::end);
         case Qt::Key_Delete: return latin(key_text::del);
-        default: return text;
+        default:
+            // Some platforms give a letter held with Ctrl no text at all.
+            if (text.isEmpty() && key >= Qt::Key_A && key <= Qt::Key_Z)
+                return QString(QChar(u'a' + (key - Qt::Key_A)));
+            return text;
     }
 }
 

@@ -200,7 +200,7 @@ public:
     TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_QT_DIALOG_CALLBACK)
 
     // True while one of the five overlays is shown.
-    Q_INVOKABLE bool overlay_shown() const;
+    bool overlay_shown() const;
     // A key no element used: raises key_pressed with the key's text (arrow,
     // page, Home, End and Delete keys encoded) and answers its result.
     // Nothing while an overlay is shown; Space was offered before the

@@ -114,17 +114,30 @@ bool WindowMarkerView::window_exists() {
     return !alive_.isNull();
 }
 
-void WindowMarkerView::show_markers(const MarkerListModels& m) {
+// Only the rows that changed are handed over; the window keeps the others.
+void WindowMarkerView::show_markers(const MarkerListModels& m, const MarkerListChange& change) {
     if (!alive_) return;
-    window_.set_markers(int(m.ids.size()), ints(m.ids), ints(m.types), strings(m.labels), strings(m.times),
-                        strings(m.type_names));
-    window_.set_start_marker_choices(strings(m.start_choices));
-    window_.set_start_marker_choice_ids(ints(m.start_choice_ids));
-    window_.set_end_marker_choices(strings(m.end_choices));
-    window_.set_end_marker_choice_ids(ints(m.end_choice_ids));
-    window_.set_undetermined_marker_id(m.undetermined_id);
-    window_.set_undetermined_marker_time_text(q(m.undetermined_time_text));
-    window_.set_marker_panel_shown(m.panel_shown);
+    const auto rows = [&](const auto& column) {
+        const auto from = column.begin() + std::ptrdiff_t(change.first);
+        return std::vector(from, from + std::ptrdiff_t(change.inserted));
+    };
+    if (change.all || (change.rows_changed() &&
+                       !window_.splice_markers(int(change.first), int(change.removed), ints(rows(m.ids)),
+                                               ints(rows(m.types)), strings(rows(m.labels)), strings(rows(m.times)),
+                                               strings(rows(m.type_names)))))
+        window_.set_markers(int(m.ids.size()), ints(m.ids), ints(m.types), strings(m.labels), strings(m.times),
+                            strings(m.type_names));
+    if (change.all || change.choices) {
+        window_.set_start_marker_choices(strings(m.start_choices));
+        window_.set_start_marker_choice_ids(ints(m.start_choice_ids));
+        window_.set_end_marker_choices(strings(m.end_choices));
+        window_.set_end_marker_choice_ids(ints(m.end_choice_ids));
+    }
+    if (change.all || change.panel) {
+        window_.set_undetermined_marker_id(m.undetermined_id);
+        window_.set_undetermined_marker_time_text(q(m.undetermined_time_text));
+        window_.set_marker_panel_shown(m.panel_shown);
+    }
     if (!m.panel_shown) window_.set_marker_move_by_click(false);
 }
 

@@ -43,7 +43,7 @@ public:
 
     void post(std::function<void(MarkerView&)> fn) override;
     bool window_exists() override;
-    void show_markers(const MarkerListModels& models) override;
+    void show_markers(const MarkerListModels& models, const MarkerListChange& change) override;
     double cursor_position() override;
     void set_cursor_position(double samples) override;
     std::int32_t selected_marker_id() override;

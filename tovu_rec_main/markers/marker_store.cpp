@@ -1,6 +1,7 @@
 #include "markers/marker_store.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "markers/marker_folder.hpp"
 #include "markers/marker_models.hpp"
@@ -44,6 +45,9 @@ struct MarkerStore::PublishState {
     std::shared_ptr<MarkerView> view;
     MarkerSnapshot newest;      // the newest state handed to a closure
     std::uint64_t shown = 0;    // generation the window shows
+    bool new_view = true;       // the next show starts the view's lists over
+    // The window's lists, kept in step with the shown state (UI thread only).
+    MarkerListBuilder lists;
 };
 
 MarkerStore::MarkerStore(std::filesystem::path marker_folder, std::vector<Marker> initial, std::uint32_t sample_rate)
@@ -114,6 +118,7 @@ void MarkerStore::set_view(std::shared_ptr<MarkerView> view) {
     std::lock_guard lock(publish_->mutex);
     publish_->view = std::move(view);
     publish_->shown = 0;
+    publish_->new_view = true;
 }
 
 void MarkerStore::publish(std::function<void(MarkerView&)> then) {
@@ -134,15 +139,23 @@ void MarkerStore::post_publish(const MarkerSnapshot& snapshot, std::function<voi
     // The closure holds the publishing state weakly: a view that keeps
     // closures (and the view the state holds) must not keep each other alive.
     view->post([weak = std::weak_ptr(publish_), then = std::move(then)](MarkerView& window) {
-        std::optional<MarkerSnapshot> show;
         if (const auto state = weak.lock()) {
-            std::lock_guard lock(state->mutex);
-            if (state->newest.generation > state->shown) {
-                show = state->newest;
-                state->shown = show->generation;
+            std::optional<MarkerSnapshot> show;
+            bool new_view = false;
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->newest.generation > state->shown) {
+                    show = state->newest;
+                    state->shown = show->generation;
+                    new_view = std::exchange(state->new_view, false);
+                }
+            }
+            if (show) {
+                if (new_view) state->lists.reset();
+                const MarkerListChange& change = state->lists.update(*show);
+                window.show_markers(state->lists.models(), change);
             }
         }
-        if (show) window.show_markers(build_marker_models(*show));
         if (then) then(window);
     });
 }

@@ -3,6 +3,7 @@
 // Everything but post() is called on the UI thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +32,21 @@ struct MarkerListModels {
     bool operator==(const MarkerListModels&) const = default;
 };
 
+// What changed in the lists from one show to the next. Rows [first, first +
+// removed) of the earlier rows were replaced by rows [first, first +
+// inserted) of the new ones; every other row is as it was (it may have moved
+// up or down). `all` means the lists start over (the first show).
+struct MarkerListChange {
+    bool all = true;
+    std::size_t first = 0;
+    std::size_t removed = 0;
+    std::size_t inserted = 0;
+    bool choices = true;  // the start or end choices changed
+    bool panel = true;    // the first Undetermined marker changed
+
+    bool rows_changed() const { return all || removed != 0 || inserted != 0; }
+};
+
 class MarkerView {
 public:
     virtual ~MarkerView() = default;
@@ -42,7 +58,9 @@ public:
 
     // False once the window is gone; the other calls then do nothing.
     virtual bool window_exists() = 0;
-    virtual void show_markers(const MarkerListModels& models) = 0;
+    // `models` are the whole lists as they are now; `change` says what
+    // differs from the lists of the previous call.
+    virtual void show_markers(const MarkerListModels& models, const MarkerListChange& change) = 0;
 
     virtual double cursor_position() = 0;
     virtual void set_cursor_position(double samples) = 0;

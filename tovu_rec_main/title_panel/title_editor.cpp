@@ -132,9 +132,13 @@ void TitleEditorPanel::show_range(const TrackEntry& title) {
 }
 
 void TitleEditorPanel::titles_changed() {
-    if (pending_status_) window_.set_title_status_text(*std::exchange(pending_status_, std::nullopt));
-    if (!open_) return;
+    if (!result_ && !open_) return;
     const TrackList list = session_->titles();
+    if (result_ && result_->list == list)
+        window_.set_title_status_text(result_->text);
+    else
+        result_.reset();
+    if (!open_) return;
     const auto i = find_title(list.tracks, *open_);
     if (!i) {
         close_editor();
@@ -309,7 +313,7 @@ void TitleEditorPanel::titles_from_markers() {
             const QString status = QString::fromStdString(
                 fmt::format("{} Titel ({} geplant) – {} Marker-Paare", counts->titles, counts->planned, counts->pairs));
             window_.set_title_status_text(status);
-            pending_status_ = status;
+            result_ = ShownResult{status, session_->titles()};
             log::info(kLogTarget, "Merge aus Markern: {} Paare, {} Titel gesamt", counts->pairs, counts->titles);
         });
 }

@@ -81,11 +81,16 @@ private:
     SuggestionPanel* suggestions_;
     FindErrors find_errors_;
     std::optional<TitleIdentity> open_;
+    // The result of "Aus Markern" and the list it produced: every rebuild of
+    // the rows writes the title count first, and the result is shown again
+    // after each one until the list changes.
+    struct ShownResult {
+        QString text;
+        TrackList list;
+    };
+    std::optional<ShownResult> result_;
     // The start and end the editor was last given, to tell whether the
     // operator changed them.
-    // A status text that shows once the rows were rebuilt (the rebuild
-    // writes the title count first).
-    std::optional<QString> pending_status_;
     std::int64_t shown_start_ = 0;
     std::int64_t shown_end_ = 0;
 };

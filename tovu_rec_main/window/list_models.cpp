@@ -40,6 +40,25 @@ void CountedListModel::set_count(int count) {
     if (after != before) emit rows_changed();
 }
 
+void CountedListModel::splice_rows(int first, int removed, int inserted, const std::function<void()>& apply) {
+    const int common = std::min(removed, inserted);
+    if (removed > inserted) {
+        beginRemoveRows(QModelIndex(), first + inserted, first + removed - 1);
+        apply();
+        count_ -= removed - inserted;
+        endRemoveRows();
+    } else if (inserted > removed) {
+        beginInsertRows(QModelIndex(), first + removed, first + inserted - 1);
+        apply();
+        count_ += inserted - removed;
+        endInsertRows();
+    } else {
+        apply();
+    }
+    if (common > 0) emit dataChanged(index(first), index(first + common - 1));
+    if (removed != inserted) emit rows_changed();
+}
+
 int CountedListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows();
 }
@@ -164,6 +183,42 @@ void MarkerListModel::replace(int count, QList<int> ids, QList<int> types, QStri
     set_labels(std::move(labels));
     set_times(std::move(times));
     set_type_names(std::move(type_names));
+}
+
+namespace {
+
+template <class T>
+void splice_list(QList<T>& column, int first, int removed, QList<T> rows) {
+    const int common = std::min<int>(removed, static_cast<int>(rows.size()));
+    for (int k = 0; k < common; ++k) column[first + k] = std::move(rows[k]);
+    if (removed > common) {
+        column.remove(first + common, removed - common);
+        return;
+    }
+    if (rows.size() == common) return;
+    // Room for the new rows in one step, then the rows moved in.
+    column.insert(first + common, rows.size() - common, T{});
+    std::move(rows.begin() + common, rows.end(), column.begin() + first + common);
+}
+
+}  // namespace
+
+bool MarkerListModel::splice(int first, int removed, QList<int> ids, QList<int> types, QStringList labels,
+                             QStringList times, QStringList type_names) {
+    const qsizetype rows = count();
+    const auto whole = [&](const auto& column) { return column.size() == rows; };
+    if (first < 0 || removed < 0 || first + removed > rows || !whole(ids_) || !whole(types_) || !whole(labels_) ||
+        !whole(times_) || !whole(type_names_))
+        return false;
+    const int inserted = static_cast<int>(ids.size());
+    splice_rows(first, removed, inserted, [&] {
+        splice_list(ids_, first, removed, std::move(ids));
+        splice_list(types_, first, removed, std::move(types));
+        splice_list(labels_, first, removed, std::move(labels));
+        splice_list(times_, first, removed, std::move(times));
+        splice_list(type_names_, first, removed, std::move(type_names));
+    });
+    return true;
 }
 
 QVariant MarkerListModel::data(const QModelIndex& index, int role) const {

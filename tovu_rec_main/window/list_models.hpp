@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace tovu::rec::window {
 
@@ -50,6 +51,11 @@ protected:
     // Replaces one column and tells the views about the rows whose value it holds.
     template <class T>
     void replace_column(QList<T>& column, QList<T> value, int role);
+    // Rows [first, first + removed) give way to `inserted` new ones: the
+    // views are told of the rows removed or inserted at the end of that
+    // range, `apply` changes the columns (to as many rows as the count then
+    // says), and the rows both ranges share are reported as changed.
+    void splice_rows(int first, int removed, int inserted, const std::function<void()>& apply);
 
     template <class T>
     static QVariant cell(const QList<T>& column, int row);
@@ -166,6 +172,12 @@ public:
     void set_type_names(QStringList v) { replace_column(type_names_, std::move(v), TypeNameRole); }
     void replace(int count, QList<int> ids, QList<int> types, QStringList labels, QStringList times,
                  QStringList type_names);
+    // Rows [first, first + removed) replaced by the given rows (each list as
+    // long as the others); false, with nothing changed, when the rows to
+    // replace are not all there (the lists were set as a whole with a count
+    // other than their length).
+    bool splice(int first, int removed, QList<int> ids, QList<int> types, QStringList labels, QStringList times,
+                QStringList type_names);
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

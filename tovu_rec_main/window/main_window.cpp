@@ -1,6 +1,7 @@
 #include "window/main_window.hpp"
 
 #include "window/components/install.hpp"
+#include "tovu/ui/color_scheme.hpp"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -117,6 +118,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create() {
         return std::unexpected(BaseError::ui("Hauptfenster-Markup liefert kein Fenster"));
     }
     self->window_ = window;
+    ui::ColorScheme::adopt(*window);
     // A window smaller than its minimum (the minimum grew with its content, or
     // the platform did not keep the limit) grows to it: nothing lies outside.
     const auto keep_minimum = [window] {
@@ -150,6 +152,12 @@ void MainWindow::set_markers(int count, QList<int> ids, QList<int> types, QStrin
                              QStringList type_names) {
     markers_->rows_model()->replace(count, std::move(ids), std::move(types), std::move(labels), std::move(times),
                                     std::move(type_names));
+}
+
+bool MainWindow::splice_markers(int first, int removed, QList<int> ids, QList<int> types, QStringList labels,
+                                QStringList times, QStringList type_names) {
+    return markers_->rows_model()->splice(first, removed, std::move(ids), std::move(types), std::move(labels),
+                                          std::move(times), std::move(type_names));
 }
 
 void MainWindow::set_wave_c_markers(int count, QList<double> x, QList<int> types, QList<int> ids,

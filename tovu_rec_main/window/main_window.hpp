@@ -154,6 +154,11 @@ public:
     void set_markers(int count, QList<int> ids, QList<int> types, QStringList labels, QStringList times,
                      QStringList type_names);
     void set_wave_c_markers(int count, QList<double> x, QList<int> types, QList<int> ids, QList<QColor> colors);
+    // Marker rows [first, first + removed) replaced by the given rows, the
+    // others kept with their delegates; false when the rows were not set as
+    // whole lists before (then set them with set_markers).
+    bool splice_markers(int first, int removed, QList<int> ids, QList<int> types, QStringList labels,
+                        QStringList times, QStringList type_names);
 
     // MP3 exports of titles, kept by title identity (the row's
     // `start_marker_id`, see components::title_key) across every new

@@ -63,7 +63,7 @@ Item {
             text: root.label
             textFormat: Text.PlainText
             font.pixelSize: 11
-            color: "#aaaaaa"
+            color: Theme.meter_label
             verticalAlignment: Text.AlignVCenter
         }
 
@@ -98,7 +98,7 @@ Item {
             Layout.fillHeight: true
             text: MeterMapping.readout_text(root.loudness_db)
             font.pixelSize: 10
-            color: "#ff9800"
+            color: Theme.meter_readout
             verticalAlignment: Text.AlignVCenter
         }
     }

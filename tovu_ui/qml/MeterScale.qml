@@ -53,7 +53,7 @@ Item {
                         y: 4
                         text: MeterMapping.tick_text(tick.modelData)
                         font.pixelSize: 8
-                        color: "#888888"
+                        color: Theme.meter_tick_text
                     }
                 }
             }

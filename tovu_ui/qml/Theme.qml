@@ -1,14 +1,23 @@
 pragma Singleton
 import QtQuick
+import Tovu.Ui
 
-// Colours and type sizes of the programs' windows, in one place.
+// Colours and type sizes of the programs' windows, in one place, for both
+// colour schemes.
 QtObject {
+    // The application palette (made to match the scheme by ColorScheme).
     readonly property SystemPalette palette: SystemPalette {
         colorGroup: SystemPalette.Active
     }
-    readonly property bool dark: palette.window.hslLightness < 0.5
+    // The desktop's colour scheme (see ColorScheme).
+    readonly property bool dark: ColorScheme.dark
     // Text colour of the colour scheme (plain labels).
-    readonly property color text: palette.windowText
+    readonly property color text: dark ? "#ffffff" : "#e6000000"
+    // A fixed colour of a text on the window's own background where it stays
+    // readable, its counterpart where the scheme is the other one.
+    function on_window(fixed: color, counterpart: color, fixed_is_for_dark: bool): color {
+        return dark === fixed_is_for_dark ? fixed : counterpart
+    }
 
     // ---- the capture window -------------------------------------------------
     readonly property color background: dark ? "#1c1c1c" : "#fafafa"
@@ -55,14 +64,25 @@ QtObject {
     readonly property color listBackground: "#1a1a1a"
     readonly property color headerBar: "#333333"
     readonly property color separator: "#444444"
+    // On the fixed dark header bars.
     readonly property color caption: "#cccccc"
-    readonly property color secondary: "#888888"
-    readonly property color failure: "#e57373"
-    readonly property color success: "#81c784"
-    readonly property color busy: "#ff9800"
-    readonly property color idle: "#888888"
+    // Texts on the window's background: the fixed colour where it reads, its
+    // counterpart in the other scheme.
+    readonly property color window_caption: dark ? "#cccccc" : "#444444"
+    readonly property color secondary: dark ? "#888888" : "#5f5f5f"
+    readonly property color failure: dark ? "#e57373" : "#c62828"
+    readonly property color success: dark ? "#81c784" : "#1b5e20"
+    readonly property color busy: dark ? "#ff9800" : "#8a4b00"
+    readonly property color idle: dark ? "#888888" : "#5f5f5f"
+    readonly property color section_heading: dark ? "#7fb3ff" : "#1a5fb4"
+    readonly property color meter_label: dark ? "#aaaaaa" : "#555555"
+    readonly property color meter_readout: dark ? "#ff9800" : "#8a4b00"
+    readonly property color meter_tick_text: dark ? "#888888" : "#5f5f5f"
+    readonly property color row_number: dark ? "#888888" : "#5f5f5f"
+    readonly property color row_time: dark ? "#aaaaaa" : "#555555"
+    readonly property color placeholder: dark ? "#9a9a9a" : "#6e6e6e"
     readonly property color splitter: "#333333"
-    readonly property color volumeText: "#bbbbbb"
+    readonly property color volumeText: dark ? "#bbbbbb" : "#555555"
     readonly property color playbackRunning: "#4caf50"
     readonly property color playbackStopped: "#9e9e9e"
     readonly property color listSelected: "#2d3d5a"

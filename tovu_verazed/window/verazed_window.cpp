@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#include "tovu/ui/color_scheme.hpp"
 #include "tovu/ui/qml_module.hpp"
 
 #include <cmath>
@@ -83,6 +84,7 @@ Result<std::unique_ptr<VerazedWindow>> VerazedWindow::create() {
         return std::unexpected(BaseError::ui("Fenster-Markup liefert kein Fenster"));
     }
     self->window_ = window;
+    ui::ColorScheme::adopt(*window);
     window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));
     window->installEventFilter(self.get());
     return self;

@@ -1,10 +1,6 @@
-// The editor as a program: the start with its settings and geometry, the
-// close request with unsaved work, a save or a load running, and a second
-// start that hands its path to the running editor.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// The editor as a program in process: the start with its settings and
+// geometry, the close request with unsaved work, a save or a load running,
+// and the file chooser.
 
 #include <gtest/gtest.h>
 
@@ -13,18 +9,15 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include "app/desktop_file_chooser.hpp"
 #include "app/editor_program.hpp"
 #include "program_fixture.hpp"
 #include "app/option_handlers.hpp"
-#include "instance/open_requests.hpp"
 #include "ops/sample_ops.hpp"
 #include "qt_test_support/ui_test.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/audio_file.hpp"
-#include "tovu/core/file_lock.hpp"
 
 namespace tovu::editor {
 namespace {
@@ -72,12 +65,15 @@ TEST_F(Program, ClosingWithTwoModifiedDocumentsAsksAndKeepsTheWindow) {
 TEST_F(Program, ClosingWithoutChangesStoresTheGeometryAndEnds) {
     start({make_wav("a.wav").string()});
     wait_for_documents(1);
+    EXPECT_TRUE(port().key_pressed.raise("End", false, false));
     program->window().resize(900, 600);
     program->window().setPosition(30, 40);
     settle(&program->window(), 2);
     program->window().close();
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(program->window().isVisible());
+    // A key the closing window still passes on reaches nothing.
+    EXPECT_FALSE(port().key_pressed.raise("End", false, false));
     program.reset();  // the settings store writes on its way out
     auto stored = config::load_editor_config();
     ASSERT_TRUE(stored.has_value());
@@ -174,57 +170,6 @@ TEST_F(Program, TheFileChooserAnswersWithTheChosenFileOrNothing) {
         QMetaObject::invokeMethod(chooser.open_dialog(), "reject");
     });
     EXPECT_EQ(chooser.choose(request), std::nullopt);
-}
-
-// The real program: a second start from another folder with a relative
-// path hands it over and ends; the running editor opens it.
-TEST_F(Program, ASecondStartHandsItsRelativePathToTheRunningEditor) {
-    const fs::path folder = home.path() / "elsewhere";
-    fs::create_directories(folder);
-    const fs::path file = folder / "take.wav";
-    ASSERT_TRUE(audio::write_wav_f32(file, std::vector<float>(4800, 0.1f), 1, 48000));
-    // A mailbox left from before is not opened.
-    const fs::path stale = home.path() / "stale.wav";
-    ASSERT_TRUE(audio::write_wav_f32(stale, std::vector<float>(4800, 0.1f), 1, 48000));
-    fs::create_directories(mailbox_path().parent_path());
-    std::ofstream(mailbox_path()) << "[\"" << stale.string() << "\"]";
-
-    auto spawn = [&](const fs::path& cwd, std::vector<std::string> args) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            CHILD_CHECK(::chdir(cwd.c_str()) == 0);
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            std::vector<char*> argv{const_cast<char*>(TOVU_EDITOR_PROGRAM)};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(TOVU_EDITOR_PROGRAM, argv.data());
-            std::_Exit(127);
-        }
-        return pid;
-    };
-    const pid_t first = spawn(home.path(), {});
-    const fs::path instance_lock = lock_path_for(home.path() / ".tovuRecorder" / "tovu_editor");
-    ASSERT_TRUE(process_until([&] { return fs::exists(instance_lock) && !fs::exists(mailbox_path()); }));
-
-    const auto handed = std::chrono::steady_clock::now();
-    const pid_t second = spawn(folder, {"take.wav"});
-    int status = -1;
-    ASSERT_EQ(::waitpid(second, &status, 0), second);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    // Opening the document takes its lock.
-    const bool opened = process_until([&] { return fs::exists(lock_path_for(file)); });
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - handed);
-    EXPECT_TRUE(opened);
-    std::printf("hand-over to open: %lld ms\n", static_cast<long long>(took.count()));
-    EXPECT_FALSE(fs::exists(lock_path_for(stale)));
-
-    ::kill(first, SIGTERM);
-    ASSERT_EQ(::waitpid(first, &status, 0), first);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ protected:
     void shot(const std::string& name) {
         const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/editor");
         QDir().mkpath(dir);
+        // The pointer rests on the status row, so no tooltip covers the view.
+        QTest::mouseMove(qw(), QPoint(qw()->width() / 2, qw()->height() - 12));
+        settle(qw(), 1);
         const QImage image = qw()->grabWindow();
         ASSERT_FALSE(image.isNull());
         ASSERT_TRUE(image.save(dir + "/" + QString::fromStdString(name) + ".png"));

@@ -137,16 +137,28 @@ private:
     fs::path answer_;
 };
 
-TEST_F(ToolbarActions, ExportNeverReplacesTheFileOfTheRewrittenNameUnasked) {
-    const auto ids = open({make_wav("a.wav", 0.25f)});
+TEST_F(ToolbarActions, ExportAsksBeforeReplacingTheFileOfTheRewrittenName) {
+    open({make_wav("a.wav", 0.25f)});
     const fs::path mp3 = home_.path() / "Aufnahme.mp3";
     test::write_file(mp3, "old contents");
     app_->set_file_chooser(std::make_shared<OneAnswerChooser>(home_.path() / "Aufnahme.aac"));
     ASSERT_TRUE(click(3));
     EXPECT_FALSE(app_->job_running());
-    EXPECT_FALSE(window_.dialogs().progress_visible.get());
-    EXPECT_EQ(window_.status_text.get(), "Export abgebrochen: " + mp3.string() + " gibt es schon");
+    EXPECT_TRUE(window_.dialogs().message_box_visible.get());
+    EXPECT_EQ(window_.dialogs().message_box_text.get(), mp3.string() + " gibt es schon. Ersetzen?");
+    EXPECT_EQ(window_.dialogs().message_box_button_1_text.get(), "Ersetzen");
+    EXPECT_EQ(window_.dialogs().message_box_button_2_text.get(), "Abbrechen");
+    window_.dialogs().message_box_answered.raise(1);
+    EXPECT_FALSE(app_->job_running());
     EXPECT_EQ(*read_regular_file(mp3, 1 << 10), "old contents");
+
+    // Asked again and answered "Ersetzen": the export runs.
+    ASSERT_TRUE(click(3));
+    window_.dialogs().message_box_answered.raise(0);
+    EXPECT_TRUE(app_->job_running());
+    tick_until([&] { return !app_->job_running(); });
+    EXPECT_TRUE(window_.status_text.get().starts_with("Exportiert")) << window_.status_text.get();
+    EXPECT_GT(fs::file_size(mp3), 100u);
 }
 
 }  // namespace

@@ -168,6 +168,19 @@ TEST_F(ToolbarControls, AClickOnAButtonLeavesKeysToTheWindow) {
         port().zoom_text.set("512:1  ×1.0");
         resize(1600, 720);
         qw()->grabWindow().save(dir + QStringLiteral("/editor_window_toolbar_1600.png"));
+        // The settings button's tooltip at the window's right edge.
+        QQuickItem* settings = item(QStringLiteral("unit_15"));
+        settings->setProperty("tooltip_delay", 0);
+        const QRectF r = scene_rect(settings);
+        QTest::mouseMove(qw(), QPoint(int(r.center().x()), int(r.center().y())));
+        QTest::mouseMove(qw(), QPoint(int(r.right()) - 2, int(r.center().y())));
+        settle();
+        QQuickItem* tip = maybe_item(QStringLiteral("tooltip"));
+        EXPECT_NE(tip, nullptr);
+        if (tip) {
+            EXPECT_LE(scene_rect(tip).right(), qw()->width());
+        }
+        qw()->grabWindow().save(dir + QStringLiteral("/editor_window_tooltip_right_edge.png"));
     }
 }
 

@@ -227,14 +227,15 @@ TEST(QmlPort, KeysWithoutTextAreEncodedAndNothingGoesOutUnderAnOverlay) {
     w.forward_key(Qt::Key_End, "", 0);
     w.forward_key(Qt::Key_Delete, "\x7f", 0);
     w.forward_key(Qt::Key_Z, "\x1a", Qt::ControlModifier);
+    w.forward_key(Qt::Key_S, "", Qt::ControlModifier);
     // Space was offered before the focused element; a key without any text is not offered.
     EXPECT_FALSE(w.forward_key(Qt::Key_Space, " ", 0));
     EXPECT_FALSE(w.forward_key(Qt::Key_Shift, "", Qt::ShiftModifier));
     EXPECT_EQ(keys, (std::vector<std::string>{"Left", "Right+s", "PageUp", "PageDown", "Home", "End", "Delete",
-                                              "\x1a+c"}));
+                                              "\x1a+c", "s+c"}));
     port.dialogs().progress_visible.set(true);
     EXPECT_FALSE(w.forward_key(Qt::Key_Left, "", 0));
-    EXPECT_EQ(keys.size(), 8u);
+    EXPECT_EQ(keys.size(), 9u);
 }
 
 }  // namespace

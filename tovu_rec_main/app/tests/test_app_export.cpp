@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/tests/app_fixture.hpp"
+#include "tovu/ui/color_scheme.hpp"
 #include "export/tests/export_test_support.hpp"
 #include "tovu/core/file_lock.hpp"
 
@@ -149,7 +150,8 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     EXPECT_FALSE(w().external_export_ok());
     QQuickItem* line = item(QStringLiteral("title_status_line"));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->property("color").value<QColor>(), QColor(QStringLiteral("#e57373")));
+    EXPECT_EQ(line->property("color").value<QColor>(),
+              QColor(tovu::ui::ColorScheme::instance().dark() ? "#e57373" : "#c62828"));  // the scheme's failure red
 
     // Fixed: the flag is true again.
     fs::remove_all(full / "01 Chor - Lied.mp3");

@@ -2,6 +2,7 @@
 // suggestions, Bible and list completions of the title editor, titles from
 // markers, all reaching tracklist.json.
 #include "app/tests/app_fixture.hpp"
+#include "tovu/ui/color_scheme.hpp"
 #include "lists/managed_lists.hpp"
 
 namespace tovu::rec::app::test {
@@ -38,7 +39,8 @@ TEST_F(AppTitles, AMisspelledAlbumIsFlaggedAndAPickRewritesAlbumTitlesAndTheList
     ASSERT_TRUE(process_until([&] { return w().album_spelling_errors_model() == QStringList{"Gotesdienst"}; }));
     QQuickItem* label = item(QStringLiteral("album_label"));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->property("color").value<QColor>(), QColor(QStringLiteral("#e57373")));
+    EXPECT_EQ(label->property("color").value<QColor>(),
+              QColor(tovu::ui::ColorScheme::instance().dark() ? "#e57373" : "#c62828"));  // the scheme's failure red
     ASSERT_TRUE(process_until([&] { return stored()->album == "Gotesdienst am Sonntag"; }));
 
     w().invoke_on_request_spelling_suggestions(1000, QStringLiteral("Gotesdienst"));
@@ -125,6 +127,12 @@ TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
     const auto planned = std::ranges::count_if(list->tracks, [](const TrackEntry& t) { return t.end_sample <= t.start_sample; });
     EXPECT_EQ(w().title_status_text().toStdString(), std::to_string(list->tracks.size()) + " Titel (" +
                                                          std::to_string(planned) + " geplant) – 1 Marker-Paare");
+    // Later rebuilds of the rows keep the result in view while the list is unchanged.
+    for (int i = 0; i < 2; ++i) {
+        w().invoke_on_refresh_titles();
+        process_for(200ms);
+    }
+    EXPECT_TRUE(w().title_status_text().contains(QStringLiteral("Marker-Paare"))) << w().title_status_text().toStdString();
     const auto before = list->tracks.size();
     w().invoke_on_open_title_editor(0);
     ASSERT_EQ(w().title_editor_index(), 0);

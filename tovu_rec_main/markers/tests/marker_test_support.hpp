@@ -40,7 +40,7 @@ public:
     }
 
     bool window_exists() override { return exists; }
-    void show_markers(const MarkerListModels& m) override {
+    void show_markers(const MarkerListModels& m, const MarkerListChange&) override {
         models = m;
         ++shows;
         if (!m.panel_shown) move_by_click = false;

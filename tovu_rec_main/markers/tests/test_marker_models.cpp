@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+
 #include "markers/marker_models.hpp"
+#include "markers/marker_store.hpp"
 #include "markers/marker_text.hpp"
 #include "markers/tests/marker_test_support.hpp"
 
@@ -119,4 +123,116 @@ TEST(MarkerModels, RowsChoicesAndTheFirstUndeterminedMarker) {
     EXPECT_TRUE(m.panel_shown);
     EXPECT_EQ(m.undetermined_id, 10);
     EXPECT_EQ(m.undetermined_time_text, "00:01.000");
+}
+
+namespace {
+
+// The earlier lists with the change applied: the rows outside the changed
+// range from `before`, the rest (and the parts not flagged) from `now`.
+MarkerListModels apply_change(const MarkerListModels& before, const MarkerListModels& now, const MarkerListChange& c) {
+    if (c.all) return now;
+    MarkerListModels out = before;
+    const auto splice = [&](auto& column, const auto& fresh) {
+        const auto at = static_cast<std::ptrdiff_t>(c.first);
+        column.erase(column.begin() + at, column.begin() + at + static_cast<std::ptrdiff_t>(c.removed));
+        column.insert(column.begin() + at, fresh.begin() + at,
+                      fresh.begin() + at + static_cast<std::ptrdiff_t>(c.inserted));
+    };
+    splice(out.times, now.times);
+    splice(out.labels, now.labels);
+    splice(out.type_names, now.type_names);
+    splice(out.types, now.types);
+    splice(out.ids, now.ids);
+    if (c.choices) {
+        out.start_choices = now.start_choices;
+        out.start_choice_ids = now.start_choice_ids;
+        out.end_choices = now.end_choices;
+        out.end_choice_ids = now.end_choice_ids;
+    }
+    if (c.panel) {
+        out.panel_shown = now.panel_shown;
+        out.undetermined_id = now.undetermined_id;
+        out.undetermined_time_text = now.undetermined_time_text;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every kind of change the operator and the scans make, at random: the kept
+// lists equal lists built anew, and the reported change, applied to what was
+// shown before, gives them too (so rows and parts not reported are unchanged).
+TEST(MarkerListBuilder, KeptListsEqualListsBuiltAnew) {
+    std::mt19937 rng(17);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    std::vector<Marker> markers;
+    std::uint64_t next_id = 1;
+    for (int i = 0; i < 40; ++i)
+        markers.push_back(make_marker(next_id++, static_cast<MarkerType>(i % 8), std::uint64_t(i) * 48000));
+    std::uint32_t rate = 48000;
+    MarkerListBuilder lists;
+    MarkerListModels shown;
+    std::uint32_t shown_rate = 0;
+    std::vector<Marker> all_before_clear;
+    for (int step = 0; step < 600; ++step) {
+        const std::size_t n = markers.size();
+        switch (n == 0 ? 1 : pick(9)) {
+            case 0: markers[pick(n)].position_samples = pick(50) * 48000 + pick(1000); break;  // moved
+            case 1:  // added
+                markers.push_back(
+                    make_marker(next_id++, static_cast<MarkerType>(pick(8)), pick(50) * 48000 + pick(1000)));
+                break;
+            case 2: markers.erase(markers.begin() + std::ptrdiff_t(pick(n))); break;
+            case 3:
+                markers[pick(n)].label =
+                    pick(3) == 0 ? std::nullopt : std::optional(std::string("Lied ") + char('A' + pick(26)));
+                break;
+            case 4: markers[pick(n)].marker_type = static_cast<MarkerType>(pick(8)); break;
+            case 5:
+                markers[pick(n)].end_position_samples = pick(2) ? std::nullopt : std::optional(pick(60) * 48000);
+                break;
+            case 6:  // "Alle löschen" and its undo
+                if (all_before_clear.empty()) {
+                    all_before_clear = std::exchange(markers, {});
+                } else {
+                    markers = std::exchange(all_before_clear, {});
+                }
+                break;
+            case 7: rate = pick(4) == 0 ? 44100 : 48000; break;
+            default: break;  // nothing changed
+        }
+        sort_markers_by_position(markers);
+        const MarkerSnapshot snap{std::make_shared<const std::vector<Marker>>(markers), rate,
+                                  std::uint64_t(step) + 1};
+        const MarkerListChange change = lists.update(snap);
+        const MarkerListModels fresh = build_marker_models(snap);
+        ASSERT_EQ(lists.models(), fresh) << "step " << step;
+        ASSERT_EQ(apply_change(shown, fresh, change), fresh) << "step " << step;
+        ASSERT_EQ(change.all, rate != shown_rate) << "step " << step;
+        shown = fresh;
+        shown_rate = rate;
+    }
+}
+
+// One row's text changed: only that row is reported, and the choices and the
+// panel only when the marker is among them.
+TEST(MarkerListBuilder, OneChangedRowIsReportedAlone) {
+    std::vector<Marker> markers;
+    for (int i = 0; i < 8; ++i)
+        markers.push_back(make_marker(std::uint64_t(i) + 1, static_cast<MarkerType>(i), std::uint64_t(i) * 48000));
+    MarkerListBuilder lists;
+    lists.update(snapshot_of(markers));
+    for (std::size_t row : {0u, 1u, 3u, 7u}) {  // Undetermined, Start, PauseStart, Block
+        markers[row].label = "neu " + std::to_string(row);
+        const MarkerListChange c = lists.update(snapshot_of(markers));
+        EXPECT_FALSE(c.all);
+        EXPECT_EQ(c.first, row);
+        EXPECT_EQ(c.removed, 1u);
+        EXPECT_EQ(c.inserted, 1u);
+        EXPECT_EQ(c.choices, markers[row].marker_type == MarkerType::Start) << row;
+        EXPECT_FALSE(c.panel);  // the panel shows the time, not the label
+    }
+    const MarkerSnapshot same = snapshot_of(markers);
+    lists.update(same);
+    EXPECT_FALSE(lists.update(same).rows_changed());
 }

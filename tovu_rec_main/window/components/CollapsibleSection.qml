@@ -2,6 +2,7 @@
 // click on the header row flips `collapsed` and raises `toggled`. The block's
 // content is not a child: its owner shows it while `collapsed` is false.
 import QtQuick
+import Tovu.Ui
 import QtQuick.Layouts
 
 Item {
@@ -47,7 +48,7 @@ Item {
                     Layout.fillHeight: true
                     text: root.collapsed ? "▶" : "▼"
                     font.pixelSize: 12
-                    color: "#7fb3ff"
+                    color: Theme.section_heading
                     verticalAlignment: Text.AlignVCenter
                 }
                 Text {
@@ -58,7 +59,7 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 15
                     font.weight: Font.Bold
-                    color: "#7fb3ff"
+                    color: Theme.section_heading
                 }
             }
         }

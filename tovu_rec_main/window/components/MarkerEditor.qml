@@ -6,6 +6,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 Rectangle {
     id: root
@@ -60,7 +61,8 @@ Rectangle {
             Layout.fillHeight: true
             text: root.row_index.toString()
             font.pixelSize: 12
-            color: "#888888"
+            // Readable on the selection and on the window's background in either scheme.
+            color: root.is_selected ? "#bbbbbb" : Theme.row_number
             verticalAlignment: Text.AlignVCenter
         }
         Image {
@@ -102,11 +104,12 @@ Rectangle {
                 text: root.time_text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                color: "#aaaaaa"
+                color: root.is_selected ? "#cccccc" : Theme.row_time
                 verticalAlignment: Text.AlignVCenter
             }
         }
         TextField {
+            placeholderTextColor: Theme.placeholder
             id: labelField
             objectName: "label_field"
             Layout.fillWidth: true

@@ -24,15 +24,15 @@ Item {
         objectName: "lists_page_scroll"
         anchors.fill: parent
         clip: true
-        contentWidth: Math.max(width, leftColumn.Layout.minimumWidth + rightColumn.Layout.minimumWidth + 30)
+        contentWidth: Math.max(width, 2 * Math.max(leftColumn.Layout.minimumWidth, rightColumn.Layout.minimumWidth) + 30)
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentWidth > width + 0.5
         ScrollBar.horizontal: NeededScrollBar {}
 
-        // The two columns share the row equally, 10 px apart; a column that
-        // needs more keeps its minimum and the other gets the rest.
+        // The two columns share the row equally, 10 px apart; where one needs
+        // more than half, the row grows to twice that and scrolls.
         Item {
             id: columns
             objectName: "lists_page_columns"
@@ -40,9 +40,7 @@ Item {
             y: 10
             width: pageScroll.contentWidth - 20
             height: pageScroll.height - 20
-            readonly property real half: (width - 10) / 2
-            readonly property real leftWidth: leftColumn.Layout.minimumWidth > half ? leftColumn.Layout.minimumWidth
-                : Math.min(half, width - 10 - rightColumn.Layout.minimumWidth)
+            readonly property real leftWidth: (width - 10) / 2
 
             ColumnLayout {
                 id: leftColumn
@@ -115,6 +113,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: false
                     TextField {
+                        placeholderTextColor: Theme.placeholder
                         id: newListField
                         objectName: "new_list_field"
                         placeholderText: "Neue Liste…"
@@ -139,6 +138,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: false
                     TextField {
+                        placeholderTextColor: Theme.placeholder
                         objectName: "rename_list_field"
                         placeholderText: "Umbenennen…"
                         Layout.fillWidth: true
@@ -254,15 +254,13 @@ Item {
                         onClicked: page.lists.saveList(page.lists.selected_list_index, page.lists.list_editor_text)
                     }
                 }
-                Text {
+                StatusText {
                     objectName: "list_status_line"
                     text: page.lists.list_status_text
                     font.pixelSize: Theme.listStatusFontSize
                     color: Theme.secondary
-                    elide: Text.ElideRight
-                    Layout.fillWidth: true
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                    slot_minimum: 0
+                    Layout.fillHeight: false
                 }
             }
         }

@@ -32,13 +32,20 @@ Item {
             Layout.preferredHeight: header.implicitHeight + 8
             Layout.minimumHeight: header.implicitHeight + 8
             Layout.maximumHeight: header.implicitHeight + 8
+            Flickable {
+                anchors.fill: parent
+                clip: true
+                interactive: false
+                contentWidth: Math.max(width, markerList.contentWidth)
+                contentHeight: height
+                contentX: markerList.contentX
             RowLayout {
                 id: header
                 objectName: "marker_list_header"
                 spacing: 8
-                x: 4 - markerList.contentX
+                x: 4
                 y: 4
-                width: Math.max(parent.width, markerList.contentWidth) - 8
+                width: parent.width - 8
                 component Caption: Text {
                     color: Theme.secondary
                     font.weight: 600
@@ -74,6 +81,7 @@ Item {
                     Layout.minimumWidth: 28
                     Layout.maximumWidth: 28
                 }
+            }
             }
         }
         Rectangle {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // Row of the marker types: four typed markers at the recording's length, and a
 // custom marker with the label typed in the field (the field is emptied after).
@@ -37,6 +38,7 @@ RowLayout {
         onClicked: bar.markers.addPauseEndMarker(bar.capture.recording_length_frames)
     }
     TextField {
+        placeholderTextColor: Theme.placeholder
         id: customLabel
         objectName: "custom_label_field"
         placeholderText: "Label für benutzerdefinierten Marker…"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tovu.Ui
 
 // The question for the format of a foreign raw file: three fields and two
 // buttons. The program reads the fields when "Importieren" is pressed.
@@ -78,6 +79,7 @@ Window {
                 Accessible.name: text
             }
             TextField {
+                placeholderTextColor: Theme.placeholder
                 id: rateField
                 Accessible.role: Accessible.EditableText
                 objectName: "raw_import_rate"
@@ -106,6 +108,7 @@ Window {
                 Accessible.name: text
             }
             TextField {
+                placeholderTextColor: Theme.placeholder
                 id: channelsField
                 Accessible.role: Accessible.EditableText
                 objectName: "raw_import_channels"

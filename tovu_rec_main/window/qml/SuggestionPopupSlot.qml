@@ -6,7 +6,7 @@ import TovuRecMain
 
 // The suggestion popup of the album field and the title-editor fields: present
 // while its condition holds, placed 2 px below the field that owns it, at
-// least as wide as the field. Its sections, top to bottom: spelling
+// least as wide as the field, inside the window. Its sections, top to bottom: spelling
 // corrections of one word, Bible books, list entries, the album's misspelled
 // words, the focused part's misspelled words.
 Item {
@@ -15,8 +15,9 @@ Item {
     required property SuggestionModel suggestions
     required property TitleModel titles
     visible: suggestions.popup_shown
-    x: suggestions.suggestion_popup_x
-    y: suggestions.suggestion_popup_y + 2
+    // Moved left or up where it would reach past the window's edge.
+    x: Math.max(0, Math.min(suggestions.suggestion_popup_x, (parent ? parent.width : 0) - width))
+    y: Math.max(0, Math.min(suggestions.suggestion_popup_y + 2, (parent ? parent.height : 0) - height))
     width: Math.max(suggestions.suggestion_popup_width, sections.implicitWidth + 12)
     height: sections.implicitHeight + 12
     implicitHeight: height

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // The title editor: one row per name part, then track number, start and end
 // marker and "Übernehmen". It shows window properties only; the controls are
@@ -37,7 +38,7 @@ ColumnLayout {
         Text {
             objectName: "track_label"
             text: "Track #:"
-            color: "#cccccc"
+            color: Theme.window_caption
             verticalAlignment: Text.AlignVCenter
             Layout.preferredWidth: 70
             Layout.minimumWidth: 70
@@ -54,7 +55,7 @@ ColumnLayout {
             editable: true
             value: editor.titles.editor_number_field
             Layout.fillWidth: true
-            Layout.minimumWidth: 128
+            Layout.minimumWidth: 100
             Accessible.role: Accessible.SpinBox
             // Written back only when the operator changed it.
             onValueModified: editor.titles.editor_number_field = value
@@ -66,6 +67,8 @@ ColumnLayout {
         Button {
             objectName: "auto_button"
             text: "Auto"
+            // As wide as its text: the row fits the narrowest panel.
+            Layout.preferredWidth: Math.max(32, implicitContentWidth + leftPadding + rightPadding)
             Layout.minimumWidth: 32
             Accessible.role: Accessible.Button
             Accessible.name: text
@@ -106,7 +109,7 @@ ColumnLayout {
                 objectName: choiceRow.name + "_label"
                 anchors.centerIn: parent
                 text: choiceRow.caption
-                color: "#cccccc"
+                color: Theme.window_caption
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // One name part of the title editor: heading and text field. Every edit asks
 // for suggestions; Return takes the highlighted Bible, list or spelling
@@ -29,7 +30,7 @@ RowLayout {
         text: partRow.heading + ":"
         textFormat: Text.PlainText
         font.pixelSize: 12
-        color: partRow.spellcheck && partRow.errors.length > 0 ? "#e57373" : "#cccccc"
+        color: partRow.spellcheck && partRow.errors.length > 0 ? Theme.failure : Theme.window_caption
         verticalAlignment: Text.AlignVCenter
         Layout.preferredWidth: 70
         Layout.minimumWidth: 70
@@ -39,6 +40,7 @@ RowLayout {
         Accessible.name: text
     }
     TextField {
+        placeholderTextColor: Theme.placeholder
         id: field
         objectName: "part_edit"
         font.pixelSize: 12

@@ -82,12 +82,13 @@ Item {
             PlainText {
                 objectName: "album_label"
                 text: "Album:"
-                color: page.titles.album_spelling_errors_model.length > 0 ? Theme.failure : Theme.caption
+                color: page.titles.album_spelling_errors_model.length > 0 ? Theme.failure : Theme.window_caption
                 Layout.preferredWidth: 70
                 Layout.minimumWidth: 70
                 Layout.maximumWidth: 70
             }
             TextField {
+                placeholderTextColor: Theme.placeholder
                 id: albumField
                 objectName: "album_field"
                 placeholderText: "Album (gilt für alle Titel) – Standard: Wochentag + Datum + Tageszeit"
@@ -118,12 +119,18 @@ Item {
             Layout.preferredHeight: 26
             Layout.minimumHeight: 26
             Layout.maximumHeight: 26
-            clip: true
             // Follows the list when it scrolls sideways.
+            Flickable {
+                anchors.fill: parent
+                clip: true
+                interactive: false
+                contentWidth: Math.max(width, titleList.contentWidth + 2)
+                contentHeight: height
+                contentX: titleList.contentX
             RowLayout {
-                x: 6 - titleList.contentX
+                x: 6
                 height: parent.height
-                width: Math.max(parent.width, titleList.contentWidth + 2) - 12
+                width: parent.width - 12
                 spacing: 0
                 component Caption: Text {
                     color: Theme.caption
@@ -162,6 +169,7 @@ Item {
                     Layout.maximumWidth: 150
                     Layout.minimumWidth: 150
                 }
+            }
             }
         }
 
@@ -208,15 +216,13 @@ Item {
             markers: page.markers
         }
 
-        Text {
+        StatusText {
             objectName: "title_status_line"
             text: page.titles.title_status_text
             font.pixelSize: Theme.smallFontSize
             color: page.titles.external_export_ok ? Theme.success : Theme.failure
-            elide: Text.ElideRight
-            Layout.fillWidth: true
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            slot_minimum: 0
+            Layout.fillHeight: false
         }
     }
 }

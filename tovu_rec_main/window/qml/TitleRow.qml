@@ -63,7 +63,7 @@ Rectangle {
             text: row.number
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: "#aaaaaa"
+            color: row.edited ? "#cfcfcf" : "#aaaaaa"
             verticalAlignment: Text.AlignVCenter
             Layout.preferredWidth: 26
             Layout.minimumWidth: 26
@@ -99,7 +99,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: row.start_sample >= row.rangeFirst && row.start_sample <= row.rangeLast && row.start_sample >= 0
-                   ? "#6cd96c" : "#aaaaaa"
+                   ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
             verticalAlignment: Text.AlignVCenter
             Layout.preferredWidth: 54
             Layout.minimumWidth: 54
@@ -121,7 +121,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: row.end_sample >= row.rangeFirst && row.end_sample <= row.rangeLast && row.end_sample >= 0
-                       ? "#6cd96c" : "#aaaaaa"
+                       ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -162,7 +162,8 @@ Rectangle {
                     objectName: "wav_label"
                     text: "WAV"
                     font.pixelSize: 10
-                    color: "#dddddd"
+                    // Readable on each fill of the box.
+                    color: row.wav_saved ? "#ffffff" : row.wav_renamable ? "#1a1a1a" : "#dddddd"
                     height: 20
                     verticalAlignment: Text.AlignVCenter
                     Accessible.role: Accessible.StaticText
@@ -223,7 +224,7 @@ Rectangle {
                     objectName: "mp3_label"
                     text: "MP3"
                     font.pixelSize: 10
-                    color: "#dddddd"
+                    color: row.mp3_exported ? "#ffffff" : row.mp3_renamable ? "#1a1a1a" : "#dddddd"
                     height: 20
                     verticalAlignment: Text.AlignVCenter
                     Accessible.role: Accessible.StaticText

@@ -1,0 +1,224 @@
+// The real program on an X display of its own (Xvfb): a second start from
+// another folder hands its relative path over and ends without a window; a
+// stored place and size are applied; closing the window through the window
+// system ends the program and stores where the window was.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "instance/open_requests.hpp"
+#include "qt_test_support/ui_test.hpp"
+#include "qt_test_support/xvfb_display.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/core/file_lock.hpp"
+#include "tovu/settings/editor.hpp"
+
+// Last: the X headers define names (Status, Bool, None) that others use.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace tovu::editor {
+namespace {
+
+namespace fs = std::filesystem;
+using tovu::test::ui::process_until;
+
+bool g_display = false;
+
+// The editor's top-level windows on the display: title and geometry.
+struct ShownWindow {
+    Window id = 0;
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class XConnection {
+public:
+    XConnection() : display_(XOpenDisplay(nullptr)) {}
+    ~XConnection() {
+        if (display_) XCloseDisplay(display_);
+    }
+    bool ok() const { return display_ != nullptr; }
+
+    std::vector<ShownWindow> editor_windows() {
+        std::vector<ShownWindow> out;
+        Window root_return, parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &count)) return out;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attrs;
+            if (!XGetWindowAttributes(display_, children[i], &attrs) || attrs.map_state != IsViewable) continue;
+            XTextProperty name;
+            if (!XGetWMName(display_, children[i], &name) || name.value == nullptr) continue;
+            std::string title(reinterpret_cast<const char*>(name.value), name.nitems);
+            XFree(name.value);
+            if (title.rfind("tovu_editor", 0) == 0) out.push_back({children[i], title, attrs.x, attrs.y, attrs.width, attrs.height});
+        }
+        if (children) XFree(children);
+        return out;
+    }
+
+    // What the window manager's close button does.
+    void ask_to_close(Window w) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, w, False, NoEventMask, &event);
+        XFlush(display_);
+    }
+
+private:
+    ::Display* display_;
+};
+
+class OnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!g_display) GTEST_SKIP() << "no Xvfb";
+        alsa.add_pcm("null", "type null", std::string("Null output"), test::AlsaTestConfig::Io::Output)
+            .set_default("null")
+            .apply();
+        ASSERT_TRUE(x.ok());
+    }
+    void TearDown() override {
+        for (pid_t pid : running) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // The program started in `cwd` on the display.
+    pid_t spawn(const fs::path& cwd, std::vector<std::string> args) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            CHILD_CHECK(::chdir(cwd.c_str()) == 0);
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            ::setenv("QT_QUICK_BACKEND", "software", 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            std::vector<char*> argv{const_cast<char*>(TOVU_EDITOR_PROGRAM)};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(TOVU_EDITOR_PROGRAM, argv.data());
+            std::_Exit(127);
+        }
+        running.push_back(pid);
+        return pid;
+    }
+    // Waits for the process to end; its exit status (−1 when it did not exit).
+    int wait_exit(pid_t pid) {
+        int status = -1;
+        const bool ended = process_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended) return -1;
+        std::erase(running, pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::optional<ShownWindow> wait_for_window() {
+        std::optional<ShownWindow> shown;
+        process_until([&] {
+            auto windows = x.editor_windows();
+            if (windows.size() == 1) shown = windows[0];
+            return shown.has_value();
+        });
+        return shown;
+    }
+    fs::path make_wav(const fs::path& path) {
+        EXPECT_TRUE(audio::write_wav_f32(path, std::vector<float>(4800, 0.1f), 1, 48000));
+        return path;
+    }
+
+    test::TempHome home;
+    test::AlsaTestConfig alsa;
+    XConnection x;
+    std::vector<pid_t> running;
+};
+
+TEST_F(OnX11, ASecondStartHandsItsRelativePathOverAndShowsNoWindow) {
+    const fs::path folder = home.path() / "elsewhere";
+    fs::create_directories(folder);
+    const fs::path file = make_wav(folder / "take.wav");
+    // A mailbox left from before is not opened.
+    const fs::path stale = make_wav(home.path() / "stale.wav");
+    fs::create_directories(mailbox_path().parent_path());
+    std::ofstream(mailbox_path()) << "[\"" << stale.string() << "\"]";
+
+    const pid_t first = spawn(home.path(), {});
+    ASSERT_TRUE(wait_for_window().has_value());
+    EXPECT_FALSE(fs::exists(mailbox_path()));
+
+    const auto handed = std::chrono::steady_clock::now();
+    const pid_t second = spawn(folder, {"take.wav"});
+    EXPECT_EQ(wait_exit(second), 0);
+    // Opening the document takes its lock.
+    EXPECT_TRUE(process_until([&] { return fs::exists(lock_path_for(file)); }));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - handed);
+    std::printf("second start to the file opened: %lld ms\n", static_cast<long long>(took.count()));
+    EXPECT_EQ(x.editor_windows().size(), 1u);
+    EXPECT_FALSE(fs::exists(lock_path_for(stale)));
+
+    // SIGTERM ends the running editor through its event loop.
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(wait_exit(first), 0);
+}
+
+TEST_F(OnX11, TheStoredPlaceIsAppliedAndClosingStoresItAgain) {
+    config::EditorConfig record = config::default_editor_config();
+    record.window_state = config::EditorWindowState{40, 50, 900, 600, false};
+    ASSERT_TRUE(config::save_editor_config(record));
+    pid_t editor = spawn(home.path(), {});
+    auto shown = wait_for_window();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->x, 40);
+    EXPECT_EQ(shown->y, 50);
+    EXPECT_EQ(shown->width, 900);
+    EXPECT_EQ(shown->height, 600);
+    // Closed through the window system, with nothing unsaved: the program
+    // ends and keeps the place.
+    x.ask_to_close(shown->id);
+    EXPECT_EQ(wait_exit(editor), 0);
+    auto stored = config::load_editor_config();
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_TRUE(stored->window_state.has_value());
+    EXPECT_EQ(*stored->window_state, (config::EditorWindowState{40, 50, 900, 600, false}));
+
+    // Width 0: only the place is applied.
+    record.window_state = config::EditorWindowState{70, 80, 0, 0, false};
+    ASSERT_TRUE(config::save_editor_config(record));
+    editor = spawn(home.path(), {});
+    shown = wait_for_window();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->x, 70);
+    EXPECT_EQ(shown->y, 80);
+    EXPECT_EQ(shown->width, 1200);
+    EXPECT_EQ(shown->height, 720);
+    ::kill(editor, SIGTERM);
+    EXPECT_EQ(wait_exit(editor), 0);
+}
+
+}  // namespace
+}  // namespace tovu::editor
+
+int main(int argc, char** argv) {
+    // The editors under test draw on a display of their own; this program
+    // itself stays offscreen.
+    tovu::test::ui::XvfbDisplay display(argc, argv);
+    tovu::editor::g_display = display.running();
+    return tovu::test::ui::run_ui_tests(argc, argv);
+}

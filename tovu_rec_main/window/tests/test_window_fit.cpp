@@ -1,0 +1,371 @@
+// The main window at the sizes it is used at, in both colour schemes, with the
+// models filled: every control and text lies inside the window or inside an
+// area that scrolls to it, no text is cut unless it may be (and then shows
+// whole in its tooltip), every text is readable against what is rendered
+// behind it, and no toolbar button moves while status texts change. Each case
+// is written to <build>/screenshots/rec_main_fit/ for a look by eye. Under Xvfb
+// when it can be started, otherwise offscreen.
+#include "realistic_state.hpp"
+#include "window_fixture.hpp"
+
+#include "qt_test_support/xvfb_display.hpp"
+#include "tovu/ui/color_scheme.hpp"
+
+#include <QDir>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <set>
+
+namespace tovu::rec::window::test {
+namespace {
+
+QString shot_dir() {
+    const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/rec_main_fit");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+double channel(double c) {
+    c /= 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double luminance(QRgb c) { return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c)); }
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+QRgb blend(QColor fg, double opacity, QRgb bg) {
+    const double a = fg.alphaF() * opacity;
+    auto mix = [&](int f, int b) { return static_cast<int>(std::lround(f * a + b * (1.0 - a))); };
+    return qRgb(mix(fg.red(), qRed(bg)), mix(fg.green(), qGreen(bg)), mix(fg.blue(), qBlue(bg)));
+}
+
+bool is_text(QQuickItem* it) { return it->inherits("QQuickText") || it->inherits("QQuickTextInput") || it->inherits("QQuickTextEdit"); }
+bool is_control(QQuickItem* it) { return it->inherits("QQuickControl"); }
+
+double effective_opacity(QQuickItem* it) {
+    double o = 1.0;
+    for (QQuickItem* p = it; p != nullptr; p = p->parentItem()) o *= p->opacity();
+    return o;
+}
+bool effectively_enabled(QQuickItem* it) { return it->isEnabled(); }
+
+QString describe(QQuickItem* it) {
+    QString path;
+    for (QQuickItem* p = it; p != nullptr; p = p->parentItem()) {
+        if (!p->objectName().isEmpty()) {
+            path = p->objectName() + (path.isEmpty() ? QString() : "/" + path);
+            if (path.count('/') >= 2) break;
+        }
+    }
+    const QString text = it->property("text").toString();
+    return QStringLiteral("%1 <%2> \"%3\"").arg(path, QString::fromLatin1(it->metaObject()->className()), text.left(40));
+}
+
+// Texts the window may cut, each with its tooltip: titles, status texts and the key hint.
+const std::set<QString> kMayElide = {QStringLiteral("title_label"),          QStringLiteral("silence_status_display"),
+                                     QStringLiteral("marker_status_display"), QStringLiteral("playback_status_display"),
+                                     QStringLiteral("marker_key_hint"),      QStringLiteral("title_status_line"),
+                                     QStringLiteral("list_status_line")};
+
+struct Problems {
+    QStringList list;
+    void add(const QString& what) {
+        if (list.size() < 40) list.append(what);
+    }
+};
+
+class WindowFit : public WindowFixture {
+protected:
+    void SetUp() override {}
+    void TearDown() override {
+        ui::ColorScheme::instance().force(std::nullopt);
+        WindowFixture::TearDown();
+    }
+
+    // Checks the window as it is now and saves a screenshot named `name`.
+    void check(const QString& name) {
+        QTest::qWait(250);  // colour animations
+        settle();
+        const QImage image = qw()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull());
+        image.save(shot_dir() + "/" + name + ".png");
+        const QRectF window_rect(0, 0, qw()->width(), qw()->height());
+        const double scale = image.width() / static_cast<double>(qw()->width());
+        Problems p;
+        // Overlay scroll bars lie over what they scroll: texts under them are read by scrolling.
+        bars_.clear();
+        popup_ = nullptr;
+        std::function<void(QQuickItem*)> find_bars = [&](QQuickItem* it) {
+            if (!it->isVisible() || it->opacity() <= 0.0) return;
+            if (it->inherits("QQuickScrollBar")) bars_.append(scene_rect(it));
+            if (it->objectName() == QLatin1String("suggestion_popup")) popup_ = it;
+            for (QQuickItem* child : it->childItems()) find_bars(child);
+        };
+        find_bars(qw()->contentItem());
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+            if (!it->isVisible() || it->opacity() <= 0.0) return;
+            if (is_text(it) || is_control(it)) check_item(it, image, scale, window_rect, p);
+            for (QQuickItem* child : it->childItems()) walk(child);
+        };
+        walk(qw()->contentItem());
+        EXPECT_TRUE(p.list.isEmpty()) << name.toStdString() << ":\n  " << p.list.join("\n  ").toStdString();
+    }
+
+    void check_item(QQuickItem* it, const QImage& image, double scale, const QRectF& window_rect, Problems& p) {
+        if (it->width() < 1 || it->height() < 1) return;
+        const bool text = is_text(it);
+        QRectF own(0, 0, it->width(), it->height());
+        if (text && it->inherits("QQuickText")) {
+            own.setWidth(std::max(own.width(), it->property("contentWidth").toDouble()));
+            own.setHeight(std::max(own.height(), it->property("contentHeight").toDouble()));
+        }
+        QRectF rect = it->mapRectToScene(own);
+        // Up the tree: a scrolling area can reach what it holds; any other
+        // clipping element must hold it whole.
+        QRectF seen = rect;
+        bool scrolls = false;
+        for (QQuickItem* a = it->parentItem(); a != nullptr; a = a->parentItem()) {
+            const QRectF area = a->mapRectToScene(QRectF(0, 0, a->width(), a->height()));
+            if (a->inherits("QQuickFlickable")) {
+                scrolls = true;
+                seen = seen.intersected(area);
+                rect = area;  // the scrolling area itself must be in reach
+                continue;
+            }
+            if (a->clip() && !scrolls) {
+                if (!area.adjusted(-1, -1, 1, 1).contains(rect)) p.add("cut by " + describe(a) + ": " + describe(it));
+                seen = seen.intersected(area);
+            } else if (a->clip()) {
+                seen = seen.intersected(area);
+            }
+        }
+        if (!window_rect.adjusted(-1, -1, 1, 1).contains(rect)) p.add("outside the window: " + describe(it));
+        if (!text) return;
+        const QString shown = it->property("text").toString();
+        // A field's placeholder may be cut: the field's description carries it whole.
+        if (it->property("truncated").toBool() && !it->inherits("QQuickPlaceholderText")) {
+            if (kMayElide.count(it->objectName()) == 0) {
+                p.add("elided: " + describe(it));
+            } else {
+                bool tip = false;
+                for (QQuickItem* c : it->childItems())
+                    if (c->objectName().endsWith(QLatin1String("_tip")) && c->property("text").toString() == shown)
+                        tip = true;
+                if (!tip) p.add("elided without its text in a tooltip: " + describe(it));
+            }
+        }
+        // Readability of what is drawn, against the colour rendered behind it
+        // (the most frequent one in the text's visible box). Disabled controls
+        // are exempt, as they are in the usual guidelines.
+        if (shown.trimmed().isEmpty() || !effectively_enabled(it)) return;
+        const QRect box = seen.intersected(window_rect).toAlignedRect();
+        if (box.height() < 6 || box.width() < 4) return;
+        for (const QRectF& bar : bars_)
+            if (bar.intersects(box)) return;
+        // What the popup covers is read once it closes.
+        if (popup_ != nullptr && !popup_->isAncestorOf(it) && scene_rect(popup_).intersects(box)) return;
+        const QColor fg = it->property("color").value<QColor>();
+        // Pixels of the glyphs themselves (near the text colour) do not count.
+        auto near_fg = [&](QRgb c) {
+            return std::abs(qRed(c) - fg.red()) + std::abs(qGreen(c) - fg.green()) + std::abs(qBlue(c) - fg.blue()) < 60;
+        };
+        QHash<QRgb, int> counts;
+        QRgb bg = 0;
+        int best = 0;
+        for (int y = static_cast<int>(box.top() * scale); y < static_cast<int>((box.bottom() + 1) * scale); ++y)
+            for (int x = static_cast<int>(box.left() * scale); x < static_cast<int>((box.right() + 1) * scale); ++x) {
+                if (x >= image.width() || y >= image.height() || near_fg(image.pixel(x, y))) continue;
+                const int n = ++counts[image.pixel(x, y)];
+                if (n > best) best = n, bg = image.pixel(x, y);
+            }
+        if (best == 0) return;
+        const QFont font = it->property("font").value<QFont>();
+        const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+        const bool large = px >= 18.0 || (px >= 14.0 * 96.0 / 72.0 && font.weight() >= QFont::Bold);
+        const double ratio = contrast(blend(fg, effective_opacity(it), bg), bg);
+        if (ratio < (large ? 3.0 : 4.5))
+            p.add(QStringLiteral("contrast %1 (%2 on %3): ").arg(ratio, 0, 'f', 2).arg(fg.name(QColor::HexArgb),
+                                                                                    QColor(bg).name()) +
+                  describe(it));
+    }
+
+    QList<QRectF> bars_;
+    QQuickItem* popup_ = nullptr;
+
+    void scheme(bool dark) {
+        ui::ColorScheme::instance().force(dark);
+        settle();
+    }
+
+    void fill(bool stereo, bool recording, int markers, int titles) {
+        if (recording) fill_recording(*w, w->wave_c_model().lane_width());
+        w->set_meter_stereo(stereo);
+        w->set_wave_channel_count(stereo ? 2 : 1);
+        set_markers(*w, markers, 1500.0);
+        w->set_title_rows(make_titles(titles));
+        w->set_title_status_text(QStringLiteral("%1 Titel").arg(titles));
+        w->set_marker_panel_shown(recording);
+        settle();
+    }
+
+    void every_tab(const QString& name) {
+        for (int tab = 0; tab < 5; ++tab) {
+            click(item(QStringLiteral("tab_%1").arg(tab)));
+            check(name + QStringLiteral("_tab%1").arg(tab));
+        }
+        click(item(QStringLiteral("tab_0")));
+    }
+};
+
+struct SizeCase {
+    const char* name;
+    int width;  // 0: the start size; -1: the minimum
+    int height;
+};
+
+TEST_F(WindowFit, EverySizeEverySchemeEveryTab) {
+    const SizeCase sizes[] = {{"laptop", 1366, 768}, {"start", 0, 0}, {"minimum", -1, -1}, {"full_hd", 1920, 1080}};
+    for (const bool dark : {false, true}) {
+        for (const SizeCase& size : sizes) {
+            struct State {
+                const char* name;
+                bool stereo, recording;
+                int count;
+            };
+            for (const State& state : {State{"mono_idle_empty", false, false, 0}, State{"stereo_recording_200", true, true, 200}}) {
+                open(800, 600);
+                scheme(dark);
+                fill(state.stereo, state.recording, state.count, state.count);
+                if (size.width == 0) w->resize_to_start_size(QSize(1300, 760));
+                else if (size.width > 0) qw()->resize(size.width, size.height);
+                else qw()->resize(qw()->minimumSize());
+                settle();
+                const QString name = QStringLiteral("%1_%2_%3").arg(dark ? "dark" : "light", size.name, state.name);
+                every_tab(name);
+                // The title editor open, at the panel's narrowest.
+                if (state.count > 0) {
+                    w->set_title_editor_index(1);
+                    w->set_editor_parts_model({{{}, QStringLiteral("Beitragsart"), QStringLiteral("Predigt"), false, true, false},
+                                               {{}, QStringLiteral("Titel"), QStringLiteral("Großer Gott"), false, false, true}});
+                    w->set_right_panel_width_value(260.0);
+                    settle();
+                    check(name + "_editor_260");
+                    // The suggestion popup of the last part, with every section.
+                    QQuickItem* edit = find_item(item(QStringLiteral("title_editor")), QStringLiteral("part_edit"));
+                    ASSERT_NE(edit, nullptr);
+                    click(edit);
+                    w->set_spelling_field_index(1);
+                    w->set_spelling_word(QStringLiteral("Gotesdienst"));
+                    w->set_spelling_suggestions_model({QStringLiteral("Gottesdienst"), QStringLiteral("Gottesdienstordnung")});
+                    w->set_part_suggestions_index(1);
+                    w->set_part_suggestions_model({QStringLiteral("1. Johannes 3,16")});
+                    w->set_suggestion_field_index(1);
+                    w->set_list_suggestions_model({QStringLiteral("Großer Gott, wir loben dich (Ambrosianischer Lobgesang)")});
+                    w->suggestion_model().set_popup_anchor(qw()->width() - 200, 500, 190);
+                    settle();
+                    ASSERT_TRUE(item(QStringLiteral("suggestion_popup"))->isVisible());
+                    check(name + "_popup_260");
+                }
+                w.reset();
+            }
+        }
+    }
+}
+
+TEST_F(WindowFit, StartSizeIsNeverBelowTheMinimum) {
+    open(800, 600);
+    fill(false, true, 10, 10);
+    w->resize_to_start_size(QSize(1300, 760));
+    settle();
+    EXPECT_GE(qw()->width(), qw()->minimumWidth());
+    EXPECT_GE(qw()->height(), qw()->minimumHeight());
+    // A smaller wish is raised to the minimum, and the window cannot be made smaller.
+    w->resize_to_start_size(QSize(200, 100));
+    settle();
+    EXPECT_EQ(qw()->size(), qw()->minimumSize());
+    qw()->resize(300, 200);
+    settle();
+    EXPECT_EQ(qw()->size(), qw()->minimumSize());
+    // The minimum fits a 1366 × 768 screen; the left column scrolls instead.
+    EXPECT_LE(qw()->minimumWidth(), 1366);
+    EXPECT_LE(qw()->minimumHeight(), 700);
+}
+
+TEST_F(WindowFit, NoToolbarButtonMovesWhileStatusTextsChange) {
+    open(1366, 768);
+    fill(true, true, 20, 12);
+    const char* buttons[] = {"undo_button", "detect_silence_button", "detect_blocks_button", "live_block_check",
+                             "play_from_cursor_button", "stop_playback_button", "volume_scale_button",
+                             "verazed_program_button", "wait_for_signal_button", "stop_recording_button",
+                             "marker_start_button", "marker_custom_button", "boundary_prev_button", "all_to_titles_button",
+                             "marker_wave_view", "wave_area", "titles_from_markers_button", "external_export_button"};
+    auto positions = [&] {
+        QList<QRectF> r;
+        for (const char* b : buttons) r.append(scene_rect(item(QString::fromLatin1(b))));
+        return r;
+    };
+    const QList<QRectF> before = positions();
+    // A scripted recording: scans start and end, the marker panel comes and goes,
+    // the connection and the position change.
+    const std::vector<std::function<void()>> steps = {
+        [&] { w->set_silence_scan_busy(true); w->set_silence_scan_status_text(QStringLiteral("Suche Stille … 37 %")); },
+        [&] { w->set_silence_scan_busy(false); w->set_silence_scan_status_text(QStringLiteral("Keine Stille gefunden (Schwelle −50 dB, mindestens 2,0 s)")); },
+        [&] { w->set_block_scan_busy(true); w->set_marker_status_text(QStringLiteral("Blockerkennung läuft …")); },
+        [&] { w->set_block_scan_busy(false); w->set_marker_status_text(QStringLiteral("148 Blockgrenzen erkannt, 3 unsicher")); },
+        [&] { w->set_marker_panel_shown(false); },
+        [&] { w->set_marker_panel_shown(true); w->set_undetermined_marker_time_text(QStringLiteral("2:24:51.200")); },
+        [&] { w->set_silence_scan_status_text(QString()); w->set_marker_status_text(QString()); },
+        [&] { w->set_position_text(QStringLiteral("2:59:59 / 2:59:59")); },
+        [&] { w->set_verazed_connected(false); },
+        [&] { w->set_playback_status_text(QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar")); },
+        [&] { w->set_title_status_text(QStringLiteral("Fehler: Export-Ordner nicht beschreibbar")); },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        settle();
+        const QList<QRectF> now = positions();
+        for (int b = 0; b < now.size(); ++b)
+            EXPECT_EQ(now[b], before[b]) << "step " << i << ": " << buttons[b];
+    }
+    // A long status text is cut in its place and shows whole in its tooltip.
+    QQuickItem* status = item(QStringLiteral("silence_status_display"));
+    w->set_silence_scan_status_text(QStringLiteral("Keine Stille gefunden (Schwelle −50 dB, mindestens 2,0 s)"));
+    settle();
+    EXPECT_TRUE(status->property("truncated").toBool());
+    QQuickItem* tip = find_item(status, QStringLiteral("status_tip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->property("text").toString(), w->silence_scan_status_text());
+}
+
+TEST_F(WindowFit, AShownWindowFollowsASchemeChange) {
+    open(1400, 900);
+    scheme(false);
+    QQuickItem* label = item(QStringLiteral("daytime_label"));
+    EXPECT_EQ(label->property("color").value<QColor>(), QColor::fromRgba(0xe6000000));
+    scheme(true);
+    EXPECT_EQ(label->property("color").value<QColor>(), QColor(Qt::white));
+    scheme(false);
+    EXPECT_EQ(label->property("color").value<QColor>(), QColor::fromRgba(0xe6000000));
+}
+
+TEST(ColorSchemeValue, PortalValues) {
+    EXPECT_EQ(ui::ColorScheme::from_portal_value(1), std::optional<bool>(true));
+    EXPECT_EQ(ui::ColorScheme::from_portal_value(2), std::optional<bool>(false));
+    EXPECT_EQ(ui::ColorScheme::from_portal_value(0), std::nullopt);
+    EXPECT_EQ(ui::ColorScheme::from_portal_value(7), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tovu::rec::window::test
+
+int main(int argc, char** argv) {
+    std::optional<tovu::test::ui::XvfbDisplay> display;
+    if (std::getenv("TOVU_SCREENS_OFFSCREEN") == nullptr) display.emplace(argc, argv, "2560x1600x24");
+    return tovu::rec::window::test::run_window_tests(argc, argv, !(display && display->running()));
+}
