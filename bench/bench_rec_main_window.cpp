@@ -232,6 +232,12 @@ void BM_LiveUpdatesCpu(benchmark::State& state) {
         return ts.tv_sec + ts.tv_nsec / 1e9;
     };
     double cpu_share = 0.0, frame_rate = 0.0;
+    // The first frames and the colour animations of filling pass first.
+    {
+        QEventLoop settle;
+        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
     for (auto _ : state) {
         frames = 0;
         const double cpu_start = cpu_now();

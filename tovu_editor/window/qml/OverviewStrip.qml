@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tovu.Editor
+import Tovu.Ui
 
 // The whole file with the visible range, the cursor and the play position;
 // a press or a drag on it scrolls the view.
@@ -15,7 +16,7 @@ Rectangle {
     radius: 4
     clip: true
 
-    ViewImage {
+    PictureItem {
         objectName: "OverviewPicture"
         width: strip.width
         height: strip.height

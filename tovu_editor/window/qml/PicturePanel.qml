@@ -1,5 +1,5 @@
 import QtQuick
-import Tovu.Editor
+import Tovu.Ui
 
 // A framed picture the program rendered, stretched over the frame and cut
 // to its rounded inner edge (second channel lane, spectrum panel).
@@ -13,7 +13,7 @@ Rectangle {
     radius: 4
     clip: true
 
-    ViewImage {
+    PictureItem {
         id: picture
         objectName: panel.objectName + "Picture"
         x: 0

@@ -1,5 +1,6 @@
 import QtQuick
 import Tovu.Editor
+import Tovu.Ui
 
 // The time scale of the visible range, rendered by the program.
 Item {
@@ -9,7 +10,7 @@ Item {
     objectName: "TimeRuler"
     clip: true
 
-    ViewImage {
+    PictureItem {
         objectName: "TimeRulerPicture"
         width: ruler.width
         height: ruler.height

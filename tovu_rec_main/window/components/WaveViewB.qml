@@ -7,6 +7,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 Item {
     id: root
@@ -26,7 +27,7 @@ Item {
 
     readonly property real lane_height: 60 / Math.max(root.channel_count, 1) - 1
 
-    implicitWidth: ruler.image_width
+    implicitWidth: ruler.natural_width
     implicitHeight: 16 + 2 * lane_height
     Layout.fillWidth: true
     Layout.minimumHeight: implicitHeight
@@ -97,7 +98,7 @@ Item {
         color: "#222222"
         clip: true
 
-        WaveImage {
+        PictureItem {
             id: ruler
             anchors.fill: parent
             image: root.ruler_image

@@ -23,7 +23,6 @@ set(TOVU_REC_COMPONENT_SOURCES
   components/scene_painter.hpp components/scene_painter.cpp
   components/wave_geometry.hpp components/wave_geometry.cpp
   components/wave_lane.hpp components/wave_lane.cpp
-  components/wave_image.hpp components/wave_image.cpp
   components/ruler_markers.hpp components/ruler_markers.cpp
   components/marker_hit_areas.hpp components/marker_hit_areas.cpp
   components/mp3_export_set.hpp

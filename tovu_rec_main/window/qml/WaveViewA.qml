@@ -23,7 +23,7 @@ ColumnLayout {
         Layout.minimumHeight: 24
         Layout.maximumHeight: 24
         Layout.preferredHeight: 24
-        WaveImage {
+        PictureItem {
             objectName: "wave_a_ruler"
             anchors.fill: parent
             image: area.waveA.wave_a_extra

@@ -31,7 +31,7 @@ Item {
             Layout.minimumHeight: 24
             Layout.maximumHeight: 24
             Layout.preferredHeight: 24
-            WaveImage {
+            PictureItem {
                 objectName: "wave_c_strip_image"
                 anchors.fill: parent
                 image: viewC.waveC.wave_c_extra

@@ -1,13 +1,14 @@
-#include "window/view_image.hpp"
+#include "tovu/ui/picture_item.hpp"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGTexture>
 
-namespace tovu::editor {
+namespace tovu::ui {
 
 namespace {
 
-// The picture's node and the texture it shows (the node owns the texture).
+// The picture's node and the texture it shows (this node owns the texture).
 class PictureNode : public QSGNode {
 public:
     ~PictureNode() override { delete texture; }
@@ -17,22 +18,26 @@ public:
 
 }  // namespace
 
-ViewImage::ViewImage(QQuickItem* parent) : QQuickItem(parent) {
+PictureItem::PictureItem(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents, true);
-    connect(this, &QQuickItem::widthChanged, this, &ViewImage::natural_size_changed);
+    connect(this, &QQuickItem::widthChanged, this, &PictureItem::natural_size_changed);
 }
 
-double ViewImage::natural_width() const {
+double PictureItem::natural_width() const {
     return image_.width() > 0 && image_.height() > 0 ? image_.width() : 0.0;
 }
 
-double ViewImage::natural_height() const {
+double PictureItem::natural_height() const {
     if (image_.width() <= 0 || image_.height() <= 0) return 0.0;
     return double(image_.height()) * width() / double(image_.width());
 }
 
-void ViewImage::set_image(const QImage& image) {
-    if (image.cacheKey() == image_.cacheKey()) return;
+void PictureItem::set_image_variant(const QVariant& value) {
+    set_image(value.metaType() == QMetaType::fromType<QImage>() ? value.value<QImage>() : QImage());
+}
+
+void PictureItem::set_image(const QImage& image) {
+    if (image.cacheKey() == image_.cacheKey() && image.isNull() == image_.isNull()) return;
     const bool same_size = image.size() == image_.size();
     image_ = image;
     image_dirty_ = true;
@@ -41,11 +46,10 @@ void ViewImage::set_image(const QImage& image) {
     if (!same_size) emit natural_size_changed();
 }
 
-QSGNode* ViewImage::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<PictureNode*>(old);
-    const qreal w = width();
-    const qreal h = height();
-    if (image_.isNull() || w <= 0 || h <= 0) {
+    const QRectF rect(0, 0, width(), height());
+    if (image_.isNull() || rect.isEmpty()) {
         delete node;
         image_dirty_ = true;
         return nullptr;
@@ -54,12 +58,21 @@ QSGNode* ViewImage::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         QQuickWindow::CreateTextureOptions options;
         if (image_.hasAlphaChannel()) options |= QQuickWindow::TextureHasAlphaChannel;
         QSGTexture* texture = window()->createTextureFromImage(image_, options);
-        if (texture == nullptr) return node;
+        if (texture == nullptr) {
+            delete node;
+            image_dirty_ = true;
+            return nullptr;
+        }
+        texture->setFiltering(QSGTexture::Linear);
         if (node == nullptr) {
+            // Complete before it joins the tree: the software renderer reads
+            // a node as soon as it is added.
             node = new PictureNode;
             node->image = window()->createImageNode();
             node->image->setOwnsTexture(false);
+            node->image->setFiltering(QSGTexture::Linear);
             node->image->setTexture(texture);
+            node->image->setRect(rect);
             node->appendChildNode(node->image);
         } else {
             node->image->setTexture(texture);
@@ -68,10 +81,8 @@ QSGNode* ViewImage::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->texture = texture;
         image_dirty_ = false;
     }
-    // The whole picture stretched over the item.
-    const QRectF rect(0, 0, w, h);
     if (node->image->rect() != rect) node->image->setRect(rect);
     return node;
 }
 
-}  // namespace tovu::editor
+}  // namespace tovu::ui

@@ -1,6 +1,7 @@
-// One picture the program rendered, put on screen as a texture stretched
-// over the item. The item's size never follows the picture (the program
-// renders at the sizes the window reports).
+// One picture the program rendered (a waveform lane, an overview, a time
+// ruler, a spectrum), put on screen as a texture stretched over the item. A
+// new picture replaces the texture; the item's size never follows the picture
+// (the programs render at the sizes their windows report).
 #pragma once
 
 #include <QImage>
@@ -8,30 +9,28 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-namespace tovu::editor {
+namespace tovu::ui {
 
-class ViewImage : public QQuickItem {
+class PictureItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     // A QImage; a null or missing picture draws nothing.
     Q_PROPERTY(QVariant image READ image_variant WRITE set_image_variant NOTIFY image_changed)
     // The picture's natural size at the item's width: its pixel width, and
     // the height that keeps its aspect ratio; both 0 without a picture.
-    // Reported only; no layout takes the lane heights from it.
+    // Reported only; no layout should take its own height from it.
     Q_PROPERTY(double natural_width READ natural_width NOTIFY natural_size_changed)
     Q_PROPERTY(double natural_height READ natural_height NOTIFY natural_size_changed)
 
 public:
-    explicit ViewImage(QQuickItem* parent = nullptr);
+    explicit PictureItem(QQuickItem* parent = nullptr);
 
     const QImage& image() const { return image_; }
     void set_image(const QImage& image);
     double natural_width() const;
     double natural_height() const;
     QVariant image_variant() const { return QVariant::fromValue(image_); }
-    void set_image_variant(const QVariant& value) {
-        set_image(value.metaType() == QMetaType::fromType<QImage>() ? value.value<QImage>() : QImage());
-    }
+    void set_image_variant(const QVariant& value);
 
 signals:
     void image_changed();
@@ -45,4 +44,4 @@ private:
     bool image_dirty_ = true;
 };
 
-}  // namespace tovu::editor
+}  // namespace tovu::ui
