@@ -220,6 +220,30 @@ TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
     EXPECT_TRUE(capture::verazed_is_alive(capture));
 }
 
+// In review mode "Hintergrundprogramm beenden" ends the capture that runs
+// (no capture is joined in review) and the window shows the outcome.
+TEST_F(ModesTest, EndingTheBackgroundProgramInReviewEndsTheRunningCapture) {
+    const pid_t capture = spawn({capture::program_path_beside_self(capture::kVerazedProgram).string()});
+    ASSERT_GT(capture, 0);
+    captures.insert(capture);
+    ASSERT_TRUE(process_until([&] { return shm_recording_flag() == 1; }, 30s));
+    const fs::path past = home.path() / "Aufnahmen" / "vorher";
+    fs::create_directories(past);
+    tovu::test::write_file(past / "session.raw", std::string(48000 * 8, '\0'));
+    tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
+    start({past.string()});
+    ASSERT_EQ(app->info().mode, session::StartMode::Review);
+
+    w().invoke_on_stop_background_program();
+    settle();
+    ASSERT_TRUE(w().confirm_visible());
+    click("confirm_accept_button");
+    EXPECT_TRUE(process_until([&] {
+        return w().verazed_status_text() == QStringLiteral("Hintergrundprogramm beendet") &&
+               !capture::verazed_is_alive(capture);
+    }, 15s)) << w().verazed_status_text().toStdString();
+}
+
 // The first instance of the recovery test (run as its own process).
 int first_instance(const fs::path& ready) {
     AppOptions o;
