@@ -3,6 +3,7 @@
 // was killed), review (a past session is shown while a capture records
 // another one undisturbed).
 #include "app/tests/app_fixture.hpp"
+#include "tovu/settings/naming.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -242,6 +243,26 @@ TEST_F(ModesTest, EndingTheBackgroundProgramInReviewEndsTheRunningCapture) {
         return w().verazed_status_text() == QStringLiteral("Hintergrundprogramm beendet") &&
                !capture::verazed_is_alive(capture);
     }, 15s)) << w().verazed_status_text().toStdString();
+}
+
+// Beside an idle capture the program continues the capture's session (a new
+// one would leave the capture writing into the old folder) and says which.
+TEST_F(ModesTest, BesideAnIdleCaptureTheWindowSaysWhichSessionContinues) {
+    auto spawned = spawn_program(capture::program_path_beside_self(capture::kVerazedProgram),
+                                 {std::string(capture::kIdleArgument)});
+    ASSERT_TRUE(spawned);
+    captures.insert(*spawned);
+    ASSERT_TRUE(process_until(
+        [&] { return shm_recording_flag() == 0 && capture::running_capture_pid() && tovu::load_session_base_dir(); }, 30s));
+    const fs::path capture_dir = *tovu::load_session_base_dir();
+    start();
+    EXPECT_EQ(app->info().mode, session::StartMode::Recovery);
+    EXPECT_EQ(app->info().paths.session_dir, capture_dir);
+    process_for(500ms);
+    EXPECT_TRUE(w().verazed_connected());
+    EXPECT_FALSE(w().recording());
+    EXPECT_EQ(w().verazed_status_text().toStdString(),
+              "Sitzung „" + capture_dir.filename().string() + "“ wird fortgesetzt – das Aufnahmeprogramm läuft bereits");
 }
 
 // The first instance of the recovery test (run as its own process).
