@@ -38,6 +38,7 @@
 #include "app/window_views.hpp"
 #include "review_ui/file_chooser.hpp"
 #include "settings_form/settings_form.hpp"
+#include "settings_ui/about_panel.hpp"
 #include "settings_ui/settings_panel.hpp"
 #include "review_ui/import_dialog.hpp"
 #include "review_ui/open_session_dialog.hpp"
@@ -172,6 +173,7 @@ struct App::Impl {
     std::unique_ptr<session::ConfirmDialog> confirm;
     std::unique_ptr<review_ui::OpenSessionDialogs> open_session;
     std::unique_ptr<settings_ui::SettingsPanel> settings_panel;
+    std::unique_ptr<settings_ui::AboutPanel> about_panel;
     std::shared_ptr<capture::CaptureLink> link = std::make_shared<capture::CaptureLink>();
     std::unique_ptr<capture::ShmReader> reader;
     std::unique_ptr<capture::CaptureMonitor> monitor;
@@ -403,6 +405,7 @@ void App::Impl::register_handlers() {
     confirm = std::make_unique<session::ConfirmDialog>(*window);
     open_session = review_ui::install_open_session_dialog(*window, *confirm, open_session_setup());
     settings_panel = settings_ui::SettingsPanel::install(*window, {model, chooser(), serial, &workers});
+    about_panel = settings_ui::AboutPanel::install(*window, workers);
     register_capture_handlers();
     register_marker_handlers();
     markers->publish();
