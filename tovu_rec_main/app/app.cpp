@@ -318,16 +318,18 @@ session::CommandLine App::Impl::read_command_line() {
     return cl;
 }
 
-// The main settings are loaded once early (a missing file is created), then
-// the logger writes into the recording folder.
+// The logger writes into the recording folder; then the main settings are
+// loaded once early (a missing file is created).
 VoidResult App::Impl::load_settings_and_start_logger() {
-    (void)config::load_main_config();
+    // The logger first, so that what loading the settings finds (a broken
+    // file set aside, values brought into range) reaches the log file.
     if (options.install_logger) {
         const auto to_all = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
         if (auto logged = init_logger(kProgram, expand_tilde(to_all.target_dir.string())); !logged)
             return std::unexpected(BaseError::config("Logger-Initialisierung fehlgeschlagen: " + logged.error().to_string()));
     }
     log::info(kTarget, "tovu_rec_main gestartet");
+    (void)config::load_main_config();
     audio::install_alsa_log_handler();
     log::info(kTarget, "Konfiguration geladen");
     QGuiApplication::setDesktopFileName(q(kProgram));
@@ -464,6 +466,18 @@ VoidResult App::Impl::create_window() {
 
 namespace {
 
+// The work folder exists as something other than a folder: settings, the
+// session record and the capture's lock cannot be kept there.
+std::optional<std::string> work_folder_problem() {
+    std::error_code ec;
+    const fs::path dir = work_dir();
+    const auto st = fs::status(dir, ec);
+    if (ec || !fs::exists(st) || fs::is_directory(st)) return std::nullopt;
+    return fmt::format("Der Arbeitsordner {} ist kein Ordner – Einstellungen und Sitzung werden nicht gespeichert. "
+                       "Die Datei dort umbenennen oder entfernen.",
+                       dir.string());
+}
+
 void show_capture_status(MainWindow& w, const capture::StatusShown& shown) {
     w.set_verazed_connected(shown.flags.connected);
     w.set_recording(shown.flags.recording);
@@ -506,6 +520,8 @@ void App::Impl::start_capture_side() {
     }
 
     start_capture_control();
+    if (!info.startup_notice.empty())
+        show_capture_status(*window, capture_status->from_report(capture::StatusReport::text(info.startup_notice)));
 }
 
 // The capture control: starting, arming, stopping and deleting recordings
@@ -582,10 +598,13 @@ void App::Impl::show_session_model_events() {
             title_view->sync_title_editor();
         });
     };
+    // A work folder that is no folder is the cause of every failed save there.
     events.save_problem = [poster](const std::string& text) {
-        poster.post([t = QString::fromStdString(text)](MainWindow& w) { w.set_save_problem_text(t); });
+        const std::string shown = text.empty() ? text : work_folder_problem().value_or(text);
+        poster.post([t = QString::fromStdString(shown)](MainWindow& w) { w.set_save_problem_text(t); });
     };
     model->set_events(std::move(events));
+    if (auto problem = work_folder_problem()) window->set_save_problem_text(q(*problem));
 }
 
 void App::Impl::start_render_worker() {

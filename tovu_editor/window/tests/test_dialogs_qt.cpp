@@ -175,6 +175,30 @@ TEST_F(Dialogs, LoudnessFieldsFitTheCardAtEveryWidth) {
     }
 }
 
+TEST_F(Dialogs, ButtonsStandAtTheCardsLowerEdge) {
+    resize(1200, 720);
+    d().preset_names.set({"A"});
+    d().message_box_text.set("Frage?");
+    d().message_box_button_1_text.set("OK");
+    d().progress_text.set("Lade /tmp/a.wav …");
+    d().progress_log_text.set("Eins\nZwei");
+    d().progress_cancellable.set(true);
+    const struct {
+        Property<bool>* flag;
+        const char* overlay;
+        const char* button;
+    } cases[] = {{&d().message_box_visible, "MessageBoxOverlay", "MessageButton0"},
+                 {&d().settings_dialog_visible, "EditorSettingsOverlay", "SettingsClose"},
+                 {&d().silence_dialog_visible, "SilenceDialogOverlay", "SilenceClose"},
+                 {&d().loudness_dialog_visible, "LoudnessDialogOverlay", "LoudnessClose"},
+                 {&d().progress_visible, "ProgressOverlay", "ProgressCancel"}};
+    for (const auto& c : cases) {
+        c.flag->set(true);
+        EXPECT_EQ(scene_rect(item(c.button)).bottom(), panel(c.overlay).bottom() - 16) << c.overlay;
+        c.flag->set(false);
+    }
+}
+
 TEST_F(Dialogs, MessageBoxButtonsAnswerWithTheirSlot) {
     resize(1000, 720);
     std::vector<int> answers;

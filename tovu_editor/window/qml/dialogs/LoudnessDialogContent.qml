@@ -104,6 +104,7 @@ ColumnLayout {
     }
 
     Layout.fillWidth: true
+    Layout.fillHeight: true
     spacing: 8
 
     Text {
@@ -116,14 +117,18 @@ ColumnLayout {
         color: "#eeeeee"
     }
 
+    // Takes the card's surplus below the fields, above the buttons.
     GridLayout {
         Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.maximumHeight: Infinity
         columns: root.side_by_side ? 2 : 1
         columnSpacing: 16
         rowSpacing: 8
 
         ColumnLayout {
             objectName: "PresetColumn"
+            Layout.fillHeight: false
             Layout.preferredWidth: 150
             Layout.maximumWidth: 150
             Layout.alignment: Qt.AlignTop
@@ -161,6 +166,7 @@ ColumnLayout {
         // the wrapped help text between them.
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: false
             Layout.alignment: Qt.AlignTop
             spacing: 6
 
