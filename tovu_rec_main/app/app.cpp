@@ -520,8 +520,16 @@ void App::Impl::start_capture_side() {
     }
 
     start_capture_control();
-    if (!info.startup_notice.empty())
-        show_capture_status(*window, capture_status->from_report(capture::StatusReport::text(info.startup_notice)));
+    // What the start-up could not do as usual, or which session it continues
+    // beside a running capture (its state as the memory says).
+    if (!info.startup_notice.empty()) {
+        capture::StatusReport report = capture::StatusReport::text(info.startup_notice);
+        if (info.mode == session::StartMode::Recovery) {
+            report.connected = true;
+            report.recording = state->audio_shm.with([](const ShmMapping& m) { return read_audio_shm_status(m).recording; });
+        }
+        show_capture_status(*window, capture_status->from_report(report));
+    }
 }
 
 // The capture control: starting, arming, stopping and deleting recordings

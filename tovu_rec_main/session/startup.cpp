@@ -173,6 +173,9 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
         session_dir = capture_dir ? follow_capture_dir(*capture_dir) : resolve_session_dir(recording_dir);
     }
     info.paths = make_session_paths(recording_dir, export_dir, session_dir, session_id);
+    if (info.mode == StartMode::Recovery)
+        info.startup_notice = fmt::format("Sitzung „{}“ wird fortgesetzt – das Aufnahmeprogramm läuft bereits",
+                                          to_utf8_lossy(session_dir.filename().native()));
     log::info(kTarget, "Session-Basis: {}", session_dir.string());
     (void)move_log_to_session_dir(session_dir);
 
