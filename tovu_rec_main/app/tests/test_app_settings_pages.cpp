@@ -228,6 +228,36 @@ TEST_F(SettingsPages, TitlePartsAddMoveRemove) {
     EXPECT_EQ(config::load_main_config()->title_schema.parts.size(), static_cast<std::size_t>(n));
 }
 
+// The output devices are listed on the workers: a few PCMs (two of them with
+// the same description, told apart by their ALSA names), then none.
+TEST_F(SettingsPages, OutputDevicesFromTheAlsaConfiguration) {
+    start();
+    open_settings();
+    open_section("playback_section");
+    const auto devices = [&] { return w().settings().output_devices_model(); };
+    {
+        using Io = tovu::test::AlsaTestConfig::Io;
+        tovu::test::AlsaTestConfig alsa;
+        alsa.add_pcm("lautsprecher", "type null", "Lautsprecher", Io::Output)
+            .add_pcm("kopf_a", "type null", "Kopfhörer", Io::Output)
+            .add_pcm("kopf_b", "type null", "Kopfhörer", Io::Output)
+            .add_pcm("mikro", "type null", "Mikrofon", Io::Input);
+        alsa.apply();
+        click(QStringLiteral("refresh_output_devices"));
+        ASSERT_TRUE(process_until([&] { return devices().size() == 3; })) << devices().join(", ").toStdString();
+        EXPECT_TRUE(devices().contains(QStringLiteral("Lautsprecher")));
+        EXPECT_EQ(devices().filter(QStringLiteral("Kopfhörer (")).size(), 2) << devices().join(", ").toStdString();
+        EXPECT_FALSE(shown("NoOutputDeviceNote"));
+    }
+    {
+        tovu::test::AlsaTestConfig none;
+        none.apply();
+        click(QStringLiteral("refresh_output_devices"));
+        ASSERT_TRUE(process_until([&] { return devices().isEmpty(); }));
+        EXPECT_TRUE(shown("NoOutputDeviceNote"));
+    }
+}
+
 // A tooltip shown when its section closes goes with it.
 TEST_F(SettingsPages, ATooltipGoesWithItsSection) {
     start();

@@ -74,6 +74,7 @@ ColumnLayout {
             font.pixelSize: 11
             color: Theme.secondary
             wrapMode: Text.Wrap
+            Layout.preferredWidth: 0
             verticalAlignment: Text.AlignVCenter
         }
     }

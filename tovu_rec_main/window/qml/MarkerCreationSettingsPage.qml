@@ -54,6 +54,7 @@ ColumnLayout {
         font.pixelSize: 11
         color: Theme.secondary
         wrapMode: Text.WordWrap
+        Layout.preferredWidth: 0
     }
     RowLayout {
         spacing: 6

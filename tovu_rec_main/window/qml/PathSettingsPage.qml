@@ -136,5 +136,6 @@ ColumnLayout {
         font.pixelSize: 10
         color: Theme.secondary
         wrapMode: Text.WordWrap
+        Layout.preferredWidth: 0
     }
 }

@@ -129,6 +129,7 @@ ColumnLayout {
         font.pixelSize: 11
         color: Theme.secondary
         wrapMode: Text.WordWrap
+        Layout.preferredWidth: 0
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -11,6 +11,9 @@ Item {
     id: page
     objectName: "settings_page"
     required property SettingsGlobal settings
+    // The narrowest the open pages can become (the title-schema rows need the
+    // most); a narrower panel scrolls sideways.
+    readonly property real content_minimum: !settings.title_schema_collapsed ? 620 : 420
 
     ColumnLayout {
         objectName: "SettingsPanel"
@@ -25,14 +28,15 @@ Item {
             Layout.minimumHeight: 50
             Layout.minimumWidth: 50
             clip: true
-            contentWidth: availableWidth
+            // Pages that cannot become as narrow as the panel scroll sideways.
+            contentWidth: Math.max(availableWidth, page.content_minimum + 20)
             contentHeight: sections.implicitHeight + 20
 
             ColumnLayout {
                 id: sections
                 x: 10
                 y: 10
-                width: scroll.availableWidth - 20
+                width: scroll.contentWidth - 20
                 spacing: 8
 
                 CollapsibleSection {

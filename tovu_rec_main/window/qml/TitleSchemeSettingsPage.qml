@@ -41,6 +41,8 @@ ColumnLayout {
             TextField {
                 objectName: "title_part_heading"
                 Layout.fillWidth: true
+                Layout.minimumWidth: 120
+                implicitWidth: 160
                 text: row.heading
                 onTextEdited: page.settings.setTitlePartHeading(row.index, text)
             }
