@@ -7,34 +7,20 @@
 #include <cmath>
 
 #include "dialogs/loudness_dialog.hpp"
+#include "editor_bench_hour.hpp"
 #include "ops/sample_ops.hpp"
 
 using namespace tovu::editor;
 
 namespace {
 
-constexpr std::uint32_t kRate = 48000;
-constexpr std::size_t kChannels = 2;
-constexpr Frame kHour = Frame{kRate} * 3600;
+using bench::kChannels;
+using bench::kHour;
+using bench::kRate;
 
 const SampleStore& hour_with_pauses() {
-    static const SampleStore store = [] {
-        SampleStore s;
-        std::vector<float> block(kChannels * 65536);
-        const Frame period = Frame{kRate} * 105 / 10;  // 10.5 s
-        for (Frame f0 = 0; f0 < kHour; f0 += 65536) {
-            const Frame n = std::min<Frame>(65536, kHour - f0);
-            for (Frame i = 0; i < n; ++i) {
-                const Frame f = f0 + i;
-                const bool quiet = f % period >= Frame{kRate} * 8;
-                const float t = static_cast<float>(f % 4800000) / kRate;
-                block[i * 2] = quiet ? 0.0f : 0.5f * std::sin(2.0f * 3.14159265f * 220.0f * t);
-                block[i * 2 + 1] = quiet ? 0.0f : 0.3f * std::sin(2.0f * 3.14159265f * 331.0f * t);
-            }
-            s.append(std::span<const float>(block.data(), n * kChannels));
-        }
-        return s;
-    }();
+    static const SampleStore store =
+        bench::hour_of_tones({.period = Frame{kRate} * 105 / 10, .quiet_from = Frame{kRate} * 8});  // 8 s of 10.5 s
     return store;
 }
 

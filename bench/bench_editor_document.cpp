@@ -12,32 +12,20 @@
 #include <string>
 
 #include "document/document.hpp"
+#include "editor_bench_hour.hpp"
 #include "ops/sample_ops.hpp"
 
 using namespace tovu::editor;
 
 namespace {
 
-constexpr std::uint32_t kRate = 48000;
-constexpr std::size_t kChannels = 2;
-constexpr Frame kHour = Frame{kRate} * 3600;
+using bench::kChannels;
+using bench::kHour;
+using bench::kRate;
 
-// One hour of a wandering two-tone signal, built in blocks like a loader does.
+// One hour of a wandering two-tone signal.
 const SampleStore& hour() {
-    static const SampleStore store = [] {
-        SampleStore s;
-        std::vector<float> block(kChannels * 65536);
-        for (Frame f0 = 0; f0 < kHour; f0 += 65536) {
-            const Frame n = std::min<Frame>(65536, kHour - f0);
-            for (Frame i = 0; i < n; ++i) {
-                const float t = static_cast<float>((f0 + i) % 4800000) / kRate;
-                block[i * 2] = 0.5f * std::sin(2.0f * 3.14159265f * 220.0f * t);
-                block[i * 2 + 1] = 0.3f * std::sin(2.0f * 3.14159265f * 331.0f * t);
-            }
-            s.append(std::span<const float>(block.data(), n * kChannels));
-        }
-        return s;
-    }();
+    static const SampleStore store = bench::hour_of_tones();
     return store;
 }
 

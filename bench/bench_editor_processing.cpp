@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "document/document.hpp"
+#include "editor_bench_hour.hpp"
 #include "loudness/lufs_normalize.hpp"
 #include "navigation/navigation.hpp"
 #include "processing/processing.hpp"
@@ -16,25 +17,13 @@ using namespace tovu::editor;
 
 namespace {
 
-constexpr std::uint32_t kRate = 48000;
-constexpr std::size_t kChannels = 2;
-constexpr Frame kHour = Frame{kRate} * 3600;
+using bench::kChannels;
+using bench::kHour;
+using bench::kRate;
 
 Document& hour_doc() {
-    static Document doc = [] {
-        SampleStore s;
-        std::vector<float> block(kChannels * 65536);
-        for (Frame f0 = 0; f0 < kHour; f0 += 65536) {
-            const Frame n = std::min<Frame>(65536, kHour - f0);
-            for (Frame i = 0; i < n; ++i) {
-                const float t = static_cast<float>((f0 + i) % 4800000) / kRate;
-                block[i * 2] = 0.5f * std::sin(2.0f * 3.14159265f * 220.0f * t) + 0.01f;
-                block[i * 2 + 1] = 0.3f * std::sin(2.0f * 3.14159265f * 331.0f * t);
-            }
-            s.append(std::span<const float>(block.data(), n * kChannels));
-        }
-        return make_document(std::move(s), kChannels, kRate, {kRate, 2, 32, true});
-    }();
+    static Document doc = make_document(bench::hour_of_tones({.left_offset = 0.01f}), kChannels, kRate,
+                                        {kRate, 2, 32, true});
     return doc;
 }
 

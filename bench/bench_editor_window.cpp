@@ -7,7 +7,6 @@
 // with a one-hour file up to its first drawn view, beside cat of the file.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QMetaMethod>
 #include <QTest>
 
@@ -20,6 +19,7 @@
 #include "editor_bench_app.hpp"
 #include "qt_test_support/ui_test.hpp"
 #include "test_support/test_env.hpp"
+#include "ui_bench_main.hpp"
 #include "window/editor_window_host.hpp"
 
 using namespace tovu;
@@ -257,13 +257,6 @@ static void BM_CatOneHourWav(benchmark::State& state) {
 }
 BENCHMARK(BM_CatOneHourWav)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    tovu::test::ui::prepare_ui();
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tovu::test::ui::run_ui_benchmarks(argc, argv); }
 
 #include "bench_editor_window.moc"

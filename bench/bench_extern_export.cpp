@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -21,6 +20,7 @@
 #include "tovu/core/files.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/ui/worker_pool.hpp"
+#include "ui_bench_main.hpp"
 #include "window/main_window.hpp"
 
 namespace fs = std::filesystem;
@@ -103,11 +103,4 @@ void BM_ExternExportUiStall(benchmark::State& state) {
 
 BENCHMARK(BM_ExternExportUiStall)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
 
-int main(int argc, char** argv) {
-    tovu::test::ui::prepare_ui();
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tovu::test::ui::run_ui_benchmarks(argc, argv); }

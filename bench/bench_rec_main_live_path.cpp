@@ -17,7 +17,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -38,6 +37,7 @@
 #include "session/render_worker.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
+#include "ui_bench_main.hpp"
 #include "window/main_window.hpp"
 
 using namespace tovu;
@@ -202,10 +202,5 @@ int main(int argc, char** argv) {
     std::unique_ptr<tovu::test::ui::XvfbDisplay> display;
     if (!offscreen && std::getenv("DISPLAY") == nullptr)
         display = std::make_unique<tovu::test::ui::XvfbDisplay>(argc, argv);
-    tovu::test::ui::prepare_ui({.offscreen = offscreen, .software_on_display = false});
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tovu::test::ui::run_ui_benchmarks(argc, argv, {.offscreen = offscreen, .software_on_display = false});
 }

@@ -7,12 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QEventLoop>
 #include <QTimer>
 #include <QQuickWindow>
 #include "qt_test_support/ui_setup.hpp"
+#include "ui_bench_main.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -286,11 +286,4 @@ BENCHMARK(BM_HourOfTicks)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    tovu::test::ui::prepare_ui();
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tovu::test::ui::run_ui_benchmarks(argc, argv); }

@@ -6,10 +6,9 @@
 #include <memory>
 
 #include "app/editor_app.hpp"
+#include "editor_bench_hour.hpp"
 
 namespace tovu::editor::bench {
-
-inline constexpr std::uint32_t kRate = 48000;
 
 inline const Document& ten_minutes() {
     static const Document doc = [] {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -121,6 +123,128 @@ std::string_view trim_unicode_space(std::string_view s) {
     strip([&](std::string_view ws) { return s.starts_with(ws); }, [&](std::size_t n) { s.remove_prefix(n); });
     strip([&](std::string_view ws) { return s.ends_with(ws); }, [&](std::size_t n) { s.remove_suffix(n); });
     return s;
+}
+
+namespace {
+
+template <typename T>
+std::string shortest_fixed(T v) {
+    std::array<char, 400> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed);
+    return std::string(buf.data(), r.ptr);
+}
+
+bool same_word_ignoring_case(std::string_view text, std::string_view lower_word) {
+    if (text.size() != lower_word.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower_word[i]) return false;
+    }
+    return true;
+}
+
+// Digits with at most one point (at least one digit), then an optional
+// exponent with at least one digit.
+bool plain_decimal(std::string_view text) {
+    std::size_t i = 0;
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (!digits) return false;
+    if (i == text.size()) return true;
+    if (text[i] != 'e' && text[i] != 'E') return false;
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+// An unsigned plain decimal as a float; values beyond the float range become
+// infinity or zero, as a float parser rounds them.
+float read_unsigned_float(std::string_view text) {
+    float f = 0.0f;
+    const char* end = text.data() + text.size();
+    if (std::from_chars(text.data(), end, f).ec == std::errc()) return f;
+    double d = 0.0;
+    if (std::from_chars(text.data(), end, d).ec == std::errc())
+        return std::abs(d) >= 1.0 ? std::numeric_limits<float>::infinity() : 0.0f;
+    // Beyond even the double range: the size of the decimal exponent decides.
+    long exponent = 0;
+    const auto e = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, e);
+    if (e != std::string_view::npos) {
+        std::string_view exp_text = text.substr(e + 1);
+        bool negative = false;
+        if (!exp_text.empty() && (exp_text.front() == '+' || exp_text.front() == '-')) {
+            negative = exp_text.front() == '-';
+            exp_text.remove_prefix(1);
+        }
+        long value = 0;
+        for (char c : exp_text) value = std::min(value * 10 + (c - '0'), 100000L);
+        exponent = negative ? -value : value;
+    }
+    long integer_digits = 0;
+    bool leading = true;
+    for (char c : mantissa) {
+        if (c == '.') break;
+        if (leading && c == '0') continue;
+        leading = false;
+        ++integer_digits;
+    }
+    return integer_digits + exponent > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+}
+
+}  // namespace
+
+std::string float_text(float value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    if (value == 0.0f) return std::signbit(value) ? "-0" : "0";
+    return std::abs(value) < 16777216.0f ? shortest_fixed(value) : shortest_fixed(static_cast<double>(value));
+}
+
+std::optional<float> read_float_text(std::string_view text, bool nan_allowed) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    float value = 0.0f;
+    if (same_word_ignoring_case(text, "inf") || same_word_ignoring_case(text, "infinity"))
+        value = std::numeric_limits<float>::infinity();
+    else if (nan_allowed && same_word_ignoring_case(text, "nan"))
+        value = std::numeric_limits<float>::quiet_NaN();
+    else if (plain_decimal(text))
+        value = read_unsigned_float(text);
+    else
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+float round_float_places(float value, int decimals) {
+    const float scale = static_cast<float>(std::pow(10.0, static_cast<double>(decimals)));
+    double r = static_cast<double>(value);
+    if (std::isfinite(scale) && scale > 0.0f)
+        r = std::round(r * static_cast<double>(scale)) / static_cast<double>(scale);
+    return static_cast<float>(r);
+}
+
+float clamp_float(float value, float minimum, float maximum) {
+    // NaN bounds (or a NaN value) never pass through a comparison here.
+    if (value > maximum) value = maximum;
+    if (value < minimum) value = minimum;
+    return value;
 }
 
 }  // namespace tovu

@@ -265,7 +265,7 @@ void EditorApp::start_next_load() {
     fs::path path = std::move(load_queue.front());
     load_queue.pop_front();
     show_progress(fmt::format("Lade {} …", path.string()), true);
-    job_ = RunningJob{RunningJob::Kind::Load, start_load(pool_, path), true, path, std::nullopt};
+    job_ = RunningJob{RunningJob::Kind::Load, load_job_starter(pool_, path), true, path, std::nullopt};
 }
 
 void EditorApp::adopt_document(Document doc, std::uint64_t recovery_id) {
@@ -686,7 +686,7 @@ void EditorApp::message_box_answered(std::int32_t index) {
                     return;
                 }
                 show_progress(fmt::format("Lade {} …", doc->path->string()), true);
-                job_ = RunningJob{RunningJob::Kind::Load, start_load(pool_, *doc->path), true, std::nullopt,
+                job_ = RunningJob{RunningJob::Kind::Load, load_job_starter(pool_, *doc->path), true, std::nullopt,
                                   prompt.document};
             } else if (index == 1) {
                 doc->disk_state = read_disk_state(*doc->path);

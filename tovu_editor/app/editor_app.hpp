@@ -140,6 +140,8 @@ public:
     Document* find(std::uint64_t recovery_id);
     std::optional<std::size_t> index_of(std::uint64_t recovery_id) const;
     bool job_running() const { return job_.has_value(); }
+    // Starts the job that reads a file (tests put a job of their own here).
+    std::function<std::shared_ptr<JobChannel>(ui::WorkerPool&, fs::path)> load_job_starter = start_load;
 
     // ---- lifecycle ----
     // Opens a file: an open one becomes active; otherwise a worker weighs

@@ -163,20 +163,26 @@ bool unit_active(const EditorWindow& window, int unit) {
     return p && p->get();
 }
 
-std::string unit_tooltip(const EditorWindow& window, int unit, const std::string& preset_name) {
+std::string unit_tooltip(int unit, bool playing, const std::string& preset_name) {
     const ToolbarUnit* u = toolbar_unit(unit);
     if (!u) return {};
-    if (unit == 6) return window.is_playing.get() ? "Stopp (Leertaste)" : "Abspielen (Leertaste)";
+    if (unit == 6) return playing ? "Stopp (Leertaste)" : "Abspielen (Leertaste)";
     if (unit == 51) return std::string(u->tooltip) + preset_name;
     return u->tooltip;
 }
 
-std::string unit_icon(const EditorWindow& window, int unit) {
+std::string unit_icon(int unit, bool playing) {
     const ToolbarUnit* u = toolbar_unit(unit);
     if (!u) return {};
-    if (unit == 6) return window.is_playing.get() ? "stop" : "play";
+    if (unit == 6) return playing ? "stop" : "play";
     return u->icon;
 }
+
+std::string unit_tooltip(const EditorWindow& window, int unit, const std::string& preset_name) {
+    return unit_tooltip(unit, window.is_playing.get(), preset_name);
+}
+
+std::string unit_icon(const EditorWindow& window, int unit) { return unit_icon(unit, window.is_playing.get()); }
 
 bool click_unit(EditorWindow& window, int unit, std::int32_t preset) {
     const ToolbarUnit* u = toolbar_unit(unit);

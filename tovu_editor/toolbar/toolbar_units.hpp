@@ -37,6 +37,9 @@ const ToolbarUnit* toolbar_unit(int unit);
 bool unit_enabled(const EditorWindow& window, int unit);
 // Units 7, 14 and 54: the property they switch.
 bool unit_active(const EditorWindow& window, int unit);
+// `playing`: whether playback runs (unit 6 then offers to stop it).
+std::string unit_tooltip(int unit, bool playing, const std::string& preset_name = {});
+std::string unit_icon(int unit, bool playing);
 std::string unit_tooltip(const EditorWindow& window, int unit, const std::string& preset_name = {});
 std::string unit_icon(const EditorWindow& window, int unit);
 // Does what a click on the unit does when it is enabled now; false when

@@ -10,14 +10,12 @@
 
 namespace tovu::editor {
 
-QString ToolbarUnits::icon(int unit) const {
-    const ToolbarUnit* u = toolbar_unit(unit);
-    return u ? QString::fromUtf8(u->icon) : QString();
+QString ToolbarUnits::icon(int unit, bool playing) const {
+    return QString::fromStdString(unit_icon(unit, playing));
 }
 
-QString ToolbarUnits::tooltip(int unit) const {
-    const ToolbarUnit* u = toolbar_unit(unit);
-    return u ? QString::fromUtf8(u->tooltip) : QString();
+QString ToolbarUnits::tooltip(int unit, bool playing) const {
+    return QString::fromStdString(unit_tooltip(unit, playing));
 }
 
 QString ToolbarUnits::condition(int unit) const {

@@ -20,8 +20,9 @@ class ToolbarUnits : public QObject {
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE QString icon(int unit) const;
-    Q_INVOKABLE QString tooltip(int unit) const;
+    // `playing`: whether playback runs (the play unit then shows stop).
+    Q_INVOKABLE QString icon(int unit, bool playing) const;
+    Q_INVOKABLE QString tooltip(int unit, bool playing) const;
     // "always", "document", "selection", "paste", "can_save", "can_undo",
     // "can_redo", "stereo".
     Q_INVOKABLE QString condition(int unit) const;

@@ -38,6 +38,8 @@
 #include "app/window_views.hpp"
 #include "review_ui/file_chooser.hpp"
 #include "settings_form/settings_form.hpp"
+#include "settings_ui/about_panel.hpp"
+#include "settings_ui/settings_panel.hpp"
 #include "review_ui/import_dialog.hpp"
 #include "review_ui/open_session_dialog.hpp"
 #include "session/close_request.hpp"
@@ -170,6 +172,8 @@ struct App::Impl {
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<session::ConfirmDialog> confirm;
     std::unique_ptr<review_ui::OpenSessionDialogs> open_session;
+    std::unique_ptr<settings_ui::SettingsPanel> settings_panel;
+    std::unique_ptr<settings_ui::AboutPanel> about_panel;
     std::shared_ptr<capture::CaptureLink> link = std::make_shared<capture::CaptureLink>();
     std::unique_ptr<capture::ShmReader> reader;
     std::unique_ptr<capture::CaptureMonitor> monitor;
@@ -314,16 +318,18 @@ session::CommandLine App::Impl::read_command_line() {
     return cl;
 }
 
-// The main settings are loaded once early (a missing file is created), then
-// the logger writes into the recording folder.
+// The logger writes into the recording folder; then the main settings are
+// loaded once early (a missing file is created).
 VoidResult App::Impl::load_settings_and_start_logger() {
-    (void)config::load_main_config();
+    // The logger first, so that what loading the settings finds (a broken
+    // file set aside, values brought into range) reaches the log file.
     if (options.install_logger) {
         const auto to_all = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
         if (auto logged = init_logger(kProgram, expand_tilde(to_all.target_dir.string())); !logged)
             return std::unexpected(BaseError::config("Logger-Initialisierung fehlgeschlagen: " + logged.error().to_string()));
     }
     log::info(kTarget, "tovu_rec_main gestartet");
+    (void)config::load_main_config();
     audio::install_alsa_log_handler();
     log::info(kTarget, "Konfiguration geladen");
     QGuiApplication::setDesktopFileName(q(kProgram));
@@ -398,6 +404,8 @@ void App::Impl::warm_spell_dictionary() {
 void App::Impl::register_handlers() {
     confirm = std::make_unique<session::ConfirmDialog>(*window);
     open_session = review_ui::install_open_session_dialog(*window, *confirm, open_session_setup());
+    settings_panel = settings_ui::SettingsPanel::install(*window, {model, chooser(), serial, &workers});
+    about_panel = settings_ui::AboutPanel::install(*window, workers);
     register_capture_handlers();
     register_marker_handlers();
     markers->publish();
@@ -458,6 +466,18 @@ VoidResult App::Impl::create_window() {
 
 namespace {
 
+// The work folder exists as something other than a folder: settings, the
+// session record and the capture's lock cannot be kept there.
+std::optional<std::string> work_folder_problem() {
+    std::error_code ec;
+    const fs::path dir = work_dir();
+    const auto st = fs::status(dir, ec);
+    if (ec || !fs::exists(st) || fs::is_directory(st)) return std::nullopt;
+    return fmt::format("Der Arbeitsordner {} ist kein Ordner – Einstellungen und Sitzung werden nicht gespeichert. "
+                       "Die Datei dort umbenennen oder entfernen.",
+                       dir.string());
+}
+
 void show_capture_status(MainWindow& w, const capture::StatusShown& shown) {
     w.set_verazed_connected(shown.flags.connected);
     w.set_recording(shown.flags.recording);
@@ -500,6 +520,16 @@ void App::Impl::start_capture_side() {
     }
 
     start_capture_control();
+    // What the start-up could not do as usual, or which session it continues
+    // beside a running capture (its state as the memory says).
+    if (!info.startup_notice.empty()) {
+        capture::StatusReport report = capture::StatusReport::text(info.startup_notice);
+        if (info.mode == session::StartMode::Recovery) {
+            report.connected = true;
+            report.recording = state->audio_shm.with([](const ShmMapping& m) { return read_audio_shm_status(m).recording; });
+        }
+        show_capture_status(*window, capture_status->from_report(report));
+    }
 }
 
 // The capture control: starting, arming, stopping and deleting recordings
@@ -576,10 +606,13 @@ void App::Impl::show_session_model_events() {
             title_view->sync_title_editor();
         });
     };
+    // A work folder that is no folder is the cause of every failed save there.
     events.save_problem = [poster](const std::string& text) {
-        poster.post([t = QString::fromStdString(text)](MainWindow& w) { w.set_save_problem_text(t); });
+        const std::string shown = text.empty() ? text : work_folder_problem().value_or(text);
+        poster.post([t = QString::fromStdString(shown)](MainWindow& w) { w.set_save_problem_text(t); });
     };
     model->set_events(std::move(events));
+    if (auto problem = work_folder_problem()) window->set_save_problem_text(q(*problem));
 }
 
 void App::Impl::start_render_worker() {
@@ -632,14 +665,16 @@ void App::Impl::register_marker_handlers() {
 
     MainWindow& w = *window;
     const std::shared_ptr<MarkerActions> a = marker_actions;
-    w.on_add_start_marker([a](std::int64_t pos) { a->add_start_marker(pos); });
-    w.on_add_end_marker([a](std::int64_t pos) { a->add_end_marker(pos); });
-    w.on_add_pause_start_marker([a](std::int64_t pos) { a->add_pause_start_marker(pos); });
-    w.on_add_pause_end_marker([a](std::int64_t pos) { a->add_pause_end_marker(pos); });
-    w.on_add_custom_marker([a](std::int64_t pos, QString label) { a->add_custom_marker(pos, label.toStdString()); });
-    w.on_add_marker_at_cursor([a](double pos) { a->add_marker_at_cursor(pos); });
+    using P = SamplePosition;
+    w.on_add_start_marker([a](std::int64_t pos) { a->add_start_marker(P::from_window(pos)); });
+    w.on_add_end_marker([a](std::int64_t pos) { a->add_end_marker(P::from_window(pos)); });
+    w.on_add_pause_start_marker([a](std::int64_t pos) { a->add_pause_start_marker(P::from_window(pos)); });
+    w.on_add_pause_end_marker([a](std::int64_t pos) { a->add_pause_end_marker(P::from_window(pos)); });
+    w.on_add_custom_marker(
+        [a](std::int64_t pos, QString label) { a->add_custom_marker(P::from_window(pos), label.toStdString()); });
+    w.on_add_marker_at_cursor([a](double pos) { a->add_marker_at_cursor(P::from_window(pos)); });
     w.on_add_marker_at_click([a](double ratio) { a->add_marker_at_click(ratio); });
-    w.on_place_marker_at([a](int id, double pos) { a->place_marker_at(id, pos); });
+    w.on_place_marker_at([a](int id, double pos) { a->place_marker_at(id, P::from_window(pos)); });
     w.on_marker_drag_begin([a](int id) { a->begin_marker_drag(id); });
     w.on_marker_drag_end([a](int id) { a->end_marker_drag(id); });
     w.on_delete_marker([a](int id) { a->delete_marker(id); });

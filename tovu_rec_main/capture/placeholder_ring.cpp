@@ -1,6 +1,7 @@
 #include "capture/placeholder_ring.hpp"
 
 #include <sys/mman.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,17 @@ bool audio_shm_is_live(std::string_view name) {
 ShmIdentity shm_identity(std::string_view name) {
     auto shm = open_shm(name);
     return shm ? shm_identity(*shm) : ShmIdentity{0, 0};
+}
+
+bool shm_owned_by_other_user(std::string_view name) {
+    std::string path(name);
+    if (!path.starts_with('/')) path.insert(0, 1, '/');
+    const int fd = ::shm_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool other = ::fstat(fd, &st) == 0 && st.st_uid != ::geteuid();
+    ::close(fd);
+    return other;
 }
 
 ShmIdentity shm_identity(const ShmMapping& shm) {

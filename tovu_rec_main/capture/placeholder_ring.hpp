@@ -28,6 +28,9 @@ using ShmIdentity = std::pair<dev_t, ino_t>;
 ShmIdentity shm_identity(std::string_view name);
 ShmIdentity shm_identity(const ShmMapping& shm);
 
+// True when an object lies under `name` that another user owns.
+bool shm_owned_by_other_user(std::string_view name);
+
 // The channel mask of a stand-by header: the lowest `channels` bits, every
 // bit from 64 channels on, 0 for no channel.
 std::uint64_t placeholder_channel_mask(std::uint16_t channels);

@@ -1,5 +1,10 @@
 #include "live_view/ui_timer.hpp"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <thread>
 
@@ -43,6 +48,18 @@ ShmSnapshot shm_snapshot(const ShmMapping& shm) {
     return s;
 }
 
+namespace {
+
+// Whether new files can be written into `folder`: a file system mounted
+// read-only or a folder without write permission take none.
+bool folder_takes_files(const fs::path& folder) {
+    struct statvfs vfs {};
+    if (::statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) return false;
+    return ::access(folder.c_str(), W_OK) == 0 || errno != EACCES;
+}
+
+}  // namespace
+
 UiTimer::UiTimer(UiTimerContext context, Clock::time_point start)
     : c_(std::move(context)),
       last_detail_post_(start - std::chrono::milliseconds(63)),
@@ -65,6 +82,10 @@ void UiTimer::check_health(Clock::time_point now) {
     std::error_code ec;
     const fs::path folder = fs::is_directory(c_.raw_path, ec) ? c_.raw_path : c_.raw_path.parent_path();
     if (!folder.empty()) h.free_bytes = c_.free_space(folder);
+    if (h.write_errors != 0 && !folder.empty()) {
+        h.folder = folder.string();
+        h.folder_read_only = !folder_takes_files(folder);
+    }
     h.bytes_per_second = std::uint64_t{s.channels} * c_.sample_rate * 4;
     std::string text = health_text(h);
     if (text == last_health_text_) return;

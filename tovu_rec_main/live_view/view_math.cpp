@@ -91,6 +91,11 @@ std::string format_free_space(std::uint64_t bytes) {
 }
 
 std::string health_text(const HealthCounters& c) {
+    if (c.write_errors != 0 && c.folder_read_only)
+        return fmt::format(
+            "Schreibfehler bei der Aufnahme ({}×) – der Aufnahmeordner {} ist schreibgeschützt! Schreibrechte des "
+            "Ordners prüfen.",
+            c.write_errors, c.folder);
     if (c.write_errors != 0)
         return fmt::format(
             "Schreibfehler bei der Aufnahme ({}×) – Rohdaten sind unvollständig! Plattenplatz des Aufnahmeordners "

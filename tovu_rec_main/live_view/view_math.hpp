@@ -48,6 +48,10 @@ struct HealthCounters {
     std::uint32_t stalls = 0;
     std::uint32_t overrun_delta = 0;  // overruns since the first check
     bool recording = false;
+    // The recording folder takes no files (read-only file system or no
+    // write permission): write errors have that cause, not the disk space.
+    bool folder_read_only = false;
+    std::string folder;                       // the recording folder, for the text
     std::optional<std::uint64_t> free_bytes;  // none when unknown
     std::uint64_t bytes_per_second = 1;       // channels · rate · 4, at least 1
 };

@@ -40,6 +40,8 @@ struct SessionInfo {
     StartMode mode = StartMode::Fresh;
     bool live = true;                 // false only in review mode
     bool connected_at_start = false;  // a capture memory was mapped at start-up
+    // What the start-up could not do as usual, for the window (empty: nothing).
+    std::string startup_notice;
     std::uint32_t sample_rate = 48000;
     std::uint16_t channels = 1;
     SessionPaths paths;

@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,6 +81,18 @@ static VoidResult connect_live_session(const std::string& shm_name, const fs::pa
     }
     log::warn(kTarget, "Audio-SHM nicht verfügbar: {}", shm.error().to_string());
     log::info(kTarget, "Erstelle Dummy-SHM ({} Kanäle aus Konfiguration)", info.channels);
+    if (capture::shm_owned_by_other_user(shm_name)) {
+        // Another user's object is never replaced: this run shows a ring of
+        // its own and says why no capture can be followed.
+        log::error(kTarget, "Audio-SHM {} gehört einem anderen Benutzer – wird nicht ersetzt", shm_name);
+        info.startup_notice = fmt::format(
+            "Fehler: Der Audio-Speicher „{}“ gehört einem anderen Benutzer – keine Aufnahme unter diesem Konto möglich",
+            shm_name);
+        auto ring = capture::create_private_ring(info.sample_rate, info.channels);
+        if (!ring) return std::unexpected(ring.error());
+        out.shm = std::move(*ring);
+        return {};
+    }
     auto ring = capture::create_local_ring(shm_name, info.sample_rate, info.channels);
     if (!ring) return std::unexpected(ring.error());
     out.shm = std::move(*ring);
@@ -159,6 +173,9 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
         session_dir = capture_dir ? follow_capture_dir(*capture_dir) : resolve_session_dir(recording_dir);
     }
     info.paths = make_session_paths(recording_dir, export_dir, session_dir, session_id);
+    if (info.mode == StartMode::Recovery)
+        info.startup_notice = fmt::format("Sitzung „{}“ wird fortgesetzt – das Aufnahmeprogramm läuft bereits",
+                                          to_utf8_lossy(session_dir.filename().native()));
     log::info(kTarget, "Session-Basis: {}", session_dir.string());
     (void)move_log_to_session_dir(session_dir);
 

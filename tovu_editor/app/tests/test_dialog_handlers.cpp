@@ -288,6 +288,66 @@ TEST_F(DialogHandlers, LufsPresetRunsUnderTheProgressOverlayAndCanBeCancelled) {
     EXPECT_NEAR(test::last_reported_value(report, "I:"), target, 0.2) << report;
 }
 
+// A load that runs until the test ends it: its lines go through the real
+// tick, "Abbrechen" ends it and drops the queue, and its result arriving
+// afterwards is ignored. Saving and exporting cannot be stopped.
+TEST_F(DialogHandlers, ProgressOverlayFollowsALongJobThroughTheTick) {
+    std::vector<std::shared_ptr<JobChannel>> started;
+    app_->load_job_starter = [&](ui::WorkerPool&, fs::path) {
+        started.push_back(std::make_shared<JobChannel>());
+        return started.back();
+    };
+    const fs::path a = make_wav("a.wav", 0.5f);
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) app_->open_path(home_.path() / name);
+    tick_until([&] { return app_->job_running() && app_->load_queue.size() == 2; });
+    ASSERT_EQ(started.size(), 1u);
+    std::shared_ptr<JobChannel> job = started[0];
+    EXPECT_TRUE(d_.progress_visible.get());
+    EXPECT_TRUE(d_.progress_cancellable.get());
+    EXPECT_TRUE(d_.progress_text.get().starts_with("Lade ")) << d_.progress_text.get();
+
+    app_->tick();
+    EXPECT_EQ(d_.progress_log_text.get(), "");
+    ASSERT_TRUE(job->push_progress_line("Lese Kopf …"));
+    ASSERT_TRUE(job->push_progress_line("Baue Übersicht …"));
+    app_->tick();
+    EXPECT_EQ(d_.progress_log_text.get(), "Lese Kopf …\nBaue Übersicht …");
+    window_.clear_changes();
+    app_->tick();
+    app_->tick();
+    EXPECT_EQ(window_.changes(), std::vector<std::string>{});
+
+    d_.job_cancel_clicked.raise();
+    EXPECT_TRUE(job->cancelled());
+    EXPECT_FALSE(app_->job_running());
+    EXPECT_TRUE(app_->load_queue.empty());
+    EXPECT_FALSE(d_.progress_visible.get());
+    EXPECT_EQ(window_.status_text.get(), "Abgebrochen");
+    // The worker ends later with a good file: nothing opens, nothing else starts.
+    job->put(run_load(a));
+    for (int i = 0; i < 5; ++i) app_->tick();
+    EXPECT_TRUE(app_->documents.empty());
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(window_.status_text.get(), "Abgebrochen");
+
+    app_->load_job_starter = start_load;
+    const auto id = open({a}).at(0);
+    ASSERT_TRUE(app_->start_save(id, home_.path() / "saved.wav"));
+    EXPECT_FALSE(d_.progress_cancellable.get());
+    d_.job_cancel_clicked.raise();
+    EXPECT_TRUE(app_->job_running());
+    tick_until([&] { return !app_->job_running(); });
+    EXPECT_EQ(first_sample_on_disk(home_.path() / "saved.wav"), 0.5f);
+
+    app_->start_export_job(*app_->find(id), home_.path() / "a.mp3");
+    EXPECT_TRUE(d_.progress_visible.get());
+    EXPECT_FALSE(d_.progress_cancellable.get());
+    d_.job_cancel_clicked.raise();
+    EXPECT_TRUE(app_->job_running());
+    tick_until([&] { return !app_->job_running(); });
+    EXPECT_TRUE(window_.status_text.get().starts_with("Exportiert")) << window_.status_text.get();
+}
+
 TEST_F(DialogHandlers, AQuestionWithoutAnyButtonIsRefused) {
     EXPECT_FALSE(app_->show_message_box("Frage?", "", "", ""));
     EXPECT_FALSE(d_.message_box_visible.get());

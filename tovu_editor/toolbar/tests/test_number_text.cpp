@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "toolbar/number_text.hpp"
 
@@ -28,6 +29,8 @@ TEST(FieldNumberText, ReadsPointAndCommaAndRefusesTheRest) {
         ASSERT_TRUE(v) << c.text;
         EXPECT_FLOAT_EQ(*v, c.value) << c.text;
     }
+    // Below even the double range without an exponent: zero, not infinity.
+    EXPECT_EQ(read_field_number("0." + std::string(400, '0') + "1"), 0.0f);
     EXPECT_EQ(*read_field_number("-Infinity"), -INFINITY);
     EXPECT_TRUE(std::isnan(*read_field_number("NaN")));
     for (const char* bad : {"", "-", ".", "-.", "1e", " 1", "1 ", "1.2.3", "1,000.5", "abc", "nan(1)", "0x10", "--1"})

@@ -38,7 +38,9 @@ Item {
         id: panel
         objectName: "DialogPanel"
         // The panel is 32 px taller than its padded column asks for; the
-        // surplus stays below the rows.
+        // column spans the panel (16 px padding), so the surplus goes to the
+        // rows that may grow (text rows keep their text at the top) and the
+        // buttons stand 16 px above the lower edge.
         width: Math.max(0, Math.min(frame.width - 40, frame.maxWidth))
         height: column.implicitHeight + 64
         x: (frame.width - width) / 2
@@ -53,12 +55,14 @@ Item {
             x: 16
             y: 16
             width: Math.max(0, panel.width - 32)
+            height: Math.max(0, panel.height - 32)
             spacing: frame.contentSpacing
 
             Text {
                 objectName: "DialogTitle"
                 visible: frame.title.length > 0
                 Layout.fillWidth: true
+                Layout.fillHeight: true
                 text: frame.title
                 textFormat: Text.PlainText
                 color: "#eeeeee"

@@ -129,6 +129,76 @@ TEST_F(Dialogs, CardsAreSizedAndCentredForTheirWindow) {
     EXPECT_EQ(scene_rect(item("MessageText")).width(), 448);
 }
 
+// Every visible item of a card stands inside the card's padding, and no
+// caption is cut short; `where` names the case in failures.
+void expect_inside(QQuickItem* root, const QRectF& inner, const std::string& where) {
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (!child->isVisible() || child->width() <= 0 || child->height() <= 0) continue;
+        const QRectF r = scene_rect(child);
+        const std::string name = child->objectName().isEmpty() ? child->metaObject()->className()
+                                                                : child->objectName().toStdString();
+        EXPECT_GE(r.left(), inner.left() - 0.5) << where << " " << name;
+        EXPECT_LE(r.right(), inner.right() + 0.5) << where << " " << name;
+        EXPECT_FALSE(child->property("truncated").toBool())
+            << where << " " << child->property("text").toString().toStdString();
+        // The graph's handles may overhang its square by their radius.
+        if (child->objectName() != QStringLiteral("CompressorGraph")) expect_inside(child, inner, where);
+    }
+}
+
+TEST_F(Dialogs, LoudnessFieldsFitTheCardAtEveryWidth) {
+    d().preset_names.set({"−16 LUFS", "−14 LUFS"});
+    d().selected_preset.set(0);
+    d().preset_ratio_text.set("3.0");
+    d().loudness_dialog_visible.set(true);
+    for (int w : {1000, 700, 540, 500, 400}) {
+        resize(w, 900);
+        const QRectF card = panel("LoudnessDialogOverlay");
+        const QRectF inner = card.adjusted(16, 16, -16, -16);
+        expect_inside(find_item(item("LoudnessDialogOverlay"), QStringLiteral("DialogPanel")), inner,
+                      "W " + std::to_string(w));
+        // Side by side while the fields have room; below that the presets
+        // stand above the fields.
+        const QRectF presets = scene_rect(item("PresetColumn"));
+        const QRectF graph = scene_rect(item("CompressorGraph"));
+        if (w == 1000) {
+            EXPECT_EQ(graph.left(), presets.right() + 16);
+            EXPECT_EQ(scene_rect(item("PresetName")).right(), inner.right());
+        }
+        if (w <= 500) {
+            EXPECT_GE(graph.top(), presets.bottom());
+        }
+        EXPECT_EQ(graph.size(), QSizeF(230, 230));
+        EXPECT_EQ(item("PresetRatio")->width(), 99);
+        screenshot(("loudness_fit_" + std::to_string(w)).c_str());
+    }
+}
+
+TEST_F(Dialogs, ButtonsStandAtTheCardsLowerEdge) {
+    resize(1200, 720);
+    d().preset_names.set({"A"});
+    d().message_box_text.set("Frage?");
+    d().message_box_button_1_text.set("OK");
+    d().progress_text.set("Lade /tmp/a.wav …");
+    d().progress_log_text.set("Eins\nZwei");
+    d().progress_cancellable.set(true);
+    const struct {
+        Property<bool>* flag;
+        const char* overlay;
+        const char* button;
+    } cases[] = {{&d().message_box_visible, "MessageBoxOverlay", "MessageButton0"},
+                 {&d().settings_dialog_visible, "EditorSettingsOverlay", "SettingsClose"},
+                 {&d().silence_dialog_visible, "SilenceDialogOverlay", "SilenceClose"},
+                 {&d().loudness_dialog_visible, "LoudnessDialogOverlay", "LoudnessClose"},
+                 {&d().progress_visible, "ProgressOverlay", "ProgressCancel"}};
+    for (const auto& c : cases) {
+        c.flag->set(true);
+        EXPECT_EQ(scene_rect(item(c.button)).bottom(), panel(c.overlay).bottom() - 16) << c.overlay;
+        c.flag->set(false);
+    }
+}
+
 TEST_F(Dialogs, MessageBoxButtonsAnswerWithTheirSlot) {
     resize(1000, 720);
     std::vector<int> answers;

@@ -21,6 +21,7 @@
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
+#include "tovu/settings/update_server.hpp"
 #include "tovu_verazed/testing/capture_process.hpp"
 #include "tovu_verazed/testing/capture_test_support.hpp"
 #include "window/main_window.hpp"
@@ -85,6 +86,8 @@ protected:
         config::MainConfig mcfg = config::default_main_config();
         mcfg.setup_done = true;
         ASSERT_TRUE(config::save_main_config(mcfg));
+        // The start's update check asks a port on this machine where nobody answers.
+        ASSERT_TRUE(config::save_update_server({"https://127.0.0.1:9", "tovu"}));
     }
 
     void TearDown() override {

@@ -96,6 +96,40 @@ TEST_F(CaptureFaults, AHandlersStatusTextStaysUntilTheConnectionChanges) {
         30s));
 }
 
+// Another user's capture memory under the name: the window opens and says
+// so; the object stays.
+TEST_F(CaptureFaults, AnotherUsersMemoryIsNamedInTheWindowAndLeftAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "handing an object to another user needs root";
+    {
+        auto made = recreate_audio_shm(kAudioShmHeaderSize + 65536, shm_name.name());
+        ASSERT_TRUE(made);
+        ASSERT_EQ(::fchown(made->descriptor(), 65534, 65534), 0);
+    }
+    start();
+    process_for(500ms);
+    const std::string shown = item("info_status_text")->property("text").toString().toStdString();
+    EXPECT_NE(shown.find("gehört einem anderen Benutzer"), std::string::npos) << shown;
+    struct stat st {};
+    ASSERT_EQ(::stat(("/dev/shm/" + shm_name.name()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+}
+
+// The work folder is a file: the window says so, and a recording started
+// anyway can be stopped.
+TEST_F(CaptureFaults, AWorkFolderThatIsAFileIsNamedAndStopStillReachesTheCapture) {
+    fs::remove_all(home.work_dir());
+    tovu::test::write_file(home.work_dir(), "kein Ordner");
+    start();
+    process_for(300ms);
+    std::string shown = w().save_problem_text().toStdString();
+    EXPECT_NE(shown.find(".tovuRecorder"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("kein Ordner"), std::string::npos) << shown;
+    click("record_panel");
+    ASSERT_TRUE(wait_recording()) << w().verazed_status_text().toStdString();
+    click("stop_recording_button");
+    EXPECT_TRUE(process_until([&] { return !w().recording() && shm_recording_flag() == 0; }));
+}
+
 TEST_F(CaptureFaults, AnArmedCaptureIsShownConnectedAndWaiting) {
     // A threshold the test input never crosses: the capture stays armed.
     config::VerazedConfig vcfg = config::default_verazed_config();

@@ -3,6 +3,7 @@
 // was killed), review (a past session is shown while a capture records
 // another one undisturbed).
 #include "app/tests/app_fixture.hpp"
+#include "tovu/settings/naming.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -218,6 +219,50 @@ TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
     process_for(500ms);
     EXPECT_GT(shm_write_pos(), w1);
     EXPECT_TRUE(capture::verazed_is_alive(capture));
+}
+
+// In review mode "Hintergrundprogramm beenden" ends the capture that runs
+// (no capture is joined in review) and the window shows the outcome.
+TEST_F(ModesTest, EndingTheBackgroundProgramInReviewEndsTheRunningCapture) {
+    const pid_t capture = spawn({capture::program_path_beside_self(capture::kVerazedProgram).string()});
+    ASSERT_GT(capture, 0);
+    captures.insert(capture);
+    ASSERT_TRUE(process_until([&] { return shm_recording_flag() == 1; }, 30s));
+    const fs::path past = home.path() / "Aufnahmen" / "vorher";
+    fs::create_directories(past);
+    tovu::test::write_file(past / "session.raw", std::string(48000 * 8, '\0'));
+    tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
+    start({past.string()});
+    ASSERT_EQ(app->info().mode, session::StartMode::Review);
+
+    w().invoke_on_stop_background_program();
+    settle();
+    ASSERT_TRUE(w().confirm_visible());
+    click("confirm_accept_button");
+    EXPECT_TRUE(process_until([&] {
+        return w().verazed_status_text() == QStringLiteral("Hintergrundprogramm beendet") &&
+               !capture::verazed_is_alive(capture);
+    }, 15s)) << w().verazed_status_text().toStdString();
+}
+
+// Beside an idle capture the program continues the capture's session (a new
+// one would leave the capture writing into the old folder) and says which.
+TEST_F(ModesTest, BesideAnIdleCaptureTheWindowSaysWhichSessionContinues) {
+    auto spawned = spawn_program(capture::program_path_beside_self(capture::kVerazedProgram),
+                                 {std::string(capture::kIdleArgument)});
+    ASSERT_TRUE(spawned);
+    captures.insert(*spawned);
+    ASSERT_TRUE(process_until(
+        [&] { return shm_recording_flag() == 0 && capture::running_capture_pid() && tovu::load_session_base_dir(); }, 30s));
+    const fs::path capture_dir = *tovu::load_session_base_dir();
+    start();
+    EXPECT_EQ(app->info().mode, session::StartMode::Recovery);
+    EXPECT_EQ(app->info().paths.session_dir, capture_dir);
+    process_for(500ms);
+    EXPECT_TRUE(w().verazed_connected());
+    EXPECT_FALSE(w().recording());
+    EXPECT_EQ(w().verazed_status_text().toStdString(),
+              "Sitzung „" + capture_dir.filename().string() + "“ wird fortgesetzt – das Aufnahmeprogramm läuft bereits");
 }
 
 // The first instance of the recovery test (run as its own process).

@@ -107,6 +107,144 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     EXPECT_TRUE(capture::verazed_is_alive(pid));
 }
 
+// The input encodes its own position: every sample of frame f is
+// 0.25 + (f mod 2^20) · 2^-22, except 3 s of silence in every 10 s
+// (seconds 4 to 7 of each ten, counted from the input's first frame).
+float positioned_sample(std::uint64_t k) {
+    const std::uint64_t f = k / 2;
+    const std::uint64_t s = (f / 48000) % 10;
+    if (s >= 4 && s < 7) return 0.0f;
+    return 0.25f + float(f % (std::uint64_t{1} << 20)) * 0x1p-22f;
+}
+
+class SessionRun : public AppFixture {
+protected:
+    // Declared after the fixture's own input: this one is the default device.
+    tovu::test::DefaultFifoInput positioned{"PosEingang", "Positions-Eingang", 2, positioned_sample};
+};
+
+// Stretches of exact zeros in both channels of a raw file, in frames, at least `min` long.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> silent_stretches(const fs::path& raw, std::uint64_t min) {
+    const std::vector<float> v = tovu::test::raw_values<float>(tovu::test::read_file(raw));
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+    const std::uint64_t none = UINT64_MAX;
+    std::uint64_t from = none;
+    const std::uint64_t frames = v.size() / 2;
+    for (std::uint64_t f = 0; f <= frames; ++f) {
+        const bool quiet = f < frames && v[2 * f] == 0.0f && v[2 * f + 1] == 0.0f;
+        if (quiet && from == none) from = f;
+        if (!quiet && from != none) {
+            if (f - from >= min) out.emplace_back(from, f);
+            from = none;
+        }
+    }
+    return out;
+}
+
+// A session as the operator runs it: a first recording deleted with
+// "Aufräumen", a second one with markers of every type and live silence
+// markers, a stop, a close and a review start. Every marker lands where the
+// input put it, checked on disk.
+TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
+    start();
+    const session::SessionInfo info = app->info();
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    ASSERT_TRUE(process_until([&] { return raw_size() > 5 * 48000 * 8; }, 30s));
+    click("marker_start_button");
+    ASSERT_TRUE(process_until([&] { return w().marker_count() == 1; }));
+
+    // "Aufräumen": the capture ends, the recording and its markers go.
+    w().invoke_on_delete_recording();
+    settle();
+    ASSERT_TRUE(w().confirm_visible());
+    click("confirm_accept_button");
+    ASSERT_TRUE(process_until([&] { return !w().verazed_connected() && w().marker_count() == 0 && raw_size() == 0; }, 30s))
+        << w().verazed_status_text().toStdString();
+
+    // The second recording: long enough for two of the input's silences.
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    ASSERT_TRUE(process_until([&] { return raw_size() > 3 * 48000 * 8; }, 30s));
+    for (const char* button : {"marker_start_button", "marker_pause_start_button", "marker_pause_end_button",
+                               "marker_end_button", "marker_custom_button"}) {
+        click(button);
+        process_for(300ms);
+    }
+    ASSERT_TRUE(process_until([&] { return w().marker_count() == 5; }));
+    ASSERT_TRUE(process_until([&] { return raw_size() > 24 * 48000 * 8; }, 60s));
+    click("stop_recording_button");
+    ASSERT_TRUE(process_until([&] { return !w().recording(); }));
+    process_for(500ms);
+    app->markers().flush();
+
+    // On disk: every silence marker lies in a silent stretch of the raw
+    // file, and each silent stretch that ended before the stop has one.
+    const auto stretches = silent_stretches(info.paths.raw, 48000);
+    ASSERT_GE(stretches.size(), 2u);
+    const auto on_disk = marker_files(info.paths.marker_dir);
+    std::size_t silences = 0;
+    const std::uint64_t frames = raw_size() / 8;
+    for (const auto& [id, m] : on_disk) {
+        EXPECT_LE(m.position_samples, frames) << id;
+        if (m.marker_type != MarkerType::Silence) continue;
+        ++silences;
+        ASSERT_TRUE(m.end_position_samples);
+        const bool inside = std::ranges::any_of(stretches, [&](const auto& s) {
+            return m.position_samples + 480 >= s.first && *m.end_position_samples <= s.second + 480;
+        });
+        EXPECT_TRUE(inside) << "silence marker " << m.position_samples / 48000.0 << "–"
+                            << *m.end_position_samples / 48000.0 << " s lies outside every silence of the file";
+    }
+    // (a stretch the recording began in, or one still running at the stop, may have none)
+    std::size_t whole = 0;
+    for (const auto& s : stretches)
+        if (s.first > 0 && s.second < frames && s.second - s.first >= 48000 * 5 / 2) ++whole;
+    EXPECT_GE(whole, 1u);
+    EXPECT_GE(silences, whole);
+    // Typed markers from the buttons, the stop's Undetermined marker, a title.
+    std::map<MarkerType, int> types;
+    for (const auto& [id, m] : on_disk) ++types[m.marker_type];
+    EXPECT_EQ(types[MarkerType::Start], 1);
+    EXPECT_EQ(types[MarkerType::End], 1);
+    EXPECT_EQ(types[MarkerType::PauseStart], 1);
+    EXPECT_EQ(types[MarkerType::PauseEnd], 1);
+    EXPECT_EQ(types[MarkerType::Custom], 1);
+    EXPECT_EQ(types[MarkerType::Undetermined], 1);
+    // Each button's marker took the position the input had at the click: the
+    // sample there is the input's own (loud) value or one of its silences.
+    const std::vector<float> raw = tovu::test::raw_values<float>(tovu::test::read_file(info.paths.raw));
+    for (const auto& [id, m] : on_disk) {
+        if (m.marker_type == MarkerType::Silence || m.position_samples >= frames) continue;
+        const float v = raw[2 * m.position_samples];
+        EXPECT_TRUE(v == 0.0f || (v >= 0.25f && v < 0.5f)) << id;
+    }
+
+    close_window();
+    app->shutdown();
+    app.reset();
+    // The Start and End buttons made one title between their markers.
+    const auto list = load_track_list(info.paths.track_list);
+    ASSERT_TRUE(list);
+    std::uint64_t start_id = 0, end_id = 0;
+    for (const auto& [id, m] : on_disk) {
+        if (m.marker_type == MarkerType::Start) start_id = id;
+        if (m.marker_type == MarkerType::End) end_id = id;
+    }
+    EXPECT_EQ(std::ranges::count_if(list->tracks, [&](const TrackEntry& t) {
+                  return t.start_marker_id == start_id && t.end_marker_id == end_id;
+              }),
+              1);
+
+    // Review: the same markers and titles come back.
+    start({info.paths.session_dir.string()});
+    ASSERT_EQ(app->info().mode, session::StartMode::Review);
+    const auto snap = app->markers().snapshot();
+    ASSERT_EQ(snap.markers().size(), on_disk.size());
+    for (const Marker& m : snap.markers()) EXPECT_EQ(on_disk.at(m.id), m);
+    EXPECT_TRUE(process_until([&] { return w().title_rows().size() == int(list->tracks.size()); }));
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
 

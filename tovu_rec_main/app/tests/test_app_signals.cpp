@@ -76,6 +76,22 @@ TEST_F(SignalTest, TermAndIntEndTheProgramThroughItsNormalShutdown) {
     }
 }
 
+// A broken settings file found at the start is set aside; the warning
+// reaches the program's log file, not only the console.
+TEST_F(SignalTest, ASettingsWarningBeforeTheLogExistsReachesTheLog) {
+    tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
+    tovu::test::write_file(home.work_dir() / "main_config.json", "{ kaputt");
+    auto spawned = spawn_program(TOVU_REC_MAIN_PROGRAM, {});
+    ASSERT_TRUE(spawned);
+    const pid_t pid = *spawned;
+    const bool up = tovu::test::poll_until(
+        [&] { return all_logs(home.path()).find("Sitzung geöffnet") != std::string::npos; }, 60s, 20ms);
+    // With the settings gone the first-start assistant opens; the test ends the program.
+    tovu::test::end_process(pid, 100ms);
+    ASSERT_TRUE(up) << all_logs(home.path());
+    EXPECT_NE(all_logs(home.path()).find("main_config.json defekt"), std::string::npos) << all_logs(home.path());
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
 

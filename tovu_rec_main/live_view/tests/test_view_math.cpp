@@ -58,6 +58,17 @@ TEST(ViewMath, FreeSpaceAndHealthText) {
     EXPECT_EQ(health_text(h), "Wenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme.");
     h.recording = false;
     EXPECT_EQ(health_text(h), "");
+
+    // Write errors name their cause: a folder that takes no files is no disk-space problem.
+    h.write_errors = 3;
+    EXPECT_EQ(health_text(h),
+              "Schreibfehler bei der Aufnahme (3×) – Rohdaten sind unvollständig! Plattenplatz des Aufnahmeordners "
+              "prüfen.");
+    h.folder_read_only = true;
+    h.folder = "/aufnahmen/2026-12-17";
+    EXPECT_EQ(health_text(h),
+              "Schreibfehler bei der Aufnahme (3×) – der Aufnahmeordner /aufnahmen/2026-12-17 ist schreibgeschützt! "
+              "Schreibrechte des Ordners prüfen.");
 }
 
 TEST(ViewMath, MarkerHashFollowsWhatTheViewShows) {

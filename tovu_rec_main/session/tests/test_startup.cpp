@@ -260,7 +260,9 @@ TEST_F(Startup, AFreshStartLeavesAnotherUsersMemoryAlone) {
         ASSERT_EQ(::fchown(made->descriptor(), kOther, kOther), 0);
     }
     auto started = prepare_session(inputs());
-    EXPECT_FALSE(started);
+    ASSERT_TRUE(started) << "the start ends instead of saying why";
+    EXPECT_NE(started->info.startup_notice.find("gehört einem anderen Benutzer"), std::string::npos);
+    EXPECT_FALSE(started->published_ring);
     struct stat st {};
     ASSERT_EQ(::stat(("/dev/shm/" + name).c_str(), &st), 0) << "the other user's object was removed";
     EXPECT_EQ(st.st_uid, kOther);

@@ -51,6 +51,8 @@ void RulerMarkers::set_markers(QObject* object) {
     source_.set(model, [this] {
         source_.mark_stale();
         polish();
+        // Dirty before the frame: updatePolish's update() asks for no second frame.
+        update();
     });
     polish();
     emit markers_changed();

@@ -119,6 +119,9 @@ void WaveLane::mark_dirty(unsigned what) {
 void WaveLane::source_changed(ModelSource& source) {
     source.mark_stale();
     polish();
+    // Marked for drawing now, before the frame: the update() of updatePolish
+    // then finds the item dirty already and asks for no second frame.
+    update();
 }
 
 void WaveLane::set_tiles(QObject* object) {

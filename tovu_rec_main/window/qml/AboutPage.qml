@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // The "Aktualisierung" page: three collapsible sections whose open state lives
 // in the settings global, each with its block while open; the licence section
@@ -25,11 +26,49 @@ Item {
             Binding on collapsed { value: page.settings.about_bundle_collapsed }
             onToggled: page.settings.about_bundle_collapsed = collapsed
         }
-        Item {
+        ColumnLayout {
             objectName: "AboutUpdatesBlock"
             Layout.fillWidth: true
             visible: !page.settings.about_bundle_collapsed
-            implicitHeight: 80
+            spacing: 4
+            Text {
+                objectName: "about_version_line"
+                Layout.fillWidth: true
+                text: "Version: " + page.settings.about_version_text + "  —  tovu_rec_main + tovu_verazed"
+                textFormat: Text.PlainText
+                color: Theme.text
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                PushButton {
+                    objectName: "check_updates_button"
+                    Layout.fillWidth: true
+                    text: "Nach Updates suchen"
+                    iconName: "refresh"
+                    enabled: !page.settings.update_busy
+                    onClicked: page.settings.checkForUpdates()
+                }
+                PushButton {
+                    objectName: "install_update_button"
+                    Layout.fillWidth: true
+                    text: "Update installieren"
+                    enabled: !page.settings.update_busy && page.settings.update_available
+                    onClicked: page.settings.installUpdate()
+                }
+            }
+            Text {
+                objectName: "update_status_line"
+                Layout.fillWidth: true
+                text: "tovuAudioRecord: " + page.settings.update_status_text
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: page.settings.update_available ? Theme.ok : Theme.secondary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
         CollapsibleSection {
             objectName: "about_ffmpeg_section"
@@ -37,11 +76,31 @@ Item {
             Binding on collapsed { value: page.settings.about_ffmpeg_collapsed }
             onToggled: page.settings.about_ffmpeg_collapsed = collapsed
         }
-        Item {
+        ColumnLayout {
             objectName: "AboutFfmpegBlock"
             Layout.fillWidth: true
             visible: !page.settings.about_ffmpeg_collapsed
-            implicitHeight: 60
+            spacing: 4
+            RowLayout {
+                spacing: 6
+                PushButton {
+                    objectName: "update_ffmpeg_button"
+                    text: "ffmpeg herunterladen / aktualisieren"
+                    iconName: "refresh"
+                    enabled: !page.settings.ffmpeg_busy
+                    onClicked: page.settings.updateFfmpeg()
+                }
+            }
+            Text {
+                objectName: "ffmpeg_status_line"
+                Layout.fillWidth: true
+                text: "ffmpeg: " + page.settings.ffmpeg_status_text
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: Theme.secondary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
         Item {
             objectName: "about_filler"
@@ -54,11 +113,34 @@ Item {
             Binding on collapsed { value: page.settings.about_license_collapsed }
             onToggled: page.settings.about_license_collapsed = collapsed
         }
-        Item {
+        ColumnLayout {
             objectName: "AboutLinksBlock"
             Layout.fillWidth: true
             visible: !page.settings.about_license_collapsed
-            implicitHeight: 60
+            spacing: 4
+            Text {
+                objectName: "about_text"
+                Layout.fillWidth: true
+                text: page.settings.about_text
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: Theme.secondary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            RowLayout {
+                spacing: 6
+                PushButton {
+                    objectName: "source_page_button"
+                    text: "Quellcode & Updates"
+                    onClicked: page.settings.openSourcePage()
+                }
+                PushButton {
+                    objectName: "license_button"
+                    text: "Lizenz anzeigen"
+                    onClicked: page.settings.showLicense()
+                }
+            }
         }
     }
 }

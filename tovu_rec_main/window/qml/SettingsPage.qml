@@ -1,14 +1,148 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
-// The "Einstellungen" page: the settings panel.
+// The "Einstellungen" page: six collapsible sections in a scrolling column,
+// each page made while its section is open; below them the capture note,
+// "Speichern" and the save status.
 Item {
     id: page
     objectName: "settings_page"
     required property SettingsGlobal settings
+    // The narrowest the open pages can become (the title-schema rows need the
+    // most); a narrower panel scrolls sideways.
+    readonly property real content_minimum: !settings.title_schema_collapsed ? 620 : 420
 
-    Item {
+    ColumnLayout {
         objectName: "SettingsPanel"
         anchors.fill: parent
+        spacing: 0
+
+        ScrollView {
+            id: scroll
+            objectName: "settings_scroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 50
+            Layout.minimumWidth: 50
+            clip: true
+            // Pages that cannot become as narrow as the panel scroll sideways.
+            contentWidth: Math.max(availableWidth, page.content_minimum + 20)
+            contentHeight: sections.implicitHeight + 20
+
+            ColumnLayout {
+                id: sections
+                x: 10
+                y: 10
+                width: scroll.contentWidth - 20
+                spacing: 8
+
+                CollapsibleSection {
+                    objectName: "playback_section"
+                    title: "Wiedergabe"
+                    Binding on collapsed { value: page.settings.playback_collapsed }
+                    onToggled: page.settings.playback_collapsed = collapsed
+                }
+                SettingsPageSlot {
+                    settings: page.settings
+                    open: !page.settings.playback_collapsed
+                    pageFile: "PlaybackSettingsPage.qml"
+                }
+                CollapsibleSection {
+                    objectName: "paths_section"
+                    title: "Ordner & Pfade"
+                    Binding on collapsed { value: page.settings.paths_collapsed }
+                    onToggled: page.settings.paths_collapsed = collapsed
+                }
+                SettingsPageSlot {
+                    settings: page.settings
+                    open: !page.settings.paths_collapsed
+                    pageFile: "PathSettingsPage.qml"
+                }
+                CollapsibleSection {
+                    objectName: "export_section"
+                    title: "Export"
+                    Binding on collapsed { value: page.settings.export_collapsed }
+                    onToggled: page.settings.export_collapsed = collapsed
+                }
+                SettingsPageSlot {
+                    settings: page.settings
+                    open: !page.settings.export_collapsed
+                    pageFile: "ExportSettingsPage.qml"
+                }
+                CollapsibleSection {
+                    objectName: "marker_creation_section"
+                    title: "Marker-Erstellung"
+                    Binding on collapsed { value: page.settings.marker_creation_collapsed }
+                    onToggled: page.settings.marker_creation_collapsed = collapsed
+                }
+                SettingsPageSlot {
+                    settings: page.settings
+                    open: !page.settings.marker_creation_collapsed
+                    pageFile: "MarkerCreationSettingsPage.qml"
+                }
+                CollapsibleSection {
+                    objectName: "title_schema_section"
+                    title: "Titel-Schema"
+                    Binding on collapsed { value: page.settings.title_schema_collapsed }
+                    onToggled: page.settings.title_schema_collapsed = collapsed
+                }
+                SettingsPageSlot {
+                    settings: page.settings
+                    open: !page.settings.title_schema_collapsed
+                    pageFile: "TitleSchemeSettingsPage.qml"
+                }
+                CollapsibleSection {
+                    objectName: "daytime_section"
+                    title: "Tageszeit"
+                    Binding on collapsed { value: page.settings.daytime_collapsed }
+                    onToggled: page.settings.daytime_collapsed = collapsed
+                }
+                SettingsPageSlot {
+                    settings: page.settings
+                    open: !page.settings.daytime_collapsed
+                    pageFile: "DaytimeSettingsPage.qml"
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "settings_bottom"
+            Layout.fillWidth: true
+            Layout.margins: 8
+            spacing: 8
+
+            Text {
+                objectName: "settings_capture_note"
+                Layout.fillWidth: true
+                text: "Aufnahme-Einstellungen (Eingangsgerät, Kanäle, Format, Stille-Erkennung) werden in tovu_verazed (eigenes Fenster) konfiguriert."
+                font.pixelSize: 11
+                color: Theme.secondary
+                wrapMode: Text.WordWrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            PushButton {
+                objectName: "settings_save"
+                Layout.fillWidth: true
+                Layout.fillHeight: false
+                text: "Speichern"
+                iconName: "disk"
+                onClicked: page.settings.saveSettings()
+            }
+            Text {
+                objectName: "settings_status"
+                Layout.fillWidth: true
+                text: page.settings.settings_status_text
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: Theme.secondary
+                elide: Text.ElideRight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
     }
 }

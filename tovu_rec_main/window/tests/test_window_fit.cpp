@@ -279,6 +279,20 @@ TEST_F(WindowFit, EverySizeEverySchemeEveryTab) {
 }
 
 TEST_F(WindowFit, StartSizeIsNeverBelowTheMinimum) {
+    // As the program does it: the start size given before the window shows.
+    {
+        auto created = MainWindow::create();
+        ASSERT_TRUE(created.has_value());
+        w = std::move(*created);
+        fill(false, true, 10, 10);
+        w->resize_to_start_size(QSize(1300, 760));
+        w->show();
+        settle();
+        EXPECT_GE(qw()->width(), qw()->minimumWidth());
+        EXPECT_GE(qw()->height(), qw()->minimumHeight());
+        EXPECT_GE(qw()->width(), 1300);
+        w.reset();
+    }
     open(800, 600);
     fill(false, true, 10, 10);
     w->resize_to_start_size(QSize(1300, 760));

@@ -1,5 +1,5 @@
 // Small text helpers: UTF-8 checks, trimming, ASCII lower-casing and the
-// decimal number an operator types.
+// decimal numbers an operator types.
 #pragma once
 
 #include <charconv>
@@ -31,5 +31,26 @@ requires(std::is_unsigned_v<T> && !std::is_same_v<T, bool>) std::optional<T> par
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
 }
+
+// The shortest fixed-notation text that reads back as the same float (from
+// 2^24 on, as the same double): "." as the point, never an exponent, no
+// trailing zeros, negative zero "-0", infinities "inf" and "-inf", NaN "nan".
+std::string float_text(float value);
+
+// A float as an operator types it: an optional sign, then digits with at
+// most one "." (at least one digit) and an optional exponent
+// ("e"/"E", optional sign, digits), or "inf"/"infinity" in any case, and
+// "nan" in any case when `nan_allowed`. No blanks. Values beyond the float
+// range read as infinity, values below it as zero. None when the text is
+// no such number.
+std::optional<float> read_float_text(std::string_view text, bool nan_allowed);
+
+// value rounded to `decimals` places (halves away from zero, in double
+// precision, a negative count rounds to tens and beyond), narrowed to float.
+float round_float_places(float value, int decimals);
+
+// value bounded: at most `maximum`, then at least `minimum` (so `minimum`
+// wins when the bounds cross); a NaN value stays NaN.
+float clamp_float(float value, float minimum, float maximum);
 
 }  // namespace tovu

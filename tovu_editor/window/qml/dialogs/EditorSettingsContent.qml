@@ -73,11 +73,13 @@ ColumnLayout {
     }
 
     Layout.fillWidth: true
+    Layout.fillHeight: true
     spacing: 12
 
     Text {
         objectName: "SettingsTitle"
         Layout.fillWidth: true
+        Layout.fillHeight: true
         text: "Editor-Einstellungen"
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
@@ -88,6 +90,7 @@ ColumnLayout {
 
     GridLayout {
         Layout.fillWidth: true
+        Layout.fillHeight: false
         columns: 2
         columnSpacing: 6
         rowSpacing: 6
@@ -110,6 +113,7 @@ ColumnLayout {
 
     Text {
         Layout.fillWidth: true
+        Layout.fillHeight: true
         text: "Die Stille-Schwelle gilt für „Cursor zu erstem/letztem Signal“ und das Auffüllen/Beschneiden auf die Zielzeit. Die Auto-Sicherung legt Schnappschüsse geänderter Dateien ab und bietet nach einem Absturz die Wiederherstellung an."
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
@@ -124,6 +128,7 @@ ColumnLayout {
         objectName: "SettingsErrorLine"
         visible: root.ed.settings_message_text !== ""
         Layout.fillWidth: true
+        Layout.fillHeight: true
         text: root.ed.settings_message_text
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText

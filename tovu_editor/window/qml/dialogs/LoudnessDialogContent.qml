@@ -10,6 +10,9 @@ import Tovu.Editor
 // "Übernehmen" and "Schließen" below. The program fills every field and
 // highlights the shown row; the fields write back only what the operator
 // changed. Threshold, knee and each ratio keystroke redraw the graph.
+// On a narrow card the preset column moves above the fields, and on a still
+// narrower one the lower fields stand one pair to a row, so nothing runs past
+// the card or has its caption cut.
 ColumnLayout {
     id: root
 
@@ -17,6 +20,15 @@ ColumnLayout {
     readonly property bool shown: root.ed.selected_preset >= 0
     readonly property bool compressing: shown && root.ed.preset_compressor_enabled
     readonly property real label_width: Math.max(label_0.implicitWidth, label_1.implicitWidth, label_2.implicitWidth, label_3.implicitWidth, label_4.implicitWidth, label_5.implicitWidth, label_6.implicitWidth)
+
+    // The width the card gives its rows (set by the card, never by this content).
+    readonly property real available_width: root.parent ? root.parent.width : 0
+    // The lower fields as two label-field pairs per row.
+    readonly property real paired_width: root.label_width + Math.max(ratio_label.implicitWidth, release_label.implicitWidth) + threshold.implicitWidth + release.implicitWidth + 3 * fields.columnSpacing
+    // Everything the fields ask for without cutting a caption.
+    readonly property real fields_width: Math.max(graph.implicitWidth, root.label_width + name_grid.columnSpacing + Math.max(name.Layout.minimumWidth, compressor.implicitWidth), root.paired_width)
+    readonly property bool side_by_side: root.available_width - 166 >= root.fields_width
+    readonly property real fields_available: root.side_by_side ? root.available_width - 166 : root.available_width
 
     // One line; a label wider than its column is cut short, never wrapped.
     component FieldLabel: Text {
@@ -92,6 +104,7 @@ ColumnLayout {
     }
 
     Layout.fillWidth: true
+    Layout.fillHeight: true
     spacing: 8
 
     Text {
@@ -104,12 +117,18 @@ ColumnLayout {
         color: "#eeeeee"
     }
 
-    RowLayout {
+    // Takes the card's surplus below the fields, above the buttons.
+    GridLayout {
         Layout.fillWidth: true
-        spacing: 16
+        Layout.fillHeight: true
+        Layout.maximumHeight: Infinity
+        columns: root.side_by_side ? 2 : 1
+        columnSpacing: 16
+        rowSpacing: 8
 
         ColumnLayout {
             objectName: "PresetColumn"
+            Layout.fillHeight: false
             Layout.preferredWidth: 150
             Layout.maximumWidth: 150
             Layout.alignment: Qt.AlignTop
@@ -147,10 +166,12 @@ ColumnLayout {
         // the wrapped help text between them.
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: false
             Layout.alignment: Qt.AlignTop
             spacing: 6
 
             GridLayout {
+                id: name_grid
                 Layout.fillWidth: true
                 columns: 4
                 columnSpacing: 6
@@ -182,7 +203,8 @@ ColumnLayout {
                 CheckBox {
                     id: compressor
                     objectName: "PresetCompressor"
-                    Layout.columnSpan: 3
+                    // Below its caption when the row is too narrow for both.
+                    Layout.columnSpan: root.fields_available >= root.label_width + name_grid.columnSpacing + compressor.implicitWidth ? 3 : 4
                     Layout.fillWidth: true
                     Layout.minimumHeight: 18
                     Layout.minimumWidth: 0
@@ -201,6 +223,7 @@ ColumnLayout {
                 }
 
                 CompressorGraph {
+                    id: graph
                     objectName: "CompressorGraph"
                     Layout.columnSpan: 4
                     Layout.preferredWidth: 230
@@ -225,13 +248,16 @@ ColumnLayout {
             }
 
             GridLayout {
+                id: fields
+                objectName: "PresetCompressorFields"
                 Layout.fillWidth: true
-                columns: 4
+                columns: root.fields_available >= root.paired_width ? 4 : 2
                 columnSpacing: 6
                 rowSpacing: 6
 
                 FieldLabel { id: label_4; first_column: true; text: "Threshold min. (dBFS)"; color: "#64b5f6" }
                 PresetField {
+                    id: threshold
                     ed: root.ed
                     objectName: "PresetThreshold"
                     key: "preset_threshold_db"
@@ -240,7 +266,7 @@ ColumnLayout {
                     redraws: true
                     enabled: root.compressing
                 }
-                FieldLabel { text: "Ratio (n:1)"; color: "#ffa726" }
+                FieldLabel { id: ratio_label; text: "Ratio (n:1)"; color: "#ffa726" }
                 TextField {
                     id: ratio
                     objectName: "PresetRatio"
@@ -259,8 +285,8 @@ ColumnLayout {
 
                 FieldLabel { id: label_5; first_column: true; text: "Attack (ms)" }
                 PresetField { ed: root.ed; key: "preset_attack_ms"; minimum: 0; maximum: 500; enabled: root.compressing }
-                FieldLabel { text: "Release (ms)" }
-                PresetField { ed: root.ed; key: "preset_release_ms"; minimum: 0; maximum: 2000; step: 10; fine_step: 1; enabled: root.compressing }
+                FieldLabel { id: release_label; text: "Release (ms)" }
+                PresetField { id: release; ed: root.ed; key: "preset_release_ms"; minimum: 0; maximum: 2000; step: 10; fine_step: 1; enabled: root.compressing }
 
                 FieldLabel { id: label_6; first_column: true; text: "Soft-Knee (dB)"; color: "#66bb6a" }
                 PresetField {
@@ -272,7 +298,7 @@ ColumnLayout {
                     redraws: true
                     enabled: root.compressing
                 }
-                Item { Layout.columnSpan: 2 }
+                Item { Layout.columnSpan: 2; visible: fields.columns === 4 }
             }
         }
     }

@@ -10,11 +10,13 @@ ColumnLayout {
     required property EditorWindowObject ed
 
     Layout.fillWidth: true
+    Layout.fillHeight: true
     spacing: 14
 
     Text {
         objectName: "MessageText"
         Layout.fillWidth: true
+        Layout.fillHeight: true
         text: root.ed.message_box_text
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText

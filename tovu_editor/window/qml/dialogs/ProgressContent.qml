@@ -11,10 +11,12 @@ ColumnLayout {
     required property EditorWindowObject ed
 
     Layout.fillWidth: true
+    Layout.fillHeight: true
     spacing: 12
 
     RowLayout {
         Layout.fillWidth: true
+        Layout.fillHeight: true
         spacing: 14
 
         BusyIndicator {
@@ -28,6 +30,7 @@ ColumnLayout {
         Text {
             objectName: "ProgressTitle"
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
             Layout.minimumHeight: 28
             text: root.ed.progress_text
             textFormat: Text.PlainText
@@ -45,6 +48,7 @@ ColumnLayout {
         objectName: "ProgressLines"
         visible: root.ed.progress_log_text !== ""
         Layout.fillWidth: true
+        Layout.fillHeight: true
         text: root.ed.progress_log_text
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText

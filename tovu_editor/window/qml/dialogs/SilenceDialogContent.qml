@@ -25,10 +25,12 @@ ColumnLayout {
     }
 
     Layout.fillWidth: true
+    Layout.fillHeight: true
     spacing: 12
 
     Text {
         Layout.fillWidth: true
+        Layout.fillHeight: true
         text: "Stille erkennen"
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
@@ -39,6 +41,7 @@ ColumnLayout {
 
     GridLayout {
         Layout.fillWidth: true
+        Layout.fillHeight: false
         columns: 2
         columnSpacing: 6
         rowSpacing: 6
@@ -104,6 +107,7 @@ ColumnLayout {
 
     Text {
         Layout.fillWidth: true
+        Layout.fillHeight: true
         text: "Setzt an Anfang und Ende jedes Stille-Bereichs einen Marker – springen mit , und . bzw. den Marker-Buttons; die mittlere Maustaste wählt den Bereich zwischen zwei Markern aus. Titelanfang und -ende zählen dabei als Marker. Frames gelten als still, wenn alle Kanäle unter der Schwelle liegen; kürzere Ruhephasen als die Mindestdauer werden ignoriert."
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText

@@ -17,10 +17,8 @@ ToolButton {
                                    preferred: unit_button.width, stretch: 0 })
 
     objectName: "unit_" + unit_button.unit
-    icon: Qt.resolvedUrl("icons/" + (unit_button.unit === 6 ? (unit_button.ed.is_playing ? "stop" : "play")
-                                                            : ToolbarUnits.icon(unit_button.unit)) + ".svg")
-    tooltip: unit_button.unit === 6 ? (unit_button.ed.is_playing ? "Stopp (Leertaste)" : "Abspielen (Leertaste)")
-                                    : ToolbarUnits.tooltip(unit_button.unit)
+    icon: Qt.resolvedUrl("icons/" + ToolbarUnits.icon(unit_button.unit, unit_button.ed.is_playing) + ".svg")
+    tooltip: ToolbarUnits.tooltip(unit_button.unit, unit_button.ed.is_playing)
     enabled: {
         const e = unit_button.ed;
         switch (unit_button.condition) {

@@ -1,0 +1,285 @@
+// The settings pages in the real program: filled from the files, edited
+// with real input events, saved by "Speichern" into exactly their fields.
+#include "app/tests/app_fixture.hpp"
+
+#include "test_support/test_env.hpp"
+#include "tovu/core/json_io.hpp"
+
+namespace tovu::rec::app::test {
+namespace {
+
+using tovu::test::ui::find_item;
+using tovu::test::ui::text_of;
+
+class SettingsPages : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        chooser = held;
+        // Values of their own in fields the pages do not own.
+        config::MainConfig m = *config::load_main_config();
+        m.username = "anna";
+        m.block_live_scan = true;
+        m.playback_volume_db = -3.0f;
+        ASSERT_TRUE(config::save_main_config(m));
+        config::VerazedToAll t = *config::load_verazed_to_all();
+        t.shm_audio_size = 8388608;
+        ASSERT_TRUE(config::save_verazed_to_all(t));
+        config::VerazedConfig v = *config::load_verazed_config();
+        v.shm_audio_size = 8388608;
+        v.source_device_id = "Test-Eingang";
+        v.start_preroll_secs = 2.5f;
+        ASSERT_TRUE(config::save_verazed_config(v));
+    }
+
+    fs::path file(const char* name) const { return home.work_dir() / name; }
+    Json doc(const char* name) const { return parse_json_strict(tovu::test::read_file(file(name))); }
+
+    void open_settings() {
+        // Wide enough for the title-schema rows.
+        w().set_right_panel_width_value(760);
+        settle();
+        click(QStringLiteral("tab_2"));
+        ASSERT_TRUE(process_until([&] { return !w().settings().settings_form()->target_dir().isEmpty(); }));
+    }
+    void open_section(const char* name) { click(QString::fromLatin1(name)); }
+    bool shown(const char* name) {
+        QQuickItem* it = find_item(w().window(), QString::fromLatin1(name));
+        return it != nullptr && it->isVisible();
+    }
+    // Replaces a field's text by typing into it.
+    void type_into(QQuickItem* field, const QString& text) {
+        ASSERT_NE(field, nullptr);
+        tovu::test::ui::click(w().window(), field);
+        tovu::test::ui::send_key(w().window(), Qt::Key_A, {}, Qt::ControlModifier);
+        tovu::test::ui::send_key(w().window(), Qt::Key_Backspace);
+        tovu::test::ui::type_text(w().window(), text);
+        settle();
+    }
+    void type_into(const char* name, const QString& text) { type_into(item(QString::fromLatin1(name)), text); }
+    bool saved_with(const char* status) {
+        return process_until([&] { return w().settings().settings_status_text() == QString::fromUtf8(status); });
+    }
+
+    std::shared_ptr<HeldChooser> held = std::make_shared<HeldChooser>();
+};
+
+TEST_F(SettingsPages, EditEveryPageAndSaveKeepsTheFieldsThePagesDoNotOwn) {
+    start();
+    open_settings();
+    EXPECT_EQ(w().settings().settings_status_text(), QString());
+    const fs::path target = home.path() / "NeueAufnahmen";
+
+    open_section("paths_section");
+    type_into("target_dir_field", QString::fromStdString(target.string()));
+    type_into("path_template_field", QStringLiteral("{year}/Gottesdienst"));
+    EXPECT_TRUE(text_of(item(QStringLiteral("record_path_preview"))).endsWith(QStringLiteral("/Gottesdienst")))
+        << text_of(item(QStringLiteral("record_path_preview"))).toStdString();
+
+    open_section("paths_section");
+    open_section("export_section");
+    tovu::test::ui::press_on(w().window(), item(QStringLiteral("wav_format_combo")), Qt::Key_Up);
+    click(QStringLiteral("normalize_check"));
+    type_into("external_filename_edit", QStringLiteral("liste"));
+
+    open_section("export_section");
+    open_section("title_schema_section");
+    type_into(find_item(item(QStringLiteral("title_part_row_0")), QStringLiteral("title_part_heading")),
+              QStringLiteral("Lied"));
+
+    click(QStringLiteral("settings_save"));
+    ASSERT_TRUE(saved_with("Wiedergabe-Einstellungen gespeichert"));
+    ASSERT_TRUE(process_until([&] { return config::load_main_config()->title_schema.parts[0].heading == "Lied"; }));
+
+    const auto m = *config::load_main_config();
+    EXPECT_EQ(m.username, std::optional<std::string>("anna"));
+    EXPECT_EQ(m.block_live_scan, std::optional<bool>(true));
+    EXPECT_EQ(m.playback_volume_db, -3.0f);
+    EXPECT_EQ(m.external_export_filename, "liste");
+    const auto t = *config::load_verazed_to_all();
+    EXPECT_EQ(t.target_dir, target);
+    EXPECT_EQ(t.shm_audio_size, 8388608u);
+    const auto a = *config::load_main_to_all();
+    EXPECT_EQ(a.path_template, "{year}/Gottesdienst");
+    EXPECT_TRUE(a.normalize_on_export);
+    EXPECT_NE(a.wav_export_format, config::WavExportFormat::Float32);
+    const auto v = *config::load_verazed_config();
+    EXPECT_EQ(v.source_device_id, "Test-Eingang");
+    EXPECT_EQ(v.shm_audio_size, 8388608u);
+    EXPECT_EQ(v.start_preroll_secs, 2.5f);
+
+    // Closed and opened again, a page starts from the current values.
+    open_section("title_schema_section");
+    open_section("paths_section");
+    ASSERT_TRUE(shown("PathSettingsPage"));
+    open_section("paths_section");
+    EXPECT_FALSE(shown("PathSettingsPage"));
+    open_section("paths_section");
+    EXPECT_EQ(text_of(item(QStringLiteral("target_dir_field"))), QString::fromStdString(target.string()));
+}
+
+// A settings file that cannot be read is left alone: the other three are
+// saved, the status tells of the failure, and a later good save replaces it.
+TEST_F(SettingsPages, AFileThatCannotBeReadIsLeftAloneAndTheOthersAreSaved) {
+    start();
+    open_settings();
+    open_section("paths_section");
+    const fs::path target = home.path() / "Anderswo";
+    type_into("target_dir_field", QString::fromStdString(target.string()));
+    type_into("path_template_field", QStringLiteral("bleibt/{date}"));
+    // A folder in the file's place that cannot be set aside either.
+    fs::remove(file("main_to_all.json"));
+    fs::create_directories(file("main_to_all.json") / "inside");
+    fs::create_directories(file("main_to_all.json.broken") / "inside");
+
+    click(QStringLiteral("settings_save"));
+    ASSERT_TRUE(saved_with("Fehler beim Speichern – siehe Log"));
+    EXPECT_TRUE(fs::is_directory(file("main_to_all.json")));
+    EXPECT_EQ(config::load_verazed_to_all()->target_dir, target);
+
+    fs::remove_all(file("main_to_all.json"));
+    click(QStringLiteral("settings_save"));
+    ASSERT_TRUE(saved_with("Wiedergabe-Einstellungen gespeichert"));
+    EXPECT_EQ(config::load_main_to_all()->path_template, "bleibt/{date}");
+}
+
+// The backend is stored at once; a chooser answering late keeps the edit
+// made meanwhile; a cancelled chooser changes nothing.
+TEST_F(SettingsPages, BackendAtOnceAndChoosersKeepEditsMadeMeanwhile) {
+    start();
+    open_settings();
+    open_section("playback_section");
+    ASSERT_TRUE(shown("OutputDeviceSection"));
+    tovu::test::ui::press_on(w().window(), item(QStringLiteral("backend_combo")), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(w().settings().playback_backend_name(), QStringLiteral("tovu_verazed"));
+    EXPECT_TRUE(shown("VerazedPlaybackNote"));
+    EXPECT_FALSE(shown("OutputDeviceSection"));
+    EXPECT_TRUE(process_until(
+        [] { return config::load_main_config()->audio_backend == config::AudioBackend::Verazed; }));
+
+    open_section("playback_section");
+    open_section("paths_section");
+    click(QStringLiteral("pick_export_dir"));
+    EXPECT_EQ(held->title, "Export-Verzeichnis auswählen");
+    type_into("target_dir_field", QStringLiteral("/getippt"));
+    held->answer(home.path() / "Gewählt");
+    settle();
+    EXPECT_EQ(w().settings().settings_form()->target_dir(), QStringLiteral("/getippt"));
+    EXPECT_EQ(w().settings().settings_form()->export_dir(), QString::fromStdString((home.path() / "Gewählt").string()));
+    EXPECT_EQ(text_of(item(QStringLiteral("export_dir_field"))),
+              QString::fromStdString((home.path() / "Gewählt").string()));
+
+    const auto before = w().settings_data();
+    click(QStringLiteral("pick_target_dir"));
+    held->cancel();
+    settle();
+    EXPECT_EQ(w().settings_data(), before);
+}
+
+// Typing in a daytime row keeps the field's focus; every change is stored
+// at once.
+TEST_F(SettingsPages, DaytimeTypingKeepsTheFocusAndAddingStoresAtOnce) {
+    start();
+    open_settings();
+    open_section("daytime_section");
+    ASSERT_TRUE(process_until([&] { return w().settings().daytime_segments_model_object()->rows().size() == 6; }));
+    QQuickItem* name = find_item(item(QStringLiteral("daytime_row_1")), QStringLiteral("daytime_name"));
+    ASSERT_NE(name, nullptr);
+    type_into(name, QStringLiteral("Gottesdienst"));
+    EXPECT_TRUE(name->hasActiveFocus());
+    EXPECT_EQ(text_of(name), QStringLiteral("Gottesdienst"));
+    EXPECT_TRUE(process_until([] { return config::load_main_to_all()->daytime_segments[1].name == "Gottesdienst"; }));
+    settle();
+    EXPECT_TRUE(name->hasActiveFocus());
+    EXPECT_EQ(text_of(name), QStringLiteral("Gottesdienst"));
+
+    click(QStringLiteral("add_daytime_segment"));
+    EXPECT_TRUE(process_until([] { return config::load_main_to_all()->daytime_segments.size() == 7; }));
+    EXPECT_TRUE(process_until([&] { return w().settings().daytime_segments_model_object()->rows().size() == 7; }));
+    EXPECT_EQ(config::load_main_to_all()->daytime_segments[6].name, "Neu");
+}
+
+// Title parts are added, moved and removed in the working copy; only
+// "Speichern" stores them.
+TEST_F(SettingsPages, TitlePartsAddMoveRemove) {
+    start();
+    open_settings();
+    open_section("title_schema_section");
+    const auto rows = [&] { return w().settings().title_parts_model_object()->rows(); };
+    ASSERT_TRUE(process_until([&] { return !rows().isEmpty(); }));
+    const qsizetype n = rows().size();
+    click(QStringLiteral("add_title_part"));
+    ASSERT_EQ(rows().size(), n + 1);
+    const auto added = rows();
+    EXPECT_TRUE(std::any_of(added.begin(), added.end(), [](const auto& r) { return r.heading == QStringLiteral("Neuer Teil"); }));
+    const auto press_in = [&](const char* row, const char* button) {
+        tovu::test::ui::click(w().window(), find_item(item(QString::fromLatin1(row)), QString::fromLatin1(button)));
+        settle();
+    };
+    press_in("title_part_row_1", "title_part_up");
+    EXPECT_EQ(rows()[0], added[1]);
+    EXPECT_EQ(rows()[1], added[0]);
+    press_in("title_part_row_0", "title_part_down");
+    EXPECT_EQ(rows(), added);
+    press_in("title_part_row_0", "title_part_remove");
+    EXPECT_EQ(rows().size(), n);
+    EXPECT_EQ(rows()[0], added[1]);
+    EXPECT_EQ(config::load_main_config()->title_schema.parts.size(), static_cast<std::size_t>(n));
+}
+
+// The output devices are listed on the workers: a few PCMs (two of them with
+// the same description, told apart by their ALSA names), then none.
+TEST_F(SettingsPages, OutputDevicesFromTheAlsaConfiguration) {
+    start();
+    open_settings();
+    open_section("playback_section");
+    const auto devices = [&] { return w().settings().output_devices_model(); };
+    {
+        using Io = tovu::test::AlsaTestConfig::Io;
+        tovu::test::AlsaTestConfig alsa;
+        alsa.add_pcm("lautsprecher", "type null", "Lautsprecher", Io::Output)
+            .add_pcm("kopf_a", "type null", "Kopfhörer", Io::Output)
+            .add_pcm("kopf_b", "type null", "Kopfhörer", Io::Output)
+            .add_pcm("mikro", "type null", "Mikrofon", Io::Input);
+        alsa.apply();
+        click(QStringLiteral("refresh_output_devices"));
+        ASSERT_TRUE(process_until([&] { return devices().size() == 3; })) << devices().join(", ").toStdString();
+        EXPECT_TRUE(devices().contains(QStringLiteral("Lautsprecher")));
+        EXPECT_EQ(devices().filter(QStringLiteral("Kopfhörer (")).size(), 2) << devices().join(", ").toStdString();
+        EXPECT_FALSE(shown("NoOutputDeviceNote"));
+    }
+    {
+        tovu::test::AlsaTestConfig none;
+        none.apply();
+        click(QStringLiteral("refresh_output_devices"));
+        ASSERT_TRUE(process_until([&] { return devices().isEmpty(); }));
+        EXPECT_TRUE(shown("NoOutputDeviceNote"));
+    }
+}
+
+// A tooltip shown when its section closes goes with it.
+TEST_F(SettingsPages, ATooltipGoesWithItsSection) {
+    start();
+    open_settings();
+    open_section("playback_section");
+    QQuickItem* button = item(QStringLiteral("refresh_output_devices"));
+    ASSERT_NE(button, nullptr);
+    const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseMove(w().window(), at.toPoint() + QPoint(1, 0));
+    QTest::mouseMove(w().window(), at.toPoint());
+    ASSERT_TRUE(process_until([&] {
+        QQuickItem* tip = find_item(w().window(), QStringLiteral("refresh_output_devices_tip"));
+        return tip != nullptr && tip->property("shown").toBool();
+    }));
+    open_section("playback_section");
+    EXPECT_EQ(tovu::test::ui::count_visible_items(w().window()->contentItem()->parentItem(), QStringLiteral("hover_tip")), 0);
+    EXPECT_EQ(find_item(w().window(), QStringLiteral("refresh_output_devices_tip")), nullptr);
+}
+
+}  // namespace
+}  // namespace tovu::rec::app::test
+
+int main(int argc, char** argv) {
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}

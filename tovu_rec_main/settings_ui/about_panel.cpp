@@ -1,0 +1,130 @@
+#include "settings_ui/about_panel.hpp"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <string>
+
+#include "settings_form/about_update.hpp"
+#include "settings_form/settings_form.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/settings/update_server.hpp"
+#include "tovu/ui/worker_pool.hpp"
+#include "window/main_window.hpp"
+
+namespace tovu::rec::settings_ui {
+
+namespace sf = settings_form;
+using window::MainWindow;
+
+namespace {
+
+constexpr std::string_view kVersion = TOVU_VERSION;
+
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+config::UpdateServer update_server() { return config::load_update_server().value_or(config::default_update_server()); }
+
+}  // namespace
+
+struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
+    window::Poster poster;
+    tovu::ui::WorkerPool* workers = nullptr;
+    sf::UpdateState update;
+    sf::FfmpegState ffmpeg;
+
+    void show_update(MainWindow& w) const {
+        auto& g = w.settings();
+        g.set_update_busy(update.update_busy);
+        g.set_update_available(update.update_available);
+        g.set_update_latest_version(q(update.update_latest_version));
+        g.set_update_status_text(q(update.update_status_text));
+    }
+    void show_ffmpeg(MainWindow& w) const {
+        w.settings().set_ffmpeg_busy(ffmpeg.ffmpeg_busy);
+        w.settings().set_ffmpeg_status_text(q(ffmpeg.ffmpeg_status_text));
+    }
+    template <class Job, class Apply>
+    void run(Job job, Apply apply) {
+        auto task = [self = shared_from_this(), job = std::move(job), apply = std::move(apply)](std::stop_token) {
+            auto result = job();
+            self->poster.post([self, apply, result = std::move(result)](MainWindow& w) { apply(*self, w, result); });
+        };
+        if (!workers->post(task)) log::warn(sf::kLogTarget, "Hintergrundauftrag nicht gestartet");
+    }
+    void check(bool manual) {
+        run([] { return sf::check_result(kVersion); },
+            [manual](State& st, MainWindow& w, const sf::CheckResult& r) {
+                sf::apply_check_result(st.update, manual, kVersion, r);
+                st.show_update(w);
+            });
+    }
+    void ffmpeg_run(MainWindow& w, sf::FfmpegAction action) {
+        if (ffmpeg.ffmpeg_busy) return;
+        sf::ffmpeg_started(ffmpeg);
+        show_ffmpeg(w);
+        run([action] { return sf::ffmpeg_result(action); },
+            [action](State& st, MainWindow& win, const Result<std::filesystem::path>& r) {
+                sf::apply_ffmpeg_result(st.ffmpeg, action, r);
+                st.show_ffmpeg(win);
+            });
+    }
+};
+
+AboutPanel::AboutPanel(std::shared_ptr<State> state) : state_(std::move(state)) {}
+AboutPanel::~AboutPanel() = default;
+
+std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::WorkerPool& workers) {
+    auto state = std::make_shared<State>();
+    state->poster = window.poster();
+    state->workers = &workers;
+    State* st = state.get();
+    MainWindow* w = &window;
+    auto& g = window.settings();
+
+    g.on_check_for_updates([st, w] {
+        if (st->update.update_busy) return;
+        sf::manual_check_started(st->update);
+        st->show_update(*w);
+        st->check(true);
+    });
+    g.on_install_update([st, w] {
+        if (st->update.update_busy || !st->update.update_available) return;
+        sf::install_started(st->update);
+        st->show_update(*w);
+        st->run([] { return sf::install_result(kVersion); },
+                [](State& s, MainWindow& win, const Result<std::string>& r) {
+                    sf::apply_install_result(s.update, r);
+                    s.show_update(win);
+                });
+    });
+    g.on_install_ffmpeg([st, w] { st->ffmpeg_run(*w, sf::FfmpegAction::Install); });
+    g.on_update_ffmpeg([st, w] { st->ffmpeg_run(*w, sf::FfmpegAction::Update); });
+    g.on_open_source_page([] { QDesktopServices::openUrl(QUrl(q(sf::source_page_url(update_server())))); });
+    g.on_show_license([] {
+        const auto target = sf::license_target(current_exe_path(), update_server());
+        if (target.file)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(target.file->string())));
+        else
+            QDesktopServices::openUrl(QUrl(q(target.url)));
+    });
+
+    // Filled off the UI thread (the server settings and ffmpeg are looked up on disk).
+    state->run(
+        [] {
+            return std::pair{sf::about_text(kVersion, update_server()), sf::describe_ffmpeg_status()};
+        },
+        [](State& s, MainWindow& win, const std::pair<std::string, std::string>& texts) {
+            win.settings().set_about_text(q(texts.first));
+            if (!s.ffmpeg.ffmpeg_busy) {
+                s.ffmpeg.ffmpeg_status_text = texts.second;
+                s.show_ffmpeg(win);
+            }
+        });
+    g.set_about_version_text(q(sf::about_version_text(kVersion)));
+    state->check(false);
+    return std::unique_ptr<AboutPanel>(new AboutPanel(std::move(state)));
+}
+
+}  // namespace tovu::rec::settings_ui

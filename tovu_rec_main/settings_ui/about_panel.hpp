@@ -1,0 +1,33 @@
+// The "Aktualisierung" page in the main window: version and about text, the
+// update check (one automatic at start, more by the button) and install,
+// the ffmpeg buttons and the source and licence links. Checks, installs and
+// ffmpeg runs go to the workers; their outcome is applied on the UI thread.
+#pragma once
+
+#include <memory>
+
+namespace tovu::ui {
+class WorkerPool;
+}
+namespace tovu::rec::window {
+class MainWindow;
+}
+
+namespace tovu::rec::settings_ui {
+
+class AboutPanel {
+public:
+    // Registers the page's callbacks, fills it and starts the automatic check.
+    static std::unique_ptr<AboutPanel> install(window::MainWindow& window, tovu::ui::WorkerPool& workers);
+    ~AboutPanel();
+    AboutPanel(const AboutPanel&) = delete;
+    AboutPanel& operator=(const AboutPanel&) = delete;
+
+    struct State;
+
+private:
+    explicit AboutPanel(std::shared_ptr<State> state);
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace tovu::rec::settings_ui

@@ -1,0 +1,291 @@
+#include "settings_ui/settings_panel.hpp"
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "review_ui/file_chooser.hpp"
+#include "session/audio_backend.hpp"
+#include "session_model/session_model.hpp"
+#include "settings_form/daytime_schema.hpp"
+#include "settings_form/settings_form.hpp"
+#include "tovu/audio/device_names.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/text.hpp"
+#include "tovu/settings/naming.hpp"
+#include "tovu/ui/serial_strand.hpp"
+#include "tovu/ui/worker_pool.hpp"
+#include "window/main_window.hpp"
+
+namespace tovu::rec::settings_ui {
+
+namespace fs = std::filesystem;
+namespace sf = settings_form;
+using window::MainWindow;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string s(const QString& t) { return t.toStdString(); }
+QStringList q_list(const std::vector<std::string>& items) {
+    QStringList out;
+    for (const auto& i : items) out.push_back(q(i));
+    return out;
+}
+
+// The window's form and the logic's form hold the same 21 values.
+std::string from_q(const QString& v) { return s(v); }
+int from_q(int v) { return v; }
+bool from_q(bool v) { return v; }
+double from_q(double v) { return v; }
+QString to_q(const std::string& v) { return q(v); }
+int to_q(int v) { return v; }
+bool to_q(bool v) { return v; }
+double to_q(double v) { return v; }
+
+sf::SettingsForm logic_form(const window::SettingsForm& in) {
+    sf::SettingsForm out;
+#define TOVU_FIELD_IN(Type, name, init) out.name = from_q(in.name);
+    TOVU_SETTINGS_FORM_FIELDS(TOVU_FIELD_IN)
+#undef TOVU_FIELD_IN
+    return out;
+}
+
+window::SettingsForm window_form(const sf::SettingsForm& in) {
+    window::SettingsForm out;
+#define TOVU_FIELD_OUT(Type, name, init) out.name = to_q(in.name);
+    TOVU_SETTINGS_FORM_FIELDS(TOVU_FIELD_OUT)
+#undef TOVU_FIELD_OUT
+    return out;
+}
+
+QList<window::DaytimeSegmentRowData> daytime_rows(const std::vector<config::DaytimeSegment>& segments) {
+    QList<window::DaytimeSegmentRowData> rows;
+    for (const auto& seg : segments) rows.push_back({q(seg.name), q(seg.sort), q(seg.start)});
+    return rows;
+}
+
+QList<window::TitlePartRowData> title_rows(const config::TitleSchema& schema) {
+    QList<window::TitlePartRowData> rows;
+    for (const auto& r : sf::title_part_rows(schema.parts))
+        rows.push_back({q(r.heading), q(r.id3_label), q(r.list_name), r.bible, r.spellcheck});
+    return rows;
+}
+
+}  // namespace
+
+// The main window's daytime choice for the running session.
+void show_daytime_choice(MainWindow& w, const sf::DaytimeChoice& choice) {
+    w.set_current_daytime_text(q(choice.current_daytime_text));
+    w.set_selected_daytime_index(choice.selected_daytime_index);
+}
+
+struct SettingsPanel::State : std::enable_shared_from_this<SettingsPanel::State> {
+    SettingsPanelSetup setup;
+    window::Poster poster;
+    std::optional<sf::WorkingTitleSchema> schema{std::in_place, config::default_title_schema()};
+    // What the previews need, held in memory: the session's naming context
+    // and the title schema as stored.
+    NamingContext session;
+    config::TitleSchema stored_schema = config::default_title_schema();
+    // Daytime changes are stored in order; only the outcome of the latest
+    // is shown (an older one would undo what was typed since).
+    std::atomic<unsigned> daytime_generation{0};
+
+    void fill();
+    void show_previews(MainWindow& w);
+    void show_title_parts(MainWindow& w) { w.settings().title_parts_model_object()->set_rows(title_rows(schema->get())); }
+    void publish_output_devices();
+    void save(MainWindow& w);
+    void choose(MainWindow& w, bool folder, const char* title, QString window::SettingsForm::*member);
+    void daytime_change(std::function<sf::DaytimeOutcome()> change);
+};
+
+void SettingsPanel::State::fill() {
+    const auto self = shared_from_this();
+    setup.files->post([self, poster = poster, model = setup.model] {
+        auto records = sf::load_settings_records();
+        records.main_config = model->settings();
+        auto form = sf::form_from_records(records);
+        auto playback = sf::playback_fill(records.main_config);
+        auto lists = sf::list_names_model();
+        auto session = naming_context_for_session();
+        auto choice = sf::current_daytime_choice();
+        poster.post([self, records, form, playback, lists, session, choice](MainWindow& w) {
+            self->schema.emplace(records.main_config.title_schema);
+            self->stored_schema = records.main_config.title_schema;
+            self->session = session;
+            auto& g = w.settings();
+            w.set_settings_data(window_form(form));
+            g.set_backend_names_model(q_list(playback.backend_names_model));
+            g.set_playback_backend_name(q(playback.playback_backend_name));
+            g.set_playback_backend_index(playback.playback_backend_index);
+            if (!playback.asio_device_name.empty()) g.set_asio_device_name(q(playback.asio_device_name));
+            if (!playback.output_device_name.empty()) g.set_output_device_name(q(playback.output_device_name));
+            g.set_list_names_model(q_list(lists));
+            g.daytime_segments_model_object()->set_rows(daytime_rows(records.main_to_all.daytime_segments));
+            w.set_daytime_names_model(q_list(sf::daytime_names(records.main_to_all.daytime_segments)));
+            show_daytime_choice(w, choice);
+            self->show_title_parts(w);
+            self->show_previews(w);
+        });
+    });
+    publish_output_devices();
+}
+
+void SettingsPanel::State::show_previews(MainWindow& w) {
+    const auto p = sf::path_previews(logic_form(w.settings_data()), session, stored_schema);
+    w.settings().set_record_path_preview(q(p.record_path_preview));
+    w.settings().set_export_path_preview(q(p.export_path_preview));
+    w.settings().set_filename_preview(q(p.filename_preview));
+}
+
+// Listed off the UI thread; the window shows the names when they come.
+void SettingsPanel::State::publish_output_devices() {
+    auto job = [poster = poster](std::stop_token) {
+        const auto names = audio::list_output_device_labels();
+        if (names.empty())
+            log::info(sf::kLogTarget, "Keine Ausgabegeräte gefunden");
+        else
+            log::info(sf::kLogTarget, "{} Ausgabegerät(e) gefunden", names.size());
+        for (const auto& n : names) log::info(sf::kLogTarget, "  - {}", n);
+        poster.post([list = q_list(names)](MainWindow& w) { w.settings().set_output_devices_model(list); });
+    };
+    if (setup.workers == nullptr || !setup.workers->post(job)) job(std::stop_token{});
+}
+
+void SettingsPanel::State::save(MainWindow& w) {
+    sf::SaveRequest request;
+    request.form = logic_form(w.settings_data());
+    request.playback_backend_name = s(w.settings().playback_backend_name());
+    request.asio_device_name = s(w.settings().asio_device_name());
+    request.output_device_name = s(w.settings().output_device_name());
+    request.title_schema = schema->get();
+    const auto self = shared_from_this();
+    setup.files->post([self, request, poster = poster, model = setup.model] {
+        const auto outcome = sf::save_settings(request, sf::session_main_config_writer(model));
+        poster.post([self, outcome, schema = request.title_schema](MainWindow& w) {
+            self->stored_schema = schema;
+            w.settings().set_settings_status_text(q(outcome.status_text));
+            self->show_previews(w);
+        });
+    });
+}
+
+// The answer replaces only its own value: edits made meanwhile stay.
+void SettingsPanel::State::choose(MainWindow& w, bool folder, const char* title,
+                                  QString window::SettingsForm::*member) {
+    if (!setup.chooser) return;
+    auto picked = [poster = poster, member, self = shared_from_this()](const fs::path& path) {
+        poster.post([member, self, text = q(to_utf8_lossy(path.native()))](MainWindow& w) {
+            window::SettingsForm form = w.settings_data();
+            form.*member = text;
+            w.set_settings_data(form);
+            self->show_previews(w);
+        });
+    };
+    (void)w;
+    if (folder)
+        setup.chooser->choose_folder(title, {}, picked);
+    else
+        setup.chooser->choose_file(title, {}, {}, picked);
+}
+
+void SettingsPanel::State::daytime_change(std::function<sf::DaytimeOutcome()> change) {
+    const unsigned generation = ++daytime_generation;
+    const auto self = shared_from_this();
+    setup.files->post([self, generation, change = std::move(change), poster = poster] {
+        const auto outcome = change();
+        if (generation != self->daytime_generation.load()) return;
+        poster.post([self, generation, outcome, session = naming_context_for_session()](MainWindow& w) {
+            if (generation != self->daytime_generation.load()) return;
+            w.settings().daytime_segments_model_object()->set_rows(daytime_rows(outcome.segments));
+            w.set_daytime_names_model(q_list(sf::daytime_names(outcome.segments)));
+            w.set_selected_daytime_index(outcome.selected_daytime_index);
+            w.set_current_daytime_text(q(session.daytime));
+            self->session = session;
+            self->show_previews(w);
+        });
+    });
+}
+
+SettingsPanel::SettingsPanel(std::shared_ptr<State> state) : state_(std::move(state)) {}
+SettingsPanel::~SettingsPanel() = default;
+
+std::unique_ptr<SettingsPanel> SettingsPanel::install(MainWindow& window, SettingsPanelSetup setup) {
+    auto state = std::make_shared<State>();
+    state->setup = std::move(setup);
+    state->poster = window.poster();
+    State* st = state.get();
+    auto& g = window.settings();
+    window::MainWindow* w = &window;
+
+    g.on_save_settings([st, w] { st->save(*w); });
+    g.on_update_filename_preview([st, w] { st->show_previews(*w); });
+    g.on_pick_target_dir([st, w] {
+        st->choose(*w, true, "Zielverzeichnis für Aufnahmen auswählen", &window::SettingsForm::target_dir);
+    });
+    g.on_pick_export_dir(
+        [st, w] { st->choose(*w, true, "Export-Verzeichnis auswählen", &window::SettingsForm::export_dir); });
+    g.on_pick_full_export_dir([st, w] {
+        st->choose(*w, true, "Komplettexport-Zielordner wählen", &window::SettingsForm::external_export_full_dir);
+    });
+    g.on_pick_external_editor([st, w] {
+        st->choose(*w, false, "Externes Programm (WAV-Editor) wählen", &window::SettingsForm::external_editor);
+    });
+    // The backend is stored at once, through the owner of main_config.json.
+    g.on_set_playback_backend([st](const QString& name) {
+        const std::string n = s(name);
+        st->setup.model->change_settings([n](config::MainConfig& c) { c.audio_backend = session::parse_audio_backend(n); });
+        log::info(sf::kLogTarget, "Wiedergabe-Backend gespeichert: {}", n);
+    });
+    g.on_refresh_output_devices([st] { st->publish_output_devices(); });
+    g.on_refresh_asio_drivers([] { log::warn(sf::kLogTarget, "ASIO nicht verfügbar (kein --features asio)"); });
+    g.on_open_asio_setup([] { log::warn(sf::kLogTarget, "ASIO-Control-Panel: Binary ohne --features asio gebaut"); });
+
+    g.on_add_daytime_segment([st] { st->daytime_change([] { return sf::add_daytime_segment(); }); });
+    g.on_remove_daytime_segment([st](int index) { st->daytime_change([index] { return sf::remove_daytime_segment(index); }); });
+    g.on_update_daytime_segment([st, w](int index, const QString& sort, const QString& name, const QString& start) {
+        // The row changes at once in place; the stored list follows.
+        QList<window::DaytimeSegmentRowData> rows = w->settings().daytime_segments_model_object()->rows();
+        if (index >= 0 && index < rows.size()) {
+            rows[index] = {name, sort, start};
+            w->settings().daytime_segments_model_object()->set_rows(rows);
+        }
+        st->daytime_change([index, a = s(sort), b = s(name), c = s(start)] {
+            return sf::update_daytime_segment(index, a, b, c);
+        });
+    });
+
+    // The operator's daytime for the running session, stored in session.json.
+    window.on_set_daytime_override([st](const QString& name) {
+        st->setup.files->post([name = s(name), poster = st->poster] {
+            const auto choice = sf::set_daytime_override(name);
+            poster.post([choice](MainWindow& w) { show_daytime_choice(w, choice); });
+        });
+    });
+
+    const auto parts = [st, w](auto&& op) {
+        op(*st->schema);
+        st->show_title_parts(*w);
+    };
+    g.on_add_title_part([parts] { parts([](sf::WorkingTitleSchema& t) { t.add_part(); }); });
+    g.on_remove_title_part([parts](int i) { parts([i](sf::WorkingTitleSchema& t) { t.remove_part(i); }); });
+    g.on_move_title_part_up([parts](int i) { parts([i](sf::WorkingTitleSchema& t) { t.move_part_up(i); }); });
+    g.on_move_title_part_down([parts](int i) { parts([i](sf::WorkingTitleSchema& t) { t.move_part_down(i); }); });
+    g.on_set_title_part_heading(
+        [parts](int i, const QString& v) { parts([i, v](sf::WorkingTitleSchema& t) { t.set_heading(i, s(v)); }); });
+    g.on_set_title_part_list(
+        [parts](int i, const QString& v) { parts([i, v](sf::WorkingTitleSchema& t) { t.set_list(i, s(v)); }); });
+    g.on_set_title_part_id3_field(
+        [parts](int i, const QString& v) { parts([i, v](sf::WorkingTitleSchema& t) { t.set_id3_field(i, s(v)); }); });
+    g.on_set_title_part_bible([parts](int i, bool on) { parts([i, on](sf::WorkingTitleSchema& t) { t.set_bible(i, on); }); });
+    g.on_set_title_part_spellcheck(
+        [parts](int i, bool on) { parts([i, on](sf::WorkingTitleSchema& t) { t.set_spellcheck(i, on); }); });
+
+    state->fill();
+    return std::unique_ptr<SettingsPanel>(new SettingsPanel(std::move(state)));
+}
+
+}  // namespace tovu::rec::settings_ui

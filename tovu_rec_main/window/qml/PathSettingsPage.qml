@@ -1,0 +1,141 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TovuRecMain
+import Tovu.Ui
+
+// "Ordner & Pfade": the two folders, the two path templates and the default
+// album, with the previews the program computes.
+ColumnLayout {
+    id: page
+    objectName: "PathSettingsPage"
+    required property SettingsGlobal settings
+    readonly property SettingsFormModel form: settings.settings_form
+    spacing: 4
+
+    Text {
+        text: "Zielverzeichnis (Aufnahmen)"
+        font.weight: 600
+        color: Theme.text
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        TextField {
+            objectName: "target_dir_field"
+            Layout.fillWidth: true
+            text: page.form.target_dir
+            onTextEdited: page.form.target_dir = text
+        }
+        PushButton {
+            objectName: "pick_target_dir"
+            iconName: "folder"
+            onClicked: page.settings.pickTargetDir()
+        }
+    }
+    Text {
+        text: "Export-Verzeichnis"
+        font.weight: 600
+        color: Theme.text
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        TextField {
+            objectName: "export_dir_field"
+            Layout.fillWidth: true
+            text: page.form.export_dir
+            onTextEdited: page.form.export_dir = text
+        }
+        PushButton {
+            objectName: "pick_export_dir"
+            iconName: "folder"
+            onClicked: page.settings.pickExportDir()
+        }
+    }
+    Text {
+        text: "Aufnahme-Pfad-Vorlage"
+        font.weight: 600
+        color: Theme.text
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    TextField {
+        objectName: "path_template_field"
+        Layout.fillWidth: true
+        text: page.form.path_template
+        onTextEdited: {
+            page.form.path_template = text
+            page.settings.updateFilenamePreview()
+        }
+    }
+    Text {
+        objectName: "record_path_preview"
+        Layout.fillWidth: true
+        text: "→ " + page.settings.record_path_preview
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: Theme.secondary
+        elide: Text.ElideRight
+    }
+    Text {
+        text: "Export-Pfad-Vorlage (Unterordner)"
+        font.weight: 600
+        color: Theme.text
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    TextField {
+        objectName: "export_path_template_field"
+        Layout.fillWidth: true
+        text: page.form.export_path_template
+        onTextEdited: {
+            page.form.export_path_template = text
+            page.settings.updateFilenamePreview()
+        }
+    }
+    Text {
+        objectName: "export_path_preview"
+        Layout.fillWidth: true
+        text: "→ " + page.settings.export_path_preview
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: Theme.secondary
+        elide: Text.ElideRight
+    }
+    Text {
+        text: "Standard-Album (wenn Album-Feld leer)"
+        font.weight: 600
+        color: Theme.text
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    TextField {
+        objectName: "default_album_field"
+        Layout.fillWidth: true
+        placeholderText: "z. B. {weekday} {date} {daytime} oder fester Text"
+        text: page.form.default_album_template
+        onTextEdited: page.form.default_album_template = text
+    }
+    Text {
+        objectName: "filename_preview"
+        Layout.fillWidth: true
+        text: "→ Dateiname (aus Titel-Schema): " + page.settings.filename_preview
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: Theme.secondary
+        elide: Text.ElideRight
+    }
+    Text {
+        Layout.fillWidth: true
+        text: "Platzhalter: {year} {date} {time} {datetime} {weekday} {daytime} {sorthelper}"
+        font.pixelSize: 10
+        color: Theme.secondary
+        wrapMode: Text.WordWrap
+        Layout.preferredWidth: 0
+    }
+}

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TovuRecMain
+import Tovu.Ui
+
+// "Wiedergabe": the playback backend and, for "Default", the output device;
+// "ASIO" shows the driver section, "tovu_verazed" a note.
+ColumnLayout {
+    id: page
+    objectName: "PlaybackSettingsPage"
+    required property SettingsGlobal settings
+    spacing: 4
+
+    Text {
+        text: "Backend"
+        font.weight: 600
+        color: Theme.text
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    ComboBox {
+        objectName: "backend_combo"
+        Layout.fillWidth: true
+        Layout.minimumWidth: 160
+        model: page.settings.backend_names_model
+        currentIndex: page.settings.playback_backend_index
+        onActivated: (index) => {
+            page.settings.playback_backend_index = index
+            page.settings.playback_backend_name = currentText
+            page.settings.setPlaybackBackend(currentText)
+        }
+    }
+    ColumnLayout {
+        objectName: "OutputDeviceSection"
+        Layout.fillWidth: true
+        visible: page.settings.playback_backend_name === "Default"
+        spacing: 6
+
+        Text {
+            text: "Ausgabegerät"
+            font.weight: 600
+            color: Theme.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            ComboBox {
+                id: deviceBox
+                objectName: "output_device_combo"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 160
+                model: page.settings.output_devices_model
+                // Shows the chosen device also when the list does not hold it.
+                displayText: page.settings.output_device_name
+                onActivated: page.settings.output_device_name = currentText
+            }
+            PushButton {
+                objectName: "refresh_output_devices"
+                iconName: "refresh"
+                Layout.minimumWidth: 54
+                Layout.maximumWidth: 54
+                onClicked: page.settings.refreshOutputDevices()
+                HoverTip {
+                    objectName: "refresh_output_devices_tip"
+                    text: "Geräteliste aktualisieren"
+                }
+            }
+        }
+        Text {
+            objectName: "NoOutputDeviceNote"
+            visible: page.settings.output_devices_model.length === 0
+            text: "Keine Ausgabegeräte gefunden – Systemstandard wird verwendet."
+            font.pixelSize: 11
+            color: Theme.secondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+    ColumnLayout {
+        objectName: "AsioOutputSection"
+        Layout.fillWidth: true
+        visible: page.settings.playback_backend_name === "ASIO"
+        spacing: 6
+
+        Text {
+            text: "ASIO-Treiber (Ausgabe)"
+            font.weight: 600
+            color: Theme.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            ComboBox {
+                objectName: "asio_driver_combo"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 160
+                model: page.settings.asio_drivers_model
+                displayText: page.settings.asio_device_name
+                onActivated: page.settings.asio_device_name = currentText
+            }
+            PushButton {
+                objectName: "refresh_asio_drivers"
+                iconName: "refresh"
+                Layout.minimumWidth: 54
+                Layout.maximumWidth: 54
+                onClicked: page.settings.refreshAsioDrivers()
+                HoverTip {
+                    text: "ASIO-Treiberliste aktualisieren"
+                }
+            }
+        }
+        PushButton {
+            objectName: "open_asio_setup"
+            Layout.fillHeight: false
+            text: "ASIO-Setup öffnen"
+            onClicked: page.settings.openAsioSetup()
+        }
+    }
+    Text {
+        objectName: "VerazedPlaybackNote"
+        Layout.fillWidth: true
+        visible: page.settings.playback_backend_name === "tovu_verazed"
+        text: "Wiedergabe läuft über tovu_verazed (Output-SHM). Ausgabegerät/Backend werden in tovu_verazed konfiguriert."
+        font.pixelSize: 11
+        color: Theme.secondary
+        wrapMode: Text.WordWrap
+        Layout.preferredWidth: 0
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

@@ -1,0 +1,135 @@
+// Screenshots of the settings sections (each opened on its own) in both
+// colour schemes at the panel's starting width, the "Aktualisierung" page
+// and the three steps of the first-start wizard, written to
+// <build>/screenshots/rec_main_settings/ for a look by eye.
+#include "window_fixture.hpp"
+
+#include "qt_test_support/xvfb_display.hpp"
+#include "tovu/ui/color_scheme.hpp"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <cstdlib>
+#include <optional>
+
+namespace tovu::rec::window::test {
+namespace {
+
+QString screenshot_dir() {
+    const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/rec_main_settings");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void save(const QImage& image, const QString& name) {
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(image.save(screenshot_dir() + "/" + name + ".png"));
+}
+
+class SettingsScreens : public WindowFixture {
+protected:
+    void SetUp() override {}
+    void TearDown() override {
+        ui::ColorScheme::instance().force(std::nullopt);
+        WindowFixture::TearDown();
+    }
+    void shoot(const QString& name) {
+        QTest::qWait(300);
+        settle();
+        save(qw()->grabWindow(), name);
+    }
+    void fill() {
+        auto& g = w->settings();
+        SettingsForm f;
+        f.target_dir = QStringLiteral("~/Aufnahmen");
+        f.export_dir = QStringLiteral("~/Export");
+        f.path_template = QStringLiteral("{date} {sorthelper} {daytime}");
+        f.export_path_template = QStringLiteral("{year}/{date} {daytime}");
+        f.external_editor = QStringLiteral("/usr/bin/audacity");
+        f.external_export_format = QStringLiteral("JSON-Playlist");
+        w->set_settings_data(f);
+        g.set_backend_names_model({QStringLiteral("Default"), QStringLiteral("tovu_verazed")});
+        g.set_output_devices_model({QStringLiteral("Lautsprecher"), QStringLiteral("Kopfhörer (hw:1)"),
+                                    QStringLiteral("Kopfhörer (hw:2)")});
+        g.set_output_device_name(QStringLiteral("Lautsprecher"));
+        g.set_record_path_preview(QStringLiteral("~/Aufnahmen/2026-12-18 3 Abend"));
+        g.set_export_path_preview(QStringLiteral("~/Export/2026/2026-12-18 Abend"));
+        g.set_filename_preview(QStringLiteral("01 - Predigt.wav / .mp3"));
+        g.set_list_names_model({QStringLiteral("(keine)"), QStringLiteral("Prediger")});
+        g.daytime_segments_model_object()->set_rows(
+            {{QStringLiteral("Nacht"), QStringLiteral("0"), QStringLiteral("0:00")},
+             {QStringLiteral("Morgen"), QStringLiteral("1"), QStringLiteral("6:00")},
+             {QStringLiteral("Mittag"), QStringLiteral("2"), QStringLiteral("11:00")},
+             {QStringLiteral("Abend"), QStringLiteral("3"), QStringLiteral("17:00")}});
+        g.title_parts_model_object()->set_rows(
+            {{QStringLiteral("Beitragsart"), QString(), QString(), false, true},
+             {QStringLiteral("Stelle"), QStringLiteral("Kommentar"), QString(), true, false},
+             {QStringLiteral("Prediger"), QStringLiteral("Interpret"), QStringLiteral("Prediger"), false, false}});
+        g.set_settings_status_text(QStringLiteral("Wiedergabe-Einstellungen gespeichert"));
+        g.set_about_version_text(QStringLiteral("v" TOVU_VERSION));
+        g.set_about_text(QStringLiteral("tovuRecorder " TOVU_VERSION "\nAufnehmen, Markieren, Benennen und Exportieren von Audio-Mitschnitten."));
+        g.set_update_status_text(QStringLiteral("Aktuell (" TOVU_VERSION ")."));
+        g.set_ffmpeg_status_text(QStringLiteral("gefunden: /usr/bin/ffmpeg"));
+        settle();
+    }
+    void only_open(int section) {
+        auto& g = w->settings();
+        g.set_playback_collapsed(section != 0);
+        g.set_paths_collapsed(section != 1);
+        g.set_export_collapsed(section != 2);
+        g.set_marker_creation_collapsed(section != 3);
+        g.set_title_schema_collapsed(section != 4);
+        g.set_daytime_collapsed(section != 5);
+    }
+};
+
+TEST_F(SettingsScreens, EverySectionInBothSchemesAndTheAboutPage) {
+    open(1300, 760);
+    fill();
+    const char* names[] = {"playback", "paths", "export", "marker_creation", "title_schema", "daytime"};
+    for (bool dark : {true, false}) {
+        ui::ColorScheme::instance().force(dark);
+        click(item(QStringLiteral("tab_2")));
+        for (int s = 0; s < 6; ++s) {
+            only_open(s);
+            shoot(QStringLiteral("%1_%2").arg(dark ? "dark" : "light", names[s]));
+        }
+        only_open(-1);
+        w->settings().set_about_license_collapsed(false);
+        click(item(QStringLiteral("tab_3")));
+        shoot(QStringLiteral("%1_about").arg(dark ? "dark" : "light"));
+    }
+}
+
+TEST_F(SettingsScreens, WizardSteps) {
+    for (bool dark : {true, false}) {
+        ui::ColorScheme::instance().force(dark);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/TovuRecMain/qml/SetupWizard.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        auto* wizard = qobject_cast<QQuickWindow*>(root.get());
+        ASSERT_NE(wizard, nullptr) << component.errorString().toStdString();
+        wizard->setProperty("wizard_free_space_text", QStringLiteral("123.4 GB frei"));
+        wizard->setProperty("wizard_mono", true);
+        wizard->show();
+        for (int step = 0; step < 3; ++step) {
+            wizard->setProperty("wizard_step", step);
+            QTest::qWait(200);
+            tovu::test::ui::settle(wizard);
+            save(wizard->grabWindow(), QStringLiteral("%1_wizard_step%2").arg(dark ? "dark" : "light").arg(step + 1));
+        }
+        wizard->hide();
+    }
+}
+
+}  // namespace
+}  // namespace tovu::rec::window::test
+
+int main(int argc, char** argv) {
+    std::optional<tovu::test::ui::XvfbDisplay> display;
+    if (std::getenv("TOVU_SCREENS_OFFSCREEN") == nullptr) display.emplace(argc, argv, "2560x1600x24");
+    return tovu::rec::window::test::run_window_tests(argc, argv, !(display && display->running()));
+}
