@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tovu/core/log.hpp"
+#include "tovu/ui/file_filters.hpp"
 
 namespace tovu::editor {
 
@@ -20,15 +21,7 @@ constexpr int kSaveFile = 2;
 
 }  // namespace
 
-QStringList name_filters(const std::vector<FileFilter>& filters) {
-    QStringList out;
-    for (const auto& f : filters) {
-        QStringList patterns;
-        for (const auto& e : f.extensions) patterns.append(QStringLiteral("*.") + QString::fromStdString(e));
-        out.append(QString::fromStdString(f.name) + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")"));
-    }
-    return out;
-}
+QStringList name_filters(const std::vector<FileFilter>& filters) { return tovu::ui::file_name_filters(filters); }
 
 std::optional<fs::path> DesktopFileChooser::choose(const FileChooserRequest& request) {
     if (!window_ || open_) return std::nullopt;

@@ -666,14 +666,16 @@ void App::Impl::register_marker_handlers() {
 
     MainWindow& w = *window;
     const std::shared_ptr<MarkerActions> a = marker_actions;
-    w.on_add_start_marker([a](std::int64_t pos) { a->add_start_marker(pos); });
-    w.on_add_end_marker([a](std::int64_t pos) { a->add_end_marker(pos); });
-    w.on_add_pause_start_marker([a](std::int64_t pos) { a->add_pause_start_marker(pos); });
-    w.on_add_pause_end_marker([a](std::int64_t pos) { a->add_pause_end_marker(pos); });
-    w.on_add_custom_marker([a](std::int64_t pos, QString label) { a->add_custom_marker(pos, label.toStdString()); });
-    w.on_add_marker_at_cursor([a](double pos) { a->add_marker_at_cursor(pos); });
+    using P = SamplePosition;
+    w.on_add_start_marker([a](std::int64_t pos) { a->add_start_marker(P::from_window(pos)); });
+    w.on_add_end_marker([a](std::int64_t pos) { a->add_end_marker(P::from_window(pos)); });
+    w.on_add_pause_start_marker([a](std::int64_t pos) { a->add_pause_start_marker(P::from_window(pos)); });
+    w.on_add_pause_end_marker([a](std::int64_t pos) { a->add_pause_end_marker(P::from_window(pos)); });
+    w.on_add_custom_marker(
+        [a](std::int64_t pos, QString label) { a->add_custom_marker(P::from_window(pos), label.toStdString()); });
+    w.on_add_marker_at_cursor([a](double pos) { a->add_marker_at_cursor(P::from_window(pos)); });
     w.on_add_marker_at_click([a](double ratio) { a->add_marker_at_click(ratio); });
-    w.on_place_marker_at([a](int id, double pos) { a->place_marker_at(id, pos); });
+    w.on_place_marker_at([a](int id, double pos) { a->place_marker_at(id, P::from_window(pos)); });
     w.on_marker_drag_begin([a](int id) { a->begin_marker_drag(id); });
     w.on_marker_drag_end([a](int id) { a->end_marker_drag(id); });
     w.on_delete_marker([a](int id) { a->delete_marker(id); });

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "lists/list_actions.hpp"
+#include "tovu/ui/file_filters.hpp"
 #include "tovu/ui/serial_strand.hpp"
 #include "window/main_window.hpp"
 
@@ -28,16 +29,6 @@ void run(MainWindow& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, A
         ListsUpdate update = action();
         poster.post([update = std::move(update)](MainWindow& win) { apply_lists_update(win, update); });
     });
-}
-
-QStringList name_filters(const std::vector<FileChooser::Filter>& filters) {
-    QStringList out;
-    for (const auto& f : filters) {
-        QStringList patterns;
-        for (const auto& e : f.extensions) patterns.push_back(QStringLiteral("*.") + QString::fromStdString(e));
-        out.push_back(QString::fromStdString(f.name) + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")"));
-    }
-    return out;
 }
 
 // Hands the dialog's answer to the caller once and removes the dialog.
@@ -87,7 +78,7 @@ private:
         dialog->setParent(window_.data());
         dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(window_.data())));
         dialog->setProperty("title", QString::fromStdString(title));
-        dialog->setProperty("nameFilters", name_filters(filters));
+        dialog->setProperty("nameFilters", tovu::ui::file_name_filters(filters));
         // FileDialog.OpenFile is 0, FileDialog.SaveFile 2.
         dialog->setProperty("fileMode", proposed ? 2 : 0);
         if (proposed) dialog->setProperty("selectedFile", QUrl::fromLocalFile(QString::fromStdString(*proposed)));

@@ -259,7 +259,7 @@ void wire_playback_callbacks(window::MainWindow& w, std::shared_ptr<playback::Pl
     const window::Poster poster = w.poster();
     window::MainWindow* win = &w;
     w.on_play_from_cursor([win, playback, worker, poster] {
-        const double cursor = win->cursor_position();
+        const SamplePosition cursor = SamplePosition::from_window(win->cursor_position());
         worker->post([playback, poster, cursor] {
             if (auto status = playback->play_from_cursor(cursor)) {
                 poster.post([t = QString::fromStdString(*status)](window::MainWindow& m) {

@@ -39,14 +39,6 @@ Marker* find_marker(std::vector<Marker>& markers, std::int32_t id) {
 
 }  // namespace
 
-std::uint64_t position_from_window(std::int64_t position) {
-    return SamplePosition::from_window(position).frames;
-}
-
-std::uint64_t position_from_window(double position) {
-    return SamplePosition::from_window(position).frames;
-}
-
 std::uint64_t snap_position(const std::vector<Marker>& markers, std::int32_t moved_id, std::uint64_t position,
                             std::uint64_t snap, std::optional<std::uint64_t> cursor,
                             std::optional<std::uint64_t> playback) {
@@ -72,7 +64,7 @@ std::shared_ptr<MarkerActions> MarkerActions::create(MarkerActionsSetup setup) {
 
 MarkerActions::MarkerActions(MarkerActionsSetup setup) : s_(std::move(setup)) {
     const double snap = std::floor(static_cast<double>(s_.sample_rate) * 0.03);
-    snap_distance_ = position_from_window(snap);
+    snap_distance_ = SamplePosition::from_window(snap).frames;
 }
 
 void MarkerActions::publish(std::function<void(MarkerView&)> then) {
@@ -90,8 +82,8 @@ std::uint64_t MarkerActions::add_marker(MarkerType type, std::uint64_t position)
     return tovu::rec::add_marker(*s_.store, type, position, {.publish = false});
 }
 
-void MarkerActions::add_marker_at_cursor(double cursor) {
-    const std::uint64_t position = position_from_window(cursor);
+void MarkerActions::add_marker_at_cursor(SamplePosition cursor) {
+    const std::uint64_t position = cursor.frames;
     const std::uint64_t id = add_marker(MarkerType::Undetermined, position);
     log::info(kLogTarget, "Marker bei Cursor (Sample {}) erzeugt", position);
     publish_jump(id);
@@ -102,47 +94,47 @@ void MarkerActions::add_marker_at_click(double x_ratio) {
     const std::uint64_t start = s_.view.live_view_start ? s_.view.live_view_start->load() : 0;
     const std::uint64_t span = s_.view.live_view_span ? s_.view.live_view_span->load() : 0;
     const std::uint64_t limit = s_.view.live_sample_limit ? s_.view.live_sample_limit->load() : kMax;
-    const std::uint64_t offset = position_from_window(static_cast<double>(span) * r);
+    const std::uint64_t offset = SamplePosition::from_window(static_cast<double>(span) * r).frames;
     const std::uint64_t position = std::min(limit, saturating_add(start, offset));
     const std::uint64_t id = add_marker(MarkerType::Undetermined, position);
     log::info(kLogTarget, "Unbestimmter Marker bei Sample {} (x_ratio={:.3f})", position, x_ratio);
     publish_jump(id);
 }
 
-void MarkerActions::add_start_marker(std::int64_t position) {
-    const std::uint64_t pos = position_from_window(position);
+void MarkerActions::add_start_marker(SamplePosition position) {
+    const std::uint64_t pos = position.frames;
     add_marker(MarkerType::Start, pos);
     log::info(kLogTarget, "Anfang-Marker bei Sample {} gesetzt", pos);
     publish();
 }
 
-void MarkerActions::add_end_marker(std::int64_t position) {
-    const std::uint64_t pos = position_from_window(position);
+void MarkerActions::add_end_marker(SamplePosition position) {
+    const std::uint64_t pos = position.frames;
     add_marker(MarkerType::End, pos);
     log::info(kLogTarget, "Ende-Marker bei Sample {} gesetzt", pos);
     publish();
 }
 
-void MarkerActions::add_pause_start_marker(std::int64_t position) {
-    const std::uint64_t pos = position_from_window(position);
+void MarkerActions::add_pause_start_marker(SamplePosition position) {
+    const std::uint64_t pos = position.frames;
     add_marker(MarkerType::PauseStart, pos);
     log::info(kLogTarget, "{} bei Sample {} gesetzt", "Pause-Anfang-Marker", pos);
     publish();
 }
 
-void MarkerActions::add_pause_end_marker(std::int64_t position) {
-    const std::uint64_t pos = position_from_window(position);
+void MarkerActions::add_pause_end_marker(SamplePosition position) {
+    const std::uint64_t pos = position.frames;
     add_marker(MarkerType::PauseEnd, pos);
     log::info(kLogTarget, "{} bei Sample {} gesetzt", "Pause-Ende-Marker", pos);
     publish();
 }
 
-void MarkerActions::add_custom_marker(std::int64_t position, std::string_view label) {
+void MarkerActions::add_custom_marker(SamplePosition position, std::string_view label) {
     const std::string_view trimmed = trim_unicode_space(label);
     Marker marker;
     marker.id = next_marker_id.fetch_add(1);
     marker.marker_type = MarkerType::Custom;
-    marker.position_samples = position_from_window(position);
+    marker.position_samples = position.frames;
     s_.store->change(
         [&](std::vector<Marker>& list) {
             marker.label = trimmed.empty() ? fmt::format("Marker #{}", list.size() + 1) : std::string(trimmed);
@@ -196,13 +188,14 @@ void MarkerActions::remove_marker_at_row(std::int32_t row) {
     publish();
 }
 
-std::uint64_t MarkerActions::snapped_target(std::int32_t id, double position) {
-    const std::uint64_t p = position_from_window(position);
+std::uint64_t MarkerActions::snapped_target(std::int32_t id, SamplePosition position) {
+    const std::uint64_t p = position.frames;
     std::optional<std::uint64_t> cursor;
     std::optional<std::uint64_t> playback;
     if (s_.window && s_.window->window_exists()) {
-        cursor = position_from_window(s_.window->cursor_position());
-        if (s_.window->playback_running()) playback = position_from_window(s_.window->playback_position());
+        cursor = SamplePosition::from_window(s_.window->cursor_position()).frames;
+        if (s_.window->playback_running())
+            playback = SamplePosition::from_window(s_.window->playback_position()).frames;
     }
     const MarkerSnapshot now = s_.store->snapshot();
     return snap_position(now.markers(), id, p, snap_distance_, cursor, playback);
@@ -223,7 +216,7 @@ void MarkerActions::begin_marker_drag(std::int32_t id) {
     drag_id_ = id;
 }
 
-void MarkerActions::place_marker_at(std::int32_t id, double position) {
+void MarkerActions::place_marker_at(std::int32_t id, SamplePosition position) {
     const std::uint64_t target = snapped_target(id, position);
     if (drag_id_ && *drag_id_ == id) {
         const bool step = drag_needs_step_;
@@ -270,7 +263,7 @@ void MarkerActions::undo() {
 
 void MarkerActions::centre_view(std::uint64_t position) {
     const double span = s_.window->total_samples();
-    const std::uint64_t half = position_from_window(std::floor(std::max(span, 1.0))) / 2;
+    const std::uint64_t half = SamplePosition::from_window(std::floor(std::max(span, 1.0))).frames / 2;
     if (s_.view.view_start_request) s_.view.view_start_request->store(position < half ? 0 : position - half);
 }
 
@@ -286,7 +279,7 @@ void MarkerActions::select_marker(std::int32_t id) {
 
 void MarkerActions::next_marker() {
     if (!s_.window || !s_.window->window_exists()) return;
-    const std::uint64_t cursor = position_from_window(s_.window->cursor_position());
+    const std::uint64_t cursor = SamplePosition::from_window(s_.window->cursor_position()).frames;
     std::optional<std::uint64_t> target;
     for (const Marker& m : s_.store->snapshot().markers())
         if (m.position_samples > cursor && (!target || m.position_samples < *target)) target = m.position_samples;
@@ -297,7 +290,7 @@ void MarkerActions::next_marker() {
 
 void MarkerActions::prev_marker() {
     if (!s_.window || !s_.window->window_exists()) return;
-    const std::uint64_t cursor = position_from_window(s_.window->cursor_position());
+    const std::uint64_t cursor = SamplePosition::from_window(s_.window->cursor_position()).frames;
     std::optional<std::uint64_t> target;
     for (const Marker& m : s_.store->snapshot().markers())
         if (m.position_samples < cursor && (!target || m.position_samples > *target)) target = m.position_samples;
@@ -309,7 +302,7 @@ void MarkerActions::prev_marker() {
 void MarkerActions::step_block_boundary(bool forward) {
     if (!s_.window || !s_.window->window_exists()) return;
     const MarkerSnapshot now = s_.store->snapshot();
-    std::uint64_t reference = position_from_window(s_.window->cursor_position());
+    std::uint64_t reference = SamplePosition::from_window(s_.window->cursor_position()).frames;
     if (const Marker* selected = find_marker(now.markers(), s_.window->selected_marker_id()))
         reference = selected->position_samples;
 
@@ -345,7 +338,7 @@ void MarkerActions::jump_to_selected_marker() {
         return;
     }
     const float lead = 3.0f * static_cast<float>(s_.sample_rate);
-    const std::uint64_t back = position_from_window(static_cast<double>(lead));
+    const std::uint64_t back = SamplePosition::from_window(static_cast<double>(lead)).frames;
     const std::uint64_t cursor = m->position_samples > back ? m->position_samples - back : 0;
     s_.window->set_cursor_position(static_cast<double>(cursor));
     s_.window->play_from_cursor();

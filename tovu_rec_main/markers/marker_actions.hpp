@@ -15,13 +15,9 @@
 
 #include "markers/marker_store.hpp"
 #include "markers/marker_view.hpp"
+#include "session_format/sample_position.hpp"
 
 namespace tovu::rec {
-
-// Positions from the window: a negative value counts as 0, a float is cut to
-// a whole number (not-a-number as 0), values beyond the 64-bit range saturate.
-std::uint64_t position_from_window(std::int64_t position);
-std::uint64_t position_from_window(double position);
 
 // Where a moved marker lands: the nearest of the other markers (list order),
 // the cursor and the playback position within `distance` samples of
@@ -53,13 +49,15 @@ class MarkerActions : public std::enable_shared_from_this<MarkerActions> {
 public:
     static std::shared_ptr<MarkerActions> create(MarkerActionsSetup setup);
 
-    void add_marker_at_cursor(double cursor);
+    // Positions come as the window's callbacks give them, turned into frames
+    // by SamplePosition::from_window.
+    void add_marker_at_cursor(SamplePosition cursor);
     void add_marker_at_click(double x_ratio);
-    void add_start_marker(std::int64_t position);
-    void add_end_marker(std::int64_t position);
-    void add_pause_start_marker(std::int64_t position);
-    void add_pause_end_marker(std::int64_t position);
-    void add_custom_marker(std::int64_t position, std::string_view label);
+    void add_start_marker(SamplePosition position);
+    void add_end_marker(SamplePosition position);
+    void add_pause_start_marker(SamplePosition position);
+    void add_pause_end_marker(SamplePosition position);
+    void add_custom_marker(SamplePosition position, std::string_view label);
     void set_marker_label(std::int32_t id, std::string_view text);
     void change_marker_type(std::int32_t id, std::int32_t type);
     void delete_marker(std::int32_t id);
@@ -73,7 +71,7 @@ public:
     // Moves the marker, snapping to nearby markers, the cursor and the
     // playback position (30 ms). Outside a drag of this marker (click-to-move)
     // it is one complete change.
-    void place_marker_at(std::int32_t id, double position);
+    void place_marker_at(std::int32_t id, SamplePosition position);
     // Asks first; deletes every marker on acceptance.
     void delete_all_markers();
     void undo();
@@ -91,7 +89,7 @@ private:
     explicit MarkerActions(MarkerActionsSetup setup);
 
     std::uint64_t add_marker(MarkerType type, std::uint64_t position);
-    std::uint64_t snapped_target(std::int32_t id, double position);
+    std::uint64_t snapped_target(std::int32_t id, SamplePosition position);
     MarkerSnapshot move_marker(std::int32_t id, std::uint64_t target, ChangeOptions options);
     void publish(std::function<void(MarkerView&)> then = {});
     void publish_jump(std::uint64_t id);

@@ -79,7 +79,7 @@ void MarkerActions::snap_marker_to_pause(std::int32_t id) {
     // The session's own channel count, never the capture's current setting.
     const std::size_t channels = std::max<std::size_t>(s_.channels, 1);
 
-    const std::uint64_t half = position_from_window(static_cast<double>(8.0f * static_cast<float>(rate)));
+    const std::uint64_t half = SamplePosition::from_window(static_cast<double>(8.0f * static_cast<float>(rate))).frames;
     const std::uint64_t start = pos > half ? pos - half : 0;
     const RawStretch stretch =
         read_first_channel_means(s_.raw_path, start, half > UINT64_MAX / 2 ? UINT64_MAX : 2 * half, channels, rate);
@@ -107,7 +107,7 @@ void MarkerActions::snap_marker_to_pause(std::int32_t id) {
     std::vector<std::uint64_t> positions;
     for (const auto& c : candidates) {
         const double offset = static_cast<double>(std::max(c.time_s, 0.0f)) * rate;
-        const std::uint64_t o = position_from_window(offset);
+        const std::uint64_t o = SamplePosition::from_window(offset).frames;
         positions.push_back(o > UINT64_MAX - start ? UINT64_MAX : start + o);
     }
 

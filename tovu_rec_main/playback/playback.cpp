@@ -123,8 +123,8 @@ double Playback::load_volume() {
     return db;
 }
 
-std::optional<std::string> Playback::play_from_cursor(double cursor_position) {
-    const std::uint64_t cursor = SamplePosition::from_window(cursor_position).frames;
+std::optional<std::string> Playback::play_from_cursor(SamplePosition cursor_position) {
+    const std::uint64_t cursor = cursor_position.frames;
     std::vector<SkipRange> ranges = collect_skip_ranges(*markers_->snapshot());
     {
         std::lock_guard lock(view_->skip_mutex);

@@ -14,6 +14,7 @@
 
 #include "run_state/view_state.hpp"
 #include "scans/marker_port.hpp"
+#include "session_format/sample_position.hpp"
 #include "tovu/settings/rec_main.hpp"
 
 namespace tovu::rec::playback {
@@ -51,7 +52,7 @@ public:
 
     // on_play_from_cursor with the window's cursor_position. Gives the status
     // text to show when nothing plays (the UI timer shows a running playback).
-    std::optional<std::string> play_from_cursor(double cursor_position);
+    std::optional<std::string> play_from_cursor(SamplePosition cursor);
     // on_stop_playback; the caller then shows "Gestoppt".
     void stop();
     // on_playback_volume_changed (a linear gain).

@@ -2,12 +2,12 @@
 
 #include "window/components/install.hpp"
 #include "tovu/ui/color_scheme.hpp"
+#include "tovu/ui/qml_window.hpp"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScreen>
 #include <QUrl>
@@ -97,26 +97,14 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create() {
     // The module lives in the resources (Qt 6.4 does not search there by itself).
     self->engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     components::install(*self->engine_);
-    QQmlComponent component(self->engine_.get(), QUrl(QString::fromLatin1(kWindowQml)));
-    if (component.isError()) {
-        return std::unexpected(
-            BaseError::ui("Hauptfenster kann nicht geladen werden: " + component.errorString().toStdString()));
-    }
     QVariantMap models;
 #define TOVU_MW_INITIAL(Class, member, qml_name, PROPS, LISTS, CALLBACKS) \
     models.insert(QStringLiteral(#qml_name), QVariant::fromValue(static_cast<QObject*>(self->member##_)));
     TOVU_REGION_MODELS(TOVU_MW_INITIAL)
 #undef TOVU_MW_INITIAL
-    QObject* root = component.createWithInitialProperties(models);
-    if (root == nullptr) {
-        return std::unexpected(
-            BaseError::ui("Hauptfenster kann nicht erzeugt werden: " + component.errorString().toStdString()));
-    }
-    auto* window = qobject_cast<QQuickWindow*>(root);
-    if (window == nullptr) {
-        delete root;
-        return std::unexpected(BaseError::ui("Hauptfenster-Markup liefert kein Fenster"));
-    }
+    auto created = ui::create_qml_window(*self->engine_, QUrl(QString::fromLatin1(kWindowQml)), models, "Hauptfenster");
+    if (!created) return std::unexpected(created.error());
+    QQuickWindow* window = *created;
     self->window_ = window;
     ui::ColorScheme::adopt(*window);
     // A window smaller than its minimum (the minimum grew with its content, or

@@ -5,13 +5,13 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
 
 #include "tovu/ui/color_scheme.hpp"
 #include "tovu/ui/qml_module.hpp"
+#include "tovu/ui/qml_window.hpp"
 
 #include <cmath>
 #include <utility>
@@ -67,22 +67,11 @@ Result<std::unique_ptr<VerazedWindow>> VerazedWindow::create() {
     self->engine_ = std::make_unique<QQmlEngine>();
     self->engine_->addImportPath(QString::fromLatin1(kModulePath));
     ui::install_qml_module(*self->engine_);
-    QQmlComponent component(self->engine_.get(), QUrl(QString::fromLatin1(kWindowQml)));
-    if (component.isError()) {
-        return std::unexpected(
-            BaseError::ui("Fenster kann nicht geladen werden: " + component.errorString().toStdString()));
-    }
-    QObject* root = component.createWithInitialProperties(
-        {{QStringLiteral("verazed"), QVariant::fromValue(static_cast<QObject*>(self.get()))}});
-    if (root == nullptr) {
-        return std::unexpected(
-            BaseError::ui("Fenster kann nicht erzeugt werden: " + component.errorString().toStdString()));
-    }
-    auto* window = qobject_cast<QQuickWindow*>(root);
-    if (window == nullptr) {
-        delete root;
-        return std::unexpected(BaseError::ui("Fenster-Markup liefert kein Fenster"));
-    }
+    auto created = ui::create_qml_window(
+        *self->engine_, QUrl(QString::fromLatin1(kWindowQml)),
+        {{QStringLiteral("verazed"), QVariant::fromValue(static_cast<QObject*>(self.get()))}}, "Fenster");
+    if (!created) return std::unexpected(created.error());
+    QQuickWindow* window = *created;
     self->window_ = window;
     ui::ColorScheme::adopt(*window);
     window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));

@@ -17,6 +17,7 @@ using tovu::Marker;
 using tovu::MarkerType;
 using tovu::TrackList;
 using tovu::rec::SessionFormat;
+using P = tovu::rec::SamplePosition;
 using tovu::rec::SessionModel;
 using tovu::rec::test::FakeMarkerView;
 using tovu::rec::test::folder_files;
@@ -80,25 +81,27 @@ struct MarkerActionsTest : ::testing::Test {
 
 TEST(MarkerPositions, FromTheWindow) {
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    EXPECT_EQ(position_from_window(std::int64_t{-5}), 0u);
-    EXPECT_EQ(position_from_window(std::int64_t{INT32_MIN}), 0u);
-    EXPECT_EQ(position_from_window(std::int64_t{5'000'000'000}), 5'000'000'000u);
-    EXPECT_EQ(position_from_window(-0.5), 0u);
-    EXPECT_EQ(position_from_window(std::nan("")), 0u);
-    EXPECT_EQ(position_from_window(12.9), 12u);
-    EXPECT_EQ(position_from_window(1e30), kMax);
-    EXPECT_EQ(position_from_window(std::numeric_limits<double>::infinity()), kMax);
+    const auto frames = [](auto position) { return SamplePosition::from_window(position).frames; };
+    EXPECT_EQ(frames(std::int64_t{-5}), 0u);
+    EXPECT_EQ(frames(std::int64_t{INT32_MIN}), 0u);
+    EXPECT_EQ(frames(std::int64_t{5'000'000'000}), 5'000'000'000u);
+    EXPECT_EQ(frames(-0.5), 0u);
+    EXPECT_EQ(frames(std::nan("")), 0u);
+    EXPECT_EQ(frames(12.9), 12u);
+    EXPECT_EQ(frames(1e30), kMax);
+    EXPECT_EQ(frames(std::numeric_limits<double>::infinity()), kMax);
 }
 
-// Negative positions from the window land at 0, not near 2^64.
+// Negative positions from the window land at 0, not near 2^64 (the rule the
+// window wiring applies to every position it hands on).
 TEST_F(MarkerActionsTest, NegativePositionsCountAsZero) {
-    actions->add_start_marker(-5);
-    actions->add_pause_start_marker(-1);
-    actions->add_custom_marker(std::numeric_limits<std::int64_t>::min(), "x");
-    actions->add_marker_at_cursor(-3.0);
+    actions->add_start_marker(P::from_window(std::int64_t{-5}));
+    actions->add_pause_start_marker(P::from_window(std::int64_t{-1}));
+    actions->add_custom_marker(P::from_window(std::numeric_limits<std::int64_t>::min()), "x");
+    actions->add_marker_at_cursor(P::from_window(-3.0));
     EXPECT_EQ(positions(), (std::vector<std::uint64_t>{0, 0, 0, 0}));
     const std::int32_t id = markers()[0].id;
-    actions->place_marker_at(id, -100.0);
+    actions->place_marker_at(id, P::from_window(-100.0));
     EXPECT_EQ(markers()[0].position_samples, 0u);
 }
 
@@ -129,10 +132,10 @@ TEST_F(MarkerActionsTest, ClickRatioIsClampedAndLimitedToTheRecording) {
 TEST_F(MarkerActionsTest, LabelsAndCustomMarkers) {
     LogCapture logs;
     for (int i = 0; i < 4; ++i) add(MarkerType::Start, 100 * i);
-    actions->add_custom_marker(500, "   ");
+    actions->add_custom_marker(P{500}, "   ");
     EXPECT_EQ(markers().back().label, "Marker #5");
     EXPECT_TRUE(logs.contains(Level::Info, kTarget, "Benutzerdefinierter Marker bei Sample 500 mit Label '   ' gesetzt"));
-    actions->add_custom_marker(600, "  Lied 1 ");
+    actions->add_custom_marker(P{600}, "  Lied 1 ");
     EXPECT_EQ(markers().back().label, "Lied 1");
 
     const std::int32_t id = add(MarkerType::Custom, 700);
@@ -175,13 +178,13 @@ TEST_F(MarkerActionsTest, TypeCodesOutOfRangeBecomeUndetermined) {
 }
 
 TEST_F(MarkerActionsTest, StartAndEndMarkersMakeTitles) {
-    actions->add_start_marker(48000);
+    actions->add_start_marker(P{48000});
     model->flush();
     EXPECT_EQ(title_rows, 1);
     ASSERT_EQ(titles->copy().tracks.size(), 1u);
     EXPECT_EQ(titles->copy().tracks[0].title, "Neuer Titel");
 
-    actions->add_end_marker(96000);
+    actions->add_end_marker(P{96000});
     model->flush();
     EXPECT_EQ(title_rows, 2);
     const TrackList list = titles->copy();
@@ -233,14 +236,14 @@ TEST_F(MarkerActionsTest, SnappingWithinThirtyMilliseconds) {
     // Through the handler: cursor and playback position from the window.
     start({make_marker(21, MarkerType::Start, 11000), make_marker(22, MarkerType::End, 2000)});
     view->cursor = 10500;
-    actions->place_marker_at(22, 10000.0);
+    actions->place_marker_at(22, P::from_window(10000.0));
     EXPECT_EQ(positions(), (std::vector<std::uint64_t>{10500, 11000}));
     view->cursor = 50000;
     view->playhead = 30100;
-    actions->place_marker_at(22, 30000.0);
+    actions->place_marker_at(22, P::from_window(30000.0));
     EXPECT_EQ(markers()[1].position_samples, 30000u);  // not playing: the playhead does not count
     view->playing = true;
-    actions->place_marker_at(22, 30000.0);
+    actions->place_marker_at(22, P::from_window(30000.0));
     EXPECT_EQ(markers()[1].position_samples, 30100u);
 }
 
@@ -248,10 +251,10 @@ TEST_F(MarkerActionsTest, MoveKeepsTheOrderOfEqualPositions) {
     start({make_marker(31, MarkerType::Start, 100), make_marker(32, MarkerType::End, 500),
            make_marker(33, MarkerType::Custom, 9000)});
     view->cursor = 1e9;
-    actions->place_marker_at(33, 500.0);
+    actions->place_marker_at(33, P::from_window(500.0));
     EXPECT_EQ(markers()[1].id, 32u);
     EXPECT_EQ(markers()[2].id, 33u);
-    actions->place_marker_at(31, 500.0);
+    actions->place_marker_at(31, P::from_window(500.0));
     EXPECT_EQ(markers()[0].id, 31u);  // was before 32, stays before it
 }
 
@@ -259,8 +262,8 @@ TEST_F(MarkerActionsTest, MoveKeepsTheOrderOfEqualPositions) {
 // the title list saved shortly after.
 TEST_F(MarkerActionsTest, DragIsOneUndoStepAndOneSave) {
     view->cursor = 1e12;
-    actions->add_start_marker(10000);
-    actions->add_end_marker(50000);
+    actions->add_start_marker(P{10000});
+    actions->add_end_marker(P{50000});
     store->flush();
     view->run_posted();
     const std::int32_t id = markers()[0].id;
@@ -270,7 +273,7 @@ TEST_F(MarkerActionsTest, DragIsOneUndoStepAndOneSave) {
 
     actions->begin_marker_drag(id);
     for (int step = 1; step <= 30; ++step) {
-        actions->place_marker_at(id, 10000.0 + step * 1000);
+        actions->place_marker_at(id, P::from_window(10000.0 + step * 1000));
         view->run_posted();
         EXPECT_EQ(view->models.times[0], tovu::rec::marker_time_text(10000 + step * 1000, 48000));
     }
@@ -292,11 +295,11 @@ TEST_F(MarkerActionsTest, DragIsOneUndoStepAndOneSave) {
     // Undo in the middle of a drag: the rest of the drag is one step of its own.
     const std::size_t before = store->undo_depth();
     actions->begin_marker_drag(id);
-    actions->place_marker_at(id, 20000.0);
+    actions->place_marker_at(id, P::from_window(20000.0));
     actions->undo();
     EXPECT_EQ(markers()[0].position_samples, 10000u);
-    actions->place_marker_at(id, 25000.0);
-    actions->place_marker_at(id, 26000.0);
+    actions->place_marker_at(id, P::from_window(25000.0));
+    actions->place_marker_at(id, P::from_window(26000.0));
     actions->end_marker_drag(id);
     EXPECT_EQ(store->undo_depth(), before + 1);
     actions->undo();
@@ -335,11 +338,11 @@ TEST_F(MarkerActionsTest, SelectionNavigationAndCentring) {
 
 TEST_F(MarkerActionsTest, NewMarkerIsSelectedWhenAsked) {
     view->span = 100;
-    actions->add_marker_at_cursor(700.0);
+    actions->add_marker_at_cursor(P::from_window(700.0));
     view->run_posted();
     EXPECT_EQ(view->selected, -1);
     view->jump = true;
-    actions->add_marker_at_cursor(900.0);
+    actions->add_marker_at_cursor(P::from_window(900.0));
     view->run_posted();
     EXPECT_EQ(view->selected, static_cast<std::int32_t>(markers()[1].id));
     EXPECT_EQ(view->cursor, 900.0);

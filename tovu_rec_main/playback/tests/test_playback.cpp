@@ -128,7 +128,7 @@ TEST_F(PlaybackDevice, SkippedStretchesAreNotPlayedAndEachSessionPlaysAtItsOwnRa
             marker(MarkerType::Silence, rate / 2, rate), marker(MarkerType::PauseStart, 2 * rate),
             marker(MarkerType::PauseEnd, 2 * rate + rate / 4)});
         Playback p(view_, markers, raw_, rate, 2, {});
-        ASSERT_EQ(p.play_from_cursor(rate / 4), std::nullopt);
+        ASSERT_EQ(p.play_from_cursor(tovu::rec::SamplePosition{rate / 4}), std::nullopt);
         EXPECT_TRUE(view_->playback_active.load());
         EXPECT_EQ(view_->playback_start_frame.load(), rate / 4);
         const auto out = played(p, "out-" + std::to_string(rate) + "-2.raw");
@@ -151,7 +151,7 @@ TEST_F(PlaybackDevice, VolumeScalesWhatIsPlayed) {
     tovu::test::write_file(raw_, std::string(reinterpret_cast<const char*>(half.data()), half.size() * 4));
     Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2, {});
     p.volume_changed(gain_of_db(-20.0));
-    ASSERT_EQ(p.play_from_cursor(0.0), std::nullopt);
+    ASSERT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(0.0)), std::nullopt);
     auto out = played(p, "out-48000-2.raw");
     ASSERT_GE(out.size(), half.size());
     EXPECT_NEAR(out[0], 0.05f, 1e-6f);
@@ -159,7 +159,7 @@ TEST_F(PlaybackDevice, VolumeScalesWhatIsPlayed) {
 
     fs::remove(alsa_.dir() / "out-48000-2.raw");
     p.volume_changed(std::nan(""));
-    ASSERT_EQ(p.play_from_cursor(0.0), std::nullopt);
+    ASSERT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(0.0)), std::nullopt);
     out = played(p, "out-48000-2.raw");
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float x) { return x == 0; }));
 }
@@ -167,16 +167,16 @@ TEST_F(PlaybackDevice, VolumeScalesWhatIsPlayed) {
 TEST_F(PlaybackDevice, NothingToPlayAndTheCaptureBackend) {
     Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2, {});
     tovu::test::LogCapture logs;
-    EXPECT_EQ(p.play_from_cursor(0.0), std::optional<std::string>("Keine Audio-Daten"));
+    EXPECT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(0.0)), std::optional<std::string>("Keine Audio-Daten"));
     EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_rec_main::callbacks::playback",
                               "play-from-cursor: Keine Audio-Daten an Position 0"));
     write_counting_raw(raw_, 2 * 4800);
-    EXPECT_EQ(p.play_from_cursor(1e12), std::optional<std::string>("Keine Audio-Daten"));
+    EXPECT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(1e12)), std::optional<std::string>("Keine Audio-Daten"));
 
     auto cfg = *config::load_main_config();
     cfg.audio_backend = config::AudioBackend::Verazed;
     ASSERT_TRUE(config::save_main_config(cfg));
-    EXPECT_EQ(p.play_from_cursor(0.0),
+    EXPECT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(0.0)),
               std::optional<std::string>("tovu_verazed-Wiedergabe nur unter Windows verfügbar"));
     EXPECT_FALSE(view_->playback_active.load());
 }
@@ -202,7 +202,7 @@ TEST_F(PlaybackDevice, StopEndsARunningPlayback) {
     });
     write_counting_raw(raw_, 2 * 48000 * 60);
     Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2, {});
-    ASSERT_EQ(p.play_from_cursor(0.0), std::nullopt);
+    ASSERT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(0.0)), std::nullopt);
     std::this_thread::sleep_for(100ms);
     p.stop();
     reading.store(false);

@@ -91,7 +91,7 @@ Item {
             }
             Text {
                 objectName: "wizard_format_description"
-                Layout.fillHeight: true
+                Layout.alignment: Qt.AlignVCenter
                 text: page.wizard.wizard_output_format === "RAW" ? "Rohe PCM-Daten (f32)" : "Wave64-Format (RF64)"
                 font.pixelSize: 12
                 color: "#888888"
@@ -112,7 +112,7 @@ Item {
             }
             Text {
                 Layout.fillWidth: true
-                Layout.fillHeight: true
+                Layout.alignment: Qt.AlignVCenter
                 text: "Mono (alle Kanäle auf einen mischen)"
                 font.pixelSize: 13
                 color: Theme.background_text

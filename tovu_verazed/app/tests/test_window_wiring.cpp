@@ -51,6 +51,20 @@ protected:
                                            });
     }
     AudioShmHeader& header() { return shm.mapping->header(); }
+    // The audio thread recording its test tone (no device) into `recorder`.
+    AudioThread start_test_recording(std::shared_ptr<RawRecorder> recorder) {
+        return start_audio_thread(AudioThreadContext{
+            .shared = shared,
+            .shm = shm.mapping,
+            .device = nullptr,
+            .raw = std::move(recorder),
+            .selection = {0, 1},
+            .clock = steady_clock(),
+            .recording = true,
+            .test_mode = true,
+            .test_secs = 600,
+        });
+    }
 
     test::TempHome home;
     test::AlsaTestConfig alsa;
@@ -92,17 +106,7 @@ TEST_F(WiringTest, TheStatusLineFollowsTheRecordingStateWhoeverSentTheCommand) {
     auto recorder = std::make_shared<RawRecorder>(session.path(), config::RawSessionFormat{2, 48000},
                                                   std::move(*writer), 0, header());
     shared->threshold_amplitude.store(2.0f);  // the tone never triggers an armed capture
-    AudioThread audio = start_audio_thread(AudioThreadContext{
-        .shared = shared,
-        .shm = shm.mapping,
-        .device = nullptr,
-        .raw = recorder,
-        .selection = {0, 1},
-        .clock = steady_clock(),
-        .recording = true,
-        .test_mode = true,
-        .test_secs = 600,
-    });
+    AudioThread audio = start_test_recording(recorder);
     ASSERT_TRUE(test::poll_until([&] { return shared->mode.load() == CaptureMode::Recording; }, 10s));
     window->set_status_line("Aufnahme läuft");
     auto follower = follow_capture_mode(*window, shared);
@@ -157,17 +161,7 @@ TEST_F(WiringTest, AChannelChangeNeverWaitsForTheDisk) {
     ASSERT_TRUE(writer) << writer.error().message();
     auto recorder =
         std::make_shared<RawRecorder>(session.path(), config::RawSessionFormat{2, 48000}, std::move(*writer), 0, header());
-    AudioThread audio = start_audio_thread(AudioThreadContext{
-        .shared = shared,
-        .shm = shm.mapping,
-        .device = nullptr,
-        .raw = recorder,
-        .selection = {0, 1},
-        .clock = steady_clock(),
-        .recording = true,
-        .test_mode = true,
-        .test_secs = 600,
-    });
+    AudioThread audio = start_test_recording(recorder);
     // The pipe (64 KiB) is full after a fraction of a second of tone.
     std::this_thread::sleep_for(500ms);
     const auto write_pos = shm_load(header().write_pos);
