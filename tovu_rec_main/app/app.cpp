@@ -1032,7 +1032,10 @@ int run_main(int argc, char** argv) {
         (*stop_signals)->watch([&running, &signalled] {
             log::info(kTarget, "Beenden-Signal empfangen – tovu_rec_main wird beendet");
             signalled = true;
-            if (running != nullptr) running->request_quit();
+            if (running != nullptr)
+                running->request_quit();
+            else
+                QCoreApplication::exit(0);  // ends a loop the start-up waits in (the setup wizard)
         });
     else
         log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) nicht eingerichtet: {}", stop_signals.error().message());
