@@ -456,6 +456,7 @@ VoidResult App::Impl::create_window() {
                   saved->x, saved->y, saved->right_panel_width);
         session::apply_window_state(*window->window(), *saved,
                                     [w = window.get()](double px) { w->set_right_panel_width_value(px); });
+        window->show_maximized_at_start(saved->maximized);
     } else {
         log::info(kTarget, "Kein gespeicherter Fensterzustand vorhanden – setze Default-Größe");
         const double s = session::pixel_scale(*window->window());
@@ -1031,7 +1032,10 @@ int run_main(int argc, char** argv) {
         (*stop_signals)->watch([&running, &signalled] {
             log::info(kTarget, "Beenden-Signal empfangen – tovu_rec_main wird beendet");
             signalled = true;
-            if (running != nullptr) running->request_quit();
+            if (running != nullptr)
+                running->request_quit();
+            else
+                QCoreApplication::exit(0);  // ends a loop the start-up waits in (the setup wizard)
         });
     else
         log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) nicht eingerichtet: {}", stop_signals.error().message());

@@ -1,14 +1,17 @@
 #include "titles/title_model.hpp"
 
+#include <dirent.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
-#include <map>
+#include <memory>
 #include <optional>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
-#include <system_error>
 
 #include "markers/marker_text.hpp"
 #include "tovu/core/text.hpp"
@@ -43,7 +46,7 @@ public:
     bool exists(const fs::path& path) {
         const Listing& listing = of(path.parent_path());
         if (!listing.listed) return path_exists(path);
-        return listing.names.contains(path.filename().string());
+        return listing.names.contains(path.filename().native());
     }
     // find_track_file on the listing (`extension` in lower case), through
     // its index instead of a pass over every entry.
@@ -51,60 +54,68 @@ public:
                                             std::string_view extension) {
         if (number == 0) return std::nullopt;
         const Listing& listing = of(folder);
-        const std::string expected_name = expected.filename().string();
+        const std::string& expected_name = expected.filename().native();
         std::optional<std::size_t> first;
         for (const std::string& run : {fmt::format("{:02}", number), fmt::format("{}", number)}) {
             const auto it = listing.by_key.find(key(run, extension));
             if (it == listing.by_key.end()) continue;
             for (std::size_t i : it->second) {
-                if (listing.entries[i].filename().string() == expected_name) continue;
+                if (listing.entries[i] == expected_name) continue;
                 if (!first || i < *first) first = i;
                 break;
             }
         }
         if (!first) return std::nullopt;
-        return listing.entries[*first];
+        return folder / listing.entries[*first];
     }
 
 private:
     struct Listing {
         bool listed = false;
-        std::vector<fs::path> entries;  // in listing order
+        std::vector<std::string> entries;  // names, in listing order
         std::unordered_set<std::string> names;
         // Entries by the digits their name begins with and their three-letter
         // extension in lower case ("05.wav"), in listing order.
         std::unordered_map<std::string, std::vector<std::size_t>> by_key;
     };
     static std::string key(std::string_view digits, std::string_view extension) {
-        return std::string(digits) + '.' + std::string(extension);
+        std::string k(digits);
+        k += '.';
+        k += extension;
+        return k;
     }
+    // As fs::path splits a name: the extension begins at the last dot, unless
+    // that dot begins the name.
     static void index(Listing& l, std::size_t i) {
-        const fs::path& path = l.entries[i];
-        const std::string ext = path.extension().string();
-        if (ext.size() != 4) return;
-        const std::string stem = path.stem().string();
+        const std::string_view name = l.entries[i];
+        const std::size_t dot = name.rfind('.');
+        if (dot == std::string_view::npos || dot == 0 || name.size() - dot != 4) return;
         std::size_t digits = 0;
-        while (digits < stem.size() && stem[digits] >= '0' && stem[digits] <= '9') ++digits;
+        while (digits < dot && name[digits] >= '0' && name[digits] <= '9') ++digits;
         if (digits == 0) return;
-        l.by_key[key(std::string_view(stem).substr(0, digits), ascii_lower(std::string_view(ext).substr(1)))]
-            .push_back(i);
+        l.by_key[key(name.substr(0, digits), ascii_lower(name.substr(dot + 1)))].push_back(i);
     }
     const Listing& of(const fs::path& folder) {
-        auto [it, fresh] = listings_.try_emplace(folder);
+        auto [it, fresh] = listings_.try_emplace(folder.native());
         if (!fresh) return it->second;
         Listing& l = it->second;
-        std::error_code ec;
-        fs::directory_iterator dir(folder, ec);
-        l.listed = !ec;
-        for (; !ec && dir != fs::directory_iterator(); dir.increment(ec)) {
-            l.names.insert(dir->path().filename().string());
-            l.entries.push_back(dir->path());
+        // The names alone (readdir), without a path object per entry.
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+        if (!dir) return l;
+        for (;;) {
+            errno = 0;
+            const dirent* e = ::readdir(dir.get());
+            if (e == nullptr) break;
+            const std::string_view name = e->d_name;
+            if (name == "." || name == "..") continue;
+            l.entries.emplace_back(name);
+            l.names.insert(l.entries.back());
             index(l, l.entries.size() - 1);
         }
-        if (ec) l.listed = false;  // cut short: the names known may be incomplete
+        l.listed = errno == 0;  // cut short: the names known may be incomplete
         return l;
     }
-    std::map<fs::path, Listing> listings_;
+    std::unordered_map<std::string, Listing> listings_;
 };
 
 // Times and positions of one title (the columns that follow moved markers).
