@@ -45,6 +45,9 @@ Level from_spd(spdlog::level::level_enum l) {
 // Set once by set_logger and never released: the logger lives until the
 // process ends.
 std::atomic<Logger*> installed{nullptr};
+// The owner behind `installed`, kept for the rest of the process (reachable
+// from here, so it is no leak); guarded by set_logger's mutex.
+std::shared_ptr<Logger>* installed_owner = nullptr;
 
 // Hands spdlog records (also those of code that calls spdlog directly) to
 // the installed logger.
@@ -95,7 +98,7 @@ VoidResult set_logger(std::shared_ptr<Logger> logger) {
     static std::mutex install_mutex;
     std::lock_guard lock(install_mutex);
     if (!logger) return std::unexpected(BaseError::config("no logger given"));
-    if (installed.load(std::memory_order_acquire) != nullptr)
+    if (installed_owner != nullptr)
         return std::unexpected(
             BaseError::config("attempted to set a logger after the logging system was already initialized"));
     auto default_logger = spdlog::default_logger();
@@ -103,8 +106,8 @@ VoidResult set_logger(std::shared_ptr<Logger> logger) {
     default_logger->sinks().push_back(std::make_shared<LoggerSink>(logger));
     // The facade applies the logger's filter itself; the logger stays alive
     // for the rest of the process through this deliberately kept owner.
-    auto* keeper = new std::shared_ptr<Logger>(std::move(logger));
-    installed.store(keeper->get(), std::memory_order_release);
+    installed_owner = new std::shared_ptr<Logger>(std::move(logger));
+    installed.store(installed_owner->get(), std::memory_order_release);
     return {};
 }
 

@@ -119,32 +119,34 @@ namespace {
 // Eight lanes of single precision: two SSE registers on the baseline
 // processor, one AVX register where the AVX2 clone runs. Every lane does the
 // same operations in the same order on both, so results never depend on the
-// processor. No FMA: a fused multiply-add would round differently.
+// processor. No FMA: a fused multiply-add would round differently. The
+// helpers must be inlined into the cloned loops: called out of line, the AVX2
+// clone would hand a vector to the plain helper in the other convention.
 typedef float Lanes __attribute__((vector_size(32)));
 typedef std::int32_t IntLanes __attribute__((vector_size(32)));
 constexpr std::size_t kLanes = 8;
 
-Lanes load_lanes(const float* p) {
+[[gnu::always_inline]] inline Lanes load_lanes(const float* p) {
     Lanes v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-Lanes broadcast(float x) {
+[[gnu::always_inline]] inline Lanes broadcast(float x) {
     return Lanes{} + x;
 }
 
-Lanes abs_lanes(Lanes v) {
+[[gnu::always_inline]] inline Lanes abs_lanes(Lanes v) {
     return reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(v) & 0x7fffffff);
 }
 
 // Comparisons with a value that is not a number are false: such a value
 // never becomes the maximum.
-Lanes max_lanes(Lanes a, Lanes m) {
+[[gnu::always_inline]] inline Lanes max_lanes(Lanes a, Lanes m) {
     return a > m ? a : m;
 }
 
-float max_of_lanes(Lanes v, float m) {
+[[gnu::always_inline]] inline float max_of_lanes(Lanes v, float m) {
     for (std::size_t l = 0; l < kLanes; ++l) m = v[l] > m ? v[l] : m;
     return m;
 }

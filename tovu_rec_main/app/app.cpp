@@ -456,6 +456,7 @@ VoidResult App::Impl::create_window() {
                   saved->x, saved->y, saved->right_panel_width);
         session::apply_window_state(*window->window(), *saved,
                                     [w = window.get()](double px) { w->set_right_panel_width_value(px); });
+        window->show_maximized_at_start(saved->maximized);
     } else {
         log::info(kTarget, "Kein gespeicherter Fensterzustand vorhanden – setze Default-Größe");
         const double s = session::pixel_scale(*window->window());

@@ -76,10 +76,8 @@ void apply_window_state(QQuickWindow& window, const config::RecWindowState& st,
                         const std::function<void(double)>& set_right_panel_width) {
     log::info(kTarget, "window_state::apply: gespeichert={}x{} @ ({},{}), panel={:.0f}, maximized={}", st.width,
               st.height, st.x, st.y, st.right_panel_width, st.maximized);
-    if (st.maximized) {
-        window.setWindowStates(window.windowStates() | Qt::WindowMaximized);
-        return;
-    }
+    // The panel width and the size are applied in every state: a maximised
+    // window keeps its panel, and its size is the one it returns to.
     if (st.right_panel_width > 0.0f && set_right_panel_width) set_right_panel_width(st.right_panel_width);
     const double s = pixel_scale(window);
     if (st.width != 0 && st.height != 0) {
@@ -96,6 +94,7 @@ void apply_window_state(QQuickWindow& window, const config::RecWindowState& st,
         log::info(kTarget, "window_state::apply: set_position({}, {})", st.x, st.y);
         window.setPosition(static_cast<int>(std::lround(st.x / s)), static_cast<int>(std::lround(st.y / s)));
     }
+    if (st.maximized) window.setWindowStates(window.windowStates() | Qt::WindowMaximized);
     const WindowGeometry after = read_geometry(window, 0.0);
     log::info(kTarget, "window_state::apply: nach set -> tatsächlich={}x{} @ ({},{})", after.width, after.height,
               after.x, after.y);

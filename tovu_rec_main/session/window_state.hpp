@@ -39,7 +39,8 @@ double pixel_scale(const QQuickWindow& window);
 // UI thread: the window's geometry, with the panel width the window shows.
 WindowGeometry read_geometry(const QQuickWindow& window, double right_panel_width);
 
-// UI thread: applies a stored state (a maximised one only maximises).
+// UI thread: applies a stored state: panel width, size and position, then the
+// maximised state.
 void apply_window_state(QQuickWindow& window, const config::RecWindowState& state,
                         const std::function<void(double)>& set_right_panel_width);
 

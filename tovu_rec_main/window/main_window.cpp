@@ -109,7 +109,10 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create() {
     ui::ColorScheme::adopt(*window);
     // A window smaller than its minimum (the minimum grew with its content, or
     // the platform did not keep the limit) grows to it: nothing lies outside.
+    // A maximised or full-screen window is left to the window manager: a
+    // resize would end that state.
     const auto keep_minimum = [window] {
+        if (window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
         const QSize wanted = window->size().expandedTo(window->minimumSize());
         if (wanted != window->size()) window->resize(wanted);
     };
@@ -125,7 +128,10 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create() {
 
 void MainWindow::show() {
     if (!window_) return;
-    window_->show();
+    if (start_maximized_)
+        window_->showMaximized();
+    else
+        window_->show();
     window_->raise();
     window_->requestActivate();
 }

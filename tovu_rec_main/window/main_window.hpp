@@ -75,7 +75,10 @@ public:
 
     // The Qt window: size, position, maximised state, close events.
     QQuickWindow* window() const { return window_; }
+    // Shows the window (maximised when asked for before: the state is set
+    // once the window's content has given it its minimum size).
     void show();
+    void show_maximized_at_start(bool maximized) { start_maximized_ = maximized; }
     // Gives the window its start size `wanted` (logical pixels), made smaller
     // where the screen's free area is smaller, never below the window's minimum.
     void resize_to_start_size(QSize wanted);
@@ -211,6 +214,7 @@ private:
 
     std::unique_ptr<QQmlEngine> engine_;
     QPointer<QQuickWindow> window_;
+    bool start_maximized_ = false;
     std::unique_ptr<KeyCapture> key_capture_;
     std::unique_ptr<QObject> anchor_;  // closures posted to the window run while it exists
 };

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -317,11 +318,15 @@ TEST_F(ViewTick, PlaybackFollowsThePlayerAndLoops) {
     EXPECT_TRUE(app_->playing);
     // The file PCM plays faster than real time: the loop restarts from the
     // segment's start again and again.
+    // Bounded by time, not by a count of ticks: a loaded machine may leave
+    // the player's thread waiting while the ticks run.
     int restarts = 0;
-    for (int i = 0; i < 20000 && restarts < 2; ++i) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (restarts < 2 && std::chrono::steady_clock::now() < give_up) {
         const bool ended = !app_->player.playing->load();
         app_->tick();
         if (ended && window_.is_playing.get() && window_.playhead_x.get() == 0.0f) ++restarts;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     EXPECT_EQ(restarts, 2);
     EXPECT_TRUE(app_->playing);

@@ -77,6 +77,30 @@ TEST_F(CloseTest, AReviewedOrMarkedSessionIsNeverOfferedForDeletion) {
     EXPECT_TRUE(fs::exists(dir));
 }
 
+// A window saved maximised comes back maximised with the panel width it had,
+// and closing saves the same again.
+TEST_F(CloseTest, AMaximisedWindowComesBackWithItsPanelWidth) {
+    config::MainConfig cfg = config::load_main_config().value();
+    cfg.window_state = config::RecWindowState{10, 20, 1300, 900, 632.0f, true};
+    ASSERT_TRUE(config::save_main_config(cfg));
+    AppOptions o;
+    o.install_logger = false;
+    auto started = App::start(std::move(o));
+    ASSERT_TRUE(started);
+    app = std::move(*started);
+    w().show();
+    settle();
+    EXPECT_TRUE(w().window()->windowStates() & Qt::WindowMaximized);
+    EXPECT_EQ(w().right_panel_width_value(), 632.0);
+    tovu::test::write_file(app->info().paths.raw, std::string(8, '\0'));
+    close_window();
+    app->shutdown();
+    const auto saved = config::load_main_config()->window_state;
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->maximized);
+    EXPECT_EQ(saved->right_panel_width, 632.0f);
+}
+
 TEST_F(CloseTest, SomethingRecordedClosesWithoutAQuestion) {
     start();
     tovu::test::write_file(app->info().paths.raw, std::string(8, '\0'));

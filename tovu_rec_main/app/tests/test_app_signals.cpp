@@ -101,7 +101,7 @@ TEST_F(SignalTest, ASignalDuringTheFirstStartWizardEndsTheProgram) {
 
 // A broken settings file found at the start is set aside; the warning
 // reaches the program's log file, not only the console.
-TEST_F(SignalTest, ASettingsWarningBeforeTheLogExistsReachesTheLog) {
+TEST_F(SignalTest, ASettingsWarningReachesTheLogAndTermEndsTheSetupAssistant) {
     tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
     tovu::test::write_file(home.work_dir() / "main_config.json", "{ kaputt");
     auto spawned = spawn_program(TOVU_REC_MAIN_PROGRAM, {});
@@ -109,9 +109,22 @@ TEST_F(SignalTest, ASettingsWarningBeforeTheLogExistsReachesTheLog) {
     const pid_t pid = *spawned;
     const bool up = tovu::test::poll_until(
         [&] { return all_logs(home.path()).find("Sitzung geöffnet") != std::string::npos; }, 60s, 20ms);
-    // With the settings gone the first-start assistant opens; the test ends the program.
-    tovu::test::end_process(pid, 100ms);
+    if (!up) tovu::test::end_process(pid);
     ASSERT_TRUE(up) << all_logs(home.path());
+    // With the settings gone the first-start assistant opens: SIGTERM ends it
+    // and the program through its normal exit.
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    std::optional<int> status;
+    tovu::test::poll_until(
+        [&] {
+            int raw = 0;
+            if (::waitpid(pid, &raw, WNOHANG) != pid) return false;
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
+            return true;
+        },
+        30s, 20ms);
+    if (!status) tovu::test::end_process(pid, 100ms);
+    EXPECT_EQ(status, std::optional<int>(0)) << all_logs(home.path());
     EXPECT_NE(all_logs(home.path()).find("main_config.json defekt"), std::string::npos) << all_logs(home.path());
 }
 

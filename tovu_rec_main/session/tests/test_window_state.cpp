@@ -156,10 +156,11 @@ TEST(WindowStateApply, SizePositionPanelAndMaximised) {
     apply_window_state(window, {50, 60, 900, 800, 280.0f, false}, [&](double w) { panel = w; });
     EXPECT_EQ(window.width(), 1200);
     EXPECT_EQ(window.height(), 800);
-    // A maximised state only maximises.
-    apply_window_state(window, {1, 2, 500, 400, 100.0f, true}, [&](double w) { panel = w; });
+    // A maximised state keeps its panel width too.
+    window.setMinimumSize(QSize(0, 0));
+    apply_window_state(window, {1, 2, 1300, 900, 632.0f, true}, [&](double w) { panel = w; });
     EXPECT_TRUE(window.windowStates() & Qt::WindowMaximized);
-    EXPECT_EQ(panel, 280.0);
+    EXPECT_EQ(panel, 632.0);
     const WindowGeometry g = read_geometry(window, panel);
     EXPECT_TRUE(g.maximized);
 }

@@ -103,7 +103,13 @@ TEST_F(SessionDiskFaults, FullDiskIsShownAndEverythingLandsWhenSpaceReturns) {
     EXPECT_EQ(titles_naming_missing_markers(session), std::vector<std::uint64_t>{});
 
     fs::remove(mnt / "filler");
-    EXPECT_TRUE(tovu::test::poll_until([&] { return all_on_disk(ids, 3) && model->save_problem().empty(); }, 10s));
+    // The state clears first, then the window is told: wait for both.
+    EXPECT_TRUE(tovu::test::poll_until(
+        [&] {
+            const auto texts = seen();
+            return all_on_disk(ids, 3) && model->save_problem().empty() && !texts.empty() && texts.back().empty();
+        },
+        10s));
     const auto texts = seen();
     ASSERT_GE(texts.size(), 2u);
     EXPECT_TRUE(texts.front().starts_with("Speichern fehlgeschlagen (")) << texts.front();

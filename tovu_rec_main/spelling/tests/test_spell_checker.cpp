@@ -55,6 +55,11 @@ TEST(SpellChecker, OpensAndCreatesNoDictionaryFile) {
     test::TempDir dir;
     const auto trace = dir.path() / "trace.txt";
     test::EnvOverride child(kChildEnv, "1");
+    // The leak checker of a sanitizer build cannot run under a tracer and
+    // would fail the traced child at its exit.
+    const char* leak_options = std::getenv("LSAN_OPTIONS");
+    test::EnvOverride no_leak_check("LSAN_OPTIONS",
+                                    std::string(leak_options != nullptr ? leak_options : "") + ":detect_leaks=0");
     const auto run = test::run_tool({"strace", "-f", "-qq", "-e", "trace=open,openat,openat2,creat,mknodat,rename,renameat,renameat2",
                                      "-o", trace.string(), self_exe(), "--gtest_filter=SpellCheckerChild.*"});
     if (run.status != 0 && !std::filesystem::exists(trace)) GTEST_SKIP() << "strace cannot trace here";

@@ -3,6 +3,7 @@
 #include "test_support/test_env.hpp"
 #include "titles/title_model.hpp"
 #include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/shared.hpp"
 
 using namespace tovu::rec;
 namespace fs = std::filesystem;
@@ -165,4 +166,50 @@ TEST_F(TitleModelTest, RefreshWholeAndTimesOnly) {
     EXPECT_EQ(view.rows[0].end_text, "0:03");
     EXPECT_EQ(view.rows[0].title, "im Fenster");
     EXPECT_EQ(view.syncs, 1);
+}
+
+// The refresh lists each folder once; its file states equal those of the
+// title-by-title probes, for every state a title's files can be in, with the
+// MP3s in one folder and in a folder per album.
+TEST_F(TitleModelTest, RefreshGivesTheFileStatesOfTheProbes) {
+    for (const char* folder_template : {"", "{album}"}) {
+        SCOPED_TRACE(folder_template);
+        auto to_all = tovu::config::default_main_to_all();
+        to_all.export_path_template = folder_template;
+        ASSERT_TRUE(tovu::config::save_main_to_all(to_all));
+        const ExportContext ctx = context();
+        std::vector<TrackEntry> tracks;
+        for (std::uint32_t n = 1; n <= 8; ++n) {
+            TrackEntry t = entry(n * 48000, n * 48000 + 24000, n + 100, n % 4 == 0 ? 0 : n);
+            t.parts = {"", "Meier", "Lied " + std::to_string(n)};
+            t.album = n % 2 ? "Ostern" : "Pfingsten";
+            tracks.push_back(t);
+        }
+        tracks.push_back(entry(5, 5, std::nullopt, 9));  // planned
+        const auto wav = [&](std::size_t i) { return title_wav_path(ctx, tracks[i], std::uint32_t(i + 1)); };
+        const auto mp3 = [&](std::size_t i) { return title_export_path(ctx, tracks[i], std::uint32_t(i + 1)); };
+        for (std::size_t i = 0; i < tracks.size(); ++i) fs::create_directories(mp3(i).parent_path());
+        write_file(wav(0), "x");                                        // saved
+        write_file(mp3(0), "x");                                        // exported
+        write_file(session.session_dir / "02 alter Name.WAV", "x");     // renamable
+        write_file(mp3(1).parent_path() / "2 alter Name.mp3", "x");     // renamable, plain number
+        fs::create_directories(wav(2));                                 // a folder in its place counts
+        fs::create_symlink(home.path() / "nirgends", mp3(2));           // so does a dangling link
+        write_file(session.session_dir / "04 ohne Nummer.wav", "x");    // title 4 has no number
+        write_file(mp3(4).parent_path() / "15 anderes.mp3", "x");       // another number
+        write_file(session.session_dir / "06 Lied.txt", "x");           // another extension
+
+        titles->with_lock([&](TrackList& l) { l.tracks = tracks; });
+        refresh_title_model(view, *titles, 48000, session);
+        ASSERT_EQ(view.rows.size(), tracks.size());
+        for (std::size_t i = 0; i < tracks.size(); ++i)
+            EXPECT_EQ(view.rows[i], build_title_row(ctx, tracks[i], std::uint32_t(i + 1), 48000)) << i;
+        EXPECT_TRUE(view.rows[0].wav_saved && view.rows[0].mp3_exported);
+        EXPECT_TRUE(view.rows[1].wav_renamable && view.rows[1].mp3_renamable);
+        EXPECT_TRUE(view.rows[2].wav_saved && view.rows[2].mp3_exported);
+        fs::remove_all(session.session_dir);
+        fs::remove_all(session.export_dir);
+        fs::create_directories(session.session_dir);
+        fs::create_directories(session.export_dir);
+    }
 }

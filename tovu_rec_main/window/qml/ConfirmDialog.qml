@@ -18,7 +18,7 @@ Item {
         Rectangle {
             objectName: "confirm_backdrop"
             anchors.fill: parent
-            color: "#80000000"
+            color: "#8c000000"
             MouseArea {
                 anchors.fill: parent
                 onClicked: slot.confirm.confirmCancel()
@@ -27,9 +27,10 @@ Item {
         Rectangle {
             objectName: "confirm_box"
             anchors.centerIn: parent
-            width: Math.min(parent.width - 40, Math.max(360, content.implicitWidth + 40))
+            // 20 px margins in narrow windows, else 460 px; as tall as its content.
+            width: Math.min(parent.width - 40, 460)
             height: content.implicitHeight + 40
-            radius: 6
+            radius: 8
             color: Theme.palette.window
             border.width: 1
             border.color: Theme.frameBorder
@@ -41,7 +42,8 @@ Item {
                 id: content
                 anchors.fill: parent
                 anchors.margins: 20
-                spacing: 12
+                spacing: 14
+                // One line, neither wrapped nor shortened.
                 Text {
                     objectName: "confirm_title"
                     text: slot.confirm.confirm_title
@@ -49,7 +51,7 @@ Item {
                     font.weight: 700
                     color: Theme.text
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.NoWrap
                     Layout.fillWidth: true
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -65,7 +67,7 @@ Item {
                     Accessible.name: text
                 }
                 RowLayout {
-                    spacing: 8
+                    spacing: 12
                     Layout.fillWidth: true
                     Item {
                         Layout.fillWidth: true

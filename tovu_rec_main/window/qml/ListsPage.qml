@@ -87,13 +87,12 @@ Item {
                             height: 30
                             color: index === page.lists.selected_list_index ? Theme.listSelected
                                  : rowTouch.containsMouse ? Theme.listHovered : "transparent"
+                            // At its natural size: a long name runs on past the row's edge.
                             Text {
                                 text: row.name
                                 color: Theme.listName
                                 x: 10
-                                width: row.width - 20
                                 anchors.verticalCenter: parent.verticalCenter
-                                elide: Text.ElideRight
                                 textFormat: Text.PlainText
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: text

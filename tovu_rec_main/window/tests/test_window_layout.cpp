@@ -354,6 +354,27 @@ TEST_F(WindowLayout, AccessibleRolesAndNames) {
     EXPECT_TRUE(raised);
 }
 
+// The confirmation panel: 460 px wide from a 500 px window on, centred; a
+// long title stays on one line; a longer message makes it taller, not wider.
+TEST_F(WindowLayout, ConfirmationPanelWidthAndCentre) {
+    w->set_confirm_title(QStringLiteral("Nichts aufgenommen und ein sehr langer Titel, der breiter ist als das Feld"));
+    w->set_confirm_text(QStringLiteral("Kurz"));
+    w->set_confirm_visible(true);
+    settle();
+    const QRectF box = scene_rect(item(QStringLiteral("confirm_box")));
+    EXPECT_NEAR(box.width(), 460.0, 0.5);
+    EXPECT_NEAR(box.center().x(), qw()->width() / 2.0, 0.5);
+    EXPECT_NEAR(box.center().y(), qw()->height() / 2.0, 0.5);
+    const QQuickItem* title = item(QStringLiteral("confirm_title"));
+    EXPECT_LT(title->height(), 2 * 15.0 * 1.2);  // one line
+    w->set_confirm_text(QString(400, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("Wort ")));
+    settle();
+    const QRectF taller = scene_rect(item(QStringLiteral("confirm_box")));
+    EXPECT_NEAR(taller.width(), 460.0, 0.5);
+    EXPECT_GT(taller.height(), box.height());
+    EXPECT_NEAR(taller.center().y(), qw()->height() / 2.0, 0.5);
+}
+
 }  // namespace
 }  // namespace tovu::rec::window::test
 
