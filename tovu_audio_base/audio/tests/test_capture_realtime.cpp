@@ -16,6 +16,10 @@
 #include "test_support/test_env.hpp"
 #include "tovu/audio/input_device.hpp"
 
+// The replacements below pair malloc with free; once g++ inlines one side of
+// a new/delete pair (at some optimisation levels) it takes them for mismatched.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 
 std::atomic<std::uint64_t> g_device_thread_allocations{0};
