@@ -1,5 +1,6 @@
 // The main window: creation, creation to the first frame with 0 or 200 markers
-// and titles, a resize drag from the minimum to 1920 × 1080, one UI tick (about 20 properties, the tile lists
+// and titles, a resize drag from the minimum to 1920 × 1080, frames of 500 title rows while the view range
+// moves at 20 Hz, one UI tick (about 20 properties, the tile lists
 // and the marker lists replaced) at 10 / 100 / 1,000 markers, and memory over a
 // simulated hour of ticks.
 #include "window/main_window.hpp"
@@ -189,6 +190,34 @@ void BM_ResizeDrag(benchmark::State& state) {
     state.counters["slowest_frame_ms"] = slowest_ms;
 }
 BENCHMARK(BM_ResizeDrag)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// 500 title rows in the title panel while the view range moves at 20 Hz (as
+// a played recording scrolls the wave views): the time of each frame and the
+// slowest one.
+void BM_TitleRowsViewRangeFrames(benchmark::State& state) {
+    auto w = shown_window();
+    tovu::rec::window::test::fill_recording(*w, 900.0);
+    tovu::rec::window::test::set_markers(*w, 1000, 3600.0);
+    w->set_title_rows(tovu::rec::window::test::make_titles(static_cast<int>(state.range(0))));
+    (void)w->window()->grabWindow();
+    double slowest_ms = 0.0;
+    int n = 0;
+    for (auto _ : state) {
+        const double start = 48000.0 * 0.05 * ++n;  // one 20 Hz step further
+        const auto begin = std::chrono::steady_clock::now();
+        w->set_view_start(start);
+        w->set_cursor_position(start + 1000);
+        w->set_wave_c_range_start(static_cast<std::int64_t>(start));
+        w->set_wave_c_range_end(static_cast<std::int64_t>(start + 48000.0 * 60));
+        w->set_wave_b_window_x(n % 500);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(w->window()->grabWindow());
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begin;
+        slowest_ms = std::max(slowest_ms, took.count());
+    }
+    state.counters["slowest_frame_ms"] = slowest_ms;
+}
+BENCHMARK(BM_TitleRowsViewRangeFrames)->Arg(500)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // A tick without drawing, then with the frame it causes.
 void BM_UiTick(benchmark::State& state) {

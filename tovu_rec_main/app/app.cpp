@@ -1024,7 +1024,8 @@ int run_main(int argc, char** argv) {
     AppOptions options;
     options.args = std::move(args);
     // SIGTERM and SIGINT end the program through its event loop and the
-    // normal shutdown; one that arrives during the start-up waits for it.
+    // normal shutdown; one that arrives during the start-up ends a window
+    // the start-up shows and waits for the start-up.
     App* running = nullptr;
     bool signalled = false;
     auto stop_signals = tovu::ui::TerminationSignals::install();
@@ -1032,10 +1033,15 @@ int run_main(int argc, char** argv) {
         (*stop_signals)->watch([&running, &signalled] {
             log::info(kTarget, "Beenden-Signal empfangen – tovu_rec_main wird beendet");
             signalled = true;
-            if (running != nullptr)
+            if (running != nullptr) {
                 running->request_quit();
-            else
-                QCoreApplication::exit(0);  // ends a loop the start-up waits in (the setup wizard)
+                return;
+            }
+            // A window of the start-up (the first-start wizard, the raw-import
+            // question) is closed, so that the start-up ends and the program
+            // with it.
+            for (QWindow* window : QGuiApplication::topLevelWindows())
+                if (window->isVisible()) window->close();
         });
     else
         log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) nicht eingerichtet: {}", stop_signals.error().message());

@@ -76,6 +76,29 @@ TEST_F(SignalTest, TermAndIntEndTheProgramThroughItsNormalShutdown) {
     }
 }
 
+// A signal while the first-start wizard is open closes it: nothing of it is
+// saved, the start-up goes on and the program ends through its shutdown.
+TEST_F(SignalTest, ASignalDuringTheFirstStartWizardEndsTheProgram) {
+    tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
+    config::MainConfig cfg = config::load_main_config().value();
+    cfg.setup_done = false;
+    ASSERT_TRUE(config::save_main_config(cfg));
+    auto spawned = spawn_program(TOVU_REC_MAIN_PROGRAM, {});
+    ASSERT_TRUE(spawned);
+    const pid_t pid = *spawned;
+    const bool up = tovu::test::poll_until(
+        [&] { return all_logs(home.path()).find("Assistent-Fenster wird geöffnet") != std::string::npos; }, 60s,
+        20ms);
+    if (!up) tovu::test::end_process(pid);
+    ASSERT_TRUE(up) << all_logs(home.path());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_for_exit(pid), std::optional<int>(0)) << all_logs(home.path());
+    const std::string logs = all_logs(home.path());
+    EXPECT_NE(logs.find("Setup-Assistent wurde abgebrochen"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("tovu_rec_main beendet"), std::string::npos) << logs;
+    EXPECT_FALSE(config::load_main_config()->setup_done);
+}
+
 // A broken settings file found at the start is set aside; the warning
 // reaches the program's log file, not only the console.
 TEST_F(SignalTest, ASettingsWarningReachesTheLogAndTermEndsTheSetupAssistant) {
