@@ -54,7 +54,7 @@ public:
                                             std::string_view extension) {
         if (number == 0) return std::nullopt;
         const Listing& listing = of(folder);
-        const std::string& expected_name = expected.filename().native();
+        const std::string expected_name = expected.filename().native();
         std::optional<std::size_t> first;
         for (const std::string& run : {fmt::format("{:02}", number), fmt::format("{}", number)}) {
             const auto it = listing.by_key.find(key(run, extension));
