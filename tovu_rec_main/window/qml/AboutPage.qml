@@ -45,6 +45,7 @@ Item {
                 spacing: 6
                 PushButton {
                     objectName: "check_updates_button"
+                    Layout.fillHeight: false
                     Layout.fillWidth: true
                     text: "Nach Updates suchen"
                     iconName: "refresh"
@@ -53,6 +54,7 @@ Item {
                 }
                 PushButton {
                     objectName: "install_update_button"
+                    Layout.fillHeight: false
                     Layout.fillWidth: true
                     text: "Update installieren"
                     enabled: !page.settings.update_busy && page.settings.update_available
@@ -85,6 +87,7 @@ Item {
                 spacing: 6
                 PushButton {
                     objectName: "update_ffmpeg_button"
+                    Layout.fillHeight: false
                     text: "ffmpeg herunterladen / aktualisieren"
                     iconName: "refresh"
                     enabled: !page.settings.ffmpeg_busy
@@ -132,11 +135,15 @@ Item {
                 spacing: 6
                 PushButton {
                     objectName: "source_page_button"
-                    text: "Quellcode & Updates"
+                    Layout.fillHeight: false
+                    // "&&": a single "&" would mark a shortcut letter.
+                    text: "Quellcode && Updates"
+                    Accessible.name: "Quellcode & Updates"
                     onClicked: page.settings.openSourcePage()
                 }
                 PushButton {
                     objectName: "license_button"
+                    Layout.fillHeight: false
                     text: "Lizenz anzeigen"
                     onClicked: page.settings.showLicense()
                 }
