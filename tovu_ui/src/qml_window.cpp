@@ -1,13 +1,62 @@
 #include "tovu/ui/qml_window.hpp"
 
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "tovu/core/log.hpp"
 
 namespace tovu::ui {
 
+namespace {
+
+// The name of the OpenGL driver of the display, empty when there is none.
+QString opengl_renderer() {
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface)) return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    QString renderer = name != nullptr ? QString::fromLatin1(name) : QString();
+    context.doneCurrent();
+    return renderer;
+}
+
+// Where the display's OpenGL is itself drawn on the processor (Mesa's
+// llvmpipe and the like), Qt Quick's OpenGL loop repaints the whole window on
+// every frame in software; its software backend repaints only what changed.
+// Chosen once, before the first window; an explicit QT_QUICK_BACKEND wins.
+void choose_scene_graph_backend() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (std::getenv("QT_QUICK_BACKEND") != nullptr) return;
+        const QString platform = QGuiApplication::platformName();
+        if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) return;
+        const QString renderer = opengl_renderer();
+        const bool software = renderer.contains(QLatin1String("llvmpipe"), Qt::CaseInsensitive) ||
+                              renderer.contains(QLatin1String("softpipe"), Qt::CaseInsensitive) ||
+                              renderer.contains(QLatin1String("swrast"), Qt::CaseInsensitive) ||
+                              renderer.contains(QLatin1String("software"), Qt::CaseInsensitive);
+        if (!software) return;
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        log::info("tovu_ui", "OpenGL-Treiber zeichnet in Software ({}) – Qt Quick zeichnet nur Geändertes neu",
+                  renderer.toStdString());
+    });
+}
+
+}  // namespace
+
 Result<QQuickWindow*> create_qml_window(QQmlEngine& engine, const QUrl& url, const QVariantMap& initial,
                                         const std::string& what) {
+    choose_scene_graph_backend();
     QQmlComponent component(&engine, url);
     if (component.isError())
         return std::unexpected(

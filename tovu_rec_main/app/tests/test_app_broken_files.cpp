@@ -98,7 +98,10 @@ TEST_F(AppFixture, DamagedTitleListAndMarkerFilesAreSetAsideAndKept) {
 
     start({session.string()});
     EXPECT_EQ(app->markers().snapshot().markers().size(), 1u);
-    EXPECT_EQ(w().title_status_text().toStdString(), "Titelliste nicht lesbar – beiseitegelegt als tracklist.json.broken");
+    // The rows (and with them the notice) are built on the disk thread.
+    const QString notice = QStringLiteral("Titelliste nicht lesbar – beiseitegelegt als tracklist.json.broken");
+    EXPECT_TRUE(process_until([&] { return w().title_status_text() == notice; }))
+        << w().title_status_text().toStdString();
     w().invoke_on_add_start_marker(9600);
     w().invoke_on_delete_marker(7);
     ASSERT_TRUE(process_until([&] { return w().marker_count() == 1; }));
