@@ -25,7 +25,9 @@ Item {
     signal overview_clicked(real ratio)
     signal overview_scroll(real delta)
 
-    readonly property real lane_height: 60 / Math.max(root.channel_count, 1) - 1
+    // The height the lanes share (fixed; nothing writes it).
+    readonly property int wave_b_height: 60
+    readonly property real lane_height: root.wave_b_height / Math.max(root.channel_count, 1) - 1
 
     implicitWidth: ruler.natural_width
     implicitHeight: 16 + 2 * lane_height
