@@ -277,13 +277,7 @@ void EditorApp::publish_views(Document& doc, std::uint32_t w, std::uint32_t h, s
     for (const Frame mk : doc.markers) marks.push_back(column_of(mk, doc.view_start, fpp, w));
     window_.marker_positions.set(std::move(marks));
 
-    std::optional<std::pair<Frame, Frame>> range;
-    if (doc.selection) {
-        const Frame a = std::min(doc.selection->first, doc.selection->second);
-        const Frame b = std::min(std::max(doc.selection->first, doc.selection->second), frames);
-        if (b > a) range = std::pair{a, b};
-    }
-    if (range) {
+    if (const auto range = normalised_selection(doc.selection, frames)) {
         const auto [a, b] = *range;
         const Frame from = std::max(a, doc.view_start), to = std::min(doc.view_start + span, b);
         if (to > from) {
