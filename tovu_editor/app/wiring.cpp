@@ -477,20 +477,24 @@ void EditorApp::play_toggle() {
     }
     play_loop_forced = false;
     play_loop = window_.loop_enabled.get();
+    start_segment(*doc, doc->samples.copy(s * doc->ch(), (e - s) * doc->ch()), s, e);
+}
+
+bool EditorApp::start_segment(const Document& doc, std::span<const float> samples, Frame s, Frame e) {
     std::optional<std::size_t> channel;
-    if (doc->ch() >= 2 && channel_target == 1) channel = 0;
-    if (doc->ch() >= 2 && channel_target == 2) channel = 1;
+    if (doc.ch() >= 2 && channel_target == 1) channel = 0;
+    if (doc.ch() >= 2 && channel_target == 2) channel = 1;
     // The device chosen last and the monitor volume apply from this start on.
     player.output_device = config.output_device;
     player.state->set_volume(monitor_gain);
-    const std::vector<float> samples = doc->samples.copy(s * doc->ch(), (e - s) * doc->ch());
-    auto started = render_segment(player, samples, doc->ch(), doc->sample_rate, std::nullopt, channel, s, e);
+    auto started = render_segment(player, samples, doc.ch(), doc.sample_rate, std::nullopt, channel, s, e);
     if (!started) {
         window_.status_text.set(started.error());
-        return;
+        return false;
     }
     playback = std::move(*started);
     playing = true;
+    return true;
 }
 
 void EditorApp::start_lufs_normalize(std::size_t preset_index) {
