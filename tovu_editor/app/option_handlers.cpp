@@ -68,7 +68,7 @@ void zoom_one_to_one(Document& doc, float waveform_width) {
 void cursor_to_end(Document& doc, float waveform_width) {
     const ViewMetrics m = view_metrics(doc, waveform_width);
     doc.cursor = m.frames;
-    doc.view_start = m.frames > m.visible ? m.frames - m.visible : 0;
+    doc.view_start = m.last_start();
 }
 
 namespace {

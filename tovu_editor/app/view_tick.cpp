@@ -207,7 +207,7 @@ void EditorApp::publish() {
         const ViewMetrics m = view_metrics(*doc, float(std::max<std::uint32_t>(w, 1)));
         const Frame quarter = m.visible / 4;
         if (*position < doc->view_start || *position >= doc->view_start + m.visible - quarter)
-            doc->view_start = std::min(m.frames > m.visible ? m.frames - m.visible : 0,
+            doc->view_start = std::min(m.last_start(),
                                        *position > quarter ? *position - quarter : 0);
     }
 
@@ -237,7 +237,7 @@ void EditorApp::publish_views(Document& doc, std::uint32_t w, std::uint32_t h, s
                               std::optional<Frame> position) {
     const ViewMetrics m = view_metrics(doc, float(w));
     const Frame frames = m.frames, fpp = m.fpp, span = m.visible;
-    doc.view_start = std::min(doc.view_start, frames > span ? frames - span : 0);
+    doc.view_start = std::min(doc.view_start, m.last_start());
     const bool spectrogram = window_.show_spectrogram.get();
     std::uint32_t vz_bits = 0;
     std::memcpy(&vz_bits, &doc.vertical_zoom, sizeof vz_bits);
