@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +179,9 @@ public:
     void start_export_job(const Document& doc, const fs::path& target);
     void play_toggle();
     void stop_playback();
+    // Plays [s, e) of `doc` from `samples` through the channel target; a
+    // failed start is shown in the status line.
+    bool start_segment(const Document& doc, std::span<const float> samples, Frame s, Frame e);
     void start_lufs_normalize(std::size_t preset_index);
     void copy_action();
     void cut_action();

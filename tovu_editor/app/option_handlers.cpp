@@ -68,7 +68,7 @@ void zoom_one_to_one(Document& doc, float waveform_width) {
 void cursor_to_end(Document& doc, float waveform_width) {
     const ViewMetrics m = view_metrics(doc, waveform_width);
     doc.cursor = m.frames;
-    doc.view_start = m.frames > m.visible ? m.frames - m.visible : 0;
+    doc.view_start = m.last_start();
 }
 
 namespace {
@@ -119,22 +119,13 @@ void EditorApp::fade_action(int curve, bool fade_in) {
     if (!faded) return;
     const auto [s, e] = *edit_range(*doc);
     stop_playback();
-    std::optional<std::size_t> channel;
-    if (doc->ch() >= 2 && channel_target == 1) channel = 0;
-    if (doc->ch() >= 2 && channel_target == 2) channel = 1;
     play_loop = true;
     play_loop_forced = true;
-    player.output_device = config.output_device;
-    player.state->set_volume(monitor_gain);
-    auto started = render_segment(player, *faded, doc->ch(), doc->sample_rate, std::nullopt, channel, s, e);
-    if (!started) {
+    if (!start_segment(*doc, *faded, s, e)) {
         play_loop = false;
         play_loop_forced = false;
-        window_.status_text.set(started.error());
         return;
     }
-    playback = std::move(*started);
-    playing = true;
     window_.status_text.set(fmt::format("Vorschau {} ({}) – Stopp beendet", fade_label(fade_in), fade_curve_name(shape)));
 }
 

@@ -207,7 +207,7 @@ void EditorApp::publish() {
         const ViewMetrics m = view_metrics(*doc, float(std::max<std::uint32_t>(w, 1)));
         const Frame quarter = m.visible / 4;
         if (*position < doc->view_start || *position >= doc->view_start + m.visible - quarter)
-            doc->view_start = std::min(m.frames > m.visible ? m.frames - m.visible : 0,
+            doc->view_start = std::min(m.last_start(),
                                        *position > quarter ? *position - quarter : 0);
     }
 
@@ -237,7 +237,7 @@ void EditorApp::publish_views(Document& doc, std::uint32_t w, std::uint32_t h, s
                               std::optional<Frame> position) {
     const ViewMetrics m = view_metrics(doc, float(w));
     const Frame frames = m.frames, fpp = m.fpp, span = m.visible;
-    doc.view_start = std::min(doc.view_start, frames > span ? frames - span : 0);
+    doc.view_start = std::min(doc.view_start, m.last_start());
     const bool spectrogram = window_.show_spectrogram.get();
     std::uint32_t vz_bits = 0;
     std::memcpy(&vz_bits, &doc.vertical_zoom, sizeof vz_bits);
@@ -277,13 +277,7 @@ void EditorApp::publish_views(Document& doc, std::uint32_t w, std::uint32_t h, s
     for (const Frame mk : doc.markers) marks.push_back(column_of(mk, doc.view_start, fpp, w));
     window_.marker_positions.set(std::move(marks));
 
-    std::optional<std::pair<Frame, Frame>> range;
-    if (doc.selection) {
-        const Frame a = std::min(doc.selection->first, doc.selection->second);
-        const Frame b = std::min(std::max(doc.selection->first, doc.selection->second), frames);
-        if (b > a) range = std::pair{a, b};
-    }
-    if (range) {
+    if (const auto range = normalised_selection(doc.selection, frames)) {
         const auto [a, b] = *range;
         const Frame from = std::max(a, doc.view_start), to = std::min(doc.view_start + span, b);
         if (to > from) {

@@ -53,10 +53,6 @@ Frame saturating_add(Frame a, Frame b) {
     return a > std::numeric_limits<Frame>::max() - b ? std::numeric_limits<Frame>::max() : a + b;
 }
 
-Frame last_start(const ViewMetrics& m) {
-    return m.frames > m.visible ? m.frames - m.visible : 0;
-}
-
 // The frame under a pointer x of the waveform area, not limited to the file.
 Frame frame_under(const Document& doc, const ViewMetrics& m, float x) {
     const Frame column = saturating_frames(double(x));
@@ -162,10 +158,10 @@ bool EditorApp::key_pressed(const std::string& text, bool ctrl, bool shift) {
             ensure_cursor_visible(*doc, width);
             break;
         case kKeyPageUp:
-            doc->view_start = std::min(doc->view_start > page ? doc->view_start - page : 0, last_start(m));
+            doc->view_start = std::min(doc->view_start > page ? doc->view_start - page : 0, m.last_start());
             break;
         case kKeyPageDown:
-            doc->view_start = std::min(saturating_add(doc->view_start, page), last_start(m));
+            doc->view_start = std::min(saturating_add(doc->view_start, page), m.last_start());
             break;
         case kKeyHome:
             doc->cursor = 0;
@@ -173,7 +169,7 @@ bool EditorApp::key_pressed(const std::string& text, bool ctrl, bool shift) {
             break;
         case kKeyEnd:
             doc->cursor = m.frames;
-            doc->view_start = last_start(m);
+            doc->view_start = m.last_start();
             break;
         default:
             break;
@@ -310,7 +306,7 @@ void EditorApp::waveform_wheel(float delta, bool ctrl) {
         doc->view_start = doc->view_start > shift ? doc->view_start - shift : 0;
     else
         doc->view_start = saturating_add(doc->view_start, shift);
-    doc->view_start = std::min(doc->view_start, last_start(m));
+    doc->view_start = std::min(doc->view_start, m.last_start());
 }
 
 void EditorApp::scrollbar_moved(float position) {
@@ -320,7 +316,7 @@ void EditorApp::scrollbar_moved(float position) {
     const double t = position > 0.0f ? std::min(double(position), 1.0) : 0.0;
     const Frame centre = saturating_frames(double(m.frames) * t);
     const Frame half = m.visible / 2;
-    doc->view_start = std::min(last_start(m), centre > half ? centre - half : 0);
+    doc->view_start = std::min(m.last_start(), centre > half ? centre - half : 0);
 }
 
 // ---- navigation and edit actions ----
@@ -477,20 +473,24 @@ void EditorApp::play_toggle() {
     }
     play_loop_forced = false;
     play_loop = window_.loop_enabled.get();
+    start_segment(*doc, doc->samples.copy(s * doc->ch(), (e - s) * doc->ch()), s, e);
+}
+
+bool EditorApp::start_segment(const Document& doc, std::span<const float> samples, Frame s, Frame e) {
     std::optional<std::size_t> channel;
-    if (doc->ch() >= 2 && channel_target == 1) channel = 0;
-    if (doc->ch() >= 2 && channel_target == 2) channel = 1;
+    if (doc.ch() >= 2 && channel_target == 1) channel = 0;
+    if (doc.ch() >= 2 && channel_target == 2) channel = 1;
     // The device chosen last and the monitor volume apply from this start on.
     player.output_device = config.output_device;
     player.state->set_volume(monitor_gain);
-    const std::vector<float> samples = doc->samples.copy(s * doc->ch(), (e - s) * doc->ch());
-    auto started = render_segment(player, samples, doc->ch(), doc->sample_rate, std::nullopt, channel, s, e);
+    auto started = render_segment(player, samples, doc.ch(), doc.sample_rate, std::nullopt, channel, s, e);
     if (!started) {
         window_.status_text.set(started.error());
-        return;
+        return false;
     }
     playback = std::move(*started);
     playing = true;
+    return true;
 }
 
 void EditorApp::start_lufs_normalize(std::size_t preset_index) {

@@ -21,6 +21,9 @@ struct ViewMetrics {
     Frame h = 1;
     Frame fpp = 1;
     Frame visible = 1;
+
+    // The last view start that still fills the width (0 when all fits).
+    Frame last_start() const { return frames > visible ? frames - visible : 0; }
 };
 ViewMetrics view_metrics(const Document& doc, float waveform_width);
 
