@@ -5,13 +5,13 @@
 // window's width.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QTest>
 
 #include <cmath>
 #include <string>
 
 #include "program_fixture.hpp"
+#include "qt_test_support/screenshots.hpp"
 #include "qt_test_support/xvfb_display.hpp"
 #include "tovu/audio/audio_file.hpp"
 
@@ -55,13 +55,9 @@ protected:
         const QRectF card = scene_rect(panel);
         EXPECT_GE(card.left(), 0) << name;
         EXPECT_LE(card.right(), qw()->width()) << name;
-        const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/editor_dialogs");
-        QDir().mkpath(dir);
         QTest::mouseMove(qw(), QPoint(2, qw()->height() - 2));
         settle(qw(), 1);
-        const QImage image = qw()->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(dir + "/" + QString::fromStdString(name) + ".png"));
+        tovu::test::ui::save_screenshot(qw()->grabWindow(), QStringLiteral("editor_dialogs"), QString::fromStdString(name));
     }
 };
 

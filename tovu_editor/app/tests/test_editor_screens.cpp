@@ -3,7 +3,6 @@
 // folder (screenshots/editor) to be looked at.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -11,6 +10,7 @@
 #include <filesystem>
 
 #include "program_fixture.hpp"
+#include "qt_test_support/screenshots.hpp"
 #include "tovu/audio/audio_file.hpp"
 
 namespace tovu::editor {
@@ -53,14 +53,10 @@ protected:
         return area ? area->mapToScene(QPointF(x, y)).toPoint() : QPoint();
     }
     void shot(const std::string& name) {
-        const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/editor");
-        QDir().mkpath(dir);
         // The pointer rests on the status row, so no tooltip covers the view.
         QTest::mouseMove(qw(), QPoint(qw()->width() / 2, qw()->height() - 12));
         settle(qw(), 1);
-        const QImage image = qw()->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(dir + "/" + QString::fromStdString(name) + ".png"));
+        tovu::test::ui::save_screenshot(qw()->grabWindow(), QStringLiteral("editor"), QString::fromStdString(name));
     }
 
 };

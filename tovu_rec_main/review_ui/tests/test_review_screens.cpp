@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -15,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "qt_test_support/screenshots.hpp"
 #include "qt_test_support/ui_test.hpp"
 #include "qt_test_support/xvfb_display.hpp"
 #include "review_ui/import_dialog.hpp"
@@ -31,18 +31,10 @@ using tovu::test::ui::find_item;
 using tovu::test::ui::process_until;
 using tovu::test::ui::settle;
 
-QString screenshot_dir() {
-    const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/rec_main");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 void shoot(QQuickWindow& w, const QString& name) {
     QTest::qWait(300);
     settle(&w, 3);
-    const QImage image = w.grabWindow();
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(screenshot_dir() + "/" + name + ".png"));
+    tovu::test::ui::save_screenshot(w.grabWindow(), QStringLiteral("rec_main"), name);
 }
 
 TEST(ReviewScreens, OpenSessionDialogWithADozenSessionsAndAPreview) {

@@ -43,7 +43,7 @@ Window {
             text: "Schritt " + (root.wizard_step + 1) + " von 3"
             textFormat: Text.PlainText
             font.pixelSize: 14
-            color: "#666666"
+            color: Theme.on_window("#666666", "#aaaaaa", false)
             horizontalAlignment: Text.AlignHCenter
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -28,7 +28,7 @@ Item {
             Layout.fillWidth: true
             text: "Lege fest, wo Aufnahmen und Exporte gespeichert werden:"
             font.pixelSize: 13
-            color: "#555555"
+            color: Theme.on_window("#555555", "#aaaaaa", false)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -70,7 +70,7 @@ Item {
             Layout.fillWidth: true
             text: "Hier werden die aufgenommenen Dateien gespeichert."
             font.pixelSize: 11
-            color: "#888888"
+            color: Theme.secondary
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -112,7 +112,7 @@ Item {
             Layout.fillWidth: true
             text: "Hier werden exportierte Dateien (z.B. MP3) gespeichert."
             font.pixelSize: 11
-            color: "#888888"
+            color: Theme.secondary
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -136,7 +136,7 @@ Item {
                 text: page.wizard.wizard_free_space_text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                color: "#666666"
+                color: Theme.on_window("#666666", "#aaaaaa", false)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -28,7 +28,7 @@ Item {
             Layout.fillWidth: true
             text: "Konfiguriere die Aufnahme-Einstellungen:"
             font.pixelSize: 13
-            color: "#555555"
+            color: Theme.on_window("#555555", "#aaaaaa", false)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -58,7 +58,7 @@ Item {
             Layout.fillWidth: true
             text: "Komma-getrennte Liste der Kanal-Indizes (z.B. 0,1 für Stereo, 0 für Mono)"
             font.pixelSize: 11
-            color: "#888888"
+            color: Theme.secondary
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -94,7 +94,7 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 text: page.wizard.wizard_output_format === "RAW" ? "Rohe PCM-Daten (f32)" : "Wave64-Format (RF64)"
                 font.pixelSize: 12
-                color: "#888888"
+                color: Theme.secondary
                 verticalAlignment: Text.AlignVCenter
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -128,7 +128,7 @@ Item {
             visible: page.wizard.wizard_mono
             text: "⚠ Mono aktiv – alle Kanäle werden auf einen Kanal gemischt."
             font.pixelSize: 11
-            color: "#e65100"
+            color: Theme.busy
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -28,7 +28,7 @@ Item {
             Layout.fillWidth: true
             text: "Überprüfe deine Einstellungen:"
             font.pixelSize: 13
-            color: "#555555"
+            color: Theme.on_window("#555555", "#aaaaaa", false)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -72,7 +72,7 @@ Item {
             Layout.fillWidth: true
             text: "Nach dem Klick auf 'Fertigstellen' werden die Einstellungen gespeichert."
             font.pixelSize: 11
-            color: "#888888"
+            color: Theme.secondary
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -4,10 +4,10 @@
 // <build>/screenshots/rec_main_settings/ for a look by eye.
 #include "window_fixture.hpp"
 
+#include "qt_test_support/screenshots.hpp"
 #include "qt_test_support/xvfb_display.hpp"
 #include "tovu/ui/color_scheme.hpp"
 
-#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -17,15 +17,8 @@
 namespace tovu::rec::window::test {
 namespace {
 
-QString screenshot_dir() {
-    const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/rec_main_settings");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 void save(const QImage& image, const QString& name) {
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(screenshot_dir() + "/" + name + ".png"));
+    tovu::test::ui::save_screenshot(image, QStringLiteral("rec_main_settings"), name);
 }
 
 class SettingsScreens : public WindowFixture {

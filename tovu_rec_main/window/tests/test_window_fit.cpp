@@ -8,10 +8,10 @@
 #include "realistic_state.hpp"
 #include "window_fixture.hpp"
 
+#include "qt_test_support/screenshots.hpp"
 #include "qt_test_support/xvfb_display.hpp"
 #include "tovu/ui/color_scheme.hpp"
 
-#include <QDir>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -23,12 +23,6 @@
 
 namespace tovu::rec::window::test {
 namespace {
-
-QString shot_dir() {
-    const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/rec_main_fit");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 double channel(double c) {
     c /= 255.0;
@@ -94,7 +88,7 @@ protected:
         settle();
         const QImage image = qw()->grabWindow().convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(image.isNull());
-        image.save(shot_dir() + "/" + name + ".png");
+        image.save(tovu::test::ui::screenshot_path(QStringLiteral("rec_main_fit"), name));
         const QRectF window_rect(0, 0, qw()->width(), qw()->height());
         const double scale = image.width() / static_cast<double>(qw()->width());
         Problems p;

@@ -4,21 +4,15 @@
 #include "realistic_state.hpp"
 #include "window_fixture.hpp"
 
+#include "qt_test_support/screenshots.hpp"
 #include "qt_test_support/xvfb_display.hpp"
 
-#include <QDir>
 
 #include <cstdlib>
 #include <optional>
 
 namespace tovu::rec::window::test {
 namespace {
-
-QString screenshot_dir() {
-    const QString dir = QStringLiteral(TOVU_BUILD_DIR "/screenshots/rec_main");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 class Screens : public WindowFixture {
 protected:
@@ -28,9 +22,7 @@ protected:
         // Let the colour animations (200 ms) finish.
         QTest::qWait(300);
         settle();
-        const QImage image = qw()->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(screenshot_dir() + "/" + name + ".png"));
+        tovu::test::ui::save_screenshot(qw()->grabWindow(), QStringLiteral("rec_main"), name);
     }
 
     void select_tab(int index) {
