@@ -102,10 +102,7 @@ void EditorApp::wire_waveform() {
 // ---- keys ----
 
 bool EditorApp::key_pressed(const std::string& text, bool ctrl, bool shift) {
-    const auto& d = window_.dialogs();
-    if (d.message_box_visible.get() || d.progress_visible.get() || d.loudness_dialog_visible.get() ||
-        d.settings_dialog_visible.get() || d.silence_dialog_visible.get())
-        return false;
+    if (window_.overlay_shown()) return false;
     char32_t c = key_of(text);
     if (c == 0) return false;
     if (ctrl) {

@@ -107,10 +107,4 @@ bool QmlEditorWindow::forward_key(int key, const QString& text, int modifiers) {
     return key_pressed(encoded, (modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::ShiftModifier) != 0);
 }
 
-bool QmlEditorWindow::overlay_shown() const {
-    const auto& d = dialogs();
-    return d.message_box_visible.get() || d.loudness_dialog_visible.get() || d.settings_dialog_visible.get() ||
-           d.silence_dialog_visible.get() || d.progress_visible.get();
-}
-
 }  // namespace tovu::editor

@@ -199,8 +199,6 @@ public:
     TOVU_EDITOR_WINDOW_CALLBACKS(TOVU_QT_WINDOW_CALLBACK)
     TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_QT_DIALOG_CALLBACK)
 
-    // True while one of the five overlays is shown.
-    bool overlay_shown() const;
     // A key no element used: raises key_pressed with the key's text (arrow,
     // page, Home, End and Delete keys encoded) and answers its result.
     // Nothing while an overlay is shown; Space was offered before the

@@ -77,6 +77,13 @@ public:
     EditorDialogs& dialogs() { return dialogs_; }
     const EditorDialogs& dialogs() const { return dialogs_; }
 
+    // True while one of the five overlays is shown.
+    bool overlay_shown() const {
+        return dialogs_.message_box_visible.get() || dialogs_.loudness_dialog_visible.get() ||
+               dialogs_.settings_dialog_visible.get() || dialogs_.silence_dialog_visible.get() ||
+               dialogs_.progress_visible.get();
+    }
+
     // Written by the program; kept by the window and read by the program;
     // control values written by both (see window_members.hpp).
     TOVU_EDITOR_WINDOW_PROPERTIES(TOVU_PORT_PROPERTY)

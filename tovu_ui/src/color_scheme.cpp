@@ -45,7 +45,7 @@ bool session_bus_offered() {
 
 QPalette dark_palette() {
     QPalette p;
-    const QColor window("#1e1e1e"), base("#141414"), button("#333333"), text("#ffffff"), muted("#9a9a9a");
+    const QColor window("#1e1e1e"), base("#141414"), button("#333333"), text("#ffffff");
     p.setColor(QPalette::Window, window);
     p.setColor(QPalette::WindowText, text);
     p.setColor(QPalette::Base, base);
@@ -58,7 +58,6 @@ QPalette dark_palette() {
     p.setColor(QPalette::HighlightedText, text);
     p.setColor(QPalette::ToolTipBase, button);
     p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, muted);
     p.setColor(QPalette::Light, QColor("#505050"));
     p.setColor(QPalette::Midlight, QColor("#444444"));
     p.setColor(QPalette::Mid, QColor("#303030"));
@@ -76,7 +75,6 @@ QPalette light_palette() {
     p.setColor(QPalette::Text, QColor("#000000"));
     p.setColor(QPalette::WindowText, QColor("#000000"));
     p.setColor(QPalette::ButtonText, QColor("#000000"));
-    p.setColor(QPalette::PlaceholderText, QColor("#6e6e6e"));
     return p;
 }
 
