@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -180,6 +181,13 @@ bool LogCapture::contains(log::Level level, const std::string& target, const std
     for (const auto& r : records())
         if (r.level == level && r.target == target && r.message.find(needle) != std::string::npos) return true;
     return false;
+}
+
+std::vector<std::string> entry_names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string read_file(const fs::path& p) {

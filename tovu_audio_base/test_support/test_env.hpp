@@ -119,6 +119,8 @@ std::string read_file(const fs::path& p);
 void write_file(const fs::path& p, const std::string& content);
 // A shell script stand-in for a program: "#!/bin/sh", `body`, executable.
 void write_script(const fs::path& p, const std::string& body);
+// The names of what is in the folder `dir`, sorted.
+std::vector<std::string> entry_names(const fs::path& dir);
 
 struct ToolRun {
     int status = -1;  // exit code, -1 when it did not end normally

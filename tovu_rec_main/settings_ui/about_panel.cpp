@@ -101,13 +101,19 @@ std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::Wo
     });
     g.on_install_ffmpeg([st, w] { st->ffmpeg_run(*w, sf::FfmpegAction::Install); });
     g.on_update_ffmpeg([st, w] { st->ffmpeg_run(*w, sf::FfmpegAction::Update); });
-    g.on_open_source_page([] { QDesktopServices::openUrl(QUrl(q(sf::source_page_url(update_server())))); });
-    g.on_show_license([] {
-        const auto target = sf::license_target(current_exe_path(), update_server());
-        if (target.file)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(target.file->string())));
-        else
-            QDesktopServices::openUrl(QUrl(q(target.url)));
+    // The server settings and the licence file are looked up off the UI thread.
+    const auto open_url = [](State&, MainWindow&, const QUrl& url) { QDesktopServices::openUrl(url); };
+    g.on_open_source_page([st, open_url] {
+        st->run([] { return QUrl(q(sf::source_page_url(update_server()))); }, open_url);
+    });
+    g.on_show_license([st, open_url] {
+        st->run(
+            [] {
+                const auto target = sf::license_target(current_exe_path(), update_server());
+                return target.file ? QUrl::fromLocalFile(QString::fromStdString(target.file->string()))
+                                   : QUrl(q(target.url));
+            },
+            open_url);
     });
 
     // Filled off the UI thread (the server settings and ffmpeg are looked up on disk).

@@ -67,22 +67,15 @@ fs::path title_export_path(const ExportContext& context, const TrackEntry& title
 std::optional<fs::path> find_track_file(const fs::path& folder, std::uint32_t number, const fs::path& expected,
                                         std::string_view extension) {
     if (number == 0) return std::nullopt;
-    std::vector<fs::path> entries;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(it->path());
-    return find_track_file_in(entries, number, expected, extension);
-}
-
-std::optional<fs::path> find_track_file_in(std::span<const fs::path> entries, std::uint32_t number,
-                                           const fs::path& expected, std::string_view extension) {
-    if (number == 0) return std::nullopt;
     const std::string padded = fmt::format("{:02}", number);
     const std::string plain = fmt::format("{}", number);
     const std::string expected_name = expected.filename().string();
     const std::string wanted = ascii_lower(extension);
 
-    for (const fs::path& path : entries) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
         const std::string name = path.filename().string();
         if (name == expected_name) continue;
         const std::string ext = path.extension().string();  // ".mp3", empty for ".mp3" alone

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -67,10 +66,6 @@ std::filesystem::path title_export_path(const ExportContext& context, const Trac
 std::optional<std::filesystem::path> find_track_file(const std::filesystem::path& folder, std::uint32_t number,
                                                      const std::filesystem::path& expected,
                                                      std::string_view extension);
-// The same among the entries of a folder listed before (in listing order).
-std::optional<std::filesystem::path> find_track_file_in(std::span<const std::filesystem::path> entries,
-                                                        std::uint32_t number, const std::filesystem::path& expected,
-                                                        std::string_view extension);
 // A WAV / MP3 of the same title under an earlier name.
 std::optional<std::filesystem::path> find_title_wav(const ExportContext& context, const TrackEntry& title,
                                                     std::uint32_t position);

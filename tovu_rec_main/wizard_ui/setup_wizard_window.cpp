@@ -2,7 +2,6 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QStringList>
@@ -18,6 +17,7 @@
 #include "settings_form/setup_wizard.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
+#include "tovu/ui/qml_window.hpp"
 #include "tovu/ui/ui_poster.hpp"
 #include "tovu/ui/worker_pool.hpp"
 
@@ -159,14 +159,13 @@ WizardEnd run_setup_wizard(const WizardSetup& setup) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return WizardEnd::NoWindow;
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine, QUrl(QString::fromLatin1(kWizardQml)));
-    std::unique_ptr<QObject> root(component.isError() ? nullptr : component.create());
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    if (window == nullptr) {
-        log::error(kWizardLogTarget, "SetupWizard konnte nicht erstellt werden: {}",
-                   component.errorString().toStdString());
+    auto created = tovu::ui::create_qml_window(engine, QUrl(QString::fromLatin1(kWizardQml)), {}, "SetupWizard");
+    if (!created) {
+        log::error(kWizardLogTarget, "SetupWizard konnte nicht erstellt werden: {}", created.error().message());
         return WizardEnd::NoWindow;
     }
+    std::unique_ptr<QQuickWindow> root(*created);
+    QQuickWindow* window = root.get();
 
     // The pages raise the signals on the wizard's state object.
     QObject* signals_from = window->property("wizard_state").value<QObject*>();

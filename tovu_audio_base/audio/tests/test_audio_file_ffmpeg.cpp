@@ -38,9 +38,7 @@ protected:
           no_choice_("TOVU_FFMPEG", std::nullopt) {}
 
     std::vector<std::string> temp_entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(tmp_)) names.push_back(e.path().filename().string());
-        return names;
+        return test::entry_names(tmp_);
     }
 
     fs::path make_stand_in(const std::string& name, const std::string& body) {

@@ -12,6 +12,7 @@
 namespace tovu::audio {
 namespace {
 
+using test::entry_names;
 using test::EnvOverride;
 using test::read_file;
 using test::run_tool;
@@ -28,13 +29,6 @@ std::map<std::string, std::string> probe(const fs::path& p) {
     for (std::string line; std::getline(in, line);)
         if (auto eq = line.find('='); eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
     return fields;
-}
-
-std::vector<std::string> dir_entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // One second of a stereo 440 Hz tone at 44100 Hz, read block by block.
@@ -120,7 +114,7 @@ TEST(MediaExport, RealFfmpegWritesEachFormat) {
     const std::string m4a = read_file(dir.path() / "a.m4a");
     EXPECT_LT(m4a.find("moov"), m4a.find("mdat"));
     // Only the finished files are left.
-    EXPECT_EQ(dir_entries(dir.path()).size(), std::size(cases));
+    EXPECT_EQ(entry_names(dir.path()).size(), std::size(cases));
 }
 
 TEST(MediaExport, TagsComeOnlyFromTheTagSource) {
@@ -172,7 +166,7 @@ TEST(MediaExport, FailuresLeaveTheTargetAndNoTemporaryFile) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().to_string(), c.expected);
         EXPECT_EQ(read_file(target), "old content");
-        EXPECT_EQ(dir_entries(dir.path()), std::vector<std::string>{"song.mp3"});
+        EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"song.mp3"});
         if (!c.script.empty()) fs::remove(dir.path() / ".." / (dir.path().filename().string() + "_" + c.name));
     }
 }

@@ -24,12 +24,7 @@ using tovu::test::write_file;
 
 namespace {
 
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+std::vector<std::string> names_in(const fs::path& dir) { return test::entry_names(dir); }
 
 }  // namespace
 

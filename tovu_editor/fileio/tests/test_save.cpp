@@ -23,18 +23,12 @@ namespace tovu::editor {
 namespace {
 
 using test::EnvOverride;
+using test::entry_names;
 using test::read_file;
 using test::run_tool;
 using test::TempDir;
 using test::write_file;
 using test::write_script;
-
-std::vector<std::string> entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string soxi(const fs::path& p, const char* what) {
     auto r = run_tool({"soxi", what, p.string()});
@@ -122,7 +116,7 @@ TEST(Save, FormatTableAsSoxReadsIt) {
         }
     }
     // Only the saved files: no temporary file is left.
-    EXPECT_EQ(entries(dir.path()).size(), std::size(cases));
+    EXPECT_EQ(entry_names(dir.path()).size(), std::size(cases));
 }
 
 TEST(Save, AnotherRateIsConvertedOnTheWayOrTheSaveFails) {
@@ -157,7 +151,7 @@ TEST(Save, AnotherRateIsConvertedOnTheWayOrTheSaveFails) {
     ASSERT_FALSE(failed);
     EXPECT_TRUE(failed.error().message().starts_with("Abtastratenwandlung fehlgeschlagen: ")) << failed.error();
     EXPECT_EQ(read_file(target), "old");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"tone.wav"});
+    EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"tone.wav"});
 }
 
 TEST(Save, DitherIsRepeatableAndNeverPassesFullScale) {
@@ -200,7 +194,7 @@ TEST(Save, OneBackupHoldsTheFirstState) {
     ASSERT_TRUE(save_document(job));
     EXPECT_EQ(read_file(target.string() + ".bak"), "original");
     EXPECT_NE(read_file(target), first_save);
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"take.wav", "take.wav.bak"}));
+    EXPECT_EQ(entry_names(dir.path()), (std::vector<std::string>{"take.wav", "take.wav.bak"}));
 
     // Saving elsewhere ("Speichern unter") makes no backup of the new target.
     SaveJob other = job_for(dir.path() / "other.wav", test_samples(10), {44100, 2, 16, false});
@@ -278,7 +272,7 @@ TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     }
     EXPECT_EQ(read_file(wav), "old wav");
     EXPECT_EQ(read_file(flac), "old flac");
-    EXPECT_EQ(entries(folder), (std::vector<std::string>{"take.flac", "take.wav"}));
+    EXPECT_EQ(entry_names(folder), (std::vector<std::string>{"take.flac", "take.wav"}));
 }
 
 // Runs `body` in a child process with a mount namespace of its own; the
@@ -321,7 +315,7 @@ TEST(Save, UnwritableFolderLeavesTheOldFile) {
             CHILD_CHECK(!r);
         }
         CHILD_CHECK(read_file(wav) == "old wav");
-        CHILD_CHECK(entries(folder) == std::vector<std::string>{"take.wav"});
+        CHILD_CHECK(entry_names(folder) == std::vector<std::string>{"take.wav"});
         return 0;
     });
     if (status == 77) GTEST_SKIP() << "no mount namespaces here";
@@ -341,7 +335,7 @@ TEST(Save, FullDiskLeavesTheOldFile) {
         CHILD_CHECK(!r);
         CHILD_CHECK(r.error().message().starts_with("WAV schreiben: "));
         CHILD_CHECK(read_file(folder / "take.wav") == "old");
-        CHILD_CHECK(entries(folder) == std::vector<std::string>{"take.wav"});
+        CHILD_CHECK(entry_names(folder) == std::vector<std::string>{"take.wav"});
         return 0;
     });
     if (status == 77) GTEST_SKIP() << "no mount namespaces here";
@@ -382,7 +376,7 @@ TEST(Save, KilledAtAnyMomentLeavesTheOldOrTheWholeNewFile) {
             ++new_seen;
         }
         // Whatever temporary file a killed save left has its own name.
-        for (const auto& name : entries(dir.path()))
+        for (const auto& name : entry_names(dir.path()))
             if (name != "long.wav") fs::remove(dir.path() / name);
     }
     RecordProperty("old", old_seen);

@@ -28,8 +28,7 @@ TEST(OpenRequests, HandOverAppendsAbsolutePathsAndTheReaderTakesThemOnce) {
     EXPECT_FALSE(fs::exists(mailbox_path()));
     EXPECT_TRUE(take_open_requests().empty());
     // Nothing but the mailbox lock is left in the work folder.
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(home.work_dir())) names.push_back(e.path().filename().string());
+    const Paths names = test::entry_names(home.work_dir());
     EXPECT_EQ(names, Paths{"tovu_editor_open.json.lock"});
 }
 

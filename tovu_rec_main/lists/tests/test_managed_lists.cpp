@@ -25,10 +25,7 @@ protected:
     void put(const std::string& file, const std::string& content) { write_file(dir() / file, content); }
     // Every file in the lists folder (no temporary files left behind).
     Strings files() const {
-        Strings out;
-        for (const auto& e : fs::directory_iterator(dir())) out.push_back(e.path().filename().string());
-        std::ranges::sort(out);
-        return out;
+        return test::entry_names(dir());
     }
 };
 
