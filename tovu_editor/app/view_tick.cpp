@@ -315,8 +315,11 @@ void EditorApp::publish_views(Document& doc, std::uint32_t w, std::uint32_t h, s
 void EditorApp::publish_meters(const Document& doc, Frame position) {
     const std::size_t ch = doc.ch();
     const std::uint32_t rate = doc.sample_rate == 0 ? 1 : doc.sample_rate;
+    // The readouts cover the newest four tenths of the meter's one-second
+    // window; only those frames are copied.
     const Frame p = std::min(position, doc.frames());
-    const Frame from = p > Frame{3} * rate ? p - Frame{3} * rate : 0;
+    const Frame span = std::max<Frame>(Frame{rate} * 4 / 10, 1);
+    const Frame from = p > span ? p - span : 0;
     const std::vector<float> samples = doc.samples.copy(from * ch, (p - from) * ch);
     AudioMeter meter;
     meter.window_frames = rate;
