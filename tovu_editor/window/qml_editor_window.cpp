@@ -2,7 +2,6 @@
 
 #include <QThread>
 
-#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -28,17 +27,6 @@ QList<double> to_qt(const FloatList& list) {
 
 EditorSettingsGadget to_qt(const EditorSettingsValues& v) {
     return EditorSettingsGadget(v);
-}
-
-QImage to_qimage(const Image& image) {
-    const std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 4;
-    if (image.width == 0 || image.height == 0 || image.pixels.size() < bytes) return {};
-    QImage out(static_cast<int>(image.width), static_cast<int>(image.height), QImage::Format_RGBA8888);
-    if (out.isNull()) return {};
-    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
-    for (std::uint32_t y = 0; y < image.height; ++y)
-        std::memcpy(out.scanLine(static_cast<int>(y)), image.pixels.data() + y * row, row);
-    return out;
 }
 
 std::string from_qt(const QString& s) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "window/position_model.hpp"
+#include "tovu/ui/picture_item.hpp"
 #include "window_port/editor_window.hpp"
 
 namespace tovu::editor {
@@ -42,7 +43,6 @@ QString to_qt(const std::string& s);
 QStringList to_qt(const StringList& list);
 QList<double> to_qt(const FloatList& list);
 EditorSettingsGadget to_qt(const EditorSettingsValues& v);
-QImage to_qimage(const Image& image);
 inline bool to_qt(bool b) { return b; }
 inline int to_qt(std::int32_t i) { return i; }
 inline float to_qt(float f) { return f; }
@@ -115,7 +115,7 @@ QString key_text_for(int key, const QString& text);
 #define TOVU_QT_REFRESH_F(port, name)
 #define TOVU_QT_REFRESH_SL(port, name)
 #define TOVU_QT_REFRESH_SET(port, name)
-#define TOVU_QT_REFRESH_IMG(port, name) name##_qimage_ = ::tovu::editor::to_qimage(port name.get());
+#define TOVU_QT_REFRESH_IMG(port, name) name##_qimage_ = ::tovu::ui::picture_image(port name.get());
 #define TOVU_QT_REFRESH_FL(port, name) name##_model_->update(port name.get());
 #define TOVU_QT_WINDOW_ON_CHANGE(name, Tag, initial) \
     void on_change_##name() { TOVU_QT_REFRESH_##Tag(EditorWindow::, name) emit name##Changed(); }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -31,20 +32,28 @@ bool audio_shm_is_live(std::string_view name) {
     return shm && is_capture_audio_shm(*shm);
 }
 
-ShmIdentity shm_identity(std::string_view name) {
-    auto shm = open_shm(name);
-    return shm ? shm_identity(*shm) : ShmIdentity{0, 0};
-}
-
-bool shm_owned_by_other_user(std::string_view name) {
+// The file status of the shared-memory object `name`, opened read-only
+// (also another user's) and not mapped: the monitor asks every cycle.
+static std::optional<struct stat> stat_shm(std::string_view name) {
     std::string path(name);
     if (!path.starts_with('/')) path.insert(0, 1, '/');
     const int fd = ::shm_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0) return std::nullopt;
     struct stat st {};
-    const bool other = ::fstat(fd, &st) == 0 && st.st_uid != ::geteuid();
+    const bool ok = ::fstat(fd, &st) == 0;
     ::close(fd);
-    return other;
+    if (!ok) return std::nullopt;
+    return st;
+}
+
+ShmIdentity shm_identity(std::string_view name) {
+    const auto st = stat_shm(name);
+    return st ? ShmIdentity{st->st_dev, st->st_ino} : ShmIdentity{0, 0};
+}
+
+bool shm_owned_by_other_user(std::string_view name) {
+    const auto st = stat_shm(name);
+    return st && st->st_uid != ::geteuid();
 }
 
 ShmIdentity shm_identity(const ShmMapping& shm) {

@@ -12,7 +12,7 @@
 #include "live_view/view_math.hpp"
 #include "live_view/view_navigation.hpp"
 #include "markers/marker_store.hpp"
-#include "window/components/tile_image.hpp"
+#include "tovu/ui/picture_item.hpp"
 
 namespace tovu::rec::live_view {
 
@@ -51,7 +51,7 @@ void show_detail_view(window::MainWindow& w, DetailViewData&& d) {
     w.set_wave_c_band_colors(colours(d.band_colours));
     w.set_wave_c_band_count(static_cast<int>(d.band_x.size()));
     const bool sized = d.width != 0 && d.lane_height != 0;
-    if (const QImage img = components::tile_image(std::move(d.lane0)); sized && !img.isNull()) {
+    if (const QImage img = tovu::ui::picture_image(std::move(d.lane0)); sized && !img.isNull()) {
         w.set_wave_c_lane0_tile_images({img});
         w.set_wave_c_lane0_tile_x({0.0});
         w.set_wave_c_lane0_tile_width({static_cast<double>(d.width)});
@@ -59,7 +59,7 @@ void show_detail_view(window::MainWindow& w, DetailViewData&& d) {
     } else {
         w.set_wave_c_lane0_tile_count(0);
     }
-    if (const QImage img = components::tile_image(std::move(d.lane1)); sized && !img.isNull()) {
+    if (const QImage img = tovu::ui::picture_image(std::move(d.lane1)); sized && !img.isNull()) {
         w.set_wave_c_lane1_tile_images({img});
         w.set_wave_c_lane1_tile_x({0.0});
         w.set_wave_c_lane1_tile_width({static_cast<double>(d.width)});
@@ -67,7 +67,7 @@ void show_detail_view(window::MainWindow& w, DetailViewData&& d) {
     } else {
         w.set_wave_c_lane1_tile_count(0);
     }
-    if (const QImage ruler = components::tile_image(std::move(d.ruler)); !ruler.isNull()) w.set_wave_c_extra(ruler);
+    if (const QImage ruler = tovu::ui::picture_image(std::move(d.ruler)); !ruler.isNull()) w.set_wave_c_extra(ruler);
     w.set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
     w.set_recording_length_frames(to_i64(d.total_frames));
     w.set_position_text(QString::fromStdString(d.position_text));
@@ -81,7 +81,7 @@ void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d
     view.overview_width.store(p.width);
     const double owf = p.width;
     const bool has_columns = d.columns != 0;
-    if (const QImage img = components::tile_image(std::move(d.lane0)); has_columns && !img.isNull()) {
+    if (const QImage img = tovu::ui::picture_image(std::move(d.lane0)); has_columns && !img.isNull()) {
         w.set_wave_b_lane0_tile_images({img});
         w.set_wave_b_lane0_tile_x({0.0});
         w.set_wave_b_lane0_tile_width({owf});
@@ -89,7 +89,7 @@ void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d
     } else {
         w.set_wave_b_lane0_tile_count(0);
     }
-    if (const QImage img = components::tile_image(std::move(d.lane1)); has_columns && !img.isNull()) {
+    if (const QImage img = tovu::ui::picture_image(std::move(d.lane1)); has_columns && !img.isNull()) {
         w.set_wave_b_lane1_tile_images({img});
         w.set_wave_b_lane1_tile_x({0.0});
         w.set_wave_b_lane1_tile_width({owf});
@@ -109,7 +109,7 @@ void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d
     w.set_wave_b_band_end_x(doubles(p.band_end_x));
     w.set_wave_b_band_colors(colours(band_colours));
     w.set_wave_b_band_count(static_cast<int>(p.band_x.size()));
-    if (const QImage ruler = components::tile_image(std::move(d.ruler)); !ruler.isNull()) w.set_wave_b_extra(ruler);
+    if (const QImage ruler = tovu::ui::picture_image(std::move(d.ruler)); !ruler.isNull()) w.set_wave_b_extra(ruler);
     w.set_wave_b_pixel_width(owf);
     w.set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
 }

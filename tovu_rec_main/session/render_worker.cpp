@@ -1,7 +1,7 @@
 #include "session/render_worker.hpp"
 
 #include "live_view/view_math.hpp"
-#include "window/components/tile_image.hpp"
+#include "tovu/ui/picture_item.hpp"
 #include "window/main_window.hpp"
 
 namespace tovu::rec::session {
@@ -18,7 +18,7 @@ QColor colour_of(MarkerType t) {
 void add_tiles(std::vector<live_view::LaneTile>& tiles, QList<QImage>& images, QList<double>& x,
                QList<double>& width) {
     for (auto& t : tiles) {
-        QImage img = components::tile_image(waveform::RgbaImage{t.pixel_width, t.pixel_height, std::move(t.pixels)});
+        QImage img = tovu::ui::picture_image(waveform::RgbaImage{t.pixel_width, t.pixel_height, std::move(t.pixels)});
         if (img.isNull()) continue;
         images.push_back(std::move(img));
         x.push_back(float(t.x));
@@ -52,7 +52,7 @@ ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vecto
     add_tiles(frame.lane0, u.lane0_images, u.lane0_x, u.lane0_width);
     add_tiles(frame.lane1, u.lane1_images, u.lane1_x, u.lane1_width);
     if (frame.width != 0 && frame.ruler_height != 0) {
-        if (QImage ruler = components::tile_image(std::move(frame.ruler)); !ruler.isNull()) u.ruler = std::move(ruler);
+        if (QImage ruler = tovu::ui::picture_image(std::move(frame.ruler)); !ruler.isNull()) u.ruler = std::move(ruler);
     }
     u.content_width = frame.drawn_width;
     u.channel_count = static_cast<int>(std::max<std::uint64_t>(frame.channels, 1));

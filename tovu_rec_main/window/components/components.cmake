@@ -25,8 +25,7 @@ set(TOVU_REC_COMPONENT_SOURCES
   components/wave_lane.hpp components/wave_lane.cpp
   components/ruler_markers.hpp components/ruler_markers.cpp
   components/marker_hit_areas.hpp components/marker_hit_areas.cpp
-  components/mp3_export_set.hpp
-  components/tile_image.hpp components/tile_image.cpp)
+  components/mp3_export_set.hpp)
 
 set(TOVU_REC_COMPONENT_RESOURCES)
 

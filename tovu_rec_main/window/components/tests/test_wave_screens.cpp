@@ -8,7 +8,7 @@
 #include "qt_test_support/xvfb_display.hpp"
 
 #include "tovu/dsp/time_ruler.hpp"
-#include "window/components/tile_image.hpp"
+#include "tovu/ui/picture_item.hpp"
 #include "window/main_window.hpp"
 
 #include <QDir>
@@ -65,11 +65,11 @@ QImage tile(int width, int height, int channel, const std::vector<std::pair<doub
     style.wave = {0x4f, 0xa8, 0xe8, 0xff};
     style.centre = {0x55, 0x55, 0x55, 0xff};
     const auto p = peaks(width, channel, quiet);
-    return tile_image(waveform::render_waveform(p, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), style));
+    return tovu::ui::picture_image(waveform::render_waveform(p, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), style));
 }
 
 QImage ruler(int width, int height, double start_s, double span_s) {
-    return tile_image(waveform::render_time_ruler(static_cast<std::uint32_t>(std::max(width, 1)),
+    return tovu::ui::picture_image(waveform::render_time_ruler(static_cast<std::uint32_t>(std::max(width, 1)),
                                                    static_cast<std::uint32_t>(height), start_s, span_s));
 }
 

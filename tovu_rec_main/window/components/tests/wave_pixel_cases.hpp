@@ -8,7 +8,7 @@
 
 #include "component_scene.hpp"
 
-#include "window/components/tile_image.hpp"
+#include "tovu/ui/picture_item.hpp"
 
 #include <QSignalSpy>
 
@@ -212,13 +212,13 @@ TEST(WAVE_SUITE(TileImage), SharesTheRenderedPixelsWithoutACopy) {
     waveform::RgbaImage rendered = waveform::filled_image(3, 2, {10, 20, 30, 255});
     rendered.pixels[4 * 4 + 0] = 200;  // pixel (1, 1)
     const std::uint8_t* data = rendered.pixels.data();
-    const QImage image = tile_image(std::move(rendered));
+    const QImage image = tovu::ui::picture_image(std::move(rendered));
     ASSERT_EQ(image.size(), QSize(3, 2));
     EXPECT_EQ(image.constBits(), data);
     EXPECT_EQ(image.pixelColor(0, 0), QColor(10, 20, 30));
     EXPECT_EQ(image.pixelColor(1, 1), QColor(200, 20, 30));
-    EXPECT_TRUE(tile_image(waveform::RgbaImage{}).isNull());
-    EXPECT_TRUE(tile_image(waveform::RgbaImage{4, 4, std::vector<std::uint8_t>(8)}).isNull());
+    EXPECT_TRUE(tovu::ui::picture_image(waveform::RgbaImage{}).isNull());
+    EXPECT_TRUE(tovu::ui::picture_image(waveform::RgbaImage{4, 4, std::vector<std::uint8_t>(8)}).isNull());
 }
 
 TEST(WAVE_SUITE(WaveViewB), LaneHeightsFollowTheChannelCount) {

@@ -9,7 +9,16 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include "tovu/dsp/renderer.hpp"
+
 namespace tovu::ui {
+
+// A rendered picture (the library's RgbaImage) as a QImage. The moved form
+// shares the pixels (the vector is taken over and freed with the last QImage
+// copy); the other copies them. Empty pictures (no pixels, or a width or
+// height of 0) give a null QImage.
+QImage picture_image(waveform::RgbaImage&& image);
+QImage picture_image(const waveform::RgbaImage& image);
 
 class PictureItem : public QQuickItem {
     Q_OBJECT
