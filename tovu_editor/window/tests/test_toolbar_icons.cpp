@@ -24,6 +24,31 @@ QImage decode(const QString& name, QImage::Format format = QImage::Format_ARGB32
     return reader.read().convertToFormat(format);
 }
 
+// Pixels of two 16 × 16 pictures, compared as drawn (premultiplied, so the
+// colour of an almost clear pixel does not count beyond its coverage), that
+// differ by more than the rasteriser's sampling (4 of 255 levels): its
+// anti-aliasing of slanted and round edges differs a little between
+// mirrored shapes and between processors' vector paths.
+struct PixelDifference {
+    int differing = 0;
+    int worst = 0;
+};
+
+PixelDifference difference(const QImage& a, const QImage& b) {
+    const QImage p_image = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage q_image = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    PixelDifference result;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const QRgb p = p_image.pixel(x, y), q = q_image.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            result.differing += d > 4;
+            result.worst = std::max(result.worst, d);
+        }
+    return result;
+}
+
 TEST(ToolbarIcons, EachPictureIsSixteenSquareNotEmptyAndAsItsReference) {
     const QStringList files = QDir(kIcons).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
     EXPECT_EQ(files.size(), 56);  // 55 unit pictures and the loudspeaker
@@ -44,7 +69,9 @@ TEST(ToolbarIcons, EachPictureIsSixteenSquareNotEmptyAndAsItsReference) {
         const QImage reference =
             QImage(QStringLiteral(TOVU_ICON_REFERENCES "/") + name + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(reference.isNull()) << name.toStdString();
-        EXPECT_EQ(image, reference) << name.toStdString();
+        ASSERT_EQ(reference.size(), QSize(16, 16)) << name.toStdString();
+        const PixelDifference d = difference(image, reference);
+        EXPECT_EQ(d.differing, 0) << name.toStdString() << " worst " << d.worst;
     }
 }
 
@@ -61,21 +88,10 @@ TEST(ToolbarIcons, MirroredPairsMirrorPixelForPixel) {
         {"fade_in_equalpower", "fade_out_equalpower"},
     };
     for (auto [left, right] : pairs) {
-        // As drawn (premultiplied): the colour of an almost clear pixel
-        // does not count beyond its coverage.
         const QImage a = decode(QString::fromLatin1(left), QImage::Format_ARGB32_Premultiplied);
         const QImage b = decode(QString::fromLatin1(right), QImage::Format_ARGB32_Premultiplied);
-        const QImage m = a.mirrored(true, false);
-        int differing = 0, worst = 0;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                const QRgb p = m.pixel(x, y), q = b.pixel(x, y);
-                const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-                differing += d > 4;
-                worst = std::max(worst, d);
-            }
-        EXPECT_EQ(differing, 0) << left << " / " << right << " worst " << worst;
+        const PixelDifference d = difference(a.mirrored(true, false), b);
+        EXPECT_EQ(d.differing, 0) << left << " / " << right << " worst " << d.worst;
     }
 }
 
