@@ -484,7 +484,12 @@ void EditorApp::restore_recovery_entries(std::vector<RecoveryEntry> entries) {
                 results.push_back(std::move(r));
                 continue;
             }
-            auto loaded = read_audio_for_document(*wav);
+            Result<LoadedAudio> loaded = std::unexpected(BaseError::io(""));
+            try {
+                loaded = read_audio_for_document(*wav);
+            } catch (const std::bad_alloc&) {
+                loaded = std::unexpected(BaseError::io("zu wenig Speicher"));
+            }
             if (!loaded) {
                 r.document = std::unexpected(loaded.error());
             } else if (loaded->format.channels == 0) {
@@ -508,9 +513,7 @@ void EditorApp::restore_recovery_entries(std::vector<RecoveryEntry> entries) {
                     }
                 }
                 doc.source_compressed = entry.meta.src_compressed;
-                if (loaded->damaged_samples > 0)
-                    doc.load_note = fmt::format("{} fehlerhafte Samples als Stille geladen – Datei evtl. beschädigt",
-                                                loaded->damaged_samples);
+                doc.load_note = load_note_of(*loaded);
                 doc.revision = 0;
                 doc.autosaved_revision = 0;
                 doc.dirty = true;
@@ -594,9 +597,14 @@ void EditorApp::autosave_step() {
     autosave_ = job;
     pool_.spawn("tovu-autosave", [job, samples = chosen->samples, channels = std::uint16_t(chosen->ch()),
                                   rate = chosen->sample_rate, meta = std::move(meta)](std::stop_token) {
-        auto outcome = write_recovery_snapshot(
-            own_pid(), job.recovery_id,
-            [&](const fs::path& p) { return write_store_as_wav_f32(p, samples, channels, rate); }, meta);
+        std::optional<std::string> outcome;
+        try {
+            outcome = write_recovery_snapshot(
+                own_pid(), job.recovery_id,
+                [&](const fs::path& p) { return write_store_as_wav_f32(p, samples, channels, rate); }, meta);
+        } catch (const std::bad_alloc&) {
+            outcome = "zu wenig Speicher";
+        }
         std::lock_guard lock(*job.mutex);
         *job.outcome = std::move(outcome);
     });
@@ -615,6 +623,7 @@ void EditorApp::tick() {
     }
     collect_memory_checks();
     collect_job();
+    collect_spilled_undo();
     if (restore_job_) {
         std::optional<std::vector<RestoreResult>> results;
         {
