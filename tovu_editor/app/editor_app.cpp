@@ -282,6 +282,7 @@ void EditorApp::close_document(std::uint64_t recovery_id) {
     const auto index = index_of(recovery_id);
     if (!index) return;
     documents.erase(documents.begin() + std::ptrdiff_t(*index));
+    if (autosave_ && autosave_->recovery_id == recovery_id) autosave_->discarded->store(true);
     pool_.post([recovery_id](std::stop_token) { remove_recovery_files(own_pid(), recovery_id); });
     if (active != 0 && active >= documents.size()) active = documents.empty() ? 0 : documents.size() - 1;
     redraw = true;
@@ -605,6 +606,9 @@ void EditorApp::autosave_step() {
         } catch (const std::bad_alloc&) {
             outcome = "zu wenig Speicher";
         }
+        // Closed while it was written: no snapshot of a discarded document
+        // may stay for a later start to offer.
+        if (job.discarded->load()) remove_recovery_files(own_pid(), job.recovery_id);
         std::lock_guard lock(*job.mutex);
         *job.outcome = std::move(outcome);
     });

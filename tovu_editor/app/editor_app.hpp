@@ -10,6 +10,7 @@
 // arrives is left alone, and so is every other document.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -263,6 +264,9 @@ private:
         std::shared_ptr<std::optional<std::optional<std::string>>> outcome;
         std::uint64_t recovery_id = 0;
         std::uint64_t revision = 0;
+        // The document was closed while its snapshot was being written: the
+        // writer deletes what it wrote.
+        std::shared_ptr<std::atomic<bool>> discarded = std::make_shared<std::atomic<bool>>(false);
     };
 
     // A file's memory need and the memory available, weighed on a worker.

@@ -114,6 +114,28 @@ TEST_F(Lifecycle, ACancelledReloadKeepsTheLockOfTheOpenDocument) {
     EXPECT_EQ(app_->find(ids[0])->samples.at(0), 0.25f);
 }
 
+// A tab discarded while its crash snapshot is being written leaves no
+// snapshot behind for a later start to offer.
+TEST_F(Lifecycle, DiscardingATabWhileItsSnapshotIsWrittenLeavesNone) {
+    auto now = std::chrono::steady_clock::now();
+    app_->set_clock([&] { return now; });
+    app_->config.autosave_secs = 1;
+    const fs::path minute = home_.path() / "minute.wav";
+    ASSERT_TRUE(audio::write_wav_f32(minute, std::vector<float>(48000 * 2 * 60, 0.25f), 2, 48000));
+    const auto ids = open({minute});
+    edit(ids[0], 0.5f);
+    now += std::chrono::seconds(2);
+    while (app_->tick_counter % 20 != 19) app_->tick();
+    app_->tick();  // the snapshot is being written
+    window_.document_close_requested.raise(0);
+    window_.dialogs().message_box_answered.raise(1);  // "Verwerfen"
+    ASSERT_TRUE(app_->documents.empty());
+    ASSERT_TRUE(pool_.stop_and_join(std::chrono::minutes(2)));  // the writer and the removal have ended
+    const fs::path folder = home_.work_dir() / "editor_recovery";
+    ASSERT_TRUE(fs::exists(folder));  // a snapshot was being written
+    for (const auto& e : fs::directory_iterator(folder)) ADD_FAILURE() << "left: " << e.path().filename();
+}
+
 // The once-a-second look at the file's metadata, asked for just before a
 // quick save and answered with the state before it, is no change from
 // outside; a real change afterwards still is.
