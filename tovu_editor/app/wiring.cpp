@@ -251,8 +251,10 @@ void EditorApp::waveform_released() {
     const Frame lo = std::min(doc->selection->first, doc->selection->second);
     const Frame hi = std::min(std::max(doc->selection->first, doc->selection->second), doc->frames());
     if (lo >= hi) return;
-    const Frame slo = nearest_zero_crossing(doc->samples, doc->ch(), lo, reach);
-    const Frame shi = nearest_zero_crossing(doc->samples, doc->ch(), hi, reach);
+    // The file's start and end are cut points of their own: a selection
+    // that reaches them keeps them.
+    const Frame slo = lo == 0 ? lo : nearest_zero_crossing(doc->samples, doc->ch(), lo, reach);
+    const Frame shi = hi == doc->frames() ? hi : nearest_zero_crossing(doc->samples, doc->ch(), hi, reach);
     if (slo < shi) doc->selection = FrameRange{slo, shi};
 }
 
