@@ -4,10 +4,15 @@
 // from one minute to three hours.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "app/editor_app.hpp"
 #include "editor_bench_app.hpp"
+#include "editor_bench_hour.hpp"
+#include "ops/sample_ops.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/dsp/renderer.hpp"
 
@@ -94,6 +99,74 @@ void BM_Overview(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Overview)->ArgName("minutes")->Arg(1)->Arg(60)->Arg(180)->Unit(benchmark::kMicrosecond);
+
+// The undo of a step that lies in a spill file, as the operator makes it:
+// the window's undo button, then the 50 ms ticks until the status line
+// reports the undo. The step deletes `megabytes` of float samples from a
+// one-hour stereo document. Reported: the longest single call on the UI
+// thread (the button or one tick, the pictures drawn anew included) as
+// ui_max_ms, the sum of these calls as ui_sum_ms, and the time until the
+// undo shows as done_ms.
+void BM_UndoSpilledThroughTheButton(benchmark::State& state) {
+    test::TempHome home;
+    ui::WorkerPool pool{"tovu-bench"};
+    RecordingEditorWindow window;
+    window.waveform_width.set(1920.0f);
+    window.waveform_height.set(222.0f);
+    window.overview_width.set(1920.0f);
+    config::EditorConfig cfg = config::default_editor_config();
+    cfg.autosave_secs = 0;
+    EditorApp app(window, cfg, nullptr, pool);
+    app.wire();
+    Document doc = make_document(bench::hour_of_tones(), bench::kChannels, kRate, {kRate, 2, 32, true});
+    doc.recovery_id = 1;
+    doc.history.set_spill_dir(home.path() / "spill");
+    doc.history.set_budget_bytes(std::uint64_t{64} << 20);
+    app.documents.push_back(std::move(doc));
+    app.tick();
+    const Frame len = Frame(state.range(0)) * 1'000'000 / (4 * bench::kChannels);
+    const Frame at = Frame{kRate} * 600;
+    using clock = std::chrono::steady_clock;
+    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double ui_max = 0, ui_sum = 0, done = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document& d = app.documents[0];
+        apply_processing_step(d, "Löschen", Delete{d.samples.slice(at * bench::kChannels, len * bench::kChannels), at});
+        if (!d.history.spilled_top()) {
+            state.SkipWithError("step not spilled");
+            break;
+        }
+        d.history.spilled_top()->writer.wait();  // written, as it is a moment after the edit
+        app.tick();
+        window.status_text.set("");
+        state.ResumeTiming();
+        const auto start = clock::now();
+        const auto timed = [&](auto&& call) {
+            const auto t0 = clock::now();
+            call();
+            const double took = ms(clock::now() - t0);
+            ui_max = std::max(ui_max, took);
+            ui_sum += took;
+        };
+        timed([&] { window.undo_clicked.raise(); });
+        while (!window.status_text.get().starts_with("Rückgängig")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            timed([&] { app.tick(); });
+        }
+        done += ms(clock::now() - start);
+    }
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ui_max_ms"] = ui_max;
+    state.counters["ui_sum_ms"] = ui_sum / n;
+    state.counters["done_ms"] = done / n;
+}
+BENCHMARK(BM_UndoSpilledThroughTheButton)
+    ->ArgName("megabytes")
+    ->Arg(200)
+    ->Arg(600)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

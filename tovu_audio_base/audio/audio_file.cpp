@@ -185,12 +185,13 @@ public:
         const std::size_t channels = format_.channels;
         // Only a file's length is known before reading; a stream's header
         // holds a placeholder. libsndfile limits the data length to what the
-        // file holds; the header may promise more.
+        // file holds; the header may promise more (a file cut off, or a
+        // damaged size field). Only what is there is read and announced.
         const bool length_known = info_.seekable && info_.frames >= 0 && info_.frames != SF_COUNT_MAX;
         const std::uint64_t present = length_known ? static_cast<std::uint64_t>(info_.frames) * channels : 0;
         const std::uint64_t declared = std::max(present, promised_samples_.value_or(0));
         std::optional<std::uint64_t> frames;
-        if (length_known) frames = (declared + channels - 1) / channels;
+        if (length_known) frames = present / channels;
         if (sink.begin) {
             if (auto r = sink.begin(format_, frames); !r) return std::unexpected(r.error());
         }
@@ -252,19 +253,10 @@ public:
             if (n <= 0) break;
             if (auto r = deliver(static_cast<std::size_t>(n) * channels); !r) return std::unexpected(r.error());
         }
-        // Samples the header promised but that could not be read (a damaged
-        // or cut-off file) stand as silence and are counted, so that callers
-        // can warn and positions keep their time.
-        if (summary.samples < declared) {
-            const std::uint64_t missing = declared - summary.samples;
-            for (std::uint64_t left = missing; left > 0;) {
-                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_samples));
-                chunk.assign(chunk_samples, 0.0f);
-                if (auto r = deliver(n); !r) return std::unexpected(r.error());
-                left -= n;
-            }
-            summary.unreadable_samples = missing;
-        }
+        // Samples the header promised that the file does not hold are not
+        // made up: a size field can promise far more than memory holds. They
+        // are counted, so that callers can say the file is shorter.
+        if (summary.samples < declared) summary.missing_samples = declared - summary.samples;
         return summary;
     }
 
@@ -277,6 +269,24 @@ private:
     SF_INFO info_{};
     WavFormat format_;
 };
+
+// The frame count a compressed file's header declares (FLAC's stream info,
+// an MP3's Xing header, Ogg's last granule) as libsndfile reads it; nothing
+// when it cannot tell or the file's rate or channels differ from `decoded`.
+std::optional<std::uint64_t> declared_frames(const fs::path& path, const WavFormat& decoded) {
+    if (has_nul(path)) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    SF_INFO info{};
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (file) sf_close(file);
+    ::close(fd);
+    if (!file) return std::nullopt;
+    if (info.frames <= 0 || info.frames == SF_COUNT_MAX || info.channels != decoded.channels ||
+        info.samplerate <= 0 || static_cast<std::uint32_t>(info.samplerate) != decoded.sample_rate)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.frames);
+}
 
 // A sink that collects everything into `out`.
 SampleSink vector_sink(WavData& out, const fs::path& path) {
@@ -311,6 +321,7 @@ Result<WavData> collect(const fs::path& path, Result<StreamSummary> (*stream)(co
     auto summary = stream(path, vector_sink(data, path));
     if (!summary) return std::unexpected(summary.error());
     data.unreadable_samples = summary->unreadable_samples;
+    data.missing_samples = summary->missing_samples;
     return data;
 }
 
@@ -568,6 +579,17 @@ Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& 
     if (sink_failed) return result;  // ffmpeg is ended with the object
     // ffmpeg's own failure explains an unreadable or cut-off stream best.
     if (auto ran = proc->wait(); !ran) return std::unexpected(ran.error());
+    if (!result) return result;
+    // ffmpeg decodes a cut-off or damaged file as far as it can and still
+    // succeeds; the length the file's own header declares tells how much is
+    // missing.
+    if (auto declared = declared_frames(path, result->format)) {
+        const std::uint64_t channels = result->format.channels;
+        const std::uint64_t got = result->samples / channels;
+        // Encoder delay and padding are a few thousand frames at most.
+        const std::uint64_t slack = std::max<std::uint64_t>(*declared / 100, result->format.sample_rate / 10);
+        if (got + slack < *declared) result->missing_samples = (*declared - got) * channels;
+    }
     return result;
 }
 

@@ -56,11 +56,10 @@ std::optional<std::int64_t> parse_pid(std::string_view text) {
     return negative ? -static_cast<std::int64_t>(*v) : static_cast<std::int64_t>(*v);
 }
 
-// Which lock object of this process owns each lock file it wrote.
+// How many lock objects of this process hold each lock file it wrote.
 struct Registry {
     std::mutex mutex;
-    std::unordered_map<std::string, std::uint64_t> owner;
-    std::uint64_t next = 1;
+    std::unordered_map<std::string, std::uint64_t> holders;
 };
 
 Registry& registry() {
@@ -102,9 +101,8 @@ LockOutcome acquire_file_lock(const fs::path& path) {
     const int closed = ::close(fd);
     if (!written) return written.error();
     if (closed != 0 && errno != EINTR) return io_error_errno(errno);
-    const std::uint64_t token = reg.next++;
-    reg.owner[lock.native()] = token;
-    return LockTaker::make(lock, token);
+    ++reg.holders[lock.native()];
+    return LockTaker::make(lock, 1);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
@@ -128,9 +126,11 @@ void FileLock::release() {
     const std::uint64_t token = std::exchange(token_, 0);
     auto& reg = registry();
     std::lock_guard guard(reg.mutex);
-    auto it = reg.owner.find(lock_path_.native());
-    if (it == reg.owner.end() || it->second != token) return;  // a newer lock of this process owns it
-    reg.owner.erase(it);
+    (void)token;
+    auto it = reg.holders.find(lock_path_.native());
+    if (it == reg.holders.end()) return;
+    if (--it->second > 0) return;  // another lock of this process still holds the file
+    reg.holders.erase(it);
     const auto text = read_lock_text(lock_path_);
     if (!text) return;
     const auto pid = parse_pid(*text);

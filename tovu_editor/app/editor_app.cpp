@@ -282,6 +282,7 @@ void EditorApp::close_document(std::uint64_t recovery_id) {
     const auto index = index_of(recovery_id);
     if (!index) return;
     documents.erase(documents.begin() + std::ptrdiff_t(*index));
+    if (autosave_ && autosave_->recovery_id == recovery_id) autosave_->discarded->store(true);
     pool_.post([recovery_id](std::stop_token) { remove_recovery_files(own_pid(), recovery_id); });
     if (active != 0 && active >= documents.size()) active = documents.empty() ? 0 : documents.size() - 1;
     redraw = true;
@@ -484,7 +485,12 @@ void EditorApp::restore_recovery_entries(std::vector<RecoveryEntry> entries) {
                 results.push_back(std::move(r));
                 continue;
             }
-            auto loaded = read_audio_for_document(*wav);
+            Result<LoadedAudio> loaded = std::unexpected(BaseError::io(""));
+            try {
+                loaded = read_audio_for_document(*wav);
+            } catch (const std::bad_alloc&) {
+                loaded = std::unexpected(BaseError::io("zu wenig Speicher"));
+            }
             if (!loaded) {
                 r.document = std::unexpected(loaded.error());
             } else if (loaded->format.channels == 0) {
@@ -508,9 +514,7 @@ void EditorApp::restore_recovery_entries(std::vector<RecoveryEntry> entries) {
                     }
                 }
                 doc.source_compressed = entry.meta.src_compressed;
-                if (loaded->damaged_samples > 0)
-                    doc.load_note = fmt::format("{} fehlerhafte Samples als Stille geladen – Datei evtl. beschädigt",
-                                                loaded->damaged_samples);
+                doc.load_note = load_note_of(*loaded);
                 doc.revision = 0;
                 doc.autosaved_revision = 0;
                 doc.dirty = true;
@@ -594,9 +598,17 @@ void EditorApp::autosave_step() {
     autosave_ = job;
     pool_.spawn("tovu-autosave", [job, samples = chosen->samples, channels = std::uint16_t(chosen->ch()),
                                   rate = chosen->sample_rate, meta = std::move(meta)](std::stop_token) {
-        auto outcome = write_recovery_snapshot(
-            own_pid(), job.recovery_id,
-            [&](const fs::path& p) { return write_store_as_wav_f32(p, samples, channels, rate); }, meta);
+        std::optional<std::string> outcome;
+        try {
+            outcome = write_recovery_snapshot(
+                own_pid(), job.recovery_id,
+                [&](const fs::path& p) { return write_store_as_wav_f32(p, samples, channels, rate); }, meta);
+        } catch (const std::bad_alloc&) {
+            outcome = "zu wenig Speicher";
+        }
+        // Closed while it was written: no snapshot of a discarded document
+        // may stay for a later start to offer.
+        if (job.discarded->load()) remove_recovery_files(own_pid(), job.recovery_id);
         std::lock_guard lock(*job.mutex);
         *job.outcome = std::move(outcome);
     });
@@ -615,6 +627,7 @@ void EditorApp::tick() {
     }
     collect_memory_checks();
     collect_job();
+    collect_spilled_undo();
     if (restore_job_) {
         std::optional<std::vector<RestoreResult>> results;
         {

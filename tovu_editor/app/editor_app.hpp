@@ -10,6 +10,7 @@
 // arrives is left alone, and so is every other document.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -188,6 +189,8 @@ public:
     void paste_action();
     void delete_action();
     void silence_action();
+    // Undo of the active document; a step in a spill file is read back on
+    // a worker and finished by the tick (the UI thread never reads it).
     void undo_action();
     void redo_action();
     void zoom_step(int direction);
@@ -248,11 +251,22 @@ private:
         std::shared_ptr<std::optional<std::vector<RestoreResult>>> slot;
         std::shared_ptr<std::mutex> mutex;
     };
+    // An undo whose step lies in a spill file: read back and reverted on a
+    // worker, swapped in by the tick.
+    struct SpilledUndoRun {
+        std::uint64_t recovery_id = 0;
+        std::shared_ptr<std::mutex> mutex;
+        std::shared_ptr<std::optional<SpilledUndoResult>> result;
+    };
+    void collect_spilled_undo();
     struct AutosaveJob {
         std::shared_ptr<std::mutex> mutex;
         std::shared_ptr<std::optional<std::optional<std::string>>> outcome;
         std::uint64_t recovery_id = 0;
         std::uint64_t revision = 0;
+        // The document was closed while its snapshot was being written: the
+        // writer deletes what it wrote.
+        std::shared_ptr<std::atomic<bool>> discarded = std::make_shared<std::atomic<bool>>(false);
     };
 
     // A file's memory need and the memory available, weighed on a worker.
@@ -296,6 +310,7 @@ private:
     std::optional<SaveChain> save_chain_;
     std::optional<RestoreJob> restore_job_;
     std::optional<AutosaveJob> autosave_;
+    std::optional<SpilledUndoRun> spilled_undo_;
     Clock clock_ = [] { return std::chrono::steady_clock::now(); };
     std::chrono::steady_clock::time_point last_autosave_;
     std::shared_ptr<std::mutex> config_outcome_mutex_ = std::make_shared<std::mutex>();
@@ -319,6 +334,7 @@ private:
     struct DiskCheck {
         std::uint64_t recovery_id = 0;
         fs::path path;
+        std::optional<DiskState> known;  // the document's disk state when the reading was asked for
         std::optional<DiskState> state;
     };
     struct DiskCheckSlot {

@@ -111,7 +111,10 @@ void EditorApp::check_disk_change() {
         }
         disk_check_.reset();
         Document* doc = find(done->recovery_id);
-        if (!pending_prompt && !job_ && doc && doc == active_doc() && doc->path && *doc->path == done->path) {
+        // A reading taken while the editor itself changed what it knows of
+        // the file (a save, a reload, "Ignorieren") says nothing about others.
+        if (!pending_prompt && !job_ && doc && doc == active_doc() && doc->path && *doc->path == done->path &&
+            doc->disk_state == done->known) {
             const bool changed = done->state ? doc->disk_state != done->state : doc->disk_state.has_value();
             if (changed) ask_file_changed(doc->recovery_id);
         }
@@ -120,7 +123,7 @@ void EditorApp::check_disk_change() {
     Document* doc = active_doc();
     if (!doc || !doc->path) return;
     auto slot = std::make_shared<DiskCheckSlot>();
-    slot->check = DiskCheck{doc->recovery_id, *doc->path, std::nullopt};
+    slot->check = DiskCheck{doc->recovery_id, *doc->path, doc->disk_state, std::nullopt};
     disk_check_ = slot;
     pool_.post([slot](std::stop_token) {
         auto state = read_disk_state(slot->check.path);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <system_error>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -249,8 +251,10 @@ void EditorApp::waveform_released() {
     const Frame lo = std::min(doc->selection->first, doc->selection->second);
     const Frame hi = std::min(std::max(doc->selection->first, doc->selection->second), doc->frames());
     if (lo >= hi) return;
-    const Frame slo = nearest_zero_crossing(doc->samples, doc->ch(), lo, reach);
-    const Frame shi = nearest_zero_crossing(doc->samples, doc->ch(), hi, reach);
+    // The file's start and end are cut points of their own: a selection
+    // that reaches them keeps them.
+    const Frame slo = lo == 0 ? lo : nearest_zero_crossing(doc->samples, doc->ch(), lo, reach);
+    const Frame shi = hi == doc->frames() ? hi : nearest_zero_crossing(doc->samples, doc->ch(), hi, reach);
     if (slo < shi) doc->selection = FrameRange{slo, shi};
 }
 
@@ -365,9 +369,64 @@ void EditorApp::silence_action() {
         report(window_, [&] { return silence_selection(*doc, config.crossfade_ms); });
 }
 void EditorApp::undo_action() {
-    if (Document* doc = active_doc()) report(window_, [&] { return editor::undo_action(*doc); });
+    Document* doc = active_doc();
+    // While a step is read back, undo and redo wait for it.
+    if (!doc || spilled_undo_) return;
+    auto job = prepare_spilled_undo(*doc);
+    if (!job) {
+        report(window_, [&] { return editor::undo_action(*doc); });
+        return;
+    }
+    SpilledUndoRun run{doc->recovery_id, std::make_shared<std::mutex>(),
+                       std::make_shared<std::optional<SpilledUndoResult>>()};
+    spilled_undo_ = run;
+    try {
+        pool_.spawn("tovu-undo", [run, job = std::move(*job)]() mutable {
+        const std::uint64_t entry_id = job.read.entry_id, revision = job.revision;
+        std::optional<SpilledUndoResult> result;
+        try {
+            result = run_spilled_undo(std::move(job));
+        } catch (const std::bad_alloc&) {
+            result = SpilledUndoResult{entry_id, revision, std::unexpected(BaseError::io("zu wenig Speicher")), {}, {}};
+        }
+        std::lock_guard lock(*run.mutex);
+        *run.result = std::move(result);
+        });
+    } catch (const std::system_error&) {
+        spilled_undo_.reset();  // no thread: the step is read here after all
+        report(window_, [&] { return editor::undo_action(*doc); });
+    }
 }
+
+void EditorApp::collect_spilled_undo() {
+    if (!spilled_undo_) return;
+    std::optional<SpilledUndoResult> result;
+    {
+        std::lock_guard lock(*spilled_undo_->mutex);
+        result = std::move(*spilled_undo_->result);
+    }
+    if (!result) return;
+    const std::uint64_t id = spilled_undo_->recovery_id;
+    spilled_undo_.reset();
+    Document* doc = find(id);
+    if (!doc) return;  // closed meanwhile
+    std::optional<std::string> failure;
+    if (!result->edits) {
+        const auto top = doc->history.spilled_top();
+        if (top && top->entry_id == result->entry_id) failure = result->edits.error().message();
+    }
+    const auto label = finish_prepared_undo(*doc, std::move(*result));
+    redraw = true;
+    if (label)
+        window_.status_text.set(fmt::format("Rückgängig: {}", *label));
+    else if (failure)
+        window_.status_text.set(fmt::format("Undo-Auslagerung nicht lesbar ({}) – ältere Historie verworfen", *failure));
+    else
+        window_.status_text.set("");
+}
+
 void EditorApp::redo_action() {
+    if (spilled_undo_) return;
     if (Document* doc = active_doc()) report(window_, [&] { return editor::redo_action(*doc); });
 }
 

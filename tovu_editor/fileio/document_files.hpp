@@ -23,6 +23,12 @@ namespace fs = std::filesystem;
 // a file name gives "." and the extension).
 fs::path path_with_added_extension(const fs::path& path, std::string_view extension);
 
+// Deletes what saves of `target` that were killed mid-write left beside it:
+// files named "<name>.<16 hex digits>.tmp" (the save's own pattern) that no
+// process has open and that were not written to for a minute. Errors are
+// ignored; nothing else is touched.
+void remove_stale_save_temps(const fs::path& target);
+
 // The lock beside a document's file, or why none was taken: exactly one of
 // the two is present.
 struct DocumentLockResult {
@@ -40,6 +46,8 @@ struct LoadedAudio {
     SourceFormat format;
     bool compressed = false;  // decoded through ffmpeg
     std::uint64_t damaged_samples = 0;  // unreadable, loaded as silence
+    // Promised by the WAV header beyond the end of the file: not loaded.
+    std::uint64_t missing_samples = 0;
     // "WAV enthält {} Zusatz-Chunk(s) ({}), die beim Speichern verloren gehen"
     std::optional<std::string> warning;
 };
@@ -52,6 +60,12 @@ struct LoadedAudio {
 // is asked between blocks; once it says yes the read stops with the error
 // "Abgebrochen" (a load nobody waits for frees its memory early).
 Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled = {});
+
+// What a document shows about the part of its file that could not be
+// loaded: "{} fehlerhafte Samples als Stille geladen – Datei evtl.
+// beschädigt" and "Datei kürzer als angegeben: {} fehlen – nur der lesbare
+// Teil geladen" (the missing time), joined with " · "; nothing for a whole file.
+std::optional<std::string> load_note_of(const LoadedAudio& loaded);
 
 // Modification time and size of the file; nothing when unreadable.
 std::optional<DiskState> read_disk_state(const fs::path& path);

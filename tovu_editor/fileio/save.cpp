@@ -275,6 +275,7 @@ WavChoice wav_choice(SaveFormat format, const SourceFormat& source) {
 Result<SaveOutcome> save_document(const SaveJob& job) {
     if (auto holder = is_file_locked(job.target))
         return std::unexpected(save_error(fmt::format("Zieldatei ist durch Prozess {} gesperrt", *holder)));
+    remove_stale_save_temps(job.target);
     if (job.backup) {
         const fs::path bak = path_with_added_extension(job.target, "bak");
         std::error_code ec;

@@ -1,9 +1,15 @@
 #include "jobs/jobs.hpp"
 
+#include <algorithm>
+#include <exception>
+#include <new>
+
 #include <fmt/format.h>
 
 #include "fileio/document_files.hpp"
+#include "tovu/audio/audio_file.hpp"
 #include "tovu/audio/media_export.hpp"
+#include "tovu/settings/shared.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 
@@ -15,6 +21,32 @@ constexpr std::string_view kLogTarget = "tovu_editor::document";
 
 std::string shown(const fs::path& p) {
     return to_utf8_lossy(p.native());
+}
+
+// Runs a job body; should it throw (memory ran out while building the
+// document, say), the job still ends with a result: `fail` makes it from the
+// reason's text.
+template <class Run, class Fail>
+void deliver(JobChannel& channel, Run&& run, Fail&& fail) {
+    std::string reason;
+    try {
+        channel.put(run());
+        return;
+    } catch (const std::bad_alloc&) {
+        reason = "zu wenig Speicher";
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    log::error(kLogTarget, "Hintergrundauftrag abgebrochen: {}", reason);
+    channel.put(fail(reason));
+}
+
+// The bitrate of every compressed save and export: the shared settings'
+// mp3_bitrate (their defaults when they cannot be read), at least 32 kbit/s.
+std::uint32_t shared_mp3_bitrate() {
+    auto shared = config::load_main_to_all();
+    const std::uint32_t kbps = shared ? shared->mp3_bitrate : config::default_main_to_all().mp3_bitrate;
+    return std::max<std::uint32_t>(kbps, 32);
 }
 
 }  // namespace
@@ -70,9 +102,9 @@ LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled
               loaded->format.sample_rate, channels, loaded->format.bits_per_sample,
               loaded->format.is_float ? " float" : "");
     doc.disk_state = read_disk_state(path);
-    if (loaded->damaged_samples > 0)
-        doc.load_note = fmt::format("{} fehlerhafte Samples als Stille geladen – Datei evtl. beschädigt",
-                                    loaded->damaged_samples);
+    remove_stale_save_temps(path);
+    doc.load_note = load_note_of(*loaded);
+    if (doc.load_note) log::warn(kLogTarget, "{}: {}", shown(path), *doc.load_note);
     doc.chunk_note = std::move(loaded->warning);
     doc.path = path;
     doc.source_compressed = loaded->compressed;
@@ -94,30 +126,61 @@ ExportResult run_export(const ExportJob& job) {
 std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path) {
     auto channel = std::make_shared<JobChannel>();
     pool.spawn("tovu-load", [channel, path = std::move(path)](std::stop_token stop) {
-        channel->put(run_load(path, [&] { return channel->cancelled() || stop.stop_requested(); }));
+        deliver(
+            *channel, [&] { return run_load(path, [&] { return channel->cancelled() || stop.stop_requested(); }); },
+            [&](const std::string& reason) {
+                return LoadResult{path, std::unexpected(BaseError::media_file(fmt::format(
+                                            "„{}“ nicht geladen: {}", shown(path.filename()), reason)))};
+            });
     });
     return channel;
 }
 
 std::shared_ptr<JobChannel> start_save(ui::WorkerPool& pool, SaveJob job, DocumentIdentity document) {
     auto channel = std::make_shared<JobChannel>();
-    pool.spawn("tovu-save", [channel, job = std::move(job), document]() { channel->put(run_save(job, document)); });
+    pool.spawn("tovu-save", [channel, job = std::move(job), document]() mutable {
+        deliver(
+            *channel,
+            [&] {
+                if (audio::needs_ffmpeg_decode(job.target)) job.mp3_bitrate = shared_mp3_bitrate();
+                return run_save(job, document);
+            },
+            [&](const std::string& reason) {
+                return SaveResult{job.target, document, std::unexpected(BaseError::io(reason))};
+            });
+    });
     return channel;
 }
 
 std::shared_ptr<JobChannel> start_export(ui::WorkerPool& pool, ExportJob job) {
     auto channel = std::make_shared<JobChannel>();
-    pool.spawn("tovu-export", [channel, job = std::move(job)]() { channel->put(run_export(job)); });
+    pool.spawn("tovu-export", [channel, job = std::move(job)]() mutable {
+        deliver(
+            *channel,
+            [&] {
+                job.mp3_bitrate = shared_mp3_bitrate();
+                return run_export(job);
+            },
+            [&](const std::string& reason) { return ExportResult{job.target, std::unexpected(BaseError::io(reason))}; });
+    });
     return channel;
 }
 
 std::shared_ptr<JobChannel> start_loudness(ui::WorkerPool& pool, LoudnessJob job) {
     auto channel = std::make_shared<JobChannel>();
     pool.spawn("tovu-lufs", [channel, job = std::move(job)](std::stop_token stop) {
-        auto outcome = lufs_normalize(job.range, job.channels, job.sample_rate, job.params, [&](const std::string& line) {
-            return channel->push_progress_line(line) && !stop.stop_requested();
-        });
-        channel->put(LoudnessResult{job.document, job.start, job.end, job.params.target_lufs, std::move(outcome)});
+        const auto result = [&](std::expected<LufsOutcome, std::string> outcome) {
+            return LoudnessResult{job.document, job.start, job.end, job.params.target_lufs, std::move(outcome)};
+        };
+        deliver(
+            *channel,
+            [&] {
+                return result(lufs_normalize(job.range, job.channels, job.sample_rate, job.params,
+                                             [&](const std::string& line) {
+                                                 return channel->push_progress_line(line) && !stop.stop_requested();
+                                             }));
+            },
+            [&](const std::string& reason) { return result(std::unexpected(reason)); });
     });
     return channel;
 }

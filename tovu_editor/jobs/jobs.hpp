@@ -97,7 +97,7 @@ struct ExportJob {
     std::uint32_t sample_rate = 0;
     std::uint16_t channels = 1;
     bool copy_tags = false;  // the document was decoded from a compressed file
-    std::uint32_t mp3_bitrate = 192;  // kbit/s, from the shared settings
+    std::uint32_t mp3_bitrate = 192;  // kbit/s; start_export takes it from the shared settings
 };
 
 // The job bodies, on the calling thread.
@@ -109,8 +109,10 @@ SaveResult run_save(const SaveJob& job, const DocumentIdentity& document);
 ExportResult run_export(const ExportJob& job);
 
 // Starts a job on a named thread of the pool; the channel receives its
-// result. A pool that is stopping cancels a load; saves and exports run to
-// their end (a half-done save leaves the old file anyway).
+// result (also when the body throws: then an error). Saves to a compressed
+// format and exports read their bitrate from the shared settings there. A
+// pool that is stopping cancels a load; saves and exports run to their end
+// (a half-done save leaves the old file anyway).
 std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path);
 std::shared_ptr<JobChannel> start_save(ui::WorkerPool& pool, SaveJob job, DocumentIdentity document);
 std::shared_ptr<JobChannel> start_export(ui::WorkerPool& pool, ExportJob job);

@@ -3,8 +3,31 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <exception>
+#include <new>
+
+#include "tovu/core/log.hpp"
 
 namespace tovu::ui {
+
+namespace {
+
+// A job that throws (memory ran out, say) is reported and ends alone: the
+// program and every other job go on.
+template <class F>
+void run_guarded(const std::string& name, F&& f) noexcept {
+    try {
+        f();
+    } catch (const std::bad_alloc&) {
+        log::error("tovu_ui", "Hintergrundauftrag ({}) abgebrochen: zu wenig Speicher", name);
+    } catch (const std::exception& e) {
+        log::error("tovu_ui", "Hintergrundauftrag ({}) abgebrochen: {}", name, e.what());
+    } catch (...) {
+        log::error("tovu_ui", "Hintergrundauftrag ({}) abgebrochen", name);
+    }
+}
+
+}  // namespace
 
 WorkerPool::WorkerPool(std::string name, unsigned threads) {
     std::lock_guard lock(shared_->mutex);
@@ -22,7 +45,7 @@ std::shared_ptr<WorkerPool::Entry> WorkerPool::start(std::string name, std::func
     std::stop_token stop = shared_->stop.get_token();
     entry->thread = std::jthread([shared = shared_, entry, stop, name = std::move(name), body = std::move(body)] {
         pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-        body(stop);
+        run_guarded(name, [&] { body(stop); });
         {
             std::lock_guard done_lock(shared->mutex);
             entry->done = true;
@@ -41,7 +64,7 @@ void WorkerPool::run_jobs(const std::shared_ptr<Shared>& shared) {
         shared->jobs.pop_front();
         ++shared->busy;
         lock.unlock();
-        job(shared->stop.get_token());
+        run_guarded("pool", [&] { job(shared->stop.get_token()); });
         job = nullptr;
         lock.lock();
         --shared->busy;

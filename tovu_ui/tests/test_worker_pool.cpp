@@ -7,6 +7,8 @@
 #include <atomic>
 #include <future>
 #include <latch>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace tovu::ui {
@@ -24,6 +26,23 @@ TEST(WorkerPool, JobsRunSideBySideOnThePoolThreads) {
         }));
     pool.wait_idle();
     EXPECT_EQ(done, 2);
+}
+
+// A job or loop that throws (memory ran out) ends alone: the process, the
+// pool thread and the jobs after it go on.
+TEST(WorkerPool, AThrowingJobEndsAloneAndThePoolGoesOn) {
+    WorkerPool pool("tovu-test", 1);
+    std::atomic<int> after{0};
+    ASSERT_TRUE(pool.post([](std::stop_token) { throw std::bad_alloc(); }));
+    ASSERT_TRUE(pool.post([](std::stop_token) { throw std::runtime_error("kaputt"); }));
+    ASSERT_TRUE(pool.post([&](std::stop_token) { ++after; }));
+    pool.spawn("tovu-throw", [] { throw std::bad_alloc(); });
+    pool.wait_idle();
+    EXPECT_EQ(after, 1);
+    ASSERT_TRUE(pool.post([&](std::stop_token) { ++after; }));
+    pool.wait_idle();
+    EXPECT_EQ(after, 2);
+    EXPECT_TRUE(pool.stop_and_join(std::chrono::seconds(60)));
 }
 
 TEST(WorkerPool, ShutdownStopsJobsAndLoopsDropsQueuedJobsAndJoinsEveryThread) {

@@ -201,9 +201,9 @@ TEST(ReadWav, BadFilesGiveTheReadErrorText) {
               "WAV lesen (" + missing.string() + "): No such file or directory (os error 2)");
 }
 
-// A file cut off mid-write still comes back as long as its header promised:
-// the samples that are there, then silence, and the missing ones counted, so
-// callers can warn about a damaged file.
+// A file cut off mid-write, or whose header promises more than it holds,
+// comes back with what is there; the missing samples are counted, never made
+// up (a damaged size field can promise far more than memory holds).
 TEST(ReadWav, TruncatedDataCountsWhatTheHeaderPromised) {
     const std::string good = small_wav();  // mono, 16 bit, the header promises 8 samples
     const std::vector<float> all = {1000 / 32768.0f, 2000 / 32768.0f, 3000 / 32768.0f, 4000 / 32768.0f,
@@ -217,10 +217,9 @@ TEST(ReadWav, TruncatedDataCountsWhatTheHeaderPromised) {
             write_file(path, good.substr(0, 44 + keep * 2 + extra_byte));
             auto data = read_wav_file(path);
             ASSERT_TRUE(data) << data.error();
-            std::vector<float> expected(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(keep));
-            expected.resize(all.size(), 0.0f);
-            EXPECT_EQ(data->samples, expected);
-            EXPECT_EQ(data->unreadable_samples, 8 - keep);
+            EXPECT_EQ(data->samples, std::vector<float>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(keep)));
+            EXPECT_EQ(data->missing_samples, 8 - keep);
+            EXPECT_EQ(data->unreadable_samples, 0u);
         }
     }
 
@@ -231,8 +230,18 @@ TEST(ReadWav, TruncatedDataCountsWhatTheHeaderPromised) {
     write_file(dir.path() / "stereo.wav", stereo.substr(0, 44 + 5 * 2));
     auto cut = read_wav_file(dir.path() / "stereo.wav");
     ASSERT_TRUE(cut) << cut.error();
-    EXPECT_EQ(cut->samples, (std::vector<float>{all[0], all[1], all[2], all[3], 0, 0, 0, 0}));
-    EXPECT_EQ(cut->unreadable_samples, 4u);
+    EXPECT_EQ(cut->samples, (std::vector<float>{all[0], all[1], all[2], all[3]}));
+    EXPECT_EQ(cut->missing_samples, 4u);
+
+    // A data size of almost 4 GiB in a file of a few bytes: read at once,
+    // with what is there.
+    std::string huge = good;
+    huge.replace(40, 4, std::string("\xf0\xff\xff\xff", 4));
+    write_file(dir.path() / "huge.wav", huge);
+    auto promised = read_wav_file(dir.path() / "huge.wav");
+    ASSERT_TRUE(promised) << promised.error();
+    EXPECT_EQ(promised->samples, all);
+    EXPECT_EQ(promised->missing_samples, 0xfffffff0u / 2 - 8);
 
     // A header whose sizes were never filled in (0xFFFFFFFF) promises
     // nothing: everything that was written, nothing counted.

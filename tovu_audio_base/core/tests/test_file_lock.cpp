@@ -117,6 +117,18 @@ TEST(FileLock, ReleaseDeletesOnlyWhatThisLockStillOwns) {
         EXPECT_FALSE(fs::exists(lock));
     }
     {
+        // The other order: a second lock taken while the file is open (a
+        // reload that was cancelled) ends first and leaves the first one's.
+        auto open_doc = acquire_file_lock(file);
+        auto reload = acquire_file_lock(file);
+        ASSERT_TRUE(std::holds_alternative<FileLock>(open_doc));
+        ASSERT_TRUE(std::holds_alternative<FileLock>(reload));
+        std::get<FileLock>(reload).release();
+        EXPECT_TRUE(fs::exists(lock));
+        std::get<FileLock>(open_doc).release();
+        EXPECT_FALSE(fs::exists(lock));
+    }
+    {
         // A lock file that another process took over stays.
         auto mine = acquire_file_lock(file);
         ASSERT_TRUE(std::holds_alternative<FileLock>(mine));

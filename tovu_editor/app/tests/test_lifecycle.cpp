@@ -2,11 +2,16 @@
 // through the store with the outcome reported back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tests/app_fixture.hpp"
 #include "fileio/document_files.hpp"
+#include "test_support/test_env.hpp"
 
 namespace tovu::editor {
 namespace {
@@ -82,6 +87,192 @@ TEST_F(Lifecycle, NeuLadenAndIgnorieren) {
     app_->ask_file_changed(ids[0]);
     app_->message_box_answered(1);
     EXPECT_EQ(app_->find(ids[0])->disk_state, read_disk_state(a));
+}
+
+// "Neu laden" cancelled after its read finished: the reload's document is
+// dropped with its own lock, and the open document's lock file stays.
+TEST_F(Lifecycle, ACancelledReloadKeepsTheLockOfTheOpenDocument) {
+    const fs::path a = make_wav("a.wav", 0.5f);
+    const auto ids = open_edited({a});
+    const fs::path lock = home_.path() / "a.wav.lock";
+    ASSERT_TRUE(fs::exists(lock));
+    std::shared_ptr<JobChannel> reload;
+    app_->load_job_starter = [&](ui::WorkerPool& pool, fs::path path) {
+        reload = start_load(pool, std::move(path));
+        return reload;
+    };
+    make_wav("a.wav", 0.75f);
+    app_->ask_file_changed(ids[0]);
+    window_.dialogs().message_box_answered.raise(0);
+    ASSERT_TRUE(reload);
+    // Read, not yet taken by a tick.
+    for (int i = 0; i < 60000 && !reload->ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(reload->ready());
+    window_.dialogs().job_cancel_clicked.raise();
+    reload.reset();  // the reload's result goes, its lock with it
+    EXPECT_TRUE(fs::exists(lock));
+    EXPECT_EQ(app_->find(ids[0])->samples.at(0), 0.25f);
+}
+
+// A tab discarded while its crash snapshot is being written leaves no
+// snapshot behind for a later start to offer.
+TEST_F(Lifecycle, DiscardingATabWhileItsSnapshotIsWrittenLeavesNone) {
+    auto now = std::chrono::steady_clock::now();
+    app_->set_clock([&] { return now; });
+    app_->config.autosave_secs = 1;
+    const fs::path minute = home_.path() / "minute.wav";
+    ASSERT_TRUE(audio::write_wav_f32(minute, std::vector<float>(48000 * 2 * 60, 0.25f), 2, 48000));
+    const auto ids = open({minute});
+    edit(ids[0], 0.5f);
+    now += std::chrono::seconds(2);
+    while (app_->tick_counter % 20 != 19) app_->tick();
+    app_->tick();  // the snapshot is being written
+    window_.document_close_requested.raise(0);
+    window_.dialogs().message_box_answered.raise(1);  // "Verwerfen"
+    ASSERT_TRUE(app_->documents.empty());
+    ASSERT_TRUE(pool_.stop_and_join(std::chrono::minutes(2)));  // the writer and the removal have ended
+    const fs::path folder = home_.work_dir() / "editor_recovery";
+    ASSERT_TRUE(fs::exists(folder));  // a snapshot was being written
+    for (const auto& e : fs::directory_iterator(folder)) ADD_FAILURE() << "left: " << e.path().filename();
+}
+
+// The once-a-second look at the file's metadata, asked for just before a
+// quick save and answered with the state before it, is no change from
+// outside; a real change afterwards still is.
+TEST_F(Lifecycle, AQuickSaveIsNoChangeFromOutside) {
+    const fs::path a = make_wav("a.wav", 0.5f);
+    const auto ids = open_edited({a});
+    auto next_check = [&] {
+        while (app_->tick_counter % 20 != 19) app_->tick();
+        app_->tick();     // the look at the file is asked for
+        pool_.wait_idle();  // and answered
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        edit(ids[0], 0.5f);
+        next_check();
+        window_.save_clicked.raise();
+        tick_until([&] { return !app_->job_running(); });
+        ASSERT_FALSE(app_->find(ids[0])->modified());
+        next_check();
+        next_check();
+        EXPECT_FALSE(window_.dialogs().message_box_visible.get()) << window_.dialogs().message_box_text.get();
+    }
+    make_wav("a.wav", 0.75f);
+    next_check();
+    next_check();
+    EXPECT_TRUE(window_.dialogs().message_box_visible.get());
+    EXPECT_EQ(window_.dialogs().message_box_text.get(), "„a.wav“ wurde außerhalb des Editors geändert. Neu laden?");
+}
+
+// Undo of a step that lies in a spill file, through the window's undo
+// button: the click leaves the samples alone (the file is read on a worker)
+// and the tick swaps the undone samples in. A spill file that is gone or
+// damaged is said in the status line, and the older history goes.
+TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
+    enum class Spill { Intact, Deleted, Damaged };
+    for (const Spill spill : {Spill::Intact, Spill::Deleted, Spill::Damaged}) {
+        SCOPED_TRACE(static_cast<int>(spill));
+        const auto ids = open({make_wav("s" + std::to_string(static_cast<int>(spill)) + ".wav", 0.5f)});
+        Document& doc = *app_->find(ids[0]);
+        doc.history.set_spill_dir(home_.path() / "spill" / std::to_string(static_cast<int>(spill)));
+        doc.history.set_budget_bytes(1);
+        edit(ids[0], 0.5f);  // over the budget: straight to its file
+        ASSERT_EQ(doc.history.spilled_flags(), std::vector<bool>{true});
+        const fs::path file = *doc.history.spill_path(0);
+        doc.history.spilled_top()->writer.wait();
+        if (spill == Spill::Deleted) fs::remove(file);
+        if (spill == Spill::Damaged) fs::resize_file(file, 20);
+        window_.status_text.set("");
+
+        window_.undo_clicked.raise();
+        EXPECT_EQ(doc.samples.at(0), 0.25f);  // nothing read on the UI thread
+        tick_until([&] { return !window_.status_text.get().empty(); });
+        const std::string status = window_.status_text.get();
+        if (spill == Spill::Intact) {
+            EXPECT_EQ(status, "Rückgängig: Verstärkung");
+            EXPECT_EQ(doc.samples.at(0), 0.5f);
+            EXPECT_EQ(doc.history.redo_depth(), 1u);
+            EXPECT_FALSE(doc.modified());
+        } else {
+            EXPECT_TRUE(status.starts_with("Undo-Auslagerung nicht lesbar (")) << status;
+            EXPECT_TRUE(status.ends_with(") – ältere Historie verworfen")) << status;
+            EXPECT_EQ(doc.samples.at(0), 0.25f);
+            EXPECT_EQ(doc.history.depth(), 0u);
+        }
+    }
+}
+
+std::string le(std::uint64_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    return out;
+}
+
+// A mono 48 kHz PCM WAV holding `data_bytes` bytes of a ramp whose header
+// promises `promised` bytes; beyond 32 bits the promise stands in the ds64
+// chunk of an RF64 file.
+std::string wav_promising(std::size_t data_bytes, std::uint64_t promised, std::uint16_t bits) {
+    const std::uint16_t align = bits / 8;
+    const std::string fmt = "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(48000, 4) + le(48000 * align, 4) +
+                            le(align, 2) + le(bits, 2);
+    std::string data(data_bytes, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    if (promised <= 0xffffffffu)
+        return "RIFF" + le(4 + fmt.size() + 8 + data.size(), 4) + "WAVE" + fmt + "data" + le(promised, 4) + data;
+    const std::string ds64 = "ds64" + le(28, 4) + le(promised + 100, 8) + le(promised, 8) + le(promised / align, 8) +
+                             le(0, 4);
+    return "RF64" + le(0xffffffffu, 4) + "WAVE" + ds64 + fmt + "data" + le(0xffffffffu, 4) + data;
+}
+
+// Files whose header promises more than they hold load what they hold, at
+// once, with a note on the missing part: a size field promising gigabytes
+// in a few kilobytes, and compressed files cut in half or with a damaged
+// body. Whole files get no note.
+TEST_F(Lifecycle, FilesShorterThanTheirHeaderLoadWhatTheyHoldWithANote) {
+    const fs::path flac = home_.path() / "whole.flac", mp3 = home_.path() / "whole.mp3";
+    for (const auto& p : {flac, mp3})
+        ASSERT_EQ(test::run_tool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=10", "-ac", "2",
+                                  p.string()})
+                      .status,
+                  0);
+    const std::string flac_bytes = test::read_file(flac), mp3_bytes = test::read_file(mp3);
+    std::string noise(200'000, '\0');
+    std::mt19937 rng(7);
+    for (char& c : noise) c = static_cast<char>(rng());
+    struct Case {
+        std::string name;
+        std::string bytes;        // empty: the file is there already
+        std::uint64_t frames;     // exact; 0: fewer than the whole 441000
+        bool note;
+    } cases[] = {
+        {"whole.wav", wav_promising(49'152, 49'152, 16), 24'576, false},
+        {"gigabytes16.wav", wav_promising(98'304, 0xfffffff0u, 16), 49'152, true},
+        {"gigabytes8.wav", wav_promising(49'152, 0xfffffff0u, 8), 49'152, true},
+        {"rf64_17gb.wav", wav_promising(49'152, 17'000'000'000u, 16), 24'576, true},
+        {"whole.flac", "", 441'000, false},
+        {"cut.flac", flac_bytes.substr(0, flac_bytes.size() / 2), 0, true},
+        {"cut.mp3", mp3_bytes.substr(0, mp3_bytes.size() / 2), 0, true},
+        {"noise.flac", flac_bytes.substr(0, 8192) + noise, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = home_.path() / c.name;
+        if (!c.bytes.empty()) test::write_file(path, c.bytes);
+        const auto ids = open({path});
+        ASSERT_EQ(ids.size(), 1u);
+        const Document& doc = *app_->find(ids[0]);
+        if (c.frames != 0)
+            EXPECT_EQ(doc.frames(), c.frames);
+        else
+            EXPECT_LT(doc.frames(), 441'000u * 3 / 4);
+        if (c.note) {
+            ASSERT_TRUE(doc.load_note);
+            EXPECT_TRUE(doc.load_note->starts_with("Datei kürzer als angegeben: ")) << *doc.load_note;
+        } else {
+            EXPECT_FALSE(doc.load_note) << *doc.load_note;
+        }
+    }
 }
 
 TEST_F(Lifecycle, SettingsGoThroughTheStoreLatestWinsAndFailuresAreShown) {

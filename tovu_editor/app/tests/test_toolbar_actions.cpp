@@ -11,6 +11,8 @@
 #include "toolbar/toolbar_units.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/json_io.hpp"
+#include "tovu/settings/shared.hpp"
+#include "test_support/test_env.hpp"
 
 namespace tovu::editor::test_app {
 namespace {
@@ -159,6 +161,39 @@ TEST_F(ToolbarActions, ExportAsksBeforeReplacingTheFileOfTheRewrittenName) {
     tick_until([&] { return !app_->job_running(); });
     EXPECT_TRUE(window_.status_text.get().starts_with("Exportiert")) << window_.status_text.get();
     EXPECT_GT(fs::file_size(mp3), 100u);
+}
+
+// Exports and saves to a compressed format take the bitrate of the shared
+// settings, raised to 32 kbit/s when it is lower.
+TEST_F(ToolbarActions, CompressedExportAndSaveUseTheSharedBitrate) {
+    open({make_wav("a.wav", 0.25f)});
+    struct Case {
+        std::uint32_t stored;
+        std::uint32_t used;
+    };
+    for (const Case c : {Case{320, 320}, Case{16, 32}}) {
+        SCOPED_TRACE(c.stored);
+        config::MainToAll shared = config::default_main_to_all();
+        shared.mp3_bitrate = c.stored;
+        ASSERT_TRUE(config::save_main_to_all(shared));
+        const std::string kbps = std::to_string(c.used);
+        const fs::path exported = home_.path() / ("export" + kbps + ".mp3");
+        app_->set_file_chooser(std::make_shared<OneAnswerChooser>(exported));
+        ASSERT_TRUE(click(3));
+        tick_until([&] { return !app_->job_running(); });
+        EXPECT_EQ(window_.status_text.get(), "Exportiert (MP3, " + kbps + " kbit/s): " + exported.string());
+
+        const fs::path saved = home_.path() / ("save" + kbps + ".mp3");
+        app_->set_file_chooser(std::make_shared<OneAnswerChooser>(saved));
+        ASSERT_TRUE(click(2));
+        tick_until([&] { return !app_->job_running(); });
+        EXPECT_EQ(window_.status_text.get(), "Gespeichert: " + saved.string());
+        for (const auto& file : {exported, saved}) {
+            auto probe = test::run_tool({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                         "stream=bit_rate", "-of", "default=nw=1:nk=1", file.string()});
+            EXPECT_EQ(probe.out, kbps + "000\n") << file;
+        }
+    }
 }
 
 }  // namespace

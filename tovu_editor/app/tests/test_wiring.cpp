@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -106,6 +107,15 @@ TEST_F(Wiring, ReleaseSnapsToZeroCrossings) {
     window_.waveform_released.raise();
     EXPECT_EQ(doc().selection, (FrameRange{200, 600}));
     window_.waveform_clicked.raise(0.0f);
+    // A drag past either end of the file keeps that end (4800 and 0 are no
+    // crossings; 4700 and 100 are the nearest).
+    for (const auto& [from, to, expected] : {std::tuple{453.0f, 9999.0f, FrameRange{4500, 4800}},
+                                             std::tuple{47.0f, -50.0f, FrameRange{0, 500}}}) {
+        drag(from, {to});
+        window_.waveform_released.raise();
+        EXPECT_EQ(doc().selection, expected) << from << " → " << to;
+        window_.waveform_clicked.raise(0.0f);
+    }
     // Both ends snapping to one crossing would empty it: it stays.
     doc().markers.clear();
     drag(103.0f, {107.0f});  // 1030 … 1070 → 1000 … 1100

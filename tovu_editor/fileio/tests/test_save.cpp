@@ -2,6 +2,7 @@
 // dither, full scale, tags, the one backup, and failures (unwritable folder,
 // full disk, a failing ffmpeg, SIGKILL during the save) that leave the old
 // file whole and no temporary file behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -375,12 +376,48 @@ TEST(Save, KilledAtAnyMomentLeavesTheOldOrTheWholeNewFile) {
             ASSERT_TRUE(now == complete) << "round " << round << ": a partial file under the target's name";
             ++new_seen;
         }
-        // Whatever temporary file a killed save left has its own name.
-        for (const auto& name : entry_names(dir.path()))
-            if (name != "long.wav") fs::remove(dir.path() / name);
+        // Whatever temporary file a killed save left has the save's own
+        // name; it is left for the next save, once nobody wrote it for a while.
+        for (const auto& name : entry_names(dir.path())) {
+            if (name == "long.wav") continue;
+            EXPECT_TRUE(name.starts_with("long.wav.") && name.ends_with(".tmp") && name.size() == 29) << name;
+            fs::last_write_time(dir.path() / name, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        }
     }
     RecordProperty("old", old_seen);
     RecordProperty("new", new_seen);
+    ASSERT_TRUE(save_document(job));
+    EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"long.wav"});
+}
+
+// Only leftovers of saves of this very file go: by the exact name pattern,
+// when no process has them open and nobody wrote them for a minute.
+TEST(Save, RemovesOnlyStaleTemporaryFilesOfItsOwnTarget) {
+    TempDir dir;
+    const auto target = dir.path() / "Song.wav";
+    const auto hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(3);
+    struct Case {
+        std::string name;
+        bool old;
+        bool stays;
+    } cases[] = {
+        {"Song.wav.0123456789abcdef.tmp", true, false},   // a killed save's leftover
+        {"Song.wav.fedcba9876543210.tmp", false, true},   // written just now
+        {"Song.wav.0000000000000001.tmp", true, true},    // open (a save in progress)
+        {"Other.wav.0123456789abcdef.tmp", true, true},   // another file's
+        {"Song.wav.0123456789ABCDEF.tmp", true, true},    // not the pattern
+        {"Song.wav.0123456789abcde.tmp", true, true},
+        {"Song.wav.tmp", true, true},
+    };
+    for (const auto& c : cases) {
+        write_file(dir.path() / c.name, "left over");
+        if (c.old) fs::last_write_time(dir.path() / c.name, hours_ago);
+    }
+    const int held = ::open((dir.path() / "Song.wav.0000000000000001.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(save_document(job_for(target, test_samples(480), {48000, 2, 16, false})));
+    ::close(held);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir.path() / c.name), c.stays) << c.name;
 }
 
 }  // namespace

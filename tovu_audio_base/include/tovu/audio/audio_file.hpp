@@ -34,6 +34,9 @@ struct WavData {
     bool is_float = false;
     // Samples that could not be read; they stand as 0.0 in `samples`.
     std::uint64_t unreadable_samples = 0;
+    // Samples the header promised beyond the end of the file (cut off or a
+    // damaged size field); they are not in `samples`.
+    std::uint64_t missing_samples = 0;
 };
 
 // Reading and decoding fail with the Audio case: detail MediaFile for the
@@ -61,6 +64,7 @@ struct StreamSummary {
     WavFormat format;
     std::uint64_t samples = 0;             // all samples handed to the sink
     std::uint64_t unreadable_samples = 0;  // of those, silence for unreadable data
+    std::uint64_t missing_samples = 0;     // promised by the header, not in the file, not handed over
 };
 
 // The file's format without reading samples.

@@ -31,9 +31,10 @@ fs::path lock_path_for(const fs::path& path);
 std::optional<std::int32_t> is_file_locked(const fs::path& path);
 
 // A lock this process wrote. Releasing it (also by destruction) deletes the
-// lock file only while it still belongs to this very lock: a newer lock of
-// the same file taken in this process (after a load was given up and the
-// file loaded again, say) or a file that now names another process stays.
+// lock file only when it was the last lock of this process on that file (a
+// load given up while the file is open, or loaded again, holds a second one,
+// and whichever ends first leaves the file to the other) and the file still
+// names this process: one that now names another process stays.
 class FileLock {
 public:
     FileLock(FileLock&& other) noexcept;
