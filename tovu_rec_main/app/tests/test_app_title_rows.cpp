@@ -71,7 +71,7 @@ TEST_F(AppTitleRows, TheRowsFollowEveryChangeOfTheTitles) {
     w().invoke_on_add_title();
     ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 2; })) << w().title_rows().size();
     EXPECT_EQ(w().title_status_text(), QStringLiteral("2 Titel"));
-    EXPECT_EQ(stored().tracks.size(), 2u);
+    EXPECT_TRUE(process_until([&] { return stored().tracks.size() == 2; }));
 
     // "Übernehmen" of a new name: the row shows it.
     w().set_title_editor_index(1);
@@ -94,13 +94,11 @@ TEST_F(AppTitleRows, TheRowsFollowEveryChangeOfTheTitles) {
     ASSERT_TRUE(process_until([&] { return stored().tracks.size() == 2; }));
     w().invoke_on_titles_from_markers();
     ASSERT_TRUE(process_until([&] { return w().title_status_text().contains(QStringLiteral("Marker-Paare")); }));
-    process_until([&] { return static_cast<std::size_t>(w().title_rows().size()) == stored().tracks.size(); });
-    const TrackList list = stored();
-    const auto planned =
-        std::ranges::count_if(list.tracks, [](const TrackEntry& t) { return t.end_sample <= t.start_sample; });
+    const auto rows = w().title_rows();
+    const auto planned = std::ranges::count_if(rows, [](const auto& r) { return r.duration_text == "geplant"; });
     EXPECT_EQ(w().title_status_text().toStdString(),
-              fmt::format("{} Titel ({} geplant) – 1 Marker-Paare", list.tracks.size(), planned));
-    EXPECT_EQ(static_cast<std::size_t>(w().title_rows().size()), list.tracks.size());
+              fmt::format("{} Titel ({} geplant) – 1 Marker-Paare", rows.size(), planned));
+    EXPECT_TRUE(process_until([&] { return stored().tracks.size() == static_cast<std::size_t>(rows.size()); }));
 }
 
 // The rows still show a title that another action removed: its row's file
@@ -157,15 +155,22 @@ TEST_F(AppTitleRows, ANumberGivenByAFileActionReachesTheOpenEditor) {
     w().invoke_on_save_title_wav(0);
     ASSERT_TRUE(process_until([&] { return w().title_status_text().startsWith(QStringLiteral("WAV gespeichert")); }))
         << w().title_status_text().toStdString();
-    ASSERT_EQ(stored().tracks.at(0).track_number, 1u);
+    const auto number = [&] {
+        const TrackList list = stored();
+        return list.tracks.empty() ? 0u : list.tracks[0].track_number;
+    };
+    ASSERT_TRUE(process_until([&] { return number() == 1; }));
     ASSERT_TRUE(process_until([&] { return w().editor_number_field() == 1; })) << w().editor_number_field();
     EXPECT_EQ(spin->property("value").toInt(), 1);
 
     // "Übernehmen" keeps the number.
     type_part(2, QStringLiteral("Lesung Neu"));
     w().invoke_on_apply_title_editor(w().title_editor_index());
-    ASSERT_TRUE(process_until([&] { return stored().tracks.at(0).title == "Lesung Neu"; }));
-    EXPECT_EQ(stored().tracks.at(0).track_number, 1u);
+    ASSERT_TRUE(process_until([&] {
+        const TrackList list = stored();
+        return !list.tracks.empty() && list.tracks[0].title == "Lesung Neu";
+    }));
+    EXPECT_EQ(number(), 1u);
 }
 
 // The editor of a title without markers stays with its title while other
@@ -181,13 +186,16 @@ TEST_F(AppTitleRows, TheEditorOfATitleWithoutMarkersStaysOpenWhenItsTitleChanges
     w().invoke_on_album_text_changed(QStringLiteral("Abendgottesdienst"));
     w().invoke_on_add_title();
     ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 2; }));
-    EXPECT_EQ(stored().tracks.at(0).album, "Abendgottesdienst");
+    EXPECT_EQ(w().title_rows()[0].album, QStringLiteral("Abendgottesdienst"));
     EXPECT_EQ(w().title_editor_index(), 0);
 
     w().invoke_on_apply_title_editor(w().title_editor_index());
     ASSERT_TRUE(process_until([&] { return row_titles() == QStringList({"Zeugnis", "Neuer Titel"}); }))
         << row_titles().join(',').toStdString();
-    EXPECT_EQ(stored().tracks.at(0).title, "Zeugnis");
+    EXPECT_TRUE(process_until([&] {
+        const TrackList list = stored();
+        return !list.tracks.empty() && list.tracks[0].title == "Zeugnis";
+    }));
 }
 
 // "Aufnahme-Ordner" and "Export-Ordner" hand their folder to the desktop,
