@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -36,8 +37,13 @@ struct FakeChecker {
                     }
                     return out;
                 },
-                [](std::string_view word) { return Strings{"y" + std::string(word.substr(1))}; }};
+                [this](std::string_view word) {
+                    if (before_suggestions) before_suggestions();
+                    return Strings{"y" + std::string(word.substr(1))};
+                }};
     }
+    // Runs before each word's suggestions are worked out.
+    std::function<void()> before_suggestions;
 };
 
 // Collects the worker's results on the test's side.
@@ -87,10 +93,29 @@ protected:
 TEST_F(SpellWorker, FiveKeysGiveOneCheckOfTheWholeText) {
     start();
     for (const char* text : {"x", "xa", "xal", "xalb", "xalbu"}) channel.send({SpellKind::Album, 0, text});
-    results.wait([&] { return !results.results.empty(); });
+    results.wait([&] { return results.results.size() == 2; });
     EXPECT_EQ(checker.checks.load(), 1);
+    EXPECT_EQ(results.results.front(), (SpellResult{SpellKind::Album, 0, {"xalbu"}, {}, std::nullopt, true}));
     SpellResult expected{SpellKind::Album, 0, {"xalbu"}, {"yalbu"}, "xalbu"};
-    EXPECT_EQ(results.results.front(), expected);
+    EXPECT_EQ(results.results.back(), expected);
+}
+
+// The flagged words are shown while the slower suggestions are still being
+// worked out.
+TEST_F(SpellWorker, FlaggedWordsGoOutBeforeTheirSuggestions) {
+    std::promise<void> flagged_seen;
+    std::shared_future<void> gate = flagged_seen.get_future().share();
+    checker.before_suggestions = [gate] { gate.wait_for(60s); };
+    start(50ms);
+    channel.send({SpellKind::Part, 2, "gut xwort"});
+    results.wait([&] { return !results.results.empty(); });
+    {
+        std::lock_guard lock(results.mutex);
+        EXPECT_EQ(results.results.front(), (SpellResult{SpellKind::Part, 2, {"xwort"}, {}, std::nullopt, true}));
+    }
+    flagged_seen.set_value();
+    results.wait([&] { return results.results.size() == 2; });
+    EXPECT_EQ(results.results.back(), (SpellResult{SpellKind::Part, 2, {"xwort"}, {"ywort"}, "xwort"}));
 }
 
 TEST_F(SpellWorker, AnOvertakenAlbumRequestIsNeverChecked) {
@@ -110,8 +135,8 @@ TEST_F(SpellWorker, CleanTextsAndPartRows) {
     results.wait([&] { return results.results.size() == 1; });
     EXPECT_EQ(results.results[0], (SpellResult{SpellKind::Part, 4, {}, {}, std::nullopt}));
     channel.send({SpellKind::Part, -3, "xa"});
-    results.wait([&] { return results.results.size() == 2; });
-    EXPECT_EQ(results.results[1], (SpellResult{SpellKind::Part, -3, {"xa"}, {"ya"}, "xa"}));
+    results.wait([&] { return results.results.size() == 3; });
+    EXPECT_EQ(results.results[2], (SpellResult{SpellKind::Part, -3, {"xa"}, {"ya"}, "xa"}));
 }
 
 TEST_F(SpellWorker, PickedWordsAreAnsweredWithoutTheQuietTime) {

@@ -18,10 +18,12 @@ struct FakeSession final : TitleSession {
     std::vector<Marker> marks;
     int changes = 0;
     TrackList titles() override { return list; }
+    TrackList shown_titles() override { return list; }
     std::vector<Marker> markers() override { return marks; }
     std::uint32_t sample_rate() override { return 48000; }
     config::TitleSchema title_schema() override { return config::default_title_schema(); }
-    void change_titles(std::function<void(TrackList&)> edit, std::function<void()> done) override {
+    void change_titles(std::function<void(TrackList&)> edit, std::function<void()> done,
+                       Status = Status::Count) override {
         ++changes;
         edit(list);
         if (done) done();
@@ -105,10 +107,9 @@ TEST_F(TitleEditorTest, TheEditorFollowsItsTitleAndAppliesOnlyToIt) {
     session->change_titles([](TrackList& l) { add_track_sorted(l.tracks, title("Früh", 500, 900, 5)); }, {});
     panel->titles_changed();
     EXPECT_EQ(w->title_editor_index(), 2);
-    // An index that no longer names the edited title writes nothing.
+    // The editor's values go to the title it shows, whatever index comes along.
     w->invoke_on_apply_title_editor(1);
     EXPECT_EQ(at(1).title, "Eins");
-    w->invoke_on_apply_title_editor(2);
     EXPECT_EQ(at(2).title, "Predigt - Neu");
     EXPECT_EQ(at(2).parts, (Strings{"Predigt", "", "Neu"}));
 
