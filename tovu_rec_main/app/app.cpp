@@ -292,10 +292,12 @@ VoidResult App::Impl::start() {
     workers.on_spawn_failure(session::spawn_failed);
     const session::CommandLine command_line = read_command_line();
     if (auto logged = load_settings_and_start_logger(); !logged) return logged;
-    if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
-    // The owner of main_config.json, before the first-start setup writes it.
-    open_session_model();
+    // The first-start setup before the session is chosen: the session goes
+    // into the folders the operator chose there.
     if (auto first = install_desktop_entry_and_run_first_start(); !first) return first;
+    if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
+    // The owner of main_config.json from here on.
+    open_session_model();
     if (auto created = create_window(); !created) return created;
     prepare_session_files();
     warm_spell_dictionary();
@@ -364,11 +366,12 @@ std::shared_ptr<review_ui::FileChooser> App::Impl::chooser() {
 VoidResult App::Impl::install_desktop_entry_and_run_first_start() {
     const std::vector<std::byte> icon = program_icon();
     (void)install_desktop_entry(kProgram, icon, "Audio-Bearbeitung und Export");
-    if (model->settings().setup_done) return {};
+    if (config::load_main_config().value_or(config::default_main_config()).setup_done) return {};
     log::info(kTarget, "Erststart erkannt – starte Setup-Assistent");
     wizard_ui::WizardSetup setup;
     setup.chooser = chooser();
-    setup.main_config = settings_form::session_main_config_writer(model);
+    // No session model runs yet: the wizard writes main_config.json itself.
+    setup.main_config = settings_form::file_main_config_writer();
     setup.workers = &workers;
     setup.shown = options.wizard_shown;
     switch (wizard_ui::run_setup_wizard(setup)) {
