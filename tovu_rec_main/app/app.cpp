@@ -169,6 +169,9 @@ struct App::Impl {
     std::shared_ptr<session::SharedState> state = std::make_shared<session::SharedState>();
     std::unique_ptr<tovu::ui::SerialStrand> disk = std::make_unique<tovu::ui::SerialStrand>("tovu-disk");
     tovu::ui::WorkerPool workers{"tovu-pool", 2};
+    // Update checks and installs: a release server that does not answer
+    // holds up only these, never local work.
+    tovu::ui::WorkerPool network{"tovu-net", 2};
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<session::ConfirmDialog> confirm;
     std::unique_ptr<review_ui::OpenSessionDialogs> open_session;
@@ -408,7 +411,7 @@ void App::Impl::register_handlers() {
     confirm = std::make_unique<session::ConfirmDialog>(*window);
     open_session = review_ui::install_open_session_dialog(*window, *confirm, open_session_setup());
     settings_panel = settings_ui::SettingsPanel::install(*window, {model, chooser(), serial, &workers});
-    about_panel = settings_ui::AboutPanel::install(*window, workers);
+    about_panel = settings_ui::AboutPanel::install(*window, workers, network);
     register_capture_handlers();
     register_marker_handlers();
     markers->publish();
@@ -939,6 +942,10 @@ void App::Impl::shutdown() {
     state->running.store(false);
     if (control) control->shutdown();
     workers.stop_and_join(std::chrono::hours(24));
+    // A check waiting for a server that does not answer is left to end by
+    // itself; nothing local waits for it.
+    if (!network.stop_and_join(std::chrono::seconds(5)))
+        log::warn(kTarget, "Update-Auftrag läuft beim Beenden noch – wird nicht abgewartet");
     if (reader) reader->stop();
     // The stand-by ring of this run goes; a capture's memory stays.
     if (published_ring) unlink_shm_if_still_ours(*published_ring);
