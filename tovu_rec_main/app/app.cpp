@@ -180,6 +180,9 @@ struct App::Impl {
     std::shared_ptr<session::SharedState> state = std::make_shared<session::SharedState>();
     std::unique_ptr<tovu::ui::SerialStrand> disk = std::make_unique<tovu::ui::SerialStrand>("tovu-disk");
     tovu::ui::WorkerPool workers{"tovu-pool", 2};
+    // Update checks and installs: a release server that does not answer
+    // holds up only these, never local work.
+    tovu::ui::WorkerPool network{"tovu-net", 2};
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<session::ConfirmDialog> confirm;
     std::unique_ptr<review_ui::OpenSessionDialogs> open_session;
@@ -308,10 +311,12 @@ VoidResult App::Impl::start() {
     workers.on_spawn_failure(session::spawn_failed);
     const session::CommandLine command_line = read_command_line();
     if (auto logged = load_settings_and_start_logger(); !logged) return logged;
-    if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
-    // The owner of main_config.json, before the first-start setup writes it.
-    open_session_model();
+    // The first-start setup before the session is chosen: the session goes
+    // into the folders the operator chose there.
     if (auto first = install_desktop_entry_and_run_first_start(); !first) return first;
+    if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
+    // The owner of main_config.json from here on.
+    open_session_model();
     if (auto created = create_window(); !created) return created;
     prepare_session_files();
     warm_spell_dictionary();
@@ -380,11 +385,12 @@ std::shared_ptr<review_ui::FileChooser> App::Impl::chooser() {
 VoidResult App::Impl::install_desktop_entry_and_run_first_start() {
     const std::vector<std::byte> icon = program_icon();
     (void)install_desktop_entry(kProgram, icon, "Audio-Bearbeitung und Export");
-    if (model->settings().setup_done) return {};
+    if (config::load_main_config().value_or(config::default_main_config()).setup_done) return {};
     log::info(kTarget, "Erststart erkannt – starte Setup-Assistent");
     wizard_ui::WizardSetup setup;
     setup.chooser = chooser();
-    setup.main_config = settings_form::session_main_config_writer(model);
+    // No session model runs yet: the wizard writes main_config.json itself.
+    setup.main_config = settings_form::file_main_config_writer();
     setup.workers = &workers;
     setup.shown = options.wizard_shown;
     switch (wizard_ui::run_setup_wizard(setup)) {
@@ -421,7 +427,7 @@ void App::Impl::register_handlers() {
     confirm = std::make_unique<session::ConfirmDialog>(*window);
     open_session = review_ui::install_open_session_dialog(*window, *confirm, open_session_setup());
     settings_panel = settings_ui::SettingsPanel::install(*window, {model, chooser(), serial, &workers});
-    about_panel = settings_ui::AboutPanel::install(*window, workers);
+    about_panel = settings_ui::AboutPanel::install(*window, workers, network);
     register_capture_handlers();
     register_marker_handlers();
     markers->publish();
@@ -957,6 +963,10 @@ void App::Impl::shutdown() {
     state->running.store(false);
     if (control) control->shutdown();
     workers.stop_and_join(std::chrono::hours(24));
+    // A check waiting for a server that does not answer is left to end by
+    // itself; nothing local waits for it.
+    if (!network.stop_and_join(std::chrono::seconds(5)))
+        log::warn(kTarget, "Update-Auftrag läuft beim Beenden noch – wird nicht abgewartet");
     if (reader) reader->stop();
     // The stand-by ring of this run goes; a capture's memory stays.
     if (published_ring) unlink_shm_if_still_ours(*published_ring);

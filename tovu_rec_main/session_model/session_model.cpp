@@ -195,13 +195,25 @@ void SessionModel::save_titles() {
     });
 }
 
-void SessionModel::change_settings(std::function<void(config::MainConfig&)> edit) {
-    core_->strand->post([core = core_.get(), edit = std::move(edit)] {
+void SessionModel::change_settings(std::function<void(config::MainConfig&)> edit, TriedCallback tried) {
+    core_->strand->post([core = core_.get(), edit = std::move(edit), tried = std::move(tried)]() mutable {
+        std::optional<std::string> failed;
         {
             std::lock_guard lock(core->mutex);
-            edit(core->settings);
+            try {
+                config::MainConfig next = core->settings;
+                edit(next);
+                core->settings = std::move(next);
+            } catch (const std::exception& e) {
+                failed = e.what();
+            }
         }
-        core->writer->submit(SessionWrite{.settings_edit = edit});
+        if (failed) {
+            log::error(kLogTarget, "Einstellungsänderung verworfen: {}", *failed);
+            if (tried) tried(std::unexpected(BaseError::config(*failed)));
+            return;
+        }
+        core->writer->submit(SessionWrite{.settings_edit = std::move(edit), .settings_tried = std::move(tried)});
     });
 }
 

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "markers/marker_store.hpp"
+#include "session_model/session_writer.hpp"
 #include "session_format/session_format.hpp"
 #include "titles/title_list.hpp"
 #include "tovu/settings/rec_main.hpp"
@@ -77,9 +78,14 @@ public:
     // through change_titles so that they are saved.
     const std::shared_ptr<TitleList>& titles() const;
 
-    // Any thread; applied in order on the strand, then saved.
+    // Any thread; applied in order on the strand, then saved. The edits run
+    // later on other threads: they own what they use (no references to the
+    // caller's locals).
     void change_titles(std::function<void(TrackList&)> edit);
-    void change_settings(std::function<void(config::MainConfig&)> edit);
+    // `tried`, when given, hears on the writer's thread how the first try to
+    // save the edit went. A failed save stays pending and is tried again; an
+    // edit that throws is dropped (logged, and `tried` hears the error).
+    void change_settings(std::function<void(config::MainConfig&)> edit, TriedCallback tried = {});
     void change_session_record(std::function<void(config::SessionConfig&)> edit);
     // Hands the title list to the writer as it is (the program's close).
     void save_titles();

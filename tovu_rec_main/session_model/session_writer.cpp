@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <exception>
+#include <utility>
 
 #include "tovu/core/log.hpp"
 #include "tovu/settings/settings_file.hpp"
@@ -48,7 +49,8 @@ void SessionWriter::submit(SessionWrite write) {
             pending_.markers = std::move(write.markers);
         if (write.titles) pending_.titles = std::move(write.titles);
         if (write.session_record_edit) pending_.record_edits.push_back(std::move(write.session_record_edit));
-        if (write.settings_edit) pending_.settings_edits.push_back(std::move(write.settings_edit));
+        if (write.settings_edit)
+            pending_.settings_edits.push_back({std::move(write.settings_edit), std::move(write.settings_tried)});
         ++submitted_;
     }
     cv_.notify_all();
@@ -145,9 +147,28 @@ std::optional<std::string> SessionWriter::write(Pending& work) {
         work.record_edits.clear();
     }
     if (!work.settings_edits.empty()) {
+        // Each edit is applied to a copy: one that fails leaves the record as
+        // it was and is dropped (it cannot get better by waiting), so it never
+        // holds up the edits after it.
+        std::vector<std::pair<TriedCallback, std::string>> failed;
         auto saved = config::update_main_config([&](config::MainConfig& rec) {
-            for (const auto& edit : work.settings_edits) edit(rec);
+            std::erase_if(work.settings_edits, [&](SettingsEdit& e) {
+                try {
+                    config::MainConfig next = rec;
+                    e.edit(next);
+                    rec = std::move(next);
+                    return false;
+                } catch (const std::exception& ex) {
+                    log::error(kLogTarget, "Einstellungsänderung verworfen: {}", ex.what());
+                    failed.emplace_back(std::move(e.tried), ex.what());
+                    return true;
+                }
+            });
         });
+        for (auto& [tried, what] : failed)
+            if (tried) tried(std::unexpected(BaseError::config(what)));
+        for (SettingsEdit& e : work.settings_edits)
+            if (auto tried = std::exchange(e.tried, nullptr)) tried(saved);
         if (!saved) return "main_config.json: " + saved.error().message();
         work.settings_edits.clear();
     }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "markers/marker_folder.hpp"
+#include "tovu/core/error.hpp"
 #include "markers/marker_snapshot.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/tracklist.hpp"
@@ -42,12 +43,19 @@ struct SessionWriterSetup {
     std::function<void(const std::string&)> on_problem;
 };
 
+// What happened to a change the first time it was tried: saved, or the
+// error (it stays pending and is tried again unless the edit itself failed).
+using TriedCallback = std::function<void(const VoidResult&)>;
+
 // One hand-over: what changed together. Fields left empty stay as they were.
+// The edits run later on the writer's thread: they own what they use.
 struct SessionWrite {
     std::optional<MarkerSnapshot> markers = {};
     std::shared_ptr<const TrackList> titles = {};
     std::function<void(config::SessionConfig&)> session_record_edit = {};
     std::function<void(config::MainConfig&)> settings_edit = {};
+    // Runs on the writer's thread once settings_edit has been tried.
+    TriedCallback settings_tried = {};
 };
 
 class SessionWriter {
@@ -69,11 +77,15 @@ public:
     std::thread::id thread_id() const { return thread_.get_id(); }
 
 private:
+    struct SettingsEdit {
+        std::function<void(config::MainConfig&)> edit;
+        TriedCallback tried;  // emptied once called
+    };
     struct Pending {
         std::optional<MarkerSnapshot> markers;
         std::shared_ptr<const TrackList> titles;
         std::vector<std::function<void(config::SessionConfig&)>> record_edits;
-        std::vector<std::function<void(config::MainConfig&)>> settings_edits;
+        std::vector<SettingsEdit> settings_edits;
         bool empty() const { return !markers && !titles && record_edits.empty() && settings_edits.empty(); }
     };
 

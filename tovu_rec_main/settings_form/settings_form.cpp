@@ -1,6 +1,7 @@
 #include "settings_form/settings_form.hpp"
 
 #include <algorithm>
+#include <future>
 
 #include "lists/managed_lists.hpp"
 #include "session/audio_backend.hpp"
@@ -161,10 +162,20 @@ void apply_to(const SettingsForm& f, config::VerazedConfig& rec) {
 }
 
 MainConfigWriter session_main_config_writer(std::shared_ptr<SessionModel> model) {
-    return [model = std::move(model)](const std::function<void(config::MainConfig&)>& edit) -> VoidResult {
-        model->change_settings(edit);
-        return {};
+    return [model = std::move(model)](std::function<void(config::MainConfig&)> edit) -> VoidResult {
+        auto reply = std::make_shared<std::promise<VoidResult>>();
+        std::future<VoidResult> outcome = reply->get_future();
+        model->change_settings(std::move(edit), [reply](const VoidResult& tried) { reply->set_value(tried); });
+        try {
+            return outcome.get();
+        } catch (const std::future_error&) {
+            return std::unexpected(BaseError::config("Einstellungen wurden nicht gespeichert"));
+        }
     };
+}
+
+MainConfigWriter file_main_config_writer() {
+    return [](std::function<void(config::MainConfig&)> edit) { return config::update_main_config(edit); };
 }
 
 SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& main_config) {
@@ -174,7 +185,7 @@ SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& ma
         ok = false;
         log::error(kLogTarget, "{} konnte nicht gespeichert werden: {}", record, saved.error().to_string());
     };
-    report("MainConfig", main_config([&](config::MainConfig& rec) { apply_to(request, rec); }));
+    report("MainConfig", main_config([request](config::MainConfig& rec) { apply_to(request, rec); }));
     report("VerazedToAll",
            config::update_settings(&config::load_verazed_to_all, &config::save_verazed_to_all,
                                    &config::default_verazed_to_all,

@@ -114,11 +114,17 @@ void apply_to(const SettingsForm& form, config::MainToAll& rec);
 void apply_to(const SettingsForm& form, config::VerazedConfig& rec);
 
 // How main_config.json is changed: the edit is applied to the settings as
-// they are and the result saved. The program's main config has one owner,
-// the session model; the settings pages and the setup wizard write through it.
-using MainConfigWriter = std::function<VoidResult(const std::function<void(config::MainConfig&)>&)>;
-// Through the session model (its writer saves, retries and reports its own problems).
+// they are and the result saved; the answer is the outcome of that save. The
+// edit may run later on another thread, so it owns what it uses. The
+// program's main config has one owner, the session model; the settings
+// pages write through it.
+using MainConfigWriter = std::function<VoidResult(std::function<void(config::MainConfig&)>)>;
+// Through the session model: waits for the first try of its writer (which
+// keeps a failed save and tries it again). Never call it on the model's own
+// threads.
 MainConfigWriter session_main_config_writer(std::shared_ptr<SessionModel> model);
+// Straight into the file, for the start-up before the session model exists.
+MainConfigWriter file_main_config_writer();
 
 struct SaveOutcome {
     bool ok = true;

@@ -30,7 +30,8 @@ config::UpdateServer update_server() { return config::load_update_server().value
 
 struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
     window::Poster poster;
-    tovu::ui::WorkerPool* workers = nullptr;
+    tovu::ui::WorkerPool* workers = nullptr;  // local work
+    tovu::ui::WorkerPool* network = nullptr;  // the release server
     sf::UpdateState update;
     sf::FfmpegState ffmpeg;
 
@@ -46,15 +47,15 @@ struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
         w.settings().set_ffmpeg_status_text(q(ffmpeg.ffmpeg_status_text));
     }
     template <class Job, class Apply>
-    void run(Job job, Apply apply) {
+    void run(tovu::ui::WorkerPool& pool, Job job, Apply apply) {
         auto task = [self = shared_from_this(), job = std::move(job), apply = std::move(apply)](std::stop_token) {
             auto result = job();
             self->poster.post([self, apply, result = std::move(result)](MainWindow& w) { apply(*self, w, result); });
         };
-        if (!workers->post(task)) log::warn(sf::kLogTarget, "Hintergrundauftrag nicht gestartet");
+        if (!pool.post(task)) log::warn(sf::kLogTarget, "Hintergrundauftrag nicht gestartet");
     }
     void check(bool manual) {
-        run([] { return sf::check_result(kVersion); },
+        run(*network, [] { return sf::check_result(kVersion); },
             [manual](State& st, MainWindow& w, const sf::CheckResult& r) {
                 sf::apply_check_result(st.update, manual, kVersion, r);
                 st.show_update(w);
@@ -64,7 +65,7 @@ struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
         if (ffmpeg.ffmpeg_busy) return;
         sf::ffmpeg_started(ffmpeg);
         show_ffmpeg(w);
-        run([action] { return sf::ffmpeg_result(action); },
+        run(*workers, [action] { return sf::ffmpeg_result(action); },
             [action](State& st, MainWindow& win, const Result<std::filesystem::path>& r) {
                 sf::apply_ffmpeg_result(st.ffmpeg, action, r);
                 st.show_ffmpeg(win);
@@ -75,10 +76,12 @@ struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
 AboutPanel::AboutPanel(std::shared_ptr<State> state) : state_(std::move(state)) {}
 AboutPanel::~AboutPanel() = default;
 
-std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::WorkerPool& workers) {
+std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::WorkerPool& workers,
+                                                tovu::ui::WorkerPool& network) {
     auto state = std::make_shared<State>();
     state->poster = window.poster();
     state->workers = &workers;
+    state->network = &network;
     State* st = state.get();
     MainWindow* w = &window;
     auto& g = window.settings();
@@ -93,7 +96,7 @@ std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::Wo
         if (st->update.update_busy || !st->update.update_available) return;
         sf::install_started(st->update);
         st->show_update(*w);
-        st->run([] { return sf::install_result(kVersion); },
+        st->run(*st->network, [] { return sf::install_result(kVersion); },
                 [](State& s, MainWindow& win, const Result<std::string>& r) {
                     sf::apply_install_result(s.update, r);
                     s.show_update(win);
@@ -112,6 +115,7 @@ std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::Wo
 
     // Filled off the UI thread (the server settings and ffmpeg are looked up on disk).
     state->run(
+        workers,
         [] {
             return std::pair{sf::about_text(kVersion, update_server()), sf::describe_ffmpeg_status()};
         },

@@ -1,7 +1,9 @@
 // The "Aktualisierung" page in the main window: version and about text, the
 // update check (one automatic at start, more by the button) and install,
-// the ffmpeg buttons and the source and licence links. Checks, installs and
-// ffmpeg runs go to the workers; their outcome is applied on the UI thread.
+// the ffmpeg buttons and the source and licence links. Checks and installs
+// go to the network workers, ffmpeg runs and the page's texts to the local
+// ones, so a release server that does not answer holds up no local work;
+// their outcome is applied on the UI thread.
 #pragma once
 
 #include <memory>
@@ -18,7 +20,8 @@ namespace tovu::rec::settings_ui {
 class AboutPanel {
 public:
     // Registers the page's callbacks, fills it and starts the automatic check.
-    static std::unique_ptr<AboutPanel> install(window::MainWindow& window, tovu::ui::WorkerPool& workers);
+    static std::unique_ptr<AboutPanel> install(window::MainWindow& window, tovu::ui::WorkerPool& workers,
+                                               tovu::ui::WorkerPool& network);
     ~AboutPanel();
     AboutPanel(const AboutPanel&) = delete;
     AboutPanel& operator=(const AboutPanel&) = delete;

@@ -237,8 +237,14 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(MainWindow& window, Settin
     // The backend is stored at once, through the owner of main_config.json.
     g.on_set_playback_backend([st](const QString& name) {
         const std::string n = s(name);
-        st->setup.model->change_settings([n](config::MainConfig& c) { c.audio_backend = session::parse_audio_backend(n); });
-        log::info(sf::kLogTarget, "Wiedergabe-Backend gespeichert: {}", n);
+        st->setup.model->change_settings(
+            [n](config::MainConfig& c) { c.audio_backend = session::parse_audio_backend(n); },
+            [n](const VoidResult& saved) {
+                if (saved)
+                    log::info(sf::kLogTarget, "Wiedergabe-Backend gespeichert: {}", n);
+                else
+                    log::warn(sf::kLogTarget, "Wiedergabe-Backend speichern fehlgeschlagen: {}", saved.error().to_string());
+            });
     });
     g.on_refresh_output_devices([st] { st->publish_output_devices(); });
     g.on_refresh_asio_drivers([] { log::warn(sf::kLogTarget, "ASIO nicht verfügbar (kein --features asio)"); });

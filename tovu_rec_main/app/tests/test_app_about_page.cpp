@@ -2,6 +2,12 @@
 // ffmpeg button and the two links (caught by a URL handler of the test).
 #include "app/tests/app_fixture.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -16,6 +22,46 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl& url) { opened.push_back(url); }
+};
+
+// A release server that takes every connection and never says a word.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        url_ = "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    }
+    ~SilentServer() {
+        for (int c : clients_) ::close(c);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    const std::string& url() const { return url_; }
+    // Takes the waiting connections; how many were taken so far.
+    std::size_t connections() {
+        for (int c; (c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) clients_.push_back(c);
+        return clients_.size();
+    }
+    // How many of them the other side has given up.
+    std::size_t given_up() const {
+        std::size_t n = 0;
+        for (int c : clients_) {
+            pollfd p{c, POLLRDHUP, 0};
+            if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) ++n;
+        }
+        return n;
+    }
+
+private:
+    int fd_ = -1;
+    std::string url_;
+    std::vector<int> clients_;
 };
 
 class AboutPage : public AppFixture {
@@ -61,6 +107,27 @@ TEST_F(AboutPage, VersionChecksFfmpegAndLinks) {
     EXPECT_EQ(catcher.opened[0], QUrl(QStringLiteral("https://127.0.0.1:9/tovu/tovuAudioRecord")));
     // No licence file beside the test program: the repository's licence page.
     EXPECT_EQ(catcher.opened[1], QUrl(QStringLiteral("https://127.0.0.1:9/tovu/tovuAudioRecord/raw/branch/main/LICENSE")));
+}
+
+// Update checks wait for a server that never answers; the ffmpeg button is
+// answered while they still wait.
+TEST_F(AboutPage, AServerThatNeverAnswersHoldsUpNoLocalWork) {
+    SilentServer server;
+    ASSERT_FALSE(server.url().empty());
+    ASSERT_TRUE(config::save_update_server({server.url(), "tovu"}));
+    start();
+    click(QStringLiteral("tab_3"));
+    ASSERT_TRUE(process_until([&] { return server.connections() >= 1; }));  // the start's check
+    click(QStringLiteral("check_updates_button"));
+    ASSERT_TRUE(process_until([&] { return server.connections() >= 2; }));
+    EXPECT_TRUE(w().settings().update_busy());
+
+    click(QStringLiteral("update_ffmpeg_button"));
+    ASSERT_TRUE(process_until([&] { return !w().settings().ffmpeg_busy(); }, std::chrono::minutes(2)));
+    EXPECT_TRUE(w().settings().ffmpeg_status_text().startsWith(QStringLiteral("Fehlgeschlagen: ")));
+    // No check had ended meanwhile.
+    EXPECT_EQ(server.given_up(), 0u);
+    EXPECT_TRUE(w().settings().update_busy());
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(SignalTest, ASettingsWarningReachesTheLogAndTermEndsTheSetupAssistant) {
     ASSERT_TRUE(spawned);
     const pid_t pid = *spawned;
     const bool up = tovu::test::poll_until(
-        [&] { return all_logs(home.path()).find("Sitzung geöffnet") != std::string::npos; }, 60s, 20ms);
+        [&] { return all_logs(home.path()).find("Assistent-Fenster wird geöffnet") != std::string::npos; }, 60s, 20ms);
     if (!up) tovu::test::end_process(pid);
     ASSERT_TRUE(up) << all_logs(home.path());
     // With the settings gone the first-start assistant opens: SIGTERM ends it

@@ -179,8 +179,13 @@ TEST_F(WizardApp, EmptyHomeWalksTheThreeStepsAndFinishWritesTheChoices) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->target_dir, target);
     EXPECT_EQ(t->export_dir, picked_export);
-    // main_config.json is written by its owner, the session model, on its own thread.
-    EXPECT_TRUE(process_until([] { return config::load_main_config()->setup_done; }));
+    EXPECT_TRUE(config::load_main_config()->setup_done);
+    // This run's session lies in the folders just chosen.
+    EXPECT_EQ(app->info().paths.recording_dir, target);
+    EXPECT_EQ(app->info().paths.export_dir, picked_export);
+    const fs::path inside = app->info().paths.session_dir.lexically_relative(target);
+    EXPECT_TRUE(!inside.empty() && *inside.begin() != "..") << app->info().paths.session_dir;
+    EXPECT_TRUE(fs::exists(app->info().paths.raw));
 
     // The next start goes straight to the main window.
     app->shutdown();

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <future>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 
@@ -240,6 +242,35 @@ TEST_F(SessionModelTest, SettingsEditsKeepTheOtherFieldsOfTheFile) {
     EXPECT_EQ(saved->output_device, "hw:9");
     EXPECT_EQ(saved->playback_volume_db, -6.0f);
     EXPECT_EQ(model->settings().playback_volume_db, -6.0f);
+}
+
+
+// An edit that fails when the writer applies it (as one reading what its
+// sender has freed meanwhile would) is dropped and its sender hears the
+// error; the edits after it land and no save problem stays.
+TEST_F(SessionModelTest, AFailingSettingsEditNeverHoldsUpLaterOnes) {
+    auto model = open();
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    std::promise<VoidResult> heard;
+    model->change_settings(
+        [calls](config::MainConfig& c) {
+            if (calls->fetch_add(1) > 0) throw std::bad_alloc();
+            c.username = "nie";
+        },
+        [&heard](const VoidResult& tried) { heard.set_value(tried); });
+    for (float db : {-7.0f, -8.0f}) {
+        std::promise<VoidResult> landed;
+        model->change_settings([db](config::MainConfig& c) { c.playback_volume_db = db; },
+                               [&landed](const VoidResult& tried) { landed.set_value(tried); });
+        model->flush();
+        EXPECT_TRUE(landed.get_future().get());
+        const auto saved = config::load_main_config();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->playback_volume_db, db);
+        EXPECT_NE(saved->username, "nie");
+        EXPECT_EQ(model->save_problem(), "");
+    }
+    EXPECT_FALSE(heard.get_future().get());
 }
 
 }  // namespace

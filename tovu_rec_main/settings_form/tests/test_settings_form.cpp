@@ -2,6 +2,9 @@
 #include "settings_form/settings_form.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "session_model/session_model.hpp"
 #include "test_support/test_env.hpp"
@@ -285,6 +288,62 @@ TEST_F(SettingsFormTest, MainConfigGoesThroughTheSessionModel) {
     EXPECT_EQ(mc->external_export_full_dir, "/voll");
     EXPECT_EQ(mc->playback_volume_db, -9.0f);  // the model's own edit is kept
     EXPECT_EQ(mc->username, "Küster");
+}
+
+
+// The edit handed to the session model owns the page's values: the request
+// is gone long before the model's threads apply and save it.
+TEST_F(SettingsFormTest, TheSavedEditOwnsItsValues) {
+    save_all(stored_records());
+    test::TempDir session;
+    auto model = SessionModel::open({session.path() / "marker", session.path() / "tracklist.json", {48000, 2}});
+    auto req = std::make_unique<SaveRequest>(request_from(load_settings_records()));
+    req->form.external_editor = std::string(200, 'e');
+    req->output_device_name = std::string(100, 'o');
+    req->title_schema.parts.at(0).heading = std::string(100, 'h');
+    EXPECT_TRUE(save_settings(*req, session_main_config_writer(model)).ok);
+    req.reset();
+    model->flush();
+    const auto mc = config::load_main_config();
+    ASSERT_TRUE(mc);
+    EXPECT_EQ(mc->external_editor, std::string(200, 'e'));
+    EXPECT_EQ(mc->output_device, std::string(100, 'o'));
+    EXPECT_EQ(mc->title_schema.parts.at(0).heading, std::string(100, 'h'));
+}
+
+// While no file can be written (a file-size limit of a few bytes), the save
+// of main_config.json through the session model is reported as failed; the
+// model keeps the edit and the next save lands with the newest values.
+TEST_F(SettingsFormTest, AFailedMainConfigSaveIsReportedAndNeverBlocksLaterSaves) {
+    save_all(stored_records());
+    test::TempDir session;
+    auto model = SessionModel::open(
+        {session.path() / "marker", session.path() / "tracklist.json", {48000, 2}, std::chrono::hours(1)});
+    auto req = request_from(load_settings_records());
+    req.output_device_name = "Erster";
+    {
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old_limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        rlimit tiny = old_limit;
+        tiny.rlim_cur = 16;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        test::LogCapture log;
+        const auto outcome = save_settings(req, session_main_config_writer(model));
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.status_text, kSaveFailedText);
+        EXPECT_TRUE(log.contains(log::Level::Error, std::string(kLogTarget), "MainConfig konnte nicht gespeichert werden"));
+        EXPECT_NE(config::load_main_config()->output_device, "Erster");
+    }
+    req.output_device_name = "Zweiter";
+    const auto again = save_settings(req, session_main_config_writer(model));
+    EXPECT_TRUE(again.ok);
+    EXPECT_EQ(again.status_text, kSavedText);
+    EXPECT_EQ(config::load_main_config()->output_device, "Zweiter");
+    model->flush();
+    EXPECT_EQ(model->save_problem(), "");
 }
 
 }  // namespace
