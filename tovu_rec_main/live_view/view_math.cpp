@@ -96,28 +96,36 @@ std::string health_text(const HealthCounters& c) {
             "Schreibfehler bei der Aufnahme ({}×) – der Aufnahmeordner {} ist schreibgeschützt! Schreibrechte des "
             "Ordners prüfen.",
             c.write_errors, c.folder);
-    if (c.write_errors != 0)
+    if (c.write_errors != 0 && !c.writing_resumed)
         return fmt::format(
             "Schreibfehler bei der Aufnahme ({}×) – Rohdaten sind unvollständig! Plattenplatz des Aufnahmeordners "
             "prüfen.",
             c.write_errors);
-    if (c.stalls != 0)
-        return fmt::format(
+    std::string text;
+    if (c.write_errors != 0)
+        text = fmt::format(
+            "Aufnahme wird wieder geschrieben – nach Schreibfehlern ({}×) fehlt dort ein Stück der Rohdaten (mit "
+            "Stille aufgefüllt).",
+            c.write_errors);
+    else if (c.stalls != 0)
+        text = fmt::format(
             "Aufnahme-Lücke erkannt ({}×) – das Aufnahmegerät lieferte zeitweise keine Samples! Gerät/Treiber und "
             "Systemlast prüfen.",
             c.stalls);
-    if (c.overrun_delta != 0)
-        return fmt::format(
+    else if (c.overrun_delta != 0)
+        text = fmt::format(
             "Live-Anzeige unvollständig (Puffer-Überlauf {}×) – die Aufnahmedatei selbst ist vollständig. Systemlast "
             "prüfen.",
             c.overrun_delta);
     if (c.recording && c.free_bytes) {
         const std::uint64_t left = *c.free_bytes / std::max<std::uint64_t>(c.bytes_per_second, 1);
-        if (left <= 1799)
-            return fmt::format("Wenig Plattenplatz: noch {} frei – reicht für ca. {} Minuten Aufnahme.",
-                               format_free_space(*c.free_bytes), left / 60);
+        if (left <= 1799) {
+            if (!text.empty()) text += '\n';
+            text += fmt::format("Wenig Plattenplatz: noch {} frei – reicht für ca. {} Minuten Aufnahme.",
+                                format_free_space(*c.free_bytes), left / 60);
+        }
     }
-    return {};
+    return text;
 }
 
 std::uint64_t marker_hash(std::span<const Marker> markers) {
