@@ -44,6 +44,7 @@ ShmSnapshot shm_snapshot(const ShmMapping& shm) {
     s.write_errors = st.write_error_count;
     s.stalls = st.gap_count;
     s.overruns = st.overrun_count;
+    s.input_missing = st.input_missing;
     s.write_pos = shm_load(shm.header().write_pos, std::memory_order_acquire);
     return s;
 }
@@ -82,6 +83,7 @@ void UiTimer::check_health(Clock::time_point now) {
     h.writing_resumed = s.recording && s.write_errors != 0 && last_write_errors_ == s.write_errors;
     last_write_errors_ = s.write_errors;
     h.stalls = s.stalls;
+    h.input_missing = s.input_missing;
     h.overrun_delta = s.overruns - *overrun_baseline_;
     h.recording = s.recording;
     std::error_code ec;

@@ -66,6 +66,21 @@ TEST_F(CaptureFaults, ADiskFullOutageIsToldAsItIsAndTheMarkerButtonsStayPut) {
     EXPECT_TRUE(process_until([&] { return raw_size() > size; }, 10s));
 }
 
+// A machine whose only input device is ALSA's null device (no sound card):
+// the capture records nothing, and the main window says so.
+TEST_F(CaptureFaults, ACaptureWithoutAnInputDeviceIsNamedInTheWindow) {
+    tovu::test::AlsaTestConfig only_null;
+    only_null.add_pcm("null", "type null", "Discard all samples (playback) or generate zero samples (capture)");
+    only_null.apply();
+    start();
+    click("record_panel");
+    ASSERT_TRUE(process_until([&] { return w().verazed_connected() && capture_pid() > 0; }, 30s));
+    EXPECT_TRUE(process_until(
+        [&] { return w().health_text().startsWith(QStringLiteral("Kein Eingabegerät geöffnet")); }, 10s))
+        << w().health_text().toStdString();
+    EXPECT_TRUE(item("health_banner")->isVisible());
+}
+
 TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {
     start();
     click("record_panel");
