@@ -185,7 +185,8 @@ void write_audio_shm_header(const ShmMapping& shm, const AudioShmHeaderValues& v
     shm_store(h.bits_per_sample, 32);
     shm_store(h.recording, 0);
     shm_store(h.output_format, values.output_format);
-    for (auto& b : h.reserved_42) shm_store(b, 0);
+    shm_store(h.input_missing, 0);
+    for (auto& b : h.reserved_43) shm_store(b, 0);
     shm_store(h.channel_mask, values.channel_mask);
     shm_store(h.command_seq, 0);
     shm_store(h.command, 0);
@@ -222,6 +223,7 @@ AudioShmStatus read_audio_shm_status(const ShmMapping& shm) {
     status.write_error_count = shm_load(h.write_error_count);
     status.gap_count = shm_load(h.gap_count);
     status.overrun_count = shm_load(h.overrun_count);
+    status.input_missing = shm_load(h.input_missing) == 1;
     return status;
 }
 

@@ -44,6 +44,7 @@ ShmSnapshot shm_snapshot(const ShmMapping& shm) {
     s.write_errors = st.write_error_count;
     s.stalls = st.gap_count;
     s.overruns = st.overrun_count;
+    s.input_missing = st.input_missing;
     s.write_pos = shm_load(shm.header().write_pos, std::memory_order_acquire);
     return s;
 }
@@ -76,7 +77,13 @@ void UiTimer::check_health(Clock::time_point now) {
     if (!overrun_baseline_ || s.overruns < *overrun_baseline_) overrun_baseline_ = s.overruns;
     HealthCounters h;
     h.write_errors = s.write_errors;
+    // While recording, a failing raw file counts errors with every block it
+    // cannot take: a count that stood still since the last check means the
+    // file takes data again. Another capture's memory starts its own count.
+    h.writing_resumed = s.recording && s.write_errors != 0 && last_write_errors_ == s.write_errors;
+    last_write_errors_ = s.write_errors;
     h.stalls = s.stalls;
+    h.input_missing = s.input_missing;
     h.overrun_delta = s.overruns - *overrun_baseline_;
     h.recording = s.recording;
     std::error_code ec;
@@ -99,6 +106,7 @@ void UiTimer::cleanup_reset(std::uint64_t epoch) {
     overview_.reset();
     // A new capture or a deleted recording: overruns count from the next check.
     overrun_baseline_.reset();
+    last_write_errors_.reset();
     reset_pending_ = true;
     reset_write_pos_ = c_.shm().write_pos;
     c_.view->total_frames.store(0);

@@ -34,6 +34,7 @@ struct ShmSnapshot {
     std::uint32_t write_errors = 0;
     std::uint32_t stalls = 0;
     std::uint32_t overruns = 0;
+    bool input_missing = false;  // the capture has no input device open
     std::uint64_t write_pos = 0;
 };
 using ShmProbe = std::function<ShmSnapshot()>;
@@ -95,6 +96,7 @@ private:
     OverviewColumns overview_;
     std::string last_health_text_;
     std::optional<std::uint32_t> overrun_baseline_;
+    std::optional<std::uint32_t> last_write_errors_;  // write errors seen at the last check
     Clock::time_point last_detail_post_;
     Clock::time_point last_overview_post_;
     Clock::time_point last_health_check_;

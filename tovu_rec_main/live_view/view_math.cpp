@@ -3,6 +3,7 @@
 #include "session_format/sample_position.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cmath>
@@ -90,16 +91,14 @@ std::string format_free_space(std::uint64_t bytes) {
     return s;
 }
 
-std::string health_text(const HealthCounters& c) {
-    if (c.write_errors != 0 && c.folder_read_only)
+namespace {
+
+// What the raw file and the live view went through, or none.
+std::string recording_health_line(const HealthCounters& c) {
+    if (c.write_errors != 0 && c.writing_resumed)
         return fmt::format(
-            "Schreibfehler bei der Aufnahme ({}×) – der Aufnahmeordner {} ist schreibgeschützt! Schreibrechte des "
-            "Ordners prüfen.",
-            c.write_errors, c.folder);
-    if (c.write_errors != 0)
-        return fmt::format(
-            "Schreibfehler bei der Aufnahme ({}×) – Rohdaten sind unvollständig! Plattenplatz des Aufnahmeordners "
-            "prüfen.",
+            "Aufnahme wird wieder geschrieben – nach Schreibfehlern ({}×) fehlt dort ein Stück der Rohdaten (mit "
+            "Stille aufgefüllt).",
             c.write_errors);
     if (c.stalls != 0)
         return fmt::format(
@@ -111,13 +110,46 @@ std::string health_text(const HealthCounters& c) {
             "Live-Anzeige unvollständig (Puffer-Überlauf {}×) – die Aufnahmedatei selbst ist vollständig. Systemlast "
             "prüfen.",
             c.overrun_delta);
-    if (c.recording && c.free_bytes) {
-        const std::uint64_t left = *c.free_bytes / std::max<std::uint64_t>(c.bytes_per_second, 1);
-        if (left <= 1799)
-            return fmt::format("Wenig Plattenplatz: noch {} frei – reicht für ca. {} Minuten Aufnahme.",
-                               format_free_space(*c.free_bytes), left / 60);
-    }
     return {};
+}
+
+std::string failing_writes_line(const HealthCounters& c) {
+    if (c.write_errors != 0 && c.folder_read_only)
+        return fmt::format(
+            "Schreibfehler bei der Aufnahme ({}×) – der Aufnahmeordner {} ist schreibgeschützt! Schreibrechte des "
+            "Ordners prüfen.",
+            c.write_errors, c.folder);
+    if (c.write_errors != 0 && !c.writing_resumed)
+        return fmt::format(
+            "Schreibfehler bei der Aufnahme ({}×) – Rohdaten sind unvollständig! Plattenplatz des Aufnahmeordners "
+            "prüfen.",
+            c.write_errors);
+    return {};
+}
+
+std::string low_space_line(const HealthCounters& c) {
+    if (!c.recording || !c.free_bytes) return {};
+    const std::uint64_t left = *c.free_bytes / std::max<std::uint64_t>(c.bytes_per_second, 1);
+    if (left > 1799) return {};
+    return fmt::format("Wenig Plattenplatz: noch {} frei – reicht für ca. {} Minuten Aufnahme.",
+                       format_free_space(*c.free_bytes), left / 60);
+}
+
+}  // namespace
+
+std::string health_text(const HealthCounters& c) {
+    std::vector<std::string> lines;
+    if (c.input_missing)
+        lines.push_back(
+            "Kein Eingabegerät geöffnet – das Hintergrundprogramm nimmt nichts auf! Eingabegerät im Fenster des "
+            "Hintergrundprogramms wählen.");
+    if (std::string failing = failing_writes_line(c); !failing.empty()) {
+        lines.push_back(std::move(failing));
+    } else {
+        for (std::string line : {recording_health_line(c), low_space_line(c)})
+            if (!line.empty()) lines.push_back(std::move(line));
+    }
+    return fmt::format("{}", fmt::join(lines, "\n"));
 }
 
 std::uint64_t marker_hash(std::span<const Marker> markers) {

@@ -45,9 +45,14 @@ std::string format_free_space(std::uint64_t bytes);
 // The counters of the capture's header that the health line shows.
 struct HealthCounters {
     std::uint32_t write_errors = 0;
+    // Write errors happened, but none since the previous check while the
+    // capture records: the raw file is being written again.
+    bool writing_resumed = false;
     std::uint32_t stalls = 0;
     std::uint32_t overrun_delta = 0;  // overruns since the first check
     bool recording = false;
+    // The capture runs without an input device: it records nothing.
+    bool input_missing = false;
     // The recording folder takes no files (read-only file system or no
     // write permission): write errors have that cause, not the disk space.
     bool folder_read_only = false;
@@ -55,8 +60,10 @@ struct HealthCounters {
     std::optional<std::uint64_t> free_bytes;  // none when unknown
     std::uint64_t bytes_per_second = 1;       // channels · rate · 4, at least 1
 };
-// The first text that applies: write errors, stalls, overruns, little free
-// space while recording; empty when all is well.
+// What is true now, one line each: no input device; failing writes, else
+// the first of writing resumed after write errors, stalls and overruns,
+// followed by the warning about little free space while recording; empty
+// when all is well.
 std::string health_text(const HealthCounters& counters);
 
 // A 64-bit hash of what the detail view shows of the markers (ids,

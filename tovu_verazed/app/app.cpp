@@ -226,6 +226,7 @@ private:
         choice_ = open_startup_device(*device_, cfg_, test_mode_);
         shared_->device_channels.store(choice_.channels);
         if (choice_.missing_device) device_missing_->store(true);
+        shared_->input_open.store(test_mode_ || (!choice_.name.empty() && !choice_.missing_device));
         {
             std::lock_guard lock(device_->audio_lock);
             lsb_ = device_->state.lsb_amplitude;
@@ -307,6 +308,7 @@ private:
                                   .lsb_amplitude = lsb_,
                                   .output_format_code = format_code_,
                                   .idle = cmd_.no_record,
+                                  .device_awaited = choice_.missing_device.has_value(),
                                   .audio_backend = cfg_.audio_backend,
                               });
     }

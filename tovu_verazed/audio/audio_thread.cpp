@@ -413,6 +413,7 @@ private:
     }
 
     void end_of_cycle() {
+        shm_store(header_.input_missing, ctx_.shared->input_open.load(std::memory_order_relaxed) ? 0 : 1);
         if (now_ - level_instant_ >= kLevelPeriod) {
             const float level = std::min(peak_ * 100.0f, 100.0f);
             ctx_.shared->level.store(level);

@@ -60,6 +60,9 @@ struct CaptureShared {
     std::atomic<float> threshold_amplitude{0x1p-15f};
     // Channel count of the device that runs (for the window's labels).
     std::atomic<std::uint16_t> device_channels{2};
+    // An input device is open (the test tone counts as one); whoever opens
+    // one sets it, the audio thread shows it in the header.
+    std::atomic<bool> input_open{true};
     CaptureRequests requests;
 };
 

@@ -30,6 +30,9 @@ const char* backend_trace_name(config::AudioBackend backend) {
 
 }  // namespace
 
+// ALSA's device that discards what is played and records zeros.
+constexpr std::string_view kSilentAlsaDevice = "null";
+
 // ---- device choice at start -----------------------------------------------------
 
 DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config::VerazedConfig& cfg, bool test_mode) {
@@ -72,6 +75,12 @@ DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config:
     if (auto list = audio::list_input_device_names(); list) {
         stderr_trace(fmt::format("{} Eingabegeräte gefunden, probiere durch...", list->size()));
         for (const audio::InputDeviceInfo& entry : *list) {
+            // ALSA's "null" device opens everywhere and delivers only zeros:
+            // recording from it would record silence as if all were well.
+            if (entry.alsa_id == kSilentAlsaDevice) {
+                stderr_trace(fmt::format("  Überspringe '{}' (liefert nur Stille)", entry.label));
+                continue;
+            }
             stderr_trace(fmt::format("  Versuche '{}' ({} Kanäle)...", entry.label, entry.channels));
             log::info(kDeviceTarget, "Versuche Gerät: {}", entry.label);
             if (auto opened = audio::open_device(state, entry.label); opened) {

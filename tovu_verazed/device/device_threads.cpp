@@ -39,6 +39,7 @@ void device_watcher(DeviceWatcherContext ctx, std::stop_token stop) {
                 rate = ctx.device->state.sample_rate;
                 lsb = ctx.device->state.lsb_amplitude;
                 ctx.shared->device_channels.store(channels);
+                ctx.shared->input_open.store(true);
             }
         }
         if (!opened) continue;
@@ -67,6 +68,7 @@ void run_switch_thread(SwitchContext ctx) {
         if (result) {
             channels = channels_or_two(ctx.device->state.channels);
             ctx.shared->device_channels.store(channels);
+            ctx.shared->input_open.store(true);
         }
     }
 

@@ -274,6 +274,9 @@ void VerazedWindow::set_free_space_text(UiText text) {
 void VerazedWindow::set_low_disk_space(bool low) {
     assign(this, low_disk_space_, low, &VerazedWindow::low_disk_space_changed);
 }
+void VerazedWindow::set_device_open(bool open) {
+    assign(this, device_open_, open, &VerazedWindow::device_open_changed);
+}
 
 // ---- what the markup shows ----------------------------------------------------
 

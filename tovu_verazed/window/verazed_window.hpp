@@ -99,6 +99,8 @@ class VerazedWindow : public QObject {
     // bold and shows the low-space banner.
     Q_PROPERTY(QString free_space_text MEMBER free_space_text_ NOTIFY free_space_text_changed)
     Q_PROPERTY(bool low_disk_space MEMBER low_disk_space_ NOTIFY low_disk_space_changed)
+    // An input device is open; false turns the status line red. Default true.
+    Q_PROPERTY(bool device_open MEMBER device_open_ NOTIFY device_open_changed)
 
     // Derived for the markup:
     // The threshold as shown: whole dB, halves away from zero, "-42 dBFS".
@@ -209,6 +211,8 @@ public:
     void set_free_space_text(UiText text);
     bool low_disk_space() const { return low_disk_space_; }
     void set_low_disk_space(bool low);
+    bool device_open() const { return device_open_; }
+    void set_device_open(bool open);
 
     QString threshold_text() const;
     int level_band() const;
@@ -279,6 +283,7 @@ signals:
     void threshold_db_changed();
     void free_space_text_changed();
     void low_disk_space_changed();
+    void device_open_changed();
     void backend_hint_changed();
 
 protected:
@@ -313,6 +318,7 @@ private:
     float threshold_db_ = -90.0f;
     QString free_space_text_;
     bool low_disk_space_ = false;
+    bool device_open_ = true;
 
     TextHandler switch_device_;
     Handler refresh_devices_;

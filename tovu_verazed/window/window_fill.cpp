@@ -26,6 +26,7 @@ int index_of(const std::vector<std::string>& list, const std::string& value) {
 // The device that now runs: its name, channel count, status line and list
 // position.
 void show_running_device(VerazedWindow& window, const std::string& name, std::uint16_t channels) {
+    window.set_device_open(true);
     window.set_current_device(name);
     window.set_device_channel_count(channels);
     window.set_status_line(fmt::format("Aufnahme auf: {}", name));
@@ -61,14 +62,15 @@ void fill_window(VerazedWindow& window, const WindowFill& fill) {
     window.set_backend_names({"Default"});
     window.set_backend_description("ALSA (Linux-Standard)");
 
+    window.set_device_open(!fill.device_name.empty() && !fill.device_awaited);
     if (!fill.device_name.empty()) {
         window.set_current_device(fill.device_name);
         window.set_device_channel_count(fill.device_channels);
         sync_device_indices(window);
-        window.set_status_line(fill.idle ? "Bereit (keine Aufnahme)" : "Aufnahme läuft");
+        show_recording_state(window, !fill.idle);
     } else {
         window.set_device_channel_count(0);
-        window.set_status_line("Kein Eingabegerät verfügbar");
+        window.set_status_line(kNoInputDeviceText);
         log::warn(kUiTarget, "Kein Audio-Eingabegerät beim Start verfügbar");
     }
 
@@ -110,6 +112,11 @@ void show_clock_tick(VerazedWindow& window, const std::string& elapsed, const st
 }
 
 void show_recording_state(VerazedWindow& window, bool recording) {
+    // Without an input device nothing is recorded, whatever the mode says.
+    if (!window.device_open()) {
+        window.set_status_line(kNoInputDeviceText);
+        return;
+    }
     window.set_status_line(recording ? "Aufnahme läuft" : "Bereit (keine Aufnahme)");
 }
 
@@ -123,6 +130,10 @@ void show_output_format(VerazedWindow& window, const std::string& format_text) {
 }
 
 void show_armed_state(VerazedWindow& window) {
+    if (!window.device_open()) {
+        window.set_status_line(kNoInputDeviceText);
+        return;
+    }
     window.set_status_line("Wartet auf Signal …");
 }
 

@@ -25,6 +25,9 @@ std::string channel_list_text(std::span<const std::uint16_t> channels);
 std::string channel_list_debug(std::span<const std::uint16_t> channels);
 
 // What start-up hands to fill_window.
+// The status line while no input device is open.
+inline constexpr const char* kNoInputDeviceText = "Kein Eingabegerät geöffnet – es wird nichts aufgenommen";
+
 struct WindowFill {
     std::uint16_t device_channels = 0;  // of the open device
     std::string device_name{};          // empty when no device is open
@@ -33,6 +36,7 @@ struct WindowFill {
     float lsb_amplitude = 0x1p-15f;  // of the open device: the threshold when none is set
     std::uint8_t output_format_code = 0;                                 // 0 raw, 1 wav64
     bool idle = false;                                                   // started with --no-record / --idle
+    bool device_awaited = false;  // device_name is the saved device, not open yet
     config::AudioBackend audio_backend = config::AudioBackend::Default;  // from the settings
 };
 

@@ -1,6 +1,8 @@
 // Faults of the capture side seen from the window, with the real capture program.
 #include "app/tests/app_fixture.hpp"
 
+#include <sys/resource.h>
+
 namespace tovu::rec::app::test {
 namespace {
 
@@ -21,6 +23,62 @@ TEST_F(CaptureFaults, RepeatedRecordClicksStartOneCapture) {
     process_for(500ms);
     EXPECT_EQ(count_records(logs, "Starte tovu_verazed"), 1u);
     EXPECT_EQ(count_records(logs, "tovu_verazed gestartet (PID"), 1u);
+}
+
+// The disk runs full while recording (here: the capture's file-size limit,
+// lifted again after a while). The health line says what is true at each
+// moment, and no warning moves the marker buttons: a click aimed at "Ende"
+// during the outage sets the marker.
+TEST_F(CaptureFaults, ADiskFullOutageIsToldAsItIsAndTheMarkerButtonsStayPut) {
+    start();
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    ASSERT_TRUE(process_until([&] { return raw_size() > 0; }, 10s));
+    auto y_of = [&](const char* name) { return tovu::test::ui::scene_rect(item(QString::fromLatin1(name))).y(); };
+    const double end_y = y_of("marker_end_button");
+    const pid_t pid = capture_pid();
+
+    struct rlimit room {};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, nullptr, &room), 0);
+    struct rlimit full = room;
+    full.rlim_cur = raw_size();
+    ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &full, nullptr), 0);
+    ASSERT_TRUE(process_until(
+        [&] { return w().health_text().startsWith(QStringLiteral("Schreibfehler bei der Aufnahme")); }, 20s))
+        << w().health_text().toStdString();
+    // A second warning beside it (a marker file that could not be saved).
+    w().set_save_problem_text(QStringLiteral("Speichern fehlgeschlagen (Marker) – wird wiederholt"));
+    settle();
+    EXPECT_DOUBLE_EQ(y_of("marker_end_button"), end_y);
+    const int markers_before = w().marker_count();
+    click("marker_end_button");
+    EXPECT_TRUE(process_until([&] { return w().marker_count() == markers_before + 1; }, 5s))
+        << "the click aimed at \"Ende\" set no marker";
+
+    // Space again: the line says that the file is written again.
+    ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &room, nullptr), 0);
+    w().set_save_problem_text(QString());
+    EXPECT_TRUE(process_until(
+        [&] { return w().health_text().startsWith(QStringLiteral("Aufnahme wird wieder geschrieben")); }, 20s))
+        << w().health_text().toStdString();
+    EXPECT_DOUBLE_EQ(y_of("marker_end_button"), end_y);
+    const std::uint64_t size = raw_size();
+    EXPECT_TRUE(process_until([&] { return raw_size() > size; }, 10s));
+}
+
+// A machine whose only input device is ALSA's null device (no sound card):
+// the capture records nothing, and the main window says so.
+TEST_F(CaptureFaults, ACaptureWithoutAnInputDeviceIsNamedInTheWindow) {
+    tovu::test::AlsaTestConfig only_null;
+    only_null.add_pcm("null", "type null", "Discard all samples (playback) or generate zero samples (capture)");
+    only_null.apply();
+    start();
+    click("record_panel");
+    ASSERT_TRUE(process_until([&] { return w().verazed_connected() && capture_pid() > 0; }, 30s));
+    EXPECT_TRUE(process_until(
+        [&] { return w().health_text().startsWith(QStringLiteral("Kein Eingabegerät geöffnet")); }, 10s))
+        << w().health_text().toStdString();
+    EXPECT_TRUE(item("health_banner")->isVisible());
 }
 
 TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {

@@ -44,6 +44,12 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
         const char* expected;  // nullptr: nothing posted
     };
     const std::uint64_t bps = 2 * 48000 * 4;
+    const std::string failing = "Schreibfehler bei der Aufnahme (5×) – Rohdaten sind unvollständig! Plattenplatz des "
+                                "Aufnahmeordners prüfen.";
+    const std::string resumed = "Aufnahme wird wieder geschrieben – nach Schreibfehlern (5×) fehlt dort ein Stück der "
+                                "Rohdaten (mit Stille aufgefüllt).";
+    const std::string low = "Wenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme.";
+    const std::string resumed_low = resumed + "\n" + low;
     const Step steps[] = {
         {0, 0, 5, {}, nullptr},  // empty at start: nothing new
         {0, 0, 7, {}, "Live-Anzeige unvollständig (Puffer-Überlauf 2×) – die Aufnahmedatei selbst ist vollständig. "
@@ -52,8 +58,12 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
                       "Gerät/Treiber und Systemlast prüfen."},
         {2, 3, 7, {}, "Schreibfehler bei der Aufnahme (2×) – Rohdaten sind unvollständig! Plattenplatz des "
                       "Aufnahmeordners prüfen."},
-        {2, 3, 9, {}, nullptr},  // unchanged text: neither posted nor logged
-        {0, 0, 5, 1799 * bps, "Wenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme."},
+        // A full disk: the count grows with every check, then stands still once space is back.
+        {5, 3, 9, 0, failing.c_str()},
+        {5, 4, 9, 1799 * bps, resumed_low.c_str()},
+        {5, 4, 9, {}, nullptr},  // unchanged text: neither posted nor logged
+        {5, 4, 9, 10ull << 30, resumed.c_str()},
+        {0, 0, 5, 1799 * bps, low.c_str()},
         {0, 0, 5, 1800 * bps, ""},
     };
     std::size_t posted = 0;
@@ -73,7 +83,7 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
     std::size_t warnings = 0;
     for (const auto& r : logs.records())
         if (r.level == log::Level::Warn && r.message.starts_with("[health] ")) ++warnings;
-    EXPECT_EQ(warnings, 4u);  // the empty text clears the banner without a line
+    EXPECT_EQ(warnings, 7u);  // the empty text clears the banner without a line
     // Between checks (under 2 s) nothing is read.
     shm_store(h.write_error_count, 1u);
     rig.advance(t, 1900ms);

@@ -69,6 +69,13 @@ TEST(ViewMath, FreeSpaceAndHealthText) {
     EXPECT_EQ(health_text(h),
               "Schreibfehler bei der Aufnahme (3×) – der Aufnahmeordner /aufnahmen/2026-12-17 ist schreibgeschützt! "
               "Schreibrechte des Ordners prüfen.");
+    // Writing again after the outage: said so, and the low-space warning is not hidden behind it.
+    h.folder_read_only = false;
+    h.writing_resumed = true;
+    h.recording = true;
+    EXPECT_EQ(health_text(h),
+              "Aufnahme wird wieder geschrieben – nach Schreibfehlern (3×) fehlt dort ein Stück der Rohdaten (mit "
+              "Stille aufgefüllt).\nWenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme.");
 }
 
 TEST(ViewMath, MarkerHashFollowsWhatTheViewShows) {

@@ -56,17 +56,35 @@ Item {
             height: scroller.contentHeight - 24
             spacing: 8
 
-            HealthBanner {
+            // The banners' place is kept while no warning shows, so that a
+            // warning coming, changing or going never moves the buttons below
+            // (a click aimed at a marker button never lands on a banner). Two
+            // warnings at once share it side by side.
+            Item {
+                objectName: "banner_slot"
+                Layout.fillWidth: true
                 Layout.fillHeight: false
-                objectName: "health_banner"
-                visible: column.capture.health_text.length > 0
-                text: column.capture.health_text
-            }
-            HealthBanner {
-                Layout.fillHeight: false
-                objectName: "save_problem_banner"
-                visible: column.capture.save_problem_text.length > 0
-                text: column.capture.save_problem_text
+                Layout.minimumWidth: 0
+                Layout.preferredHeight: healthBanner.implicitHeight
+                Layout.minimumHeight: healthBanner.implicitHeight
+                Layout.maximumHeight: healthBanner.implicitHeight
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: 8
+                    HealthBanner {
+                        id: healthBanner
+                        objectName: "health_banner"
+                        Layout.fillHeight: false
+                        visible: column.capture.health_text.length > 0
+                        text: column.capture.health_text
+                    }
+                    HealthBanner {
+                        objectName: "save_problem_banner"
+                        Layout.fillHeight: false
+                        visible: column.capture.save_problem_text.length > 0
+                        text: column.capture.save_problem_text
+                    }
+                }
             }
             MarkerTypeBar {
                 Layout.fillHeight: false

@@ -65,20 +65,47 @@ TEST_F(WindowLayout, ConditionalRegionsArePresentExactlyWhileTheirConditionHolds
     EXPECT_TRUE(shown("wave_view_b"));
 }
 
-TEST_F(WindowLayout, AConditionalRowTakesItsHeightPlusOneGapAndMovesTheRowsBelow) {
+TEST_F(WindowLayout, WarningBannersKeepTheirPlaceAndNeverMoveTheRowsBelow) {
     qw()->resize(1300, 1100);
     settle();
     auto content_min = [&] { return item(QStringLiteral("main_column"))->property("content_minimum_height").toDouble(); };
     const double min_before = content_min();
     const double bar_before = y_of("marker_type_bar");
+    const double end_before = y_of("marker_end_button");
     const double record_before = y_of("record_bar");
-    w->set_health_text(QStringLiteral("Schreibfehler: 2"));
-    settle();
-    const double banner = item(QStringLiteral("health_banner"))->height();
-    EXPECT_NEAR(content_min() - min_before, banner + 8, 1.0);
-    EXPECT_NEAR(y_of("marker_type_bar") - bar_before, banner + 8, 1.0);
-    // The rows below wave view C keep their place: view C gives up the height.
-    EXPECT_NEAR(y_of("record_bar"), record_before, 1.0);
+    const QString long_text = QStringLiteral(
+        "Schreibfehler bei der Aufnahme (12345×) – Rohdaten sind unvollständig! Plattenplatz des Aufnahmeordners "
+        "prüfen. Schreibfehler bei der Aufnahme (12345×) – Rohdaten sind unvollständig! Plattenplatz des "
+        "Aufnahmeordners prüfen. Schreibfehler bei der Aufnahme (12345×) – Rohdaten sind unvollständig!");
+    struct State {
+        QString health, save;
+    };
+    const State states[] = {
+        {QStringLiteral("Schreibfehler: 2"), {}},
+        {QStringLiteral("Schreibfehler: 2"), QStringLiteral("Speichern fehlgeschlagen (Marker)")},
+        {long_text, QStringLiteral("Speichern fehlgeschlagen (Marker)")},
+        {QStringLiteral("Aufnahme wird wieder geschrieben\nWenig Plattenplatz"), {}},
+        {{}, long_text},
+        {{}, {}},
+    };
+    for (const State& s : states) {
+        w->set_health_text(s.health);
+        w->set_save_problem_text(s.save);
+        settle();
+        const std::string shown = (s.health + QStringLiteral(" | ") + s.save).toStdString();
+        EXPECT_NEAR(y_of("marker_type_bar"), bar_before, 0.5) << shown;
+        EXPECT_NEAR(y_of("marker_end_button"), end_before, 0.5) << shown;
+        EXPECT_NEAR(y_of("record_bar"), record_before, 0.5) << shown;
+        EXPECT_NEAR(content_min(), min_before, 0.5) << shown;
+        // A banner stays inside the reserved place: it never covers the marker buttons.
+        for (const char* name : {"health_banner", "save_problem_banner"}) {
+            QQuickItem* banner = item(QString::fromLatin1(name));
+            if (!banner->isVisible()) continue;
+            const QRectF r = scene_rect(banner);
+            EXPECT_LE(r.bottom(), bar_before - 7.5) << name << ": " << shown;
+            EXPECT_GT(r.width(), 100.0) << name << ": " << shown;
+        }
+    }
 }
 
 TEST_F(WindowLayout, SuggestionPopupCondition) {

@@ -117,6 +117,17 @@ TEST_F(DeviceTest, StartupChoiceTriesSavedThenDefaultThenEveryListedDevice) {
           "3 Eingabegeräte gefunden, probiere durch...", "  Versuche 'A' (0 Kanäle)...", "  FEHLER: 'A': ",
           "  Versuche 'B' (0 Kanäle)...", "  FEHLER: 'B': ", "  Versuche 'C' (2 Kanäle)...", "  OK: 'C' geöffnet"},
          true},
+        {"only ALSA's null device, which records silence: nothing is open",
+         "",
+         [](AlsaTestConfig& a, const fs::path&) {
+             a.add_pcm("null", "type null", "Discard all samples (playback) or generate zero samples (capture)");
+         },
+         "",
+         std::nullopt,
+         2,
+         {"1 Eingabegeräte gefunden", "Kein Gerät aus der Liste konnte geöffnet werden",
+          "KRITISCH: Kein einziges Eingabegerät gefunden!"},
+         false},
         {"no device at all",
          "",
          [](AlsaTestConfig&, const fs::path&) {},
@@ -151,6 +162,30 @@ TEST_F(DeviceTest, StartupChoiceTriesSavedThenDefaultThenEveryListedDevice) {
         }
         close_stream();
     }
+}
+
+// A machine whose only input is ALSA's null device: the window says that no
+// input device is open, in red, whatever the recording mode, until a device
+// is chosen.
+TEST_F(DeviceTest, WithoutARealInputTheWindowSaysSoInEveryMode) {
+    AlsaTestConfig alsa;
+    alsa.add_pcm("null", "type null", "Discard all samples (playback) or generate zero samples (capture)");
+    alsa.apply();
+    testing::internal::CaptureStderr();
+    const DeviceChoice choice = open_startup_device(*device, config::default_verazed_config(), false);
+    (void)testing::internal::GetCapturedStderr();
+    fill_window(*window, WindowFill{.device_channels = choice.channels, .device_name = choice.name, .channels = {0, 1}});
+    const std::string none = "Kein Eingabegerät geöffnet – es wird nichts aufgenommen";
+    EXPECT_FALSE(window->device_open());
+    EXPECT_EQ(window->status_line(), none);
+    show_recording_state(*window, true);
+    EXPECT_EQ(window->status_line(), none);
+    show_armed_state(*window);
+    EXPECT_EQ(window->status_line(), none);
+    show_switch_success(*window, "Mikro", 2);
+    EXPECT_TRUE(window->device_open());
+    show_recording_state(*window, true);
+    EXPECT_EQ(window->status_line(), "Aufnahme läuft");
 }
 
 TEST_F(DeviceTest, StartupChoiceTakesAWorkingDefaultDevice) {

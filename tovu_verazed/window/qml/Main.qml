@@ -48,7 +48,7 @@ ApplicationWindow {
             }
             Rectangle {
                 objectName: "status_dot"
-                color: Theme.ok
+                color: root.verazed.device_open ? Theme.ok : Theme.alarm
                 radius: 6
                 implicitWidth: 12
                 implicitHeight: 12
@@ -56,7 +56,7 @@ ApplicationWindow {
             LineText {
                 objectName: "status_value"
                 text: root.verazed.status_line
-                color: Theme.ok
+                color: root.verazed.device_open ? Theme.ok : Theme.alarm
                 Layout.fillWidth: true
             }
             Rectangle {

@@ -50,7 +50,8 @@ TEST_F(UiTest, FillWindowShowsDeviceStatusChannelsAndFormat) {
     const Case cases[] = {
         {"Mikro B", false, 0, "Aufnahme läuft", 4, 1, "RAW"},
         {"Mikro B", true, 1, "Bereit (keine Aufnahme)", 4, 1, "Wav64"},
-        {"", true, 0, "Kein Eingabegerät verfügbar", 0, -1, "RAW"},
+        {"", true, 0, "Kein Eingabegerät geöffnet – es wird nichts aufgenommen", 0, -1, "RAW"},
+        {"", false, 0, "Kein Eingabegerät geöffnet – es wird nichts aufgenommen", 0, -1, "RAW"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -63,6 +64,7 @@ TEST_F(UiTest, FillWindowShowsDeviceStatusChannelsAndFormat) {
                                         .output_format_code = c.format,
                                         .idle = c.idle});
         EXPECT_EQ(window->status_line(), c.status);
+        EXPECT_EQ(window->device_open(), !c.device.empty());
         EXPECT_EQ(window->device_channel_count(), c.channel_count);
         EXPECT_EQ(window->device_index(), c.index);
         EXPECT_EQ(window->asio_driver_index(), -1);

@@ -53,7 +53,8 @@ struct AudioShmHeader {
     std::uint16_t bits_per_sample;
     std::uint8_t recording;      // 1 while the capture program writes its raw file
     std::uint8_t output_format;  // 0 raw, 1 wav64 (informational)
-    std::uint8_t reserved_42[6];
+    std::uint8_t input_missing;  // 1 while the capture program has no input device open
+    std::uint8_t reserved_43[5];
     std::uint64_t channel_mask;  // bit n for each active device channel n below 64
     std::uint32_t command_seq;   // incremented (wrapping) after each command
     std::uint8_t command;        // 1 start, 2 arm on signal, any other value stop
@@ -67,6 +68,7 @@ struct AudioShmHeader {
 };
 static_assert(sizeof(AudioShmHeader) == kAudioShmHeaderSize);
 static_assert(offsetof(AudioShmHeader, total_size) == 8 && offsetof(AudioShmHeader, read_pos) == 24);
+static_assert(offsetof(AudioShmHeader, input_missing) == 42);
 static_assert(offsetof(AudioShmHeader, channel_mask) == 48 && offsetof(AudioShmHeader, command) == 60);
 static_assert(offsetof(AudioShmHeader, write_error_count) == 64 && offsetof(AudioShmHeader, reserved) == 120);
 
@@ -176,6 +178,7 @@ struct AudioShmStatus {
     std::uint32_t write_error_count = 0;
     std::uint32_t gap_count = 0;
     std::uint32_t overrun_count = 0;
+    bool input_missing = false;  // the capture has no input device open
 };
 AudioShmStatus read_audio_shm_status(const ShmMapping& shm);
 

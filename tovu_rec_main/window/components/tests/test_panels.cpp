@@ -52,20 +52,26 @@ TEST(MarkerActionPanel, MoveByClickIsTwoWay) {
     EXPECT_EQ(toggled.count(), 1);
 }
 
-TEST(HealthBanner, GrowsWithItsWrappedText) {
+TEST(HealthBanner, KeepsItsHeightWhateverItsTextSays) {
     Scene scene(QStringLiteral("HealthBanner { objectName: 'banner'; width: 300; text: ' ' }"));
     QQuickItem* banner = scene.find("banner");
     QQuickItem* text = scene.find("health_text");
-    const double one_line = banner->height();
-    EXPECT_DOUBLE_EQ(one_line, text->height() + 12);
+    const double height = banner->height();
+    EXPECT_GT(height, 3 * 12.0);
     EXPECT_DOUBLE_EQ(text->x(), 10.0);
     EXPECT_DOUBLE_EQ(text->width(), 280.0);
     EXPECT_DOUBLE_EQ(text->y(), 6.0);
-    banner->setProperty("text", QStringLiteral("Schreibfehler: 3, Aussetzer: 12, Überläufe: 1 — die Aufnahme hat "
-                                               "Lücken, bitte das Laufwerk und die Verbindung prüfen"));
-    scene.settle();
-    EXPECT_GT(banner->height(), 2 * one_line - 12 - 1);
-    EXPECT_DOUBLE_EQ(banner->height(), text->height() + 12);
+    for (const QString& t : {QStringLiteral("Schreibfehler: 3"),
+                             QStringLiteral("Schreibfehler: 3, Aussetzer: 12, Überläufe: 1 — die Aufnahme hat Lücken, "
+                                            "bitte das Laufwerk und die Verbindung prüfen. Schreibfehler: 3, "
+                                            "Aussetzer: 12, Überläufe: 1 — die Aufnahme hat Lücken, bitte das "
+                                            "Laufwerk und die Verbindung prüfen."),
+                             QStringLiteral("erste Zeile\nzweite Zeile\ndritte Zeile\nvierte Zeile")}) {
+        banner->setProperty("text", t);
+        scene.settle();
+        EXPECT_DOUBLE_EQ(banner->height(), height) << t.toStdString();
+        EXPECT_LE(text->property("lineCount").toInt(), 3) << t.toStdString();
+    }
     const QImage frame = scene.grab();
     EXPECT_TRUE(near_colour(pixel(frame, 0, int(banner->height()) / 2), QColor("#c62828"), 40));
     EXPECT_TRUE(near_colour(pixel(frame, 4, 3), QColor("#5c1a1a"), 3));
