@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "tovu/core/log.hpp"
+#include "tovu/ui/scene_dump.hpp"
 
 namespace tovu::ui {
 
@@ -70,6 +71,7 @@ Result<QQuickWindow*> create_qml_window(QQmlEngine& engine, const QUrl& url, con
         delete root;
         return std::unexpected(BaseError::ui(what + "-Markup liefert kein Fenster"));
     }
+    dump_scene_on_request(window, QString::fromStdString(what));
     return window;
 }
 
