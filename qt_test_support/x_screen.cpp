@@ -1,9 +1,12 @@
 #include "qt_test_support/x_screen.hpp"
+#include "qt_test_support/screenshots.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,6 +19,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -277,6 +281,87 @@ std::optional<SceneDump> wait_scene_dump(const std::filesystem::path& folder, co
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (Clock::now() < end);
     return std::nullopt;
+}
+
+namespace {
+
+bool is_picture(const SceneItem& item) {
+    return item.cls.contains(QLatin1String("WaveLane")) || item.cls.contains(QLatin1String("PictureItem"));
+}
+
+bool is_control(const SceneItem& item) {
+    for (const char* part : {"Button", "CheckBox", "ComboBox", "TextField", "TextInput", "QQuickText", "Label",
+                             "Meter"})
+        if (item.cls.contains(QLatin1String(part))) return true;
+    return false;
+}
+
+}  // namespace
+
+ScreenLook look_at(const QImage& shot, const SceneDump& dump, const PictureColours& colours) {
+    std::vector<QRect> pictures;
+    for (const auto& item : dump.items)
+        if (is_picture(item)) pictures.push_back(item.rect.intersected(shot.rect()));
+    auto pixel = [&](int x, int y) { return shot.pixel(x, y) | 0xff000000u; };
+    auto one_of = [](const std::vector<QRgb>& set, QRgb c) { return std::find(set.begin(), set.end(), c) != set.end(); };
+    ScreenLook look;
+    for (const QRect& r : pictures)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (one_of(colours.waves, pixel(x, y))) ++look.wave_pixels;
+    for (const auto& item : dump.items) {
+        const QRect r = item.rect.intersected(shot.rect());
+        if (!is_control(item) || r.width() < 4 || r.height() < 4) continue;
+        if (std::any_of(pictures.begin(), pictures.end(), [&](const QRect& p) { return p.intersects(r); })) continue;
+        int ground = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (one_of(colours.grounds, pixel(x, y))) ++ground;
+        // A text that is not drawn at all (one colour) is not shown either.
+        const bool text = !item.text.isEmpty() && (item.cls.contains(QLatin1String("QQuickText")) ||
+                                                     item.cls.contains(QLatin1String("Label")));
+        bool blank = text;
+        for (int y = r.top(); blank && y <= r.bottom(); ++y)
+            for (int x = r.left(); blank && x <= r.right(); ++x) blank = pixel(x, y) == pixel(r.left(), r.top());
+        if (blank || ground * 2 > r.width() * r.height())
+            look.covered.push_back(QStringLiteral("%1 %2 \"%3\" at %4,%5")
+                                       .arg(item.cls, item.name, item.text)
+                                       .arg(r.x())
+                                       .arg(r.y())
+                                       .toStdString());
+    }
+    return look;
+}
+
+void look_until_filled(const XScreen& screen, pid_t pid, const std::filesystem::path& dump_folder,
+                       const QString& dump_name, const PictureColours& colours, int min_wave_pixels,
+                       const QString& shot_folder, const QString& shot_name) {
+    QImage shot;
+    ScreenLook seen;
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    int looked = 0;
+    bool filled = false;
+    while (!filled && Clock::now() < end) {
+        const auto dump = wait_scene_dump(dump_folder, dump_name, 1, std::chrono::seconds(30));
+        ASSERT_TRUE(dump) << "the window wrote no scene dump";
+        const auto window = screen.wait_window(pid);
+        ASSERT_TRUE(window) << "no window";
+        shot = screen.grab(window->rect);
+        seen = look_at(shot, *dump, colours);
+        ++looked;
+        if (!seen.covered.empty()) {
+            save_screenshot(shot, shot_folder, shot_name + QStringLiteral("_fault"));
+            std::string list;
+            for (const auto& c : seen.covered) list += "\n  " + c;
+            FAIL() << seen.covered.size() << " controls covered by a picture in frame " << looked << " of "
+                   << shot_name.toStdString() << ":" << list;
+        }
+        filled = seen.wave_pixels >= min_wave_pixels;
+        if (!filled) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    save_screenshot(shot, shot_folder, shot_name);
+    EXPECT_TRUE(filled) << shot_name.toStdString() << ": the pictures never showed their waveform ("
+                        << seen.wave_pixels << " waveform pixels in them)";
 }
 
 }  // namespace tovu::test::ui

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <QImage>
+#include <QRgb>
 #include <QJsonObject>
 #include <QPoint>
 #include <QRect>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "qt_test_support/xvfb_display.hpp"
@@ -100,5 +102,35 @@ struct SceneDump {
 std::optional<SceneDump> wait_scene_dump(const std::filesystem::path& folder, const QString& name, int min_frames = 1,
                                          std::chrono::milliseconds limit = std::chrono::seconds(60));
 std::optional<SceneDump> read_scene_dump(const std::filesystem::path& file);
+
+// What the pictures of a window draw (waveform lanes, rulers, overviews:
+// items of the classes WaveLane and PictureItem): the colour of their
+// background and of their waveform.
+struct PictureColours {
+    std::vector<QRgb> grounds;
+    std::vector<QRgb> waves;
+};
+
+// What one frame of a window shows.
+struct ScreenLook {
+    int wave_pixels = 0;               // waveform pixels inside the pictures
+    std::vector<std::string> covered;  // controls that show a picture instead
+};
+
+// Looks at `shot` (the window's client area) with the window's `dump`: the
+// waveform pixels inside the pictures, and the controls outside them
+// (buttons, fields, texts, check boxes, combo boxes, meters) that are mostly
+// painted in a picture's background, i.e. a picture drawn over them, and the
+// texts that show nothing (a single colour).
+ScreenLook look_at(const QImage& shot, const SceneDump& dump, const PictureColours& colours);
+
+// Looks at the window of process `pid` (its dump `dump_name` in `dump_folder`)
+// frame after frame until its pictures hold at least `min_wave_pixels`
+// waveform pixels, for up to a minute; a frame with a covered control fails
+// the test at once. The last frame is saved as screenshot `shot_name` in
+// `shot_folder` (with "_fault" when it failed).
+void look_until_filled(const XScreen& screen, pid_t pid, const std::filesystem::path& dump_folder,
+                       const QString& dump_name, const PictureColours& colours, int min_wave_pixels,
+                       const QString& shot_folder, const QString& shot_name);
 
 }  // namespace tovu::test::ui

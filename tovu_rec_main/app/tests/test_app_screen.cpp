@@ -36,7 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using tovu::test::ui::SceneDump;
 using tovu::test::ui::XScreen;
 
 const fs::path kProgram = TOVU_REC_MAIN_PROGRAM;
@@ -44,54 +43,10 @@ const fs::path kCapture = fs::path(TOVU_REC_MAIN_PROGRAM).parent_path() / "tovu_
 
 QRgb rgb(const waveform::Rgba& c) { return qRgb(c[0], c[1], c[2]); }
 
-bool is_picture(const tovu::test::ui::SceneItem& item) {
-    return item.cls.contains("WaveLane") || item.cls.contains("PictureItem");
-}
-
-// The controls the pictures must never cover: buttons, fields, texts, meters.
-bool is_control(const tovu::test::ui::SceneItem& item) {
-    for (const char* part : {"Button", "CheckBox", "ComboBox", "TextField", "TextInput", "QQuickText", "Label",
-                             "Meter"})
-        if (item.cls.contains(part)) return true;
-    return false;
-}
-
-struct Look {
-    int wave_pixels = 0;         // waveform pixels inside the pictures
-    std::vector<std::string> covered;  // controls that show a picture instead
-};
-
-// What one frame shows: how much waveform the pictures hold, and which
-// controls outside them are mostly painted in a picture's background (a
-// picture drawn over them).
-Look look_at(const QImage& shot, const SceneDump& dump) {
-    std::vector<QRect> pictures;
-    for (const auto& item : dump.items)
-        if (is_picture(item)) pictures.push_back(item.rect);
-    const std::vector<QRgb> waves{rgb(live_view::lane_style(false).wave), rgb(live_view::overview_style(false).wave)};
-    const std::vector<QRgb> grounds{rgb(live_view::lane_style(false).background),
-                                    rgb(live_view::overview_style(false).background)};
-    auto pixel = [&](int x, int y) { return shot.pixel(x, y) | 0xff000000u; };
-    Look look;
-    for (const QRect& r : pictures)
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (shot.rect().contains(x, y) && std::ranges::find(waves, pixel(x, y)) != waves.end())
-                    ++look.wave_pixels;
-    for (const auto& item : dump.items) {
-        if (!is_control(item) || item.rect.width() < 4 || item.rect.height() < 4) continue;
-        if (std::ranges::any_of(pictures, [&](const QRect& p) { return p.intersects(item.rect); })) continue;
-        const QRect r = item.rect.intersected(shot.rect());
-        int ground = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (std::ranges::find(grounds, pixel(x, y)) != grounds.end()) ++ground;
-        if (ground * 2 > r.width() * r.height())
-            look.covered.push_back((item.cls + " " + item.name + " \"" + item.text + "\" at " +
-                                    QString::number(r.x()) + "," + QString::number(r.y()))
-                                       .toStdString());
-    }
-    return look;
+// The lanes' and the overview's backgrounds and waveforms.
+tovu::test::ui::PictureColours wave_colours() {
+    return {{rgb(live_view::lane_style(false).background), rgb(live_view::overview_style(false).background)},
+            {rgb(live_view::lane_style(false).wave), rgb(live_view::overview_style(false).wave)}};
 }
 
 struct Case {
@@ -147,40 +102,9 @@ protected:
         EXPECT_TRUE(ended) << "the program did not end after its window was closed";
     }
 
-    // Waits for the window of `pid`, then looks at its pixels until `enough`
-    // holds for a frame (or a minute passed); every frame looked at must be
-    // free of wave pixels outside the pictures. The last frame is kept as a
-    // screenshot `shot_name`.
-    template <class Enough>
-    void look(pid_t pid, const std::string& shot_name, Enough enough) {
-        auto window = screen.wait_window(pid, "");
-        ASSERT_TRUE(window) << "no window";
-        QImage shot;
-        Look seen;
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        bool done = false;
-        int looked = 0;
-        while (!done && std::chrono::steady_clock::now() < end) {
-            auto dump = tovu::test::ui::wait_scene_dump(dump_folder, "Hauptfenster", 1, 30s);
-            ASSERT_TRUE(dump) << "the window wrote no scene dump";
-            window = screen.wait_window(pid, "");
-            ASSERT_TRUE(window);
-            shot = screen.grab(window->rect);
-            seen = look_at(shot, *dump);
-            ++looked;
-            if (!seen.covered.empty()) {
-                tovu::test::ui::save_screenshot(shot, "screen_main", QString::fromStdString(shot_name + "_fault"));
-                std::string list;
-                for (const auto& c : seen.covered) list += "\n  " + c;
-                FAIL() << seen.covered.size() << " controls covered by a picture in frame " << looked << " of "
-                       << shot_name << ":" << list;
-            }
-            done = enough(seen);
-            if (!done) std::this_thread::sleep_for(100ms);
-        }
-        tovu::test::ui::save_screenshot(shot, "screen_main", QString::fromStdString(shot_name));
-        EXPECT_TRUE(done) << shot_name << ": the pictures never showed what they should (" << seen.wave_pixels
-                          << " wave pixels in them)";
+    void look(pid_t pid, const std::string& shot_name) {
+        tovu::test::ui::look_until_filled(screen, pid, dump_folder, "Hauptfenster", wave_colours(), 2000,
+                                          "screen_main", QString::fromStdString(shot_name));
     }
 
     tovu::test::TempHome home;
@@ -206,7 +130,7 @@ TEST_P(MainWindowScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
         SCOPED_TRACE("live start " + std::to_string(run));
         const pid_t pid = start_main({}, "live_" + std::to_string(run));
         ASSERT_GT(pid, 0);
-        look(pid, tag + "_live_" + std::to_string(run), [](const Look& l) { return l.wave_pixels > 2000; });
+        look(pid, tag + "_live_" + std::to_string(run));
         if (HasFatalFailure()) return;
         auto window = screen.wait_window(pid, "");
         ASSERT_TRUE(window);
@@ -220,7 +144,7 @@ TEST_P(MainWindowScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
         SCOPED_TRACE("review start " + std::to_string(run));
         const pid_t pid = start_main({session.string()}, "review_" + std::to_string(run));
         ASSERT_GT(pid, 0);
-        look(pid, tag + "_review_" + std::to_string(run), [](const Look& l) { return l.wave_pixels > 2000; });
+        look(pid, tag + "_review_" + std::to_string(run));
         if (HasFatalFailure()) return;
         auto window = screen.wait_window(pid, "");
         ASSERT_TRUE(window);
