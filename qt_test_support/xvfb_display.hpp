@@ -22,6 +22,8 @@ public:
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
     bool running() const { return !display_.empty(); }
+    // ":<number>" while it runs.
+    std::string name() const { return display_.empty() ? std::string() : ":" + display_; }
 
 private:
     void start(int number, const std::string& screen);

@@ -14,6 +14,7 @@
 #include "review/past_sessions.hpp"
 #include "session/confirm.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/ui/qml_window.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/ui/ui_poster.hpp"
 #include "tovu/ui/worker_pool.hpp"
@@ -200,14 +201,12 @@ void OpenSessionDialogs::open() {
         s.engine = std::make_unique<QQmlEngine>();
         s.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
-    QQmlComponent component(s.engine.get(), QUrl(QString::fromLatin1(kDialogQml)));
-    std::unique_ptr<QObject> root(component.isError() ? nullptr : component.create());
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    if (window == nullptr) {
-        log::error(kTarget, "OpenSessionDialog konnte nicht erstellt werden: {}", component.errorString().toStdString());
+    auto created = tovu::ui::create_qml_window(*s.engine, QUrl(QString::fromLatin1(kDialogQml)), {}, "OpenSessionDialog");
+    if (!created) {
+        log::error(kTarget, "OpenSessionDialog konnte nicht erstellt werden: {}", created.error().to_string());
         return;
     }
-    (void)root.release();
+    QQuickWindow* window = *created;
     window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));
     const fs::path search_root = s.setup.root.value_or(review::past_session_root());
     auto* dialog = new SessionDialog(state_, std::unique_ptr<QQuickWindow>(window), search_root);

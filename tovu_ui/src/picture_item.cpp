@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
+#include <QSGTransformNode>
 
 namespace tovu::ui {
 
@@ -27,7 +28,10 @@ QImage picture_image(const waveform::RgbaImage& image) {
 namespace {
 
 // The picture's node and the texture it shows (this node owns the texture).
-class PictureNode : public QSGNode {
+// An (identity) transform node, not a plain one: the software renderer keeps
+// the placement of transform, clip and opacity nodes only, and puts a child
+// that joins a plain node later at the window's origin.
+class PictureNode : public QSGTransformNode {
 public:
     ~PictureNode() override { delete texture; }
     QSGImageNode* image = nullptr;  // child, owned by this node

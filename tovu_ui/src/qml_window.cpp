@@ -7,12 +7,15 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSGRendererInterface>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
 #include "tovu/core/log.hpp"
+#include "tovu/ui/scene_dump.hpp"
 
 namespace tovu::ui {
 
@@ -52,6 +55,48 @@ void choose_scene_graph_backend() {
     });
 }
 
+// Keeps a window wholly on its screen's free area (without panels): each
+// time it is shown, once the window manager has framed it, a window whose
+// frame reaches past that area is made smaller where it is larger than the
+// area and moved inside. A stored place or size from another screen, or a
+// size taller than this one, never leaves part of the window out of reach.
+class ScreenFit : public QObject {
+public:
+    explicit ScreenFit(QWindow* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) fitted_ = false;
+        if (event->type() == QEvent::Expose && !fitted_ && window_->isExposed()) {
+            fitted_ = true;
+            fit();
+        }
+        return false;
+    }
+
+private:
+    void fit() {
+        if (window_->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+        const QScreen* screen = window_->screen();
+        if (screen == nullptr) return;
+        const QRect area = screen->availableGeometry();
+        const QMargins m = window_->frameMargins();
+        const QSize room(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom());
+        const QSize size = window_->size().boundedTo(room).expandedTo(window_->minimumSize());
+        if (size != window_->size()) window_->resize(size);
+        const QSize frame = size.grownBy(m);
+        const QPoint at = window_->framePosition();
+        const QPoint inside(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
+                            std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+        if (inside != at) window_->setFramePosition(inside);
+    }
+
+    QWindow* window_;
+    bool fitted_ = false;
+};
+
 }  // namespace
 
 Result<QQuickWindow*> create_qml_window(QQmlEngine& engine, const QUrl& url, const QVariantMap& initial,
@@ -70,6 +115,8 @@ Result<QQuickWindow*> create_qml_window(QQmlEngine& engine, const QUrl& url, con
         delete root;
         return std::unexpected(BaseError::ui(what + "-Markup liefert kein Fenster"));
     }
+    new ScreenFit(window);
+    dump_scene_on_request(window, QString::fromStdString(what));
     return window;
 }
 

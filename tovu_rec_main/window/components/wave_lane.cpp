@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSGClipNode>
+#include <QSGTransformNode>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,11 @@ namespace tovu::rec::components {
 
 namespace {
 
-// The lane's subtree: a clip node holding one group node per layer.
+// The lane's subtree: a clip node holding one group per layer. The groups
+// are (identity) transform nodes, not plain nodes: the software renderer
+// keeps the placement and clip of transform, clip and opacity nodes only, and
+// places a child added later under a plain node (a tile that arrives after
+// the first frame) at the window's origin, outside the clip.
 class LaneNode : public QSGClipNode {
 public:
     LaneNode() {
@@ -69,7 +74,7 @@ public:
         marks.appendChildNode(overlay);
     }
 
-    QSGNode tiles, bands, marks, flags, lines;
+    QSGTransformNode tiles, bands, marks, flags, lines;
     bool batched = false;
     RectBatch* band_batch = nullptr;  // children of the layers, owned by them
     RectBatch* mark_batch = nullptr;

@@ -1,0 +1,160 @@
+// The main window as the X server shows it: the real program started as a
+// process on a display of its own with a window manager, under both Qt Quick
+// backends, again and again (fresh, continuing a running recording, review).
+// What counts is the server's pixels: each wave picture in its own place and
+// nothing of a wave picture anywhere else (over the buttons, the daytime row
+// or the meters).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "live_view/view_math.hpp"
+#include "qt_test_support/screenshots.hpp"
+#include "qt_test_support/x_screen.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/core/process.hpp"
+#include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/shared.hpp"
+#include "tovu/settings/update_server.hpp"
+#include "tovu/settings/verazed.hpp"
+#include "tovu_verazed/testing/capture_process.hpp"
+
+namespace tovu::rec::app::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tovu::test::ui::XScreen;
+
+const fs::path kProgram = TOVU_REC_MAIN_PROGRAM;
+const fs::path kCapture = fs::path(TOVU_REC_MAIN_PROGRAM).parent_path() / "tovu_verazed";
+
+QRgb rgb(const waveform::Rgba& c) { return qRgb(c[0], c[1], c[2]); }
+
+// The lanes' and the overview's backgrounds and waveforms.
+tovu::test::ui::PictureColours wave_colours() {
+    return {{rgb(live_view::lane_style(false).background), rgb(live_view::overview_style(false).background)},
+            {rgb(live_view::lane_style(false).wave), rgb(live_view::overview_style(false).wave)}};
+}
+
+struct Case {
+    const char* backend;  // QT_QUICK_BACKEND
+    const char* name;
+};
+
+class MainWindowScreen : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+        fs::create_directories(home.path() / "run");
+        fs::permissions(home.path() / "run", fs::perms::owner_all);
+        config::VerazedToAll to_all = config::default_verazed_to_all();
+        to_all.target_dir = (home.path() / "Aufnahmen").string();
+        to_all.export_dir = (home.path() / "Export").string();
+        ASSERT_TRUE(config::save_verazed_to_all(to_all));
+        config::VerazedConfig capture = config::default_verazed_config();
+        capture.active_channels = {0, 1};
+        ASSERT_TRUE(config::save_verazed_config(capture));
+        config::MainConfig main = config::default_main_config();
+        main.setup_done = true;
+        ASSERT_TRUE(config::save_main_config(main));
+        ASSERT_TRUE(config::save_update_server({"https://127.0.0.1:9", "tovu"}));
+    }
+    void TearDown() override {
+        for (pid_t pid : pids) tovu::test::end_process(pid, 10s);
+    }
+
+    // Starts the main program with its scene dump in a folder of its own.
+    pid_t start_main(const std::vector<std::string>& args, const std::string& tag) {
+        dump_folder = dumps.path() / tag;
+        fs::create_directories(dump_folder);
+        ::setenv("TOVU_SCENE_DUMP", dump_folder.c_str(), 1);
+        return spawn(kProgram, args);
+    }
+
+    pid_t spawn(const fs::path& program, const std::vector<std::string>& args) {
+        auto spawned = spawn_program(program, args);
+        EXPECT_TRUE(spawned) << spawned.error().to_string();
+        if (!spawned) return -1;
+        pids.push_back(*spawned);
+        return *spawned;
+    }
+
+    // Ends the main program as the operator does (its window closed by the
+    // window manager) and waits for it.
+    void close(pid_t pid, const tovu::test::ui::ScreenWindow& window) {
+        screen.activate(window);
+        screen.key("F4", false, false, true);
+        const bool ended = tovu::test::poll_until([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 30s, 20ms);
+        if (ended) std::erase(pids, pid);
+        EXPECT_TRUE(ended) << "the program did not end after its window was closed";
+    }
+
+    void look(pid_t pid, const std::string& shot_name) {
+        tovu::test::ui::look_until_filled(screen, pid, dump_folder, "Hauptfenster", wave_colours(), 2000,
+                                          "screen_main", QString::fromStdString(shot_name));
+    }
+
+    tovu::test::TempHome home;
+    tovu::test::TempDir dumps;
+    XScreen screen;
+    tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", std::nullopt};
+    fs::path dump_folder;
+    std::optional<tovu::test::EnvOverride> backend;
+    std::vector<pid_t> pids;
+};
+
+// Starts while a capture records the test tone (the main program continues
+// its session and shows it live), then into the recorded session for review,
+// each several times; every frame looked at is free of foreign pixels and
+// the pictures fill with the recording.
+TEST_P(MainWindowScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
+    backend.emplace("QT_QUICK_BACKEND", std::string(GetParam().backend));
+    const std::string tag = GetParam().name;
+    const pid_t capture = spawn(kCapture, {"--test", "600"});
+    ASSERT_GT(capture, 0);
+    constexpr int kLiveStarts = 8;
+    for (int run = 0; run < kLiveStarts; ++run) {
+        SCOPED_TRACE("live start " + std::to_string(run));
+        const pid_t pid = start_main({}, "live_" + std::to_string(run));
+        ASSERT_GT(pid, 0);
+        look(pid, tag + "_live_" + std::to_string(run));
+        if (HasFatalFailure()) return;
+        auto window = screen.wait_window(pid, "");
+        ASSERT_TRUE(window);
+        close(pid, *window);
+    }
+    const fs::path session = config::load_session_config().value().base_dir;
+    tovu::test::end_process(capture, 20s);
+    std::erase(pids, capture);
+    constexpr int kReviewStarts = 7;
+    for (int run = 0; run < kReviewStarts; ++run) {
+        SCOPED_TRACE("review start " + std::to_string(run));
+        const pid_t pid = start_main({session.string()}, "review_" + std::to_string(run));
+        ASSERT_GT(pid, 0);
+        look(pid, tag + "_review_" + std::to_string(run));
+        if (HasFatalFailure()) return;
+        auto window = screen.wait_window(pid, "");
+        ASSERT_TRUE(window);
+        close(pid, *window);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MainWindowScreen,
+                         ::testing::Values(Case{"software", "software"}, Case{"opengl", "opengl"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tovu::rec::app::test
