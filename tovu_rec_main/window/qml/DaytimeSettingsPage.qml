@@ -15,16 +15,18 @@ ColumnLayout {
     spacing: 4
 
     Text {
+        Layout.fillWidth: true
         text: "Segmente ({daytime} / {sorthelper} in Pfad-Vorlagen)"
         font.weight: 600
         color: Theme.text
+        wrapMode: Text.Wrap
     }
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
         Text { Layout.preferredWidth: 40; text: "Sort"; font.pixelSize: 11; color: Theme.text }
-        Text { Layout.fillWidth: true; text: "Name"; font.pixelSize: 11; color: Theme.text }
-        Text { Layout.preferredWidth: 64; text: "Start"; font.pixelSize: 11; color: Theme.text }
+        Text { Layout.fillWidth: true; Layout.minimumWidth: 0; text: "Name"; font.pixelSize: 11; color: Theme.text; elide: Text.ElideRight }
+        Text { Layout.preferredWidth: 56; text: "Start"; font.pixelSize: 11; color: Theme.text }
         Item { Layout.preferredWidth: 28 }
     }
     Repeater {
@@ -52,13 +54,15 @@ ColumnLayout {
                 id: nameField
                 objectName: "daytime_name"
                 Layout.fillWidth: true
+                Layout.minimumWidth: 40
+                implicitWidth: 120
                 text: row.name
                 onTextEdited: page.settings.updateDaytimeSegment(row.index, sortField.text, text, startField.text)
             }
             TextField {
                 id: startField
                 objectName: "daytime_start"
-                Layout.preferredWidth: 64
+                Layout.preferredWidth: 56
                 text: row.start
                 onTextEdited: page.settings.updateDaytimeSegment(row.index, sortField.text, nameField.text, text)
             }

@@ -6,6 +6,8 @@ import Tovu.Ui
 
 // "Export": title WAV format, MP3 bit rate, ffmpeg, marker sidecars,
 // normalising, silence skipping, the external export and the external editor.
+// Each line wraps to the panel's width; a caption and its control stay
+// together.
 ColumnLayout {
     id: page
     objectName: "ExportSettingsPage"
@@ -13,18 +15,19 @@ ColumnLayout {
     readonly property SettingsFormModel form: settings.settings_form
     spacing: 6
 
-    RowLayout {
+    Flow {
+        Layout.fillWidth: true
         spacing: 6
         Text {
             text: "Titel-WAV-Format"
             font.weight: 600
             color: Theme.text
-            Layout.fillHeight: true
+            height: 32
             verticalAlignment: Text.AlignVCenter
         }
         ComboBox {
             objectName: "wav_format_combo"
-            Layout.preferredWidth: 180
+            width: 180
             readonly property list<string> choices: ["16-bit PCM", "24-bit PCM", "32-bit Float"]
             model: choices
             displayText: page.form.wav_export_format
@@ -32,13 +35,14 @@ ColumnLayout {
             onActivated: page.form.wav_export_format = currentText
         }
     }
-    RowLayout {
+    Flow {
+        Layout.fillWidth: true
         spacing: 6
         Text {
             text: "MP3-Bitrate (kbps)"
             font.weight: 600
             color: Theme.text
-            Layout.fillHeight: true
+            height: 32
             verticalAlignment: Text.AlignVCenter
         }
         SpinBox {
@@ -50,14 +54,14 @@ ColumnLayout {
             onValueModified: page.form.mp3_bitrate = value
         }
     }
-    RowLayout {
+    Flow {
         Layout.fillWidth: true
         spacing: 6
         Text {
             text: "ffmpeg (für MP3-Export)"
             font.weight: 600
             color: Theme.text
-            Layout.fillHeight: true
+            height: 32
             verticalAlignment: Text.AlignVCenter
         }
         PushButton {
@@ -66,30 +70,30 @@ ColumnLayout {
             enabled: !page.settings.ffmpeg_busy
             onClicked: page.settings.installFfmpeg()
         }
-        Text {
-            objectName: "ffmpeg_status_line"
-            Layout.fillWidth: true
-            text: page.settings.ffmpeg_status_text
-            textFormat: Text.PlainText
-            font.pixelSize: 11
-            color: Theme.secondary
-            wrapMode: Text.Wrap
-            Layout.preferredWidth: 0
-            verticalAlignment: Text.AlignVCenter
-        }
     }
-    RowLayout {
+    Text {
+        objectName: "ffmpeg_status_line"
+        Layout.fillWidth: true
+        Layout.preferredWidth: 0
+        text: page.settings.ffmpeg_status_text
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: Theme.secondary
+        wrapMode: Text.Wrap
+    }
+    Flow {
+        Layout.fillWidth: true
         spacing: 6
         Text {
             text: "Marker-Sidecar Aufnahmeordner"
             font.weight: 600
             color: Theme.text
-            Layout.fillHeight: true
+            height: 32
             verticalAlignment: Text.AlignVCenter
         }
         ComboBox {
             objectName: "sidecar_recording_combo"
-            Layout.preferredWidth: 180
+            width: 180
             readonly property list<string> choices: ["Aus", "Audacity (.txt)", "JSON", "XML", "WaveLab (.mrk)"]
             model: choices
             displayText: page.form.marker_export_format_recording
@@ -97,18 +101,19 @@ ColumnLayout {
             onActivated: page.form.marker_export_format_recording = currentText
         }
     }
-    RowLayout {
+    Flow {
+        Layout.fillWidth: true
         spacing: 6
         Text {
             text: "Marker-Sidecar Exportordner"
             font.weight: 600
             color: Theme.text
-            Layout.fillHeight: true
+            height: 32
             verticalAlignment: Text.AlignVCenter
         }
         ComboBox {
             objectName: "sidecar_export_combo"
-            Layout.preferredWidth: 180
+            width: 180
             readonly property list<string> choices: ["Aus", "Audacity (.txt)", "JSON", "XML", "WaveLab (.mrk)"]
             model: choices
             displayText: page.form.marker_export_format_export
@@ -116,7 +121,8 @@ ColumnLayout {
             onActivated: page.form.marker_export_format_export = currentText
         }
     }
-    RowLayout {
+    Flow {
+        Layout.fillWidth: true
         spacing: 6
         CheckBox {
             objectName: "normalize_check"
@@ -124,24 +130,28 @@ ColumnLayout {
             checked: page.form.normalize_on_export
             onToggled: page.form.normalize_on_export = checked
         }
-        Text {
-            text: "Ziel-Peak (dBTP)"
-            color: Theme.text
-            Layout.fillHeight: true
-            verticalAlignment: Text.AlignVCenter
-        }
-        SettingsNumber {
-            objectName: "peak_target_field"
-            minimum: -24
-            maximum: 0
-            step: 1
-            small_step: 0.1
-            decimals: 1
-            formValue: page.form.normalize_peak_db
-            onEdited: (v) => page.form.normalize_peak_db = v
+        RowLayout {
+            spacing: 6
+            Text {
+                text: "Ziel-Peak (dBTP)"
+                color: Theme.text
+                Layout.fillHeight: true
+                verticalAlignment: Text.AlignVCenter
+            }
+            SettingsNumber {
+                objectName: "peak_target_field"
+                minimum: -24
+                maximum: 0
+                step: 1
+                small_step: 0.1
+                decimals: 1
+                formValue: page.form.normalize_peak_db
+                onEdited: (v) => page.form.normalize_peak_db = v
+            }
         }
     }
-    RowLayout {
+    Flow {
+        Layout.fillWidth: true
         spacing: 6
         CheckBox {
             objectName: "skip_silence_check"
@@ -152,7 +162,7 @@ ColumnLayout {
         Text {
             text: "(Schwelle unter „Marker-Erstellung“)"
             color: Theme.secondary
-            Layout.fillHeight: true
+            height: 32
             verticalAlignment: Text.AlignVCenter
         }
     }
@@ -161,48 +171,48 @@ ColumnLayout {
         font.weight: 600
         color: Theme.text
     }
-    RowLayout {
+    Flow {
         Layout.fillWidth: true
         spacing: 6
         Text {
             text: "Format"
             color: Theme.text
-            Layout.preferredWidth: 60
-            Layout.fillHeight: true
+            width: 70
+            height: 32
             verticalAlignment: Text.AlignVCenter
         }
         ComboBox {
             objectName: "external_format_combo"
-            Layout.preferredWidth: 160
+            width: 160
             readonly property list<string> choices: ["JSON-Playlist", "Textdatei"]
             model: choices
             displayText: page.form.external_export_format
             currentIndex: choices.indexOf(page.form.external_export_format)
             onActivated: page.form.external_export_format = currentText
         }
-        Text {
-            text: "Dateiname"
-            color: Theme.text
-            Layout.preferredWidth: 60
-            Layout.fillHeight: true
-            verticalAlignment: Text.AlignVCenter
-        }
-        TextField {
-            objectName: "external_filename_edit"
-            Layout.fillWidth: true
-            text: page.form.external_export_filename
-            onTextEdited: page.form.external_export_filename = text
-        }
     }
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
-        Text {
-            text: "Komplettexport-Pfad"
-            color: Theme.text
-            Layout.fillHeight: true
-            verticalAlignment: Text.AlignVCenter
+        PlainText {
+            text: "Dateiname"
+            Layout.preferredWidth: 70
         }
+        TextField {
+            objectName: "external_filename_edit"
+            Layout.fillWidth: true
+            Layout.minimumWidth: 60
+            text: page.form.external_export_filename
+            onTextEdited: page.form.external_export_filename = text
+        }
+    }
+    Text {
+        text: "Komplettexport-Pfad"
+        color: Theme.text
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6
         TextField {
             objectName: "full_export_dir_edit"
             Layout.fillWidth: true

@@ -18,36 +18,41 @@ Item {
     clip: true
     Layout.minimumHeight: Math.max(leftColumn.Layout.minimumHeight, rightColumn.Layout.minimumHeight) + 20
 
-    // Narrower than its two columns need, the page scrolls sideways.
+    // Narrower than its two columns need, the entries stand below the lists
+    // and the page scrolls up and down when it is lower than both need.
     Flickable {
         id: pageScroll
         objectName: "lists_page_scroll"
         anchors.fill: parent
         clip: true
-        contentWidth: Math.max(width, 2 * Math.max(leftColumn.Layout.minimumWidth, rightColumn.Layout.minimumWidth) + 30)
-        contentHeight: height
-        flickableDirection: Flickable.HorizontalFlick
+        readonly property real columnMinimum: Math.max(leftColumn.Layout.minimumWidth, rightColumn.Layout.minimumWidth)
+        readonly property bool stacked: width < 2 * columnMinimum + 30
+        readonly property real stackedMinimum: leftColumn.Layout.minimumHeight + rightColumn.Layout.minimumHeight + 30
+        contentWidth: width
+        contentHeight: stacked ? Math.max(height, stackedMinimum) : height
+        flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.StopAtBounds
-        interactive: contentWidth > width + 0.5
-        ScrollBar.horizontal: NeededScrollBar {}
+        interactive: contentHeight > height + 0.5
+        ScrollBar.vertical: NeededScrollBar {}
 
-        // The two columns share the row equally, 10 px apart; where one needs
-        // more than half, the row grows to twice that and scrolls.
+        // Side by side the two columns share the row equally, 10 px apart;
+        // stacked, each takes the full width and half the height.
         Item {
             id: columns
             objectName: "lists_page_columns"
             x: 10
             y: 10
             width: pageScroll.contentWidth - 20
-            height: pageScroll.height - 20
-            readonly property real leftWidth: (width - 10) / 2
+            height: pageScroll.contentHeight - 20
+            readonly property real leftWidth: pageScroll.stacked ? width : (width - 10) / 2
+            readonly property real leftHeight: pageScroll.stacked ? Math.max(leftColumn.Layout.minimumHeight, (height - 10) / 2) : height
 
             ColumnLayout {
                 id: leftColumn
                 objectName: "lists_left_column"
                 spacing: 6
                 width: columns.leftWidth
-                height: columns.height
+                height: columns.leftHeight
 
                 Text {
                     objectName: "lists_title"
@@ -203,9 +208,10 @@ Item {
                 id: rightColumn
                 objectName: "lists_right_column"
                 spacing: 6
-                x: columns.leftWidth + 10
-                width: columns.width - 10 - columns.leftWidth
-                height: columns.height
+                x: pageScroll.stacked ? 0 : columns.leftWidth + 10
+                y: pageScroll.stacked ? columns.leftHeight + 10 : 0
+                width: pageScroll.stacked ? columns.width : columns.width - 10 - columns.leftWidth
+                height: pageScroll.stacked ? columns.height - columns.leftHeight - 10 : columns.height
 
                 Text {
                     objectName: "list_entries_label"

@@ -31,7 +31,6 @@ ColumnLayout {
             objectName: "right_tab_bar"
             anchors.fill: parent
             Accessible.role: Accessible.PageTabList
-
             Repeater {
                 model: panel.tabTitles
                 delegate: TabButton {
@@ -39,6 +38,10 @@ ColumnLayout {
                     required property int index
                     objectName: "tab_" + index
                     text: modelData
+                    // Small enough that all five fit the panel's starting width.
+                    font.pixelSize: 11
+                    leftPadding: 4
+                    rightPadding: 4
                     width: Math.max(32, implicitWidth)
                     Accessible.role: Accessible.PageTab
                     Accessible.name: text

@@ -11,9 +11,6 @@ Item {
     id: page
     objectName: "settings_page"
     required property SettingsGlobal settings
-    // The narrowest the open pages can become (the title-schema rows need the
-    // most); a narrower panel scrolls sideways.
-    readonly property real content_minimum: !settings.title_schema_collapsed ? 620 : 420
 
     ColumnLayout {
         objectName: "SettingsPanel"
@@ -28,15 +25,17 @@ Item {
             Layout.minimumHeight: 50
             Layout.minimumWidth: 50
             clip: true
-            // Pages that cannot become as narrow as the panel scroll sideways.
-            contentWidth: Math.max(availableWidth, page.content_minimum + 20)
+            // The pages follow the panel's width: their rows wrap, nothing
+            // lies off to the side.
+            contentWidth: availableWidth
             contentHeight: sections.implicitHeight + 20
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
             ColumnLayout {
                 id: sections
                 x: 10
                 y: 10
-                width: scroll.contentWidth - 20
+                width: Math.max(0, scroll.availableWidth - 20)
                 spacing: 8
 
                 CollapsibleSection {

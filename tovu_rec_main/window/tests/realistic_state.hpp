@@ -200,4 +200,45 @@ inline void fill_recording(MainWindow& w, double lane_width = 900.0) {
     w.settings().set_about_version_text(QStringLiteral("v0.4.23"));
 }
 
+// The settings pages as a user's settings fill them: long folder paths, four
+// title parts, six daytime segments, several output devices.
+inline void fill_settings(MainWindow& w) {
+    auto& g = w.settings();
+    SettingsForm f;
+    f.target_dir = QStringLiteral("/home/gemeinde/Aufnahmen/Gottesdienste und Veranstaltungen/Hauptsaal");
+    f.export_dir = QStringLiteral("/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026");
+    f.path_template = QStringLiteral("{date} {sorthelper} {daytime}");
+    f.export_path_template = QStringLiteral("{year}/{date} {daytime}");
+    f.external_editor = QStringLiteral("/usr/bin/audacity");
+    f.external_export_format = QStringLiteral("JSON-Playlist");
+    f.external_export_filename = QStringLiteral("playlist_{date}_{daytime}_komplett.json");
+    f.external_export_full_dir = QStringLiteral("/media/gemeinde/Archiv/Komplettexporte der Gottesdienste");
+    w.set_settings_data(f);
+    g.set_backend_names_model({QStringLiteral("Default"), QStringLiteral("tovu_verazed")});
+    g.set_output_devices_model({QStringLiteral("Lautsprecher"), QStringLiteral("Kopfhörer (hw:1)"),
+                                QStringLiteral("HDA Intel PCH: ALC3246 Analog (hw:0,0) – Kopfhörerausgang vorne")});
+    g.set_output_device_name(QStringLiteral("HDA Intel PCH: ALC3246 Analog (hw:0,0) – Kopfhörerausgang vorne"));
+    g.set_record_path_preview(QStringLiteral("/home/gemeinde/Aufnahmen/Gottesdienste und Veranstaltungen/Hauptsaal/2026-12-18 3 Abend"));
+    g.set_export_path_preview(QStringLiteral("/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026/2026/2026-12-18 Abend"));
+    g.set_filename_preview(QStringLiteral("01 - Predigt - Johannes 3,16 - Prediger.wav / .mp3"));
+    g.set_list_names_model({QStringLiteral("(keine)"), QStringLiteral("Prediger"), QStringLiteral("Liederliste Gemeindegesang")});
+    g.daytime_segments_model_object()->set_rows(
+        {{QStringLiteral("Nacht"), QStringLiteral("0"), QStringLiteral("0:00")},
+         {QStringLiteral("Früh"), QStringLiteral("1"), QStringLiteral("5:00")},
+         {QStringLiteral("Morgen"), QStringLiteral("2"), QStringLiteral("8:00")},
+         {QStringLiteral("Mittag"), QStringLiteral("3"), QStringLiteral("11:00")},
+         {QStringLiteral("Nachmittag"), QStringLiteral("4"), QStringLiteral("14:00")},
+         {QStringLiteral("Abend"), QStringLiteral("5"), QStringLiteral("17:00")}});
+    g.title_parts_model_object()->set_rows(
+        {{QStringLiteral("Beitragsart"), QString(), QString(), false, true},
+         {QStringLiteral("Stelle"), QStringLiteral("Kommentar"), QString(), true, false},
+         {QStringLiteral("Prediger"), QStringLiteral("Interpret"), QStringLiteral("Prediger"), false, false},
+         {QStringLiteral("Lied"), QStringLiteral("Titel"), QStringLiteral("Liederliste Gemeindegesang"), false, true}});
+    g.set_settings_status_text(QStringLiteral("Wiedergabe-Einstellungen gespeichert"));
+    g.set_about_version_text(QStringLiteral("v" TOVU_VERSION));
+    g.set_about_text(QStringLiteral("tovuRecorder " TOVU_VERSION "\nAufnehmen, Markieren, Benennen und Exportieren von Audio-Mitschnitten."));
+    g.set_update_status_text(QStringLiteral("Aktuell (" TOVU_VERSION ")."));
+    g.set_ffmpeg_status_text(QStringLiteral("gefunden: /home/gemeinde/.tovuRecorder/ffmpeg/bin/ffmpeg"));
+}
+
 }  // namespace tovu::rec::window::test

@@ -2,6 +2,7 @@
 // colour schemes at the panel's starting width, the "Aktualisierung" page
 // and the three steps of the first-start wizard, written to
 // <build>/screenshots/rec_main_settings/ for a look by eye.
+#include "realistic_state.hpp"
 #include "window_fixture.hpp"
 
 #include "qt_test_support/screenshots.hpp"
@@ -34,37 +35,7 @@ protected:
         save(qw()->grabWindow(), name);
     }
     void fill() {
-        auto& g = w->settings();
-        SettingsForm f;
-        f.target_dir = QStringLiteral("~/Aufnahmen");
-        f.export_dir = QStringLiteral("~/Export");
-        f.path_template = QStringLiteral("{date} {sorthelper} {daytime}");
-        f.export_path_template = QStringLiteral("{year}/{date} {daytime}");
-        f.external_editor = QStringLiteral("/usr/bin/audacity");
-        f.external_export_format = QStringLiteral("JSON-Playlist");
-        w->set_settings_data(f);
-        g.set_backend_names_model({QStringLiteral("Default"), QStringLiteral("tovu_verazed")});
-        g.set_output_devices_model({QStringLiteral("Lautsprecher"), QStringLiteral("Kopfhörer (hw:1)"),
-                                    QStringLiteral("Kopfhörer (hw:2)")});
-        g.set_output_device_name(QStringLiteral("Lautsprecher"));
-        g.set_record_path_preview(QStringLiteral("~/Aufnahmen/2026-12-18 3 Abend"));
-        g.set_export_path_preview(QStringLiteral("~/Export/2026/2026-12-18 Abend"));
-        g.set_filename_preview(QStringLiteral("01 - Predigt.wav / .mp3"));
-        g.set_list_names_model({QStringLiteral("(keine)"), QStringLiteral("Prediger")});
-        g.daytime_segments_model_object()->set_rows(
-            {{QStringLiteral("Nacht"), QStringLiteral("0"), QStringLiteral("0:00")},
-             {QStringLiteral("Morgen"), QStringLiteral("1"), QStringLiteral("6:00")},
-             {QStringLiteral("Mittag"), QStringLiteral("2"), QStringLiteral("11:00")},
-             {QStringLiteral("Abend"), QStringLiteral("3"), QStringLiteral("17:00")}});
-        g.title_parts_model_object()->set_rows(
-            {{QStringLiteral("Beitragsart"), QString(), QString(), false, true},
-             {QStringLiteral("Stelle"), QStringLiteral("Kommentar"), QString(), true, false},
-             {QStringLiteral("Prediger"), QStringLiteral("Interpret"), QStringLiteral("Prediger"), false, false}});
-        g.set_settings_status_text(QStringLiteral("Wiedergabe-Einstellungen gespeichert"));
-        g.set_about_version_text(QStringLiteral("v" TOVU_VERSION));
-        g.set_about_text(QStringLiteral("tovuRecorder " TOVU_VERSION "\nAufnehmen, Markieren, Benennen und Exportieren von Audio-Mitschnitten."));
-        g.set_update_status_text(QStringLiteral("Aktuell (" TOVU_VERSION ")."));
-        g.set_ffmpeg_status_text(QStringLiteral("gefunden: /usr/bin/ffmpeg"));
+        fill_settings(*w);
         settle();
     }
     void only_open(int section) {
@@ -81,6 +52,7 @@ protected:
 TEST_F(SettingsScreens, EverySectionInBothSchemesAndTheAboutPage) {
     open(1300, 760);
     fill();
+    w->resize_to_start_size(QSize(1300, 760));
     const char* names[] = {"playback", "paths", "export", "marker_creation", "title_schema", "daytime"};
     for (bool dark : {true, false}) {
         ui::ColorScheme::instance().force(dark);

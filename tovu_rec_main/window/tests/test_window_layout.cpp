@@ -412,7 +412,7 @@ namespace {
 
 // The lists page: two equal columns 10 px apart inside 10 px of padding, the
 // command rows at the buttons' own height; narrower than its columns need, the
-// page scrolls sideways instead of squeezing them.
+// entries stand below the lists at the full width instead of squeezing them.
 TEST_F(WindowLayout, ListsPageSharesItsWidthEquallyAndKeepsButtonsAtTheirHeight) {
     qw()->resize(1900, 1000);
     click(item(QStringLiteral("tab_4")));
@@ -423,10 +423,15 @@ TEST_F(WindowLayout, ListsPageSharesItsWidthEquallyAndKeepsButtonsAtTheirHeight)
         const QRectF left = scene_rect(item(QStringLiteral("lists_left_column")));
         const QRectF right = scene_rect(item(QStringLiteral("lists_right_column")));
         EXPECT_NEAR(left.width(), right.width(), 0.5) << panel;
-        EXPECT_NEAR(right.left() - left.right(), 10.0, 0.5) << panel;
         EXPECT_NEAR(left.left() - page.left(), 10.0, 0.5) << panel;
-        if (panel == 700.0) EXPECT_NEAR(left.width() + right.width(), 700.0 - 30.0, 0.5);
-        else EXPECT_TRUE(item(QStringLiteral("lists_page_scroll"))->property("interactive").toBool());
+        if (panel == 700.0) {
+            EXPECT_NEAR(right.left() - left.right(), 10.0, 0.5);
+            EXPECT_NEAR(left.width() + right.width(), 700.0 - 30.0, 0.5);
+        } else {
+            EXPECT_NEAR(left.width(), page.width() - 20.0, 0.5);
+            EXPECT_NEAR(right.top() - left.bottom(), 10.0, 0.5);
+            EXPECT_NEAR(right.left(), left.left(), 0.5);
+        }
         for (const char* row : {"new_list_row", "rename_list_row", "list_file_row", "list_edit_buttons"})
             EXPECT_NEAR(item(QString::fromLatin1(row))->height(), 32.0, 0.5) << row << " at " << panel;
         EXPECT_NEAR(item(QStringLiteral("delete_list_button"))->height(), 32.0, 0.5);
