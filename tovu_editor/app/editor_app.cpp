@@ -57,6 +57,16 @@ std::optional<std::uint64_t> memory_need(const fs::path& path) {
     return size * factor;
 }
 
+// What a recovery snapshot records about the document's file.
+RecoveryMeta recovery_meta_of(const Document& doc) {
+    RecoveryMeta meta;
+    if (doc.path) meta.orig_path = doc.path->string();
+    meta.bits_per_sample = doc.source_format.bits_per_sample;
+    meta.is_float = doc.source_format.is_float;
+    meta.src_compressed = doc.source_compressed;
+    return meta;
+}
+
 bool same_path(const fs::path& a, const fs::path& b) {
     return a == b || a.string() == b.string();
 }
@@ -588,11 +598,7 @@ void EditorApp::autosave_step() {
             return;
         }
     }
-    RecoveryMeta meta;
-    if (chosen->path) meta.orig_path = chosen->path->string();
-    meta.bits_per_sample = chosen->source_format.bits_per_sample;
-    meta.is_float = chosen->source_format.is_float;
-    meta.src_compressed = chosen->source_compressed;
+    RecoveryMeta meta = recovery_meta_of(*chosen);
     AutosaveJob job{std::make_shared<std::mutex>(), std::make_shared<std::optional<std::optional<std::string>>>(),
                     chosen->recovery_id, chosen->revision};
     autosave_ = job;
@@ -612,6 +618,37 @@ void EditorApp::autosave_step() {
         std::lock_guard lock(*job.mutex);
         *job.outcome = std::move(outcome);
     });
+}
+
+void EditorApp::write_recovery_snapshots_now() {
+    // A running auto-save writes the same files: it ends first.
+    if (autosave_) {
+        for (;;) {
+            {
+                std::lock_guard lock(*autosave_->mutex);
+                if (*autosave_->outcome) {
+                    if (!**autosave_->outcome)
+                        if (Document* doc = find(autosave_->recovery_id)) doc->autosaved_revision = autosave_->revision;
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        autosave_.reset();
+    }
+    for (const Document& doc : documents) {
+        if (!doc.modified() || doc.autosaved_revision == doc.revision) continue;
+        const auto failed = write_recovery_snapshot(
+            own_pid(), doc.recovery_id,
+            [&](const fs::path& p) {
+                return write_store_as_wav_f32(p, doc.samples, std::uint16_t(doc.ch()), doc.sample_rate);
+            },
+            recovery_meta_of(doc));
+        if (failed)
+            log::error(kTarget, "Sicherung von {} fehlgeschlagen: {}", display_name(doc), *failed);
+        else
+            log::info(kTarget, "Gesichert für den nächsten Start: {}", display_name(doc));
+    }
 }
 
 void EditorApp::tick() {

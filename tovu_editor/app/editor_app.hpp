@@ -227,6 +227,11 @@ public:
     // reload it.
     void ask_file_changed(std::uint64_t recovery_id);
 
+    // The program is ending without asking (a termination signal): writes
+    // the recovery snapshot of every modified document that has none of its
+    // present state, so the next start offers it. On the calling thread.
+    void write_recovery_snapshots_now();
+
     // The answer to the quit question ended the program (the event loop
     // should end).
     bool quit_requested() const { return quit_requested_; }

@@ -65,6 +65,8 @@ Result<std::unique_ptr<EditorProgram>> EditorProgram::start(const std::vector<st
 
     EditorProgram* program = self.get();
     self->host_->on_close_request([program] {
+        // Once the program has ended nothing is asked any more.
+        if (program->ended_) return true;
         if (!program->app_->close_requested()) return false;
         program->end_program();
         return true;
@@ -109,6 +111,24 @@ void EditorProgram::show() {
 void EditorProgram::end_program() {
     if (ended_) return;
     ended_ = true;
+    close_window();
+    if (end_) end_();
+}
+
+void EditorProgram::terminate() {
+    if (ended_) {
+        if (end_) end_();
+        return;
+    }
+    ended_ = true;
+    log::info("tovu_editor", "Beendigungssignal – ungespeicherte Änderungen bleiben als Sicherung");
+    close_window();
+    app_->cancel_running_job();
+    app_->write_recovery_snapshots_now();
+    if (end_) end_();
+}
+
+void EditorProgram::close_window() {
     ticks_.stop();
     requests_.stop();
     // From here on no callback of the window reaches the program.
@@ -119,7 +139,10 @@ void EditorProgram::end_program() {
         app_->save_config_reporting();
     }
     window().hide();
-    if (end_) end_();
+}
+
+void leave_event_loop() {
+    QCoreApplication::exit(0);
 }
 
 }  // namespace tovu::editor

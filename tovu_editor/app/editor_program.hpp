@@ -22,6 +22,11 @@ namespace tovu::editor {
 // `output_devices` are the labels of the host's playback devices.
 void fill_window(EditorWindow& w, const config::EditorConfig& c, const std::vector<std::string>& output_devices);
 
+// Ends the Qt event loop of the program at once. Unlike a quit request it
+// does not ask the windows again: the window's close handler could still
+// refuse after the program has decided to end.
+void leave_event_loop();
+
 class EditorProgram {
 public:
     // Needs the QGuiApplication. `end` runs once when the program has ended
@@ -35,6 +40,10 @@ public:
 
     // Shows the window (maximised when it was stored so).
     void show();
+    // A termination signal (logout, SIGTERM, SIGINT): ends the program
+    // without asking. Unsaved documents stay as recovery snapshots, which
+    // the next start offers; a running load is cancelled.
+    void terminate();
 
     EditorApp& app() { return *app_; }
     EditorWindowHost& host() { return *host_; }
@@ -44,6 +53,7 @@ public:
 private:
     EditorProgram() = default;
     void end_program();
+    void close_window();
 
     std::shared_ptr<EditorSettingsStore> store_;
     std::unique_ptr<EditorWindowHost> host_;

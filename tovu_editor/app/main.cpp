@@ -1,9 +1,9 @@
 // tovu_editor: one editor per user. A start while another editor runs hands
 // its paths over and ends without a window. The running editor takes its
 // settings, builds its window, offers what a crashed run left and opens its
-// paths; then it runs on the Qt event loop. SIGTERM and SIGINT end the loop
-// (snapshots of unsaved work stay for the next start); closing the window
-// asks about unsaved work first.
+// paths; then it runs on the Qt event loop. SIGTERM and SIGINT end the program
+// without asking (unsaved work stays as recovery snapshots for the next
+// start); closing the window asks about unsaved work first.
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -27,20 +27,19 @@ int main(int argc, char** argv) {
 
     QGuiApplication qt(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // A signal ends the event loop; one that arrives during the start-up
-    // waits for it.
+    // A signal ends the program without asking; one that arrives during
+    // the start-up waits in the pipe for the event loop.
     auto stop_signals = ui::TerminationSignals::install();
-    if (stop_signals)
-        (*stop_signals)->watch([] { QCoreApplication::quit(); });
-    else
+    if (!stop_signals)
         log::error("tovu_editor", "Signalbehandlung (SIGTERM/SIGINT) nicht eingerichtet: {}",
                    stop_signals.error().message());
 
-    auto program = EditorProgram::start(args, [] { QCoreApplication::quit(); });
+    auto program = EditorProgram::start(args, leave_event_loop);
     if (!program) {
         std::fprintf(stderr, "Fenster konnte nicht erstellt werden: %s\n", program.error().to_string().c_str());
         return 1;
     }
+    if (stop_signals) (*stop_signals)->watch([p = program->get()] { p->terminate(); });
     (*program)->show();
     const int loop = QGuiApplication::exec();
     if (loop != 0) {

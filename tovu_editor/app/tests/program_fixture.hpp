@@ -31,8 +31,13 @@ protected:
 
     // Starts the program with `args` and shows it, resized to `width` ×
     // `height` when they are given (else as its settings place it).
-    void start(const std::vector<std::string>& args = {}, int width = 0, int height = 0) {
-        auto started = EditorProgram::start(args, [this] { ++ends; });
+    // With `leave_loop` the program's end leaves the Qt event loop as in
+    // the real program.
+    void start(const std::vector<std::string>& args = {}, int width = 0, int height = 0, bool leave_loop = false) {
+        auto started = EditorProgram::start(args, [this, leave_loop] {
+            ++ends;
+            if (leave_loop) leave_event_loop();
+        });
         ASSERT_TRUE(started.has_value()) << started.error().to_string();
         program = std::move(*started);
         if (width > 0 && height > 0) program->window().resize(width, height);

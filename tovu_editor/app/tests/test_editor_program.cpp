@@ -85,6 +85,36 @@ TEST_F(Program, ClosingWithoutChangesStoresTheGeometryAndEnds) {
     EXPECT_FALSE(stored->window_state->maximized);
 }
 
+// "Verwerfen" and "Alle speichern" answer the quit question; the answered
+// program ends its event loop for good (the window is not asked again) and
+// lets go of its documents' locks.
+TEST_F(Program, AnAnsweredQuitQuestionEndsTheEventLoop) {
+    for (const char* button : {"MessageButton1", "MessageButton0"}) {
+        SCOPED_TRACE(button);
+        const fs::path a = make_wav("a.wav");
+        start({a.string()}, 0, 0, /*leave_loop=*/true);
+        wait_for_documents(1);
+        modify(0);
+        QTimer::singleShot(0, [&] {
+            program->window().close();
+            ASSERT_TRUE(dialogs().message_box_visible.get());
+            settle(qw(), 2);
+            click(qw(), find_item(qw(), button));
+        });
+        // A program that stays in its loop fails here rather than hanging the suite.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(std::chrono::minutes(1));
+        EXPECT_EQ(QGuiApplication::exec(), 0);
+        EXPECT_TRUE(program->ended());
+        EXPECT_FALSE(program->window().isVisible());
+        EXPECT_FALSE(dialogs().message_box_visible.get());
+        program.reset();
+        EXPECT_FALSE(fs::exists(a.string() + ".lock"));
+    }
+}
+
 TEST_F(Program, StoredGeometryAndSettingsAreApplied) {
     config::EditorConfig record = config::default_editor_config();
     record.window_state = config::EditorWindowState{25, 35, 0, 0, false};

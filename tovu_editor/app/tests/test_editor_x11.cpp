@@ -21,8 +21,11 @@
 #include "qt_test_support/xvfb_display.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
+#include "recovery/recovery_files.hpp"
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/file_lock.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/core/process.hpp"
 #include "tovu/settings/editor.hpp"
 
 // Last: the X headers define names (Status, Bool, None) that others use.
@@ -139,6 +142,18 @@ protected:
         });
         return shown;
     }
+    // Input as the operator gives it, through the X server's test extension.
+    bool xdotool(std::vector<std::string> args) {
+        auto pid = spawn_program("xdotool", args);
+        return pid && wait_for_exit(*pid) == std::optional<int>(0);
+    }
+    // Selects a stretch of the waveform with the mouse and deletes it.
+    void delete_a_stretch(const ShownWindow& w) {
+        const std::string id = std::to_string(w.id);
+        ASSERT_TRUE(xdotool({"mousemove", "--window", id, "300", "400", "mousedown", "1", "mousemove", "--window", id,
+                             "400", "400", "mousemove", "--window", id, "500", "400", "mouseup", "1"}));
+        ASSERT_TRUE(xdotool({"key", "--window", id, "Delete"}));
+    }
     fs::path make_wav(const fs::path& path) {
         EXPECT_TRUE(audio::write_wav_f32(path, std::vector<float>(4800, 0.1f), 1, 48000));
         return path;
@@ -210,6 +225,37 @@ TEST_F(OnX11, TheStoredPlaceIsAppliedAndClosingStoresItAgain) {
     EXPECT_EQ(shown->height, 720);
     ::kill(editor, SIGTERM);
     EXPECT_EQ(wait_exit(editor), 0);
+}
+
+// A termination signal (logout) ends an editor with unsaved work at once:
+// no question, its locks released, the work kept as a recovery snapshot
+// that the next start offers for the file it came from.
+TEST_F(OnX11, ATerminationSignalEndsAnEditorWithUnsavedWorkAndKeepsItForTheNextStart) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        const fs::path file = make_wav(home.path() / "a.wav");
+        const pid_t editor = spawn(home.path(), {"a.wav"});
+        auto shown = wait_for_window();
+        ASSERT_TRUE(shown.has_value());
+        ASSERT_TRUE(process_until([&] {
+            auto windows = x.editor_windows();
+            return windows.size() == 1 && windows[0].title.ends_with("a.wav");
+        }));
+        delete_a_stretch(*shown);
+        ASSERT_TRUE(process_until([&] {
+            auto windows = x.editor_windows();
+            return windows.size() == 1 && windows[0].title.ends_with(" *");
+        }));
+
+        ::kill(editor, sig);
+        EXPECT_EQ(wait_exit(editor), 0);
+        EXPECT_FALSE(fs::exists(lock_path_for(file)));
+        EXPECT_EQ(InstanceLock::acquire(work_dir() / kInstanceLockName).state(), InstanceLock::State::Held);
+        const auto entries = scan_recovery_folder();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].wav.filename(), std::to_string(editor) + "_1.wav");
+        discard_recovery_entry(entries[0]);
+    }
 }
 
 }  // namespace
