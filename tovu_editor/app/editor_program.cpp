@@ -97,6 +97,12 @@ EditorProgram::~EditorProgram() {
     app_.reset();
     pool_.reset();
     host_.reset();
+    // A failed save of the window's place and size is reported as that.
+    if (window_state_version_ && store_) {
+        (void)store_->flush();
+        if (auto saved = store_->saved_outcome(*window_state_version_); saved && !*saved)
+            log::warn("tovu_editor", "Fensterzustand speichern fehlgeschlagen: {}", saved->error().message());
+    }
 }
 
 void EditorProgram::show() {
@@ -116,7 +122,8 @@ void EditorProgram::end_program() {
     // The window's place and size go into the settings.
     if (auto state = window_state_of(window(), app_->config.window_state)) {
         app_->config.window_state = *state;
-        app_->save_config_reporting();
+        window_state_version_ =
+            store_->update([snapshot = app_->config](config::EditorConfig& rec) { rec = snapshot; });
     }
     window().hide();
     if (end_) end_();
