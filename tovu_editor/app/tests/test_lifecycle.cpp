@@ -20,6 +20,31 @@ namespace fs = std::filesystem;
 
 class Lifecycle : public test_app::AppFixture {
 protected:
+    // Closes the modified document's tab, or quits, with "Verwerfen" right
+    // after its crash snapshot began to be written; then no snapshot is left.
+    void discard_while_the_snapshot_is_written(bool quit) {
+        auto now = std::chrono::steady_clock::now();
+        app_->set_clock([&] { return now; });
+        app_->config.autosave_secs = 1;
+        const fs::path minute = home_.path() / "minute.wav";
+        ASSERT_TRUE(audio::write_wav_f32(minute, std::vector<float>(48000 * 2 * 60, 0.25f), 2, 48000));
+        const auto ids = open({minute});
+        edit(ids[0], 0.5f);
+        now += std::chrono::seconds(2);
+        while (app_->tick_counter % 20 != 19) app_->tick();
+        app_->tick();  // the snapshot is being written
+        if (quit)
+            EXPECT_FALSE(app_->close_requested());
+        else
+            window_.document_close_requested.raise(0);
+        window_.dialogs().message_box_answered.raise(1);  // "Verwerfen"
+        EXPECT_EQ(app_->quit_requested(), quit);
+        ASSERT_TRUE(pool_.stop_and_join(std::chrono::minutes(2)));  // the writer and the removals have ended
+        const fs::path folder = home_.work_dir() / "editor_recovery";
+        ASSERT_TRUE(fs::exists(folder));  // a snapshot was being written
+        for (const auto& e : fs::directory_iterator(folder)) ADD_FAILURE() << "left: " << e.path().filename();
+    }
+
     // Opens the files and edits each once.
     std::vector<std::uint64_t> open_edited(const std::vector<fs::path>& paths) {
         auto ids = open(paths);
@@ -114,26 +139,14 @@ TEST_F(Lifecycle, ACancelledReloadKeepsTheLockOfTheOpenDocument) {
     EXPECT_EQ(app_->find(ids[0])->samples.at(0), 0.25f);
 }
 
-// A tab discarded while its crash snapshot is being written leaves no
-// snapshot behind for a later start to offer.
-TEST_F(Lifecycle, DiscardingATabWhileItsSnapshotIsWrittenLeavesNone) {
-    auto now = std::chrono::steady_clock::now();
-    app_->set_clock([&] { return now; });
-    app_->config.autosave_secs = 1;
-    const fs::path minute = home_.path() / "minute.wav";
-    ASSERT_TRUE(audio::write_wav_f32(minute, std::vector<float>(48000 * 2 * 60, 0.25f), 2, 48000));
-    const auto ids = open({minute});
-    edit(ids[0], 0.5f);
-    now += std::chrono::seconds(2);
-    while (app_->tick_counter % 20 != 19) app_->tick();
-    app_->tick();  // the snapshot is being written
-    window_.document_close_requested.raise(0);
-    window_.dialogs().message_box_answered.raise(1);  // "Verwerfen"
-    ASSERT_TRUE(app_->documents.empty());
-    ASSERT_TRUE(pool_.stop_and_join(std::chrono::minutes(2)));  // the writer and the removal have ended
-    const fs::path folder = home_.work_dir() / "editor_recovery";
-    ASSERT_TRUE(fs::exists(folder));  // a snapshot was being written
-    for (const auto& e : fs::directory_iterator(folder)) ADD_FAILURE() << "left: " << e.path().filename();
+// A tab discarded, or the program quit without saving, while the crash
+// snapshot is being written leaves no snapshot behind for a later start to
+// offer.
+TEST_F(Lifecycle, DiscardingTheTabWhileItsSnapshotIsWrittenLeavesNone) {
+    discard_while_the_snapshot_is_written(false);
+}
+TEST_F(Lifecycle, QuittingWithoutSavingWhileASnapshotIsWrittenLeavesNone) {
+    discard_while_the_snapshot_is_written(true);
 }
 
 // The once-a-second look at the file's metadata, asked for just before a
