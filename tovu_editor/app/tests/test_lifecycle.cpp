@@ -183,13 +183,18 @@ TEST_F(Lifecycle, AQuickSaveIsNoChangeFromOutside) {
 // and the tick swaps the undone samples in. A spill file that is gone or
 // damaged is said in the status line, and the older history goes.
 TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
-    enum class Spill { Intact, Deleted, Damaged };
-    for (const Spill spill : {Spill::Intact, Spill::Deleted, Spill::Damaged}) {
+    enum class Spill { Intact, Deleted, Damaged, DiskFull };
+    for (const Spill spill : {Spill::Intact, Spill::Deleted, Spill::Damaged, Spill::DiskFull}) {
         SCOPED_TRACE(static_cast<int>(spill));
         const auto ids = open({make_wav("s" + std::to_string(static_cast<int>(spill)) + ".wav", 0.5f)});
         Document& doc = *app_->find(ids[0]);
-        doc.history.set_spill_dir(home_.path() / "spill" / std::to_string(static_cast<int>(spill)));
+        const fs::path spill_dir = home_.path() / "spill" / std::to_string(static_cast<int>(spill));
+        doc.history.set_spill_dir(spill_dir);
         doc.history.set_budget_bytes(1);
+        if (spill == Spill::DiskFull) {  // the spill file's writes find the disk full
+            fs::create_directories(spill_dir);
+            fs::create_symlink("/dev/full", spill_dir / "000001.undo");
+        }
         edit(ids[0], 0.5f);  // over the budget: straight to its file
         ASSERT_EQ(doc.history.spilled_flags(), std::vector<bool>{true});
         const fs::path file = *doc.history.spill_path(0);
@@ -208,6 +213,9 @@ TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
             EXPECT_EQ(doc.history.redo_depth(), 1u);
             EXPECT_FALSE(doc.modified());
         } else {
+            if (spill == Spill::DiskFull) {
+                EXPECT_NE(status.find("No space left on device"), std::string::npos) << status;
+            }
             EXPECT_TRUE(status.starts_with("Undo-Auslagerung nicht lesbar (")) << status;
             EXPECT_TRUE(status.ends_with(") – ältere Historie verworfen")) << status;
             EXPECT_EQ(doc.samples.at(0), 0.25f);
