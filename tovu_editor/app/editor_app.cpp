@@ -354,6 +354,7 @@ void EditorApp::continue_save_chain() {
 }
 
 void EditorApp::shut_down() {
+    if (autosave_) autosave_->discarded->store(true);  // a snapshot still being written goes too
     remove_own_recovery_files();
     quit_requested_ = true;
 }

@@ -99,6 +99,12 @@ EditorProgram::~EditorProgram() {
     app_.reset();
     pool_.reset();
     host_.reset();
+    // A failed save of the window's place and size is reported as that.
+    if (window_state_version_ && store_) {
+        (void)store_->flush();
+        if (auto saved = store_->saved_outcome(*window_state_version_); saved && !*saved)
+            log::warn("tovu_editor", "Fensterzustand speichern fehlgeschlagen: {}", saved->error().message());
+    }
 }
 
 void EditorProgram::show() {
@@ -136,7 +142,8 @@ void EditorProgram::close_window() {
     // The window's place and size go into the settings.
     if (auto state = window_state_of(window(), app_->config.window_state)) {
         app_->config.window_state = *state;
-        app_->save_config_reporting();
+        window_state_version_ =
+            store_->update([snapshot = app_->config](config::EditorConfig& rec) { rec = snapshot; });
     }
     window().hide();
 }

@@ -63,6 +63,8 @@ private:
     QTimer ticks_;
     std::function<void()> end_;
     std::optional<config::EditorWindowState> stored_state_;
+    // The settings change that stored the window's place and size at the end.
+    std::optional<std::uint64_t> window_state_version_;
     std::string logged_status_;
     bool ended_ = false;
 };

@@ -202,6 +202,20 @@ TEST_F(Program, TheFileChooserAnswersWithTheChosenFileOrNothing) {
     EXPECT_EQ(chooser.choose(request), std::nullopt);
 }
 
+// The window's place and size that cannot be stored at the end are
+// reported as such.
+TEST_F(Program, AFailedWindowStateSaveIsReportedAsSuch) {
+    start({make_wav("a.wav").string()});
+    wait_for_documents(1);
+    fs::remove_all(home.work_dir());
+    test::write_file(home.work_dir(), "a file in the way");
+    test::LogCapture logs;
+    program->window().close();
+    EXPECT_EQ(ends, 1);
+    program.reset();
+    EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_editor", "Fensterzustand speichern fehlgeschlagen: "));
+}
+
 }  // namespace
 }  // namespace tovu::editor
 

@@ -20,6 +20,31 @@ namespace fs = std::filesystem;
 
 class Lifecycle : public test_app::AppFixture {
 protected:
+    // Closes the modified document's tab, or quits, with "Verwerfen" right
+    // after its crash snapshot began to be written; then no snapshot is left.
+    void discard_while_the_snapshot_is_written(bool quit) {
+        auto now = std::chrono::steady_clock::now();
+        app_->set_clock([&] { return now; });
+        app_->config.autosave_secs = 1;
+        const fs::path minute = home_.path() / "minute.wav";
+        ASSERT_TRUE(audio::write_wav_f32(minute, std::vector<float>(48000 * 2 * 60, 0.25f), 2, 48000));
+        const auto ids = open({minute});
+        edit(ids[0], 0.5f);
+        now += std::chrono::seconds(2);
+        while (app_->tick_counter % 20 != 19) app_->tick();
+        app_->tick();  // the snapshot is being written
+        if (quit)
+            EXPECT_FALSE(app_->close_requested());
+        else
+            window_.document_close_requested.raise(0);
+        window_.dialogs().message_box_answered.raise(1);  // "Verwerfen"
+        EXPECT_EQ(app_->quit_requested(), quit);
+        ASSERT_TRUE(pool_.stop_and_join(std::chrono::minutes(2)));  // the writer and the removals have ended
+        const fs::path folder = home_.work_dir() / "editor_recovery";
+        ASSERT_TRUE(fs::exists(folder));  // a snapshot was being written
+        for (const auto& e : fs::directory_iterator(folder)) ADD_FAILURE() << "left: " << e.path().filename();
+    }
+
     // Opens the files and edits each once.
     std::vector<std::uint64_t> open_edited(const std::vector<fs::path>& paths) {
         auto ids = open(paths);
@@ -114,26 +139,14 @@ TEST_F(Lifecycle, ACancelledReloadKeepsTheLockOfTheOpenDocument) {
     EXPECT_EQ(app_->find(ids[0])->samples.at(0), 0.25f);
 }
 
-// A tab discarded while its crash snapshot is being written leaves no
-// snapshot behind for a later start to offer.
-TEST_F(Lifecycle, DiscardingATabWhileItsSnapshotIsWrittenLeavesNone) {
-    auto now = std::chrono::steady_clock::now();
-    app_->set_clock([&] { return now; });
-    app_->config.autosave_secs = 1;
-    const fs::path minute = home_.path() / "minute.wav";
-    ASSERT_TRUE(audio::write_wav_f32(minute, std::vector<float>(48000 * 2 * 60, 0.25f), 2, 48000));
-    const auto ids = open({minute});
-    edit(ids[0], 0.5f);
-    now += std::chrono::seconds(2);
-    while (app_->tick_counter % 20 != 19) app_->tick();
-    app_->tick();  // the snapshot is being written
-    window_.document_close_requested.raise(0);
-    window_.dialogs().message_box_answered.raise(1);  // "Verwerfen"
-    ASSERT_TRUE(app_->documents.empty());
-    ASSERT_TRUE(pool_.stop_and_join(std::chrono::minutes(2)));  // the writer and the removal have ended
-    const fs::path folder = home_.work_dir() / "editor_recovery";
-    ASSERT_TRUE(fs::exists(folder));  // a snapshot was being written
-    for (const auto& e : fs::directory_iterator(folder)) ADD_FAILURE() << "left: " << e.path().filename();
+// A tab discarded, or the program quit without saving, while the crash
+// snapshot is being written leaves no snapshot behind for a later start to
+// offer.
+TEST_F(Lifecycle, DiscardingTheTabWhileItsSnapshotIsWrittenLeavesNone) {
+    discard_while_the_snapshot_is_written(false);
+}
+TEST_F(Lifecycle, QuittingWithoutSavingWhileASnapshotIsWrittenLeavesNone) {
+    discard_while_the_snapshot_is_written(true);
 }
 
 // The once-a-second look at the file's metadata, asked for just before a
@@ -170,13 +183,18 @@ TEST_F(Lifecycle, AQuickSaveIsNoChangeFromOutside) {
 // and the tick swaps the undone samples in. A spill file that is gone or
 // damaged is said in the status line, and the older history goes.
 TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
-    enum class Spill { Intact, Deleted, Damaged };
-    for (const Spill spill : {Spill::Intact, Spill::Deleted, Spill::Damaged}) {
+    enum class Spill { Intact, Deleted, Damaged, DiskFull };
+    for (const Spill spill : {Spill::Intact, Spill::Deleted, Spill::Damaged, Spill::DiskFull}) {
         SCOPED_TRACE(static_cast<int>(spill));
         const auto ids = open({make_wav("s" + std::to_string(static_cast<int>(spill)) + ".wav", 0.5f)});
         Document& doc = *app_->find(ids[0]);
-        doc.history.set_spill_dir(home_.path() / "spill" / std::to_string(static_cast<int>(spill)));
+        const fs::path spill_dir = home_.path() / "spill" / std::to_string(static_cast<int>(spill));
+        doc.history.set_spill_dir(spill_dir);
         doc.history.set_budget_bytes(1);
+        if (spill == Spill::DiskFull) {  // the spill file's writes find the disk full
+            fs::create_directories(spill_dir);
+            fs::create_symlink("/dev/full", spill_dir / "000001.undo");
+        }
         edit(ids[0], 0.5f);  // over the budget: straight to its file
         ASSERT_EQ(doc.history.spilled_flags(), std::vector<bool>{true});
         const fs::path file = *doc.history.spill_path(0);
@@ -195,6 +213,9 @@ TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
             EXPECT_EQ(doc.history.redo_depth(), 1u);
             EXPECT_FALSE(doc.modified());
         } else {
+            if (spill == Spill::DiskFull) {
+                EXPECT_NE(status.find("No space left on device"), std::string::npos) << status;
+            }
             EXPECT_TRUE(status.starts_with("Undo-Auslagerung nicht lesbar (")) << status;
             EXPECT_TRUE(status.ends_with(") – ältere Historie verworfen")) << status;
             EXPECT_EQ(doc.samples.at(0), 0.25f);

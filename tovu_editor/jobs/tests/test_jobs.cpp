@@ -12,6 +12,7 @@
 #include "test_support/test_env.hpp"
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/file_lock.hpp"
+#include "tovu/settings/shared.hpp"
 
 namespace tovu::editor {
 namespace {
@@ -38,6 +39,7 @@ fs::path make_wav(const fs::path& path, double seconds) {
 
 class Jobs : public ::testing::Test {
 protected:
+    test::TempHome home_;
     TempDir dir_;
     ui::WorkerPool pool_{"test-pool", 1};
 };
@@ -81,7 +83,8 @@ TEST_F(Jobs, LoadGivesADocumentWithItsLockAndNotes) {
     write_file(dir_.path() / "cut.wav", bytes.substr(0, bytes.size() - 600));
     auto cut = run_load(dir_.path() / "cut.wav");
     ASSERT_TRUE(cut.document) << cut.document.error();
-    EXPECT_EQ(cut.document->load_note, "200 fehlerhafte Samples als Stille geladen – Datei evtl. beschädigt");
+    EXPECT_EQ(cut.document->frames(), 24000u - 100u);
+    EXPECT_EQ(cut.document->load_note, "Datei kürzer als angegeben: 0:00:00.002 fehlen – nur der lesbare Teil geladen");
 }
 
 TEST_F(Jobs, RefusedFilesGiveTheirErrorAndNoLock) {
@@ -156,6 +159,10 @@ TEST_F(Jobs, ExportCopiesTagsOnlyFromACompressedSource) {
               0);
     auto loaded = run_load(mp3);
     ASSERT_TRUE(loaded.document);
+    // The export takes the bitrate of the shared settings.
+    config::MainToAll shared = config::default_main_to_all();
+    shared.mp3_bitrate = 320;
+    ASSERT_TRUE(config::save_main_to_all(shared));
     for (bool copy : {true, false}) {
         SCOPED_TRACE(copy);
         ExportJob job{loaded.document->samples,
@@ -164,7 +171,7 @@ TEST_F(Jobs, ExportCopiesTagsOnlyFromACompressedSource) {
                       loaded.document->sample_rate,
                       2,
                       copy,
-                      320};
+                      128};
         auto result = std::get<ExportResult>(wait_for(*start_export(pool_, job)));
         ASSERT_TRUE(result.outcome) << result.outcome.error();
         EXPECT_EQ(result.outcome->message, "Exportiert (MP3, 320 kbit/s): " + job.target.string());
