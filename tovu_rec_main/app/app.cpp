@@ -619,7 +619,7 @@ void App::Impl::show_session_model_events() {
                 w.invoke_on_refresh_titles();
                 return;
             }
-            refresh_title_times(*title_view, *titles, info.sample_rate);
+            refresh_title_times(*title_view, *titles, info.sample_rate, *shown_titles);
             title_view->sync_title_editor();
         });
     };
@@ -663,7 +663,7 @@ ExportSession App::Impl::export_session() const {
 void App::Impl::register_marker_handlers() {
     title_view = std::make_unique<WindowTitleView>(*window);
     marker_view = std::make_shared<WindowMarkerView>(*window, *confirm, [this] {
-        refresh_title_times(*title_view, *titles, info.sample_rate);
+        refresh_title_times(*title_view, *titles, info.sample_rate, *shown_titles);
         title_view->sync_title_editor();
     });
     markers->set_view(marker_view);

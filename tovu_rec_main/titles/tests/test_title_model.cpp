@@ -148,6 +148,7 @@ TEST_F(TitleModelTest, RefreshWholeAndTimesOnly) {
 
     titles->with_lock([](TrackList& l) { l.tracks = {entry(0, 48000, 7), entry(96000, 96000)}; });
     refresh_title_model(view, *titles, 48000, session);
+    const TrackList shown = titles->copy();
     ASSERT_EQ(view.rows.size(), 2u);
     EXPECT_EQ(view.status, "2 Titel");
     EXPECT_EQ(view.rows[1].number, "2");
@@ -161,7 +162,7 @@ TEST_F(TitleModelTest, RefreshWholeAndTimesOnly) {
         l.tracks[0].end_sample = 3 * 48000;
         l.tracks.push_back(entry(0, 1, 9));
     });
-    refresh_title_times(view, *titles, 48000);
+    refresh_title_times(view, *titles, 48000, shown);
     ASSERT_EQ(view.rows.size(), 1u);
     EXPECT_EQ(view.rows[0].end_text, "0:03");
     EXPECT_EQ(view.rows[0].title, "im Fenster");
