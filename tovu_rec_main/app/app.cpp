@@ -23,6 +23,7 @@
 #include "spelling/spell_checker.hpp"
 #include "export/title_actions.hpp"
 #include "title_panel/folder_buttons.hpp"
+#include "title_panel/session_titles.hpp"
 #include "title_panel/suggestion_panel.hpp"
 #include "title_panel/title_editor.hpp"
 #include "title_panel/title_session.hpp"
@@ -136,44 +137,6 @@ struct CollectedTitleRows final : TitleView {
 
 }  // namespace
 
-// The title panel's view of the session: changes go to the session model,
-// which applies them in order and saves them; after each one the title rows
-// are rebuilt from the list it left, and `done` follows on the UI thread once
-// they show it.
-class ModelTitleSession final : public title_panel::TitleSession, public title_panel::AlbumPort {
-public:
-    // `rebuild_rows` (any thread) rebuilds the rows from the list as it is
-    // then and runs its continuation on the UI thread once they are shown,
-    // before the editor follows the list;
-    // `shown` is the list the rows show (UI thread).
-    using RebuildRows = std::function<void(Status status, std::function<void()> then)>;
-    ModelTitleSession(std::shared_ptr<SessionModel> model, std::uint32_t rate, RebuildRows rebuild_rows,
-                      std::shared_ptr<const TrackList> shown)
-        : model_(std::move(model)), rate_(rate), rebuild_rows_(std::move(rebuild_rows)), shown_(std::move(shown)) {}
-    TrackList titles() override { return model_->titles()->copy(); }
-    TrackList shown_titles() override { return *shown_; }
-    std::vector<Marker> markers() override { return *model_->markers()->snapshot().list; }
-    std::uint32_t sample_rate() override { return rate_; }
-    config::TitleSchema title_schema() override { return model_->settings().title_schema; }
-    void change_titles(std::function<void(TrackList&)> edit, std::function<void()> done, Status status) override {
-        model_->change_titles(
-            [edit = std::move(edit), done = std::move(done), status, rebuild = rebuild_rows_](TrackList& list) {
-                edit(list);
-                rebuild(status, done);
-            });
-    }
-    std::string album() override { return model_->titles()->copy().album; }
-    void set_album(const std::string& album) override {
-        change_titles([album](TrackList& list) { set_track_list_album(list, album); }, {}, Status::Keep);
-    }
-
-private:
-    std::shared_ptr<SessionModel> model_;
-    std::uint32_t rate_;
-    RebuildRows rebuild_rows_;
-    std::shared_ptr<const TrackList> shown_;
-};
-
 struct App::Impl {
     AppOptions options;
     session::SessionInfo info;
@@ -208,7 +171,7 @@ struct App::Impl {
     std::shared_ptr<MarkerActions> marker_actions;
     // Title panel: the editor's part texts, typing aids, title actions, lists.
     std::shared_ptr<title_panel::EditorParts> editor_parts = std::make_shared<title_panel::EditorParts>();
-    std::shared_ptr<ModelTitleSession> title_session;
+    std::shared_ptr<title_panel::SessionTitles> title_session;
     // The title list as the title rows show it (UI thread only).
     std::shared_ptr<TrackList> shown_titles = std::make_shared<TrackList>();
     std::unique_ptr<title_panel::SuggestionPanel> suggestion_panel;
@@ -625,7 +588,7 @@ void App::Impl::show_session_model_events() {
                 w.invoke_on_refresh_titles();
                 return;
             }
-            refresh_title_times(*title_view, *titles, info.sample_rate);
+            refresh_title_times(*title_view, *titles, info.sample_rate, *shown_titles);
             title_view->sync_title_editor();
         });
     };
@@ -669,7 +632,7 @@ ExportSession App::Impl::export_session() const {
 void App::Impl::register_marker_handlers() {
     title_view = std::make_unique<WindowTitleView>(*window);
     marker_view = std::make_shared<WindowMarkerView>(*window, *confirm, [this] {
-        refresh_title_times(*title_view, *titles, info.sample_rate);
+        refresh_title_times(*title_view, *titles, info.sample_rate, *shown_titles);
         title_view->sync_title_editor();
     });
     markers->set_view(marker_view);
@@ -745,7 +708,7 @@ void App::Impl::register_title_handlers() {
     // read for them) and shown on the UI thread.
     window->on_refresh_titles([this] { refresh_titles(std::nullopt); });
 
-    title_session = std::make_shared<ModelTitleSession>(
+    title_session = std::make_shared<title_panel::SessionTitles>(
         model, info.sample_rate,
         [this](title_panel::TitleSession::Status status, std::function<void()> then) {
             refresh_titles(std::nullopt, std::move(then), status);

@@ -72,18 +72,25 @@ int TitleEditorPanel::open_index() const {
     return i ? static_cast<int>(*i) : -1;
 }
 
-void TitleEditorPanel::change_title(const TitleIdentity& target,
+void TitleEditorPanel::change_title(TitleIdentity target,
                                     std::function<std::size_t(TrackList&, std::size_t)> edit,
                                     std::function<void()> done) {
+    // The editor's title is named at once by what the change will make of
+    // it (worked out on a copy), so that what the operator does before the
+    // change is back still reaches it; the change's own answer follows.
+    if (open_ == target) {
+        TrackList copy = session_->titles();
+        if (const auto i = find_title(copy.tracks, target)) open_ = identity_of(copy.tracks, edit(copy, *i));
+    }
     auto after = std::make_shared<std::optional<TitleIdentity>>();
     session_->change_titles(
-        [target, edit = std::move(edit), after](TrackList& list) {
+        [target, edit, after](TrackList& list) {
             const auto i = find_title(list.tracks, target);
             if (!i) return;
             *after = identity_of(list.tracks, edit(list, *i));
         },
-        [this, target, after, done = std::move(done)] {
-            if (open_ == target && *after) open_ = **after;
+        [this, expected = open_, after, done = std::move(done)] {
+            if (open_ && open_ == expected && *after) open_ = **after;
             titles_changed();
             if (done) done();
         });

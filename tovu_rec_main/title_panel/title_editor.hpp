@@ -67,7 +67,7 @@ private:
     void close_editor();
     // Changes the title `target` names (edit gets the list and its index and
     // gives the index it has afterwards); the editor keeps following it.
-    void change_title(const TitleIdentity& target, std::function<std::size_t(TrackList&, std::size_t)> edit,
+    void change_title(TitleIdentity target, std::function<std::size_t(TrackList&, std::size_t)> edit,
                       std::function<void()> done = {});
 
     window::MainWindow& window_;
