@@ -66,6 +66,7 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     c.sink = std::make_shared<WindowLiveViewSink>(s.poster, s.view);
     c.work_samples_per_peak = info.work_samples_per_peak;
     c.sample_rate = info.sample_rate;
+    c.live = info.live;
     workers.spawn("ui_timer", [c] { run_ui_timer(c); });
 
     auto builder = [&](fs::path peak_path, std::shared_ptr<peaks::LockedPeakStore> store, std::uint64_t spp,

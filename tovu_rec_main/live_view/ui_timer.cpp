@@ -51,12 +51,27 @@ ShmSnapshot shm_snapshot(const ShmMapping& shm) {
 
 namespace {
 
-// Whether new files can be written into `folder`: a file system mounted
-// read-only or a folder without write permission take none.
-bool folder_takes_files(const fs::path& folder) {
+struct FolderProblem {
+    fs::path folder;
+    std::string cause;
+};
+
+// Why no new files can be made in `folder` (a file system mounted read-only,
+// a folder without write permission) or, while it does not exist yet, in the
+// nearest folder above it that exists and would have to hold it; none when
+// files can be made there.
+std::optional<FolderProblem> folder_write_problem(fs::path folder) {
+    std::error_code ec;
+    while (!fs::exists(folder, ec) && folder.has_parent_path() && folder.parent_path() != folder)
+        folder = folder.parent_path();
     struct statvfs vfs {};
-    if (::statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) return false;
-    return ::access(folder.c_str(), W_OK) == 0 || errno != EACCES;
+    if (::statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0)
+        return FolderProblem{folder, "schreibgeschützt eingehängt"};
+    if (::access(folder.c_str(), W_OK) == 0) return std::nullopt;
+    const int err = errno;
+    if (err == EACCES || err == EPERM) return FolderProblem{folder, "keine Schreibrechte"};
+    if (err == EROFS) return FolderProblem{folder, "schreibgeschützt eingehängt"};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -89,9 +104,14 @@ void UiTimer::check_health(Clock::time_point now) {
     std::error_code ec;
     const fs::path folder = fs::is_directory(c_.raw_path, ec) ? c_.raw_path : c_.raw_path.parent_path();
     if (!folder.empty()) h.free_bytes = c_.free_space(folder);
-    if (h.write_errors != 0 && !folder.empty()) {
-        h.folder = folder.string();
-        h.folder_read_only = !folder_takes_files(folder);
+    // The folder a live session records into, and the folders it would be
+    // made in, must take files; a reviewed folder may well be read-only.
+    if ((c_.live || h.write_errors != 0) && !folder.empty()) {
+        if (auto problem = folder_write_problem(folder)) {
+            h.folder = problem->folder.string();
+            h.folder_cause = std::move(problem->cause);
+            h.folder_read_only = true;
+        }
     }
     h.bytes_per_second = std::uint64_t{s.channels} * c_.sample_rate * 4;
     std::string text = health_text(h);

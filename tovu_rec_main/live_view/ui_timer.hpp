@@ -71,6 +71,9 @@ struct UiTimerContext {
     std::shared_ptr<LiveViewSink> sink;
     std::uint64_t work_samples_per_peak = 1;
     std::uint32_t sample_rate = 48000;
+    // A live session: the capture records into raw_path's folder, so a folder
+    // there that takes no files is named at once.
+    bool live = true;
     // Free bytes of the file system holding a folder; none when unknown.
     std::function<std::optional<std::uint64_t>(const fs::path&)> free_space;
 };
