@@ -22,6 +22,10 @@ constexpr auto kDetailEvery = std::chrono::milliseconds(50);
 constexpr auto kOverviewEvery = std::chrono::seconds(1);
 constexpr auto kHealthEvery = std::chrono::seconds(2);
 constexpr std::uint32_t kStuckTicks = 30;
+// How much faster than real time a device may take samples, and how far
+// ahead (in seconds) its buffer may be, before it counts as playing nothing.
+constexpr double kPlayRateTolerance = 1.25;
+constexpr double kPlayLeadSecs = 1.0;
 
 // Stores min(current, limit) unless a newer value written meanwhile is
 // already smaller.
@@ -218,17 +222,21 @@ void UiTimer::tick(Clock::time_point now) {
         last_overview_post_ = now;
     }
 
-    if (v.playback_active.load()) follow_playback_state();
+    if (v.playback_active.load())
+        follow_playback_state(now);
+    else
+        play_started_.reset();
 }
 
-void UiTimer::follow_playback_state() {
+void UiTimer::follow_playback_state(Clock::time_point now) {
     ViewState& v = *c_.view;
     std::unique_lock lock(v.playback.mutex);
-    const audio::AudioPlayer& player = v.playback.player;
+    audio::AudioPlayer& player = v.playback.player;
     const std::uint64_t ch = std::max<std::uint64_t>(player.state->channels.load(), 1);
     const std::uint64_t played = player.state->position.load() / ch;
     const std::uint64_t length = player.state->total.load() / ch;
     const bool playing = player.playing && player.playing->load();
+    if (!play_started_) play_started_ = now;
     bool stuck = false;
     if (played == last_play_pos_) {
         stuck = ++play_stall_ticks_ >= kStuckTicks;
@@ -236,12 +244,36 @@ void UiTimer::follow_playback_state() {
         last_play_pos_ = played;
         play_stall_ticks_ = 0;
     }
-    if (!playing || stuck || (length >= 1 && played >= length)) {
+    // A device that takes the samples much faster than they last plays
+    // nothing that can be heard (ALSA's null device, a file): with its
+    // buffer filled at the start it is never more than a second ahead.
+    const double elapsed = std::chrono::duration<double>(now - *play_started_).count();
+    const double rate = static_cast<double>(std::max<std::uint64_t>(player.state->sample_rate.load(), 1));
+    const bool racing = static_cast<double>(played) > rate * (elapsed * kPlayRateTolerance + kPlayLeadSecs);
+    std::optional<std::string> failure = player.state->error();
+    if (failure) {
+        failure = "Wiedergabe-Fehler: " + *failure;
+    } else if (racing) {
+        failure = std::string(
+            "Wiedergabe-Fehler: Das Ausgabegerät nimmt den Ton schneller an, als er abläuft – es gibt nichts "
+            "hörbar aus. Ausgabegerät in den Einstellungen prüfen.");
+    }
+    if (failure || !playing || stuck || (length >= 1 && played >= length)) {
+        if (failure && player.stream) {
+            player.playing->store(false);
+            player.stream.reset();
+        }
         v.playback_active.store(false);
         play_stall_ticks_ = 0;
         last_play_pos_ = 0;
+        play_started_.reset();
         lock.unlock();
-        c_.sink->apply_playback_end();
+        if (failure) {
+            log::error(kTarget, "[playback] {}", *failure);
+            c_.sink->apply_playback_failure(std::move(*failure));
+        } else {
+            c_.sink->apply_playback_end();
+        }
         return;
     }
     std::uint64_t position;
