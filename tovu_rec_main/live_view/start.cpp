@@ -21,7 +21,7 @@ std::shared_ptr<T> member_of(const std::shared_ptr<ViewState>& view, T ViewState
 
 // The work store's memory limit: none when the session sets no budget.
 std::optional<std::uint64_t> work_cache_limit(const session::SessionInfo& info) {
-    return info.peak_cache_budget > 0 ? std::optional(info.peak_cache_budget) : std::nullopt;
+    return peaks::work_peak_cache_limit(info.peak_cache_budget);
 }
 
 }  // namespace
