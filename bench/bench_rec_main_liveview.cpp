@@ -17,6 +17,7 @@
 //   memory <dir> [hours] [speed] [work cache MiB] [live blocks 0/1]
 //                                          resident memory of the live view while a writer
 //                                          records a stereo 48 kHz raw file at `speed` × real time
+//                                          (work cache: the program's own limit unless given)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -195,7 +196,17 @@ struct NullSink final : live_view::LiveViewSink {
     void apply_overview_view(live_view::OverviewData o) override { benchmark::DoNotOptimize(o.lane0.pixels.data()); }
 };
 
-int memory(const fs::path& dir, double hours, double speed, std::uint64_t work_cache_mib, bool live_blocks) {
+// One reading of the memory run: hours recorded and resident bytes.
+struct MemorySample {
+    double hours;
+    double resident_mb;
+};
+
+// `work_cache` is the work store's limit in bytes (the program's own limit
+// unless given). Prints a line every `every` seconds of wall time and gives
+// the readings.
+int memory(const fs::path& dir, double hours, double speed, std::optional<std::uint64_t> work_cache, bool live_blocks,
+           double every = 10.0, std::vector<MemorySample>* readings = nullptr) {
     fs::create_directories(dir);
     const fs::path raw = dir / "session.raw";
     fs::remove(raw);
@@ -273,7 +284,7 @@ int memory(const fs::path& dir, double hours, double speed, std::uint64_t work_c
     builder("session_overview.opk", std::shared_ptr<peaks::LockedPeakStore>(view, &view->overview_peaks),
             peaks::kOverviewSamplesPerPeak, std::nullopt);
     builder("session_work.wpk", std::shared_ptr<peaks::LockedPeakStore>(view, &view->work_peaks), spp,
-            work_cache_mib << 20);
+            work_cache ? *work_cache : peaks::work_peak_cache_limit(std::uint64_t{128} << 20));
     std::stop_source scans_stop;
     threads.emplace_back([&, stop = scans_stop.get_token()] {
         auto state = scans::new_silence_marker_state(
@@ -296,8 +307,10 @@ int memory(const fs::path& dir, double hours, double speed, std::uint64_t work_c
         for (const auto& lane : s.store.channels) pairs += lane.size();
         return static_cast<double>(pairs * sizeof(waveform::PeakPair)) / 1e6;
     };
-    for (double t = 0; t < wall + 5; t += 10) {
+    for (double t = 0; t < wall + every / 2; t += every) {
         std::this_thread::sleep_until(t0 + std::chrono::duration<double>(t));
+        const double recorded = static_cast<double>(write_pos.load()) / (8.0 * kRate * 3600);
+        if (readings) readings->push_back({recorded, resident_bytes() / 1e6});
         const struct mallinfo2 heap = ::mallinfo2();
         std::fprintf(stderr, "memory: %.3f h, %.1f MB (%.1f; %.1f, %.2f)\n",
                      static_cast<double>(write_pos.load()) / (8.0 * kRate * 3600), resident_bytes() / 1e6,
@@ -314,6 +327,40 @@ int memory(const fs::path& dir, double hours, double speed, std::uint64_t work_c
     fs::remove(dir / "session_overview.opk");
     return 0;
 }
+
+// ---- in-process benchmark: resident memory while recording ----------------------------------
+
+// Two hours of a stereo 48 kHz recording at 240 times real time (half a
+// minute of wall time), with everything that follows a recording in the
+// main program: UI timer, live scroller, both peak builders (the work store
+// within the program's own limit), live silence markers and the live block
+// scan. Counters: resident MB after the first and after the second hour, and
+// the growth over the second hour, when every cache has reached its size.
+// The raw file (about 2.8 GB) lies in the temporary folder while it runs.
+void BM_ResidentMemoryWhileRecording(benchmark::State& state) {
+    for (auto _ : state) {
+        const fs::path dir = fs::temp_directory_path() / ("bench_memory_" + std::to_string(::getpid()));
+        std::vector<MemorySample> readings;
+        const auto t0 = Clock::now();
+        if (memory(dir, 2.0, 240.0, std::nullopt, true, 1.0, &readings) != 0 || readings.empty()) {
+            state.SkipWithError("memory run");
+            fs::remove_all(dir);
+            return;
+        }
+        state.SetIterationTime(seconds_since(t0));
+        fs::remove_all(dir);
+        auto at = [&](double h) {
+            for (const MemorySample& r : readings)
+                if (r.hours >= h) return r.resident_mb;
+            return readings.back().resident_mb;
+        };
+        state.counters["rss_1h_mb"] = at(1.0);
+        state.counters["rss_2h_mb"] = readings.back().resident_mb;
+        state.counters["growth_2nd_hour_mb"] = readings.back().resident_mb - at(1.0);
+        state.counters["work_cache_mb"] = static_cast<double>(peaks::kWorkPeakCacheBytes) / 1e6;
+    }
+}
+BENCHMARK(BM_ResidentMemoryWhileRecording)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // ---- in-process benchmarks: one UI tick ---------------------------------------------------
 
@@ -535,7 +582,8 @@ int main(int argc, char** argv) {
     if (mode == "live-blocks" && argc >= 3) return live_blocks(argv[2], argc < 4 || std::string(argv[3]) != "0");
     if (mode == "memory" && argc >= 3)
         return memory(argv[2], argc > 3 ? std::stod(argv[3]) : 3.0, argc > 4 ? std::stod(argv[4]) : 10.0,
-                      argc > 5 ? std::stoull(argv[5]) : 128, argc > 6 ? std::string(argv[6]) != "0" : true);
+                      argc > 5 ? std::optional<std::uint64_t>(std::stoull(argv[5]) << 20) : std::nullopt,
+                      argc > 6 ? std::string(argv[6]) != "0" : true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,6 +13,23 @@ constexpr std::string_view kTarget = "tovu_audio_base::audio";
 
 }  // namespace
 
+void PlaybackState::report_error(std::string_view text) noexcept {
+    if (error_reported_.exchange(true, std::memory_order_acq_rel)) return;
+    error_length_ = std::min(text.size(), sizeof error_text_ - 1);
+    std::copy_n(text.data(), error_length_, error_text_);
+    error_ready_.store(true, std::memory_order_release);
+}
+
+std::optional<std::string> PlaybackState::error() const {
+    if (!error_ready_.load(std::memory_order_acquire)) return std::nullopt;
+    return std::string(error_text_, error_length_);
+}
+
+void PlaybackState::clear_error() noexcept {
+    error_ready_.store(false, std::memory_order_relaxed);
+    error_reported_.store(false, std::memory_order_release);
+}
+
 VoidResult play_samples(AudioPlayer& player, std::span<const float> samples, std::size_t start,
                         std::uint32_t sample_rate, std::uint16_t channels) {
     player.playing->store(false);
@@ -31,6 +48,7 @@ VoidResult play_samples(AudioPlayer& player, std::span<const float> samples, std
     }
     const std::uint16_t ch = std::max<std::uint16_t>(channels, 1);
     state.position.store(0);
+    state.clear_error();
     state.total.store(count);
     state.channels.store(ch);
     state.sample_rate.store(sample_rate);
@@ -64,7 +82,12 @@ VoidResult play_samples(AudioPlayer& player, std::span<const float> samples, std
             playing->store(false);
         }
     };
-    auto on_error = [](const std::string& err) { log::error(kTarget, "Playback-Fehler: {}", err); };
+    // The stream has ended: whoever follows the playback reads the error
+    // and shows it (nothing is logged on the device layer's thread).
+    auto on_error = [st = player.state, playing = player.playing](const std::string& err) {
+        st->report_error(err);
+        playing->store(false);
+    };
 
     // The stream runs at the buffer's own rate and channel count, so the
     // samples play at their speed and in their channels on any device.

@@ -309,8 +309,19 @@ VoidResult App::Impl::load_settings_and_start_logger() {
     // file set aside, values brought into range) reaches the log file.
     if (options.install_logger) {
         const auto to_all = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
-        if (auto logged = init_logger(kProgram, expand_tilde(to_all.target_dir.string())); !logged)
-            return std::unexpected(BaseError::config("Logger-Initialisierung fehlgeschlagen: " + logged.error().to_string()));
+        const fs::path folder = expand_tilde(to_all.target_dir.string());
+        if (auto logged = init_logger(kProgram, folder); !logged) {
+            // A recordings folder that takes no files (read-only, no rights)
+            // does not end the program: the log goes to the work folder and
+            // the window's health line names the folder and the cause.
+            std::fprintf(stderr, "Aufnahmeordner %s nicht beschreibbar (%s) – Protokoll im Arbeitsordner\n",
+                         folder.c_str(), logged.error().to_string().c_str());
+            if (auto fallback = init_logger(kProgram); !fallback)
+                return std::unexpected(
+                    BaseError::config("Logger-Initialisierung fehlgeschlagen: " + fallback.error().to_string()));
+            log::error(kTarget, "Protokoll im Aufnahmeordner {} nicht möglich: {}", folder.string(),
+                       logged.error().to_string());
+        }
     }
     log::info(kTarget, "tovu_rec_main gestartet");
     (void)config::load_main_config();

@@ -32,17 +32,19 @@ bool audio_shm_is_live(std::string_view name) {
     return shm && is_capture_audio_shm(*shm);
 }
 
-// The file status of the shared-memory object `name`, opened read-only
-// (also another user's) and not mapped: the monitor asks every cycle.
+// The file status of the shared-memory object `name`, read from its entry in
+// /dev/shm without opening it: another user's object (mode 0600) cannot be
+// opened, but its owner can be read. The monitor asks every cycle. A link
+// placed there is no object (shm_open never follows one); it is reported
+// with its own status.
 static std::optional<struct stat> stat_shm(std::string_view name) {
     std::string path(name);
-    if (!path.starts_with('/')) path.insert(0, 1, '/');
-    const int fd = ::shm_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) return std::nullopt;
+    if (path.starts_with('/')) path.erase(0, 1);
+    if (path.empty() || path.find('/') != std::string::npos || path.find('\0') != std::string::npos)
+        return std::nullopt;
+    path.insert(0, "/dev/shm/");
     struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0;
-    ::close(fd);
-    if (!ok) return std::nullopt;
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     return st;
 }
 

@@ -21,7 +21,7 @@ std::shared_ptr<T> member_of(const std::shared_ptr<ViewState>& view, T ViewState
 
 // The work store's memory limit: none when the session sets no budget.
 std::optional<std::uint64_t> work_cache_limit(const session::SessionInfo& info) {
-    return info.peak_cache_budget > 0 ? std::optional(info.peak_cache_budget) : std::nullopt;
+    return peaks::work_peak_cache_limit(info.peak_cache_budget);
 }
 
 }  // namespace
@@ -66,6 +66,7 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     c.sink = std::make_shared<WindowLiveViewSink>(s.poster, s.view);
     c.work_samples_per_peak = info.work_samples_per_peak;
     c.sample_rate = info.sample_rate;
+    c.live = info.live;
     workers.spawn("ui_timer", [c] { run_ui_timer(c); });
 
     auto builder = [&](fs::path peak_path, std::shared_ptr<peaks::LockedPeakStore> store, std::uint64_t spp,

@@ -22,6 +22,10 @@ constexpr auto kDetailEvery = std::chrono::milliseconds(50);
 constexpr auto kOverviewEvery = std::chrono::seconds(1);
 constexpr auto kHealthEvery = std::chrono::seconds(2);
 constexpr std::uint32_t kStuckTicks = 30;
+// How much faster than real time a device may take samples, and how far
+// ahead (in seconds) its buffer may be, before it counts as playing nothing.
+constexpr double kPlayRateTolerance = 1.25;
+constexpr double kPlayLeadSecs = 1.0;
 
 // Stores min(current, limit) unless a newer value written meanwhile is
 // already smaller.
@@ -51,12 +55,27 @@ ShmSnapshot shm_snapshot(const ShmMapping& shm) {
 
 namespace {
 
-// Whether new files can be written into `folder`: a file system mounted
-// read-only or a folder without write permission take none.
-bool folder_takes_files(const fs::path& folder) {
+struct FolderProblem {
+    fs::path folder;
+    std::string cause;
+};
+
+// Why no new files can be made in `folder` (a file system mounted read-only,
+// a folder without write permission) or, while it does not exist yet, in the
+// nearest folder above it that exists and would have to hold it; none when
+// files can be made there.
+std::optional<FolderProblem> folder_write_problem(fs::path folder) {
+    std::error_code ec;
+    while (!fs::exists(folder, ec) && folder.has_parent_path() && folder.parent_path() != folder)
+        folder = folder.parent_path();
     struct statvfs vfs {};
-    if (::statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) return false;
-    return ::access(folder.c_str(), W_OK) == 0 || errno != EACCES;
+    if (::statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0)
+        return FolderProblem{folder, "schreibgeschützt eingehängt"};
+    if (::access(folder.c_str(), W_OK) == 0) return std::nullopt;
+    const int err = errno;
+    if (err == EACCES || err == EPERM) return FolderProblem{folder, "keine Schreibrechte"};
+    if (err == EROFS) return FolderProblem{folder, "schreibgeschützt eingehängt"};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -89,9 +108,14 @@ void UiTimer::check_health(Clock::time_point now) {
     std::error_code ec;
     const fs::path folder = fs::is_directory(c_.raw_path, ec) ? c_.raw_path : c_.raw_path.parent_path();
     if (!folder.empty()) h.free_bytes = c_.free_space(folder);
-    if (h.write_errors != 0 && !folder.empty()) {
-        h.folder = folder.string();
-        h.folder_read_only = !folder_takes_files(folder);
+    // The folder a live session records into, and the folders it would be
+    // made in, must take files; a reviewed folder may well be read-only.
+    if ((c_.live || h.write_errors != 0) && !folder.empty()) {
+        if (auto problem = folder_write_problem(folder)) {
+            h.folder = problem->folder.string();
+            h.folder_cause = std::move(problem->cause);
+            h.folder_read_only = true;
+        }
     }
     h.bytes_per_second = std::uint64_t{s.channels} * c_.sample_rate * 4;
     std::string text = health_text(h);
@@ -198,17 +222,21 @@ void UiTimer::tick(Clock::time_point now) {
         last_overview_post_ = now;
     }
 
-    if (v.playback_active.load()) follow_playback_state();
+    if (v.playback_active.load())
+        follow_playback_state(now);
+    else
+        play_started_.reset();
 }
 
-void UiTimer::follow_playback_state() {
+void UiTimer::follow_playback_state(Clock::time_point now) {
     ViewState& v = *c_.view;
     std::unique_lock lock(v.playback.mutex);
-    const audio::AudioPlayer& player = v.playback.player;
+    audio::AudioPlayer& player = v.playback.player;
     const std::uint64_t ch = std::max<std::uint64_t>(player.state->channels.load(), 1);
     const std::uint64_t played = player.state->position.load() / ch;
     const std::uint64_t length = player.state->total.load() / ch;
     const bool playing = player.playing && player.playing->load();
+    if (!play_started_) play_started_ = now;
     bool stuck = false;
     if (played == last_play_pos_) {
         stuck = ++play_stall_ticks_ >= kStuckTicks;
@@ -216,12 +244,36 @@ void UiTimer::follow_playback_state() {
         last_play_pos_ = played;
         play_stall_ticks_ = 0;
     }
-    if (!playing || stuck || (length >= 1 && played >= length)) {
+    // A device that takes the samples much faster than they last plays
+    // nothing that can be heard (ALSA's null device, a file): with its
+    // buffer filled at the start it is never more than a second ahead.
+    const double elapsed = std::chrono::duration<double>(now - *play_started_).count();
+    const double rate = static_cast<double>(std::max<std::uint64_t>(player.state->sample_rate.load(), 1));
+    const bool racing = static_cast<double>(played) > rate * (elapsed * kPlayRateTolerance + kPlayLeadSecs);
+    std::optional<std::string> failure = player.state->error();
+    if (failure) {
+        failure = "Wiedergabe-Fehler: " + *failure;
+    } else if (racing) {
+        failure = std::string(
+            "Wiedergabe-Fehler: Das Ausgabegerät nimmt den Ton schneller an, als er abläuft – es gibt nichts "
+            "hörbar aus. Ausgabegerät in den Einstellungen prüfen.");
+    }
+    if (failure || !playing || stuck || (length >= 1 && played >= length)) {
+        if (failure && player.stream) {
+            player.playing->store(false);
+            player.stream.reset();
+        }
         v.playback_active.store(false);
         play_stall_ticks_ = 0;
         last_play_pos_ = 0;
+        play_started_.reset();
         lock.unlock();
-        c_.sink->apply_playback_end();
+        if (failure) {
+            log::error(kTarget, "[playback] {}", *failure);
+            c_.sink->apply_playback_failure(std::move(*failure));
+        } else {
+            c_.sink->apply_playback_end();
+        }
         return;
     }
     std::uint64_t position;

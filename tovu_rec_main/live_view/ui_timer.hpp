@@ -56,6 +56,12 @@ public:
     // playback_position, running flag and status; follows with the detail view.
     virtual void apply_playback_tick(std::uint64_t position) = 0;
     virtual void apply_playback_end() = 0;
+    // The playback failed (the device reported an error, or took the samples
+    // faster than it could play them): the play head stops and the text says why.
+    virtual void apply_playback_failure(std::string text) {
+        (void)text;
+        apply_playback_end();
+    }
     virtual void apply_detail_view(DetailViewData data) = 0;
     virtual void apply_overview_view(OverviewData data) = 0;
 };
@@ -71,6 +77,9 @@ struct UiTimerContext {
     std::shared_ptr<LiveViewSink> sink;
     std::uint64_t work_samples_per_peak = 1;
     std::uint32_t sample_rate = 48000;
+    // A live session: the capture records into raw_path's folder, so a folder
+    // there that takes no files is named at once.
+    bool live = true;
     // Free bytes of the file system holding a folder; none when unknown.
     std::function<std::optional<std::uint64_t>(const fs::path&)> free_space;
 };
@@ -90,7 +99,7 @@ public:
 private:
     void check_health(Clock::time_point now);
     void cleanup_reset(std::uint64_t epoch);
-    void follow_playback_state();
+    void follow_playback_state(Clock::time_point now);
 
     UiTimerContext c_;
     OverviewColumns overview_;
@@ -110,6 +119,7 @@ private:
     std::uint64_t reset_write_pos_ = 0;
     bool reset_pending_ = false;
     std::optional<std::uint64_t> misaligned_logged_;
+    std::optional<Clock::time_point> play_started_;  // first tick that followed the current playback
     std::uint64_t last_play_pos_ = 0;
     std::uint32_t play_stall_ticks_ = 0;
     std::shared_ptr<const std::vector<Marker>> hashed_snapshot_;

@@ -114,6 +114,11 @@ std::string recording_health_line(const HealthCounters& c) {
 }
 
 std::string failing_writes_line(const HealthCounters& c) {
+    if (c.write_errors == 0 && c.folder_read_only)
+        return fmt::format(
+            "Der Aufnahmeordner {} nimmt keine Dateien an ({}) – es kann nicht aufgenommen werden! Schreibrechte "
+            "prüfen oder einen anderen Aufnahmeordner wählen.",
+            c.folder, c.folder_cause);
     if (c.write_errors != 0 && c.folder_read_only)
         return fmt::format(
             "Schreibfehler bei der Aufnahme ({}×) – der Aufnahmeordner {} ist schreibgeschützt! Schreibrechte des "

@@ -57,6 +57,7 @@ struct HealthCounters {
     // write permission): write errors have that cause, not the disk space.
     bool folder_read_only = false;
     std::string folder;                       // the recording folder, for the text
+    std::string folder_cause;                 // why it takes no files
     std::optional<std::uint64_t> free_bytes;  // none when unknown
     std::uint64_t bytes_per_second = 1;       // channels · rate · 4, at least 1
 };

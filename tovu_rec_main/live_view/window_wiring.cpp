@@ -172,6 +172,13 @@ void WindowLiveViewSink::apply_playback_end() {
     poster_.post([](window::MainWindow& w) { show_playback_end(w); });
 }
 
+void WindowLiveViewSink::apply_playback_failure(std::string text) {
+    poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) {
+        w.set_playback_running(false);
+        w.set_playback_status_text(t);
+    });
+}
+
 void WindowLiveViewSink::apply_detail_view(DetailViewData data) {
     poster_.post([d = std::make_shared<DetailViewData>(std::move(data))](window::MainWindow& w) {
         show_detail_view(w, std::move(*d));

@@ -30,6 +30,7 @@ public:
     void apply_view_reset() override;
     void apply_playback_tick(std::uint64_t position) override;
     void apply_playback_end() override;
+    void apply_playback_failure(std::string text) override;
     void apply_detail_view(DetailViewData data) override;
     void apply_overview_view(OverviewData data) override;
 

@@ -4,6 +4,7 @@
 // and to the shared store behind it. Log lines carry "[peak-builder]".
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -27,6 +28,19 @@ struct PeakBuilderConfig {
     std::chrono::milliseconds period{200};
     std::optional<std::uint64_t> cache_limit;  // bytes the store may keep
 };
+
+// The most the work store keeps in memory while a session runs, whatever the
+// memory budget allows: the newest peaks, many times what the live detail
+// view shows (about 36 minutes of a stereo 48 kHz recording); the views read
+// older peaks from the work peak file. A store that kept every peak would
+// grow with every minute recorded.
+inline constexpr std::uint64_t kWorkPeakCacheBytes = std::uint64_t{8} << 20;
+// The work store's limit for a memory budget: the budget, at most
+// kWorkPeakCacheBytes; none for a budget of 0.
+inline std::optional<std::uint64_t> work_peak_cache_limit(std::uint64_t budget) {
+    if (budget == 0) return std::nullopt;
+    return std::min(budget, kWorkPeakCacheBytes);
+}
 
 // At most this many peaks are computed and appended at a time.
 inline constexpr std::uint64_t kPeaksPerChunk = 512;

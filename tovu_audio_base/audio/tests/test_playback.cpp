@@ -280,17 +280,18 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
         EXPECT_FALSE(player.stream);
     }
     {
-        // The device fails while playing: logged, the stream is kept.
-        LogCapture logs;
+        // The device fails while playing: the player stops and keeps the
+        // error for whoever follows the playback; the next start clears it.
         AudioPlayer player;
         player.output_device = "Voll";
         ASSERT_TRUE(play_samples(player, samples, 0, 48000, 2));
-        ASSERT_TRUE(poll_until([&] {
-            for (const auto& rec : logs.records())
-                if (rec.level == Level::Error && rec.message.starts_with("Playback-Fehler: ")) return true;
-            return false;
-        }));
+        ASSERT_TRUE(poll_until([&] { return player.state->error().has_value(); }));
+        EXPECT_FALSE(player.playing->load());
+        EXPECT_FALSE(player.state->error()->empty());
         EXPECT_TRUE(player.stream);
+        player.output_device = "Weg";
+        ASSERT_FALSE(play_samples(player, samples, 0, 48000, 2));
+        EXPECT_FALSE(player.state->error());
     }
 }
 

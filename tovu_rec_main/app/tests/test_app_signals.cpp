@@ -3,6 +3,9 @@
 // saved and its stand-by ring removed.
 #include "app/tests/app_fixture.hpp"
 
+#include <grp.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -126,6 +129,86 @@ TEST_F(SignalTest, ASettingsWarningReachesTheLogAndTermEndsTheSetupAssistant) {
     if (!status) tovu::test::end_process(pid, 100ms);
     EXPECT_EQ(status, std::optional<int>(0)) << all_logs(home.path());
     EXPECT_NE(all_logs(home.path()).find("main_config.json defekt"), std::string::npos) << all_logs(home.path());
+}
+
+// The recordings folder takes no files: the program still opens its window,
+// names the folder and the cause there, and ends normally.
+TEST_F(SignalTest, AReadOnlyRecordingsFolderIsNamedInTheWindow) {
+    tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
+    const fs::path recordings = home.path() / "Aufnahmen";
+    fs::create_directories(recordings);
+    tovu::test::ImmutableFolder read_only(recordings);
+    if (!read_only.ok()) GTEST_SKIP() << "this file system cannot make a folder immutable";
+    auto spawned = spawn_program(TOVU_REC_MAIN_PROGRAM, {});
+    ASSERT_TRUE(spawned);
+    const pid_t pid = *spawned;
+    const std::string named = "[health] Der Aufnahmeordner " + recordings.string() + " nimmt keine Dateien an";
+    std::optional<int> ended_early;
+    const bool up = tovu::test::poll_until(
+        [&] {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ended_early = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+                return true;
+            }
+            const std::string logs = all_logs(home.path());
+            return logs.find("Main-Fenster wird geöffnet") != std::string::npos &&
+                   logs.find(named) != std::string::npos;
+        },
+        60s, 20ms);
+    ASSERT_FALSE(ended_early) << "ended without a window, status " << *ended_early << "\n" << all_logs(home.path());
+    if (!up) tovu::test::end_process(pid);
+    ASSERT_TRUE(up) << all_logs(home.path());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_for_exit(pid), std::optional<int>(0)) << all_logs(home.path());
+}
+
+// A second user starts the program while the first user's capture runs: the
+// first user's memory (readable by its owner only) is named as another
+// user's, the program opens its window on a ring of its own and ends
+// normally; the other user's memory stays as it was.
+TEST_F(SignalTest, AnotherUsersCaptureMemoryIsNamedAndTheProgramGoesOn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "starting the program as a second user needs root";
+    constexpr uid_t kFirstUser = 65534;
+    constexpr uid_t kSecondUser = 65533;
+    {
+        auto made = recreate_audio_shm(kAudioShmHeaderSize + 65536, shm_name.name());
+        ASSERT_TRUE(made);
+        ASSERT_EQ(::fchown(made->descriptor(), kFirstUser, kFirstUser), 0);
+    }
+    // The home, its settings and its folders belong to the second user.
+    ASSERT_EQ(::chown(home.path().c_str(), kSecondUser, kSecondUser), 0);
+    for (const auto& e : fs::recursive_directory_iterator(home.path()))
+        ASSERT_EQ(::lchown(e.path().c_str(), kSecondUser, kSecondUser), 0) << e.path();
+    tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kSecondUser) != 0 || ::setuid(kSecondUser) != 0) ::_exit(126);
+        ::execl(TOVU_REC_MAIN_PROGRAM, TOVU_REC_MAIN_PROGRAM, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::optional<int> ended_early;
+    const bool up = tovu::test::poll_until(
+        [&] {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ended_early = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+                return true;
+            }
+            const std::string logs = all_logs(home.path());
+            return logs.find("Main-Fenster wird geöffnet") != std::string::npos &&
+                   logs.find("gehört einem anderen Benutzer") != std::string::npos;
+        },
+        60s, 20ms);
+    ASSERT_FALSE(ended_early) << "ended without a window, status " << *ended_early << "\n" << all_logs(home.path());
+    if (!up) tovu::test::end_process(pid);
+    ASSERT_TRUE(up) << all_logs(home.path());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_for_exit(pid), std::optional<int>(0)) << all_logs(home.path());
+    struct stat st {};
+    ASSERT_EQ(::stat(("/dev/shm/" + shm_name.name()).c_str(), &st), 0) << "the other user's memory was removed";
+    EXPECT_EQ(st.st_uid, kFirstUser);
 }
 
 }  // namespace

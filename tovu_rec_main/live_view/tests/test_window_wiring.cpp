@@ -6,6 +6,8 @@
 #include "live_view/tests/live_view_test_support.hpp"
 #include "live_view/window_wiring.hpp"
 #include "markers/marker_store.hpp"
+#include "playback/playback.hpp"
+#include "test_support/alsa_test_config.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "window/tests/window_fixture.hpp"
 
@@ -169,6 +171,52 @@ TEST_F(LiveViewWindow, PlaybackCallbacksRunOffTheUiThread) {
     w->invoke_on_stop_playback();
     EXPECT_FALSE(w->playback_running());
     EXPECT_EQ(w->playback_status_text(), QStringLiteral("Gestoppt"));
+}
+
+// A device that takes the samples without playing them (ALSA's null device,
+// as on a machine without a sound card) and one that fails while playing:
+// the play head stops and the window says why.
+TEST_F(LiveViewWindow, APlaybackThatCannotBeHeardStopsThePlayHeadAndSaysWhy) {
+    tovu::test::TempHome home;
+    const fs::path raw = rig.raw();
+    tovu::test::write_file(raw, std::string(44100 * 8 * 10, '\x3e'));  // 10 s of stereo, not silent
+    struct Case {
+        const char* what;
+        std::function<void(tovu::test::AlsaTestConfig&)> device;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"takes everything at once",
+         [](tovu::test::AlsaTestConfig& a) { a.add_pcm("out", "type null", "Ausgang", tovu::test::AlsaTestConfig::Io::Output); },
+         "Wiedergabe-Fehler: Das Ausgabegerät nimmt den Ton schneller an, als er abläuft"},
+        {"fails while playing", [](tovu::test::AlsaTestConfig& a) { a.add_file_output("out", "Ausgang", "/dev/full"); },
+         "Wiedergabe-Fehler: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tovu::test::AlsaTestConfig alsa;
+        c.device(alsa);
+        alsa.set_default("out").apply();
+        auto worker = std::make_shared<tovu::ui::SerialStrand>("tovu-test", tovu::ui::SerialStrand::Mode::Manual);
+        auto player = std::make_shared<playback::Playback>(rig.view, std::make_shared<scans::MemoryMarkers>(), raw,
+                                                           44100, 2, playback::SettingsChange{});
+        wire_playback_callbacks(*w, player, worker);
+        auto t = timer_with_window();
+        w->set_cursor_position(0.0);
+        w->invoke_on_play_from_cursor();
+        worker->drain();
+        ASSERT_TRUE(rig.view->playback_active.load()) << w->playback_status_text().toStdString();
+        // What the device did shows at the timer's next tick.
+        audio::PlaybackState& state = *rig.view->playback.player.state;
+        ASSERT_TRUE(tovu::test::poll_until([&] { return state.error() || state.position.load() >= 44100 * 2 * 3; }));
+        tick(*t);
+        EXPECT_FALSE(rig.view->playback_active.load());
+        EXPECT_FALSE(w->playback_running());
+        EXPECT_TRUE(w->playback_status_text().startsWith(QString::fromUtf8(c.shown)))
+            << w->playback_status_text().toStdString();
+        std::lock_guard lock(rig.view->playback.mutex);
+        EXPECT_FALSE(rig.view->playback.player.stream) << "the device still runs";
+    }
 }
 
 TEST_F(LiveViewWindow, ScanStatusLines) {

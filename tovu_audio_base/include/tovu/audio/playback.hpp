@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tovu/audio/alsa_device.hpp"
@@ -33,8 +34,20 @@ struct PlaybackState {
     void set_volume(float gain) { volume_.store(gain >= 0.0f ? gain : 0.0f, std::memory_order_relaxed); }
     float volume() const { return volume_.load(std::memory_order_relaxed); }
 
+    // The stream ended with an error (reported once from the device layer's
+    // thread, without allocating: the text is cut to 255 bytes). play_samples
+    // clears it before a new stream starts.
+    void report_error(std::string_view text) noexcept;
+    // The error of the current playback's stream, once one was reported.
+    std::optional<std::string> error() const;
+    void clear_error() noexcept;
+
 private:
     std::atomic<float> volume_{1.0f};
+    std::atomic<bool> error_reported_{false};
+    std::atomic<bool> error_ready_{false};
+    char error_text_[256] = {};
+    std::size_t error_length_ = 0;
 };
 
 // One per main program; its owner keeps it behind a mutex. A new player has
