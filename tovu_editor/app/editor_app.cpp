@@ -311,8 +311,11 @@ bool EditorApp::start_save(std::uint64_t recovery_id, const fs::path& target) {
     job.save_format = static_cast<SaveFormat>(config.save_format);
     job.dither_16bit = config.dither_16bit;
     job.backup = doc->path && same_path(*doc->path, target);
-    show_progress(fmt::format("Speichere {} …", target.string()), false);
-    job_ = RunningJob{RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), false,
+    // A save through the encoder can be cancelled: an encoder that hangs
+    // would otherwise hold the editor for good. A WAV save always ends.
+    const bool encoded = audio::needs_ffmpeg_decode(target);
+    show_progress(fmt::format("Speichere {} …", target.string()), encoded);
+    job_ = RunningJob{RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), encoded,
                       std::nullopt, std::nullopt};
     return true;
 }
@@ -778,7 +781,10 @@ void EditorApp::document_tab_selected(std::int32_t index) {
 
 bool EditorApp::close_requested() {
     if (job_) {
-        if (!job_->cancellable) return false;
+        // A save or an export keeps the window until it has ended (or the
+        // operator cancelled one that goes through the encoder).
+        if (!job_->cancellable || job_->kind == RunningJob::Kind::Save || job_->kind == RunningJob::Kind::Export)
+            return false;
         cancel_running_job();
     }
     std::size_t modified = 0;

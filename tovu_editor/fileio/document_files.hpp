@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -50,8 +51,10 @@ struct LoadedAudio {
 // passes through; the chunk scan never makes it fail. Files without
 // channels or without a sample rate are refused. `cancelled`, when given,
 // is asked between blocks; once it says yes the read stops with the error
-// "Abgebrochen" (a load nobody waits for frees its memory early).
-Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled = {});
+// "Abgebrochen" (a load nobody waits for frees its memory early). `stop`
+// ends a running decoder at once (it is killed).
+Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled = {},
+                                            std::stop_token stop = {});
 
 // Modification time and size of the file; nothing when unreadable.
 std::optional<DiskState> read_disk_state(const fs::path& path);

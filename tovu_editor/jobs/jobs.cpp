@@ -56,8 +56,8 @@ std::vector<std::string> JobChannel::progress_lines() const {
     return lines_;
 }
 
-LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled) {
-    auto loaded = read_audio_for_document(path, cancelled);
+LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled, std::stop_token stop) {
+    auto loaded = read_audio_for_document(path, cancelled, stop);
     if (!loaded) return {path, std::unexpected(loaded.error())};
 
     const std::size_t channels = loaded->format.channels;
@@ -79,13 +79,14 @@ LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled
     return {path, std::move(doc)};
 }
 
-SaveResult run_save(const SaveJob& job, const DocumentIdentity& document) {
-    return {job.target, document, save_document(job)};
+SaveResult run_save(const SaveJob& job, const DocumentIdentity& document, std::stop_token stop) {
+    return {job.target, document, save_document(job, stop)};
 }
 
-ExportResult run_export(const ExportJob& job) {
+ExportResult run_export(const ExportJob& job, std::stop_token stop) {
     auto label = audio::export_with_ffmpeg(export_source_of(job.samples, job.channels, job.sample_rate),
-                                           job.mp3_bitrate, job.target, job.copy_tags ? job.tag_source : std::nullopt);
+                                           job.mp3_bitrate, job.target, job.copy_tags ? job.tag_source : std::nullopt,
+                                           stop);
     if (!label) return {job.target, std::unexpected(label.error())};
     return {job.target, ExportOutcome{fmt::format("Exportiert ({}): {}", *label, shown(job.target)),
                                       fmt::format("{}, Quelle {} Hz", *label, job.sample_rate)}};
@@ -94,20 +95,27 @@ ExportResult run_export(const ExportJob& job) {
 std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path) {
     auto channel = std::make_shared<JobChannel>();
     pool.spawn("tovu-load", [channel, path = std::move(path)](std::stop_token stop) {
-        channel->put(run_load(path, [&] { return channel->cancelled() || stop.stop_requested(); }));
+        const std::stop_callback pool_stop(stop, [&] { channel->cancel(); });
+        channel->put(run_load(path, [&] { return channel->cancelled(); }, channel->stop_token()));
     });
     return channel;
 }
 
 std::shared_ptr<JobChannel> start_save(ui::WorkerPool& pool, SaveJob job, DocumentIdentity document) {
     auto channel = std::make_shared<JobChannel>();
-    pool.spawn("tovu-save", [channel, job = std::move(job), document]() { channel->put(run_save(job, document)); });
+    pool.spawn("tovu-save", [channel, job = std::move(job), document](std::stop_token stop) {
+        const std::stop_callback pool_stop(stop, [&] { channel->cancel(); });
+        channel->put(run_save(job, document, channel->stop_token()));
+    });
     return channel;
 }
 
 std::shared_ptr<JobChannel> start_export(ui::WorkerPool& pool, ExportJob job) {
     auto channel = std::make_shared<JobChannel>();
-    pool.spawn("tovu-export", [channel, job = std::move(job)]() { channel->put(run_export(job)); });
+    pool.spawn("tovu-export", [channel, job = std::move(job)](std::stop_token stop) {
+        const std::stop_callback pool_stop(stop, [&] { channel->cancel(); });
+        channel->put(run_export(job, channel->stop_token()));
+    });
     return channel;
 }
 
