@@ -205,7 +205,13 @@ bool EditorApp::activate_if_open(const fs::path& path) {
     return false;
 }
 
-void EditorApp::open_path(const fs::path& path) {
+void EditorApp::open_path(const fs::path& given) {
+    // A document is known by its absolute path: a relative one would mean
+    // another file from another folder (in a recovery record, for one), and
+    // two spellings of one file would become two documents with one lock.
+    std::error_code ec;
+    const fs::path absolute = given.empty() ? given : fs::absolute(given, ec);
+    const fs::path path = ec ? given : absolute.lexically_normal();
     if (activate_if_open(path)) return;
     auto slot = std::make_shared<std::optional<MemoryCheck>>();
     {

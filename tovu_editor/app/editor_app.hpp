@@ -145,8 +145,9 @@ public:
     std::function<std::shared_ptr<JobChannel>(ui::WorkerPool&, fs::path)> load_job_starter = start_load;
 
     // ---- lifecycle ----
-    // Opens a file: an open one becomes active; otherwise a worker weighs
-    // its memory need and the tick queues the load (or asks first).
+    // Opens a file (a relative path against the working folder): an open
+    // one becomes active; otherwise a worker weighs its memory need and the
+    // tick queues the load (or asks first).
     void open_path(const fs::path& path);
     void enqueue_load(const fs::path& path);
     void start_next_load();

@@ -202,6 +202,28 @@ TEST_F(Program, CancellingEndsAHangingDecoderOrEncoder) {
     }
 }
 
+// A path given relative to the working folder and other spellings of the
+// same file name one document, known by its absolute path, with one lock.
+TEST_F(Program, SpellingsOfOneFileAreOneDocument) {
+    const fs::path take = make_wav("take.wav"), other = make_wav("other.wav");
+    const fs::path before = fs::current_path();
+    fs::current_path(home.path());
+    start({"take.wav"});
+    wait_for_documents(1);
+    for (const fs::path& spelling : {take, home.path() / "." / "take.wav", fs::path("./take.wav")})
+        program->app().open_path(spelling);
+    // Files open in the order asked: once this one is there, the spellings
+    // above have been dealt with.
+    program->app().open_path(other);
+    wait_for_documents(2);
+    fs::current_path(before);
+    const auto& docs = program->app().documents;
+    EXPECT_EQ(docs[0].path, std::optional<fs::path>(take));
+    EXPECT_EQ(docs[1].path, std::optional<fs::path>(other));
+    program->app().close_document(docs[0].recovery_id);
+    EXPECT_FALSE(fs::exists(take.string() + ".lock"));
+}
+
 TEST_F(Program, StoredGeometryAndSettingsAreApplied) {
     config::EditorConfig record = config::default_editor_config();
     record.window_state = config::EditorWindowState{25, 35, 0, 0, false};

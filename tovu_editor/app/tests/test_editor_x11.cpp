@@ -291,6 +291,8 @@ TEST_F(OnX11, ATerminationSignalEndsAnEditorWithUnsavedWorkAndKeepsItForTheNextS
         const auto entries = scan_recovery_folder();
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].wav.filename(), std::to_string(editor) + "_1.wav");
+        // The file was named relative to the editor's folder; the record names it absolutely.
+        EXPECT_EQ(entries[0].meta.orig_path, std::optional<std::string>(file.string()));
         discard_recovery_entry(entries[0]);
     }
 }
