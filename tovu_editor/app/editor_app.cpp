@@ -788,9 +788,8 @@ void EditorApp::document_tab_selected(std::int32_t index) {
 bool EditorApp::close_requested() {
     if (job_) {
         // A save or an export keeps the window until it has ended (or the
-        // operator cancelled one that goes through the encoder).
-        if (!job_->cancellable || job_->kind == RunningJob::Kind::Save || job_->kind == RunningJob::Kind::Export)
-            return false;
+        // operator cancelled a save through the encoder).
+        if (!job_->cancellable || job_->kind == RunningJob::Kind::Save) return false;
         cancel_running_job();
     }
     std::size_t modified = 0;

@@ -442,9 +442,8 @@ void EditorApp::start_export_job(const Document& doc, const fs::path& target) {
     job.sample_rate = doc.sample_rate;
     job.channels = static_cast<std::uint16_t>(doc.ch());
     job.copy_tags = doc.source_compressed;
-    // Cancelling ends the encoder; the target stays as it was.
-    show_progress(fmt::format("Exportiere: {} …", target.string()), true);
-    job_ = RunningJob{RunningJob::Kind::Export, start_export(pool_, std::move(job)), true, std::nullopt, std::nullopt};
+    show_progress(fmt::format("Exportiere: {} …", target.string()), false);
+    job_ = RunningJob{RunningJob::Kind::Export, start_export(pool_, std::move(job)), false, std::nullopt, std::nullopt};
 }
 
 void EditorApp::stop_playback() {
