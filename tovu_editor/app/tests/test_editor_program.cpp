@@ -185,10 +185,12 @@ TEST_F(Program, CancellingEndsAHangingDecoderOrEncoder) {
             program->app().open_path(compressed);
         ASSERT_TRUE(process_until([&] { return ffmpeg.pid().has_value(); }));
         ASSERT_TRUE(process_until([&] { return dialogs().progress_visible.get(); }));
+        QQuickItem* cancel = nullptr;
+        ASSERT_TRUE(process_until([&] {
+            cancel = find_item(qw(), "ProgressCancel");
+            return cancel && cancel->isVisible() && cancel->width() > 0;
+        }));
         settle(qw(), 2);
-        QQuickItem* cancel = find_item(qw(), "ProgressCancel");
-        ASSERT_NE(cancel, nullptr);
-        ASSERT_TRUE(cancel->isVisible());
         click(qw(), cancel);
         EXPECT_FALSE(program->app().job_running());
         EXPECT_EQ(port().status_text.get(), "Abgebrochen");
