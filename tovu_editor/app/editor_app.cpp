@@ -297,6 +297,8 @@ void EditorApp::adopt_document(Document doc, std::uint64_t recovery_id) {
 void EditorApp::close_document(std::uint64_t recovery_id) {
     const auto index = index_of(recovery_id);
     if (!index) return;
+    // A closed document is no longer heard.
+    if (playing && playing_document == recovery_id) stop_playback();
     documents.erase(documents.begin() + std::ptrdiff_t(*index));
     pool_.post([recovery_id](std::stop_token) { remove_recovery_files(own_pid(), recovery_id); });
     if (active != 0 && active >= documents.size()) active = documents.empty() ? 0 : documents.size() - 1;

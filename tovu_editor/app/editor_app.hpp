@@ -119,6 +119,7 @@ public:
     // the loop follows the window's switch unless `play_loop_forced`.
     audio::AudioPlayer player;
     std::optional<PlayingSegment> playback;
+    std::uint64_t playing_document = 0;  // recovery id of the document heard
     bool playing = false;
     bool play_loop = false;
     bool play_loop_forced = false;

@@ -226,6 +226,31 @@ TEST_F(Program, SpellingsOfOneFileAreOneDocument) {
     EXPECT_FALSE(fs::exists(take.string() + ".lock"));
 }
 
+// Closing the document that plays (in a loop) stops the playback; closing
+// another one leaves it playing.
+TEST_F(Program, ClosingThePlayingDocumentStopsThePlayback) {
+    for (const bool close_playing : {true, false}) {
+        SCOPED_TRACE(close_playing);
+        start({make_wav("a.wav", 48000 * 5).string(), make_wav("b.wav").string()});
+        wait_for_documents(2);
+        port().loop_enabled.set(true);
+        port().document_tab_selected.raise(0);
+        ASSERT_TRUE(port().key_pressed.raise(" ", false, false));
+        ASSERT_TRUE(program->app().playing);
+        ASSERT_TRUE(process_until([&] { return program->app().player.playing->load(); }));
+        port().document_close_requested.raise(close_playing ? 0 : 1);
+        ASSERT_EQ(program->app().documents.size(), 1u);
+        settle(qw(), 2);
+        // The null device plays at once, so a loop restarts at every tick
+        // while the playback goes on.
+        EXPECT_EQ(program->app().playing, !close_playing);
+        if (close_playing) {
+            EXPECT_FALSE(program->app().player.playing->load());
+        }
+        program.reset();
+    }
+}
+
 TEST_F(Program, StoredGeometryAndSettingsAreApplied) {
     config::EditorConfig record = config::default_editor_config();
     record.window_state = config::EditorWindowState{25, 35, 0, 0, false};
