@@ -562,7 +562,7 @@ Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& 
     // file that is missing is left to ffmpeg's own report.)
     struct stat st {};
     if (!has_nul(path) && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return std::unexpected(read_error(path, kNotRegular));
+        return std::unexpected(BaseError::media_file(fmt::format("Datei lesen ({}): {}", display(path), kNotRegular)));
 
     FfmpegCommand command{ffmpeg_setup::find_ffmpeg(),
                           {"-v", "error", "-i", ffmpeg_path_argument(path), "-f", "wav", "-acodec", "pcm_f32le", "-"}};
