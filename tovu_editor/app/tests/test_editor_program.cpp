@@ -195,8 +195,12 @@ TEST_F(Program, CancellingEndsAHangingDecoderOrEncoder) {
         EXPECT_FALSE(program->app().job_running());
         EXPECT_EQ(port().status_text.get(), "Abgebrochen");
         EXPECT_TRUE(process_until([&] { return !process_exists(*ffmpeg.pid()); }));
-        for (const auto& entry : fs::directory_iterator(home.path()))
-            EXPECT_FALSE(entry.path().filename().string().starts_with("saved.mp3")) << entry.path();
+        // The cancelled save leaves neither the target nor its temporary file.
+        EXPECT_TRUE(process_until([&] {
+            for (const auto& entry : fs::directory_iterator(home.path()))
+                if (entry.path().filename().string().starts_with("saved.mp3")) return false;
+            return true;
+        }));
         // The window closes as usual afterwards (the question about the edit).
         program->window().close();
         EXPECT_TRUE(dialogs().message_box_visible.get());
