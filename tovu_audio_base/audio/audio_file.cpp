@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,27 @@ void populate(void* data, std::size_t bytes) {
 #endif
 }
 
+constexpr std::string_view kNotRegular = "keine reguläre Datei";
+
+// Opens a regular file for reading; -1 otherwise, with `err` the errno value
+// (0 for a file that is no regular file). The open never waits: a FIFO
+// without a writer or a device is refused before anything is read.
+int open_regular_file(const fs::path& path, int& err) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        err = S_ISREG(st.st_mode) ? errno : 0;
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 // An open WAV file or stream. libsndfile reads from our own descriptor so
 // that it is opened close-on-exec (decodes and ffmpeg runs happen on worker
 // threads); a pipe is read to its end.
@@ -118,8 +140,9 @@ public:
     // Opens the file; the error carries the "WAV lesen" frame.
     VoidResult open(const fs::path& path) {
         if (has_nul(path)) return std::unexpected(read_error(path, "file name contained an unexpected NUL byte"));
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return std::unexpected(read_error(path, io_error_errno(errno).message()));
+        int err = 0;
+        const int fd = open_regular_file(path, err);
+        if (fd < 0) return std::unexpected(read_error(path, err == 0 ? std::string(kNotRegular) : io_error_errno(err).message()));
         return open_fd(fd, true, path);
     }
 
@@ -396,7 +419,8 @@ std::string file_extension_lower(const fs::path& path) {
 bool is_wav_file(const fs::path& path) {
     if (const std::string ext = file_extension_lower(path); ext == "wav" || ext == "wave") return true;
     if (has_nul(path)) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int err = 0;
+    const int fd = open_regular_file(path, err);
     if (fd < 0) return false;
     char head[12];
     std::size_t got = 0;
@@ -430,9 +454,6 @@ Result<FfmpegProcess> FfmpegProcess::start(const FfmpegCommand& command, Pipes p
     words.insert(words.end(), command.args.begin(), command.args.end());
     for (const auto& w : words)
         if (w.find('\0') != std::string::npos) return std::unexpected(spawn_error(EINVAL));
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
 
     FfmpegProcess proc;
     int child_in = -1, child_out = -1;
@@ -461,45 +482,18 @@ Result<FfmpegProcess> FfmpegProcess::start(const FfmpegCommand& command, Pipes p
     for (int fd : {proc.in_fd_, proc.out_fd_})
         if (fd >= 0) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (child_in >= 0)
-        posix_spawn_file_actions_adddup2(&actions, child_in, 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (child_out >= 0)
-        posix_spawn_file_actions_adddup2(&actions, child_out, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, proc.err_fd_, 2);
-    // Descriptors other threads opened without close-on-exec stay out.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-    // The child starts with default signal handling and nothing blocked,
-    // whatever this thread has set up.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    // The child dies with this thread or program: a decoder or encoder that
+    // hangs never outlives its job.
+    auto pid = spawn_tied_child(command.program, command.args, {child_in, child_out, proc.err_fd_});
     close_fd(child_in);
     close_fd(child_out);
-    if (rc != 0) return fail(rc);
-    proc.pid_ = pid;
+    if (!pid) return fail(pid.error());
+    proc.child_->pid = *pid;
     return proc;
 }
 
 FfmpegProcess::FfmpegProcess(FfmpegProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)),
+    : child_(std::exchange(other.child_, nullptr)),
       in_fd_(std::exchange(other.in_fd_, -1)),
       out_fd_(std::exchange(other.out_fd_, -1)),
       err_fd_(std::exchange(other.err_fd_, -1)) {}
@@ -507,12 +501,22 @@ FfmpegProcess::FfmpegProcess(FfmpegProcess&& other) noexcept
 FfmpegProcess::~FfmpegProcess() {
     close_fd(in_fd_);
     close_fd(out_fd_);
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    if (child_) {
+        std::lock_guard lock(child_->mutex);
+        if (child_->pid > 0) {
+            ::kill(child_->pid, SIGKILL);
+            while (::waitpid(child_->pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            child_->pid = -1;
         }
     }
     close_fd(err_fd_);
+}
+
+void FfmpegProcess::kill() {
+    if (!child_) return;
+    std::lock_guard lock(child_->mutex);
+    if (child_->pid > 0) ::kill(child_->pid, SIGKILL);
 }
 
 VoidResult FfmpegProcess::write_input(std::span<const std::byte> bytes) {
@@ -528,14 +532,29 @@ void FfmpegProcess::close_input() {
 VoidResult FfmpegProcess::wait() {
     close_fd(in_fd_);
     close_fd(out_fd_);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0) {
-        if (errno == EINTR) continue;
-        pid_ = -1;
-        return std::unexpected(
-            BaseError::ffmpeg(fmt::format("ffmpeg fehlgeschlagen (Code None): {}", io_error_errno(errno).message())));
+    if (!child_) return std::unexpected(BaseError::ffmpeg("ffmpeg fehlgeschlagen (Code None): kein Prozess"));
+    const int pid = child_->pid;
+    // Waits for the end without reaping; the ID stays the child's until it
+    // is reaped under the lock below.
+    siginfo_t info{};
+    int waited;
+    while ((waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT)) < 0 && errno == EINTR) {
     }
-    pid_ = -1;
+    int status = 0;
+    int reaped = -1;
+    int err = errno;
+    {
+        std::lock_guard lock(child_->mutex);
+        if (waited == 0) {
+            while ((reaped = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+            }
+            err = errno;
+        }
+        child_->pid = -1;
+    }
+    if (reaped != pid)
+        return std::unexpected(
+            BaseError::ffmpeg(fmt::format("ffmpeg fehlgeschlagen (Code None): {}", io_error_errno(err).message())));
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     std::string code = WIFEXITED(status) ? fmt::format("Some({})", WEXITSTATUS(status)) : std::string("None");
     return std::unexpected(BaseError::ffmpeg(fmt::format("ffmpeg fehlgeschlagen (Code {}): {}", code,
@@ -548,13 +567,21 @@ VoidResult run_ffmpeg(const FfmpegCommand& command) {
     return proc->wait();
 }
 
-Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& sink) {
+Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& sink, std::stop_token stop) {
     if (is_wav_file(path)) return stream_wav_file(path, sink);
+    // ffmpeg opens the file itself: a FIFO or a device would never end. (A
+    // file that is missing is left to ffmpeg's own report.)
+    struct stat st {};
+    if (!has_nul(path) && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return std::unexpected(BaseError::media_file(fmt::format("Datei lesen ({}): {}", display(path), kNotRegular)));
 
     FfmpegCommand command{ffmpeg_setup::find_ffmpeg(),
                           {"-v", "error", "-i", ffmpeg_path_argument(path), "-f", "wav", "-acodec", "pcm_f32le", "-"}};
     auto proc = FfmpegProcess::start(command, {.input = false, .output = true});
     if (!proc) return std::unexpected(proc.error());
+    // A stop kills ffmpeg: the pipe ends and the read with it.
+    std::stop_callback on_stop(stop, [&proc] { proc->kill(); });
+    const auto stopped = [&] { return std::unexpected(BaseError::media_file("Abgebrochen")); };
 
     // Errors of the sink are the caller's own and come back as they are.
     bool sink_failed = false;
@@ -576,9 +603,10 @@ Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& 
         else
             result = reader.read_all(watched);
     }
+    if (stop.stop_requested()) return stopped();
     if (sink_failed) return result;  // ffmpeg is ended with the object
     // ffmpeg's own failure explains an unreadable or cut-off stream best.
-    if (auto ran = proc->wait(); !ran) return std::unexpected(ran.error());
+    if (auto ran = proc->wait(); !ran) return stop.stop_requested() ? stopped() : std::unexpected(ran.error());
     if (!result) return result;
     // ffmpeg decodes a cut-off or damaged file as far as it can and still
     // succeeds; the length the file's own header declares tells how much is
@@ -594,7 +622,7 @@ Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& 
 }
 
 Result<WavData> decode_with_ffmpeg(const fs::path& path) {
-    return collect(path, stream_media_file);
+    return collect(path, [](const fs::path& p, const SampleSink& sink) { return stream_media_file(p, sink); });
 }
 
 }  // namespace tovu::audio

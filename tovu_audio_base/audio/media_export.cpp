@@ -55,7 +55,7 @@ bool is_export_format_supported(const fs::path& path) {
 }
 
 Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t kbps, const fs::path& target,
-                                       const std::optional<fs::path>& tag_source) {
+                                       const std::optional<fs::path>& tag_source, std::stop_token stop) {
     const std::string ext = file_extension_lower(target);
     const auto codec = codec_args_for(ext, std::max<std::uint32_t>(kbps, 32));
     if (!codec) return std::unexpected(BaseError::ffmpeg(fmt::format("Nicht unterstütztes Exportformat: .{}", ext)));
@@ -76,6 +76,8 @@ Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t
 
     auto proc = FfmpegProcess::start(command, {.input = true, .output = false});
     if (!proc) return std::unexpected(proc.error());
+    // A stop kills ffmpeg; the feeding below then fails at once.
+    std::stop_callback on_stop(stop, [&proc] { proc->kill(); });
 
     // Feed the WAV stream block by block. A write error means ffmpeg stopped
     // reading; its own error text then says why.
@@ -97,7 +99,9 @@ Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t
         return writer->finish();
     }();
     proc->close_input();
-    if (auto ran = proc->wait(); !ran) return std::unexpected(ran.error());
+    const VoidResult ran = proc->wait();
+    if (stop.stop_requested()) return std::unexpected(BaseError::ffmpeg("Abgebrochen"));
+    if (!ran) return std::unexpected(ran.error());
     if (!fed)
         return std::unexpected(BaseError::ffmpeg(fmt::format("Zwischen-WAV schreiben: {}", fed.error().to_string())));
     if (auto committed = partial->commit(); !committed)

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -100,6 +101,101 @@ Result<pid_t> spawn_program(const std::filesystem::path& program, const std::vec
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attr);
     if (rc != 0) return std::unexpected(BaseError::io(std::error_code(rc, std::generic_category()), std::strerror(rc)));
+    return pid;
+}
+
+namespace {
+
+// The file a bare program name stands for on the search path; the name
+// itself when it has a folder part.
+std::optional<std::string> resolve_program(const std::filesystem::path& program) {
+    if (program.has_parent_path()) return program.native();
+    const char* env = std::getenv("PATH");
+    const std::string_view search = env && *env ? env : "/usr/local/bin:/usr/bin:/bin";
+    for (std::size_t start = 0; start <= search.size();) {
+        const std::size_t end = std::min(search.find(':', start), search.size());
+        const std::string folder(search.substr(start, end - start));
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program.native();
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<pid_t, int> spawn_tied_child(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                           const TiedChildIo& io) {
+    std::vector<std::string> words{program.native()};
+    words.insert(words.end(), args.begin(), args.end());
+    for (const auto& w : words)
+        if (w.find('\0') != std::string::npos) return std::unexpected(EINVAL);
+    const auto file = resolve_program(program);
+    if (!file) return std::unexpected(ENOENT);
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    // The child reports a failed exec through this pipe; a successful exec
+    // closes it.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return std::unexpected(errno);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        const int err = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return std::unexpected(err);
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls from here on.
+        auto fail = [&](int err) {
+            [[maybe_unused]] const ssize_t n = ::write(report[1], &err, sizeof err);
+            ::_exit(127);
+        };
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(errno);
+        // The starting thread may have ended before the death signal was set.
+        if (::getppid() != parent) ::_exit(127);
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int wanted[3] = {io.input, io.output, io.error};
+        // Descriptors are first moved above the three standard slots, so that
+        // one of them sitting on another's target is never overwritten.
+        int moved[3];
+        for (int i = 0; i < 3; ++i) {
+            if (wanted[i] >= 0) {
+                moved[i] = ::fcntl(wanted[i], F_DUPFD, 10);
+            } else {
+                const int null = ::open("/dev/null", i == 0 ? O_RDONLY : O_WRONLY);
+                moved[i] = null < 0 ? -1 : ::fcntl(null, F_DUPFD, 10);
+            }
+            if (moved[i] < 0) fail(errno);
+        }
+        for (int i = 0; i < 3; ++i)
+            if (::dup2(moved[i], i) < 0) fail(errno);
+        // Everything else goes, except the report pipe (close-on-exec).
+        ::close_range(3, static_cast<unsigned>(report[1]) - 1, 0);
+        ::close_range(static_cast<unsigned>(report[1]) + 1, ~0U, 0);
+        ::execve(file->c_str(), argv.data(), environ);
+        fail(errno);
+    }
+    ::close(report[1]);
+    int err = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof err)) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return std::unexpected(err);
+    }
     return pid;
 }
 

@@ -205,7 +205,13 @@ bool EditorApp::activate_if_open(const fs::path& path) {
     return false;
 }
 
-void EditorApp::open_path(const fs::path& path) {
+void EditorApp::open_path(const fs::path& given) {
+    // A document is known by its absolute path: a relative one would mean
+    // another file from another folder (in a recovery record, for one), and
+    // two spellings of one file would become two documents with one lock.
+    std::error_code ec;
+    const fs::path absolute = given.empty() ? given : fs::absolute(given, ec);
+    const fs::path path = ec ? given : absolute.lexically_normal();
     if (activate_if_open(path)) return;
     auto slot = std::make_shared<std::optional<MemoryCheck>>();
     {
@@ -291,6 +297,8 @@ void EditorApp::adopt_document(Document doc, std::uint64_t recovery_id) {
 void EditorApp::close_document(std::uint64_t recovery_id) {
     const auto index = index_of(recovery_id);
     if (!index) return;
+    // A closed document is no longer heard.
+    if (playing && playing_document == recovery_id) stop_playback();
     documents.erase(documents.begin() + std::ptrdiff_t(*index));
     if (autosave_ && autosave_->recovery_id == recovery_id) autosave_->discarded->store(true);
     pool_.post([recovery_id](std::stop_token) { remove_recovery_files(own_pid(), recovery_id); });
@@ -312,8 +320,11 @@ bool EditorApp::start_save(std::uint64_t recovery_id, const fs::path& target) {
     job.save_format = static_cast<SaveFormat>(config.save_format);
     job.dither_16bit = config.dither_16bit;
     job.backup = doc->path && same_path(*doc->path, target);
-    show_progress(fmt::format("Speichere {} …", target.string()), false);
-    job_ = RunningJob{RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), false,
+    // A save through the encoder can be cancelled: an encoder that hangs
+    // would otherwise hold the editor for good. A WAV save always ends.
+    const bool encoded = audio::needs_ffmpeg_decode(target);
+    show_progress(fmt::format("Speichere {} …", target.string()), encoded);
+    job_ = RunningJob{RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), encoded,
                       std::nullopt, std::nullopt};
     return true;
 }
@@ -792,7 +803,9 @@ void EditorApp::document_tab_selected(std::int32_t index) {
 
 bool EditorApp::close_requested() {
     if (job_) {
-        if (!job_->cancellable) return false;
+        // A save or an export keeps the window until it has ended (or the
+        // operator cancelled a save through the encoder).
+        if (!job_->cancellable || job_->kind == RunningJob::Kind::Save) return false;
         cancel_running_job();
     }
     std::size_t modified = 0;

@@ -120,6 +120,7 @@ public:
     // the loop follows the window's switch unless `play_loop_forced`.
     audio::AudioPlayer player;
     std::optional<PlayingSegment> playback;
+    std::uint64_t playing_document = 0;  // recovery id of the document heard
     bool playing = false;
     bool play_loop = false;
     bool play_loop_forced = false;
@@ -146,8 +147,9 @@ public:
     std::function<std::shared_ptr<JobChannel>(ui::WorkerPool&, fs::path)> load_job_starter = start_load;
 
     // ---- lifecycle ----
-    // Opens a file: an open one becomes active; otherwise a worker weighs
-    // its memory need and the tick queues the load (or asks first).
+    // Opens a file (a relative path against the working folder): an open
+    // one becomes active; otherwise a worker weighs its memory need and the
+    // tick queues the load (or asks first).
     void open_path(const fs::path& path);
     void enqueue_load(const fs::path& path);
     void start_next_load();

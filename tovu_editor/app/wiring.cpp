@@ -546,6 +546,7 @@ bool EditorApp::start_segment(const Document& doc, std::span<const float> sample
     }
     playback = std::move(*started);
     playing = true;
+    playing_document = doc.recovery_id;
     return true;
 }
 

@@ -90,7 +90,8 @@ DocumentLockResult lock_document_file(const fs::path& path) {
     return result;
 }
 
-Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled) {
+Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled,
+                                            std::stop_token stop) {
     LoadedAudio loaded;
     audio::SampleSink sink{
         [&](const audio::WavFormat& f, std::optional<std::uint64_t>) -> VoidResult {
@@ -110,7 +111,7 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::fun
             return {};
         }};
     loaded.compressed = audio::needs_ffmpeg_decode(path);
-    auto summary = loaded.compressed ? audio::stream_media_file(path, sink) : audio::stream_wav_file(path, sink);
+    auto summary = loaded.compressed ? audio::stream_media_file(path, sink, stop) : audio::stream_wav_file(path, sink);
     if (!summary) return std::unexpected(summary.error());
     if (loaded.format.channels == 0)
         return std::unexpected(

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -58,8 +59,10 @@ struct LoadedAudio {
 // passes through; the chunk scan never makes it fail. Files without
 // channels or without a sample rate are refused. `cancelled`, when given,
 // is asked between blocks; once it says yes the read stops with the error
-// "Abgebrochen" (a load nobody waits for frees its memory early).
-Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled = {});
+// "Abgebrochen" (a load nobody waits for frees its memory early). `stop`
+// ends a running decoder at once (it is killed).
+Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled = {},
+                                            std::stop_token stop = {});
 
 // What a document shows about the part of its file that could not be
 // loaded: "{} fehlerhafte Samples als Stille geladen – Datei evtl.

@@ -243,9 +243,9 @@ Result<std::string> save_wav(const SaveJob& job) {
                        dither ? ", TPDF-Dither" : "");
 }
 
-Result<std::string> save_compressed(const SaveJob& job) {
+Result<std::string> save_compressed(const SaveJob& job, std::stop_token stop) {
     return audio::export_with_ffmpeg(export_source_of(job.samples, job.channels, job.sample_rate), job.mp3_bitrate,
-                                     job.target, job.source_path);
+                                     job.target, job.source_path, stop);
 }
 
 }  // namespace
@@ -272,7 +272,7 @@ WavChoice wav_choice(SaveFormat format, const SourceFormat& source) {
     return {16, false};
 }
 
-Result<SaveOutcome> save_document(const SaveJob& job) {
+Result<SaveOutcome> save_document(const SaveJob& job, std::stop_token stop) {
     if (auto holder = is_file_locked(job.target))
         return std::unexpected(save_error(fmt::format("Zieldatei ist durch Prozess {} gesperrt", *holder)));
     remove_stale_save_temps(job.target);
@@ -287,7 +287,7 @@ Result<SaveOutcome> save_document(const SaveJob& job) {
                     save_error(fmt::format("Sicherung {} fehlgeschlagen: {}", shown(bak), made.error().message())));
         }
     }
-    auto detail = audio::needs_ffmpeg_decode(job.target) ? save_compressed(job) : save_wav(job);
+    auto detail = audio::needs_ffmpeg_decode(job.target) ? save_compressed(job, stop) : save_wav(job);
     if (!detail) return std::unexpected(detail.error());
     return SaveOutcome{fmt::format("Gespeichert: {}", shown(job.target)), std::move(*detail)};
 }

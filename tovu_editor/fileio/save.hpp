@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "document/document.hpp"
@@ -52,7 +53,8 @@ struct SaveOutcome {
 // "Abtastratenwandlung fehlgeschlagen: {}" (never a file at the wrong rate),
 // "WAV schreiben: {}", "Umbenennen auf {} fehlgeschlagen:
 // {}" and export_with_ffmpeg's texts.
-Result<SaveOutcome> save_document(const SaveJob& job);
+// `stop` ends a running encoder at once (it is killed; the target stays).
+Result<SaveOutcome> save_document(const SaveJob& job, std::stop_token stop = {});
 
 // The WAV layout a save chooses for a format and source: the bits written
 // and whether they are float.

@@ -13,6 +13,7 @@
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
 
 namespace tovu::editor {
 
@@ -58,12 +59,49 @@ private:
     bool busy_ = false;
 };
 
-// The list a mailbox text holds; nothing when it is not a JSON array of strings.
+// A path as the mailbox holds it: its text when it is valid UTF-8, else its
+// bytes in hexadecimal ({"hex": "..."}), so that every path arrives as it
+// was given.
+Json mailbox_entry(const std::string& path) {
+    if (is_valid_utf8(path)) return Json(path);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : path) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return Json::object({{"hex", hex}});
+}
+
+std::optional<std::string> path_of_entry(const Json& entry) {
+    if (entry.is_string()) return entry.get<std::string>();
+    if (!entry.is_object() || entry.size() != 1 || !entry.contains("hex") || !entry["hex"].is_string())
+        return std::nullopt;
+    const std::string& hex = entry["hex"].get_ref<const std::string&>();
+    if (hex.size() % 2 != 0) return std::nullopt;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string path;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        path += static_cast<char>(hi * 16 + lo);
+    }
+    return path;
+}
+
+// The list a mailbox text holds; nothing when it is not a JSON array. An
+// entry that is no path is skipped; the others stay.
 std::optional<std::vector<std::string>> parse_mailbox(std::string_view text) {
     try {
         const Json doc = parse_json_strict(text);
+        if (!doc.is_array()) return std::nullopt;
         std::vector<std::string> paths;
-        read_json(doc, paths);
+        for (const auto& entry : doc)
+            if (auto path = path_of_entry(entry)) paths.push_back(std::move(*path));
         return paths;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -94,7 +132,9 @@ VoidResult append_to_mailbox(std::int32_t holder, std::span<const std::string> p
 
     std::string text;
     try {
-        text = Json(list).dump(-1, ' ', false, Json::error_handler_t::strict);
+        Json entries = Json::array();
+        for (const auto& p : list) entries.push_back(mailbox_entry(p));
+        text = entries.dump(-1, ' ', false, Json::error_handler_t::strict);
     } catch (const std::exception& e) {
         log::error(kTarget, "Übergabe fehlgeschlagen: {}", e.what());
         return std::unexpected(BaseError::json(e.what()));

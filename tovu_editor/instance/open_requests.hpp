@@ -5,6 +5,8 @@
 // (tovu_editor.lock). A later start finds it held, appends its paths to the
 // mailbox tovu_editor_open.json (a compact JSON array of path strings) and
 // ends; the running editor takes the mailbox every 300 ms and opens them.
+// A path that is no valid UTF-8 is stored as {"hex": "<its bytes>"}, so that
+// every path arrives byte for byte.
 //
 // Overlapping starts never lose or double a hand-over:
 //  - every writer and the start-up check work under an exclusive flock of

@@ -88,8 +88,8 @@ std::vector<std::string> JobChannel::progress_lines() const {
     return lines_;
 }
 
-LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled) {
-    auto loaded = read_audio_for_document(path, cancelled);
+LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled, std::stop_token stop) {
+    auto loaded = read_audio_for_document(path, cancelled, stop);
     if (!loaded) return {path, std::unexpected(loaded.error())};
 
     const std::size_t channels = loaded->format.channels;
@@ -111,13 +111,14 @@ LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled
     return {path, std::move(doc)};
 }
 
-SaveResult run_save(const SaveJob& job, const DocumentIdentity& document) {
-    return {job.target, document, save_document(job)};
+SaveResult run_save(const SaveJob& job, const DocumentIdentity& document, std::stop_token stop) {
+    return {job.target, document, save_document(job, stop)};
 }
 
-ExportResult run_export(const ExportJob& job) {
+ExportResult run_export(const ExportJob& job, std::stop_token stop) {
     auto label = audio::export_with_ffmpeg(export_source_of(job.samples, job.channels, job.sample_rate),
-                                           job.mp3_bitrate, job.target, job.copy_tags ? job.tag_source : std::nullopt);
+                                           job.mp3_bitrate, job.target, job.copy_tags ? job.tag_source : std::nullopt,
+                                           stop);
     if (!label) return {job.target, std::unexpected(label.error())};
     return {job.target, ExportOutcome{fmt::format("Exportiert ({}): {}", *label, shown(job.target)),
                                       fmt::format("{}, Quelle {} Hz", *label, job.sample_rate)}};
@@ -126,8 +127,9 @@ ExportResult run_export(const ExportJob& job) {
 std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path) {
     auto channel = std::make_shared<JobChannel>();
     pool.spawn("tovu-load", [channel, path = std::move(path)](std::stop_token stop) {
+        const std::stop_callback pool_stop(stop, [&] { channel->cancel(); });
         deliver(
-            *channel, [&] { return run_load(path, [&] { return channel->cancelled() || stop.stop_requested(); }); },
+            *channel, [&] { return run_load(path, [&] { return channel->cancelled(); }, channel->stop_token()); },
             [&](const std::string& reason) {
                 return LoadResult{path, std::unexpected(BaseError::media_file(fmt::format(
                                             "„{}“ nicht geladen: {}", shown(path.filename()), reason)))};
@@ -138,12 +140,13 @@ std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path) {
 
 std::shared_ptr<JobChannel> start_save(ui::WorkerPool& pool, SaveJob job, DocumentIdentity document) {
     auto channel = std::make_shared<JobChannel>();
-    pool.spawn("tovu-save", [channel, job = std::move(job), document]() mutable {
+    pool.spawn("tovu-save", [channel, job = std::move(job), document](std::stop_token stop) mutable {
+        const std::stop_callback pool_stop(stop, [&] { channel->cancel(); });
         deliver(
             *channel,
             [&] {
                 if (audio::needs_ffmpeg_decode(job.target)) job.mp3_bitrate = shared_mp3_bitrate();
-                return run_save(job, document);
+                return run_save(job, document, channel->stop_token());
             },
             [&](const std::string& reason) {
                 return SaveResult{job.target, document, std::unexpected(BaseError::io(reason))};
@@ -154,12 +157,13 @@ std::shared_ptr<JobChannel> start_save(ui::WorkerPool& pool, SaveJob job, Docume
 
 std::shared_ptr<JobChannel> start_export(ui::WorkerPool& pool, ExportJob job) {
     auto channel = std::make_shared<JobChannel>();
-    pool.spawn("tovu-export", [channel, job = std::move(job)]() mutable {
+    pool.spawn("tovu-export", [channel, job = std::move(job)](std::stop_token stop) mutable {
+        const std::stop_callback pool_stop(stop, [&] { channel->cancel(); });
         deliver(
             *channel,
             [&] {
                 job.mp3_bitrate = shared_mp3_bitrate();
-                return run_export(job);
+                return run_export(job, channel->stop_token());
             },
             [&](const std::string& reason) { return ExportResult{job.target, std::unexpected(BaseError::io(reason))}; });
     });

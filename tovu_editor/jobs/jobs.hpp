@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
@@ -79,8 +80,13 @@ public:
     bool push_progress_line(std::string line);
     std::vector<std::string> progress_lines() const;
 
-    void cancel() noexcept { cancelled_.store(true); }
+    // Also ends a running decoder or encoder of the job (it is killed).
+    void cancel() noexcept {
+        cancelled_.store(true);
+        stop_.request_stop();
+    }
     bool cancelled() const noexcept { return cancelled_.load(); }
+    std::stop_token stop_token() const noexcept { return stop_.get_token(); }
 
 private:
     mutable std::mutex mutex_;
@@ -88,6 +94,7 @@ private:
     bool delivered_ = false;
     std::vector<std::string> lines_;
     std::atomic<bool> cancelled_{false};
+    std::stop_source stop_;
 };
 
 struct ExportJob {
@@ -104,14 +111,16 @@ struct ExportJob {
 // Reads the file into a new document: peaks built, the lock beside the file
 // taken (or its notice), disk state, load and chunk notes. Once `cancelled`
 // says yes the read stops early.
-LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled = {});
-SaveResult run_save(const SaveJob& job, const DocumentIdentity& document);
-ExportResult run_export(const ExportJob& job);
+// `stop` kills a running decoder or encoder.
+LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled = {}, std::stop_token stop = {});
+SaveResult run_save(const SaveJob& job, const DocumentIdentity& document, std::stop_token stop = {});
+ExportResult run_export(const ExportJob& job, std::stop_token stop = {});
 
 // Starts a job on a named thread of the pool; the channel receives its
 // result (also when the body throws: then an error). Saves to a compressed
 // format and exports read their bitrate from the shared settings there. A
-// pool that is stopping cancels a load; saves and exports run to their end
+// pool that is stopping cancels the job like its channel does: a load stops,
+// a decoder or encoder is killed; a WAV save runs to its end
 // (a half-done save leaves the old file anyway).
 std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path);
 std::shared_ptr<JobChannel> start_save(ui::WorkerPool& pool, SaveJob job, DocumentIdentity document);

@@ -7,8 +7,12 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/desktop_file_chooser.hpp"
 #include "app/editor_program.hpp"
@@ -18,11 +22,35 @@
 #include "qt_test_support/ui_test.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/audio_file.hpp"
+#include "tovu/core/process.hpp"
 
 namespace tovu::editor {
 namespace {
 
 using namespace test_program;
+
+// An ffmpeg that never ends, found through TOVU_FFMPEG while the object
+// lives: it notes its process ID and sleeps without reading or writing.
+class HangingFfmpeg {
+public:
+    explicit HangingFfmpeg(const fs::path& folder) : script_(folder / "ffmpeg"), pid_file_(folder / "ffmpeg.pid") {
+        std::ofstream(script_) << "#!/bin/sh\necho $$ > '" << pid_file_.string() << "'\nexec sleep 3600\n";
+        fs::permissions(script_, fs::perms::owner_all);
+        ::setenv("TOVU_FFMPEG", script_.c_str(), 1);
+    }
+    ~HangingFfmpeg() { ::unsetenv("TOVU_FFMPEG"); }
+    // Its process ID once it runs.
+    std::optional<pid_t> pid() const {
+        std::ifstream in(pid_file_);
+        pid_t pid = 0;
+        if (in >> pid && pid > 0) return pid;
+        return std::nullopt;
+    }
+
+private:
+    fs::path script_;
+    fs::path pid_file_;
+};
 
 class Program : public test_program::ProgramFixture {
 protected:
@@ -112,6 +140,118 @@ TEST_F(Program, AnAnsweredQuitQuestionEndsTheEventLoop) {
         EXPECT_FALSE(dialogs().message_box_visible.get());
         program.reset();
         EXPECT_FALSE(fs::exists(a.string() + ".lock"));
+    }
+}
+
+// Inputs that would never end (a FIFO, a device behind an audio name) are
+// refused at once; the files opened after them still open.
+TEST_F(Program, InputsThatNeverEndAreRefusedAndLaterFilesStillOpen) {
+    const fs::path fifo_wav = home.path() / "fifo.wav", fifo_mp3 = home.path() / "fifo.mp3";
+    ASSERT_EQ(::mkfifo(fifo_wav.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(fifo_mp3.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", home.path() / "zero.mp3");
+    const fs::path good = make_wav("good.wav");
+    start();
+    for (const char* name : {"fifo.wav", "fifo.mp3", "zero.mp3"}) {
+        SCOPED_TRACE(name);
+        program->app().open_path(home.path() / name);
+        program->app().open_path(good);
+        wait_for_documents(1);
+        EXPECT_EQ(program->app().documents[0].path, std::optional<fs::path>(good));
+        program->app().close_document(program->app().documents[0].recovery_id);
+    }
+    program->window().close();
+    EXPECT_EQ(ends, 1);
+}
+
+// "Abbrechen" of a load or of a save through the encoder ends the hanging
+// ffmpeg; a cancelled save leaves no file behind.
+TEST_F(Program, CancellingEndsAHangingDecoderOrEncoder) {
+    const fs::path song = make_wav("song.wav");
+    const fs::path compressed = home.path() / "take.mp3";
+    std::ofstream(compressed) << "not really audio";
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "load");
+        start({song.string()});
+        wait_for_documents(1);
+        modify(0);
+        const fs::path folder = home.path() / (save ? "save" : "load");
+        fs::create_directories(folder);
+        HangingFfmpeg ffmpeg(folder);
+        const fs::path target = home.path() / "saved.mp3";
+        if (save)
+            ASSERT_TRUE(program->app().start_save(program->app().documents[0].recovery_id, target));
+        else
+            program->app().open_path(compressed);
+        ASSERT_TRUE(process_until([&] { return ffmpeg.pid().has_value(); }));
+        ASSERT_TRUE(process_until([&] { return dialogs().progress_visible.get(); }));
+        QQuickItem* cancel = nullptr;
+        ASSERT_TRUE(process_until([&] {
+            cancel = find_item(qw(), "ProgressCancel");
+            return cancel && cancel->isVisible() && cancel->width() > 0;
+        }));
+        settle(qw(), 2);
+        click(qw(), cancel);
+        EXPECT_FALSE(program->app().job_running());
+        EXPECT_EQ(port().status_text.get(), "Abgebrochen");
+        EXPECT_TRUE(process_until([&] { return !process_exists(*ffmpeg.pid()); }));
+        // The cancelled save leaves neither the target nor its temporary file.
+        EXPECT_TRUE(process_until([&] {
+            for (const auto& entry : fs::directory_iterator(home.path()))
+                if (entry.path().filename().string().starts_with("saved.mp3")) return false;
+            return true;
+        }));
+        // The window closes as usual afterwards (the question about the edit).
+        program->window().close();
+        EXPECT_TRUE(dialogs().message_box_visible.get());
+        program.reset();
+    }
+}
+
+// A path given relative to the working folder and other spellings of the
+// same file name one document, known by its absolute path, with one lock.
+TEST_F(Program, SpellingsOfOneFileAreOneDocument) {
+    const fs::path take = make_wav("take.wav"), other = make_wav("other.wav");
+    const fs::path before = fs::current_path();
+    fs::current_path(home.path());
+    start({"take.wav"});
+    wait_for_documents(1);
+    for (const fs::path& spelling : {take, home.path() / "." / "take.wav", fs::path("./take.wav")})
+        program->app().open_path(spelling);
+    // Files open in the order asked: once this one is there, the spellings
+    // above have been dealt with.
+    program->app().open_path(other);
+    wait_for_documents(2);
+    fs::current_path(before);
+    const auto& docs = program->app().documents;
+    EXPECT_EQ(docs[0].path, std::optional<fs::path>(take));
+    EXPECT_EQ(docs[1].path, std::optional<fs::path>(other));
+    program->app().close_document(docs[0].recovery_id);
+    EXPECT_FALSE(fs::exists(take.string() + ".lock"));
+}
+
+// Closing the document that plays (in a loop) stops the playback; closing
+// another one leaves it playing.
+TEST_F(Program, ClosingThePlayingDocumentStopsThePlayback) {
+    for (const bool close_playing : {true, false}) {
+        SCOPED_TRACE(close_playing);
+        start({make_wav("a.wav", 48000 * 5).string(), make_wav("b.wav").string()});
+        wait_for_documents(2);
+        port().loop_enabled.set(true);
+        port().document_tab_selected.raise(0);
+        ASSERT_TRUE(port().key_pressed.raise(" ", false, false));
+        ASSERT_TRUE(program->app().playing);
+        ASSERT_TRUE(process_until([&] { return program->app().player.playing->load(); }));
+        port().document_close_requested.raise(close_playing ? 0 : 1);
+        ASSERT_EQ(program->app().documents.size(), 1u);
+        settle(qw(), 2);
+        // The null device plays at once, so a loop restarts at every tick
+        // while the playback goes on.
+        EXPECT_EQ(program->app().playing, !close_playing);
+        if (close_playing) {
+            EXPECT_FALSE(program->app().player.playing->load());
+        }
+        program.reset();
     }
 }
 

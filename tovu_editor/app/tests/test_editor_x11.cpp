@@ -227,6 +227,43 @@ TEST_F(OnX11, TheStoredPlaceIsAppliedAndClosingStoresItAgain) {
     EXPECT_EQ(wait_exit(editor), 0);
 }
 
+// A process that runs (a zombie left to a parent that does not reap it
+// counts as ended).
+bool running_process(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
+}
+
+// A decoder that never ends (here an ffmpeg that sleeps) ends with the
+// editor: a termination signal ends both at once, and a killed editor takes
+// its ffmpeg with it.
+TEST_F(OnX11, AHangingDecoderEndsWithTheEditor) {
+    const fs::path script = home.path() / "ffmpeg", pid_file = home.path() / "ffmpeg.pid";
+    std::ofstream(script) << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\nexec sleep 3600\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::ofstream(home.path() / "take.mp3") << "not really audio";
+    ::setenv("TOVU_FFMPEG", script.c_str(), 1);
+    for (int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        fs::remove(pid_file);
+        const pid_t editor = spawn(home.path(), {"take.mp3"});
+        pid_t ffmpeg = 0;
+        ASSERT_TRUE(process_until([&] { return (std::ifstream(pid_file) >> ffmpeg) && ffmpeg > 0; }));
+        ASSERT_TRUE(running_process(ffmpeg));
+        ::kill(editor, sig);
+        const int status = wait_exit(editor);
+        if (sig == SIGTERM) {
+            EXPECT_EQ(status, 0);
+        }
+        EXPECT_TRUE(process_until([&] { return !running_process(ffmpeg); }));
+        if (running_process(ffmpeg)) ::kill(ffmpeg, SIGKILL);
+    }
+    ::unsetenv("TOVU_FFMPEG");
+}
+
 // A termination signal (logout) ends an editor with unsaved work at once:
 // no question, its locks released, the work kept as a recovery snapshot
 // that the next start offers for the file it came from.
@@ -254,6 +291,8 @@ TEST_F(OnX11, ATerminationSignalEndsAnEditorWithUnsavedWorkAndKeepsItForTheNextS
         const auto entries = scan_recovery_folder();
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].wav.filename(), std::to_string(editor) + "_1.wav");
+        // The file was named relative to the editor's folder; the record names it absolutely.
+        EXPECT_EQ(entries[0].meta.orig_path, std::optional<std::string>(file.string()));
         discard_recovery_entry(entries[0]);
     }
 }

@@ -173,6 +173,24 @@ TEST(InstanceProcesses, AMailboxFromAnEarlierRunIsNotOpened) {
     EXPECT_EQ(editor.terminate(), 0);
 }
 
+// A path that is no valid UTF-8 text reaches the running editor byte for
+// byte, and so do the paths handed over with it.
+TEST(InstanceProcesses, EveryPathOfAHandOverArrivesByteForByte) {
+    TempHome home;
+    Start editor(home.path(), {});
+    ASSERT_EQ(editor.lines_until([](const auto& l) { return !l.empty(); })[0],
+              "instance " + std::to_string(editor.pid()));
+    Start second(home.path(), {"first.wav", "latin1 \xe4.wav", "last.wav"});
+    EXPECT_EQ(second.all_lines(), std::vector<std::string>{"handed " + std::to_string(editor.pid())});
+    EXPECT_EQ(second.wait(), 0);
+    const auto& lines = editor.lines_until([](const auto& l) { return count_prefix(l, "open ") >= 3; });
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              (std::vector<std::string>{"open " + (home.path() / "first.wav").string(),
+                                        "open " + (home.path() / "latin1 \xe4.wav").string(),
+                                        "open " + (home.path() / "last.wav").string()}));
+    EXPECT_EQ(editor.terminate(), 0);
+}
+
 // An editor killed outright leaves its lock file; the next start takes over.
 TEST(InstanceProcesses, AKilledEditorsLockIsTakenOver) {
     TempHome home;

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <memory>
+#include <mutex>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,8 +93,10 @@ bool needs_ffmpeg_decode(const fs::path& path);
 // so a name with ':' or a leading '-' is never taken for a protocol or an
 // option.
 Result<WavData> decode_with_ffmpeg(const fs::path& path);
-// decode_with_ffmpeg's samples handed to `sink` block by block.
-Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& sink);
+// decode_with_ffmpeg's samples handed to `sink` block by block. Only a
+// regular file is read. Once `stop` is requested a running ffmpeg is killed
+// and the read ends with "Abgebrochen".
+Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& sink, std::stop_token stop = {});
 
 // A prepared ffmpeg command line: the program and its arguments (without
 // the program name itself).
@@ -106,7 +111,8 @@ VoidResult run_ffmpeg(const FfmpegCommand& command);
 
 // A running ffmpeg with pipes to its standard input and/or output; standard
 // error is kept in memory for the error text. Ending the object without
-// wait() kills the process and reaps it.
+// wait() kills the process and reaps it. The process dies with the thread
+// that started it (and with the program), so that thread waits for it.
 class FfmpegProcess {
 public:
     struct Pipes {
@@ -128,10 +134,19 @@ public:
     // Closes our pipe ends, waits for the end and gives success or the
     // error text of run_ffmpeg.
     VoidResult wait();
+    // Kills the process unless it has been waited for; any thread, also
+    // while another one waits.
+    void kill();
 
 private:
     FfmpegProcess() = default;
-    int pid_ = -1;
+    // The process ID, cleared under the lock once the process is reaped, so
+    // that a kill never hits a reused ID.
+    struct Child {
+        std::mutex mutex;
+        int pid = -1;
+    };
+    std::unique_ptr<Child> child_ = std::make_unique<Child>();
     int in_fd_ = -1;
     int out_fd_ = -1;
     int err_fd_ = -1;  // an in-memory file holding standard error

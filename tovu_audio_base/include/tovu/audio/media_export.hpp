@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,9 +49,10 @@ struct ExportSource {
 // of 32 or less are raised to 32. With `tag_source`, that file's tags are
 // copied into the new file. Errors (display form is the text):
 // "Nicht unterstütztes Exportformat: .<ext>", run_ffmpeg's texts, "Umbenennen
-// auf <target> fehlgeschlagen: <error>".
+// auf <target> fehlgeschlagen: <error>". Once `stop` is requested ffmpeg is
+// killed and the export ends with "Abgebrochen" (the target untouched).
 Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t kbps, const fs::path& target,
-                                       const std::optional<fs::path>& tag_source);
+                                       const std::optional<fs::path>& tag_source, std::stop_token stop = {});
 
 // The four-byte identifiers of a RIFF WAV file's chunks other than "fmt ",
 // "data" and "fact", in file order with repetitions. Only the chunk headers

@@ -40,6 +40,22 @@ bool is_program_alive(std::int32_t pid, std::string_view program);
 // error carries the system's text.
 Result<pid_t> spawn_program(const std::filesystem::path& program, const std::vector<std::string>& args);
 
+// A child that ends with the work it does: started like spawn_program, but
+// the kernel kills it (SIGKILL) when the thread that started it ends, also
+// when the whole program dies without cleaning up. The thread must wait for
+// the child before it ends. Standard input, output and error come from the
+// given descriptors (-1: /dev/null); every other descriptor is closed in the
+// child. A bare name is looked up on the search path. The child starts with no signal blocked and the default handling
+// of SIGPIPE. The error is the errno value of the failed start (also when
+// the program cannot be executed).
+struct TiedChildIo {
+    int input = -1;
+    int output = -1;
+    int error = -1;
+};
+std::expected<pid_t, int> spawn_tied_child(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                           const TiedChildIo& io);
+
 // Waits for the child `pid` to end: its exit code, or none when it ended by a
 // signal (or could not be waited for).
 std::optional<int> wait_for_exit(pid_t pid);
