@@ -112,6 +112,14 @@ void prepare_raw_file(const fs::path& raw) {
     log::info(kTarget, "Rohdaten-Datei vorbereitet: {}", raw.string());
 }
 
+// One more line of the window's notices (what the start found and did
+// about it).
+void add_notice_line(MainWindow& w, std::string_view line) {
+    QString text = w.notice_text();
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    w.set_notice_text(text + q(line));
+}
+
 // The block-boundary conversion's title steps: the session model's titles
 // follow the converted Start and End markers by themselves.
 class TitlesFollowTheModel final : public scans::TitleHooks {
@@ -400,9 +408,14 @@ void App::Impl::prepare_session_files() {
     if (ec || size == 0) model->change_session_record(tovu::stamp_started_at);
 }
 
-// The spelling dictionary is built first, away from the UI thread.
+// The spelling dictionary is built first, away from the UI thread; when it
+// cannot be built, the window says that spell checking is off.
 void App::Impl::warm_spell_dictionary() {
-    workers.spawn("tovu-spell-warm", [] { spelling::warm_spell_dictionary(); });
+    workers.spawn("tovu-spell-warm", [poster = window->poster()] {
+        spelling::warm_spell_dictionary();
+        if (!spelling::spell_checking_available())
+            poster.post([](MainWindow& w) { add_notice_line(w, spelling::kSpellCheckingOffText); });
+    });
 }
 
 // Every window callback gets its handler; the markers loaded from the

@@ -128,6 +128,35 @@ TEST_F(SignalTest, ASettingsWarningReachesTheLogAndTermEndsTheSetupAssistant) {
     EXPECT_NE(all_logs(home.path()).find("main_config.json defekt"), std::string::npos) << all_logs(home.path());
 }
 
+
+// A dictionary that cannot be loaded (its in-memory file refused by a
+// file-size limit) turns spell checking off; the program runs on and ends
+// normally.
+TEST_F(SignalTest, ASpellDictionaryThatCannotBeLoadedNeverEndsTheProgram) {
+    tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
+    auto spawned = spawn_program("sh", {"-c", "trap '' XFSZ; ulimit -f 512 && exec \"$0\"", TOVU_REC_MAIN_PROGRAM});
+    ASSERT_TRUE(spawned);
+    const pid_t pid = *spawned;
+    std::optional<int> ended_early;
+    const bool off = tovu::test::poll_until(
+        [&] {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ended_early = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+                return true;
+            }
+            const std::string logs = all_logs(home.path());
+            return logs.find("Main-Fenster wird geöffnet") != std::string::npos &&
+                   logs.find("Rechtschreibprüfung aus") != std::string::npos;
+        },
+        60s, 20ms);
+    ASSERT_FALSE(ended_early) << "ended with status " << *ended_early << "\n" << all_logs(home.path());
+    if (!off) tovu::test::end_process(pid);
+    ASSERT_TRUE(off) << all_logs(home.path());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_for_exit(pid), std::optional<int>(0)) << all_logs(home.path());
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
 

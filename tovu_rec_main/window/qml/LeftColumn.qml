@@ -68,6 +68,12 @@ Item {
                 visible: column.capture.save_problem_text.length > 0
                 text: column.capture.save_problem_text
             }
+            HealthBanner {
+                Layout.fillHeight: false
+                objectName: "notice_banner"
+                visible: column.capture.notice_text.length > 0
+                text: column.capture.notice_text
+            }
             MarkerTypeBar {
                 Layout.fillHeight: false
                 Layout.fillWidth: true
