@@ -127,14 +127,13 @@ TEST_F(SettingsPages, AFileThatCannotBeReadIsLeftAloneAndTheOthersAreSaved) {
     const fs::path target = home.path() / "Anderswo";
     type_into("target_dir_field", QString::fromStdString(target.string()));
     type_into("path_template_field", QStringLiteral("bleibt/{date}"));
-    // A folder in the file's place that cannot be set aside either.
+    // A link that points at itself: it cannot be read.
     fs::remove(file("main_to_all.json"));
-    fs::create_directories(file("main_to_all.json") / "inside");
-    fs::create_directories(file("main_to_all.json.broken") / "inside");
+    fs::create_symlink("main_to_all.json", file("main_to_all.json"));
 
     click(QStringLiteral("settings_save"));
     ASSERT_TRUE(saved_with("Fehler beim Speichern – siehe Log"));
-    EXPECT_TRUE(fs::is_directory(file("main_to_all.json")));
+    EXPECT_EQ(fs::read_symlink(file("main_to_all.json")), "main_to_all.json");
     EXPECT_EQ(config::load_verazed_to_all()->target_dir, target);
 
     fs::remove_all(file("main_to_all.json"));

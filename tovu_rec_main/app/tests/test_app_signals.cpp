@@ -101,18 +101,17 @@ TEST_F(SignalTest, ASignalDuringTheFirstStartWizardEndsTheProgram) {
 
 // A broken settings file found at the start is set aside; the warning
 // reaches the program's log file, not only the console.
-TEST_F(SignalTest, ASettingsWarningReachesTheLogAndTermEndsTheSetupAssistant) {
+TEST_F(SignalTest, ASettingsWarningReachesTheLogAndTermEndsTheProgram) {
     tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
     tovu::test::write_file(home.work_dir() / "main_config.json", "{ kaputt");
     auto spawned = spawn_program(TOVU_REC_MAIN_PROGRAM, {});
     ASSERT_TRUE(spawned);
     const pid_t pid = *spawned;
     const bool up = tovu::test::poll_until(
-        [&] { return all_logs(home.path()).find("Assistent-Fenster wird geöffnet") != std::string::npos; }, 60s, 20ms);
+        [&] { return all_logs(home.path()).find("Main-Fenster wird geöffnet") != std::string::npos; }, 60s, 20ms);
     if (!up) tovu::test::end_process(pid);
     ASSERT_TRUE(up) << all_logs(home.path());
-    // With the settings gone the first-start assistant opens: SIGTERM ends it
-    // and the program through its normal exit.
+    // SIGTERM ends the program through its normal exit.
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     std::optional<int> status;
     tovu::test::poll_until(

@@ -197,27 +197,15 @@ TEST_F(SettingsFormTest, RoundTripKeepsWhatThePagesDoNotOwn) {
     EXPECT_EQ(again.main_config.username, "Küster");
 }
 
-// A file that is there but cannot be read is neither replaced by defaults
-// nor does it stop the other saves. (A folder in a file's place is set
-// aside by the load like a broken file; here that is blocked by a folder
-// already holding the ".broken" name, so it stays in the way.)
+// A file that is there but cannot be read (a link that points at itself)
+// is neither replaced by defaults nor does it stop the other saves.
 TEST_F(SettingsFormTest, UnreadableFileIsSkippedAndTheOthersSaved) {
     save_all(stored_records());
-    struct Case {
-        const char* file;
-        bool directory;  // a folder in the file's place, else bytes that are not UTF-8
-    };
-    for (auto c : {Case{"main_to_all.json", true}, Case{"verazed_config.json", false},
-                   Case{"main_config.json", false}, Case{"verazed_to_all.json", true}}) {
-        SCOPED_TRACE(c.file);
+    for (const std::string name : {"main_to_all.json", "verazed_config.json", "main_config.json", "verazed_to_all.json"}) {
+        SCOPED_TRACE(name);
         const auto before = load_settings_records();
-        fs::remove(file(c.file));
-        const fs::path rescue = file(c.file).string() + ".broken";
-        if (c.directory) {
-            fs::create_directories(file(c.file) / "inside");
-            fs::create_directories(rescue / "inside");
-        } else
-            test::write_file(file(c.file), "{\"x\": \"\xff\xfe\"}");
+        fs::remove(file(name.c_str()));
+        fs::create_symlink(name, file(name.c_str()));
 
         test::LogCapture log;
         auto req = request_from(before);
@@ -229,13 +217,9 @@ TEST_F(SettingsFormTest, UnreadableFileIsSkippedAndTheOthersSaved) {
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.status_text, kSaveFailedText);
         EXPECT_TRUE(log.contains(log::Level::Info, std::string(kLogTarget), "gespeichert: false"));
-        if (c.directory)
-            EXPECT_TRUE(fs::is_directory(file(c.file) / "inside"));
-        else
-            EXPECT_EQ(test::read_file(file(c.file)), "{\"x\": \"\xff\xfe\"}");
+        EXPECT_EQ(fs::read_symlink(file(name.c_str())), name);
 
         // The other three carry the new values.
-        const std::string name = c.file;
         if (name != "main_to_all.json") {
             EXPECT_EQ(config::load_main_to_all()->mp3_bitrate, 128u);
         }
@@ -250,8 +234,7 @@ TEST_F(SettingsFormTest, UnreadableFileIsSkippedAndTheOthersSaved) {
         }
 
         // Once the file is back, the next save succeeds and says so.
-        fs::remove_all(file(c.file));
-        fs::remove_all(rescue);
+        fs::remove(file(name.c_str()));
         const auto good = save_settings(req, direct_writer());
         EXPECT_TRUE(good.ok);
         EXPECT_EQ(good.status_text, kSavedText);
