@@ -199,6 +199,26 @@ TEST_F(SettingsPages, DaytimeTypingKeepsTheFocusAndAddingStoresAtOnce) {
     EXPECT_EQ(config::load_main_to_all()->daytime_segments[6].name, "Neu");
 }
 
+// Choosing a daytime in the main window shows it in the path previews at once.
+TEST_F(SettingsPages, ChoosingADaytimeRefreshesThePathPreviews) {
+    start();
+    open_settings();
+    open_section("paths_section");
+    const QStringList names = w().daytime_names_model();
+    ASSERT_EQ(names.size(), 6);
+    ASSERT_TRUE(process_until([&] { return !w().settings().record_path_preview().isEmpty(); }));
+    const int current = w().selected_daytime_index();
+    const bool down = current < names.size() - 1;
+    const QString chosen = names[down ? current + 1 : current - 1];
+    ASSERT_FALSE(w().settings().record_path_preview().endsWith(chosen));
+    tovu::test::ui::press_on(w().window(), item(QStringLiteral("daytime_combo")), down ? Qt::Key_Down : Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(process_until([&] { return w().current_daytime_text() == chosen; }));
+    EXPECT_TRUE(process_until([&] { return w().settings().record_path_preview().endsWith(chosen); }))
+        << w().settings().record_path_preview().toStdString() << " / " << chosen.toStdString();
+    EXPECT_TRUE(text_of(item(QStringLiteral("record_path_preview"))).endsWith(chosen));
+}
+
 // Title parts are added, moved and removed in the working copy; only
 // "Speichern" stores them.
 TEST_F(SettingsPages, TitlePartsAddMoveRemove) {
