@@ -142,6 +142,31 @@ TEST_F(SettingsPages, AFileThatCannotBeReadIsLeftAloneAndTheOthersAreSaved) {
     EXPECT_EQ(config::load_main_to_all()->path_template, "bleibt/{date}");
 }
 
+// A main_config.json that cannot be read (a link that points at itself):
+// "Speichern" says that saving failed while the other files take the new
+// values; the edit is kept, and once the file is gone it lands by itself.
+TEST_F(SettingsPages, AMainConfigThatCannotBeWrittenIsSaidAndItsEditLandsLater) {
+    start();
+    open_settings();
+    open_section("paths_section");
+    type_into("path_template_field", QStringLiteral("neu/{date}"));
+    open_section("paths_section");
+    open_section("export_section");
+    type_into("external_filename_edit", QStringLiteral("spaeter"));
+    fs::remove(file("main_config.json"));
+    fs::create_symlink("main_config.json", file("main_config.json"));
+
+    click(QStringLiteral("settings_save"));
+    ASSERT_TRUE(saved_with("Fehler beim Speichern – siehe Log"));
+    EXPECT_EQ(config::load_main_to_all()->path_template, "neu/{date}");
+    EXPECT_TRUE(process_until([&] { return w().save_problem_text().startsWith(QStringLiteral("Speichern fehlgeschlagen")); }))
+        << w().save_problem_text().toStdString();
+
+    fs::remove(file("main_config.json"));
+    EXPECT_TRUE(process_until([&] { return w().save_problem_text().isEmpty(); }));
+    EXPECT_EQ(config::load_main_config()->external_export_filename, "spaeter");
+}
+
 // The backend is stored at once; a chooser answering late keeps the edit
 // made meanwhile; a cancelled chooser changes nothing.
 TEST_F(SettingsPages, BackendAtOnceAndChoosersKeepEditsMadeMeanwhile) {
