@@ -302,6 +302,7 @@ TEST_F(SettingsFormTest, AFailedMainConfigSaveIsReportedAndNeverBlocksLaterSaves
         EXPECT_EQ(outcome.status_text, kSaveFailedText);
         EXPECT_TRUE(log.contains(log::Level::Error, std::string(kLogTarget), "MainConfig konnte nicht gespeichert werden"));
     }
+    model->flush();  // the writer's report follows the outcome handed back
     EXPECT_NE(model->save_problem(), "");
     EXPECT_NE(config::load_main_config()->external_editor, std::string(200, 'e'));
     req.reset();
