@@ -5,11 +5,17 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <mutex>
 
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 
 namespace tovu::config {
+
+namespace {
+std::mutex g_set_aside_mutex;
+std::vector<SetAsideFile> g_set_aside;
+}  // namespace
 
 Result<bool> read_settings_file(std::string_view file_name, std::string_view log_target,
                                 const std::function<void(const Json&)>& decode,
@@ -27,7 +33,10 @@ Result<bool> read_settings_file(std::string_view file_name, std::string_view log
             return std::unexpected(text.error());
         parse_error = text.error().message();
     } else if (!is_valid_utf8(*text)) {
-        return std::unexpected(BaseError::io(std::errc::illegal_byte_sequence, "stream did not contain valid UTF-8"));
+        // Text that is not UTF-8 never parses: kept in place it would refuse
+        // every later save of the file.
+        parse_error = "stream did not contain valid UTF-8";
+        text = std::unexpected(BaseError::io(std::errc::illegal_byte_sequence, parse_error));
     }
 
     if (text) {
@@ -41,16 +50,21 @@ Result<bool> read_settings_file(std::string_view file_name, std::string_view log
         }
     }
 
-    fs::path rescue = path;
-    rescue.replace_extension("json.broken");
-    if (::rename(path.c_str(), rescue.c_str()) == 0) {
-        log::warn(log_target, "{} defekt ({}) – gerettet nach {}", path.string(), parse_error, rescue.string());
+    // An earlier rescue is never replaced: the next one is numbered.
+    if (auto rescue = set_aside_file(path)) {
+        log::warn(log_target, "{} defekt ({}) – gerettet nach {}", path.string(), parse_error, rescue->string());
+        std::lock_guard lock(g_set_aside_mutex);
+        g_set_aside.push_back({path, std::move(*rescue)});
     } else {
-        auto err = io_error_errno(errno);
         log::warn(log_target, "{} defekt ({}); Rettung nach .broken fehlgeschlagen: {}", path.string(), parse_error,
-                  err.message());
+                  rescue.error().message());
     }
     return std::unexpected(BaseError::json(parse_error));
+}
+
+std::vector<SetAsideFile> settings_files_set_aside() {
+    std::lock_guard lock(g_set_aside_mutex);
+    return g_set_aside;
 }
 
 }  // namespace tovu::config

@@ -65,6 +65,7 @@
 #include "tovu/core/text.hpp"
 #include "tovu/settings/naming.hpp"
 #include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/settings_file.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/tracklist.hpp"
 #include "tovu/settings/verazed.hpp"
@@ -112,6 +113,14 @@ void prepare_raw_file(const fs::path& raw) {
     else
         ::close(fd);
     log::info(kTarget, "Rohdaten-Datei vorbereitet: {}", raw.string());
+}
+
+// One more line of the window's notices (what the start found and did
+// about it).
+void add_notice_line(MainWindow& w, std::string_view line) {
+    QString text = w.notice_text();
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    w.set_notice_text(text + q(line));
 }
 
 // The block-boundary conversion's title steps: the session model's titles
@@ -193,6 +202,15 @@ struct App::Impl {
     VoidResult create_window();
     void prepare_session_files();
     void warm_spell_dictionary();
+    void show_files_set_aside();
+    // The settings files set aside by this start (the loads of the process
+    // before it are not its business).
+    std::size_t set_aside_before = 0;
+    std::vector<config::SetAsideFile> settings_set_aside() const {
+        auto all = config::settings_files_set_aside();
+        all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(set_aside_before, all.size())));
+        return all;
+    }
     void register_handlers();
     void show_live_block_scan_setting();
     void store_live_block_scan(bool on);
@@ -272,6 +290,7 @@ void App::Impl::save_window_state() {
 // The start-up, step by step.
 VoidResult App::Impl::start() {
     workers.on_spawn_failure(session::spawn_failed);
+    set_aside_before = config::settings_files_set_aside().size();
     const session::CommandLine command_line = read_command_line();
     if (auto logged = load_settings_and_start_logger(); !logged) return logged;
     // The first-start setup before the session is chosen: the session goes
@@ -282,6 +301,7 @@ VoidResult App::Impl::start() {
     open_session_model();
     if (auto created = create_window(); !created) return created;
     prepare_session_files();
+    show_files_set_aside();
     warm_spell_dictionary();
     start_capture_side();
     live_view::start_live_view(live_view_setup(), workers);
@@ -360,6 +380,16 @@ VoidResult App::Impl::install_desktop_entry_and_run_first_start() {
     const std::vector<std::byte> icon = program_icon();
     (void)install_desktop_entry(kProgram, icon, "Audio-Bearbeitung und Export");
     if (config::load_main_config().value_or(config::default_main_config()).setup_done) return {};
+    // A main_config.json that could not be read was set aside: the program
+    // was set up before, so this is no first start (the window says what
+    // was set aside).
+    const auto aside = settings_set_aside();
+    if (std::ranges::any_of(aside, [](const auto& f) { return f.file == work_dir() / "main_config.json"; })) {
+        log::warn(kTarget, "main_config.json war nicht lesbar – kein Erststart, Setup-Assistent entfällt");
+        if (auto marked = config::update_main_config([](config::MainConfig& c) { c.setup_done = true; }); !marked)
+            log::error(kTarget, "MainConfig konnte nicht gespeichert werden: {}", marked.error().to_string());
+        return {};
+    }
     log::info(kTarget, "Erststart erkannt – starte Setup-Assistent");
     wizard_ui::WizardSetup setup;
     setup.chooser = chooser();
@@ -390,9 +420,25 @@ void App::Impl::prepare_session_files() {
     if (ec || size == 0) model->change_session_record(tovu::stamp_started_at);
 }
 
-// The spelling dictionary is built first, away from the UI thread.
+// What the start could not read and set aside, said in the window with
+// where it went (the title list is said where the title count goes).
+void App::Impl::show_files_set_aside() {
+    for (const auto& f : settings_set_aside())
+        add_notice_line(*window, fmt::format("{} nicht lesbar – beiseitegelegt als {}", f.file.filename().string(),
+                                             f.aside.string()));
+    if (const auto& markers_aside = model->markers_set_aside(); !markers_aside.empty())
+        add_notice_line(*window, fmt::format("{} Marker-Datei(en) nicht lesbar – beiseitegelegt in {} (Endung .broken)",
+                                             markers_aside.size(), info.paths.marker_dir.string()));
+}
+
+// The spelling dictionary is built first, away from the UI thread; when it
+// cannot be built, the window says that spell checking is off.
 void App::Impl::warm_spell_dictionary() {
-    workers.spawn("tovu-spell-warm", [] { spelling::warm_spell_dictionary(); });
+    workers.spawn("tovu-spell-warm", [poster = window->poster()] {
+        spelling::warm_spell_dictionary();
+        if (!spelling::spell_checking_available())
+            poster.post([](MainWindow& w) { add_notice_line(w, spelling::kSpellCheckingOffText); });
+    });
 }
 
 // Every window callback gets its handler; the markers loaded from the

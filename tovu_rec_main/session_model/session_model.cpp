@@ -73,6 +73,7 @@ struct SessionModel::Core final : MarkerChangeSink {
     std::shared_ptr<TitleList> titles;
     bool titles_saveable = true;
     std::string open_notice;  // what the opening could not read, for the window
+    std::vector<fs::path> markers_set_aside;
 
     mutable std::mutex mutex;  // settings and events
     config::MainConfig settings;
@@ -144,6 +145,7 @@ std::shared_ptr<SessionModel> SessionModel::open(SessionModelSetup setup) {
 
     auto core = std::make_shared<Core>();
     core->format = setup.format;
+    core->markers_set_aside = folder.set_aside;
     core->titles = std::make_shared<TitleList>(
         read_titles(setup.track_list, setup.format.sample_rate, core->titles_saveable, core->open_notice));
     core->settings = config::load_main_config().value_or(config::default_main_config());
@@ -233,6 +235,10 @@ void SessionModel::flush() {
 
 const std::string& SessionModel::open_notice() const {
     return core_->open_notice;
+}
+
+const std::vector<fs::path>& SessionModel::markers_set_aside() const {
+    return core_->markers_set_aside;
 }
 
 std::string SessionModel::save_problem() const {

@@ -98,6 +98,8 @@ public:
     // What the opening found broken and set aside (the title list), as a
     // line for the window; empty when everything was read.
     const std::string& open_notice() const;
+    // The marker files the opening could not read and set aside (their new paths).
+    const std::vector<std::filesystem::path>& markers_set_aside() const;
     std::string save_problem() const;
     // The thread that writes the session's files (for the tests' checks).
     std::thread::id writer_thread() const;

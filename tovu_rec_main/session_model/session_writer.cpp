@@ -106,11 +106,12 @@ void SessionWriter::run() {
         pending_.settings_edits.insert(pending_.settings_edits.begin(),
                                        std::make_move_iterator(work.settings_edits.begin()),
                                        std::make_move_iterator(work.settings_edits.end()));
-        tried_ = covered;
         failing_ = problem.has_value();
         lock.unlock();
         report(std::move(problem));
         lock.lock();
+        // Covered once reported: a flush returns with the problem text current.
+        tried_ = covered;
         cv_.notify_all();
         if (last) return;
     }

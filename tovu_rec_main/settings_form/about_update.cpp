@@ -113,9 +113,12 @@ std::string source_page_url(const config::UpdateServer& server) { return repo_ur
 LicenseTarget license_target(const std::optional<std::filesystem::path>& program_file,
                              const config::UpdateServer& server) {
     if (program_file && program_file->has_parent_path()) {
-        auto file = program_file->parent_path() / "LICENSE";
-        std::error_code ec;
-        if (std::filesystem::exists(file, ec)) return {std::move(file), {}};
+        // The project's licence, else the third-party licence list shipped beside the program.
+        for (const char* name : {"LICENSE", "THIRD-PARTY-LICENSES.html"}) {
+            auto file = program_file->parent_path() / name;
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec)) return {std::move(file), {}};
+        }
     }
     return {std::nullopt, repo_url(server) + "/raw/branch/main/LICENSE"};
 }

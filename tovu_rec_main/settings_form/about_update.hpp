@@ -72,7 +72,8 @@ void apply_install_result(UpdateState& state, const Result<std::string>& result)
 
 // "<server>/<owner>/tovuAudioRecord".
 std::string source_page_url(const config::UpdateServer& server);
-// The licence beside the program, else the repository's licence page.
+// The licence beside the program, else the third-party licence list beside
+// it, else the repository's licence page.
 struct LicenseTarget {
     std::optional<std::filesystem::path> file;
     std::string url;  // when there is no file

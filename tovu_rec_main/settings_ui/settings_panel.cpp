@@ -264,11 +264,16 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(MainWindow& window, Settin
         });
     });
 
-    // The operator's daytime for the running session, stored in session.json.
+    // The operator's daytime for the running session, stored in session.json;
+    // the path previews follow it.
     window.on_set_daytime_override([st](const QString& name) {
-        st->setup.files->post([name = s(name), poster = st->poster] {
+        st->setup.files->post([self = st->shared_from_this(), name = s(name), poster = st->poster] {
             const auto choice = sf::set_daytime_override(name);
-            poster.post([choice](MainWindow& w) { show_daytime_choice(w, choice); });
+            poster.post([self, choice, session = naming_context_for_session()](MainWindow& w) {
+                show_daytime_choice(w, choice);
+                self->session = session;
+                self->show_previews(w);
+            });
         });
     });
 

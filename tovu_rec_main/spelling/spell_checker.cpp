@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,38 +45,45 @@ int memory_file(const char* name, std::string_view bytes) {
     const int fd = ::memfd_create(name, MFD_CLOEXEC);
     if (fd < 0) return -1;
     if (!write_all_fd(fd, std::as_bytes(std::span(bytes.data(), bytes.size())))) {
+        const int err = errno;
         ::close(fd);
+        errno = err;
         return -1;
     }
     return fd;
 }
 
-[[noreturn]] void broken_build() {
-    log::error(kLogTarget, "Eingebettetes Wörterbuch konnte nicht geladen werden");
-    std::fputs("Eingebettetes Wörterbuch konnte nicht geladen werden\n", stderr);
-    std::abort();
-}
-
 void build() {
     const int aff = memory_file("tovu_de_DE.aff", embedded_affix_text());
     const int dic = memory_file("tovu_de_DE.dic", embedded_word_list());
-    if (aff < 0 || dic < 0) broken_build();
+    if (aff < 0 || dic < 0) {
+        const int err = errno;
+        if (aff >= 0) ::close(aff);
+        if (dic >= 0) ::close(dic);
+        log::error(kLogTarget, "Eingebettetes Wörterbuch konnte nicht geladen werden: {} – Rechtschreibprüfung aus",
+                   std::strerror(err));
+        return;
+    }
     const std::string aff_path = "/proc/self/fd/" + std::to_string(aff);
     const std::string dic_path = "/proc/self/fd/" + std::to_string(dic);
-    auto* d = new Dictionary;  // lives to the end of the process
+    auto d = std::make_unique<Dictionary>();
     d->checker = std::make_unique<Hunspell>(aff_path.c_str(), dic_path.c_str());
     d->suggester = std::make_unique<Hunspell>(aff_path.c_str(), dic_path.c_str());
     ::close(aff);
     ::close(dic);
     // A dictionary that did not parse knows no word at all.
-    if (!d->checker->spell(std::string("Haus"))) broken_build();
-    g_dictionary = d;
+    if (!d->checker->spell(std::string("Haus"))) {
+        log::error(kLogTarget, "Eingebettetes Wörterbuch unbrauchbar – Rechtschreibprüfung aus");
+        return;
+    }
+    g_dictionary = d.release();  // lives to the end of the process
     g_builds.fetch_add(1);
 }
 
-Dictionary& dictionary() {
+// The dictionary; none when it could not be built.
+Dictionary* dictionary() {
     std::call_once(g_once, build);
-    return *g_dictionary;
+    return g_dictionary;
 }
 
 std::size_t code_points(std::string_view word) {
@@ -101,11 +109,15 @@ bool always_accepted(std::string_view word) {
 
 void warm_spell_dictionary() { dictionary(); }
 
+bool spell_checking_available() { return dictionary() != nullptr; }
+
 std::size_t spell_dictionary_builds() { return g_builds.load(); }
 
 std::vector<std::string> find_spelling_errors(std::string_view text) {
-    Dictionary& d = dictionary();
     std::vector<std::string> errors;
+    Dictionary* dict = dictionary();
+    if (dict == nullptr) return errors;
+    Dictionary& d = *dict;
     for (const std::string_view word : split_words(text)) {
         if (code_points(word) < 2 || always_accepted(word)) continue;
         if (std::ranges::find(errors, word) != errors.end()) continue;
@@ -122,8 +134,9 @@ std::vector<std::string> find_spelling_errors(std::string_view text) {
 }
 
 std::vector<std::string> spelling_suggestions(std::string_view word) {
-    Dictionary& d = dictionary();
-    if (word.size() > kMaxSuggestionWordBytes) return {};
+    Dictionary* dict = dictionary();
+    if (dict == nullptr || word.size() > kMaxSuggestionWordBytes) return {};
+    Dictionary& d = *dict;
     std::vector<std::string> out;
     {
         std::lock_guard lock(d.suggest_mutex);

@@ -19,6 +19,14 @@ inline constexpr std::size_t kMaxSuggestionWordBytes = 360;
 // calls this at start). Callers arriving during the build wait for it.
 void warm_spell_dictionary();
 
+// Whether the dictionary could be built (building it now unless that was
+// tried). When it could not (no in-memory file, its writes refused, a
+// dictionary that does not parse), spell checking is off for this run:
+// every word passes and no word has suggestions. The failure is logged.
+bool spell_checking_available();
+inline constexpr std::string_view kSpellCheckingOffText =
+    "Rechtschreibprüfung aus – das Wörterbuch konnte nicht geladen werden (siehe Log)";
+
 // How many times this process built the dictionary (0 or 1).
 std::size_t spell_dictionary_builds();
 

@@ -112,6 +112,7 @@
     P(QString, verazed_status_text, QStringLiteral("Bereit"))     \
     P(QString, health_text, QString())                            \
     P(QString, save_problem_text, QString())                      \
+    P(QString, notice_text, QString())                            \
     P(QString, position_text, QStringLiteral("0:00"))             \
     S(recording_length_frames)                                    \
     P(int, sample_rate, 48000)                                    \

@@ -12,6 +12,7 @@
 
 #include "tovu/settings/editor.hpp"
 #include "tovu/settings/rec_main.hpp"
+#include "tovu/settings/settings_file.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
 #include "tovu/core/files.hpp"
@@ -103,24 +104,33 @@ TEST(SettingsLoadRule, EveryLoaderRescuesUnderItsOwnTarget) {
     for (const auto& l : kLoaders) {
         SCOPED_TRACE(l.file);
         const fs::path path = home.work_dir() / l.file;
-        // An older rescue file is replaced.
+        // An older rescue file is kept; every later one gets the next number.
         write_file(fs::path(path.string() + ".broken"), "alt");
-        write_file(path, "[]");
-        LogCapture logs;
-        auto err = l.load();
-        ASSERT_TRUE(err);
-        EXPECT_EQ(err->kind(), BaseError::Kind::Json);
-        EXPECT_TRUE(logs.contains(log::Level::Warn, l.log_target, "defekt"));
-        EXPECT_EQ(read_file(fs::path(path.string() + ".broken")), "[]");
-        EXPECT_FALSE(fs::exists(path));
+        for (const char* text : {"[]", "[2]"}) {
+            write_file(path, text);
+            LogCapture logs;
+            auto err = l.load();
+            ASSERT_TRUE(err);
+            EXPECT_EQ(err->kind(), BaseError::Kind::Json);
+            EXPECT_TRUE(logs.contains(log::Level::Warn, l.log_target, "defekt"));
+            EXPECT_FALSE(fs::exists(path));
+        }
+        EXPECT_EQ(read_file(fs::path(path.string() + ".broken")), "alt");
+        EXPECT_EQ(read_file(fs::path(path.string() + ".broken.2")), "[]");
+        EXPECT_EQ(read_file(fs::path(path.string() + ".broken.3")), "[2]");
+        const auto aside = settings_files_set_aside();
+        ASSERT_GE(aside.size(), 2u);
+        EXPECT_EQ(aside.back().file, path);
+        EXPECT_EQ(aside.back().aside, fs::path(path.string() + ".broken.3"));
     }
 }
 
 TEST(SettingsLoadRule, FailedRescueKeepsTheFileAndWarnsOnEveryLoad) {
     TempHome home;
     const fs::path path = home.work_dir() / "main_to_all.json";
-    // A non-empty folder under the rescue name makes the rename fail, also as root.
-    write_file(home.work_dir() / "main_to_all.json.broken" / "inhalt", "x");
+    // Every rescue name taken: the file cannot be moved aside.
+    write_file(home.work_dir() / "main_to_all.json.broken", "x");
+    for (int n = 2; n < 1000; ++n) write_file(home.work_dir() / ("main_to_all.json.broken." + std::to_string(n)), "x");
     write_file(path, "{\"mp3_bitrate\": 128}");
     LogCapture logs;
     for (int i = 0; i < 2; ++i) {
@@ -140,23 +150,22 @@ TEST(SettingsLoadRule, FailedRescueKeepsTheFileAndWarnsOnEveryLoad) {
     EXPECT_EQ(read_file(path), "{\"mp3_bitrate\": 128}");
 }
 
-TEST(SettingsLoadRule, UnreadableFilesGiveIoAndStayUntouched) {
+// Text that is not UTF-8 (a hand edit in Latin-1) never parses: it is set
+// aside like any broken file, so later saves are not refused.
+TEST(SettingsLoadRule, TextThatIsNotUtf8IsSetAside) {
     for (const auto& l : kLoaders) {
         SCOPED_TRACE(l.file);
         TempHome home;
         const fs::path path = home.work_dir() / l.file;
-        // Latin-1 umlaut from a hand edit: the text is not UTF-8.
         const std::string latin1 = "{\"username\": \"J\xFCrgen\", \"setup_done\": true}";
         write_file(path, latin1);
         LogCapture logs;
-        for (int i = 0; i < 2; ++i) {
-            auto err = l.load();
-            ASSERT_TRUE(err);
-            EXPECT_EQ(err->kind(), BaseError::Kind::Io);
-        }
-        EXPECT_EQ(read_file(path), latin1);
-        EXPECT_FALSE(fs::exists(path.string() + ".broken"));
-        EXPECT_TRUE(logs.records().empty());
+        auto err = l.load();
+        ASSERT_TRUE(err);
+        EXPECT_EQ(err->kind(), BaseError::Kind::Json);
+        EXPECT_TRUE(logs.contains(log::Level::Warn, l.log_target, "UTF-8"));
+        EXPECT_EQ(read_file(path.string() + ".broken"), latin1);
+        EXPECT_FALSE(l.load());  // the defaults, saved anew
     }
 }
 
@@ -210,18 +219,15 @@ TEST(SettingsLoadRule, LoadErrorKindTellsWhetherSavingDefaultsIsSafe) {
     // (the intact file would be overwritten).
     TempHome home;
     const fs::path path = home.work_dir() / "verazed_config.json";
-    VerazedConfig kept;
-    kept.source_device_id = "Scarlett 18i20 (hw:2,0)";
-    kept.active_channels = {4, 5, 6, 7};
-    ASSERT_TRUE(save_verazed_config(kept));
-    std::string text = read_file(path);
-    text.replace(text.find("Scarlett"), 8, "Sc\xE4rlett");
-    write_file(path, text);
-
+    // A work folder that is a file: nothing in it can be read.
+    fs::remove_all(home.work_dir());
+    write_file(home.work_dir(), "kein Ordner");
     auto r = load_verazed_config();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), BaseError::Kind::Io);
-    EXPECT_EQ(read_file(path), text);
+    EXPECT_EQ(read_file(home.work_dir()), "kein Ordner");
+    fs::remove(home.work_dir());
+    fs::create_directories(home.work_dir());
 
     write_file(path, "{\"source_device_id\": \"x\"}");
     r = load_verazed_config();

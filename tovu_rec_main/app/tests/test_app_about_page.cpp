@@ -109,6 +109,24 @@ TEST_F(AboutPage, VersionChecksFfmpegAndLinks) {
     EXPECT_EQ(catcher.opened[1], QUrl(QStringLiteral("https://127.0.0.1:9/tovu/tovuAudioRecord/raw/branch/main/LICENSE")));
 }
 
+// The third-party licence list lies beside the program: every linked
+// library's package with its copyright text, escaped for HTML.
+TEST(ThirdPartyLicenses, TheListBesideTheProgramNamesTheLinkedLibrariesEscaped) {
+    const std::string html = tovu::test::read_file(TOVU_THIRD_PARTY_LICENSES);
+    EXPECT_EQ(fs::path(TOVU_THIRD_PARTY_LICENSES).parent_path(), fs::path(TOVU_REC_MAIN_PROGRAM).parent_path());
+    EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+    for (const char* package : {"libasound2", "libsndfile1", "libqt6core6", "libcurl4", "libhunspell-1.7-0",
+                                "libarchive13", "libspdlog1.10", "nlohmann-json3-dev", "hunspell-de-de"})
+        EXPECT_NE(html.find(std::string("<h2 id=\"") + package + "\">"), std::string::npos) << package;
+    // Copyright texts name people as "Name <address>": shown as text, never as markup.
+    const std::string asound = tovu::test::read_file("/usr/share/doc/libasound2/copyright");
+    const auto at = asound.find('<');
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = asound.substr(at + 1, asound.find('>', at) - at - 1);
+    EXPECT_NE(html.find("&lt;" + line + "&gt;"), std::string::npos) << line;
+    EXPECT_EQ(html.find("<" + line + ">"), std::string::npos) << line;
+}
+
 // Update checks wait for a server that never answers; the ffmpeg button is
 // answered while they still wait.
 TEST_F(AboutPage, AServerThatNeverAnswersHoldsUpNoLocalWork) {

@@ -98,6 +98,8 @@ TEST_F(AppFixture, DamagedTitleListAndMarkerFilesAreSetAsideAndKept) {
 
     start({session.string()});
     EXPECT_EQ(app->markers().snapshot().markers().size(), 1u);
+    EXPECT_EQ(w().notice_text().toStdString(),
+              "4 Marker-Datei(en) nicht lesbar – beiseitegelegt in " + markers.string() + " (Endung .broken)");
     // The rows (and with them the notice) are built on the disk thread.
     const QString notice = QStringLiteral("Titelliste nicht lesbar – beiseitegelegt als tracklist.json.broken");
     EXPECT_TRUE(process_until([&] { return w().title_status_text() == notice; }))
@@ -112,6 +114,37 @@ TEST_F(AppFixture, DamagedTitleListAndMarkerFilesAreSetAsideAndKept) {
     for (const auto& [name, text] : damaged)
         EXPECT_EQ(tovu::test::read_file(markers / (std::string(name) + ".broken")), text) << name;
     EXPECT_EQ(load_marker_dir(markers, 48000).markers.size(), 1u);
+}
+
+
+// A main_config.json that cannot be read (not JSON, then text that is not
+// UTF-8) is no first start: the window says where it was set aside, each
+// copy is kept, and saving the settings works again.
+TEST_F(AppFixture, UnreadableMainConfigIsSetAsideKeptAndSaid) {
+    const fs::path file = work_dir() / "main_config.json";
+    bool assistant = false;
+    wizard_shown = [&](QQuickWindow& w) {
+        assistant = true;
+        w.close();
+    };
+    const std::string texts[] = {"{ kaputt", "{\"username\": \"J\xFCrgen\"}"};
+    const char* asides[] = {"main_config.json.broken", "main_config.json.broken.2"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        tovu::test::write_file(file, texts[i]);
+        start();
+        EXPECT_FALSE(assistant);
+        EXPECT_EQ(w().notice_text().toStdString(),
+                  "main_config.json nicht lesbar – beiseitegelegt als " + (work_dir() / asides[i]).string());
+        w().settings().invoke_on_save_settings();
+        EXPECT_TRUE(process_until([&] {
+            return w().settings().settings_status_text() == QStringLiteral("Wiedergabe-Einstellungen gespeichert");
+        })) << w().settings().settings_status_text().toStdString();
+        app->shutdown();
+        app.reset();
+        EXPECT_TRUE(config::load_main_config()->setup_done);
+    }
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(tovu::test::read_file(work_dir() / asides[i]), texts[i]);
 }
 
 std::vector<BrokenCase> all_cases() {

@@ -127,20 +127,44 @@ TEST_F(SettingsPages, AFileThatCannotBeReadIsLeftAloneAndTheOthersAreSaved) {
     const fs::path target = home.path() / "Anderswo";
     type_into("target_dir_field", QString::fromStdString(target.string()));
     type_into("path_template_field", QStringLiteral("bleibt/{date}"));
-    // A folder in the file's place that cannot be set aside either.
+    // A link that points at itself: it cannot be read.
     fs::remove(file("main_to_all.json"));
-    fs::create_directories(file("main_to_all.json") / "inside");
-    fs::create_directories(file("main_to_all.json.broken") / "inside");
+    fs::create_symlink("main_to_all.json", file("main_to_all.json"));
 
     click(QStringLiteral("settings_save"));
     ASSERT_TRUE(saved_with("Fehler beim Speichern – siehe Log"));
-    EXPECT_TRUE(fs::is_directory(file("main_to_all.json")));
+    EXPECT_EQ(fs::read_symlink(file("main_to_all.json")), "main_to_all.json");
     EXPECT_EQ(config::load_verazed_to_all()->target_dir, target);
 
     fs::remove_all(file("main_to_all.json"));
     click(QStringLiteral("settings_save"));
     ASSERT_TRUE(saved_with("Wiedergabe-Einstellungen gespeichert"));
     EXPECT_EQ(config::load_main_to_all()->path_template, "bleibt/{date}");
+}
+
+// A main_config.json that cannot be read (a link that points at itself):
+// "Speichern" says that saving failed while the other files take the new
+// values; the edit is kept, and once the file is gone it lands by itself.
+TEST_F(SettingsPages, AMainConfigThatCannotBeWrittenIsSaidAndItsEditLandsLater) {
+    start();
+    open_settings();
+    open_section("paths_section");
+    type_into("path_template_field", QStringLiteral("neu/{date}"));
+    open_section("paths_section");
+    open_section("export_section");
+    type_into("external_filename_edit", QStringLiteral("spaeter"));
+    fs::remove(file("main_config.json"));
+    fs::create_symlink("main_config.json", file("main_config.json"));
+
+    click(QStringLiteral("settings_save"));
+    ASSERT_TRUE(saved_with("Fehler beim Speichern – siehe Log"));
+    EXPECT_EQ(config::load_main_to_all()->path_template, "neu/{date}");
+    EXPECT_TRUE(process_until([&] { return w().save_problem_text().startsWith(QStringLiteral("Speichern fehlgeschlagen")); }))
+        << w().save_problem_text().toStdString();
+
+    fs::remove(file("main_config.json"));
+    EXPECT_TRUE(process_until([&] { return w().save_problem_text().isEmpty(); }));
+    EXPECT_EQ(config::load_main_config()->external_export_filename, "spaeter");
 }
 
 // The backend is stored at once; a chooser answering late keeps the edit
@@ -198,6 +222,26 @@ TEST_F(SettingsPages, DaytimeTypingKeepsTheFocusAndAddingStoresAtOnce) {
     EXPECT_TRUE(process_until([] { return config::load_main_to_all()->daytime_segments.size() == 7; }));
     EXPECT_TRUE(process_until([&] { return w().settings().daytime_segments_model_object()->rows().size() == 7; }));
     EXPECT_EQ(config::load_main_to_all()->daytime_segments[6].name, "Neu");
+}
+
+// Choosing a daytime in the main window shows it in the path previews at once.
+TEST_F(SettingsPages, ChoosingADaytimeRefreshesThePathPreviews) {
+    start();
+    open_settings();
+    open_section("paths_section");
+    const QStringList names = w().daytime_names_model();
+    ASSERT_EQ(names.size(), 6);
+    ASSERT_TRUE(process_until([&] { return !w().settings().record_path_preview().isEmpty(); }));
+    const int current = w().selected_daytime_index();
+    const bool down = current < names.size() - 1;
+    const QString chosen = names[down ? current + 1 : current - 1];
+    ASSERT_FALSE(w().settings().record_path_preview().endsWith(chosen));
+    tovu::test::ui::press_on(w().window(), item(QStringLiteral("daytime_combo")), down ? Qt::Key_Down : Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(process_until([&] { return w().current_daytime_text() == chosen; }));
+    EXPECT_TRUE(process_until([&] { return w().settings().record_path_preview().endsWith(chosen); }))
+        << w().settings().record_path_preview().toStdString() << " / " << chosen.toStdString();
+    EXPECT_TRUE(text_of(item(QStringLiteral("record_path_preview"))).endsWith(chosen));
 }
 
 // Title parts are added, moved and removed in the working copy; only

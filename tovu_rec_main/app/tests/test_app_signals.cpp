@@ -104,18 +104,17 @@ TEST_F(SignalTest, ASignalDuringTheFirstStartWizardEndsTheProgram) {
 
 // A broken settings file found at the start is set aside; the warning
 // reaches the program's log file, not only the console.
-TEST_F(SignalTest, ASettingsWarningReachesTheLogAndTermEndsTheSetupAssistant) {
+TEST_F(SignalTest, ASettingsWarningReachesTheLogAndTermEndsTheProgram) {
     tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
     tovu::test::write_file(home.work_dir() / "main_config.json", "{ kaputt");
     auto spawned = spawn_program(TOVU_REC_MAIN_PROGRAM, {});
     ASSERT_TRUE(spawned);
     const pid_t pid = *spawned;
     const bool up = tovu::test::poll_until(
-        [&] { return all_logs(home.path()).find("Assistent-Fenster wird geöffnet") != std::string::npos; }, 60s, 20ms);
+        [&] { return all_logs(home.path()).find("Main-Fenster wird geöffnet") != std::string::npos; }, 60s, 20ms);
     if (!up) tovu::test::end_process(pid);
     ASSERT_TRUE(up) << all_logs(home.path());
-    // With the settings gone the first-start assistant opens: SIGTERM ends it
-    // and the program through its normal exit.
+    // SIGTERM ends the program through its normal exit.
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     std::optional<int> status;
     tovu::test::poll_until(
@@ -209,6 +208,34 @@ TEST_F(SignalTest, AnotherUsersCaptureMemoryIsNamedAndTheProgramGoesOn) {
     struct stat st {};
     ASSERT_EQ(::stat(("/dev/shm/" + shm_name.name()).c_str(), &st), 0) << "the other user's memory was removed";
     EXPECT_EQ(st.st_uid, kFirstUser);
+}
+
+// A dictionary that cannot be loaded (its in-memory file refused by a
+// file-size limit) turns spell checking off; the program runs on and ends
+// normally.
+TEST_F(SignalTest, ASpellDictionaryThatCannotBeLoadedNeverEndsTheProgram) {
+    tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
+    auto spawned = spawn_program("sh", {"-c", "trap '' XFSZ; ulimit -f 512 && exec \"$0\"", TOVU_REC_MAIN_PROGRAM});
+    ASSERT_TRUE(spawned);
+    const pid_t pid = *spawned;
+    std::optional<int> ended_early;
+    const bool off = tovu::test::poll_until(
+        [&] {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ended_early = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+                return true;
+            }
+            const std::string logs = all_logs(home.path());
+            return logs.find("Main-Fenster wird geöffnet") != std::string::npos &&
+                   logs.find("Rechtschreibprüfung aus") != std::string::npos;
+        },
+        60s, 20ms);
+    ASSERT_FALSE(ended_early) << "ended with status " << *ended_early << "\n" << all_logs(home.path());
+    if (!off) tovu::test::end_process(pid);
+    ASSERT_TRUE(off) << all_logs(home.path());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_for_exit(pid), std::optional<int>(0)) << all_logs(home.path());
 }
 
 }  // namespace

@@ -57,12 +57,13 @@ TEST(WindowStateStore, KeepsOtherSettingsAndNeverOverwritesAnUnreadableFile) {
     EXPECT_TRUE(loaded->setup_done);
     EXPECT_EQ(load_window_state(), st);
 
-    // A file that cannot be read as text stays as it is.
+    // A file that cannot be read (a link that points at itself) stays as it is.
     const fs::path file = home.work_dir() / "main_config.json";
-    const std::string unreadable = "{\"username\": \"\xff\xfe\"}";
-    tovu::test::write_file(file, unreadable);
+    fs::remove(file);
+    fs::create_symlink("main_config.json", file);
     store_window_state(st);
-    EXPECT_EQ(tovu::test::read_file(file), unreadable);
+    EXPECT_EQ(fs::read_symlink(file), "main_config.json");
+    fs::remove(file);
 
     // A broken file is moved aside and a new one holds the state.
     tovu::test::write_file(file, "{ nicht json");

@@ -179,6 +179,9 @@ TEST(AboutPage, AddressesAndTexts) {
     EXPECT_FALSE(target.file);
     EXPECT_EQ(target.url, "https://git.example/gemeinde/tovuAudioRecord/raw/branch/main/LICENSE");
     EXPECT_EQ(license_target(std::nullopt, server).url, target.url);
+    test::write_file(dir.path() / "THIRD-PARTY-LICENSES.html", "<html></html>");
+    target = license_target(program, server);
+    EXPECT_EQ(target.file, dir.path() / "THIRD-PARTY-LICENSES.html");
     test::write_file(dir.path() / "LICENSE", "Lizenz");
     target = license_target(program, server);
     EXPECT_EQ(target.file, dir.path() / "LICENSE");

@@ -89,12 +89,14 @@ TEST_F(DaytimeTest, OverrideIsStoredAndShown) {
 
 // An unreadable main_to_all.json is not replaced by the defaults.
 TEST_F(DaytimeTest, UnreadableFileIsNotReplaced) {
-    const std::string bytes = "{\"daytime_segments\": \"\xff\"}";
-    test::write_file(file(), bytes);
+    // A link that points at itself.
+    fs::create_directories(file().parent_path());
+    fs::remove(file());
+    fs::create_symlink(file().filename(), file());
     const auto out = add_daytime_segment();
     EXPECT_FALSE(out.saved);
     EXPECT_EQ(out.segments.size(), 7u);
-    EXPECT_EQ(test::read_file(file()), bytes);
+    EXPECT_EQ(fs::read_symlink(file()), file().filename());
 }
 
 TEST(WorkingTitleSchemaTest, ListChangesAndSetters) {

@@ -197,27 +197,15 @@ TEST_F(SettingsFormTest, RoundTripKeepsWhatThePagesDoNotOwn) {
     EXPECT_EQ(again.main_config.username, "Küster");
 }
 
-// A file that is there but cannot be read is neither replaced by defaults
-// nor does it stop the other saves. (A folder in a file's place is set
-// aside by the load like a broken file; here that is blocked by a folder
-// already holding the ".broken" name, so it stays in the way.)
+// A file that is there but cannot be read (a link that points at itself)
+// is neither replaced by defaults nor does it stop the other saves.
 TEST_F(SettingsFormTest, UnreadableFileIsSkippedAndTheOthersSaved) {
     save_all(stored_records());
-    struct Case {
-        const char* file;
-        bool directory;  // a folder in the file's place, else bytes that are not UTF-8
-    };
-    for (auto c : {Case{"main_to_all.json", true}, Case{"verazed_config.json", false},
-                   Case{"main_config.json", false}, Case{"verazed_to_all.json", true}}) {
-        SCOPED_TRACE(c.file);
+    for (const std::string name : {"main_to_all.json", "verazed_config.json", "main_config.json", "verazed_to_all.json"}) {
+        SCOPED_TRACE(name);
         const auto before = load_settings_records();
-        fs::remove(file(c.file));
-        const fs::path rescue = file(c.file).string() + ".broken";
-        if (c.directory) {
-            fs::create_directories(file(c.file) / "inside");
-            fs::create_directories(rescue / "inside");
-        } else
-            test::write_file(file(c.file), "{\"x\": \"\xff\xfe\"}");
+        fs::remove(file(name.c_str()));
+        fs::create_symlink(name, file(name.c_str()));
 
         test::LogCapture log;
         auto req = request_from(before);
@@ -229,13 +217,9 @@ TEST_F(SettingsFormTest, UnreadableFileIsSkippedAndTheOthersSaved) {
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.status_text, kSaveFailedText);
         EXPECT_TRUE(log.contains(log::Level::Info, std::string(kLogTarget), "gespeichert: false"));
-        if (c.directory)
-            EXPECT_TRUE(fs::is_directory(file(c.file) / "inside"));
-        else
-            EXPECT_EQ(test::read_file(file(c.file)), "{\"x\": \"\xff\xfe\"}");
+        EXPECT_EQ(fs::read_symlink(file(name.c_str())), name);
 
         // The other three carry the new values.
-        const std::string name = c.file;
         if (name != "main_to_all.json") {
             EXPECT_EQ(config::load_main_to_all()->mp3_bitrate, 128u);
         }
@@ -250,8 +234,7 @@ TEST_F(SettingsFormTest, UnreadableFileIsSkippedAndTheOthersSaved) {
         }
 
         // Once the file is back, the next save succeeds and says so.
-        fs::remove_all(file(c.file));
-        fs::remove_all(rescue);
+        fs::remove(file(name.c_str()));
         const auto good = save_settings(req, direct_writer());
         EXPECT_TRUE(good.ok);
         EXPECT_EQ(good.status_text, kSavedText);
@@ -291,36 +274,19 @@ TEST_F(SettingsFormTest, MainConfigGoesThroughTheSessionModel) {
 }
 
 
-// The edit handed to the session model owns the page's values: the request
-// is gone long before the model's threads apply and save it.
-TEST_F(SettingsFormTest, TheSavedEditOwnsItsValues) {
-    save_all(stored_records());
-    test::TempDir session;
-    auto model = SessionModel::open({session.path() / "marker", session.path() / "tracklist.json", {48000, 2}});
-    auto req = std::make_unique<SaveRequest>(request_from(load_settings_records()));
-    req->form.external_editor = std::string(200, 'e');
-    req->output_device_name = std::string(100, 'o');
-    req->title_schema.parts.at(0).heading = std::string(100, 'h');
-    EXPECT_TRUE(save_settings(*req, session_main_config_writer(model)).ok);
-    req.reset();
-    model->flush();
-    const auto mc = config::load_main_config();
-    ASSERT_TRUE(mc);
-    EXPECT_EQ(mc->external_editor, std::string(200, 'e'));
-    EXPECT_EQ(mc->output_device, std::string(100, 'o'));
-    EXPECT_EQ(mc->title_schema.parts.at(0).heading, std::string(100, 'h'));
-}
-
 // While no file can be written (a file-size limit of a few bytes), the save
-// of main_config.json through the session model is reported as failed; the
-// model keeps the edit and the next save lands with the newest values.
+// of main_config.json through the session model is reported as failed. The
+// model keeps the edit and tries it again with the next save, long after the
+// page's request is gone: the edit owns its values, and the next save lands
+// with the newest ones.
 TEST_F(SettingsFormTest, AFailedMainConfigSaveIsReportedAndNeverBlocksLaterSaves) {
     save_all(stored_records());
     test::TempDir session;
     auto model = SessionModel::open(
         {session.path() / "marker", session.path() / "tracklist.json", {48000, 2}, std::chrono::hours(1)});
-    auto req = request_from(load_settings_records());
-    req.output_device_name = "Erster";
+    auto req = std::make_unique<SaveRequest>(request_from(load_settings_records()));
+    req->output_device_name = std::string(100, 'o');
+    req->form.external_editor = std::string(200, 'e');
     {
         const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit old_limit{};
@@ -329,21 +295,30 @@ TEST_F(SettingsFormTest, AFailedMainConfigSaveIsReportedAndNeverBlocksLaterSaves
         tiny.rlim_cur = 16;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
         test::LogCapture log;
-        const auto outcome = save_settings(req, session_main_config_writer(model));
+        const auto outcome = save_settings(*req, session_main_config_writer(model));
         ::setrlimit(RLIMIT_FSIZE, &old_limit);
         std::signal(SIGXFSZ, old_handler);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.status_text, kSaveFailedText);
         EXPECT_TRUE(log.contains(log::Level::Error, std::string(kLogTarget), "MainConfig konnte nicht gespeichert werden"));
-        EXPECT_NE(config::load_main_config()->output_device, "Erster");
     }
-    req.output_device_name = "Zweiter";
-    const auto again = save_settings(req, session_main_config_writer(model));
+    model->flush();  // the writer's report follows the outcome handed back
+    EXPECT_NE(model->save_problem(), "");
+    EXPECT_NE(config::load_main_config()->external_editor, std::string(200, 'e'));
+    req.reset();
+
+    SaveRequest next = request_from(load_settings_records());
+    next.output_device_name = "Zweiter";
+    next.form.external_editor = std::string(300, 'z');
+    const auto again = save_settings(next, session_main_config_writer(model));
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.status_text, kSavedText);
-    EXPECT_EQ(config::load_main_config()->output_device, "Zweiter");
     model->flush();
     EXPECT_EQ(model->save_problem(), "");
+    const auto mc = config::load_main_config();
+    ASSERT_TRUE(mc);
+    EXPECT_EQ(mc->output_device, "Zweiter");
+    EXPECT_EQ(mc->external_editor, std::string(300, 'z'));
 }
 
 }  // namespace

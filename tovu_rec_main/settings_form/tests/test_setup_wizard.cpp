@@ -165,12 +165,14 @@ TEST_F(WizardFiles, CancelLeavesTheFilesAsTheyWere) {
 
 // A file that cannot be read is not replaced; the others are still written.
 TEST_F(WizardFiles, UnreadableFileIsLeftAlone) {
-    const std::string broken = "{\"target_dir\": \"\xff\"}";
-    test::write_file(file("verazed_to_all.json"), broken);
+    // A link that points at itself.
+    fs::create_directories(file("verazed_to_all.json").parent_path());
+    fs::remove(file("verazed_to_all.json"));
+    fs::create_symlink("verazed_to_all.json", file("verazed_to_all.json"));
     test::LogCapture log;
     EXPECT_FALSE(finish_setup_wizard(WizardValues{}, model_writer()));
     model->flush();
-    EXPECT_EQ(test::read_file(file("verazed_to_all.json")), broken);
+    EXPECT_EQ(fs::read_symlink(file("verazed_to_all.json")), "verazed_to_all.json");
     EXPECT_TRUE(config::load_main_config()->setup_done);
     EXPECT_TRUE(log.contains(log::Level::Error, std::string(kWizardLogTarget), "VerazedToAll konnte nicht"));
 }

@@ -32,6 +32,31 @@ TEST(SpellCheckerChild, ChecksAndSuggests) {
 
 std::string self_exe() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
+// Runs in a child under a file-size limit below the dictionary's size (see
+// below): the in-memory dictionary file cannot be written.
+constexpr const char* kLimitedChildEnv = "TOVU_SPELL_LIMITED_CHILD";
+
+TEST(SpellCheckerLimitedChild, EveryWordPassesAndNothingIsSuggested) {
+    if (std::getenv(kLimitedChildEnv) == nullptr) GTEST_SKIP() << "runs as a child of the test below";
+    test::LogCapture log;
+    EXPECT_FALSE(spell_checking_available());
+    EXPECT_EQ(find_spelling_errors("Gotesdienst am Sonntag"), Strings{});
+    EXPECT_EQ(spelling_suggestions("Gotesdienst"), Strings{});
+    EXPECT_EQ(spell_dictionary_builds(), 0u);
+    EXPECT_TRUE(log.contains(log::Level::Error, "tovu_rec_main::spellcheck", "Wörterbuch konnte nicht geladen werden"));
+}
+
+// When the dictionary cannot be loaded, spell checking is off; the process
+// goes on.
+TEST(SpellChecker, ADictionaryThatCannotBeLoadedTurnsSpellCheckingOff) {
+    test::EnvOverride child(kLimitedChildEnv, "1");
+    const auto run = test::run_tool({"sh", "-c",
+                                     "trap '' XFSZ; ulimit -f 256 && exec \"$0\" --gtest_filter=SpellCheckerLimitedChild.*",
+                                     self_exe()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+}
+
 TEST(SpellChecker, EmbeddedDictionaryIsTheGermanOne) {
     EXPECT_NE(embedded_affix_text().find("SET UTF-8"), std::string_view::npos);
     EXPECT_FALSE(embedded_word_list().empty());

@@ -86,6 +86,12 @@ Item {
                     }
                 }
             }
+            HealthBanner {
+                Layout.fillHeight: false
+                objectName: "notice_banner"
+                visible: column.capture.notice_text.length > 0
+                text: column.capture.notice_text
+            }
             MarkerTypeBar {
                 Layout.fillHeight: false
                 Layout.fillWidth: true

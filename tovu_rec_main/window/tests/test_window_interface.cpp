@@ -34,7 +34,7 @@ const QStringList kNone{QStringLiteral("(kein)")};
 // The vocabulary's starting values (lists of the list models are checked below).
 const std::vector<Default> kDefaults = {
     {"verazed_connected", false}, {"recording", false}, {"verazed_status_text", QStringLiteral("Bereit")},
-    {"health_text", QString()}, {"save_problem_text", QString()}, {"position_text", QStringLiteral("0:00")}, {"recording_length_frames", 0.0},
+    {"health_text", QString()}, {"save_problem_text", QString()}, {"notice_text", QString()}, {"position_text", QStringLiteral("0:00")}, {"recording_length_frames", 0.0},
     {"total_samples", 0.0}, {"sample_rate", 48000}, {"block_scan_busy", false}, {"silence_scan_busy", false},
     {"silence_scan_status_text", QString()}, {"live_block_scan_enabled", false}, {"wave_view_b_shown", true},
     {"wave_scale_db", false},

@@ -52,17 +52,17 @@ TEST(SettingsStore, ABrokenFileGivesWayToTheDefaultsAnUnreadableOneIsNeverOverwr
         EXPECT_EQ(config::load_verazed_config()->source_device_id, "Mikro");
     }
     {
-        // Not UTF-8 after a hand edit: every setting in it would be lost.
+        // A file that cannot be read (a link that points at itself): it is never replaced.
         test::TempHome home;
-        const std::string text = "{\"source_device_id\": \"J\xFCrgen\"}";
-        test::write_file(home.work_dir() / "verazed_config.json", text);
+        std::filesystem::create_directories(home.work_dir());
+        std::filesystem::create_symlink("verazed_config.json", home.work_dir() / "verazed_config.json");
         test::LogCapture logs;
         auto store = SettingsStore::load();
         EXPECT_FALSE(store->may_save());
         store->update([](config::VerazedConfig& c) { c.active_channels = {3}; });
         (void)store->flush();
         EXPECT_EQ(store->get().active_channels, std::vector<std::uint16_t>{3}) << "the change holds in memory";
-        EXPECT_EQ(test::read_file(home.work_dir() / "verazed_config.json"), text);
+        EXPECT_EQ(std::filesystem::read_symlink(home.work_dir() / "verazed_config.json"), "verazed_config.json");
         EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_verazed::settings", "nicht gespeichert"));
     }
 }

@@ -1,13 +1,15 @@
 // The settings load rule shared by every JSON settings file in the work
-// folder: a missing file is created with the defaults, an unreadable file is
-// an Io error and stays, a file that does not parse is moved aside to
-// "<name>.json.broken" with a warning.
+// folder: a missing file is created with the defaults, a file that cannot be
+// read is an Io error and stays, a file that does not parse (text that is
+// not UTF-8 included) is moved aside to "<name>.json.broken" (".broken.2",
+// … when that is taken: nothing is overwritten) with a warning.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "tovu/core/error.hpp"
 #include "tovu/core/json_io.hpp"
@@ -26,11 +28,19 @@ VoidResult save_settings(std::string_view file_name, const T& rec) {
 // the parsed document to `decode`, which throws JsonError when it does not
 // fit. Returns false when the file's status cannot be read (the caller
 // writes defaults), true after a successful decode, or:
-//  - an Io error when the file cannot be read as UTF-8 text,
+//  - an Io error when the file cannot be read,
 //  - a Json error after moving a broken file aside (logged under log_target).
 Result<bool> read_settings_file(std::string_view file_name, std::string_view log_target,
                                 const std::function<void(const Json&)>& decode,
                                 std::span<const std::string_view> map_keys);
+
+// What the loads of this process moved aside, in order: the file and where
+// it went.
+struct SetAsideFile {
+    fs::path file;
+    fs::path aside;
+};
+std::vector<SetAsideFile> settings_files_set_aside();
 
 // Loads the record from work_dir()/file_name through its read_json; a
 // missing file is created with defaults() and that record returned. Objects
