@@ -40,6 +40,7 @@
 #include "settings_form/settings_form.hpp"
 #include "settings_ui/about_panel.hpp"
 #include "settings_ui/settings_panel.hpp"
+#include "review/session_switch.hpp"
 #include "review_ui/import_dialog.hpp"
 #include "review_ui/open_session_dialog.hpp"
 #include "session/close_request.hpp"
@@ -72,6 +73,7 @@
 #include "window/main_window.hpp"
 #include "wizard_ui/setup_wizard_window.hpp"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -203,12 +205,17 @@ struct App::Impl {
     QEventLoop* loop = nullptr;
     bool quit = false;
     bool shut_down = false;
+    // Why the file given for review could not be opened (the window says it).
+    std::optional<std::string> review_failure;
 
     // ---- steps of the start-up ----
     VoidResult start();
     session::CommandLine read_command_line();
     VoidResult load_settings_and_start_logger();
     VoidResult decide_mode_and_session(const session::CommandLine& command_line);
+    Result<review::ReviewTarget> open_review_in_window(const fs::path& path);
+    VoidResult start_without_session();
+    void show_window();
     VoidResult install_desktop_entry_and_run_first_start();
     std::shared_ptr<review_ui::FileChooser> chooser();
     VoidResult create_window();
@@ -274,6 +281,10 @@ review_ui::OpenSessionSetup App::Impl::open_session_setup() {
         if (session_may_be_deleted()) state->discard_session.store(true);
     };
     setup.switching.quit = [this] { request_quit(false); };
+    setup.switching.program = options.instance_program;
+    setup.switching.report_failure = [this](const std::string& text) {
+        if (window) window->set_verazed_status_text(q(text));
+    };
     setup.chooser = chooser();
     setup.workers = &workers;
     return setup;
@@ -292,7 +303,10 @@ VoidResult App::Impl::start() {
     workers.on_spawn_failure(session::spawn_failed);
     const session::CommandLine command_line = read_command_line();
     if (auto logged = load_settings_and_start_logger(); !logged) return logged;
-    if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
+    if (auto decided = decide_mode_and_session(command_line); !decided) {
+        if (!review_failure) return decided;
+        return start_without_session();
+    }
     // The owner of main_config.json, before the first-start setup writes it.
     open_session_model();
     if (auto first = install_desktop_entry_and_run_first_start(); !first) return first;
@@ -338,7 +352,9 @@ VoidResult App::Impl::load_settings_and_start_logger() {
 
 // Review, recovery or a fresh start; the session folder and the audio ring.
 VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
-    auto prepared = session::prepare_session({command_line, audio_shm_name(), review_ui::import_dialog_asker()});
+    session::StartupInputs inputs{command_line, audio_shm_name(), review_ui::import_dialog_asker(), {}};
+    inputs.open_review = [this](const fs::path& path) { return open_review_in_window(path); };
+    auto prepared = session::prepare_session(inputs);
     if (!prepared) return std::unexpected(prepared.error());
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
@@ -352,6 +368,52 @@ VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& comman
         }
     }
     return {};
+}
+
+// The window comes up first and says what is being opened; a file that
+// cannot be opened is said there, and the program stays.
+Result<review::ReviewTarget> App::Impl::open_review_in_window(const fs::path& path) {
+    if (auto created = create_window(); !created) return std::unexpected(created.error());
+    const QString idle_status = window->verazed_status_text();
+    window->set_verazed_status_text(q(fmt::format("Öffne „{}“ …", to_utf8_lossy(path.filename().native()))));
+    show_window();
+    QCoreApplication::processEvents();
+    auto opened = review::open_for_review(path, review_ui::import_dialog_asker());
+    if (opened)
+        window->set_verazed_status_text(idle_status);
+    else
+        review_failure = opened.error().message();
+    return opened;
+}
+
+// A review that could not be opened: the window stays with the reason and
+// offers "Session öffnen…"; no session is opened or changed, nothing records.
+VoidResult App::Impl::start_without_session() {
+    log::info(kTarget, "Kein Review geöffnet – das Fenster nennt den Grund");
+    info = session::SessionInfo{};
+    info.mode = session::StartMode::Review;
+    info.live = false;
+    info.shm_name = audio_shm_name();
+    if (auto created = create_window(); !created) return created;
+    window->set_verazed_connected(false);
+    window->set_recording(false);
+    window->set_verazed_status_text(QStringLiteral("Keine Datei geöffnet"));
+    confirm = std::make_unique<session::ConfirmDialog>(*window);
+    open_session = review_ui::install_open_session_dialog(*window, *confirm, open_session_setup());
+    install_close_and_timers();
+    // The reason in full, with the way to another session.
+    confirm->open_with_cancel("Datei kann nicht geöffnet werden", *review_failure, "Session öffnen…", "Schließen",
+                              [this] { open_session->open(); }, {});
+    return {};
+}
+
+// Shows the window; the instance that started this one ends once it is up.
+void App::Impl::show_window() {
+    QQuickWindow* shown = window->window();
+    if (shown != nullptr)
+        QObject::connect(shown, &QQuickWindow::frameSwapped, shown, [] { review::announce_window_up(); },
+                         Qt::SingleShotConnection);
+    window->show();
 }
 
 std::shared_ptr<review_ui::FileChooser> App::Impl::chooser() {
@@ -443,6 +505,11 @@ void App::Impl::start_test_mode() {
 }
 
 VoidResult App::Impl::create_window() {
+    // A review opens its window before the session is known.
+    if (window) {
+        window->set_sample_rate(static_cast<int>(info.sample_rate));
+        return {};
+    }
     auto created = MainWindow::create();
     if (!created) {
         log::error(kTarget, "Hauptfenster konnte nicht erstellt werden: {}", created.error().message());
@@ -917,7 +984,7 @@ void App::Impl::install_close_and_timers() {
     ctx.session_dir = info.paths.session_dir;
     ctx.save_state = [this] {
         save_window_state();
-        model->save_titles();
+        if (model) model->save_titles();
     };
     ctx.may_offer_deletion = [this] { return session_may_be_deleted(); };
     ctx.quit = [this](bool discard) { request_quit(discard); };
@@ -973,7 +1040,7 @@ Result<std::unique_ptr<App>> App::start(AppOptions options) {
 
 void App::run_event_loop() {
     log::info(kTarget, "Main-Fenster wird geöffnet");
-    impl_->window->show();
+    impl_->show_window();
     if (impl_->quit) return;
     QEventLoop loop;
     impl_->loop = &loop;
@@ -1018,6 +1085,8 @@ session::ConfirmDialog& App::confirm() {
 }
 
 int run_main(int argc, char** argv) {
+    // Before anything starts a child: the pipe to the instance that started this one.
+    review::take_ready_descriptor();
     QGuiApplication qt(argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -145,7 +145,7 @@ Result<ReviewTarget> open_wav(const fs::path& path) {
     if (!header) return fail_wav(header.error().to_string());
     WorkFolder work(review_work_folder(path));
     const fs::path raw = work.path() / "session.raw";
-    ReviewTarget t{work.path(), "session", header->sample_rate, std::max<std::uint16_t>(header->channels, 1)};
+    ReviewTarget t{work.path(), "session", header->sample_rate, std::max<std::uint16_t>(header->channels, 1), {}};
     if (!needs_reconversion(raw, path)) {
         log::info(kTarget, "WAV bereits konvertiert, nutze {}", shown(raw));
         return t;
@@ -155,8 +155,18 @@ Result<ReviewTarget> open_wav(const fs::path& path) {
     const auto count = convert_streamed(path, raw, false, &summary);
     if (!count) return fail_wav(count.error().to_string());
     work.keep();
-    if (summary.unreadable_samples != 0)
-        log::warn(kTarget, "{}: {} fehlerhafte Samples als Stille übernommen", shown(path), summary.unreadable_samples);
+    if (summary.unreadable_samples != summary.beyond_end_samples)
+        log::warn(kTarget, "{}: {} fehlerhafte Samples als Stille übernommen", shown(path),
+                  summary.unreadable_samples - summary.beyond_end_samples);
+    if (summary.beyond_end_samples != 0) {
+        // Opened at the length the file has; the header's promise is not filled up.
+        const std::uint64_t secs = *count / t.channels / std::max<std::uint32_t>(t.sample_rate, 1);
+        t.notice = fmt::format("„{}“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen Länge "
+                               "({}:{:02})",
+                               shown(path.filename()), secs / 60, secs % 60);
+        log::warn(kTarget, "{}: Dateikopf verspricht {} Samples mehr, als die Datei enthält", shown(path),
+                  summary.beyond_end_samples);
+    }
     log::info(kTarget, "WAV importiert: {} → {} ({} Samples, {} Hz, {} Kanäle)", shown(path), shown(raw), *count,
               header->sample_rate, header->channels);
     return t;
@@ -170,7 +180,7 @@ Result<ReviewTarget> open_media(const fs::path& path) {
         if (const auto info = read_media_import_info(info_file)) {
             log::info(kTarget, "Bereits konvertiert, nutze {}", shown(raw));
             return ReviewTarget{work.path(), "session", std::max<std::uint32_t>(info->sample_rate, 1),
-                                std::max<std::uint16_t>(info->channels, 1)};
+                                std::max<std::uint16_t>(info->channels, 1), {}};
         }
     }
     const auto fail_media = [&](const std::string& why) {
@@ -187,7 +197,7 @@ Result<ReviewTarget> open_media(const fs::path& path) {
     (void)write_import_info(info_file, import_info_text(info));
     log::info(kTarget, "Importiert: {} → {} ({} Samples, {} Hz, {} Kanäle)", shown(path), shown(raw), *count,
               info.sample_rate, info.channels);
-    return ReviewTarget{work.path(), "session", std::max<std::uint32_t>(info.sample_rate, 1), info.channels};
+    return ReviewTarget{work.path(), "session", std::max<std::uint32_t>(info.sample_rate, 1), info.channels, {}};
 }
 
 // The first .raw and the first .wav/.wave regular file of one folder
@@ -249,7 +259,7 @@ ReviewTarget open_own_recording(const fs::path& path, const fs::path& dir, const
     if (rate == 0) rate = 48000;
     log::info(kTarget, "Selbst aufgenommene Raw erkannt: {} ({} Hz, {} Kanäle, Sidecars im Ordner)", shown(path), rate,
               channels);
-    return ReviewTarget{dir, stem, rate, channels};
+    return ReviewTarget{dir, stem, rate, channels, {}};
 }
 
 template <RawImportFormat F>
@@ -393,7 +403,7 @@ Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAs
                   params->sample_rate, params->channels, raw_import_format_name(params->format));
     }
     work.keep();
-    return ReviewTarget{work.path(), "session", params->sample_rate, std::max<std::uint16_t>(params->channels, 1)};
+    return ReviewTarget{work.path(), "session", params->sample_rate, std::max<std::uint16_t>(params->channels, 1), {}};
 }
 
 Result<ReviewTarget> open_for_review(const fs::path& path, const RawImportAsker& ask) {

@@ -25,6 +25,8 @@ struct ReviewTarget {
     std::string id;          // raw file name without ".raw"
     std::uint32_t sample_rate = 48000;
     std::uint16_t channels = 1;
+    // What the operator should know about the opened file (empty: nothing).
+    std::string notice;
     bool operator==(const ReviewTarget&) const = default;
 };
 

@@ -110,7 +110,7 @@ TEST(ForeignRaw, AskedOnceConvertedOnceAndAgainWhenTouched) {
     asker.answer = RawImportParams{22050, 1, RawImportFormat::I16};
     auto t = open_for_review(src, asker.fn());
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(*t, (ReviewTarget{home.path() / "dump.tovuwork", "session", 22050, 1}));
+    EXPECT_EQ(*t, (ReviewTarget{home.path() / "dump.tovuwork", "session", 22050, 1, {}}));
     EXPECT_EQ(raw_floats(t->base / "session.raw"), (std::vector<float>{-1.0f, 0.999969482421875f, 0.0f}));
     EXPECT_EQ(read_raw_import_params(t->base / "import.json"), asker.answer);
 
@@ -153,12 +153,12 @@ TEST(OwnRecording, OpenedInPlaceWithTheFormatOfItsFiles) {
     // Peaks only: their channel count, and 48000 without a title list.
     auto t = open_for_review(dir, asker.fn());
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(*t, (ReviewTarget{dir, "session", 48000, 1}));
+    EXPECT_EQ(*t, (ReviewTarget{dir, "session", 48000, 1, {}}));
     write_file(dir / "tracklist.json", R"({"tracks":[],"sample_rate":44100})");
     EXPECT_EQ(open_for_review(dir / "session.raw", asker.fn())->sample_rate, 44100u);
     // The capture's format file comes first.
     write_file(dir / "session_format.json", R"({"channels":3,"sample_rate":96000})");
-    EXPECT_EQ(*open_for_review(dir, asker.fn()), (ReviewTarget{dir, "session", 96000, 3}));
+    EXPECT_EQ(*open_for_review(dir, asker.fn()), (ReviewTarget{dir, "session", 96000, 3, {}}));
     EXPECT_EQ(asker.calls, 0);
     EXPECT_FALSE(fs::exists(dir / "session.tovuwork"));
 }
@@ -178,7 +178,7 @@ TEST(FolderDispatch, RawBeforeWavAndMediaIgnored) {
     fs::remove(dir / "a.raw");
     t = open_for_review(dir, asker.fn());
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(*t, (ReviewTarget{dir / "b.tovuwork", "session", 8000, 1}));
+    EXPECT_EQ(*t, (ReviewTarget{dir / "b.tovuwork", "session", 8000, 1, {}}));
     EXPECT_EQ(raw_floats(t->base / "session.raw"), frames);
 
     const fs::path only_mp3 = home.path() / "mp3only";
@@ -198,7 +198,7 @@ TEST(MediaReview, ConvertsOnceReconvertsWhenTouchedOrInfoDeleted) {
     set_mtime(mp3, 1'000'000);
     auto t = open_for_review(mp3, {});
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(*t, (ReviewTarget{home.path() / "konzert.tovuwork", "session", 44100, 2}));
+    EXPECT_EQ(*t, (ReviewTarget{home.path() / "konzert.tovuwork", "session", 44100, 2, {}}));
     const fs::path raw = t->base / "session.raw";
     EXPECT_GT(fs::file_size(raw), 44100u * 2 * 4 * 9 / 10);
     EXPECT_EQ(read_media_import_info(t->base / "import.json"), (MediaImportInfo{44100, 2}));
@@ -213,6 +213,27 @@ TEST(MediaReview, ConvertsOnceReconvertsWhenTouchedOrInfoDeleted) {
     ASSERT_TRUE(open_for_review(mp3, {}));
     ::stat(raw.c_str(), &st);
     EXPECT_NE(st.st_mtim.tv_sec, 1'500'000);  // converted again
+}
+
+// A WAV whose header promises more data than the file holds opens at the
+// length it has, with a notice; nothing is made up for the rest.
+TEST(WavReview, AHeaderPromisingMoreThanTheFileHoldsOpensAtTheRealLength) {
+    TempHome home;
+    const fs::path wav = home.path() / "Predigt.wav";
+    std::vector<float> samples(256 * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = float(i % 100) / 100.0f;
+    ASSERT_TRUE(audio::write_wav_f32(wav, samples, 2, 48000));
+    std::string bytes = read_file(wav);
+    const std::size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    const std::uint32_t promised = 64u << 20;  // 64 MiB behind 2 KiB
+    for (int k = 0; k < 4; ++k) bytes[data + 4 + k] = char(promised >> (8 * k));
+    write_file(wav, bytes);
+
+    auto t = open_for_review(wav, {});
+    ASSERT_TRUE(t) << t.error();
+    EXPECT_EQ(raw_floats(t->base / "session.raw"), samples);
+    EXPECT_EQ(t->notice, "„Predigt.wav“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen Länge (0:00)");
 }
 
 TEST(MediaReview, UndecodableOrEmptyFilesGiveAMessageAndNoWorkFolder) {

@@ -1,0 +1,111 @@
+// A file given for review is opened while the window is up: what cannot be
+// opened is said in the window and the program stays, without touching the
+// current session's record.
+#include "app/tests/app_fixture.hpp"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+namespace tovu::rec::app::test {
+namespace {
+
+class ReviewOpen : public AppFixture {
+protected:
+    // Starts with `path` for review; the program must come up.
+    void start_review(const fs::path& path) { start({path.string()}); }
+    std::string status() { return w().verazed_status_text().toStdString(); }
+};
+
+struct BrokenCase {
+    const char* name;
+    std::function<fs::path(const fs::path& dir)> make;
+    const char* says;  // part of the window's text naming the cause
+};
+
+TEST_F(ReviewOpen, AFileThatCannotBeOpenedIsSaidInTheWindowAndTheProgramStays) {
+    const fs::path dir = home.path() / "Quellen";
+    fs::create_directories(dir);
+    // The record of the session that ran before.
+    start();
+    app->shutdown();
+    app.reset();
+    const std::string record = tovu::test::read_file(home.work_dir() / "session.json");
+
+    const std::vector<BrokenCase> table = {
+        {"not a media file", [](const fs::path& d) {
+             tovu::test::write_file(d / "kaputt.mp3", std::string(4096, 'x'));
+             return d / "kaputt.mp3";
+         }, "Import fehlgeschlagen"},
+        {"empty", [](const fs::path& d) {
+             tovu::test::write_file(d / "leer.wav", "");
+             return d / "leer.wav";
+         }, "Datei ist leer"},
+        {"missing", [](const fs::path& d) { return d / "gibt es nicht.wav"; }, "Datei nicht gefunden"},
+        {"folder without audio", [](const fs::path& d) {
+             fs::create_directories(d / "nichts");
+             return d / "nichts";
+         }, "Keine Audio-Datei im Ordner gefunden"},
+        {"not a WAV inside", [](const fs::path& d) {
+             tovu::test::write_file(d / "text.wav", "RIFF0000WAVEfmt kaputt");
+             return d / "text.wav";
+         }, "WAV-Import fehlgeschlagen"},
+    };
+    for (const BrokenCase& c : table) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = c.make(dir);
+        start_review(path);
+        ASSERT_TRUE(app);
+        EXPECT_TRUE(w().window()->isVisible());
+        EXPECT_FALSE(app->quit_requested());
+        EXPECT_TRUE(w().confirm_visible());
+        EXPECT_EQ(w().confirm_title().toStdString(), "Datei kann nicht geöffnet werden");
+        const std::string text = w().confirm_text().toStdString();
+        EXPECT_TRUE(text.starts_with(c.says)) << text;
+        EXPECT_NE(text.find(path.filename().string()), std::string::npos) << text;
+        EXPECT_EQ(status(), "Keine Datei geöffnet");
+        EXPECT_FALSE(w().recording());
+        // Another session can be chosen from here.
+        click("confirm_accept_button");
+        EXPECT_TRUE(process_until([] {
+            for (QWindow* win : QGuiApplication::topLevelWindows())
+                if (win->isVisible() && win->objectName() == QStringLiteral("open_session_dialog")) return true;
+            return false;
+        }));
+        close_window();
+        EXPECT_TRUE(app->quit_requested());
+        app->shutdown();
+        app.reset();
+        EXPECT_EQ(tovu::test::read_file(home.work_dir() / "session.json"), record);
+    }
+}
+
+// The question for a foreign raw file's format, cancelled: the window says so.
+TEST_F(ReviewOpen, ACancelledRawImportIsSaidInTheWindow) {
+    const fs::path foreign = home.path() / "fremd.pcm";
+    tovu::test::write_file(foreign, std::string(4096, '\1'));
+    // Closes the question once it shows (inside the start-up's own loop).
+    QTimer closer;
+    bool asked = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWindow* win : QGuiApplication::topLevelWindows())
+            if (win->isVisible() && win->objectName() == QStringLiteral("raw_import_dialog")) {
+                asked = true;
+                win->close();
+            }
+    });
+    closer.start(20);
+    start_review(foreign);
+    closer.stop();
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(w().confirm_text().startsWith(QStringLiteral("Import abgebrochen"))) << w().confirm_text().toStdString();
+    EXPECT_TRUE(w().window()->isVisible());
+}
+
+}  // namespace
+}  // namespace tovu::rec::app::test
+
+int main(int argc, char** argv) {
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}
