@@ -188,7 +188,10 @@ public:
         // file holds; the header may promise more.
         const bool length_known = info_.seekable && info_.frames >= 0 && info_.frames != SF_COUNT_MAX;
         const std::uint64_t present = length_known ? static_cast<std::uint64_t>(info_.frames) * channels : 0;
-        const std::uint64_t declared = std::max(present, promised_samples_.value_or(0));
+        // A header that promises more than the file holds (a cut-off file, a
+        // forged size) is read to the file's end: nothing is made up for the
+        // rest, it is only counted.
+        const std::uint64_t declared = present;
         std::optional<std::uint64_t> frames;
         if (length_known) frames = (declared + channels - 1) / channels;
         if (sink.begin) {
@@ -265,6 +268,8 @@ public:
             }
             summary.unreadable_samples = missing;
         }
+        summary.beyond_end_samples = promised_samples_.value_or(0) > present ? *promised_samples_ - present : 0;
+        summary.unreadable_samples += summary.beyond_end_samples;
         return summary;
     }
 

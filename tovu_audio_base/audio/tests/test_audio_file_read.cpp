@@ -201,9 +201,9 @@ TEST(ReadWav, BadFilesGiveTheReadErrorText) {
               "WAV lesen (" + missing.string() + "): No such file or directory (os error 2)");
 }
 
-// A file cut off mid-write still comes back as long as its header promised:
-// the samples that are there, then silence, and the missing ones counted, so
-// callers can warn about a damaged file.
+// A file cut off mid-write comes back as long as it is, the samples its
+// header promised beyond its end counted (never made up), so callers can
+// warn about a damaged file.
 TEST(ReadWav, TruncatedDataCountsWhatTheHeaderPromised) {
     const std::string good = small_wav();  // mono, 16 bit, the header promises 8 samples
     const std::vector<float> all = {1000 / 32768.0f, 2000 / 32768.0f, 3000 / 32768.0f, 4000 / 32768.0f,
@@ -218,7 +218,6 @@ TEST(ReadWav, TruncatedDataCountsWhatTheHeaderPromised) {
             auto data = read_wav_file(path);
             ASSERT_TRUE(data) << data.error();
             std::vector<float> expected(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(keep));
-            expected.resize(all.size(), 0.0f);
             EXPECT_EQ(data->samples, expected);
             EXPECT_EQ(data->unreadable_samples, 8 - keep);
         }
@@ -231,8 +230,23 @@ TEST(ReadWav, TruncatedDataCountsWhatTheHeaderPromised) {
     write_file(dir.path() / "stereo.wav", stereo.substr(0, 44 + 5 * 2));
     auto cut = read_wav_file(dir.path() / "stereo.wav");
     ASSERT_TRUE(cut) << cut.error();
-    EXPECT_EQ(cut->samples, (std::vector<float>{all[0], all[1], all[2], all[3], 0, 0, 0, 0}));
+    EXPECT_EQ(cut->samples, (std::vector<float>{all[0], all[1], all[2], all[3]}));
     EXPECT_EQ(cut->unreadable_samples, 4u);
+
+    // A header that promises 2 GiB over a few bytes: the few bytes.
+    std::string forged = good;
+    forged.replace(40, 4, std::string("\x00\x00\x00\x80", 4));
+    write_file(dir.path() / "forged.wav", forged);
+    StreamSummary summary;
+    std::uint64_t delivered = 0;
+    SampleSink count{{}, [&](std::span<const float> block) -> VoidResult {
+                         delivered += block.size();
+                         return {};
+                     }};
+    auto streamed = stream_wav_file(dir.path() / "forged.wav", count);
+    ASSERT_TRUE(streamed) << streamed.error();
+    EXPECT_EQ(delivered, 8u);
+    EXPECT_EQ(streamed->beyond_end_samples, 0x40000000u - 8u);
 
     // A header whose sizes were never filled in (0xFFFFFFFF) promises
     // nothing: everything that was written, nothing counted.

@@ -180,12 +180,12 @@ TEST_F(Load, ExtraChunksAreNamedAndBadHeadersRefused) {
         EXPECT_TRUE(refused.error().to_string().starts_with("WAV lesen (" + (dir_.path() / name).string() + "): "))
             << refused.error();
     }
-    // A cut-off file: the missing samples are counted and stand as silence.
+    // A cut-off file: what it holds, the missing samples counted (not made up).
     std::string cut = riff(pcm16_fmt(1, 8000) + "data" + le(8, 4) + std::string(4, '\x10'));
     write_file(dir_.path() / "cut.wav", cut);
     auto damaged = read_audio_for_document(dir_.path() / "cut.wav");
     ASSERT_TRUE(damaged) << damaged.error();
-    EXPECT_EQ(damaged->samples.size(), 4u);
+    EXPECT_EQ(damaged->samples.size(), 2u);
     EXPECT_EQ(damaged->damaged_samples, 2u);
 }
 

@@ -60,7 +60,11 @@ struct SampleSink {
 struct StreamSummary {
     WavFormat format;
     std::uint64_t samples = 0;             // all samples handed to the sink
-    std::uint64_t unreadable_samples = 0;  // of those, silence for unreadable data
+    // Samples that could not be read: silence for unreadable data inside the
+    // file, plus those the header promised beyond the file's end (counted,
+    // not delivered).
+    std::uint64_t unreadable_samples = 0;
+    std::uint64_t beyond_end_samples = 0;  // of those, beyond the file's end
 };
 
 // The file's format without reading samples.
