@@ -102,26 +102,15 @@ audio::WavSampleFormat sample_format(config::WavExportFormat f) {
     return audio::WavSampleFormat::Float32;
 }
 
-// Creates (or truncates) the temporary file, has `body` write the samples
-// through a stream writer, then finishes, syncs and closes it.
+// Has `body` write the samples into the temporary file through a stream
+// writer and finishes the stream (the commit syncs and renames it).
 template <class Body>
-JobResult<void> write_tmp(const fs::path& tmp, const audio::WavStreamFormat& format, Body&& body) {
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(fmt::format("WAV schreiben: {}", errno_text(errno)));
-    auto result = [&]() -> JobResult<void> {
-        auto writer = audio::WavStreamWriter::start(fd, format);
-        if (!writer) return std::unexpected(fmt::format("WAV schreiben: {}", writer.error().message()));
-        if (auto r = body(*writer); !r) return r;
-        if (auto r = writer->finish(); !r) return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
-        while (::fsync(fd) != 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(fmt::format("WAV schreiben: {}", errno_text(errno)));
-        }
-        return {};
-    }();
-    if (::close(fd) != 0 && result && errno != EINTR)
-        return std::unexpected(fmt::format("WAV schreiben: {}", errno_text(errno)));
-    return result;
+JobResult<void> write_tmp(int fd, const audio::WavStreamFormat& format, Body&& body) {
+    auto writer = audio::WavStreamWriter::start(fd, format);
+    if (!writer) return std::unexpected(fmt::format("WAV schreiben: {}", writer.error().message()));
+    if (auto r = body(*writer); !r) return r;
+    if (auto r = writer->finish(); !r) return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
+    return {};
 }
 
 }  // namespace
@@ -240,18 +229,17 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
         if (peak > 0.0f) gain = std::pow(10.0f, format_settings.normalize_peak_db / 20.0f) / peak;
     }
 
-    fs::path tmp = target;
-    tmp.replace_extension("wav.tmp");
-    auto remove_tmp = [&] {
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-    };
     const audio::WavStreamFormat wav_format{sample_format(format_settings.wav_export_format), channel_count,
                                             session.sample_rate, total / channels, false};
     // The size is checked before anything is written.
     if (auto fits = audio::check_wav_size(wav_format); !fits)
         return std::unexpected(fmt::format("WAV schreiben: {}", fits.error().message()));
-    auto written = write_tmp(tmp, wav_format, [&](audio::WavStreamWriter& writer) {
+    // A temporary file of this write alone ("<name>.wav.<random>.tmp"): two
+    // writes of one title at once never share one, and a failed write takes
+    // its file with it.
+    auto file = AtomicFile::create(target);
+    if (!file) return std::unexpected(fmt::format("WAV schreiben: {}", file.error().message()));
+    auto written = write_tmp(file->fd(), wav_format, [&](audio::WavStreamWriter& writer) {
         const bool scale = format_settings.normalize_on_export && gain != 1.0f;
         return raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
             if (scale)
@@ -260,15 +248,9 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
             return {};
         });
     });
-    if (!written) {
-        remove_tmp();
-        return std::unexpected(written.error());
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        remove_tmp();
-        return std::unexpected(fmt::format("WAV umbenennen fehlgeschlagen: {}", errno_text(err)));
-    }
+    if (!written) return std::unexpected(written.error());
+    if (auto r = file->commit(); !r)
+        return std::unexpected(fmt::format("WAV umbenennen fehlgeschlagen: {}", r.error().message()));
     sync_parent_dir(target);
     log::info(kTarget, "Titel-WAV ({}) gespeichert: {}", wav_format_label(format_settings.wav_export_format),
               target.string());
