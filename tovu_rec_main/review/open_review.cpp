@@ -285,10 +285,12 @@ void convert_block(const unsigned char* bytes, std::size_t size, RawImportFormat
 fs::path review_work_folder(const fs::path& source) {
     fs::path parent = source.parent_path();
     if (parent.empty()) parent = ".";
+    // Keyed by the whole file name: Predigt.wav and Predigt.mp3 beside each
+    // other are two recordings with two conversions.
     const fs::path name = source.filename();
-    std::string stem = "audio";
-    if (!name.empty() && name != "." && name != "..") stem = to_utf8_lossy(source.stem().native());
-    return parent / fmt::format("{}.tovuwork", stem);
+    std::string key = "audio";
+    if (!name.empty() && name != "." && name != "..") key = to_utf8_lossy(name.native());
+    return parent / fmt::format("{}.tovuwork", key);
 }
 
 bool needs_reconversion(const fs::path& converted, const fs::path& source) {

@@ -2,7 +2,7 @@
 // recording, a WAV or compressed media file, or a foreign raw file. Every
 // form ends as a folder holding a raw file in the session's own form
 // (headerless interleaved little-endian 32-bit float). WAV and media files
-// are converted once into a work folder "<stem>.tovuwork" beside the source;
+// are converted once into a work folder "<file name>.tovuwork" beside the source;
 // later opens reuse the conversion while it is not older than the source.
 // Conversions are written to a temporary file and renamed into place, so an
 // interrupted one never looks finished; a failed first conversion leaves no
@@ -34,7 +34,7 @@ struct ReviewTarget {
 // question was cancelled or could not be shown.
 using RawImportAsker = std::function<std::optional<RawImportParams>(const fs::path& source)>;
 
-// "<parent>/<stem>.tovuwork" ("audio" when the path has no file name).
+// "<parent>/<file name>.tovuwork" ("audio" when the path has no file name).
 fs::path review_work_folder(const fs::path& source);
 
 // True when `converted` is missing, empty, or older than `source`; false

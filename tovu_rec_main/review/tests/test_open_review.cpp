@@ -110,7 +110,7 @@ TEST(ForeignRaw, AskedOnceConvertedOnceAndAgainWhenTouched) {
     asker.answer = RawImportParams{22050, 1, RawImportFormat::I16};
     auto t = open_for_review(src, asker.fn());
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(*t, (ReviewTarget{home.path() / "dump.tovuwork", "session", 22050, 1, {}}));
+    EXPECT_EQ(*t, (ReviewTarget{home.path() / "dump.bin.tovuwork", "session", 22050, 1, {}}));
     EXPECT_EQ(raw_floats(t->base / "session.raw"), (std::vector<float>{-1.0f, 0.999969482421875f, 0.0f}));
     EXPECT_EQ(read_raw_import_params(t->base / "import.json"), asker.answer);
 
@@ -134,14 +134,14 @@ TEST(ForeignRaw, CancelOrEmptySourceLeavesNoWorkFolder) {
     auto t = open_for_review(src, asker.fn());
     ASSERT_FALSE(t);
     EXPECT_EQ(t.error().message(), "Import abgebrochen: " + src.string());
-    EXPECT_FALSE(fs::exists(home.path() / "sub" / "x.tovuwork"));
+    EXPECT_FALSE(fs::exists(home.path() / "sub" / "x.pcm.tovuwork"));
 
     write_file(src, "");
     asker.answer = RawImportParams{};
     t = open_for_review(src, asker.fn());
     ASSERT_FALSE(t);
     EXPECT_EQ(t.error().message(), "Datei ist leer: " + src.string());
-    EXPECT_FALSE(fs::exists(home.path() / "sub" / "x.tovuwork"));
+    EXPECT_FALSE(fs::exists(home.path() / "sub" / "x.pcm.tovuwork"));
 }
 
 TEST(OwnRecording, OpenedInPlaceWithTheFormatOfItsFiles) {
@@ -160,7 +160,7 @@ TEST(OwnRecording, OpenedInPlaceWithTheFormatOfItsFiles) {
     write_file(dir / "session_format.json", R"({"channels":3,"sample_rate":96000})");
     EXPECT_EQ(*open_for_review(dir, asker.fn()), (ReviewTarget{dir, "session", 96000, 3, {}}));
     EXPECT_EQ(asker.calls, 0);
-    EXPECT_FALSE(fs::exists(dir / "session.tovuwork"));
+    EXPECT_FALSE(fs::exists(dir / "session.raw.tovuwork"));
 }
 
 TEST(FolderDispatch, RawBeforeWavAndMediaIgnored) {
@@ -174,11 +174,11 @@ TEST(FolderDispatch, RawBeforeWavAndMediaIgnored) {
     asker.answer = RawImportParams{8000, 1, RawImportFormat::F32};
     auto t = open_for_review(dir, asker.fn());
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(t->base, dir / "a.tovuwork");
+    EXPECT_EQ(t->base, dir / "a.raw.tovuwork");
     fs::remove(dir / "a.raw");
     t = open_for_review(dir, asker.fn());
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(*t, (ReviewTarget{dir / "b.tovuwork", "session", 8000, 1, {}}));
+    EXPECT_EQ(*t, (ReviewTarget{dir / "b.WAV.tovuwork", "session", 8000, 1, {}}));
     EXPECT_EQ(raw_floats(t->base / "session.raw"), frames);
 
     const fs::path only_mp3 = home.path() / "mp3only";
@@ -198,7 +198,7 @@ TEST(MediaReview, ConvertsOnceReconvertsWhenTouchedOrInfoDeleted) {
     set_mtime(mp3, 1'000'000);
     auto t = open_for_review(mp3, {});
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(*t, (ReviewTarget{home.path() / "konzert.tovuwork", "session", 44100, 2, {}}));
+    EXPECT_EQ(*t, (ReviewTarget{home.path() / "konzert.mp3.tovuwork", "session", 44100, 2, {}}));
     const fs::path raw = t->base / "session.raw";
     EXPECT_GT(fs::file_size(raw), 44100u * 2 * 4 * 9 / 10);
     EXPECT_EQ(read_media_import_info(t->base / "import.json"), (MediaImportInfo{44100, 2}));
@@ -256,6 +256,30 @@ TEST(MediaReview, UndecodableOrEmptyFilesGiveAMessageAndNoWorkFolder) {
     }
 }
 
+// Two recordings that differ only in their extension have two work folders:
+// each opens as itself, also when opened again.
+TEST(WavReview, SameNameWithAnotherExtensionIsAnotherRecording) {
+    TempHome home;
+    const fs::path mp3 = home.path() / "Predigt.mp3";
+    const fs::path wav = home.path() / "Predigt.wav";
+    ASSERT_TRUE(test::run_quietly("ffmpeg -nostdin -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 "
+                                  "-c:a libmp3lame -b:a 64k " + test::shell_quoted(mp3)));
+    const std::vector<float> frames(2205, 0.5f);
+    ASSERT_TRUE(audio::write_wav_f32(wav, frames, 1, 22050));
+    for (int round = 0; round < 2; ++round) {
+        auto m = open_for_review(mp3, {});
+        ASSERT_TRUE(m) << m.error();
+        EXPECT_EQ(m->sample_rate, 44100u);
+        EXPECT_EQ(m->channels, 2u);
+        auto w = open_for_review(wav, {});
+        ASSERT_TRUE(w) << w.error();
+        EXPECT_NE(w->base, m->base);
+        EXPECT_EQ(w->sample_rate, 22050u);
+        EXPECT_EQ(w->channels, 1u);
+        EXPECT_EQ(raw_floats(w->base / "session.raw"), frames);
+    }
+}
+
 TEST(Reconversion, DecidedByTimesAndSizeOnly) {
     TempDir dir;
     const fs::path src = dir.path() / "s.wav", conv = dir.path() / "c.raw";
@@ -270,8 +294,8 @@ TEST(Reconversion, DecidedByTimesAndSizeOnly) {
     set_mtime(src, 1001);
     EXPECT_TRUE(needs_reconversion(conv, src));
     EXPECT_FALSE(needs_reconversion(conv, dir.path() / "gone"));
-    EXPECT_EQ(review_work_folder("/data/a.b.flac"), fs::path("/data/a.b.tovuwork"));
-    EXPECT_EQ(review_work_folder("konzert.mp3"), fs::path("./konzert.tovuwork"));
+    EXPECT_EQ(review_work_folder("/data/a.b.flac"), fs::path("/data/a.b.flac.tovuwork"));
+    EXPECT_EQ(review_work_folder("konzert.mp3"), fs::path("./konzert.mp3.tovuwork"));
     EXPECT_EQ(review_work_folder("/data/x/.."), fs::path("/data/x/audio.tovuwork"));
 }
 
