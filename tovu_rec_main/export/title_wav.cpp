@@ -237,8 +237,15 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
     // A temporary file of this write alone ("<name>.wav.<random>.tmp"): two
     // writes of one title at once never share one, and a failed write takes
     // its file with it.
+    // Temporary files of this title left by a killed write go; one being
+    // written now (another click) is held and stays.
+    const std::string prefix = target.filename().native() + ".";
+    remove_unheld_files(target.parent_path(), [&](std::string_view name) {
+        return name.size() == prefix.size() + 16 + 4 && name.starts_with(prefix) && name.ends_with(".tmp");
+    });
     auto file = AtomicFile::create(target);
     if (!file) return std::unexpected(fmt::format("WAV schreiben: {}", file.error().message()));
+    hold_while_writing(file->fd());
     auto written = write_tmp(file->fd(), wav_format, [&](audio::WavStreamWriter& writer) {
         const bool scale = format_settings.normalize_on_export && gain != 1.0f;
         return raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {

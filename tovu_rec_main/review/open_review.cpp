@@ -75,7 +75,10 @@ private:
 // Collects float samples and writes them little-endian into an atomic file.
 class RawSink {
 public:
-    explicit RawSink(AtomicFile file) : file_(std::move(file)) { buf_.reserve(kBlockBytes); }
+    explicit RawSink(AtomicFile file) : file_(std::move(file)) {
+        hold_while_writing(file_.fd());
+        buf_.reserve(kBlockBytes);
+    }
     VoidResult put(std::span<const float> samples) {
         count_ += samples.size();
         while (!samples.empty()) {
@@ -130,6 +133,14 @@ Result<std::uint64_t> convert_streamed(const fs::path& source, const fs::path& r
     return sink.count();
 }
 
+// Conversions a killed program left behind in a work folder (the atomic
+// writer's "session.raw.<random>.tmp"); one that runs now is held and stays.
+void remove_stale_conversions(const fs::path& work) {
+    remove_unheld_files(work, [](std::string_view name) {
+        return name.starts_with("session.raw.") && name.ends_with(".tmp");
+    });
+}
+
 std::optional<std::uint64_t> file_size_of(const fs::path& p) {
     std::error_code ec;
     const auto n = fs::file_size(p, ec);
@@ -146,6 +157,7 @@ Result<ReviewTarget> open_wav(const fs::path& path) {
     WorkFolder work(review_work_folder(path));
     const fs::path raw = work.path() / "session.raw";
     ReviewTarget t{work.path(), "session", header->sample_rate, std::max<std::uint16_t>(header->channels, 1), {}};
+    remove_stale_conversions(work.path());
     if (!needs_reconversion(raw, path)) {
         log::info(kTarget, "WAV bereits konvertiert, nutze {}", shown(raw));
         return t;
@@ -176,6 +188,7 @@ Result<ReviewTarget> open_media(const fs::path& path) {
     WorkFolder work(review_work_folder(path));
     const fs::path raw = work.path() / "session.raw";
     const fs::path info_file = work.path() / kImportInfoFile;
+    remove_stale_conversions(work.path());
     if (!needs_reconversion(raw, path)) {
         if (const auto info = read_media_import_info(info_file)) {
             log::info(kTarget, "Bereits konvertiert, nutze {}", shown(raw));
@@ -380,6 +393,7 @@ Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAs
     WorkFolder work(review_work_folder(path));
     const fs::path info_file = work.path() / kImportInfoFile;
     const fs::path raw = work.path() / "session.raw";
+    remove_stale_conversions(work.path());
     auto params = read_raw_import_params(info_file);
     if (!params) {
         params = ask ? ask(path) : std::nullopt;

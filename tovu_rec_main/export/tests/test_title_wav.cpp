@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -334,6 +335,24 @@ TEST_F(TitleWavTest, TwoWritesOfOneTitleAtOnceBothSucceed) {
         EXPECT_EQ(fs::file_size(wav_of(t)), whole);
         EXPECT_EQ(temp_files(session.session_dir), 0);
     }
+}
+
+// A write killed mid-way leaves its temporary file: the next write of the
+// title removes it; one being written now stays.
+TEST_F(TitleWavTest, AKilledWritesTemporaryFileGoesAtTheNextWrite) {
+    write_raw(30);
+    const TrackEntry t = title(0, 20);
+    const fs::path stale = wav_of(t).string() + ".0123456789abcdef.tmp";
+    const fs::path running = wav_of(t).string() + ".fedcba9876543210.tmp";
+    const fs::path other = session.session_dir / "06 Andere.wav.0123456789abcdef.tmp";
+    for (const auto& p : {stale, running, other}) write_file(p, std::string(4096, 'x'));
+    const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(write_title_wav(session, t, 1));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));  // another title's
+    ::close(held);
 }
 
 TEST_F(TitleWavTest, ATitleNamedDotDotStaysInTheSessionFolder) {

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <bit>
@@ -278,6 +280,26 @@ TEST(WavReview, SameNameWithAnotherExtensionIsAnotherRecording) {
         EXPECT_EQ(w->channels, 1u);
         EXPECT_EQ(raw_floats(w->base / "session.raw"), frames);
     }
+}
+
+// A conversion killed mid-way leaves its temporary file in the work folder:
+// the next open removes it; one being written by another open stays.
+TEST(WavReview, AKilledConversionsFileGoesAtTheNextOpen) {
+    TempHome home;
+    const fs::path wav = home.path() / "Lang.wav";
+    ASSERT_TRUE(audio::write_wav_f32(wav, std::vector<float>(4800, 0.25f), 1, 48000));
+    auto t = open_for_review(wav, {});
+    ASSERT_TRUE(t) << t.error();
+    const fs::path stale = t->base / "session.raw.0123456789abcdef.tmp";
+    const fs::path running = t->base / "session.raw.fedcba9876543210.tmp";
+    write_file(stale, std::string(1 << 20, '\0'));
+    write_file(running, std::string(4096, '\0'));
+    const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(open_for_review(wav, {}));  // reuses the conversion
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    ::close(held);
 }
 
 TEST(Reconversion, DecidedByTimesAndSizeOnly) {
