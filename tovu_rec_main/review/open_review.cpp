@@ -341,9 +341,16 @@ float convert_raw_sample(const unsigned char* b, RawImportFormat format) {
 }
 
 VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return std::unexpected(io_error_errno(errno, shown(source)));
     const UniqueFd closer(in);
+    // A regular file, read up to the length it has now (one that grows
+    // meanwhile cannot make the conversion endless).
+    struct stat st{};
+    if (::fstat(in, &st) != 0) return std::unexpected(io_error_errno(errno, shown(source)));
+    if (!S_ISREG(st.st_mode))
+        return std::unexpected(BaseError::io(std::errc::invalid_argument, "keine reguläre Datei: " + shown(source)));
+    std::uint64_t left = static_cast<std::uint64_t>(st.st_size);
     auto file = AtomicFile::create(target);
     if (!file) return std::unexpected(file.error());
     RawSink sink(std::move(*file));
@@ -353,13 +360,16 @@ VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, R
     out.reserve(buf.size() / width);
     std::size_t have = 0;  // bytes of buf holding unread input
     for (;;) {
-        const ssize_t n = ::read(in, buf.data() + have, buf.size() - have);
+        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size() - have, left));
+        if (room == 0) break;
+        const ssize_t n = ::read(in, buf.data() + have, room);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(io_error_errno(errno, shown(source)));
         }
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
+        left -= static_cast<std::uint64_t>(n);
         const std::size_t whole = have - have % width;
         convert_block(buf.data(), whole, format, out);
         if (auto r = sink.put(out); !r) return r;
@@ -376,8 +386,10 @@ std::uint16_t raw_import_default_channels() {
 }
 
 Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAsker& ask) {
-    const fs::path dir = path.parent_path();
-    if (dir.empty() || path == path.root_path()) return std::unexpected(fail("Kein Elternordner: " + shown(path)));
+    // A bare name lies in the current folder; only the root and an empty
+    // path have none.
+    if (path.empty() || path == path.root_path()) return std::unexpected(fail("Kein Elternordner: " + shown(path)));
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     if (!path.has_filename() || path.filename() == "." || path.filename() == "..")
         return std::unexpected(fail("Kein Dateiname: " + shown(path)));
     const std::string stem = to_utf8_lossy(path.stem().native());
@@ -432,6 +444,10 @@ Result<ReviewTarget> open_for_review(const fs::path& path, const RawImportAsker&
         if (!picked) return std::unexpected(picked.error());
         return open_for_review(*picked, ask);
     }
+    // Only regular files are read: a pipe, a device or a socket (also behind
+    // a link) could block the start or never end.
+    if (!fs::is_regular_file(status))
+        return std::unexpected(fail("Keine reguläre Datei: " + shown(path)));
     if (audio::is_wav_file(path)) {
         if (file_size_of(path).value_or(1) == 0) return std::unexpected(fail("Datei ist leer: " + shown(path)));
         return open_wav(path);

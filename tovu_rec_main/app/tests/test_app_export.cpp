@@ -97,7 +97,7 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
     const fs::path editor = home.path() / "bin" / "editor";
     tovu::test::write_script(editor, "echo \"$1\" > '" + editor_args.string() + "'");
     config::MainConfig cfg = *config::load_main_config();
-    cfg.external_editor = editor.string();
+    cfg.external_editor = "  " + editor.string() + " \n";  // blanks around it, as typed
     ASSERT_TRUE(config::save_main_config(cfg));
     w().invoke_on_open_title_in_editor(1);
     EXPECT_EQ(status(), QStringLiteral("Öffne im Editor: ..…"));

@@ -302,6 +302,40 @@ TEST(WavReview, AKilledConversionsFileGoesAtTheNextOpen) {
     ::close(held);
 }
 
+// Only regular files are read: a pipe or a device (also behind a link) is
+// refused at once instead of blocking or never ending.
+TEST(ForeignRaw, OnlyRegularFilesAreRead) {
+    TempHome home;
+    Asker asker;
+    asker.answer = RawImportParams{48000, 2, RawImportFormat::F32};
+    ASSERT_EQ(::mkfifo((home.path() / "pipe.mp3").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((home.path() / "pipe.wav").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", home.path() / "zero.raw");
+    for (const char* name : {"pipe.mp3", "pipe.wav", "zero.raw"}) {
+        const fs::path p = home.path() / name;
+        auto t = open_for_review(p, asker.fn());
+        ASSERT_FALSE(t) << name;
+        EXPECT_EQ(t.error().message(), "Keine reguläre Datei: " + p.string());
+        EXPECT_FALSE(fs::exists(review_work_folder(p))) << name;
+    }
+    EXPECT_EQ(asker.calls, 0);
+}
+
+// A foreign raw file given by a bare name lies in the current folder.
+TEST(ForeignRaw, ABareNameOpensFromTheCurrentFolder) {
+    TempHome home;
+    write_file(home.path() / "foreign.raw", std::string(16, '\0'));
+    const fs::path before = fs::current_path();
+    fs::current_path(home.path());
+    Asker asker;
+    asker.answer = RawImportParams{8000, 1, RawImportFormat::F32};
+    auto t = open_for_review("foreign.raw", asker.fn());
+    fs::current_path(before);
+    ASSERT_TRUE(t) << t.error();
+    EXPECT_EQ(fs::canonical(home.path() / t->base), fs::canonical(home.path() / "foreign.raw.tovuwork"));
+    EXPECT_EQ(raw_floats(home.path() / "foreign.raw.tovuwork" / "session.raw"), std::vector<float>(4, 0.0f));
+}
+
 TEST(Reconversion, DecidedByTimesAndSizeOnly) {
     TempDir dir;
     const fs::path src = dir.path() / "s.wav", conv = dir.path() / "c.raw";
