@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -455,36 +456,52 @@ Result<FfmpegProcess> FfmpegProcess::start(const FfmpegCommand& command, Pipes p
     for (int fd : {proc.in_fd_, proc.out_fd_})
         if (fd >= 0) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (child_in >= 0)
-        posix_spawn_file_actions_adddup2(&actions, child_in, 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (child_out >= 0)
-        posix_spawn_file_actions_adddup2(&actions, child_out, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, proc.err_fd_, 2);
-    // Descriptors other threads opened without close-on-exec stay out.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-    // The child starts with default signal handling and nothing blocked,
-    // whatever this thread has set up.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
+    // Started by hand rather than by posix_spawn: the decoder must end with
+    // this process (also when it is killed), which only the child itself can
+    // arrange before it runs the program. Between fork and exec the child
+    // makes only async-signal-safe calls; an exec failure comes back through
+    // a close-on-exec pipe.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return fail(errno);
+    const pid_t parent = ::getpid();
+    sigset_t none;
     sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    const int err_fd = proc.err_fd_;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto die = [&](int err) {
+            while (::write(report[1], &err, sizeof err) < 0 && errno == EINTR) {
+            }
+            ::_exit(127);
+        };
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);  // the parent is gone already
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        const int in = child_in >= 0 ? child_in : ::open("/dev/null", O_RDONLY);
+        const int out = child_out >= 0 ? child_out : ::open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err_fd, 2) < 0) die(errno);
+        // Descriptors other threads opened without close-on-exec stay out;
+        // the report pipe closes itself at exec.
+        for (int fd = 3; fd < report[1]; ++fd) ::close(fd);
+        ::close_range(static_cast<unsigned>(report[1]) + 1, ~0u, 0);
+        ::execvp(argv[0], argv.data());
+        die(errno);
+    }
+    const int fork_error = pid < 0 ? errno : 0;
+    ::close(report[1]);
+    int exec_error = fork_error;
+    if (pid > 0) {
+        ssize_t got;
+        while ((got = ::read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+        }
+        if (got != static_cast<ssize_t>(sizeof exec_error)) exec_error = 0;
+        if (exec_error != 0)
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    }
+    ::close(report[0]);
+    const int rc = exec_error;
     close_fd(child_in);
     close_fd(child_out);
     if (rc != 0) return fail(rc);
@@ -543,6 +560,10 @@ VoidResult run_ffmpeg(const FfmpegCommand& command) {
 }
 
 Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& sink) {
+    return stream_media_file(path, sink, std::stop_token());
+}
+
+Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& sink, std::stop_token stop) {
     if (is_wav_file(path)) return stream_wav_file(path, sink);
 
     FfmpegCommand command{ffmpeg_setup::find_ffmpeg(),
@@ -564,12 +585,18 @@ Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& 
     if (sink.take) watched.take = [&](std::vector<float>&& block) { return watch(sink.take(std::move(block))); };
     Result<StreamSummary> result;
     {
+        // A stop kills the decoder; the reading then ends at the pipe's end.
+        // The callback is gone before the process is reaped.
+        std::optional<std::stop_callback<std::function<void()>>> cancel;
+        cancel.emplace(stop, std::function<void()>([pid = proc->pid()] { ::kill(pid, SIGKILL); }));
         WavReader reader;
         if (auto opened = reader.open_fd(proc->output_fd(), false, path); !opened)
             result = std::unexpected(opened.error());
         else
             result = reader.read_all(watched);
     }
+    if (stop.stop_requested())
+        return std::unexpected(BaseError::ffmpeg(fmt::format("Dekodieren abgebrochen: {}", display(path))));
     if (sink_failed) return result;  // ffmpeg is ended with the object
     // ffmpeg's own failure explains an unreadable or cut-off stream best.
     if (auto ran = proc->wait(); !ran) return std::unexpected(ran.error());

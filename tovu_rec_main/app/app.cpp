@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <atomic>
+#include <future>
+#include <stop_token>
+#include <thread>
 
 #include "capture/capture_control.hpp"
 #include "capture/capture_monitor.hpp"
@@ -207,6 +211,8 @@ struct App::Impl {
     bool shut_down = false;
     // Why the file given for review could not be opened (the window says it).
     std::optional<std::string> review_failure;
+    // The opening was stopped (the window closed): the program ends.
+    bool review_cancelled = false;
 
     // ---- steps of the start-up ----
     VoidResult start();
@@ -370,15 +376,64 @@ VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& comman
     return {};
 }
 
-// The window comes up first and says what is being opened; a file that
-// cannot be opened is said there, and the program stays.
+// The window comes up first and says what is being opened and how far the
+// conversion got; the opening runs on a worker while the window stays
+// responsive. Closing the window (a signal closes it too) stops it at once,
+// a decoder included. A file that cannot be opened is said in the window,
+// and the program stays.
 Result<review::ReviewTarget> App::Impl::open_review_in_window(const fs::path& path) {
     if (auto created = create_window(); !created) return std::unexpected(created.error());
     const QString idle_status = window->verazed_status_text();
-    window->set_verazed_status_text(q(fmt::format("Öffne „{}“ …", to_utf8_lossy(path.filename().native()))));
+    const std::string name = to_utf8_lossy(path.filename().native());
+    window->set_verazed_status_text(q(fmt::format("Öffne „{}“ …", name)));
     show_window();
-    QCoreApplication::processEvents();
-    auto opened = review::open_for_review(path, review_ui::import_dialog_asker());
+
+    std::stop_source stop;
+    QQuickWindow* shown = window->window();
+    const QMetaObject::Connection closed =
+        QObject::connect(shown, &QWindow::visibleChanged, shown, [stop](bool visible) mutable {
+            if (!visible) stop.request_stop();
+        });
+    const window::Poster poster = window->poster();
+    review::ReviewOpening how;
+    how.stop = stop.get_token();
+    how.progress = [poster, name](std::uint64_t frames, std::uint32_t rate) {
+        const std::uint64_t secs = frames / std::max<std::uint32_t>(rate, 1);
+        poster.post([text = q(fmt::format("Öffne „{}“ … {}:{:02} gelesen", name, secs / 60, secs % 60))](
+                        MainWindow& w) { w.set_verazed_status_text(text); });
+    };
+    // The question for a foreign raw file's format is asked on the UI thread.
+    how.ask = [poster, token = stop.get_token()](const fs::path& p) -> std::optional<review::RawImportParams> {
+        auto answer = std::make_shared<std::promise<std::optional<review::RawImportParams>>>();
+        auto future = answer->get_future();
+        const bool posted = poster.post([answer = std::move(answer), p, token](MainWindow&) {
+            answer->set_value(token.stop_requested() ? std::nullopt : review_ui::import_dialog_asker()(p));
+        });
+        if (!posted) return std::nullopt;
+        try {
+            return future.get();
+        } catch (const std::future_error&) {
+            return std::nullopt;  // the question was dropped unasked
+        }
+    };
+
+    Result<review::ReviewTarget> opened = std::unexpected(BaseError::io("Öffnen abgebrochen"));
+    std::atomic<bool> done{false};
+    {
+        std::jthread worker([&] {
+            opened = review::open_for_review(path, how);
+            done.store(true);
+            poster.post([](MainWindow&) {});  // wakes the loop below
+        });
+        while (!done.load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QObject::disconnect(closed);
+    if (stop.stop_requested()) {
+        log::info(kTarget, "Öffnen von {} abgebrochen", to_utf8_lossy(path.native()));
+        review_cancelled = true;
+        review_failure = "Öffnen abgebrochen";
+        return std::unexpected(BaseError::io("Öffnen abgebrochen"));
+    }
     if (opened)
         window->set_verazed_status_text(idle_status);
     else
@@ -401,6 +456,10 @@ VoidResult App::Impl::start_without_session() {
     confirm = std::make_unique<session::ConfirmDialog>(*window);
     open_session = review_ui::install_open_session_dialog(*window, *confirm, open_session_setup());
     install_close_and_timers();
+    if (review_cancelled) {
+        quit = true;
+        return {};
+    }
     // The reason in full, with the way to another session.
     confirm->open_with_cancel("Datei kann nicht geöffnet werden", *review_failure, "Session öffnen…", "Schließen",
                               [this] { open_session->open(); }, {});

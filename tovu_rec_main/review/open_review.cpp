@@ -119,14 +119,29 @@ private:
 };
 
 Result<std::uint64_t> convert_streamed(const fs::path& source, const fs::path& raw, bool media,
-                                       audio::StreamSummary* summary) {
+                                       audio::StreamSummary* summary, const ReviewOpening& how) {
     auto file = AtomicFile::create(raw);
     if (!file) return std::unexpected(file.error());
     RawSink sink(std::move(*file));
     audio::SampleSink s;
-    s.begin = [](const audio::WavFormat&, std::optional<std::uint64_t>) -> VoidResult { return {}; };
-    s.samples = [&](std::span<const float> block) { return sink.put(block); };
-    auto done = media ? audio::stream_media_file(source, s) : audio::stream_wav_file(source, s);
+    std::uint32_t rate = 0;
+    std::uint16_t channels = 1;
+    std::uint64_t next_report = 0;
+    s.begin = [&](const audio::WavFormat& f, std::optional<std::uint64_t>) -> VoidResult {
+        rate = f.sample_rate;
+        channels = std::max<std::uint16_t>(f.channels, 1);
+        return {};
+    };
+    s.samples = [&](std::span<const float> block) -> VoidResult {
+        if (how.stop.stop_requested()) return std::unexpected(fail("Öffnen abgebrochen"));
+        if (auto r = sink.put(block); !r) return r;
+        if (how.progress && sink.count() >= next_report) {
+            how.progress(sink.count() / channels, rate);
+            next_report = sink.count() + (std::uint64_t{1} << 21);
+        }
+        return {};
+    };
+    auto done = media ? audio::stream_media_file(source, s, how.stop) : audio::stream_wav_file(source, s);
     if (!done) return std::unexpected(done.error());
     if (auto r = sink.finish(); !r) return std::unexpected(r.error());
     *summary = *done;
@@ -148,7 +163,7 @@ std::optional<std::uint64_t> file_size_of(const fs::path& p) {
     return n;
 }
 
-Result<ReviewTarget> open_wav(const fs::path& path) {
+Result<ReviewTarget> open_wav(const fs::path& path, const ReviewOpening& how) {
     const auto fail_wav = [&](const std::string& why) {
         return std::unexpected(fail(fmt::format("WAV-Import fehlgeschlagen ({}): {}", shown(path), why)));
     };
@@ -164,7 +179,7 @@ Result<ReviewTarget> open_wav(const fs::path& path) {
     }
     if (auto r = work.make(); !r) return fail_wav(r.error().to_string());
     audio::StreamSummary summary;
-    const auto count = convert_streamed(path, raw, false, &summary);
+    const auto count = convert_streamed(path, raw, false, &summary, how);
     if (!count) return fail_wav(count.error().to_string());
     work.keep();
     if (summary.unreadable_samples != summary.beyond_end_samples)
@@ -184,7 +199,7 @@ Result<ReviewTarget> open_wav(const fs::path& path) {
     return t;
 }
 
-Result<ReviewTarget> open_media(const fs::path& path) {
+Result<ReviewTarget> open_media(const fs::path& path, const ReviewOpening& how) {
     WorkFolder work(review_work_folder(path));
     const fs::path raw = work.path() / "session.raw";
     const fs::path info_file = work.path() / kImportInfoFile;
@@ -201,7 +216,7 @@ Result<ReviewTarget> open_media(const fs::path& path) {
     };
     if (auto r = work.make(); !r) return fail_media(r.error().to_string());
     audio::StreamSummary summary;
-    const auto count = convert_streamed(path, raw, true, &summary);
+    const auto count = convert_streamed(path, raw, true, &summary, how);
     if (!count) return fail_media(count.error().to_string());
     work.keep();
     if (summary.unreadable_samples != 0)
@@ -340,7 +355,8 @@ float convert_raw_sample(const unsigned char* b, RawImportFormat format) {
     return 0.0f;
 }
 
-VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format) {
+VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format,
+                               std::stop_token stop) {
     const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return std::unexpected(io_error_errno(errno, shown(source)));
     const UniqueFd closer(in);
@@ -360,6 +376,7 @@ VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, R
     out.reserve(buf.size() / width);
     std::size_t have = 0;  // bytes of buf holding unread input
     for (;;) {
+        if (stop.stop_requested()) return std::unexpected(fail("Öffnen abgebrochen"));
         const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size() - have, left));
         if (room == 0) break;
         const ssize_t n = ::read(in, buf.data() + have, room);
@@ -386,6 +403,11 @@ std::uint16_t raw_import_default_channels() {
 }
 
 Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAsker& ask) {
+    return open_raw_for_review(path, ReviewOpening{ask, {}, {}});
+}
+
+Result<ReviewTarget> open_raw_for_review(const fs::path& path, const ReviewOpening& how) {
+    const RawImportAsker& ask = how.ask;
     // A bare name lies in the current folder; only the root and an empty
     // path have none.
     if (path.empty() || path == path.root_path()) return std::unexpected(fail("Kein Elternordner: " + shown(path)));
@@ -423,7 +445,7 @@ Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAs
     } else {
         if (auto r = work.make(); !r)
             return std::unexpected(fail("Arbeitsordner anlegen fehlgeschlagen: " + r.error().to_string()));
-        if (auto r = convert_foreign_raw(path, raw, params->format); !r) {
+        if (auto r = convert_foreign_raw(path, raw, params->format, how.stop); !r) {
             work.drop_files();
             return std::unexpected(fail("Raw-Konvertierung fehlgeschlagen: " + r.error().to_string()));
         }
@@ -435,14 +457,18 @@ Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAs
 }
 
 Result<ReviewTarget> open_for_review(const fs::path& path, const RawImportAsker& ask) {
+    return open_for_review(path, ReviewOpening{ask, {}, {}});
+}
+
+Result<ReviewTarget> open_for_review(const fs::path& path, const ReviewOpening& how) {
     std::error_code ec;
     const auto status = fs::status(path, ec);
     if (ec || !fs::exists(status)) return std::unexpected(fail("Datei nicht gefunden: " + shown(path)));
     if (fs::is_directory(status)) {
-        if (fs::is_regular_file(path / "session.raw", ec)) return open_for_review(path / "session.raw", ask);
+        if (fs::is_regular_file(path / "session.raw", ec)) return open_for_review(path / "session.raw", how);
         auto picked = pick_from_folder(path);
         if (!picked) return std::unexpected(picked.error());
-        return open_for_review(*picked, ask);
+        return open_for_review(*picked, how);
     }
     // Only regular files are read: a pipe, a device or a socket (also behind
     // a link) could block the start or never end.
@@ -450,13 +476,13 @@ Result<ReviewTarget> open_for_review(const fs::path& path, const RawImportAsker&
         return std::unexpected(fail("Keine reguläre Datei: " + shown(path)));
     if (audio::is_wav_file(path)) {
         if (file_size_of(path).value_or(1) == 0) return std::unexpected(fail("Datei ist leer: " + shown(path)));
-        return open_wav(path);
+        return open_wav(path, how);
     }
     if (audio::needs_ffmpeg_decode(path)) {
         if (file_size_of(path).value_or(1) == 0) return std::unexpected(fail("Datei ist leer: " + shown(path)));
-        return open_media(path);
+        return open_media(path, how);
     }
-    return open_raw_for_review(path, ask);
+    return open_raw_for_review(path, how);
 }
 
 }  // namespace tovu::rec::review

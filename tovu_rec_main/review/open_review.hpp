@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "review/import_info.hpp"
@@ -41,15 +42,27 @@ fs::path review_work_folder(const fs::path& source);
 // when the source cannot be examined.
 bool needs_reconversion(const fs::path& converted, const fs::path& source);
 
+// How an open is run: the question for a foreign raw file's format, the
+// request to stop (a conversion or a decoder is ended at once), and the
+// progress of a conversion (frames read so far at the sample rate).
+struct ReviewOpening {
+    RawImportAsker ask;
+    std::stop_token stop;
+    std::function<void(std::uint64_t frames, std::uint32_t sample_rate)> progress;
+};
+
 // The entry point. Errors carry the German message in the Io case.
 Result<ReviewTarget> open_for_review(const fs::path& path, const RawImportAsker& ask);
+Result<ReviewTarget> open_for_review(const fs::path& path, const ReviewOpening& how);
 
 // A file that is neither a folder, a WAV nor a media file.
 Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAsker& ask);
+Result<ReviewTarget> open_raw_for_review(const fs::path& path, const ReviewOpening& how);
 
 // Converts a foreign raw file sample by sample into 32-bit float; a sample
 // cut off by the end of the file is dropped. Streams through bounded buffers.
-VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format);
+VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format,
+                               std::stop_token stop = {});
 
 // One source sample (little-endian bytes) as a float.
 float convert_raw_sample(const unsigned char* bytes, RawImportFormat format);

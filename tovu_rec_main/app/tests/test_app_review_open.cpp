@@ -2,6 +2,7 @@
 // opened is said in the window and the program stays, without touching the
 // current session's record.
 #include "app/tests/app_fixture.hpp"
+#include "test_support/audio_gen.hpp"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -101,6 +102,45 @@ TEST_F(ReviewOpen, ACancelledRawImportIsSaidInTheWindow) {
     EXPECT_TRUE(asked);
     EXPECT_TRUE(w().confirm_text().startsWith(QStringLiteral("Import abgebrochen"))) << w().confirm_text().toStdString();
     EXPECT_TRUE(w().window()->isVisible());
+}
+
+// A decoder that delivers some audio and then hangs: the window shows how
+// far the opening got; closing it ends the opening, the decoder and the program.
+TEST_F(ReviewOpen, TheWindowShowsTheProgressAndClosingItStopsTheDecoder) {
+    const fs::path audio = home.path() / "teil.wav";
+    ASSERT_TRUE(tovu::test::run_quietly("ffmpeg -nostdin -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 "
+                                        "-ac 2 -c:a pcm_f32le -f wav - | cat > " +
+                                        tovu::test::shell_quoted(audio)));
+    const fs::path pid_file = home.path() / "decoder.pid";
+    const fs::path decoder = home.path() / "bin" / "ffmpeg";
+    tovu::test::write_script(decoder, "echo $$ > '" + pid_file.string() + "'; cat '" + audio.string() +
+                                          "'; exec sleep 1000");
+    tovu::test::EnvOverride ff("TOVU_FFMPEG", decoder.string());
+    tovu::test::write_file(home.path() / "lang.mp3", std::string(4096, 'x'));
+
+    QTimer watcher;
+    QString seen;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWindow* win : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(win);
+            QQuickItem* status = quick ? tovu::test::ui::find_item(quick, QStringLiteral("info_status_text")) : nullptr;
+            if (status == nullptr || !win->isVisible()) continue;
+            const QString text = tovu::test::ui::text_of(status);
+            if (!text.contains(QStringLiteral("gelesen"))) continue;
+            seen = text;
+            win->close();  // as the operator does
+        }
+    });
+    watcher.start(20);
+    start_review(home.path() / "lang.mp3");
+    watcher.stop();
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(seen.startsWith(QStringLiteral("Öffne „lang.mp3“ … 0:0"))) << seen.toStdString();
+    EXPECT_TRUE(app->quit_requested());
+    const std::string pid = tovu::test::read_file(pid_file);
+    ASSERT_FALSE(pid.empty());
+    EXPECT_FALSE(fs::exists(fs::path("/proc") / std::to_string(std::stoi(pid)) / "exe"))
+        << "the decoder still runs";
 }
 
 }  // namespace

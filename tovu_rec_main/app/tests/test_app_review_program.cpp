@@ -182,6 +182,46 @@ TEST_F(ReviewProgram, SwitchingEndsThisInstanceOnlyOnceTheNewWindowIsUp) {
     }
 }
 
+// Whether the process runs (a zombie has ended).
+bool running_process(pid_t pid) {
+    std::error_code ec;
+    if (!fs::exists(fs::path("/proc") / std::to_string(pid), ec)) return false;
+    const std::string stat = tovu::test::read_file(fs::path("/proc") / std::to_string(pid) / "stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && stat.substr(close + 2, 1) != "Z";
+}
+
+// A decoder that never ends: the program's window comes up all the same, and
+// the decoder ends with the program, whether it is ended or killed.
+TEST_F(ReviewProgram, AHangingDecoderEndsWithTheProgram) {
+    const fs::path pid_file = home.path() / "decoder.pid";
+    const fs::path decoder = home.path() / "bin" / "ffmpeg";
+    tovu::test::write_script(decoder, "echo $$ > '" + pid_file.string() + ".tmp'; mv '" + pid_file.string() +
+                                          ".tmp' '" + pid_file.string() + "'; exec sleep 1000");
+    tovu::test::EnvOverride ff("TOVU_FFMPEG", decoder.string());
+    tovu::test::write_file(home.path() / "haengt.mp3", std::string(4096, 'x'));
+    for (const int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        fs::remove(pid_file);
+        const pid_t pid = spawn({(home.path() / "haengt.mp3").string()});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(tovu::test::poll_until(
+            [&] { return !alive(pid) || (fs::exists(pid_file) && has_viewable_window(pid)); }, 60s, 20ms));
+        ASSERT_TRUE(alive(pid)) << logs_below(home.path());
+        const pid_t decoding = std::stoi(tovu::test::read_file(pid_file));
+        ASSERT_TRUE(running_process(decoding));
+        ASSERT_EQ(::kill(pid, sig), 0);
+        const auto status = wait_for_exit(pid);
+        std::erase(programs, pid);
+        if (sig == SIGTERM) {
+            EXPECT_EQ(status, std::optional<int>(0)) << logs_below(home.path());
+        }
+        EXPECT_TRUE(tovu::test::poll_until([&] { return !running_process(decoding); }, 30s, 20ms))
+            << "the decoder outlived the program";
+        if (running_process(decoding)) ::kill(decoding, SIGKILL);
+    }
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
 

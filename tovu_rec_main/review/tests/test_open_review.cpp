@@ -198,7 +198,7 @@ TEST(MediaReview, ConvertsOnceReconvertsWhenTouchedOrInfoDeleted) {
     ASSERT_TRUE(test::run_quietly("ffmpeg -nostdin -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 "
                                   "-c:a libmp3lame -b:a 64k " + test::shell_quoted(mp3)));
     set_mtime(mp3, 1'000'000);
-    auto t = open_for_review(mp3, {});
+    auto t = open_for_review(mp3, RawImportAsker{});
     ASSERT_TRUE(t) << t.error();
     EXPECT_EQ(*t, (ReviewTarget{home.path() / "konzert.mp3.tovuwork", "session", 44100, 2, {}}));
     const fs::path raw = t->base / "session.raw";
@@ -206,13 +206,13 @@ TEST(MediaReview, ConvertsOnceReconvertsWhenTouchedOrInfoDeleted) {
     EXPECT_EQ(read_media_import_info(t->base / "import.json"), (MediaImportInfo{44100, 2}));
 
     set_mtime(raw, 1'500'000);  // marks the conversion so a new one shows
-    ASSERT_TRUE(open_for_review(mp3, {}));
+    ASSERT_TRUE(open_for_review(mp3, RawImportAsker{}));
     EXPECT_EQ(fs::last_write_time(raw), fs::last_write_time(raw));
     struct stat st{};
     ::stat(raw.c_str(), &st);
     EXPECT_EQ(st.st_mtim.tv_sec, 1'500'000);  // reused
     fs::remove(t->base / "import.json");
-    ASSERT_TRUE(open_for_review(mp3, {}));
+    ASSERT_TRUE(open_for_review(mp3, RawImportAsker{}));
     ::stat(raw.c_str(), &st);
     EXPECT_NE(st.st_mtim.tv_sec, 1'500'000);  // converted again
 }
@@ -232,7 +232,7 @@ TEST(WavReview, AHeaderPromisingMoreThanTheFileHoldsOpensAtTheRealLength) {
     for (int k = 0; k < 4; ++k) bytes[data + 4 + k] = char(promised >> (8 * k));
     write_file(wav, bytes);
 
-    auto t = open_for_review(wav, {});
+    auto t = open_for_review(wav, RawImportAsker{});
     ASSERT_TRUE(t) << t.error();
     EXPECT_EQ(raw_floats(t->base / "session.raw"), samples);
     EXPECT_EQ(t->notice, "„Predigt.wav“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen Länge (0:00)");
@@ -251,7 +251,7 @@ TEST(MediaReview, UndecodableOrEmptyFilesGiveAMessageAndNoWorkFolder) {
     for (const auto& c : cases) {
         const fs::path p = home.path() / c.name;
         write_file(p, c.content);
-        auto t = open_for_review(p, {});
+        auto t = open_for_review(p, RawImportAsker{});
         ASSERT_FALSE(t) << c.name;
         EXPECT_TRUE(t.error().message().starts_with(c.prefix + p.string())) << t.error().message();
         EXPECT_FALSE(fs::exists(review_work_folder(p))) << c.name;
@@ -269,11 +269,11 @@ TEST(WavReview, SameNameWithAnotherExtensionIsAnotherRecording) {
     const std::vector<float> frames(2205, 0.5f);
     ASSERT_TRUE(audio::write_wav_f32(wav, frames, 1, 22050));
     for (int round = 0; round < 2; ++round) {
-        auto m = open_for_review(mp3, {});
+        auto m = open_for_review(mp3, RawImportAsker{});
         ASSERT_TRUE(m) << m.error();
         EXPECT_EQ(m->sample_rate, 44100u);
         EXPECT_EQ(m->channels, 2u);
-        auto w = open_for_review(wav, {});
+        auto w = open_for_review(wav, RawImportAsker{});
         ASSERT_TRUE(w) << w.error();
         EXPECT_NE(w->base, m->base);
         EXPECT_EQ(w->sample_rate, 22050u);
@@ -288,7 +288,7 @@ TEST(WavReview, AKilledConversionsFileGoesAtTheNextOpen) {
     TempHome home;
     const fs::path wav = home.path() / "Lang.wav";
     ASSERT_TRUE(audio::write_wav_f32(wav, std::vector<float>(4800, 0.25f), 1, 48000));
-    auto t = open_for_review(wav, {});
+    auto t = open_for_review(wav, RawImportAsker{});
     ASSERT_TRUE(t) << t.error();
     const fs::path stale = t->base / "session.raw.0123456789abcdef.tmp";
     const fs::path running = t->base / "session.raw.fedcba9876543210.tmp";
@@ -296,7 +296,7 @@ TEST(WavReview, AKilledConversionsFileGoesAtTheNextOpen) {
     write_file(running, std::string(4096, '\0'));
     const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    ASSERT_TRUE(open_for_review(wav, {}));  // reuses the conversion
+    ASSERT_TRUE(open_for_review(wav, RawImportAsker{}));  // reuses the conversion
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(running));
     ::close(held);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,9 @@ bool needs_ffmpeg_decode(const fs::path& path);
 Result<WavData> decode_with_ffmpeg(const fs::path& path);
 // decode_with_ffmpeg's samples handed to `sink` block by block.
 Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& sink);
+// The same, ended early when `stop` is requested: the decoder is killed at
+// once, also while it hangs.
+Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& sink, std::stop_token stop);
 
 // A prepared ffmpeg command line: the program and its arguments (without
 // the program name itself).
@@ -118,6 +122,8 @@ public:
     FfmpegProcess& operator=(FfmpegProcess&&) = delete;
     ~FfmpegProcess();
 
+    // The process id (-1 once it was waited for).
+    int pid() const { return pid_; }
     // Our ends of the pipes (-1 when not asked for or closed).
     int input_fd() const { return in_fd_; }
     int output_fd() const { return out_fd_; }
