@@ -397,10 +397,14 @@ Result<review::ReviewTarget> App::Impl::open_review_in_window(const fs::path& pa
     const window::Poster poster = window->poster();
     review::ReviewOpening how;
     how.stop = stop.get_token();
-    how.progress = [poster, name](std::uint64_t frames, std::uint32_t rate) {
+    // Progress that arrives after the opening ended is not shown.
+    auto opening = std::make_shared<std::atomic<bool>>(true);
+    how.progress = [poster, name, opening](std::uint64_t frames, std::uint32_t rate) {
         const std::uint64_t secs = frames / std::max<std::uint32_t>(rate, 1);
-        poster.post([text = q(fmt::format("Öffne „{}“ … {}:{:02} gelesen", name, secs / 60, secs % 60))](
-                        MainWindow& w) { w.set_verazed_status_text(text); });
+        poster.post([opening, text = q(fmt::format("Öffne „{}“ … {}:{:02} gelesen", name, secs / 60, secs % 60))](
+                        MainWindow& w) {
+            if (opening->load()) w.set_verazed_status_text(text);
+        });
     };
     // The question for a foreign raw file's format is asked on the UI thread.
     how.ask = [poster, token = stop.get_token()](const fs::path& p) -> std::optional<review::RawImportParams> {
@@ -427,6 +431,7 @@ Result<review::ReviewTarget> App::Impl::open_review_in_window(const fs::path& pa
         });
         while (!done.load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    opening->store(false);
     QObject::disconnect(closed);
     if (stop.stop_requested()) {
         log::info(kTarget, "Öffnen von {} abgebrochen", to_utf8_lossy(path.native()));

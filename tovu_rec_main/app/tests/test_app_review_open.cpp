@@ -3,6 +3,9 @@
 // current session's record.
 #include "app/tests/app_fixture.hpp"
 #include "test_support/audio_gen.hpp"
+#include "tovu/audio/audio_file.hpp"
+
+#include <sys/mount.h>
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -79,6 +82,47 @@ TEST_F(ReviewOpen, AFileThatCannotBeOpenedIsSaidInTheWindowAndTheProgramStays) {
         app.reset();
         EXPECT_EQ(tovu::test::read_file(home.work_dir() / "session.json"), record);
     }
+}
+
+// A WAV whose header promises more than the file holds opens at its real
+// length, and the window says so.
+TEST_F(ReviewOpen, AWavShorterThanItsHeaderSaysOpensWithANotice) {
+    const fs::path wav = home.path() / "Predigt.wav";
+    ASSERT_TRUE(tovu::audio::write_wav_f32(wav, std::vector<float>(48000 * 2, 0.25f), 2, 48000));
+    std::string bytes = tovu::test::read_file(wav);
+    const std::size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    bytes.replace(data + 4, 4, std::string("\x00\x00\x00\x04", 4));  // 64 MiB promised
+    tovu::test::write_file(wav, bytes);
+    start_review(wav);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->info().mode, session::StartMode::Review);
+    EXPECT_EQ(fs::file_size(app->info().paths.raw), 48000u * 2 * 4);
+    EXPECT_EQ(status(), "„Predigt.wav“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen "
+                        "Länge (0:01)");
+}
+
+// A disk that fills up during the conversion: the window says so.
+TEST_F(ReviewOpen, AFullDiskIsSaidInTheWindow) {
+    const fs::path small = home.path() / "klein";
+    fs::create_directories(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=512k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{small};
+    const fs::path wav = small / "voll.wav";
+    // 16-bit samples take twice the room as 32-bit floats.
+    ASSERT_TRUE(tovu::audio::write_wav_pcm16(wav, std::vector<float>(150000, 0.25f), 1, 48000));
+    start_review(wav);
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(w().confirm_visible());
+    const std::string text = w().confirm_text().toStdString();
+    EXPECT_TRUE(text.starts_with("WAV-Import fehlgeschlagen (" + wav.string() + "): ")) << text;
+    EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+    EXPECT_FALSE(app->quit_requested());
+    app->shutdown();
+    app.reset();
 }
 
 // The question for a foreign raw file's format, cancelled: the window says so.

@@ -5,6 +5,8 @@
 #include "qt_test_support/xvfb_display.hpp"
 #include "tovu/core/text.hpp"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -104,7 +106,8 @@ protected:
 TEST_F(ReviewProgram, AFileThatCannotBeOpenedGetsAWindowAndTheProgramStays) {
     tovu::test::write_file(home.path() / "kaputt.mp3", std::string(4096, 'x'));
     tovu::test::write_file(home.path() / "leer.wav", "");
-    for (const char* name : {"kaputt.mp3", "leer.wav"}) {
+    ASSERT_EQ(::mkfifo((home.path() / "rohr.mp3").c_str(), 0600), 0);  // nobody ever writes
+    for (const char* name : {"kaputt.mp3", "leer.wav", "rohr.mp3"}) {
         SCOPED_TRACE(name);
         const pid_t pid = spawn({(home.path() / name).string()});
         ASSERT_GT(pid, 0);
