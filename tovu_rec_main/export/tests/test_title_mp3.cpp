@@ -185,9 +185,11 @@ TEST_F(Mp3Test, FailuresKeepThePreviousMp3) {
 // being written) goes at the next encode; the files of one running now stay.
 TEST_F(Mp3Test, FilesOfAKilledEncodeGoAtTheNextOneThoseOfARunningOneStay) {
     const fs::path tmp = tovu::temp_dir();
-    const std::vector<fs::path> stale{tmp / "tovu_mp3_4194301_tot.wav", session.export_dir / "03 Alt.export.tmp.mp3",
+    const std::string own = std::to_string(::getpid());  // names of this run alone
+    const std::vector<fs::path> stale{tmp / ("tovu_mp3_" + own + "_tot.wav"),
+                                      session.export_dir / "03 Alt.export.tmp.mp3",
                                       session.export_dir / "04 Alt.retag.tmp.mp3"};
-    const std::vector<fs::path> running{tmp / "tovu_mp3_4194302_lebt.wav",
+    const std::vector<fs::path> running{tmp / ("tovu_mp3_" + own + "_lebt.wav"),
                                         session.export_dir / "06 Lauf.export.tmp.mp3"};
     for (const auto& p : stale) write_file(p, std::string(4096, 'x'));
     std::vector<int> held;
