@@ -26,6 +26,7 @@
 #include "lists/managed_lists.hpp"
 #include "spelling/spell_checker.hpp"
 #include "export/title_actions.hpp"
+#include "export/title_wav.hpp"
 #include "title_panel/suggestion_panel.hpp"
 #include "title_panel/title_editor.hpp"
 #include "title_panel/title_session.hpp"
@@ -536,6 +537,10 @@ void App::Impl::register_handlers() {
     register_marker_handlers();
     markers->publish();
     register_title_handlers();
+    // What a killed run left of its title files goes, away from the UI thread.
+    workers.spawn("tovu-stale-files", [session = export_session(), list = titles->copy().tracks] {
+        title_export::remove_stale_title_files(session, list);
+    });
     register_analysis_handlers();
     register_misc_handlers();
     register_view_and_playback_handlers();

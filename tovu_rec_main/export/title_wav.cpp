@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cctype>
 #include <optional>
+#include <set>
 #include <span>
 
 #include <fmt/format.h>
@@ -114,6 +116,16 @@ JobResult<void> write_tmp(int fd, const audio::WavStreamFormat& format, Body&& b
 }
 
 }  // namespace
+
+// "<title>.wav.<16 hex digits>.tmp": the atomic writer's file of a title WAV.
+bool is_title_wav_temp(std::string_view name) {
+    constexpr std::size_t kTail = 1 + 16 + 4;  // ".<hex>.tmp"
+    if (name.size() <= kTail + 4 || !name.ends_with(".tmp") || name[name.size() - kTail] != '.') return false;
+    const std::string_view hex = name.substr(name.size() - kTail + 1, 16);
+    if (!std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return false;
+    return name.substr(0, name.size() - kTail).ends_with(".wav");
+}
 
 TrackEntry numbered_copy(TrackEntry title, std::uint32_t position) {
     if (title.track_number == 0) title.track_number = position;
@@ -265,6 +277,20 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
     write_sidecar(target, title, session, format_settings.marker_export_format_recording,
                   format_settings.skip_silence_on_export, "Aufnahmeordner");
     return target;
+}
+
+void remove_stale_title_files(const ExportSession& session, const std::vector<TrackEntry>& titles) {
+    const ExportContext context = build_export_context(session);
+    remove_unheld_files(context.wav_dir, is_title_wav_temp);
+    std::set<fs::path> folders{context.export_dir};
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const fs::path mp3 = title_export_path(context, titles[i], static_cast<std::uint32_t>(i + 1));
+        if (mp3.has_parent_path()) folders.insert(mp3.parent_path());
+    }
+    for (const fs::path& folder : folders) remove_unheld_files(folder, is_export_work_file);
+    remove_unheld_files(temp_dir(), [](std::string_view name) {
+        return name.starts_with("tovu_mp3_") && name.ends_with(".wav");
+    });
 }
 
 }  // namespace tovu::rec::title_export

@@ -5,7 +5,10 @@
 #include "test_support/audio_gen.hpp"
 #include "tovu/audio/audio_file.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -123,6 +126,33 @@ TEST_F(ReviewOpen, AFullDiskIsSaidInTheWindow) {
     EXPECT_FALSE(app->quit_requested());
     app->shutdown();
     app.reset();
+}
+
+// Temporary files a killed run left of its title WAVs and MP3s go when the
+// session is opened again; one a running job holds stays.
+TEST_F(ReviewOpen, TemporaryFilesOfAKilledRunGoWhenTheSessionOpens) {
+    const fs::path past = home.path() / "Aufnahmen" / "vorher";
+    fs::create_directories(past / "marker");
+    tovu::test::write_file(past / "session.raw", std::string(48000 * 8, '\0'));
+    tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
+    const fs::path export_dir = home.path() / "Export";
+    const std::vector<fs::path> stale{past / "01 Lied.wav.0123456789abcdef.tmp", export_dir / "01 Lied.export.tmp.mp3",
+                                      export_dir / "02 Chor.retag.tmp.mp3"};
+    const fs::path running = past / "02 Chor.wav.fedcba9876543210.tmp";
+    const fs::path foreign = past / "notizen.tmp";  // not ours
+    for (const auto& p : stale) tovu::test::write_file(p, std::string(4096, 'x'));
+    tovu::test::write_file(running, "x");
+    tovu::test::write_file(foreign, "x");
+    const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    start_review(past);
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(process_until([&] {
+        return std::none_of(stale.begin(), stale.end(), [](const fs::path& p) { return fs::exists(p); });
+    }));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(foreign));
+    ::close(held);
 }
 
 // The question for a foreign raw file's format, cancelled: the window says so.
