@@ -212,7 +212,10 @@ public:
         // damaged size field). Only what is there is read and announced.
         const bool length_known = info_.seekable && info_.frames >= 0 && info_.frames != SF_COUNT_MAX;
         const std::uint64_t present = length_known ? static_cast<std::uint64_t>(info_.frames) * channels : 0;
-        const std::uint64_t declared = std::max(present, promised_samples_.value_or(0));
+        // A header that promises more than the file holds (a cut-off file, a
+        // forged size) is read to the file's end: nothing is made up for the
+        // rest, it is only counted.
+        const std::uint64_t declared = present;
         std::optional<std::uint64_t> frames;
         if (length_known) frames = present / channels;
         if (sink.begin) {
@@ -276,10 +279,22 @@ public:
             if (n <= 0) break;
             if (auto r = deliver(static_cast<std::size_t>(n) * channels); !r) return std::unexpected(r.error());
         }
-        // Samples the header promised that the file does not hold are not
-        // made up: a size field can promise far more than memory holds. They
-        // are counted, so that callers can say the file is shorter.
-        if (summary.samples < declared) summary.missing_samples = declared - summary.samples;
+        // Samples inside the file that could not be read (damaged data) stand
+        // as silence, so that positions keep their time; samples the header
+        // promised beyond the file's end are not made up (a size field can
+        // promise far more than memory holds), only counted, so that callers
+        // can say the file is shorter.
+        if (summary.samples < declared) {
+            const std::uint64_t unreadable = declared - summary.samples;
+            for (std::uint64_t left = unreadable; left > 0;) {
+                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_samples));
+                chunk.assign(chunk_samples, 0.0f);
+                if (auto r = deliver(n); !r) return std::unexpected(r.error());
+                left -= n;
+            }
+            summary.unreadable_samples = unreadable;
+        }
+        summary.missing_samples = promised_samples_.value_or(0) > present ? *promised_samples_ - present : 0;
         return summary;
     }
 
@@ -597,6 +612,10 @@ Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& 
     if (sink.take) watched.take = [&](std::vector<float>&& block) { return watch(sink.take(std::move(block))); };
     Result<StreamSummary> result;
     {
+        // A stop kills the decoder; the reading then ends at the pipe's end.
+        // The callback is gone before the process is reaped.
+        std::optional<std::stop_callback<std::function<void()>>> cancel;
+        cancel.emplace(stop, std::function<void()>([pid = proc->pid()] { ::kill(pid, SIGKILL); }));
         WavReader reader;
         if (auto opened = reader.open_fd(proc->output_fd(), false, path); !opened)
             result = std::unexpected(opened.error());

@@ -1,5 +1,7 @@
 #include "tovu/core/files.hpp"
 
+#include <sys/file.h>
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <pwd.h>
@@ -114,6 +116,26 @@ VoidResult fsync_retrying(int fd) {
 }
 
 }  // namespace
+
+void hold_while_writing(int fd) {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+void remove_unheld_files(const fs::path& dir, const std::function<bool(std::string_view name)>& match) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().native();
+        if (!match(name)) continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // Removed while locked: a writer starting now finds its lock taken.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
+}
 
 void sync_parent_dir(const fs::path& path) {
     fs::path dir = path.parent_path();

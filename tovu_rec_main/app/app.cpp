@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <atomic>
+#include <future>
+#include <stop_token>
+#include <thread>
 
 #include "capture/capture_control.hpp"
 #include "capture/capture_monitor.hpp"
@@ -24,6 +28,7 @@
 #include "export/title_actions.hpp"
 #include "title_panel/folder_buttons.hpp"
 #include "title_panel/session_titles.hpp"
+#include "export/title_wav.hpp"
 #include "title_panel/suggestion_panel.hpp"
 #include "title_panel/title_editor.hpp"
 #include "title_panel/title_session.hpp"
@@ -42,6 +47,7 @@
 #include "settings_form/settings_form.hpp"
 #include "settings_ui/about_panel.hpp"
 #include "settings_ui/settings_panel.hpp"
+#include "review/session_switch.hpp"
 #include "review_ui/import_dialog.hpp"
 #include "review_ui/open_session_dialog.hpp"
 #include "session/close_request.hpp"
@@ -75,6 +81,7 @@
 #include "window/main_window.hpp"
 #include "wizard_ui/setup_wizard_window.hpp"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -191,12 +198,19 @@ struct App::Impl {
     QEventLoop* loop = nullptr;
     bool quit = false;
     bool shut_down = false;
+    // Why the file given for review could not be opened (the window says it).
+    std::optional<std::string> review_failure;
+    // The opening was stopped (the window closed): the program ends.
+    bool review_cancelled = false;
 
     // ---- steps of the start-up ----
     VoidResult start();
     session::CommandLine read_command_line();
     VoidResult load_settings_and_start_logger();
     VoidResult decide_mode_and_session(const session::CommandLine& command_line);
+    Result<review::ReviewTarget> open_review_in_window(const fs::path& path);
+    VoidResult start_without_session();
+    void show_window();
     VoidResult install_desktop_entry_and_run_first_start();
     std::shared_ptr<review_ui::FileChooser> chooser();
     VoidResult create_window();
@@ -274,6 +288,10 @@ review_ui::OpenSessionSetup App::Impl::open_session_setup() {
         if (session_may_be_deleted()) state->discard_session.store(true);
     };
     setup.switching.quit = [this] { request_quit(false); };
+    setup.switching.program = options.instance_program;
+    setup.switching.report_failure = [this](const std::string& text) {
+        if (window) window->set_verazed_status_text(q(text));
+    };
     setup.chooser = chooser();
     setup.workers = &workers;
     return setup;
@@ -296,7 +314,10 @@ VoidResult App::Impl::start() {
     // The first-start setup before the session is chosen: the session goes
     // into the folders the operator chose there.
     if (auto first = install_desktop_entry_and_run_first_start(); !first) return first;
-    if (auto decided = decide_mode_and_session(command_line); !decided) return decided;
+    if (auto decided = decide_mode_and_session(command_line); !decided) {
+        if (!review_failure) return decided;
+        return start_without_session();
+    }
     // The owner of main_config.json from here on.
     open_session_model();
     if (auto created = create_window(); !created) return created;
@@ -353,7 +374,9 @@ VoidResult App::Impl::load_settings_and_start_logger() {
 
 // Review, recovery or a fresh start; the session folder and the audio ring.
 VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
-    auto prepared = session::prepare_session({command_line, audio_shm_name(), review_ui::import_dialog_asker()});
+    session::StartupInputs inputs{command_line, audio_shm_name(), review_ui::import_dialog_asker(), {}};
+    inputs.open_review = [this](const fs::path& path) { return open_review_in_window(path); };
+    auto prepared = session::prepare_session(inputs);
     if (!prepared) return std::unexpected(prepared.error());
     info = prepared->info;
     state->audio_shm.replace(prepared->shm);
@@ -367,6 +390,110 @@ VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& comman
         }
     }
     return {};
+}
+
+// The window comes up first and says what is being opened and how far the
+// conversion got; the opening runs on a worker while the window stays
+// responsive. Closing the window (a signal closes it too) stops it at once,
+// a decoder included. A file that cannot be opened is said in the window,
+// and the program stays.
+Result<review::ReviewTarget> App::Impl::open_review_in_window(const fs::path& path) {
+    if (auto created = create_window(); !created) return std::unexpected(created.error());
+    const QString idle_status = window->verazed_status_text();
+    const std::string name = to_utf8_lossy(path.filename().native());
+    window->set_verazed_status_text(q(fmt::format("Öffne „{}“ …", name)));
+    show_window();
+
+    std::stop_source stop;
+    QQuickWindow* shown = window->window();
+    const QMetaObject::Connection closed =
+        QObject::connect(shown, &QWindow::visibleChanged, shown, [stop](bool visible) mutable {
+            if (!visible) stop.request_stop();
+        });
+    const window::Poster poster = window->poster();
+    review::ReviewOpening how;
+    how.stop = stop.get_token();
+    // Progress that arrives after the opening ended is not shown.
+    auto opening = std::make_shared<std::atomic<bool>>(true);
+    how.progress = [poster, name, opening](std::uint64_t frames, std::uint32_t rate) {
+        const std::uint64_t secs = frames / std::max<std::uint32_t>(rate, 1);
+        poster.post([opening, text = q(fmt::format("Öffne „{}“ … {}:{:02} gelesen", name, secs / 60, secs % 60))](
+                        MainWindow& w) {
+            if (opening->load()) w.set_verazed_status_text(text);
+        });
+    };
+    // The question for a foreign raw file's format is asked on the UI thread.
+    how.ask = [poster, token = stop.get_token()](const fs::path& p) -> std::optional<review::RawImportParams> {
+        auto answer = std::make_shared<std::promise<std::optional<review::RawImportParams>>>();
+        auto future = answer->get_future();
+        const bool posted = poster.post([answer = std::move(answer), p, token](MainWindow&) {
+            answer->set_value(token.stop_requested() ? std::nullopt : review_ui::import_dialog_asker()(p));
+        });
+        if (!posted) return std::nullopt;
+        try {
+            return future.get();
+        } catch (const std::future_error&) {
+            return std::nullopt;  // the question was dropped unasked
+        }
+    };
+
+    Result<review::ReviewTarget> opened = std::unexpected(BaseError::io("Öffnen abgebrochen"));
+    std::atomic<bool> done{false};
+    {
+        std::jthread worker([&] {
+            opened = review::open_for_review(path, how);
+            done.store(true);
+            poster.post([](MainWindow&) {});  // wakes the loop below
+        });
+        while (!done.load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    opening->store(false);
+    QObject::disconnect(closed);
+    if (stop.stop_requested()) {
+        log::info(kTarget, "Öffnen von {} abgebrochen", to_utf8_lossy(path.native()));
+        review_cancelled = true;
+        review_failure = "Öffnen abgebrochen";
+        return std::unexpected(BaseError::io("Öffnen abgebrochen"));
+    }
+    if (opened)
+        window->set_verazed_status_text(idle_status);
+    else
+        review_failure = opened.error().message();
+    return opened;
+}
+
+// A review that could not be opened: the window stays with the reason and
+// offers "Session öffnen…"; no session is opened or changed, nothing records.
+VoidResult App::Impl::start_without_session() {
+    log::info(kTarget, "Kein Review geöffnet – das Fenster nennt den Grund");
+    info = session::SessionInfo{};
+    info.mode = session::StartMode::Review;
+    info.live = false;
+    info.shm_name = audio_shm_name();
+    if (auto created = create_window(); !created) return created;
+    window->set_verazed_connected(false);
+    window->set_recording(false);
+    window->set_verazed_status_text(QStringLiteral("Keine Datei geöffnet"));
+    confirm = std::make_unique<session::ConfirmDialog>(*window);
+    open_session = review_ui::install_open_session_dialog(*window, *confirm, open_session_setup());
+    install_close_and_timers();
+    if (review_cancelled) {
+        quit = true;
+        return {};
+    }
+    // The reason in full, with the way to another session.
+    confirm->open_with_cancel("Datei kann nicht geöffnet werden", *review_failure, "Session öffnen…", "Schließen",
+                              [this] { open_session->open(); }, {});
+    return {};
+}
+
+// Shows the window; the instance that started this one ends once it is up.
+void App::Impl::show_window() {
+    QQuickWindow* shown = window->window();
+    if (shown != nullptr)
+        QObject::connect(shown, &QQuickWindow::frameSwapped, shown, [] { review::announce_window_up(); },
+                         Qt::SingleShotConnection);
+    window->show();
 }
 
 std::shared_ptr<review_ui::FileChooser> App::Impl::chooser() {
@@ -452,6 +579,10 @@ void App::Impl::register_handlers() {
     register_marker_handlers();
     markers->publish();
     register_title_handlers();
+    // What a killed run left of its title files goes, away from the UI thread.
+    workers.spawn("tovu-stale-files", [session = export_session(), list = titles->copy().tracks] {
+        title_export::remove_stale_title_files(session, list);
+    });
     register_analysis_handlers();
     register_misc_handlers();
     register_view_and_playback_handlers();
@@ -485,6 +616,11 @@ void App::Impl::start_test_mode() {
 }
 
 VoidResult App::Impl::create_window() {
+    // A review opens its window before the session is known.
+    if (window) {
+        window->set_sample_rate(static_cast<int>(info.sample_rate));
+        return {};
+    }
     auto created = MainWindow::create();
     if (!created) {
         log::error(kTarget, "Hauptfenster konnte nicht erstellt werden: {}", created.error().message());
@@ -964,7 +1100,7 @@ void App::Impl::install_close_and_timers() {
     ctx.session_dir = info.paths.session_dir;
     ctx.save_state = [this] {
         save_window_state();
-        model->save_titles();
+        if (model) model->save_titles();
     };
     ctx.may_offer_deletion = [this] { return session_may_be_deleted(); };
     ctx.quit = [this](bool discard) { request_quit(discard); };
@@ -1024,7 +1160,7 @@ Result<std::unique_ptr<App>> App::start(AppOptions options) {
 
 void App::run_event_loop() {
     log::info(kTarget, "Main-Fenster wird geöffnet");
-    impl_->window->show();
+    impl_->show_window();
     if (impl_->quit) return;
     QEventLoop loop;
     impl_->loop = &loop;
@@ -1069,6 +1205,8 @@ session::ConfirmDialog& App::confirm() {
 }
 
 int run_main(int argc, char** argv) {
+    // Before anything starts a child: the pipe to the instance that started this one.
+    review::take_ready_descriptor();
     QGuiApplication qt(argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

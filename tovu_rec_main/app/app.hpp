@@ -46,6 +46,9 @@ struct AppOptions {
     bool install_logger = true;
     // The capture program to start; default: tovu_verazed beside this program.
     std::optional<std::filesystem::path> verazed_program;
+    // The program "Session öffnen…" starts for the chosen session; default:
+    // this program's own executable.
+    std::optional<std::filesystem::path> instance_program;
     // The folder and file choosers; default: the toolkit's.
     std::shared_ptr<review_ui::FileChooser> chooser;
     // Called once the first-start wizard is shown, before its loop runs

@@ -51,7 +51,7 @@ void change_row(MainWindow& w, std::int64_t key, const std::function<void(window
 fs::path editor_program() {
     if (auto cfg = config::load_main_config(); cfg && cfg->external_editor) {
         const std::string_view e = trim_unicode_space(*cfg->external_editor);
-        if (!e.empty()) return fs::path(std::string(*cfg->external_editor));
+        if (!e.empty()) return fs::path(std::string(e));
     }
     return capture::program_path_beside_self(kEditorProgram);
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <fmt/format.h>
@@ -76,7 +77,12 @@ std::expected<std::optional<int>, std::string> run_ffmpeg_waiting(const std::vec
 
 // The 16-bit intermediate of a WAV, written block by block into a file of
 // our own (created exclusively, readable only by us) in the temporary folder.
-JobResult<fs::path> write_intermediate(const fs::path& wav) {
+struct Intermediate {
+    fs::path path;
+    std::unique_ptr<UniqueFd> held;  // open and locked while the file is in use
+};
+
+JobResult<Intermediate> write_intermediate(const fs::path& wav) {
     auto tmp = make_temp_file("tovu_mp3", "wav");
     if (!tmp) return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", tmp.error().message()));
     const int fd = ::open(tmp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -85,6 +91,8 @@ JobResult<fs::path> write_intermediate(const fs::path& wav) {
         remove_quietly(*tmp);
         return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", io_error_errno(err).message()));
     }
+    auto held = std::make_unique<UniqueFd>(fd);
+    hold_while_writing(fd);
     std::optional<audio::WavStreamWriter> writer;
     std::optional<std::string> write_error;  // the intermediate's own failure, not the reader's
     auto fail = [&](const BaseError& e) -> VoidResult {
@@ -108,7 +116,6 @@ JobResult<fs::path> write_intermediate(const fs::path& wav) {
     if (summary && writer) {
         if (auto r = writer->finish(); !r) (void)fail(r.error());
     }
-    ::close(fd);
     if (!summary || write_error) {
         remove_quietly(*tmp);
         if (write_error) return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", *write_error));
@@ -116,7 +123,24 @@ JobResult<fs::path> write_intermediate(const fs::path& wav) {
     }
     if (summary->unreadable_samples > 0)
         log::warn(kTarget, "{}: {} fehlerhafte Samples als Stille übernommen", wav.string(), summary->unreadable_samples);
-    return *tmp;
+    return Intermediate{*tmp, std::move(held)};
+}
+
+// Files of encodes and re-tags a killed program left behind: the
+// intermediates in the temporary folder and the MP3s being written beside
+// the target. Those of a running job are held and stay.
+void remove_stale_work_files(const fs::path& export_folder) {
+    remove_unheld_files(temp_dir(), [](std::string_view name) {
+        return name.starts_with("tovu_mp3_") && name.ends_with(".wav");
+    });
+    if (!export_folder.empty()) remove_unheld_files(export_folder, is_export_work_file);
+}
+
+// Creates the file ffmpeg writes into and holds it while it is written.
+std::unique_ptr<UniqueFd> held_output(const fs::path& path) {
+    auto fd = std::make_unique<UniqueFd>(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd->get() >= 0) hold_while_writing(fd->get());
+    return fd;
 }
 
 }  // namespace
@@ -185,14 +209,16 @@ JobResult<fs::path> export_title_mp3(const ExportSession& session, const TrackEn
     const std::uint32_t bitrate = std::max<std::uint32_t>(settings.mp3_bitrate, 32);
     const config::TitleSchema schema = load_schema();
 
+    remove_stale_work_files(target.parent_path());
     auto intermediate = write_intermediate(wav);
     if (!intermediate) return std::unexpected(intermediate.error());
     // ffmpeg writes beside the target; the MP3 there is replaced only once
     // the new one is complete.
     const fs::path partial = with_extension(target, "export.tmp.mp3");
+    const auto held = held_output(partial);
     auto ran = run_ffmpeg_waiting(
-        mp3_encode_args(*intermediate, bitrate, id3_tags(title, schema.parts), title.track_number, partial));
-    remove_quietly(*intermediate);
+        mp3_encode_args(intermediate->path, bitrate, id3_tags(title, schema.parts), title.track_number, partial));
+    remove_quietly(intermediate->path);
     if (!ran) {
         remove_quietly(partial);
         return std::unexpected(fmt::format(
@@ -243,7 +269,9 @@ JobResult<std::string> retag_title(const ExportSession& session, const TrackEntr
             fs::create_directories(target.parent_path(), ec);
             if (ec) return std::unexpected(fmt::format("Export-Ordner anlegen: {}", io_error(ec).message()));
         }
+        remove_stale_work_files(target.parent_path());
         const fs::path tmp = with_extension(target, "retag.tmp.mp3");
+        const auto held = held_output(tmp);
         const config::TitleSchema schema = load_schema();
         auto ran = run_ffmpeg_waiting(retag_args(*source, id3_tags(title, schema.parts), title.track_number, tmp));
         if (!ran) {

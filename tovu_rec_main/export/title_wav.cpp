@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cctype>
 #include <optional>
+#include <set>
 #include <span>
 
 #include <fmt/format.h>
@@ -102,29 +104,28 @@ audio::WavSampleFormat sample_format(config::WavExportFormat f) {
     return audio::WavSampleFormat::Float32;
 }
 
-// Creates (or truncates) the temporary file, has `body` write the samples
-// through a stream writer, then finishes, syncs and closes it.
+// Has `body` write the samples into the temporary file through a stream
+// writer and finishes the stream (the commit syncs and renames it).
 template <class Body>
-JobResult<void> write_tmp(const fs::path& tmp, const audio::WavStreamFormat& format, Body&& body) {
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(fmt::format("WAV schreiben: {}", errno_text(errno)));
-    auto result = [&]() -> JobResult<void> {
-        auto writer = audio::WavStreamWriter::start(fd, format);
-        if (!writer) return std::unexpected(fmt::format("WAV schreiben: {}", writer.error().message()));
-        if (auto r = body(*writer); !r) return r;
-        if (auto r = writer->finish(); !r) return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
-        while (::fsync(fd) != 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(fmt::format("WAV schreiben: {}", errno_text(errno)));
-        }
-        return {};
-    }();
-    if (::close(fd) != 0 && result && errno != EINTR)
-        return std::unexpected(fmt::format("WAV schreiben: {}", errno_text(errno)));
-    return result;
+JobResult<void> write_tmp(int fd, const audio::WavStreamFormat& format, Body&& body) {
+    auto writer = audio::WavStreamWriter::start(fd, format);
+    if (!writer) return std::unexpected(fmt::format("WAV schreiben: {}", writer.error().message()));
+    if (auto r = body(*writer); !r) return r;
+    if (auto r = writer->finish(); !r) return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
+    return {};
 }
 
 }  // namespace
+
+// "<title>.wav.<16 hex digits>.tmp": the atomic writer's file of a title WAV.
+bool is_title_wav_temp(std::string_view name) {
+    constexpr std::size_t kTail = 1 + 16 + 4;  // ".<hex>.tmp"
+    if (name.size() <= kTail + 4 || !name.ends_with(".tmp") || name[name.size() - kTail] != '.') return false;
+    const std::string_view hex = name.substr(name.size() - kTail + 1, 16);
+    if (!std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return false;
+    return name.substr(0, name.size() - kTail).ends_with(".wav");
+}
 
 TrackEntry numbered_copy(TrackEntry title, std::uint32_t position) {
     if (title.track_number == 0) title.track_number = position;
@@ -240,18 +241,24 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
         if (peak > 0.0f) gain = std::pow(10.0f, format_settings.normalize_peak_db / 20.0f) / peak;
     }
 
-    fs::path tmp = target;
-    tmp.replace_extension("wav.tmp");
-    auto remove_tmp = [&] {
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-    };
     const audio::WavStreamFormat wav_format{sample_format(format_settings.wav_export_format), channel_count,
                                             session.sample_rate, total / channels, false};
     // The size is checked before anything is written.
     if (auto fits = audio::check_wav_size(wav_format); !fits)
         return std::unexpected(fmt::format("WAV schreiben: {}", fits.error().message()));
-    auto written = write_tmp(tmp, wav_format, [&](audio::WavStreamWriter& writer) {
+    // A temporary file of this write alone ("<name>.wav.<random>.tmp"): two
+    // writes of one title at once never share one, and a failed write takes
+    // its file with it.
+    // Temporary files of this title left by a killed write go; one being
+    // written now (another click) is held and stays.
+    const std::string prefix = target.filename().native() + ".";
+    remove_unheld_files(target.parent_path(), [&](std::string_view name) {
+        return name.size() == prefix.size() + 16 + 4 && name.starts_with(prefix) && name.ends_with(".tmp");
+    });
+    auto file = AtomicFile::create(target);
+    if (!file) return std::unexpected(fmt::format("WAV schreiben: {}", file.error().message()));
+    hold_while_writing(file->fd());
+    auto written = write_tmp(file->fd(), wav_format, [&](audio::WavStreamWriter& writer) {
         const bool scale = format_settings.normalize_on_export && gain != 1.0f;
         return raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
             if (scale)
@@ -260,15 +267,9 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
             return {};
         });
     });
-    if (!written) {
-        remove_tmp();
-        return std::unexpected(written.error());
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        remove_tmp();
-        return std::unexpected(fmt::format("WAV umbenennen fehlgeschlagen: {}", errno_text(err)));
-    }
+    if (!written) return std::unexpected(written.error());
+    if (auto r = file->commit(); !r)
+        return std::unexpected(fmt::format("WAV umbenennen fehlgeschlagen: {}", r.error().message()));
     sync_parent_dir(target);
     log::info(kTarget, "Titel-WAV ({}) gespeichert: {}", wav_format_label(format_settings.wav_export_format),
               target.string());
@@ -276,6 +277,20 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
     write_sidecar(target, title, session, format_settings.marker_export_format_recording,
                   format_settings.skip_silence_on_export, "Aufnahmeordner");
     return target;
+}
+
+void remove_stale_title_files(const ExportSession& session, const std::vector<TrackEntry>& titles) {
+    const ExportContext context = build_export_context(session);
+    remove_unheld_files(context.wav_dir, is_title_wav_temp);
+    std::set<fs::path> folders{context.export_dir};
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const fs::path mp3 = title_export_path(context, titles[i], static_cast<std::uint32_t>(i + 1));
+        if (mp3.has_parent_path()) folders.insert(mp3.parent_path());
+    }
+    for (const fs::path& folder : folders) remove_unheld_files(folder, is_export_work_file);
+    remove_unheld_files(temp_dir(), [](std::string_view name) {
+        return name.starts_with("tovu_mp3_") && name.ends_with(".wav");
+    });
 }
 
 }  // namespace tovu::rec::title_export

@@ -59,4 +59,9 @@ const char* wav_format_label(config::WavExportFormat format);
 JobResult<std::filesystem::path> write_title_wav(const ExportSession& session, const TrackEntry& title,
                                                  std::uint32_t position);
 
+// Removes the temporary files of title WAV writes, MP3 encodes and re-tags
+// that a killed program left in the session's WAV folder, the titles' export
+// folders and the temporary folder; those of jobs running now stay.
+void remove_stale_title_files(const ExportSession& session, const std::vector<TrackEntry>& titles);
+
 }  // namespace tovu::rec::title_export

@@ -75,7 +75,10 @@ private:
 // Collects float samples and writes them little-endian into an atomic file.
 class RawSink {
 public:
-    explicit RawSink(AtomicFile file) : file_(std::move(file)) { buf_.reserve(kBlockBytes); }
+    explicit RawSink(AtomicFile file) : file_(std::move(file)) {
+        hold_while_writing(file_.fd());
+        buf_.reserve(kBlockBytes);
+    }
     VoidResult put(std::span<const float> samples) {
         count_ += samples.size();
         while (!samples.empty()) {
@@ -116,18 +119,41 @@ private:
 };
 
 Result<std::uint64_t> convert_streamed(const fs::path& source, const fs::path& raw, bool media,
-                                       audio::StreamSummary* summary) {
+                                       audio::StreamSummary* summary, const ReviewOpening& how) {
     auto file = AtomicFile::create(raw);
     if (!file) return std::unexpected(file.error());
     RawSink sink(std::move(*file));
     audio::SampleSink s;
-    s.begin = [](const audio::WavFormat&, std::optional<std::uint64_t>) -> VoidResult { return {}; };
-    s.samples = [&](std::span<const float> block) { return sink.put(block); };
-    auto done = media ? audio::stream_media_file(source, s) : audio::stream_wav_file(source, s);
+    std::uint32_t rate = 0;
+    std::uint16_t channels = 1;
+    std::uint64_t next_report = 0;
+    s.begin = [&](const audio::WavFormat& f, std::optional<std::uint64_t>) -> VoidResult {
+        rate = f.sample_rate;
+        channels = std::max<std::uint16_t>(f.channels, 1);
+        return {};
+    };
+    s.samples = [&](std::span<const float> block) -> VoidResult {
+        if (how.stop.stop_requested()) return std::unexpected(fail("Öffnen abgebrochen"));
+        if (auto r = sink.put(block); !r) return r;
+        if (how.progress && sink.count() >= next_report) {
+            how.progress(sink.count() / channels, rate);
+            next_report = sink.count() + (std::uint64_t{1} << 21);
+        }
+        return {};
+    };
+    auto done = media ? audio::stream_media_file(source, s, how.stop) : audio::stream_wav_file(source, s);
     if (!done) return std::unexpected(done.error());
     if (auto r = sink.finish(); !r) return std::unexpected(r.error());
     *summary = *done;
     return sink.count();
+}
+
+// Conversions a killed program left behind in a work folder (the atomic
+// writer's "session.raw.<random>.tmp"); one that runs now is held and stays.
+void remove_stale_conversions(const fs::path& work) {
+    remove_unheld_files(work, [](std::string_view name) {
+        return name.starts_with("session.raw.") && name.ends_with(".tmp");
+    });
 }
 
 std::optional<std::uint64_t> file_size_of(const fs::path& p) {
@@ -137,7 +163,7 @@ std::optional<std::uint64_t> file_size_of(const fs::path& p) {
     return n;
 }
 
-Result<ReviewTarget> open_wav(const fs::path& path) {
+Result<ReviewTarget> open_wav(const fs::path& path, const ReviewOpening& how) {
     const auto fail_wav = [&](const std::string& why) {
         return std::unexpected(fail(fmt::format("WAV-Import fehlgeschlagen ({}): {}", shown(path), why)));
     };
@@ -145,32 +171,43 @@ Result<ReviewTarget> open_wav(const fs::path& path) {
     if (!header) return fail_wav(header.error().to_string());
     WorkFolder work(review_work_folder(path));
     const fs::path raw = work.path() / "session.raw";
-    ReviewTarget t{work.path(), "session", header->sample_rate, std::max<std::uint16_t>(header->channels, 1)};
+    ReviewTarget t{work.path(), "session", header->sample_rate, std::max<std::uint16_t>(header->channels, 1), {}};
+    remove_stale_conversions(work.path());
     if (!needs_reconversion(raw, path)) {
         log::info(kTarget, "WAV bereits konvertiert, nutze {}", shown(raw));
         return t;
     }
     if (auto r = work.make(); !r) return fail_wav(r.error().to_string());
     audio::StreamSummary summary;
-    const auto count = convert_streamed(path, raw, false, &summary);
+    const auto count = convert_streamed(path, raw, false, &summary, how);
     if (!count) return fail_wav(count.error().to_string());
     work.keep();
     if (summary.unreadable_samples != 0)
         log::warn(kTarget, "{}: {} fehlerhafte Samples als Stille übernommen", shown(path), summary.unreadable_samples);
+    if (summary.missing_samples != 0) {
+        // Opened at the length the file has; the header's promise is not filled up.
+        const std::uint64_t secs = *count / t.channels / std::max<std::uint32_t>(t.sample_rate, 1);
+        t.notice = fmt::format("„{}“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen Länge "
+                               "({}:{:02})",
+                               shown(path.filename()), secs / 60, secs % 60);
+        log::warn(kTarget, "{}: Dateikopf verspricht {} Samples mehr, als die Datei enthält", shown(path),
+                  summary.missing_samples);
+    }
     log::info(kTarget, "WAV importiert: {} → {} ({} Samples, {} Hz, {} Kanäle)", shown(path), shown(raw), *count,
               header->sample_rate, header->channels);
     return t;
 }
 
-Result<ReviewTarget> open_media(const fs::path& path) {
+Result<ReviewTarget> open_media(const fs::path& path, const ReviewOpening& how) {
     WorkFolder work(review_work_folder(path));
     const fs::path raw = work.path() / "session.raw";
     const fs::path info_file = work.path() / kImportInfoFile;
+    remove_stale_conversions(work.path());
     if (!needs_reconversion(raw, path)) {
         if (const auto info = read_media_import_info(info_file)) {
             log::info(kTarget, "Bereits konvertiert, nutze {}", shown(raw));
             return ReviewTarget{work.path(), "session", std::max<std::uint32_t>(info->sample_rate, 1),
-                                std::max<std::uint16_t>(info->channels, 1)};
+                                std::max<std::uint16_t>(info->channels, 1), {}};
         }
     }
     const auto fail_media = [&](const std::string& why) {
@@ -178,7 +215,7 @@ Result<ReviewTarget> open_media(const fs::path& path) {
     };
     if (auto r = work.make(); !r) return fail_media(r.error().to_string());
     audio::StreamSummary summary;
-    const auto count = convert_streamed(path, raw, true, &summary);
+    const auto count = convert_streamed(path, raw, true, &summary, how);
     if (!count) return fail_media(count.error().to_string());
     work.keep();
     if (summary.unreadable_samples != 0)
@@ -187,7 +224,7 @@ Result<ReviewTarget> open_media(const fs::path& path) {
     (void)write_import_info(info_file, import_info_text(info));
     log::info(kTarget, "Importiert: {} → {} ({} Samples, {} Hz, {} Kanäle)", shown(path), shown(raw), *count,
               info.sample_rate, info.channels);
-    return ReviewTarget{work.path(), "session", std::max<std::uint32_t>(info.sample_rate, 1), info.channels};
+    return ReviewTarget{work.path(), "session", std::max<std::uint32_t>(info.sample_rate, 1), info.channels, {}};
 }
 
 // The first .raw and the first .wav/.wave regular file of one folder
@@ -249,7 +286,7 @@ ReviewTarget open_own_recording(const fs::path& path, const fs::path& dir, const
     if (rate == 0) rate = 48000;
     log::info(kTarget, "Selbst aufgenommene Raw erkannt: {} ({} Hz, {} Kanäle, Sidecars im Ordner)", shown(path), rate,
               channels);
-    return ReviewTarget{dir, stem, rate, channels};
+    return ReviewTarget{dir, stem, rate, channels, {}};
 }
 
 template <RawImportFormat F>
@@ -275,10 +312,12 @@ void convert_block(const unsigned char* bytes, std::size_t size, RawImportFormat
 fs::path review_work_folder(const fs::path& source) {
     fs::path parent = source.parent_path();
     if (parent.empty()) parent = ".";
+    // Keyed by the whole file name: Predigt.wav and Predigt.mp3 beside each
+    // other are two recordings with two conversions.
     const fs::path name = source.filename();
-    std::string stem = "audio";
-    if (!name.empty() && name != "." && name != "..") stem = to_utf8_lossy(source.stem().native());
-    return parent / fmt::format("{}.tovuwork", stem);
+    std::string key = "audio";
+    if (!name.empty() && name != "." && name != "..") key = to_utf8_lossy(name.native());
+    return parent / fmt::format("{}.tovuwork", key);
 }
 
 bool needs_reconversion(const fs::path& converted, const fs::path& source) {
@@ -315,10 +354,18 @@ float convert_raw_sample(const unsigned char* b, RawImportFormat format) {
     return 0.0f;
 }
 
-VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format,
+                               std::stop_token stop) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return std::unexpected(io_error_errno(errno, shown(source)));
     const UniqueFd closer(in);
+    // A regular file, read up to the length it has now (one that grows
+    // meanwhile cannot make the conversion endless).
+    struct stat st{};
+    if (::fstat(in, &st) != 0) return std::unexpected(io_error_errno(errno, shown(source)));
+    if (!S_ISREG(st.st_mode))
+        return std::unexpected(BaseError::io(std::errc::invalid_argument, "keine reguläre Datei: " + shown(source)));
+    std::uint64_t left = static_cast<std::uint64_t>(st.st_size);
     auto file = AtomicFile::create(target);
     if (!file) return std::unexpected(file.error());
     RawSink sink(std::move(*file));
@@ -328,13 +375,17 @@ VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, R
     out.reserve(buf.size() / width);
     std::size_t have = 0;  // bytes of buf holding unread input
     for (;;) {
-        const ssize_t n = ::read(in, buf.data() + have, buf.size() - have);
+        if (stop.stop_requested()) return std::unexpected(fail("Öffnen abgebrochen"));
+        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size() - have, left));
+        if (room == 0) break;
+        const ssize_t n = ::read(in, buf.data() + have, room);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(io_error_errno(errno, shown(source)));
         }
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
+        left -= static_cast<std::uint64_t>(n);
         const std::size_t whole = have - have % width;
         convert_block(buf.data(), whole, format, out);
         if (auto r = sink.put(out); !r) return r;
@@ -351,8 +402,15 @@ std::uint16_t raw_import_default_channels() {
 }
 
 Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAsker& ask) {
-    const fs::path dir = path.parent_path();
-    if (dir.empty() || path == path.root_path()) return std::unexpected(fail("Kein Elternordner: " + shown(path)));
+    return open_raw_for_review(path, ReviewOpening{ask, {}, {}});
+}
+
+Result<ReviewTarget> open_raw_for_review(const fs::path& path, const ReviewOpening& how) {
+    const RawImportAsker& ask = how.ask;
+    // A bare name lies in the current folder; only the root and an empty
+    // path have none.
+    if (path.empty() || path == path.root_path()) return std::unexpected(fail("Kein Elternordner: " + shown(path)));
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     if (!path.has_filename() || path.filename() == "." || path.filename() == "..")
         return std::unexpected(fail("Kein Dateiname: " + shown(path)));
     const std::string stem = to_utf8_lossy(path.stem().native());
@@ -368,6 +426,7 @@ Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAs
     WorkFolder work(review_work_folder(path));
     const fs::path info_file = work.path() / kImportInfoFile;
     const fs::path raw = work.path() / "session.raw";
+    remove_stale_conversions(work.path());
     auto params = read_raw_import_params(info_file);
     if (!params) {
         params = ask ? ask(path) : std::nullopt;
@@ -385,7 +444,7 @@ Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAs
     } else {
         if (auto r = work.make(); !r)
             return std::unexpected(fail("Arbeitsordner anlegen fehlgeschlagen: " + r.error().to_string()));
-        if (auto r = convert_foreign_raw(path, raw, params->format); !r) {
+        if (auto r = convert_foreign_raw(path, raw, params->format, how.stop); !r) {
             work.drop_files();
             return std::unexpected(fail("Raw-Konvertierung fehlgeschlagen: " + r.error().to_string()));
         }
@@ -393,28 +452,36 @@ Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAs
                   params->sample_rate, params->channels, raw_import_format_name(params->format));
     }
     work.keep();
-    return ReviewTarget{work.path(), "session", params->sample_rate, std::max<std::uint16_t>(params->channels, 1)};
+    return ReviewTarget{work.path(), "session", params->sample_rate, std::max<std::uint16_t>(params->channels, 1), {}};
 }
 
 Result<ReviewTarget> open_for_review(const fs::path& path, const RawImportAsker& ask) {
+    return open_for_review(path, ReviewOpening{ask, {}, {}});
+}
+
+Result<ReviewTarget> open_for_review(const fs::path& path, const ReviewOpening& how) {
     std::error_code ec;
     const auto status = fs::status(path, ec);
     if (ec || !fs::exists(status)) return std::unexpected(fail("Datei nicht gefunden: " + shown(path)));
     if (fs::is_directory(status)) {
-        if (fs::is_regular_file(path / "session.raw", ec)) return open_for_review(path / "session.raw", ask);
+        if (fs::is_regular_file(path / "session.raw", ec)) return open_for_review(path / "session.raw", how);
         auto picked = pick_from_folder(path);
         if (!picked) return std::unexpected(picked.error());
-        return open_for_review(*picked, ask);
+        return open_for_review(*picked, how);
     }
+    // Only regular files are read: a pipe, a device or a socket (also behind
+    // a link) could block the start or never end.
+    if (!fs::is_regular_file(status))
+        return std::unexpected(fail("Keine reguläre Datei: " + shown(path)));
     if (audio::is_wav_file(path)) {
         if (file_size_of(path).value_or(1) == 0) return std::unexpected(fail("Datei ist leer: " + shown(path)));
-        return open_wav(path);
+        return open_wav(path, how);
     }
     if (audio::needs_ffmpeg_decode(path)) {
         if (file_size_of(path).value_or(1) == 0) return std::unexpected(fail("Datei ist leer: " + shown(path)));
-        return open_media(path);
+        return open_media(path, how);
     }
-    return open_raw_for_review(path, ask);
+    return open_raw_for_review(path, how);
 }
 
 }  // namespace tovu::rec::review

@@ -2,7 +2,7 @@
 // recording, a WAV or compressed media file, or a foreign raw file. Every
 // form ends as a folder holding a raw file in the session's own form
 // (headerless interleaved little-endian 32-bit float). WAV and media files
-// are converted once into a work folder "<stem>.tovuwork" beside the source;
+// are converted once into a work folder "<file name>.tovuwork" beside the source;
 // later opens reuse the conversion while it is not older than the source.
 // Conversions are written to a temporary file and renamed into place, so an
 // interrupted one never looks finished; a failed first conversion leaves no
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "review/import_info.hpp"
@@ -25,6 +26,8 @@ struct ReviewTarget {
     std::string id;          // raw file name without ".raw"
     std::uint32_t sample_rate = 48000;
     std::uint16_t channels = 1;
+    // What the operator should know about the opened file (empty: nothing).
+    std::string notice;
     bool operator==(const ReviewTarget&) const = default;
 };
 
@@ -32,22 +35,34 @@ struct ReviewTarget {
 // question was cancelled or could not be shown.
 using RawImportAsker = std::function<std::optional<RawImportParams>(const fs::path& source)>;
 
-// "<parent>/<stem>.tovuwork" ("audio" when the path has no file name).
+// "<parent>/<file name>.tovuwork" ("audio" when the path has no file name).
 fs::path review_work_folder(const fs::path& source);
 
 // True when `converted` is missing, empty, or older than `source`; false
 // when the source cannot be examined.
 bool needs_reconversion(const fs::path& converted, const fs::path& source);
 
+// How an open is run: the question for a foreign raw file's format, the
+// request to stop (a conversion or a decoder is ended at once), and the
+// progress of a conversion (frames read so far at the sample rate).
+struct ReviewOpening {
+    RawImportAsker ask;
+    std::stop_token stop;
+    std::function<void(std::uint64_t frames, std::uint32_t sample_rate)> progress;
+};
+
 // The entry point. Errors carry the German message in the Io case.
 Result<ReviewTarget> open_for_review(const fs::path& path, const RawImportAsker& ask);
+Result<ReviewTarget> open_for_review(const fs::path& path, const ReviewOpening& how);
 
 // A file that is neither a folder, a WAV nor a media file.
 Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAsker& ask);
+Result<ReviewTarget> open_raw_for_review(const fs::path& path, const ReviewOpening& how);
 
 // Converts a foreign raw file sample by sample into 32-bit float; a sample
 // cut off by the end of the file is dropped. Streams through bounded buffers.
-VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format);
+VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format,
+                               std::stop_token stop = {});
 
 // One source sample (little-endian bytes) as a float.
 float convert_raw_sample(const unsigned char* bytes, RawImportFormat format);

@@ -1,10 +1,21 @@
 #include "review/session_switch.hpp"
 
+#include "tovu/core/files.hpp"
+#include "tovu/core/process.hpp"
+
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "tovu/core/text.hpp"
 
 extern char** environ;
 
@@ -24,14 +35,64 @@ Result<fs::path> own_executable() {
     return exe;
 }
 
-Result<pid_t> spawn_instance(const fs::path& program, const fs::path& path) {
+namespace {
+
+// The descriptor number the child finds its end of the ready pipe under.
+constexpr int kChildReadyFd = 9;
+
+std::atomic<int> g_ready_fd{-1};
+
+}  // namespace
+
+Result<StartedInstance> spawn_instance(const fs::path& program, const fs::path& path) {
     std::string prog = program.native();
     std::string arg = path.native();
     char* argv[] = {prog.data(), arg.data(), nullptr};
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(io_error_errno(errno, prog));
+    UniqueFd read_end(fds[0]);
+    // Our copy of the write end lies above the child's number, so that the
+    // child's copy is made by dup2 (which leaves it open across exec).
+    UniqueFd write_end(::fcntl(fds[1], F_DUPFD_CLOEXEC, kChildReadyFd + 1));
+    ::close(fds[1]);
+    if (write_end.get() < 0) return std::unexpected(io_error_errno(errno, prog));
+
+    const std::string prefix = std::string(kReadyVariable) + "=";
+    std::vector<std::string> env_text;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+        if (!std::string_view(*e).starts_with(prefix)) env_text.emplace_back(*e);
+    env_text.push_back(prefix + std::to_string(kChildReadyFd));
+    std::vector<char*> env;
+    for (auto& t : env_text) env.push_back(t.data());
+    env.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, write_end.get(), kChildReadyFd);
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, environ);
+    const int rc = ::posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return std::unexpected(io_error_errno(rc, prog));
-    return pid;
+    return StartedInstance{pid, read_end.release()};
+}
+
+void take_ready_descriptor() {
+    const char* text = std::getenv(kReadyVariable);
+    if (text == nullptr) return;
+    const auto fd = parse_decimal<unsigned>(text);
+    ::unsetenv(kReadyVariable);
+    if (!fd || *fd > 65535 || ::fcntl(static_cast<int>(*fd), F_SETFD, FD_CLOEXEC) != 0) return;
+    g_ready_fd.store(static_cast<int>(*fd));
+}
+
+void announce_window_up() {
+    const int fd = g_ready_fd.exchange(-1);
+    if (fd < 0) return;
+    const char byte = 'R';
+    SigpipeBlock no_sigpipe;  // the starting instance may be gone
+    while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
 }
 
 }  // namespace tovu::rec::review

@@ -24,8 +24,28 @@ SwitchDecision decide_switch(const fs::path& current_raw, bool recording);
 // The running program's own executable.
 Result<fs::path> own_executable();
 
+// A started instance and our end of the pipe on which it says that its
+// window is up: one byte arrives then; the end of the pipe without a byte
+// means the instance ended before.
+struct StartedInstance {
+    pid_t pid = -1;
+    int ready_fd = -1;  // owned by the caller
+};
+
 // Starts `program` with exactly one argument, `path` (its bytes unchanged),
-// inheriting the standard streams; the child is not waited for.
-Result<pid_t> spawn_instance(const fs::path& program, const fs::path& path);
+// inheriting the standard streams; the child is not waited for. The child
+// finds its end of the ready pipe in the environment (see kReadyVariable).
+Result<StartedInstance> spawn_instance(const fs::path& program, const fs::path& path);
+
+// The environment variable naming the descriptor a new instance announces
+// its window on.
+inline constexpr const char* kReadyVariable = "TOVU_WINDOW_READY_FD";
+
+// Takes the announcement descriptor this process was started with (once, at
+// the start, before any child is started) out of the environment.
+void take_ready_descriptor();
+// Tells the instance that started this one that the window is up; only the
+// first call does anything.
+void announce_window_up();
 
 }  // namespace tovu::rec::review

@@ -238,6 +238,7 @@ std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::MainWind
                                                                OpenSessionSetup setup) {
     SwitchContext& sw = setup.switching;
     sw.recording = [&window] { return window.recording(); };
+    if (sw.owner == nullptr) sw.owner = window.window();
     sw.ask = [&confirm](const std::string& title, const std::string& text, const std::string& accept_label,
                         const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel) {
         confirm.open_with_cancel(title, text, accept_label, cancel_label, std::move(accept), std::move(cancel));

@@ -1,5 +1,9 @@
 #include "review_ui/session_switcher.hpp"
 
+#include <unistd.h>
+
+#include <QSocketNotifier>
+
 #include "review/session_switch.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
@@ -29,12 +33,33 @@ bool open_session_in_new_instance(const SwitchContext& ctx, const fs::path& path
     auto started = review::spawn_instance(program, path);
     if (!started) {
         log::error(kTarget, "Neustart fehlgeschlagen: {}", started.error().to_string());
+        if (ctx.report_failure) ctx.report_failure("Neustart fehlgeschlagen: " + started.error().to_string());
         return false;
     }
-    // Only now: a failed start must never discard the running session.
-    if (delete_current && ctx.delete_session_on_exit) ctx.delete_session_on_exit();
     log::info(kTarget, "Öffne Session in neuer Instanz: {}", display(path));
-    if (ctx.quit) ctx.quit();
+    // This instance ends only once the new one's window is up: the operator
+    // is never left without a window.
+    const int fd = started->ready_fd;
+    auto* watch = new QSocketNotifier(fd, QSocketNotifier::Read, ctx.owner);
+    QObject::connect(watch, &QObject::destroyed, [fd] { ::close(fd); });
+    QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, ctx, path, delete_current, fd] {
+        char byte = 0;
+        const ssize_t n = ::read(fd, &byte, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        watch->setEnabled(false);
+        watch->deleteLater();
+        if (n != 1) {
+            const std::string text = fmt::format(
+                "Neustart fehlgeschlagen: die neue Instanz für {} endete, bevor ihr Fenster offen war", display(path));
+            log::error(kTarget, "{}", text);
+            if (ctx.report_failure) ctx.report_failure(text);
+            return;
+        }
+        log::info(kTarget, "Fenster der neuen Instanz ist offen: {}", display(path));
+        // Only now: a failed start must never discard the running session.
+        if (delete_current && ctx.delete_session_on_exit) ctx.delete_session_on_exit();
+        if (ctx.quit) ctx.quit();
+    });
     return true;
 }
 

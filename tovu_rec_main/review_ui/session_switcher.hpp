@@ -1,5 +1,7 @@
 // Switching the program to another session: the chosen folder or file is
-// opened by a new instance, and this one ends through its normal exit path.
+// opened by a new instance, and this one ends through its normal exit path
+// once the new instance's window is up (an instance that ends before leaves
+// this one running).
 // When nothing was recorded in the current session and nothing records, the
 // operator is asked first whether the empty session is to be deleted; both
 // answers switch. UI thread only.
@@ -9,6 +11,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+class QObject;
 
 namespace tovu::rec::review_ui {
 
@@ -36,15 +40,20 @@ struct SwitchContext {
     std::function<void()> delete_session_on_exit;
     // Ends this instance's event loop (its normal exit path follows).
     std::function<void()> quit;
+    // The watch for the new instance's window ends with this object (the
+    // main window); none: it lives until the answer.
+    QObject* owner = nullptr;
+    // Says in the window that the switch failed (this instance stays).
+    std::function<void(const std::string&)> report_failure;
 };
 
 // Opens `path` in a new instance, asking first when the current session is empty.
 void switch_to_session(const SwitchContext& ctx, const fs::path& path);
 
-// Starts the new instance with `path` as its only argument and, once it
-// started, marks the session for deletion when asked to and ends the event
-// loop. When it cannot be started this instance keeps running untouched.
-// Whether it started.
+// Starts the new instance with `path` as its only argument and, once its
+// window is up, marks the session for deletion when asked to and ends the
+// event loop. When it cannot be started, or ends before its window is up,
+// this instance keeps running untouched. Whether it started.
 bool open_session_in_new_instance(const SwitchContext& ctx, const fs::path& path, bool delete_current);
 
 }  // namespace tovu::rec::review_ui

@@ -131,7 +131,7 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
     std::optional<ReviewTarget> review;
     if (in.command_line.review_path) {
         const fs::path path = *in.command_line.review_path;
-        auto opened = review::open_for_review(path, in.ask_raw_format);
+        auto opened = in.open_review ? in.open_review(path) : review::open_for_review(path, in.ask_raw_format);
         if (opened) {
             log::info(kTarget, "Datei geöffnet (Review): {} → Basis {}, ID '{}'", path.string(),
                       opened->base.string(), opened->id);
@@ -150,6 +150,7 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
     if (review) {
         info.mode = StartMode::Review;
         info.live = false;
+        info.startup_notice = review->notice;
         session_dir = review->base;
         session_id = review->id;
     } else {

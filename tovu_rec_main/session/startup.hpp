@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,6 +44,9 @@ struct StartupInputs {
     // Asks for the format of a foreign raw file given for review; without
     // it such a file is not opened.
     review::RawImportAsker ask_raw_format;
+    // Opens the review path in place of open_for_review with the asker above
+    // (the program opens it while its window shows the progress).
+    std::function<Result<ReviewTarget>(const fs::path&)> open_review;
 };
 
 // Loads the settings it needs, decides the mode (review, recovery, fresh),

@@ -64,6 +64,10 @@ fs::path title_export_path(const ExportContext& context, const TrackEntry& title
            fmt::format("{}.mp3", title_file_stem(context, title, position));
 }
 
+bool is_export_work_file(std::string_view name) {
+    return name.ends_with(".export.tmp.mp3") || name.ends_with(".retag.tmp.mp3");
+}
+
 std::optional<fs::path> find_track_file(const fs::path& folder, std::uint32_t number, const fs::path& expected,
                                         std::string_view extension) {
     if (number == 0) return std::nullopt;
@@ -77,7 +81,7 @@ std::optional<fs::path> find_track_file(const fs::path& folder, std::uint32_t nu
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::path& path = it->path();
         const std::string name = path.filename().string();
-        if (name == expected_name) continue;
+        if (name == expected_name || is_export_work_file(name)) continue;
         const std::string ext = path.extension().string();  // ".mp3", empty for ".mp3" alone
         if (ext.size() != 4 || ascii_lower(std::string_view(ext).substr(1)) != wanted) continue;
         const std::string stem = path.stem().string();

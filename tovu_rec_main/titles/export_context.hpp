@@ -61,11 +61,16 @@ std::filesystem::path title_export_path(const ExportContext& context, const Trac
 
 // The first entry of `folder` (in listing order) other than `expected` whose
 // extension is `extension` (three letters, ASCII case ignored) and whose name
-// begins with a digit run equal to `number` written with two digits or plain.
+// begins with a digit run equal to `number` written with two digits or plain;
+// export work files are no candidates.
 // None for number 0 or a folder that cannot be listed.
 std::optional<std::filesystem::path> find_track_file(const std::filesystem::path& folder, std::uint32_t number,
                                                      const std::filesystem::path& expected,
                                                      std::string_view extension);
+// A file the exports write and then rename into place ("05 A.export.tmp.mp3",
+// "05 A.retag.tmp.mp3"): never a title's file, however it is numbered.
+bool is_export_work_file(std::string_view name);
+
 // A WAV / MP3 of the same title under an earlier name.
 std::optional<std::filesystem::path> find_title_wav(const ExportContext& context, const TrackEntry& title,
                                                     std::uint32_t position);

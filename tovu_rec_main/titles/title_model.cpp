@@ -90,6 +90,7 @@ private:
         const std::string_view name = l.entries[i];
         const std::size_t dot = name.rfind('.');
         if (dot == std::string_view::npos || dot == 0 || name.size() - dot != 4) return;
+        if (is_export_work_file(name)) return;
         std::size_t digits = 0;
         while (digits < dot && name[digits] >= '0' && name[digits] <= '9') ++digits;
         if (digits == 0) return;

@@ -243,6 +243,22 @@ TEST(ReadWav, TruncatedDataCountsWhatTheHeaderPromised) {
     EXPECT_EQ(promised->samples, all);
     EXPECT_EQ(promised->missing_samples, 0xfffffff0u / 2 - 8);
 
+    // A header that promises 2 GiB over a few bytes: the few bytes.
+    std::string forged = good;
+    forged.replace(40, 4, std::string("\x00\x00\x00\x80", 4));
+    write_file(dir.path() / "forged.wav", forged);
+    StreamSummary summary;
+    std::uint64_t delivered = 0;
+    SampleSink count{{}, [&](std::span<const float> block) -> VoidResult {
+                         delivered += block.size();
+                         return {};
+                     }};
+    auto streamed = stream_wav_file(dir.path() / "forged.wav", count);
+    ASSERT_TRUE(streamed) << streamed.error();
+    EXPECT_EQ(delivered, 8u);
+    EXPECT_EQ(streamed->missing_samples, 0x40000000u - 8u);
+    EXPECT_EQ(streamed->unreadable_samples, 0u);
+
     // A header whose sizes were never filled in (0xFFFFFFFF) promises
     // nothing: everything that was written, nothing counted.
     std::string streaming = good;

@@ -104,6 +104,7 @@ protected:
         o.args = std::move(args);
         o.install_logger = false;
         o.verazed_program = verazed_program;
+        o.instance_program = instance_program;
         o.chooser = chooser;
         o.wizard_shown = wizard_shown;
         auto started = App::start(std::move(o));
@@ -207,6 +208,8 @@ protected:
     std::set<std::int32_t> captures;
     // The capture program the next start() uses (default: the one beside the program).
     std::optional<fs::path> verazed_program;
+    // The program "Session öffnen…" starts (default: the test program itself).
+    std::optional<fs::path> instance_program;
     // The choosers and the first-start wizard's driver the next start() uses
     // (by default the wizard, when a test's settings call for it, is closed).
     std::shared_ptr<review_ui::FileChooser> chooser;

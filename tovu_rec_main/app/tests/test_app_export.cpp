@@ -97,7 +97,7 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
     const fs::path editor = home.path() / "bin" / "editor";
     tovu::test::write_script(editor, "echo \"$1\" > '" + editor_args.string() + "'");
     config::MainConfig cfg = *config::load_main_config();
-    cfg.external_editor = editor.string();
+    cfg.external_editor = "  " + editor.string() + " \n";  // blanks around it, as typed
     ASSERT_TRUE(config::save_main_config(cfg));
     w().invoke_on_open_title_in_editor(1);
     EXPECT_EQ(status(), QStringLiteral("Öffne im Editor: ..…"));
@@ -124,7 +124,7 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     EXPECT_EQ(status(), QString::fromStdString("WAV-Fehler: '01 Chor - Lied.wav' ist im Editor geöffnet (PID " +
                                                std::to_string(holder.pid()) + ") – WAV-Export übersprungen"));
     EXPECT_TRUE(tovu::test::read_file(wav) == before);
-    EXPECT_FALSE(fs::exists(past / "01 Chor - Lied.wav.tmp"));
+    for (const auto& e : fs::directory_iterator(past)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 
     // ffmpeg failing: the message, no MP3, the row not exported.
     const fs::path ffmpeg = home.path() / "bin" / "ffmpeg";

@@ -173,7 +173,9 @@ TEST_F(ModesTest, AReviewWithoutTheFormatFileNeverTouchesTheCurrentSession) {
     o.args = {(home.path() / "gibt es nicht").string()};
     o.install_logger = false;
     o.verazed_program = verazed_program;
-    EXPECT_FALSE(App::start(std::move(o)));
+    auto unopened = App::start(std::move(o));
+    ASSERT_TRUE(unopened);
+    (*unopened)->shutdown();
     EXPECT_EQ(tovu::test::read_file(home.work_dir() / "session.json"), record);
     EXPECT_TRUE(fs::exists(current));
 }

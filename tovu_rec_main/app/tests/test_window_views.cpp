@@ -176,6 +176,7 @@ TEST_F(TitleRowsInTheWindow, RefreshGivesTheFileStatesOfTheProbes) {
         write_file(session.session_dir / "04 ohne Nummer.wav", "x");    // title 4 has no number
         write_file(mp3(4).parent_path() / "15 anderes.mp3", "x");       // another number
         write_file(session.session_dir / "06 Lied.txt", "x");           // another extension
+        write_file(mp3(6).parent_path() / "07 alt.export.tmp.mp3", "x"); // an encode still running
 
         titles->with_lock([&](TrackList& l) { l.tracks = tracks; });
         refresh_title_model(*view, *titles, 48000, session);
@@ -185,6 +186,7 @@ TEST_F(TitleRowsInTheWindow, RefreshGivesTheFileStatesOfTheProbes) {
         EXPECT_TRUE(view->title_rows()[0].wav_saved && view->title_rows()[0].mp3_exported);
         EXPECT_TRUE(view->title_rows()[1].wav_renamable && view->title_rows()[1].mp3_renamable);
         EXPECT_TRUE(view->title_rows()[2].wav_saved && view->title_rows()[2].mp3_exported);
+        EXPECT_FALSE(view->title_rows()[6].mp3_exported || view->title_rows()[6].mp3_renamable);
         fs::remove_all(session.session_dir);
         fs::remove_all(session.export_dir);
         fs::create_directories(session.session_dir);

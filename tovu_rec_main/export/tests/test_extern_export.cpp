@@ -108,11 +108,13 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     write_file(session.export_dir / "01 Eins.mp3", "eins");
     write_file(session.export_dir / "02 Früher.mp3", "zwei");  // under an older name
     write_file(session.export_dir / "04 Vier.mp3", "vier");    // copy fails: a folder in its place
+    write_file(session.export_dir / "03 Drei.export.tmp.mp3", "halb");  // its first encode still runs
     fs::create_directories(target / "04 Vier.mp3" / "inhalt");
     const auto outcome = run_extern_export(session, titles);
     EXPECT_EQ(read_file(target / "01 Eins.mp3"), "eins");
     EXPECT_EQ(read_file(target / "02 Früher.mp3"), "zwei");
     EXPECT_FALSE(fs::exists(target / "03 Drei.mp3"));
+    EXPECT_FALSE(fs::exists(target / "03 Drei.export.tmp.mp3"));
     EXPECT_TRUE(fs::is_empty(target / "Morgen.txt"));
     EXPECT_EQ(outcome.status, "Export: " + (session.export_dir / "Liste.json").string() + " | Marker: " +
                                   (target / "Morgen.txt").string() + " | Komplettexport: 2 MP3 kopiert, 1 fehlgeschlagen → " +

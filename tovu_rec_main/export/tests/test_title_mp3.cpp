@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <regex>
 #include <sstream>
 
 #include "export/tests/export_test_support.hpp"
 #include "export/title_mp3.hpp"
+#include "tovu/core/files.hpp"
 
 using namespace tovu::rec;
 using namespace tovu::rec::title_export;
@@ -177,6 +181,31 @@ TEST_F(Mp3Test, FailuresKeepThePreviousMp3) {
 
 // Real ffmpeg: what ffprobe reads, then a re-tag under the new name that
 // mutagen reads as ID3v2.3 with the audio packets unchanged.
+// What an encode killed mid-way leaves (its 16-bit intermediate, its MP3
+// being written) goes at the next encode; the files of one running now stay.
+TEST_F(Mp3Test, FilesOfAKilledEncodeGoAtTheNextOneThoseOfARunningOneStay) {
+    const fs::path tmp = tovu::temp_dir();
+    const std::string own = std::to_string(::getpid());  // names of this run alone
+    const std::vector<fs::path> stale{tmp / ("tovu_mp3_" + own + "_tot.wav"),
+                                      session.export_dir / "03 Alt.export.tmp.mp3",
+                                      session.export_dir / "04 Alt.retag.tmp.mp3"};
+    const std::vector<fs::path> running{tmp / ("tovu_mp3_" + own + "_lebt.wav"),
+                                        session.export_dir / "06 Lauf.export.tmp.mp3"};
+    for (const auto& p : stale) write_file(p, std::string(4096, 'x'));
+    std::vector<int> held;
+    for (const auto& p : running) {
+        write_file(p, std::string(4096, 'x'));
+        held.push_back(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+    }
+    auto mp3 = export_title_mp3(session, album_title(), 1);
+    ASSERT_TRUE(mp3) << mp3.error();
+    for (const auto& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+    for (const auto& p : running) EXPECT_TRUE(fs::exists(p)) << p;
+    for (int fd : held) ::close(fd);
+    for (const auto& p : running) fs::remove(p);
+}
+
 TEST_F(Mp3Test, RealFfmpegEncodesAndRetags) {
     set_to_all([](auto& s) {
         s.mp3_bitrate = 16;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <latch>
+#include <thread>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -99,6 +104,13 @@ struct TitleWavTest : ::testing::Test, ExportFixture {
 // Every format, with skip ranges and with normalisation: what sox and
 // libsndfile read equals the raw frames with the ranges cut, and the file is
 // byte for byte the whole-buffer writer's.
+// Temporary files a write left in a folder.
+int temp_files(const fs::path& dir) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir)) n += e.path().extension() == ".tmp";
+    return n;
+}
+
 TEST_F(TitleWavTest, WritesTheTitleInEveryFormat) {
     write_raw(30);
     add_marker(MarkerType::Silence, 10, 12);
@@ -115,7 +127,7 @@ TEST_F(TitleWavTest, WritesTheTitleInEveryFormat) {
             auto written = write_title_wav(session, t, 1);
             ASSERT_TRUE(written) << written.error();
             EXPECT_EQ(*written, session.session_dir / "05 Predigt - Meier - Gnade.wav");
-            EXPECT_FALSE(fs::exists(session.session_dir / "05 Predigt - Meier - Gnade.wav.tmp"));
+            EXPECT_EQ(temp_files(session.session_dir), 0);
             const char* kind = format == WavExportFormat::Float32 ? "32 bit Floating Point PCM"
                                : format == WavExportFormat::Pcm24 ? "24 bit Signed Integer PCM"
                                                                   : "16 bit Signed Integer PCM";
@@ -232,7 +244,6 @@ TEST_F(TitleWavTest, FailuresLeaveThePreviousFileAlone) {
     const TrackEntry t = title(0, 20);
     const fs::path target = wav_of(t);
     write_file(target, "alte WAV");
-    const fs::path tmp = session.session_dir / "05 Predigt - Meier - Gnade.wav.tmp";
     auto expect_failure = [&](const std::string& pattern) {
         auto r = write_title_wav(session, t, 1);
         ASSERT_FALSE(r);
@@ -240,7 +251,7 @@ TEST_F(TitleWavTest, FailuresLeaveThePreviousFileAlone) {
         if (fs::is_regular_file(target)) {
             EXPECT_TRUE(read_file(target) == "alte WAV");
         }
-        EXPECT_FALSE(fs::exists(tmp));
+        EXPECT_EQ(temp_files(session.session_dir), 0);
     };
     {
         SCOPED_TRACE("planned");
@@ -265,7 +276,6 @@ TEST_F(TitleWavTest, FailuresLeaveThePreviousFileAlone) {
     }
     {
         SCOPED_TRACE("rename fails");
-        write_file(tmp, "Rest eines Absturzes");  // left by a crash: overwritten, then removed
         fs::rename(target, home.path() / "keep");
         fs::create_directories(target / "inhalt");
         expect_failure("WAV umbenennen fehlgeschlagen: .*");
@@ -279,7 +289,7 @@ TEST_F(TitleWavTest, FailuresLeaveThePreviousFileAlone) {
         ASSERT_FALSE(r);
         EXPECT_TRUE(r.error().starts_with("WAV schreiben: WAV (RIFF) erlaubt höchstens 4 GiB")) << r.error();
         EXPECT_TRUE(read_file(target) == "alte WAV");
-        EXPECT_FALSE(fs::exists(tmp));
+        EXPECT_EQ(temp_files(session.session_dir), 0);
         fs::resize_file(session.raw_path, 30 * 1000 * 8);
     }
     {
@@ -299,6 +309,50 @@ TEST_F(TitleWavTest, FailuresLeaveThePreviousFileAlone) {
         ASSERT_FALSE(r);
         EXPECT_TRUE(r.error().starts_with("Aufnahmeordner anlegen: ")) << r.error();
     }
+}
+
+// A double click: two writes of one title at once both succeed, and leave no
+// temporary file behind.
+TEST_F(TitleWavTest, TwoWritesOfOneTitleAtOnceBothSucceed) {
+    write_raw(600);
+    const TrackEntry t = title(0, 600);
+    ASSERT_TRUE(write_title_wav(session, t, 1));
+    const auto whole = fs::file_size(wav_of(t));
+    for (int round = 0; round < 5; ++round) {
+        std::array<JobResult<fs::path>, 2> results;
+        std::latch go(2);
+        {
+            std::jthread a([&] {
+                go.arrive_and_wait();
+                results[0] = write_title_wav(session, t, 1);
+            });
+            std::jthread b([&] {
+                go.arrive_and_wait();
+                results[1] = write_title_wav(session, t, 1);
+            });
+        }
+        for (const auto& r : results) EXPECT_TRUE(r) << r.error();
+        EXPECT_EQ(fs::file_size(wav_of(t)), whole);
+        EXPECT_EQ(temp_files(session.session_dir), 0);
+    }
+}
+
+// A write killed mid-way leaves its temporary file: the next write of the
+// title removes it; one being written now stays.
+TEST_F(TitleWavTest, AKilledWritesTemporaryFileGoesAtTheNextWrite) {
+    write_raw(30);
+    const TrackEntry t = title(0, 20);
+    const fs::path stale = wav_of(t).string() + ".0123456789abcdef.tmp";
+    const fs::path running = wav_of(t).string() + ".fedcba9876543210.tmp";
+    const fs::path other = session.session_dir / "06 Andere.wav.0123456789abcdef.tmp";
+    for (const auto& p : {stale, running, other}) write_file(p, std::string(4096, 'x'));
+    const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(write_title_wav(session, t, 1));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));  // another title's
+    ::close(held);
 }
 
 TEST_F(TitleWavTest, ATitleNamedDotDotStaysInTheSessionFolder) {

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <bit>
@@ -110,7 +112,7 @@ TEST(ForeignRaw, AskedOnceConvertedOnceAndAgainWhenTouched) {
     asker.answer = RawImportParams{22050, 1, RawImportFormat::I16};
     auto t = open_for_review(src, asker.fn());
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(*t, (ReviewTarget{home.path() / "dump.tovuwork", "session", 22050, 1}));
+    EXPECT_EQ(*t, (ReviewTarget{home.path() / "dump.bin.tovuwork", "session", 22050, 1, {}}));
     EXPECT_EQ(raw_floats(t->base / "session.raw"), (std::vector<float>{-1.0f, 0.999969482421875f, 0.0f}));
     EXPECT_EQ(read_raw_import_params(t->base / "import.json"), asker.answer);
 
@@ -134,14 +136,14 @@ TEST(ForeignRaw, CancelOrEmptySourceLeavesNoWorkFolder) {
     auto t = open_for_review(src, asker.fn());
     ASSERT_FALSE(t);
     EXPECT_EQ(t.error().message(), "Import abgebrochen: " + src.string());
-    EXPECT_FALSE(fs::exists(home.path() / "sub" / "x.tovuwork"));
+    EXPECT_FALSE(fs::exists(home.path() / "sub" / "x.pcm.tovuwork"));
 
     write_file(src, "");
     asker.answer = RawImportParams{};
     t = open_for_review(src, asker.fn());
     ASSERT_FALSE(t);
     EXPECT_EQ(t.error().message(), "Datei ist leer: " + src.string());
-    EXPECT_FALSE(fs::exists(home.path() / "sub" / "x.tovuwork"));
+    EXPECT_FALSE(fs::exists(home.path() / "sub" / "x.pcm.tovuwork"));
 }
 
 TEST(OwnRecording, OpenedInPlaceWithTheFormatOfItsFiles) {
@@ -153,14 +155,14 @@ TEST(OwnRecording, OpenedInPlaceWithTheFormatOfItsFiles) {
     // Peaks only: their channel count, and 48000 without a title list.
     auto t = open_for_review(dir, asker.fn());
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(*t, (ReviewTarget{dir, "session", 48000, 1}));
+    EXPECT_EQ(*t, (ReviewTarget{dir, "session", 48000, 1, {}}));
     write_file(dir / "tracklist.json", R"({"tracks":[],"sample_rate":44100})");
     EXPECT_EQ(open_for_review(dir / "session.raw", asker.fn())->sample_rate, 44100u);
     // The capture's format file comes first.
     write_file(dir / "session_format.json", R"({"channels":3,"sample_rate":96000})");
-    EXPECT_EQ(*open_for_review(dir, asker.fn()), (ReviewTarget{dir, "session", 96000, 3}));
+    EXPECT_EQ(*open_for_review(dir, asker.fn()), (ReviewTarget{dir, "session", 96000, 3, {}}));
     EXPECT_EQ(asker.calls, 0);
-    EXPECT_FALSE(fs::exists(dir / "session.tovuwork"));
+    EXPECT_FALSE(fs::exists(dir / "session.raw.tovuwork"));
 }
 
 TEST(FolderDispatch, RawBeforeWavAndMediaIgnored) {
@@ -174,11 +176,11 @@ TEST(FolderDispatch, RawBeforeWavAndMediaIgnored) {
     asker.answer = RawImportParams{8000, 1, RawImportFormat::F32};
     auto t = open_for_review(dir, asker.fn());
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(t->base, dir / "a.tovuwork");
+    EXPECT_EQ(t->base, dir / "a.raw.tovuwork");
     fs::remove(dir / "a.raw");
     t = open_for_review(dir, asker.fn());
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(*t, (ReviewTarget{dir / "b.tovuwork", "session", 8000, 1}));
+    EXPECT_EQ(*t, (ReviewTarget{dir / "b.WAV.tovuwork", "session", 8000, 1, {}}));
     EXPECT_EQ(raw_floats(t->base / "session.raw"), frames);
 
     const fs::path only_mp3 = home.path() / "mp3only";
@@ -196,23 +198,44 @@ TEST(MediaReview, ConvertsOnceReconvertsWhenTouchedOrInfoDeleted) {
     ASSERT_TRUE(test::run_quietly("ffmpeg -nostdin -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 "
                                   "-c:a libmp3lame -b:a 64k " + test::shell_quoted(mp3)));
     set_mtime(mp3, 1'000'000);
-    auto t = open_for_review(mp3, {});
+    auto t = open_for_review(mp3, RawImportAsker{});
     ASSERT_TRUE(t) << t.error();
-    EXPECT_EQ(*t, (ReviewTarget{home.path() / "konzert.tovuwork", "session", 44100, 2}));
+    EXPECT_EQ(*t, (ReviewTarget{home.path() / "konzert.mp3.tovuwork", "session", 44100, 2, {}}));
     const fs::path raw = t->base / "session.raw";
     EXPECT_GT(fs::file_size(raw), 44100u * 2 * 4 * 9 / 10);
     EXPECT_EQ(read_media_import_info(t->base / "import.json"), (MediaImportInfo{44100, 2}));
 
     set_mtime(raw, 1'500'000);  // marks the conversion so a new one shows
-    ASSERT_TRUE(open_for_review(mp3, {}));
+    ASSERT_TRUE(open_for_review(mp3, RawImportAsker{}));
     EXPECT_EQ(fs::last_write_time(raw), fs::last_write_time(raw));
     struct stat st{};
     ::stat(raw.c_str(), &st);
     EXPECT_EQ(st.st_mtim.tv_sec, 1'500'000);  // reused
     fs::remove(t->base / "import.json");
-    ASSERT_TRUE(open_for_review(mp3, {}));
+    ASSERT_TRUE(open_for_review(mp3, RawImportAsker{}));
     ::stat(raw.c_str(), &st);
     EXPECT_NE(st.st_mtim.tv_sec, 1'500'000);  // converted again
+}
+
+// A WAV whose header promises more data than the file holds opens at the
+// length it has, with a notice; nothing is made up for the rest.
+TEST(WavReview, AHeaderPromisingMoreThanTheFileHoldsOpensAtTheRealLength) {
+    TempHome home;
+    const fs::path wav = home.path() / "Predigt.wav";
+    std::vector<float> samples(256 * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = float(i % 100) / 100.0f;
+    ASSERT_TRUE(audio::write_wav_f32(wav, samples, 2, 48000));
+    std::string bytes = read_file(wav);
+    const std::size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    const std::uint32_t promised = 64u << 20;  // 64 MiB behind 2 KiB
+    for (int k = 0; k < 4; ++k) bytes[data + 4 + k] = char(promised >> (8 * k));
+    write_file(wav, bytes);
+
+    auto t = open_for_review(wav, RawImportAsker{});
+    ASSERT_TRUE(t) << t.error();
+    EXPECT_EQ(raw_floats(t->base / "session.raw"), samples);
+    EXPECT_EQ(t->notice, "„Predigt.wav“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen Länge (0:00)");
 }
 
 TEST(MediaReview, UndecodableOrEmptyFilesGiveAMessageAndNoWorkFolder) {
@@ -228,11 +251,89 @@ TEST(MediaReview, UndecodableOrEmptyFilesGiveAMessageAndNoWorkFolder) {
     for (const auto& c : cases) {
         const fs::path p = home.path() / c.name;
         write_file(p, c.content);
-        auto t = open_for_review(p, {});
+        auto t = open_for_review(p, RawImportAsker{});
         ASSERT_FALSE(t) << c.name;
         EXPECT_TRUE(t.error().message().starts_with(c.prefix + p.string())) << t.error().message();
         EXPECT_FALSE(fs::exists(review_work_folder(p))) << c.name;
     }
+}
+
+// Two recordings that differ only in their extension have two work folders:
+// each opens as itself, also when opened again.
+TEST(WavReview, SameNameWithAnotherExtensionIsAnotherRecording) {
+    TempHome home;
+    const fs::path mp3 = home.path() / "Predigt.mp3";
+    const fs::path wav = home.path() / "Predigt.wav";
+    ASSERT_TRUE(test::run_quietly("ffmpeg -nostdin -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 "
+                                  "-c:a libmp3lame -b:a 64k " + test::shell_quoted(mp3)));
+    const std::vector<float> frames(2205, 0.5f);
+    ASSERT_TRUE(audio::write_wav_f32(wav, frames, 1, 22050));
+    for (int round = 0; round < 2; ++round) {
+        auto m = open_for_review(mp3, RawImportAsker{});
+        ASSERT_TRUE(m) << m.error();
+        EXPECT_EQ(m->sample_rate, 44100u);
+        EXPECT_EQ(m->channels, 2u);
+        auto w = open_for_review(wav, RawImportAsker{});
+        ASSERT_TRUE(w) << w.error();
+        EXPECT_NE(w->base, m->base);
+        EXPECT_EQ(w->sample_rate, 22050u);
+        EXPECT_EQ(w->channels, 1u);
+        EXPECT_EQ(raw_floats(w->base / "session.raw"), frames);
+    }
+}
+
+// A conversion killed mid-way leaves its temporary file in the work folder:
+// the next open removes it; one being written by another open stays.
+TEST(WavReview, AKilledConversionsFileGoesAtTheNextOpen) {
+    TempHome home;
+    const fs::path wav = home.path() / "Lang.wav";
+    ASSERT_TRUE(audio::write_wav_f32(wav, std::vector<float>(4800, 0.25f), 1, 48000));
+    auto t = open_for_review(wav, RawImportAsker{});
+    ASSERT_TRUE(t) << t.error();
+    const fs::path stale = t->base / "session.raw.0123456789abcdef.tmp";
+    const fs::path running = t->base / "session.raw.fedcba9876543210.tmp";
+    write_file(stale, std::string(1 << 20, '\0'));
+    write_file(running, std::string(4096, '\0'));
+    const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(open_for_review(wav, RawImportAsker{}));  // reuses the conversion
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    ::close(held);
+}
+
+// Only regular files are read: a pipe or a device (also behind a link) is
+// refused at once instead of blocking or never ending.
+TEST(ForeignRaw, OnlyRegularFilesAreRead) {
+    TempHome home;
+    Asker asker;
+    asker.answer = RawImportParams{48000, 2, RawImportFormat::F32};
+    ASSERT_EQ(::mkfifo((home.path() / "pipe.mp3").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((home.path() / "pipe.wav").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", home.path() / "zero.raw");
+    for (const char* name : {"pipe.mp3", "pipe.wav", "zero.raw"}) {
+        const fs::path p = home.path() / name;
+        auto t = open_for_review(p, asker.fn());
+        ASSERT_FALSE(t) << name;
+        EXPECT_EQ(t.error().message(), "Keine reguläre Datei: " + p.string());
+        EXPECT_FALSE(fs::exists(review_work_folder(p))) << name;
+    }
+    EXPECT_EQ(asker.calls, 0);
+}
+
+// A foreign raw file given by a bare name lies in the current folder.
+TEST(ForeignRaw, ABareNameOpensFromTheCurrentFolder) {
+    TempHome home;
+    write_file(home.path() / "foreign.raw", std::string(16, '\0'));
+    const fs::path before = fs::current_path();
+    fs::current_path(home.path());
+    Asker asker;
+    asker.answer = RawImportParams{8000, 1, RawImportFormat::F32};
+    auto t = open_for_review("foreign.raw", asker.fn());
+    fs::current_path(before);
+    ASSERT_TRUE(t) << t.error();
+    EXPECT_EQ(fs::canonical(home.path() / t->base), fs::canonical(home.path() / "foreign.raw.tovuwork"));
+    EXPECT_EQ(raw_floats(home.path() / "foreign.raw.tovuwork" / "session.raw"), std::vector<float>(4, 0.0f));
 }
 
 TEST(Reconversion, DecidedByTimesAndSizeOnly) {
@@ -249,8 +350,8 @@ TEST(Reconversion, DecidedByTimesAndSizeOnly) {
     set_mtime(src, 1001);
     EXPECT_TRUE(needs_reconversion(conv, src));
     EXPECT_FALSE(needs_reconversion(conv, dir.path() / "gone"));
-    EXPECT_EQ(review_work_folder("/data/a.b.flac"), fs::path("/data/a.b.tovuwork"));
-    EXPECT_EQ(review_work_folder("konzert.mp3"), fs::path("./konzert.tovuwork"));
+    EXPECT_EQ(review_work_folder("/data/a.b.flac"), fs::path("/data/a.b.flac.tovuwork"));
+    EXPECT_EQ(review_work_folder("konzert.mp3"), fs::path("./konzert.mp3.tovuwork"));
     EXPECT_EQ(review_work_folder("/data/x/.."), fs::path("/data/x/audio.tovuwork"));
 }
 

@@ -1,4 +1,5 @@
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,15 @@ TEST(SessionSwitch, NewInstanceGetsExactlyThePathBytes) {
     const fs::path out = dir.path() / "args";
     write_script(stub, "for a in \"$@\"; do printf '%s|' \"$a\"; done > '" + out.string() + "'");
     const fs::path odd = dir.path() / std::string("Sitz ung\xff");
-    auto pid = spawn_instance(stub, odd);
-    ASSERT_TRUE(pid) << pid.error();
+    auto started = spawn_instance(stub, odd);
+    ASSERT_TRUE(started) << started.error();
     int status = 0;
-    ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
+    ASSERT_EQ(::waitpid(started->pid, &status, 0), started->pid);
     EXPECT_EQ(read_file(out), odd.string() + "|");
+    // The instance ended without announcing a window: the pipe ends empty.
+    char byte = 0;
+    EXPECT_EQ(::read(started->ready_fd, &byte, 1), 0);
+    ::close(started->ready_fd);
     EXPECT_FALSE(spawn_instance(dir.path() / "missing", odd));
     auto self = own_executable();
     ASSERT_TRUE(self);

@@ -86,8 +86,10 @@ protected:
         workers.wait_idle();
     }
     void write_stub() {
+        // The new instance records its arguments and says that its window is up.
         tovu::test::write_script(stub, "for a in \"$@\"; do printf '%s|' \"$a\"; done > '" + out.string() +
-                                            ".tmp'; mv '" + out.string() + ".tmp' '" + out.string() + "'");
+                                            ".tmp'; mv '" + out.string() + ".tmp' '" + out.string() +
+                                            "'\nprintf R >&$TOVU_WINDOW_READY_FD");
     }
     fs::path add_session(const std::string& name, std::size_t bytes) {
         const fs::path folder = root / name;
@@ -134,7 +136,7 @@ TEST_F(OpenSessionDialogTest, ListFillsInAndAClickedRowPreviewsAndOpensByItsOwnB
     ASSERT_TRUE(open->isEnabled());
     click(&w, open);
     EXPECT_EQ(stub_record(out), odd.string() + "|");
-    EXPECT_TRUE(quit);
+    EXPECT_TRUE(process_until([&] { return quit; }));
 }
 
 TEST_F(OpenSessionDialogTest, EmptyRootSaysSoAndCancelDestroysTheDialog) {
@@ -169,7 +171,7 @@ TEST_F(OpenSessionDialogTest, ChoosersAskWithTheirTitlesAndOpenThePick) {
     chooser->answer = mp3;
     click(&w, find_item(&w, QStringLiteral("open_session_audio")));
     EXPECT_EQ(stub_record(out), mp3.string() + "|");
-    EXPECT_TRUE(quit);
+    EXPECT_TRUE(process_until([&] { return quit; }));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(OpenSessionWindow, EmptySessionAsksThroughTheWindowAndMarksOnlyAfterTheStar
         const fs::path stub = dir.path() / "stub";
         if (run.program_starts)
             tovu::test::write_script(stub, "printf '%s|' \"$@\" > '" + out.string() + ".tmp'; mv '" + out.string() +
-                                               ".tmp' '" + out.string() + "'");
+                                               ".tmp' '" + out.string() + "'\nprintf R >&$TOVU_WINDOW_READY_FD");
 
         auto created = window::MainWindow::create();
         ASSERT_TRUE(created.has_value());
@@ -96,6 +96,10 @@ TEST(OpenSessionWindow, EmptySessionAsksThroughTheWindowAndMarksOnlyAfterTheStar
             w.invoke_on_confirm_accept();
         else
             w.invoke_on_confirm_cancel();
+        // This instance ends once the new one's window is up.
+        if (run.program_starts) {
+            EXPECT_TRUE(process_until([&] { return quit; }));
+        }
         EXPECT_EQ(flag, run.flag);
         EXPECT_EQ(quit, run.program_starts);
         if (run.program_starts) {

@@ -1,12 +1,14 @@
 // Switching to another session: when the operator is asked, what the new
 // instance receives, and that the running session is marked for deletion
-// only after the new instance started.
+// and ended only after the new instance's window is up.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
+
+#include <QCoreApplication>
 
 #include "review_ui/session_switcher.hpp"
 #include "test_support/test_env.hpp"
@@ -21,11 +23,13 @@ using tovu::test::write_script;
 enum class RawState { Missing, Empty, Recorded, Unreadable };
 enum class Answer { None, Accept, Cancel };
 
+enum class Program { Missing, AnnouncesItsWindow, EndsBeforeItsWindow };
+
 struct Case {
     const char* name;
     RawState raw;
     bool recording;
-    bool program_exists;
+    Program program;
     Answer answer;
     // Expected:
     bool asked;
@@ -33,6 +37,21 @@ struct Case {
     bool flag;
     bool quit;
 };
+
+// The event loop the switch's watch runs in.
+void ensure_event_loop() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+// Runs it until the switch is decided (quit, or a failure reported).
+void run_until_decided(const bool& quit, const std::string& failure) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!quit && failure.empty() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 // Waits for the stub's record of its arguments (written by rename, so complete).
 std::optional<std::string> stub_record(const fs::path& out) {
@@ -44,15 +63,26 @@ std::optional<std::string> stub_record(const fs::path& out) {
 }
 
 TEST(SessionSwitcher, DecisionTable) {
+    ensure_event_loop();
     const std::vector<Case> table = {
-        {"recording runs", RawState::Empty, true, true, Answer::None, false, true, false, true},
-        {"something recorded", RawState::Recorded, false, true, Answer::None, false, true, false, true},
-        {"raw unreadable", RawState::Unreadable, false, true, Answer::None, false, true, false, true},
-        {"raw missing, delete", RawState::Missing, false, true, Answer::Accept, true, true, true, true},
-        {"raw empty, delete", RawState::Empty, false, true, Answer::Accept, true, true, true, true},
-        {"raw empty, keep", RawState::Empty, false, true, Answer::Cancel, true, true, false, true},
-        {"start fails after delete", RawState::Empty, false, false, Answer::Accept, true, false, false, false},
-        {"start fails", RawState::Recorded, false, false, Answer::None, false, false, false, false},
+        {"recording runs", RawState::Empty, true, Program::AnnouncesItsWindow, Answer::None, false, true, false, true},
+        {"something recorded", RawState::Recorded, false, Program::AnnouncesItsWindow, Answer::None, false, true, false,
+         true},
+        {"raw unreadable", RawState::Unreadable, false, Program::AnnouncesItsWindow, Answer::None, false, true, false,
+         true},
+        {"raw missing, delete", RawState::Missing, false, Program::AnnouncesItsWindow, Answer::Accept, true, true, true,
+         true},
+        {"raw empty, delete", RawState::Empty, false, Program::AnnouncesItsWindow, Answer::Accept, true, true, true,
+         true},
+        {"raw empty, keep", RawState::Empty, false, Program::AnnouncesItsWindow, Answer::Cancel, true, true, false,
+         true},
+        {"start fails after delete", RawState::Empty, false, Program::Missing, Answer::Accept, true, false, false,
+         false},
+        {"start fails", RawState::Recorded, false, Program::Missing, Answer::None, false, false, false, false},
+        {"ends before its window, delete", RawState::Empty, false, Program::EndsBeforeItsWindow, Answer::Accept, true,
+         true, false, false},
+        {"ends before its window", RawState::Recorded, false, Program::EndsBeforeItsWindow, Answer::None, false, true,
+         false, false},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
@@ -72,13 +102,15 @@ TEST(SessionSwitcher, DecisionTable) {
         }
         const fs::path out = dir.path() / "argv";
         const fs::path stub = dir.path() / "stub";
-        if (c.program_exists)
-            write_script(stub, "for a in \"$@\"; do printf '%s|' \"$a\"; done > '" + out.string() + ".tmp'; mv '" +
-                                   out.string() + ".tmp' '" + out.string() + "'");
+        const std::string record = "for a in \"$@\"; do printf '%s|' \"$a\"; done > '" + out.string() + ".tmp'; mv '" +
+                                   out.string() + ".tmp' '" + out.string() + "'";
+        if (c.program == Program::AnnouncesItsWindow)
+            write_script(stub, record + "\nprintf R >&$TOVU_WINDOW_READY_FD\nsleep 1");
+        if (c.program == Program::EndsBeforeItsWindow) write_script(stub, record + "\nexit 1");
         const fs::path target = dir.path() / std::string("Konzert \xff alt");
 
         bool asked = false, flag = false, quit = false, hidden = false;
-        std::string asked_text;
+        std::string asked_text, failure;
         SwitchContext ctx;
         ctx.raw_path = raw;
         ctx.session_dir = session;
@@ -88,6 +120,7 @@ TEST(SessionSwitcher, DecisionTable) {
         ctx.before_asking = [&] { hidden = true; };
         ctx.delete_session_on_exit = [&] { flag = true; };
         ctx.quit = [&] { quit = true; };
+        ctx.report_failure = [&](const std::string& text) { failure = text; };
         ctx.ask = [&](const std::string& title, const std::string& text, const std::string& accept_label,
                       const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel) {
             asked = true;
@@ -99,11 +132,16 @@ TEST(SessionSwitcher, DecisionTable) {
             if (c.answer == Answer::Cancel) cancel();
         };
         switch_to_session(ctx, target);
+        // Nothing ends before the new instance's window is up.
+        EXPECT_FALSE(quit);
+        EXPECT_FALSE(flag);
+        if (c.spawned) run_until_decided(quit, failure);
 
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(hidden, c.asked);
         EXPECT_EQ(flag, c.flag);
         EXPECT_EQ(quit, c.quit);
+        EXPECT_EQ(failure.starts_with("Neustart fehlgeschlagen"), !c.quit) << failure;
         if (c.asked) {
             EXPECT_EQ(asked_text,
                       "In der aktuellen Session wurde nichts aufgenommen.\nSoll ihr Verzeichnis mit allen Logs, "
@@ -122,13 +160,15 @@ TEST(SessionSwitcher, DecisionTable) {
 // A reviewed session, or one with markers or titles, is never offered for
 // deletion, however empty its raw file is.
 TEST(SessionSwitcher, ASessionThatMayNotBeDeletedIsNeverOffered) {
+    ensure_event_loop();
     TempDir dir;
     const fs::path session = dir.path() / "2026-12-17_0900";
     fs::create_directories(session);
     write_file(session / "session.raw", "");
     const fs::path stub = dir.path() / "stub";
-    write_script(stub, "true");
+    write_script(stub, "printf R >&$TOVU_WINDOW_READY_FD");
     bool asked = false, flag = false, quit = false;
+    std::string failure;
     SwitchContext ctx;
     ctx.raw_path = session / "session.raw";
     ctx.session_dir = session;
@@ -142,6 +182,7 @@ TEST(SessionSwitcher, ASessionThatMayNotBeDeletedIsNeverOffered) {
         accept();
     };
     switch_to_session(ctx, dir.path() / "andere");
+    run_until_decided(quit, failure);
     EXPECT_FALSE(asked);
     EXPECT_FALSE(flag);
     EXPECT_TRUE(quit);

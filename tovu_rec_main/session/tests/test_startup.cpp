@@ -169,7 +169,7 @@ protected:
         return nlohmann::json::parse(tovu::test::read_file(home.work_dir() / "session.json"));
     }
     StartupInputs inputs(std::vector<std::string> args = {}) const {
-        return StartupInputs{parse_command_line(args), name, {}};
+        return StartupInputs{parse_command_line(args), name, {}, {}};
     }
 
     tovu::test::TempHome home;
@@ -331,7 +331,7 @@ TEST_F(Startup, AReviewPathThatCannotBeOpenedStartsNothing) {
     tovu::test::write_file(home.work_dir() / "session.json", R"({"base_dir": "/x", "session_id": "x"})");
     EXPECT_FALSE(prepare_session(inputs({(home.path() / "fehlt.wav").string()})));
     EXPECT_EQ(tovu::test::read_file(home.work_dir() / "session.json"), R"({"base_dir": "/x", "session_id": "x"})");
-    EXPECT_FALSE(review::open_for_review(home.path(), {}).has_value());
+    EXPECT_FALSE(review::open_for_review(home.path(), review::RawImportAsker{}).has_value());
 }
 
 }  // namespace

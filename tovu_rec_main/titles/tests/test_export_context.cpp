@@ -107,6 +107,8 @@ TEST_F(ExportContextTest, FilesOfTheSameNumberUnderAnotherName) {
         {"two digits", {"07 A.mp3"}, 7, "07 A.mp3"},
         {"three digits", {"123 B.mp3"}, 123, "123 B.mp3"},
         {"number 0 finds nothing", {"00 A.mp3", "0 A.mp3"}, 0, std::nullopt},
+        {"an export still being written", {"05 Alt.export.tmp.mp3", "05 Neu.export.tmp.mp3"}, 5, std::nullopt},
+        {"a retag still being written", {"05 Alt.retag.tmp.mp3"}, 5, std::nullopt},
     };
     int i = 0;
     for (const Case& c : cases) {

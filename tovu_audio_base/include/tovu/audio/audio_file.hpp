@@ -66,8 +66,8 @@ struct SampleSink {
 struct StreamSummary {
     WavFormat format;
     std::uint64_t samples = 0;             // all samples handed to the sink
-    std::uint64_t unreadable_samples = 0;  // of those, silence for unreadable data
-    std::uint64_t missing_samples = 0;     // promised by the header, not in the file, not handed over
+    std::uint64_t unreadable_samples = 0;  // of those, silence for unreadable data inside the file
+    std::uint64_t missing_samples = 0;     // promised by the header beyond the file's end, not handed over
 };
 
 // The file's format without reading samples.
@@ -124,6 +124,8 @@ public:
     FfmpegProcess& operator=(FfmpegProcess&&) = delete;
     ~FfmpegProcess();
 
+    // The process id (-1 once it was waited for).
+    int pid() const { return pid_; }
     // Our ends of the pipes (-1 when not asked for or closed).
     int input_fd() const { return in_fd_; }
     int output_fd() const { return out_fd_; }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -84,6 +85,14 @@ private:
 // Flushes the folder holding `path` (the current folder when it has none) to
 // disk, so that a rename into it lasts; errors are ignored.
 void sync_parent_dir(const fs::path& path);
+
+// Temporary files left by a writer that was killed: a writer holds an
+// exclusive lock on its temporary file while it writes (hold_while_writing),
+// and the lock ends with the process. remove_unheld_files removes the regular
+// files of `dir` whose names `match` accepts and that nobody holds; errors
+// are ignored.
+void hold_while_writing(int fd);
+void remove_unheld_files(const fs::path& dir, const std::function<bool(std::string_view name)>& match);
 
 // An owned file descriptor, closed at the end of its scope (a negative one
 // owns nothing).

@@ -1,0 +1,235 @@
+// The real program on an X display of its own (Xvfb), given a file it cannot
+// open: its window comes up and it stays. "Session öffnen…" ends the running
+// instance only once the new instance's window is up.
+#include "app/tests/app_fixture.hpp"
+#include "qt_test_support/xvfb_display.hpp"
+#include "tovu/core/text.hpp"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+// Last: the X headers define names (Status, Bool, None) that others use.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace tovu::rec::app::test {
+namespace {
+
+bool g_display = false;
+
+// Whether a window of the process is mapped on the display.
+bool has_viewable_window(pid_t pid) {
+    ::Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) return false;
+    const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", True);
+    bool found = false;
+    Window root_return, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (pid_atom != 0 && XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XWindowAttributes attrs;
+            if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable) continue;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(d, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                                   &value) == Success &&
+                value != nullptr) {
+                if (items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid) found = true;
+                XFree(value);
+            }
+        }
+        if (children) XFree(children);
+    }
+    XCloseDisplay(d);
+    return found;
+}
+
+std::string logs_below(const fs::path& home) {
+    std::string text;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() != "tovu_rec_main.log") continue;
+        std::ifstream in(it->path());
+        std::stringstream s;
+        s << in.rdbuf();
+        text += s.str();
+    }
+    return text;
+}
+
+// A running child of this test process started from `program`, or -1.
+pid_t child_of_this_process(const fs::path& program) {
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const auto pid = tovu::parse_decimal<unsigned>(it->path().filename().string());
+        if (!pid) continue;
+        std::error_code e;
+        if (fs::read_symlink(it->path() / "exe", e) != program) continue;
+        const std::string stat = tovu::test::read_file(it->path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        if (parent == ::getpid() && state != "Z") return static_cast<pid_t>(*pid);
+    }
+    return -1;
+}
+
+class ReviewProgram : public AppFixture {
+protected:
+    void SetUp() override {
+        if (!g_display) GTEST_SKIP() << "no Xvfb";
+        AppFixture::SetUp();
+    }
+    void TearDown() override {
+        for (pid_t pid : programs) tovu::test::end_process(pid);
+        AppFixture::TearDown();
+    }
+    pid_t spawn(const std::vector<std::string>& args) {
+        auto spawned = spawn_program(TOVU_REC_MAIN_PROGRAM, args);
+        EXPECT_TRUE(spawned);
+        if (!spawned) return -1;
+        programs.push_back(*spawned);
+        return *spawned;
+    }
+    bool alive(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+    std::vector<pid_t> programs;
+};
+
+TEST_F(ReviewProgram, AFileThatCannotBeOpenedGetsAWindowAndTheProgramStays) {
+    tovu::test::write_file(home.path() / "kaputt.mp3", std::string(4096, 'x'));
+    tovu::test::write_file(home.path() / "leer.wav", "");
+    ASSERT_EQ(::mkfifo((home.path() / "rohr.mp3").c_str(), 0600), 0);  // nobody ever writes
+    for (const char* name : {"kaputt.mp3", "leer.wav", "rohr.mp3"}) {
+        SCOPED_TRACE(name);
+        const pid_t pid = spawn({(home.path() / name).string()});
+        ASSERT_GT(pid, 0);
+        const bool up = tovu::test::poll_until([&] { return !alive(pid) || has_viewable_window(pid); }, 60s, 20ms);
+        ASSERT_TRUE(up);
+        ASSERT_TRUE(alive(pid)) << "the program ended\n" << logs_below(home.path());
+        EXPECT_TRUE(tovu::test::poll_until(
+            [&] { return logs_below(home.path()).find("Datei kann nicht geöffnet werden") != std::string::npos; }, 30s,
+            20ms))
+            << logs_below(home.path());
+        EXPECT_TRUE(alive(pid));
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        EXPECT_EQ(wait_for_exit(pid), std::optional<int>(0));
+        std::erase(programs, pid);
+    }
+}
+
+// The running instance switches to a file the new instance cannot open: it
+// ends once the new window is up; when the new instance ends before its
+// window, the running one stays and says so.
+TEST_F(ReviewProgram, SwitchingEndsThisInstanceOnlyOnceTheNewWindowIsUp) {
+    const fs::path broken = home.path() / "kaputt.mp3";
+    tovu::test::write_file(broken, std::string(4096, 'x'));
+    auto held = std::make_shared<HeldChooser>();
+    chooser = held;
+    struct Case {
+        const char* name;
+        fs::path program;
+        bool switches;
+    };
+    const fs::path gone = home.path() / "endet-sofort";
+    tovu::test::write_script(gone, "exit 3");
+    for (const Case& c : {Case{"the program", TOVU_REC_MAIN_PROGRAM, true}, Case{"ends at once", gone, false}}) {
+        SCOPED_TRACE(c.name);
+        instance_program = c.program;
+        start();
+        w().invoke_on_open_past_session();  // "Session öffnen…"
+        QQuickWindow* dialog = nullptr;
+        ASSERT_TRUE(process_until([&] {
+            for (QWindow* win : QGuiApplication::topLevelWindows())
+                if (win->isVisible() && win->objectName() == QStringLiteral("open_session_dialog"))
+                    dialog = qobject_cast<QQuickWindow*>(win);
+            return dialog != nullptr;
+        })) << w().confirm_visible() << " " << w().confirm_title().toStdString() << " "
+            << w().verazed_status_text().toStdString();
+        QQuickItem* audio = tovu::test::ui::find_item(dialog, QStringLiteral("open_session_audio"));
+        ASSERT_NE(audio, nullptr);
+        tovu::test::ui::click(dialog, audio);
+        ASSERT_TRUE(process_until([&] { return static_cast<bool>(held->pending); }));
+        held->answer(broken);
+        // Nothing was recorded here: keep the session and switch.
+        ASSERT_TRUE(process_until([&] { return w().confirm_visible(); }));
+        click("confirm_cancel_button");
+        if (c.switches) {
+            pid_t child = -1;
+            ASSERT_TRUE(process_until(
+                [&] {
+                    if (child <= 0) child = child_of_this_process(TOVU_REC_MAIN_PROGRAM);
+                    return app->quit_requested();
+                },
+                60s));
+            // At the moment this instance was told to end, the new window was up.
+            ASSERT_GT(child, 0);
+            programs.push_back(child);
+            EXPECT_TRUE(has_viewable_window(child));
+            EXPECT_TRUE(alive(child));
+        } else {
+            ASSERT_TRUE(process_until(
+                [&] { return w().verazed_status_text().startsWith(QStringLiteral("Neustart fehlgeschlagen")); }, 60s))
+                << w().verazed_status_text().toStdString();
+            EXPECT_FALSE(app->quit_requested());
+        }
+        app->shutdown();
+        app.reset();
+    }
+}
+
+// Whether the process runs (a zombie has ended).
+bool running_process(pid_t pid) {
+    std::error_code ec;
+    if (!fs::exists(fs::path("/proc") / std::to_string(pid), ec)) return false;
+    const std::string stat = tovu::test::read_file(fs::path("/proc") / std::to_string(pid) / "stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && stat.substr(close + 2, 1) != "Z";
+}
+
+// A decoder that never ends: the program's window comes up all the same, and
+// the decoder ends with the program, whether it is ended or killed.
+TEST_F(ReviewProgram, AHangingDecoderEndsWithTheProgram) {
+    const fs::path pid_file = home.path() / "decoder.pid";
+    const fs::path decoder = home.path() / "bin" / "ffmpeg";
+    tovu::test::write_script(decoder, "echo $$ > '" + pid_file.string() + ".tmp'; mv '" + pid_file.string() +
+                                          ".tmp' '" + pid_file.string() + "'; exec sleep 1000");
+    tovu::test::EnvOverride ff("TOVU_FFMPEG", decoder.string());
+    tovu::test::write_file(home.path() / "haengt.mp3", std::string(4096, 'x'));
+    for (const int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        fs::remove(pid_file);
+        const pid_t pid = spawn({(home.path() / "haengt.mp3").string()});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(tovu::test::poll_until(
+            [&] { return !alive(pid) || (fs::exists(pid_file) && has_viewable_window(pid)); }, 60s, 20ms));
+        ASSERT_TRUE(alive(pid)) << logs_below(home.path());
+        const pid_t decoding = std::stoi(tovu::test::read_file(pid_file));
+        ASSERT_TRUE(running_process(decoding));
+        ASSERT_EQ(::kill(pid, sig), 0);
+        const auto status = wait_for_exit(pid);
+        std::erase(programs, pid);
+        if (sig == SIGTERM) {
+            EXPECT_EQ(status, std::optional<int>(0)) << logs_below(home.path());
+        }
+        EXPECT_TRUE(tovu::test::poll_until([&] { return !running_process(decoding); }, 30s, 20ms))
+            << "the decoder outlived the program";
+        if (running_process(decoding)) ::kill(decoding, SIGKILL);
+    }
+}
+
+}  // namespace
+}  // namespace tovu::rec::app::test
+
+int main(int argc, char** argv) {
+    tovu::test::ui::XvfbDisplay display(argc, argv, "1600x1200x24");
+    tovu::rec::app::test::g_display = display.running();
+    return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = !display.running()});
+}
