@@ -122,6 +122,9 @@ std::vector<WrappedPlace> layout_wrapped(std::span<const WrapCell> cells, float 
             if (line_of[c] == l) {
                 members.push_back(c);
                 constraints.push_back(cells[c].constraint);
+                // On several lines the cells keep their preferred widths; only
+                // gaps take what a line has to spare.
+                if (line > 0 && !cells[c].gap) constraints.back().maximum = std::max(natural(c), constraints.back().minimum);
             }
         const auto spread = layout_row(constraints, row_width, spacing);
         for (std::size_t m = 0; m < members.size(); ++m) places[members[m]] = {spread[m].x, spread[m].width, l};

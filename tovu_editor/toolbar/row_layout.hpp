@@ -49,7 +49,9 @@ struct WrappedPlace {
 // ends before the next group of cells (the cells between two gaps) that no
 // longer fits at its preferred widths, and inside a group only when the group
 // alone is wider than the row. Gaps where a line breaks take no room (width 0,
-// at the line's start). Each line is spread as layout_row spreads a row.
+// at the line's start). A row on one line is spread as layout_row spreads
+// it; on several lines the cells keep their preferred widths and only the
+// gaps share what a line has to spare.
 std::vector<WrappedPlace> layout_wrapped(std::span<const WrapCell> cells, float row_width, float spacing = 4.0f);
 
 // What the row offers its parent: sums of the cell limits plus the gaps.

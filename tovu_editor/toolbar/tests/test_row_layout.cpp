@@ -121,15 +121,17 @@ TEST(RowLayout, WrappedRowsBreakBeforeTheGroupThatNoLongerFits) {
     }
 }
 
-TEST(RowLayout, AWrappedLineSpreadsItsSurplusLikeARow) {
-    // Units, a gap, then a combo box that stretches: on a line of its own the
-    // combo takes the whole width up to its maximum.
-    const std::vector<WrapCell> cells{unit(), unit(), gap(), {combo(200.0f, 400.0f), false}};
-    const auto one = layout_wrapped(cells, 600.0f);
+TEST(RowLayout, OnSeveralLinesCellsKeepTheirPreferredWidths) {
+    // Units, a gap, a combo box that stretches and the row's flexible end: on
+    // one line the combo takes the surplus up to its maximum; on its own line
+    // it keeps its preferred width and the flexible end takes the rest.
+    const std::vector<WrapCell> cells{unit(), unit(), gap(), {combo(200.0f, 400.0f), false}, end_gap()};
+    const auto one = layout_wrapped(cells, 700.0f);
     EXPECT_EQ(one[3].line, 0);
-    EXPECT_FLOAT_EQ(one[3].x + one[3].width, 64.0f + 4.0f + 10.0f + 4.0f + 400.0f);
+    EXPECT_FLOAT_EQ(one[3].width, 400.0f);
     const auto two = layout_wrapped(cells, 250.0f);
     EXPECT_EQ(two[3].line, 1);
     EXPECT_FLOAT_EQ(two[3].x, 0.0f);
-    EXPECT_FLOAT_EQ(two[3].width, 250.0f);
+    EXPECT_FLOAT_EQ(two[3].width, 200.0f);
+    EXPECT_FLOAT_EQ(two[4].x + two[4].width, 250.0f);
 }
