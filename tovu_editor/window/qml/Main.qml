@@ -30,7 +30,8 @@ Window {
     width: 1200
     height: 720
     color: "#141414"
-    title: ed.window_title
+    // A line break in a file name shows as a blank.
+    title: ed.window_title.replace(/[\r\n]+/g, " ")
 
     // The sizes the program renders its pictures at: written once the
     // window has its first layout, then on every change.

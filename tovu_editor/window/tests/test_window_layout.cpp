@@ -3,6 +3,10 @@
 #include "window_fixture.hpp"
 
 #include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include <functional>
 #include <QQmlProperty>
 
 #include "qt_test_support/reach.hpp"
@@ -320,6 +324,70 @@ TEST_F(Layout, TextsFromOutsideArePlainAndTheStatusRowKeepsItsSides) {
     port().document_tabs.set({"a.wav"});
     settle();
     EXPECT_LE(rect("StatusRow").bottom(), 720 - 6);
+}
+
+// Texts from outside keep to their places: a two-line error in the status
+// row, a file name with a line break in a tab and in the window title, long
+// paths without blanks in the progress card and the message box.
+TEST_F(Layout, LongAndMultiLineTextsFromOutsideStayInTheirPlaces) {
+    const std::string path =
+        "/home/gemeinde/Aufnahmen/Gottesdienste_und_Veranstaltungen/Hauptsaal/2026-12-18_Abend/"
+        "Konzertmitschnitt_mit_sehr_langem_Namen_zweiter_Satz_unbearbeitet.wav";
+    port().status_text.set("ffmpeg: Export fehlgeschlagen\n" + path + ": Invalid data found when processing input");
+    port().document_tabs.set({"Aufnahme\nTeil 2.wav", "b.wav"});
+    port().window_title.set("Aufnahme\nTeil 2.wav – tovuEditor");
+    port().selection_text.set("Auswahl 0:01.000 – 0:03.500");
+    settle();
+    QQuickItem* status = item("StatusText");
+    const QRectF row = rect("StatusRow");
+    EXPECT_EQ(status->property("lineCount").toInt(), 1);
+    EXPECT_LE(status->property("contentHeight").toDouble(), 22.0);
+    EXPECT_TRUE(row.contains(scene_rect(status)));
+    EXPECT_GE(scene_rect(status).left(), rect("SelectionText").right());
+    EXPECT_TRUE(status->property("truncated").toBool());
+    EXPECT_EQ(QQmlProperty::read(status, "ToolTip.text", qmlContext(status)).toString(),
+              status->property("text").toString());
+    EXPECT_FALSE(status->property("text").toString().contains('\n'));
+    QQuickItem* tab_label = item("DocumentTabLabel");
+    EXPECT_EQ(tab_label->property("lineCount").toInt(), 1);
+    EXPECT_EQ(tab_label->property("text").toString(), "Aufnahme Teil 2.wav");
+    EXPECT_EQ(qw()->title(), "Aufnahme Teil 2.wav – tovuEditor");
+
+    const struct {
+        const char* overlay;
+        const char* text_item;
+        std::function<void()> show;
+    } cards[] = {
+        {"ProgressOverlay", "ProgressTitle",
+         [&] {
+             dialogs().progress_text.set("Speichere " + path + " …");
+             dialogs().progress_log_text.set(path + "\n" + path);
+             dialogs().progress_visible.set(true);
+         }},
+        {"MessageBoxOverlay", "MessageText",
+         [&] {
+             dialogs().message_box_text.set("Die Datei " + path + " kann nicht gelesen werden.");
+             dialogs().message_box_button_1_text.set("OK");
+             dialogs().message_box_visible.set(true);
+         }},
+    };
+    for (const auto& card : cards) {
+        card.show();
+        settle();
+        QQuickItem* overlay = item(card.overlay);
+        const QRectF panel = scene_rect(find_item(overlay, "DialogPanel"));
+        for (const char* name : {card.text_item, "ProgressLines"}) {
+            QQuickItem* text = find_item(overlay, name);
+            if (text == nullptr) continue;
+            const QRectF drawn = text->mapRectToScene(
+                QRectF(0, 0, text->property("contentWidth").toDouble(), text->property("contentHeight").toDouble()));
+            EXPECT_LE(drawn.right(), panel.right() - 16 + 0.5) << card.overlay << " " << name;
+            EXPECT_GE(drawn.left(), panel.left() + 16 - 0.5) << card.overlay << " " << name;
+        }
+        dialogs().progress_visible.set(false);
+        dialogs().message_box_visible.set(false);
+        settle();
+    }
 }
 
 }  // namespace

@@ -383,6 +383,29 @@ int main(int argc, char** argv) { return tovu::rec::window::test::run_window_tes
 namespace tovu::rec::window::test {
 namespace {
 
+// Names from the system or the user in a choice list show as they stand: a
+// device named like markup is not drawn bold, a line break shows as a blank.
+TEST_F(WindowLayout, ChoiceListEntriesFromDataArePlainText) {
+    qw()->resize(1400, 900);
+    auto& g = w->settings();
+    g.set_backend_names_model({QStringLiteral("Default")});
+    g.set_playback_backend_name(QStringLiteral("Default"));
+    g.set_output_devices_model({QStringLiteral("<b>Fett</b>"), QStringLiteral("Lautsprecher\nvorne")});
+    g.set_playback_collapsed(false);
+    click(item(QStringLiteral("tab_2")));
+    click(item(QStringLiteral("output_device_combo")));
+    QStringList shown;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+        if (it->objectName() == QLatin1String("choice_entry_text") && it->isVisible()) {
+            EXPECT_EQ(it->property("textFormat").toInt(), 0 /* Text.PlainText */);
+            shown.append(it->property("text").toString());
+        }
+        for (QQuickItem* c : it->childItems()) walk(c);
+    };
+    walk(qw()->contentItem());
+    EXPECT_EQ(shown, QStringList({QStringLiteral("<b>Fett</b>"), QStringLiteral("Lautsprecher vorne")}));
+}
+
 // The lists page: two equal columns 10 px apart inside 10 px of padding, the
 // command rows at the buttons' own height; narrower than its columns need, the
 // entries stand below the lists at the full width instead of squeezing them.
