@@ -142,6 +142,14 @@ Window {
         }
     }
 
+    // Whether any dialog overlay is shown.
+    readonly property bool overlayShown: ed.message_box_visible || ed.loudness_dialog_visible
+                                         || ed.settings_dialog_visible || ed.silence_dialog_visible
+                                         || ed.progress_visible
+    // When the last overlay goes, the keys go to the view again (not to an
+    // element of the overlay that is gone).
+    onOverlayShownChanged: if (!overlayShown) keyScope.forceActiveFocus()
+
     // Overlays, later ones above earlier ones.
     Loader {
         objectName: "MessageBoxOverlay"
