@@ -164,10 +164,21 @@ TEST_F(Screens, EveryControlCanBeReachedAtEverySize) {
     const struct {
         const char* name;
         QSize size;
-    } sizes[] = {{"start", start}, {"minimum", qw()->minimumSize()}, {"laptop", QSize(1366, 768)}};
+    } sizes[] = {{"start", start}, {"minimum", QSize()}, {"laptop", QSize(1366, 768)}};
     for (const auto& size : sizes) {
-        qw()->resize(size.size);
+        if (size.size.isValid()) {
+            qw()->resize(size.size);
+        } else {
+            // The narrowest width first: the minimum height follows the toolbar's lines there.
+            qw()->resize(qw()->minimumWidth(), qw()->height());
+            frames(2);
+            qw()->resize(qw()->minimumSize());
+        }
         frames(3);
+        // However many lines the toolbar takes, the waveform keeps its room.
+        QQuickItem* area = find_item(qw(), "WaveformArea");
+        ASSERT_NE(area, nullptr);
+        EXPECT_GE(area->height(), 140) << size.name;
         for (const bool extras : {false, true}) {
             program->host().port().set_show_spectrum(extras);
             frames(2);

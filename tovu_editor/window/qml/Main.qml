@@ -26,7 +26,9 @@ Window {
     readonly property real laneHeight: twoLanes ? Math.max(0, (areaHeight - 4) / 2) : areaHeight
 
     minimumWidth: 720
-    minimumHeight: 420
+    // A toolbar of more lines than three (a narrow window) raises the minimum
+    // by as much, so the waveform keeps its room.
+    minimumHeight: 420 + Math.max(0, toolbar.height - 102)
     width: 1200
     height: 720
     color: "#141414"
