@@ -37,6 +37,9 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext&, const QString& msg) {
         // Each new window sets the style again; the first one took effect.
         if (msg.contains(QStringLiteral("QQuickStyle::setStyle()"))) return;
+        // The offscreen platform's notice that it passes no size limits on
+        // (the window's minimum height follows its toolbar).
+        if (msg.contains(QStringLiteral("does not support propagateSizeHints"))) return;
         if (type != QtDebugMsg && type != QtInfoMsg) {
             warnings().push_back(msg);
             fprintf(stderr, "%s\n", qPrintable(msg));
