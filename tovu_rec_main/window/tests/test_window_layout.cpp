@@ -1,6 +1,7 @@
 // Conditional and repeated regions, the window's size rules, the wave views'
 // derived geometry, accessibility roles and names, and numbers that are not
 // numbers.
+#include "realistic_state.hpp"
 #include "window_fixture.hpp"
 
 #include <QAccessible>
@@ -404,6 +405,28 @@ TEST_F(WindowLayout, ChoiceListEntriesFromDataArePlainText) {
     };
     walk(qw()->contentItem());
     EXPECT_EQ(shown, QStringList({QStringLiteral("<b>Fett</b>"), QStringLiteral("Lautsprecher vorne")}));
+}
+
+// Under the confirmation's backdrop a title row's file box does not see the
+// pointer resting on it, so its tooltip does not open.
+TEST_F(WindowLayout, TheConfirmationBackdropTakesTheHover) {
+    qw()->resize(1400, 900);
+    w->set_title_rows(make_titles(3));
+    settle();
+    QQuickItem* touch = item(QStringLiteral("wav_touch"));
+    QQuickItem* tip = item(QStringLiteral("wav_tip"));
+    const QPoint on_box = center_of(touch);
+    QTest::mouseMove(qw(), on_box + QPoint(1, 0));
+    QTest::mouseMove(qw(), on_box);
+    settle();
+    EXPECT_TRUE(tip->property("containsMouse").toBool());
+    QTest::mouseMove(qw(), QPoint(2, 2));
+    w->set_confirm_visible(true);
+    settle();
+    QTest::mouseMove(qw(), on_box + QPoint(1, 0));
+    QTest::mouseMove(qw(), on_box);
+    settle();
+    EXPECT_FALSE(tip->property("containsMouse").toBool());
 }
 
 // The lists page: two equal columns 10 px apart inside 10 px of padding, the
