@@ -1,5 +1,6 @@
 #include "window/toolbar_bridge.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -39,26 +40,32 @@ bool ToolbarUnits::click(QObject* window, int unit, int preset) const {
     return w && click_unit(*w, unit, preset);
 }
 
-QList<double> ToolbarUnits::layout(const QVariantList& cells, double row_width) const {
-    std::vector<CellConstraint> constraints;
+QList<double> ToolbarUnits::layout(const QVariantList& cells, double row_width, double line_height,
+                                  double line_spacing) const {
+    std::vector<WrapCell> constraints;
     constraints.reserve(static_cast<std::size_t>(cells.size()));
     for (const QVariant& cell : cells) {
         const QVariantMap m = cell.toMap();
-        CellConstraint c;
-        c.minimum = m.value(QStringLiteral("minimum"), 0.0).toFloat();
-        c.maximum = m.contains(QStringLiteral("maximum")) ? m.value(QStringLiteral("maximum")).toFloat()
-                                                           : std::numeric_limits<float>::max();
-        c.preferred = m.value(QStringLiteral("preferred"), 0.0).toFloat();
-        c.stretch = m.value(QStringLiteral("stretch"), 0.0).toFloat();
+        WrapCell c;
+        c.constraint.minimum = m.value(QStringLiteral("minimum"), 0.0).toFloat();
+        c.constraint.maximum = m.contains(QStringLiteral("maximum")) ? m.value(QStringLiteral("maximum")).toFloat()
+                                                                      : std::numeric_limits<float>::max();
+        c.constraint.preferred = m.value(QStringLiteral("preferred"), 0.0).toFloat();
+        c.constraint.stretch = m.value(QStringLiteral("stretch"), 0.0).toFloat();
+        c.gap = m.value(QStringLiteral("gap"), false).toBool();
         constraints.push_back(c);
     }
-    const auto places = layout_row(constraints, static_cast<float>(row_width));
+    const auto places = layout_wrapped(constraints, static_cast<float>(row_width));
     QList<double> out;
-    out.reserve(static_cast<qsizetype>(places.size() * 2));
+    out.reserve(static_cast<qsizetype>(places.size() * 3 + 1));
+    int lines = 1;
     for (const auto& p : places) {
         out.append(p.x);
+        out.append(p.line * (line_height + line_spacing));
         out.append(p.width);
+        lines = std::max(lines, p.line + 1);
     }
+    out.append(lines * line_height + (lines - 1) * line_spacing);
     return out;
 }
 

@@ -30,9 +30,12 @@ public:
     // now; false when it was ignored.
     Q_INVOKABLE bool click(QObject* window, int unit, int preset = 0) const;
     // `cells` holds one object per cell with minimum, maximum (absent: no
-    // maximum), preferred and stretch; the result two numbers per cell: x
-    // and width.
-    Q_INVOKABLE QList<double> layout(const QVariantList& cells, double row_width) const;
+    // maximum), preferred, stretch and gap (true for the gap between two
+    // groups); the cells take as many lines of `line_height` px, `line_spacing`
+    // apart, as they need. The result: three numbers per cell, x, y and
+    // width, then the height of all lines.
+    Q_INVOKABLE QList<double> layout(const QVariantList& cells, double row_width, double line_height,
+                                     double line_spacing) const;
 };
 
 // Number text of the number fields: shown with ".", read with "." or ",".

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "program_fixture.hpp"
+#include "qt_test_support/reach.hpp"
 #include "qt_test_support/screenshots.hpp"
 #include "tovu/audio/audio_file.hpp"
 
@@ -144,6 +145,59 @@ TEST_F(Screens, AtThreeSizes) {
         d.progress_visible.set(false);
         d.message_box_visible.set(false);
         frames(1);
+    }
+}
+
+// Every control can be reached at the program's start size, at the window's
+// minimum and on a 1366 × 768 laptop, with three files open (long names), the
+// loudness presets the program starts with, a zoom readout, with and without
+// the spectrum; and the loudness dialog can be worked and closed in
+// a window lower than it.
+TEST_F(Screens, EveryControlCanBeReachedAtEverySize) {
+    const fs::path stereo = make_wav("Konzertmitschnitt mit sehr langem Namen – zweiter Satz.wav", 2, 8.0);
+    const fs::path mono = make_wav("Sprecher mono.wav", 1, 4.0);
+    const fs::path third = make_wav("Interview Teil drei (Rohschnitt, unbearbeitet).wav", 2, 3.0);
+    open({mono.string(), third.string(), stereo.string()}, 0, 0);
+    ASSERT_GE(dialogs().preset_names.get().size(), 2u);
+    port().zoom_text.set("Zoom: 1:2048 (12,3 s sichtbar)");
+    const QSize start = qw()->size();
+    const struct {
+        const char* name;
+        QSize size;
+    } sizes[] = {{"start", start}, {"minimum", QSize()}, {"laptop", QSize(1366, 768)}};
+    for (const auto& size : sizes) {
+        if (size.size.isValid()) {
+            qw()->resize(size.size);
+        } else {
+            // The narrowest width first: the minimum height follows the toolbar's lines there.
+            qw()->resize(qw()->minimumWidth(), qw()->height());
+            frames(2);
+            qw()->resize(qw()->minimumSize());
+        }
+        frames(3);
+        // However many lines the toolbar takes, the waveform keeps its room.
+        QQuickItem* area = find_item(qw(), "WaveformArea");
+        ASSERT_NE(area, nullptr);
+        EXPECT_GE(area->height(), 140) << size.name;
+        for (const bool extras : {false, true}) {
+            program->host().port().set_show_spectrum(extras);
+            frames(2);
+            const QStringList lost = unreachable_controls(qw());
+            EXPECT_TRUE(lost.isEmpty()) << size.name << " " << qw()->width() << "x" << qw()->height()
+                                        << (extras ? " with the spectrum" : "") << ":\n  "
+                                        << lost.join("\n  ").toStdString();
+        }
+        program->host().port().set_show_spectrum(false);
+        dialogs().loudness_dialog_visible.set(true);
+        frames(2);
+        QQuickItem* dialog = find_item(qw(), "LoudnessDialogOverlay");
+        ASSERT_NE(dialog, nullptr);
+        const QStringList lost = unreachable_controls(qw(), dialog);
+        EXPECT_TRUE(lost.isEmpty()) << "loudness dialog, " << size.name << ":\n  " << lost.join("\n  ").toStdString();
+        shot(std::string("reach_") + size.name + "_loudness");
+        dialogs().loudness_dialog_visible.set(false);
+        frames(1);
+        shot(std::string("reach_") + size.name);
     }
 }
 

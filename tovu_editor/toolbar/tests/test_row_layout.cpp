@@ -79,3 +79,59 @@ TEST(RowLayout, RowConstraintSumsCellsAndGaps) {
     EXPECT_FLOAT_EQ(row.stretch, 2.0f);
     EXPECT_GE(row.maximum, row.minimum);
 }
+
+namespace {
+
+WrapCell unit() { return {fixed_cell(30.0f), false}; }
+WrapCell gap(float size = 10.0f) { return {{size, size, 0.0f, 1.0f}, true}; }
+WrapCell end_gap() { return {flexible_cell(), true}; }
+
+}  // namespace
+
+TEST(RowLayout, WrappedRowsBreakBeforeTheGroupThatNoLongerFits) {
+    // Three groups of two 30 px units, 10 px gaps, a flexible end: 30+4+30 = 64
+    // per group, 64+4+10+4+64 = 146 for two.
+    const std::vector<WrapCell> cells{unit(), unit(), gap(), unit(), unit(), gap(), unit(), unit(), end_gap()};
+    struct Case {
+        float width;
+        std::vector<int> lines;
+        std::vector<float> x;
+    };
+    const Case cases[] = {
+        // Everything on one line, as the unwrapped row would lay it out.
+        {300.0f, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 34, 68, 82, 116, 150, 164, 198, 232}},
+        // The third group goes on; the gap before it takes no room there.
+        {150.0f, {0, 0, 0, 0, 0, 1, 1, 1, 1}, {0, 34, 68, 82, 116, 0, 0, 34, 68}},
+        // One group a line.
+        {100.0f, {0, 0, 1, 1, 1, 2, 2, 2, 2}, {0, 34, 0, 0, 34, 0, 0, 34, 68}},
+        // A group wider than the row breaks between its units.
+        {40.0f, {0, 1, 2, 2, 3, 4, 4, 5, 5}, {0, 0, 0, 0, 0, 0, 0, 0, 34}},
+    };
+    for (const Case& c : cases) {
+        const auto places = layout_wrapped(cells, c.width);
+        ASSERT_EQ(places.size(), cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(places[i].line, c.lines[i]) << c.width << " cell " << i;
+            EXPECT_FLOAT_EQ(places[i].x, c.x[i]) << c.width << " cell " << i;
+            // No cell runs past the row's end unless it is wider than the row.
+            if (cells[i].constraint.minimum <= c.width) {
+                EXPECT_LE(places[i].x + places[i].width, c.width + 0.01f) << c.width << " cell " << i;
+            }
+        }
+    }
+}
+
+TEST(RowLayout, OnSeveralLinesCellsKeepTheirPreferredWidths) {
+    // Units, a gap, a combo box that stretches and the row's flexible end: on
+    // one line the combo takes the surplus up to its maximum; on its own line
+    // it keeps its preferred width and the flexible end takes the rest.
+    const std::vector<WrapCell> cells{unit(), unit(), gap(), {combo(200.0f, 400.0f), false}, end_gap()};
+    const auto one = layout_wrapped(cells, 700.0f);
+    EXPECT_EQ(one[3].line, 0);
+    EXPECT_FLOAT_EQ(one[3].width, 400.0f);
+    const auto two = layout_wrapped(cells, 250.0f);
+    EXPECT_EQ(two[3].line, 1);
+    EXPECT_FLOAT_EQ(two[3].x, 0.0f);
+    EXPECT_FLOAT_EQ(two[3].width, 200.0f);
+    EXPECT_FLOAT_EQ(two[4].x + two[4].width, 250.0f);
+}

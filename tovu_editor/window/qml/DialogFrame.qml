@@ -1,10 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 
 // The frame every dialog overlay shares: a backdrop over the whole window, a
-// shield that takes every press outside the dialog (a wheel turn passes on to
-// the window beneath), and a centred panel holding the dialog's rows.
-// Its children become the rows of the panel's column.
+// shield that takes every press and the hover outside the dialog (a wheel
+// turn passes on to the window beneath), and a centred panel holding the
+// dialog's rows. A panel taller than the window leaves 20 px to its edges and
+// scrolls. Its children become the rows of the panel's column.
 Item {
     id: frame
 
@@ -32,6 +34,8 @@ Item {
         objectName: "DialogShield"
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
+        // What lies beneath neither lights up nor shows its tooltip.
+        hoverEnabled: true
     }
 
     Rectangle {
@@ -41,8 +45,9 @@ Item {
         // column spans the panel (16 px padding), so the surplus goes to the
         // rows that may grow (text rows keep their text at the top) and the
         // buttons stand 16 px above the lower edge.
+        readonly property real wanted: column.implicitHeight + 64
         width: Math.max(0, Math.min(frame.width - 40, frame.maxWidth))
-        height: column.implicitHeight + 64
+        height: Math.max(0, Math.min(wanted, frame.height - 40))
         x: (frame.width - width) / 2
         y: (frame.height - height) / 2
         color: "#262626"
@@ -50,25 +55,41 @@ Item {
         border.color: "#555555"
         radius: 8
 
-        ColumnLayout {
-            id: column
-            x: 16
-            y: 16
-            width: Math.max(0, panel.width - 32)
-            height: Math.max(0, panel.height - 32)
-            spacing: frame.contentSpacing
+        Flickable {
+            id: scroll
+            objectName: "DialogScroll"
+            anchors.fill: parent
+            clip: true
+            contentWidth: width
+            contentHeight: panel.wanted
+            boundsBehavior: Flickable.StopAtBounds
+            flickableDirection: Flickable.VerticalFlick
+            interactive: contentHeight > height + 0.5
+            ScrollBar.vertical: ScrollBar {
+                objectName: "DialogScrollBar"
+                policy: scroll.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
 
-            Text {
-                objectName: "DialogTitle"
-                visible: frame.title.length > 0
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                text: frame.title
-                textFormat: Text.PlainText
-                color: "#eeeeee"
-                font.pixelSize: 15
-                font.bold: true
-                wrapMode: Text.Wrap
+            ColumnLayout {
+                id: column
+                x: 16
+                y: 16
+                width: Math.max(0, panel.width - 32)
+                height: Math.max(0, panel.wanted - 32)
+                spacing: frame.contentSpacing
+
+                Text {
+                    objectName: "DialogTitle"
+                    visible: frame.title.length > 0
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    text: frame.title
+                    textFormat: Text.PlainText
+                    color: "#eeeeee"
+                    font.pixelSize: 15
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                }
             }
         }
     }

@@ -14,10 +14,11 @@ Window {
     readonly property bool hasTabs: ed.document_tabs.length > 0
     readonly property bool twoLanes: ed.channel_count >= 2
     readonly property real columnWidth: width - 12
-    // The waveform area takes the height the fixed cells leave: three
-    // toolbar rows, overview, ruler, status row (+ tabs, spectrum, meters).
-    readonly property int presentCells: 7 + (hasTabs ? 1 : 0) + (ed.show_spectrum ? 1 : 0) + (ed.is_playing ? 1 : 0)
-    readonly property real fixedHeights: 90 + 56 + 24 + 22 + (hasTabs ? 26 : 0) + (ed.show_spectrum ? 140 : 0)
+    // The waveform area takes the height the fixed cells leave: the toolbar
+    // (three rows, each of as many lines as the width needs, 6 px apart),
+    // overview, ruler, status row (+ tabs, spectrum, meters).
+    readonly property int presentCells: 5 + (hasTabs ? 1 : 0) + (ed.show_spectrum ? 1 : 0) + (ed.is_playing ? 1 : 0)
+    readonly property real fixedHeights: toolbar.height + 56 + 24 + 22 + (hasTabs ? 26 : 0) + (ed.show_spectrum ? 140 : 0)
                                          + (ed.is_playing ? 16 : 0)
     // With two lanes the area keeps at least their 4 px spacing.
     readonly property real areaHeight: Math.max(twoLanes ? 4 : 0, height - 12 - fixedHeights - 6 * (presentCells - 1))
@@ -25,11 +26,14 @@ Window {
     readonly property real laneHeight: twoLanes ? Math.max(0, (areaHeight - 4) / 2) : areaHeight
 
     minimumWidth: 720
-    minimumHeight: 420
+    // A toolbar of more lines than three (a narrow window) raises the minimum
+    // by as much, so the waveform keeps its room.
+    minimumHeight: 420 + Math.max(0, toolbar.height - 102)
     width: 1200
     height: 720
     color: "#141414"
-    title: ed.window_title
+    // A line break in a file name shows as a blank.
+    title: ed.window_title.replace(/[\r\n]+/g, " ")
 
     // The sizes the program renders its pictures at: written once the
     // window has its first layout, then on every change.
@@ -65,16 +69,16 @@ Window {
             width: root.columnWidth
 
             ToolbarRows {
+                id: toolbar
                 objectName: "ToolbarRows"
                 ed: root.ed
                 width: parent.width
-                height: 102
             }
 
             Loader {
                 id: tabSlot
                 objectName: "DocumentTabSlot"
-                y: 108
+                y: toolbar.height + 6
                 active: root.hasTabs
                 visible: active
                 width: parent.width
@@ -139,6 +143,14 @@ Window {
             }
         }
     }
+
+    // Whether any dialog overlay is shown.
+    readonly property bool overlayShown: ed.message_box_visible || ed.loudness_dialog_visible
+                                         || ed.settings_dialog_visible || ed.silence_dialog_visible
+                                         || ed.progress_visible
+    // When the last overlay goes, the keys go to the view again (not to an
+    // element of the overlay that is gone).
+    onOverlayShownChanged: if (!overlayShown) keyScope.forceActiveFocus()
 
     // Overlays, later ones above earlier ones.
     Loader {

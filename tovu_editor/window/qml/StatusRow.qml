@@ -1,9 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Editor
 
 // Cursor position and selection at the left, status and file information
-// at the right.
+// at the right. The status text keeps to one line (a line break in it shows
+// as a blank) and is cut short where the row has no room, whole in its
+// tooltip.
 RowLayout {
     id: row
     required property EditorWindowObject ed
@@ -38,9 +41,22 @@ RowLayout {
         Layout.preferredWidth: 0
     }
     StatusText {
+        id: status
         objectName: "StatusText"
-        text: row.ed.status_text
+        text: row.ed.status_text.replace(/[\r\n]+/g, " ")
         color: "#dd9900"
+        Layout.minimumWidth: 0
+        Layout.fillWidth: true
+        Layout.maximumWidth: implicitWidth
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideRight
+        maximumLineCount: 1
+
+        HoverHandler {
+            id: statusHover
+        }
+        ToolTip.visible: status.truncated && statusHover.hovered
+        ToolTip.text: status.text
     }
     StatusText {
         objectName: "FileInfoText"

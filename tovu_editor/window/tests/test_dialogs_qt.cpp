@@ -37,6 +37,9 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext&, const QString& msg) {
         // Each new window sets the style again; the first one took effect.
         if (msg.contains(QStringLiteral("QQuickStyle::setStyle()"))) return;
+        // The offscreen platform's notice that it passes no size limits on
+        // (the window's minimum height follows its toolbar).
+        if (msg.contains(QStringLiteral("does not support propagateSizeHints"))) return;
         if (type != QtDebugMsg && type != QtInfoMsg) {
             warnings().push_back(msg);
             fprintf(stderr, "%s\n", qPrintable(msg));
@@ -135,6 +138,11 @@ void expect_inside(QQuickItem* root, const QRectF& inner, const std::string& whe
     const QList<QQuickItem*> children = root->childItems();
     for (QQuickItem* child : children) {
         if (!child->isVisible() || child->width() <= 0 || child->height() <= 0) continue;
+        // The card's scrolling area spans it; its rows are what must fit.
+        if (child->objectName() == QStringLiteral("DialogScroll")) {
+            expect_inside(child->property("contentItem").value<QQuickItem*>(), inner, where);
+            continue;
+        }
         const QRectF r = scene_rect(child);
         const std::string name = child->objectName().isEmpty() ? child->metaObject()->className()
                                                                 : child->objectName().toStdString();
@@ -142,8 +150,7 @@ void expect_inside(QQuickItem* root, const QRectF& inner, const std::string& whe
         EXPECT_LE(r.right(), inner.right() + 0.5) << where << " " << name;
         EXPECT_FALSE(child->property("truncated").toBool())
             << where << " " << child->property("text").toString().toStdString();
-        // The graph's handles may overhang its square by their radius.
-        if (child->objectName() != QStringLiteral("CompressorGraph")) expect_inside(child, inner, where);
+        expect_inside(child, inner, where);
     }
 }
 
@@ -373,7 +380,15 @@ TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
     EXPECT_EQ(d().preset_knee_db.get(), 1.0f);
     settle(window());
     const QRectF th = scene_rect(item("ThresholdHandle"));
-    EXPECT_NEAR(th.center().x(), graph_point(230.0 * 59.5 / 60, 0).x(), 0.5);
+    // Its point (−0.5 dB, 228 px) lies closer to the edge than its 6 px half-size.
+    EXPECT_NEAR(th.center().x(), graph_point(230.0 - 6, 0).x(), 0.5);
+    // Every handle lies whole inside the graph, the ratio handle at the right
+    // edge (input 0 dB) and the threshold handle near it among them.
+    const QRectF graph = scene_rect(item("CompressorGraph"));
+    for (const char* name : {"ThresholdHandle", "RatioHandle", "KneeHandle"}) {
+        EXPECT_TRUE(graph.contains(scene_rect(item(name)))) << name;
+    }
+    EXPECT_EQ(scene_rect(item("RatioHandle")).right(), graph.right());
 
     // A right press grabs nothing; the ratio stays.
     const std::string ratio = d().preset_ratio_text.get();

@@ -25,6 +25,8 @@ TEST_F(Accessibility, RolesAndNamesOfTextsPicturesTabsAndMeters) {
     port().active_document.set(0);
     port().is_playing.set(true);
     port().loudness_readout_text.set("-16.0 LUFS");
+    port().zoom_text.set("324:1 ×1.0");
+    port().monitor_volume.set(-6.0f);
     settle();
 
     for (const auto& [name, text] : {std::pair{"CursorPositionText", "Pos 0:01.000  (48000 Samples)"},
@@ -32,13 +34,15 @@ TEST_F(Accessibility, RolesAndNamesOfTextsPicturesTabsAndMeters) {
                                      std::pair{"StatusText", "Gespeichert"},
                                      std::pair{"FileInfoText", "48000 Hz · 1 Kanäle"},
                                      std::pair{"DocumentTabLabel", "a.wav *"},
-                                     std::pair{"LoudnessReadout", "-16.0 LUFS"}}) {
+                                     std::pair{"LoudnessReadout", "-16.0 LUFS"},
+                                     std::pair{"zoom_text", "324:1 ×1.0"},
+                                     std::pair{"volume_text", "-6 dB"}}) {
         QAccessibleInterface* a = of(item(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_EQ(a->role(), QAccessible::StaticText) << name;
         EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(text)) << name;
     }
-    for (const char* name : {"OverviewPicture", "TimeRulerPicture", "FirstChannelLanePicture"}) {
+    for (const char* name : {"OverviewPicture", "TimeRulerPicture", "FirstChannelLanePicture", "monitor_volume_icon"}) {
         QAccessibleInterface* a = of(item(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_EQ(a->role(), QAccessible::Graphic) << name;

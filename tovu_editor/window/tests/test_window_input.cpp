@@ -107,10 +107,29 @@ TEST_F(Input, TabBodySelectsAndCrossOnlyCloses) {
     EXPECT_EQ(cross->property("color").value<QColor>(), QColor("#aa3333"));
 }
 
-TEST_F(Input, OverlayShieldEatsPressesButTheWheelReachesTheWaveform) {
+TEST_F(Input, OverlayShieldEatsPressesAndHoverButTheWheelReachesTheWaveform) {
+    // The pointer rests on a toolbar button: it lights up and shows its tip.
+    QQuickItem* button = item("unit_1");
+    const QPoint on_button = scene_rect(button).center().toPoint();
+    QTest::mouseMove(qw(), on_button);
+    settle();
+    EXPECT_TRUE(button->property("hovered").toBool());
+    QTest::mouseMove(qw(), wave(300));
+    settle();
     dialogs().message_box_visible.set(true);
     dialogs().progress_visible.set(true);
     settle();
+    // Under the dialog's backdrop the same button neither lights up nor
+    // shows its tooltip, however long the pointer rests there.
+    QTest::mouseMove(qw(), on_button);
+    settle();
+    EXPECT_FALSE(button->property("hovered").toBool());
+    QQuickItem* tip = find_item(button, "tooltip_area");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->property("hovered").toBool());
+    QTest::mouseMove(qw(), on_button + QPoint(2, 1));
+    settle();
+    EXPECT_FALSE(button->property("hovered").toBool());
     QTest::mouseClick(qw(), Qt::LeftButton, {}, wave(100));
     QTest::mouseClick(qw(), Qt::RightButton, {}, wave(100));
     QTest::mouseClick(qw(), Qt::LeftButton, {}, at("OverviewStrip", 10, 10));
@@ -160,7 +179,36 @@ TEST_F(Input, SpaceGoesToTheProgramFirstOtherKeysOnlyWhenUnused) {
     send_key(qw(), Qt::Key_Space, " ");
     send_key(qw(), Qt::Key_Delete);
     EXPECT_TRUE(keys.empty());
+    dialogs().silence_dialog_visible.set(false);
+    settle();
     delete field;
+
+    // Once a dialog in which a field or a check box was clicked closes, the
+    // keys reach the program again without a click into the waveform.
+    const struct {
+        const char* control;
+        Property<bool>* shown;
+    } dialog_cases[] = {
+        {"SilenceThreshold", &dialogs().silence_dialog_visible},
+        {"SilenceReplace", &dialogs().silence_dialog_visible},
+        {"SettingsUndoDisk", &dialogs().settings_dialog_visible},
+        {"PresetName", &dialogs().loudness_dialog_visible},
+    };
+    for (const auto& c : dialog_cases) {
+        c.shown->set(true);
+        settle();
+        QQuickItem* control = item(c.control);
+        ASSERT_NE(control, nullptr) << c.control;
+        click(qw(), control);
+        settle();
+        c.shown->set(false);
+        settle();
+        keys.clear();
+        send_key(qw(), Qt::Key_Delete);
+        send_key(qw(), Qt::Key_Z, "\x1a", Qt::ControlModifier);
+        send_key(qw(), Qt::Key_Left);
+        EXPECT_EQ(keys, (std::vector<std::string>{"Delete", "\x1a", "Left"})) << c.control;
+    }
 }
 
 TEST_F(Input, NothingReachesTheProgramOnceTheWindowIsGoing) {

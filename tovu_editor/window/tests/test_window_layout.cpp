@@ -3,7 +3,13 @@
 #include "window_fixture.hpp"
 
 #include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include <functional>
 #include <QQmlProperty>
+
+#include "qt_test_support/reach.hpp"
 
 namespace tovu::editor::test {
 namespace {
@@ -15,9 +21,11 @@ protected:
 };
 
 TEST_F(Layout, ColumnAt1200x720FollowsTheConditionalCells) {
-    // No document: no tab strip.
-    EXPECT_EQ(y_of("OverviewStrip"), 114);
-    EXPECT_EQ(height_of("WaveformArea"), 480);
+    // No document: no tab strip. The third toolbar row takes two lines at
+    // this width.
+    EXPECT_EQ(rect("ToolbarRows"), QRectF(6, 6, 1188, 138));
+    EXPECT_EQ(y_of("OverviewStrip"), 150);
+    EXPECT_EQ(height_of("WaveformArea"), 444);
     EXPECT_EQ(maybe_item("DocumentTabStrip"), nullptr);
 
     port().document_tabs.set({"a.wav"});
@@ -26,26 +34,26 @@ TEST_F(Layout, ColumnAt1200x720FollowsTheConditionalCells) {
     EXPECT_EQ(rect("ToolbarRow1").y(), 6);
     EXPECT_EQ(rect("ToolbarRow2").y(), 42);
     EXPECT_EQ(rect("ToolbarRow3").y(), 78);
-    EXPECT_EQ(rect("DocumentTabStrip"), QRectF(6, 114, 1188, 26));
-    EXPECT_EQ(rect("OverviewStrip"), QRectF(6, 146, 1188, 56));
-    EXPECT_EQ(rect("TimeRuler"), QRectF(6, 208, 1188, 24));
-    EXPECT_EQ(rect("WaveformArea"), QRectF(6, 238, 1188, 448));
-    EXPECT_EQ(rect("FirstChannelLane"), QRectF(6, 238, 1188, 448));
+    EXPECT_EQ(rect("DocumentTabStrip"), QRectF(6, 150, 1188, 26));
+    EXPECT_EQ(rect("OverviewStrip"), QRectF(6, 182, 1188, 56));
+    EXPECT_EQ(rect("TimeRuler"), QRectF(6, 244, 1188, 24));
+    EXPECT_EQ(rect("WaveformArea"), QRectF(6, 274, 1188, 412));
+    EXPECT_EQ(rect("FirstChannelLane"), QRectF(6, 274, 1188, 412));
     EXPECT_EQ(rect("StatusRow"), QRectF(6, 692, 1188, 22));
 
     // The spectrum panel takes 146 px, the meter row 22 px more.
     port().show_spectrum.set(true);
     settle();
-    EXPECT_EQ(height_of("WaveformArea"), 448 - 146);
-    EXPECT_EQ(rect("SpectrumPanel"), QRectF(6, 238 + 302 + 6, 1188, 140));
+    EXPECT_EQ(height_of("WaveformArea"), 412 - 146);
+    EXPECT_EQ(rect("SpectrumPanel"), QRectF(6, 274 + 266 + 6, 1188, 140));
     port().is_playing.set(true);
     settle();
-    EXPECT_EQ(height_of("WaveformArea"), 448 - 146 - 22);
+    EXPECT_EQ(height_of("WaveformArea"), 412 - 146 - 22);
     EXPECT_EQ(height_of("PlaybackMeterRow"), 16);
     port().show_spectrum.set(false);
     port().is_playing.set(false);
     settle();
-    EXPECT_EQ(height_of("WaveformArea"), 448);
+    EXPECT_EQ(height_of("WaveformArea"), 412);
     EXPECT_EQ(maybe_item("SpectrumPanel"), nullptr);
     EXPECT_EQ(maybe_item("PlaybackMeterRow"), nullptr);
 }
@@ -56,19 +64,19 @@ TEST_F(Layout, SecondLaneForTwoOrMoreChannelsAndTheReportedSizes) {
     // Reported right after the first layout, without any resize.
     EXPECT_EQ(port().waveform_width.get(), 1188.0f);
     EXPECT_EQ(port().overview_width.get(), 1188.0f);
-    EXPECT_EQ(port().waveform_height.get(), 448.0f);
+    EXPECT_EQ(port().waveform_height.get(), 412.0f);
 
     for (int channels : {2, 3}) {
         port().channel_count.set(channels);
         settle();
-        EXPECT_EQ(rect("FirstChannelLane"), QRectF(6, 238, 1188, 222)) << channels;
-        EXPECT_EQ(rect("SecondChannelLane"), QRectF(6, 238 + 226, 1188, 222)) << channels;
-        EXPECT_EQ(port().waveform_height.get(), 222.0f);
+        EXPECT_EQ(rect("FirstChannelLane"), QRectF(6, 274, 1188, 204)) << channels;
+        EXPECT_EQ(rect("SecondChannelLane"), QRectF(6, 274 + 208, 1188, 204)) << channels;
+        EXPECT_EQ(port().waveform_height.get(), 204.0f);
     }
     port().channel_count.set(1);
     settle();
     EXPECT_EQ(maybe_item("SecondChannelLane"), nullptr);
-    EXPECT_EQ(port().waveform_height.get(), 448.0f);
+    EXPECT_EQ(port().waveform_height.get(), 412.0f);
 
     // Widening changes both widths, a pure vertical resize only the height.
     resize(1201, 720);
@@ -76,7 +84,7 @@ TEST_F(Layout, SecondLaneForTwoOrMoreChannelsAndTheReportedSizes) {
     EXPECT_EQ(port().overview_width.get(), 1189.0f);
     resize(1201, 760);
     EXPECT_EQ(port().waveform_width.get(), 1189.0f);
-    EXPECT_EQ(port().waveform_height.get(), 488.0f);
+    EXPECT_EQ(port().waveform_height.get(), 452.0f);
 }
 
 TEST_F(Layout, PicturesReportTheirNaturalSizeButNeverSizeTheLanes) {
@@ -92,7 +100,7 @@ TEST_F(Layout, PicturesReportTheirNaturalSizeButNeverSizeTheLanes) {
     settle();
     EXPECT_EQ(picture->property("natural_width").toDouble(), 2376);
     EXPECT_EQ(picture->property("natural_height").toDouble(), 50);  // half its pixel height
-    EXPECT_EQ(height_of("FirstChannelLane"), 480);                   // the lane keeps its cell
+    EXPECT_EQ(height_of("FirstChannelLane"), 444);                   // the lane keeps its cell
     Image empty;
     empty.width = 0;
     empty.height = 100;
@@ -110,15 +118,16 @@ TEST_F(Layout, CellPlacesAtOtherHeights) {
         bool spectrum, playing;
         double area, lane, status_y;
     } cases[] = {
-        // The minimum size: no document; a stereo document.
-        {720, 420, false, 1, false, false, 180, 180, 392},
-        {720, 420, true, 2, false, false, 148, 72, 392},
+        // The minimum size, every toolbar row on two lines: no document; a
+        // stereo document.
+        {720, 420, false, 1, false, false, 72, 72, 392},
+        {720, 420, true, 2, false, false, 40, 18, 392},
         // Everything shown: the area is empty and the status row runs past
         // the edge; two lanes keep their 4 px spacing.
-        {720, 420, true, 1, true, true, 0, 0, 412},
-        {720, 420, true, 2, true, true, 4, 0, 416},
-        {1200, 760, false, 1, false, false, 520, 520, 732},
-        {1200, 760, true, 2, true, true, 320, 158, 732},
+        {720, 420, true, 1, true, true, 0, 0, 520},
+        {720, 420, true, 2, true, true, 4, 0, 524},
+        {1200, 760, false, 1, false, false, 484, 484, 732},
+        {1200, 760, true, 2, true, true, 284, 140, 732},
     };
     for (const auto& c : cases) {
         resize(c.width, c.height);
@@ -263,16 +272,23 @@ TEST_F(Layout, OverlayPanelsAreCentredAtTheirWidthsAndStackInOrder) {
     EXPECT_GT(qw()->contentItem()->childItems().indexOf(loudness),
               qw()->contentItem()->childItems().indexOf(message));
 
-    // Narrow: W − 40; short: the panel runs past both edges alike.
-    dialogs().loudness_dialog_visible.set(false);
+    // Narrow: W − 40; low: the panel keeps 20 px to the upper and lower edge
+    // and its rows scroll, the buttons at its foot among them.
+    dialogs().message_box_visible.set(false);
     qw()->setMinimumSize(QSize(100, 10));
-    resize(500, 20);
-    const QRectF narrow = scene_rect(find_item(item("MessageBoxOverlay"), "DialogPanel"));
-    EXPECT_EQ(narrow.width(), 460);
-    EXPECT_EQ(narrow.x(), 20);
-    EXPECT_GT(narrow.height(), 20);
-    EXPECT_LT(narrow.y(), 0);
-    EXPECT_EQ(narrow.y(), (20 - narrow.height()) / 2);
+    resize(500, 300);
+    QQuickItem* overlay = item("LoudnessDialogOverlay");
+    const QRectF low = scene_rect(find_item(overlay, "DialogPanel"));
+    EXPECT_EQ(low.width(), 460);
+    EXPECT_EQ(low.x(), 20);
+    EXPECT_EQ(low.y(), 20);
+    EXPECT_EQ(low.height(), 260);
+    QQuickItem* scroll = find_item(overlay, "DialogScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->property("interactive").toBool());
+    EXPECT_GT(scroll->property("contentHeight").toDouble(), 600);
+    EXPECT_TRUE(unreachable_controls(qw(), overlay).isEmpty())
+        << unreachable_controls(qw(), overlay).join("\n").toStdString();
 }
 
 TEST_F(Layout, AnOverlayIsBuiltAfreshOnEachShow) {
@@ -308,6 +324,70 @@ TEST_F(Layout, TextsFromOutsideArePlainAndTheStatusRowKeepsItsSides) {
     port().document_tabs.set({"a.wav"});
     settle();
     EXPECT_LE(rect("StatusRow").bottom(), 720 - 6);
+}
+
+// Texts from outside keep to their places: a two-line error in the status
+// row, a file name with a line break in a tab and in the window title, long
+// paths without blanks in the progress card and the message box.
+TEST_F(Layout, LongAndMultiLineTextsFromOutsideStayInTheirPlaces) {
+    const std::string path =
+        "/home/gemeinde/Aufnahmen/Gottesdienste_und_Veranstaltungen/Hauptsaal/2026-12-18_Abend/"
+        "Konzertmitschnitt_mit_sehr_langem_Namen_zweiter_Satz_unbearbeitet.wav";
+    port().status_text.set("ffmpeg: Export fehlgeschlagen\n" + path + ": Invalid data found when processing input");
+    port().document_tabs.set({"Aufnahme\nTeil 2.wav", "b.wav"});
+    port().window_title.set("Aufnahme\nTeil 2.wav – tovuEditor");
+    port().selection_text.set("Auswahl 0:01.000 – 0:03.500");
+    settle();
+    QQuickItem* status = item("StatusText");
+    const QRectF row = rect("StatusRow");
+    EXPECT_EQ(status->property("lineCount").toInt(), 1);
+    EXPECT_LE(status->property("contentHeight").toDouble(), 22.0);
+    EXPECT_TRUE(row.contains(scene_rect(status)));
+    EXPECT_GE(scene_rect(status).left(), rect("SelectionText").right());
+    EXPECT_TRUE(status->property("truncated").toBool());
+    EXPECT_EQ(QQmlProperty::read(status, "ToolTip.text", qmlContext(status)).toString(),
+              status->property("text").toString());
+    EXPECT_FALSE(status->property("text").toString().contains('\n'));
+    QQuickItem* tab_label = item("DocumentTabLabel");
+    EXPECT_EQ(tab_label->property("lineCount").toInt(), 1);
+    EXPECT_EQ(tab_label->property("text").toString(), "Aufnahme Teil 2.wav");
+    EXPECT_EQ(qw()->title(), "Aufnahme Teil 2.wav – tovuEditor");
+
+    const struct {
+        const char* overlay;
+        const char* text_item;
+        std::function<void()> show;
+    } cards[] = {
+        {"ProgressOverlay", "ProgressTitle",
+         [&] {
+             dialogs().progress_text.set("Speichere " + path + " …");
+             dialogs().progress_log_text.set(path + "\n" + path);
+             dialogs().progress_visible.set(true);
+         }},
+        {"MessageBoxOverlay", "MessageText",
+         [&] {
+             dialogs().message_box_text.set("Die Datei " + path + " kann nicht gelesen werden.");
+             dialogs().message_box_button_1_text.set("OK");
+             dialogs().message_box_visible.set(true);
+         }},
+    };
+    for (const auto& card : cards) {
+        card.show();
+        settle();
+        QQuickItem* overlay = item(card.overlay);
+        const QRectF panel = scene_rect(find_item(overlay, "DialogPanel"));
+        for (const char* name : {card.text_item, "ProgressLines"}) {
+            QQuickItem* text = find_item(overlay, name);
+            if (text == nullptr) continue;
+            const QRectF drawn = text->mapRectToScene(
+                QRectF(0, 0, text->property("contentWidth").toDouble(), text->property("contentHeight").toDouble()));
+            EXPECT_LE(drawn.right(), panel.right() - 16 + 0.5) << card.overlay << " " << name;
+            EXPECT_GE(drawn.left(), panel.left() + 16 - 0.5) << card.overlay << " " << name;
+        }
+        dialogs().progress_visible.set(false);
+        dialogs().message_box_visible.set(false);
+        settle();
+    }
 }
 
 }  // namespace

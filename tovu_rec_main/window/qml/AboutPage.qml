@@ -66,7 +66,7 @@ Item {
                 Layout.fillWidth: true
                 text: "tovuAudioRecord: " + page.settings.update_status_text
                 textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
+                wrapMode: Text.Wrap
                 color: page.settings.update_available ? Theme.ok : Theme.secondary
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -99,7 +99,7 @@ Item {
                 Layout.fillWidth: true
                 text: "ffmpeg: " + page.settings.ffmpeg_status_text
                 textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
+                wrapMode: Text.Wrap
                 color: Theme.secondary
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -126,7 +126,7 @@ Item {
                 Layout.fillWidth: true
                 text: page.settings.about_text
                 textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
+                wrapMode: Text.Wrap
                 color: Theme.secondary
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

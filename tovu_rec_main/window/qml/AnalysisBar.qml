@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -22,6 +24,7 @@ RowLayout {
         id: daytimeCombo
         objectName: "daytime_combo"
         model: bar.daytime.daytime_names_model
+        delegate: PlainChoiceDelegate { choice: daytimeCombo }
         enabled: !bar.capture.recording
         Layout.fillWidth: true
         Layout.fillHeight: true

@@ -21,6 +21,8 @@ Item {
             color: "#8c000000"
             MouseArea {
                 anchors.fill: parent
+                // What lies beneath neither lights up nor shows its tooltip.
+                hoverEnabled: true
                 onClicked: slot.confirm.confirmCancel()
             }
         }
@@ -34,9 +36,10 @@ Item {
             color: Theme.palette.window
             border.width: 1
             border.color: Theme.frameBorder
-            // Clicks on the box do not reach the backdrop.
+            // Clicks and the hover on the box do not reach the backdrop.
             MouseArea {
                 anchors.fill: parent
+                hoverEnabled: true
             }
             ColumnLayout {
                 id: content

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,10 +22,12 @@ ColumnLayout {
         Accessible.name: text
     }
     ComboBox {
+        id: backendBox
         objectName: "backend_combo"
         Layout.fillWidth: true
         Layout.minimumWidth: 160
         model: page.settings.backend_names_model
+        delegate: PlainChoiceDelegate { choice: backendBox }
         currentIndex: page.settings.playback_backend_index
         onActivated: (index) => {
             page.settings.playback_backend_index = index
@@ -53,6 +57,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
                 model: page.settings.output_devices_model
+                delegate: PlainChoiceDelegate { choice: deviceBox }
                 // Shows the chosen device also when the list does not hold it.
                 displayText: page.settings.output_device_name
                 onActivated: page.settings.output_device_name = currentText
@@ -96,10 +101,12 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 6
             ComboBox {
+                id: asioBox
                 objectName: "asio_driver_combo"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
                 model: page.settings.asio_drivers_model
+                delegate: PlainChoiceDelegate { choice: asioBox }
                 displayText: page.settings.asio_device_name
                 onActivated: page.settings.asio_device_name = currentText
             }

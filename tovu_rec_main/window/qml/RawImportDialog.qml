@@ -46,7 +46,9 @@ Window {
             Layout.fillWidth: true
             text: dialog.import_info_text
             textFormat: Text.PlainText
-            color: "#aaaaaa"
+            // The window's text colour, a little lighter: readable in both schemes.
+            color: dialog.palette.windowText
+            opacity: 0.8
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -56,7 +58,8 @@ Window {
             Layout.fillWidth: true
             text: "Diese Datei wurde nicht mit tovuRecorder aufgenommen – die Parameter sind unbekannt. Bei falschen Werten wird die Wellenform verzerrt dargestellt."
             font.pixelSize: 12
-            color: "#888888"
+            color: dialog.palette.windowText
+            opacity: 0.7
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text

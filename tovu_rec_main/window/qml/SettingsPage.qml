@@ -139,6 +139,7 @@ Item {
                 font.pixelSize: 12
                 color: Theme.secondary
                 elide: Text.ElideRight
+                maximumLineCount: 1
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

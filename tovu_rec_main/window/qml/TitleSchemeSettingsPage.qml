@@ -91,9 +91,11 @@ ColumnLayout {
                     spacing: 6
                     PlainText { text: "Liste"; font.pixelSize: 11 }
                     ComboBox {
+                        id: listBox
                         objectName: "title_part_list"
                         Layout.preferredWidth: 130
                         model: page.settings.list_names_model
+                        delegate: PlainChoiceDelegate { choice: listBox }
                         displayText: row.list_name === "" ? "(keine)" : row.list_name
                         onActivated: page.settings.setTitlePartList(row.index, currentText === "(keine)" ? "" : currentText)
                     }

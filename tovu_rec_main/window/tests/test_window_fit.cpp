@@ -205,6 +205,12 @@ protected:
         w->set_title_rows(make_titles(titles));
         w->set_title_status_text(QStringLiteral("%1 Titel").arg(titles));
         w->set_marker_panel_shown(recording);
+        if (recording) {
+            // Error texts of several lines, as ffmpeg and the devices word them.
+            w->set_title_status_text(QStringLiteral("MP3-Export fehlgeschlagen: ffmpeg beendet mit Status 1\n"
+                                                    "/media/gemeinde/Export/01 - Predigt.mp3: No space left on device"));
+            w->set_playback_status_text(QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));
+        }
         settle();
     }
 

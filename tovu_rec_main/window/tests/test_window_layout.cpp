@@ -1,6 +1,7 @@
 // Conditional and repeated regions, the window's size rules, the wave views'
 // derived geometry, accessibility roles and names, and numbers that are not
 // numbers.
+#include "realistic_state.hpp"
 #include "window_fixture.hpp"
 
 #include <QAccessible>
@@ -409,6 +410,51 @@ int main(int argc, char** argv) { return tovu::rec::window::test::run_window_tes
 
 namespace tovu::rec::window::test {
 namespace {
+
+// Names from the system or the user in a choice list show as they stand: a
+// device named like markup is not drawn bold, a line break shows as a blank.
+TEST_F(WindowLayout, ChoiceListEntriesFromDataArePlainText) {
+    qw()->resize(1400, 900);
+    auto& g = w->settings();
+    g.set_backend_names_model({QStringLiteral("Default")});
+    g.set_playback_backend_name(QStringLiteral("Default"));
+    g.set_output_devices_model({QStringLiteral("<b>Fett</b>"), QStringLiteral("Lautsprecher\nvorne")});
+    g.set_playback_collapsed(false);
+    click(item(QStringLiteral("tab_2")));
+    click(item(QStringLiteral("output_device_combo")));
+    QStringList shown;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+        if (it->objectName() == QLatin1String("choice_entry_text") && it->isVisible()) {
+            EXPECT_EQ(it->property("textFormat").toInt(), 0 /* Text.PlainText */);
+            shown.append(it->property("text").toString());
+        }
+        for (QQuickItem* c : it->childItems()) walk(c);
+    };
+    walk(qw()->contentItem());
+    EXPECT_EQ(shown, QStringList({QStringLiteral("<b>Fett</b>"), QStringLiteral("Lautsprecher vorne")}));
+}
+
+// Under the confirmation's backdrop a title row's file box does not see the
+// pointer resting on it, so its tooltip does not open.
+TEST_F(WindowLayout, TheConfirmationBackdropTakesTheHover) {
+    qw()->resize(1400, 900);
+    w->set_title_rows(make_titles(3));
+    settle();
+    QQuickItem* touch = item(QStringLiteral("wav_touch"));
+    QQuickItem* tip = item(QStringLiteral("wav_tip"));
+    const QPoint on_box = center_of(touch);
+    QTest::mouseMove(qw(), on_box + QPoint(1, 0));
+    QTest::mouseMove(qw(), on_box);
+    settle();
+    EXPECT_TRUE(tip->property("containsMouse").toBool());
+    QTest::mouseMove(qw(), QPoint(2, 2));
+    w->set_confirm_visible(true);
+    settle();
+    QTest::mouseMove(qw(), on_box + QPoint(1, 0));
+    QTest::mouseMove(qw(), on_box);
+    settle();
+    EXPECT_FALSE(tip->property("containsMouse").toBool());
+}
 
 // The lists page: two equal columns 10 px apart inside 10 px of padding, the
 // command rows at the buttons' own height; narrower than its columns need, the

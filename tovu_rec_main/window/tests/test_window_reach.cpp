@@ -1,7 +1,8 @@
 // Every control of the main window can be reached at the program's start
 // size, at the window's minimum and on a 1366 × 768 laptop, in both colour
 // schemes, with a running recording, 200 markers and titles, a user's
-// settings (long paths, every settings section open) and 400 managed lists:
+// settings (long paths, every settings section open), 400 managed lists and
+// error texts of several lines:
 // each lies inside the window or inside an area the wheel or a drag scrolls
 // to it.
 #include "realistic_state.hpp"
@@ -48,6 +49,16 @@ TEST_F(Reach, EveryControlAtEverySizeInBothSchemesOnEveryTab) {
             w->set_title_status_text(QStringLiteral("200 Titel"));
             fill_settings(*w);
             open_all_settings();
+            // Error texts with line breaks, as ffmpeg and the file system word them.
+            const QString error = QStringLiteral(
+                "MP3-Export fehlgeschlagen: ffmpeg beendet mit Status 1\n"
+                "/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026/01 - Predigt.mp3: "
+                "No space left on device");
+            w->set_title_status_text(error);
+            w->set_playback_status_text(QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));
+            w->set_list_status_text(error);
+            w->settings().set_settings_status_text(QStringLiteral("Speichern fehlgeschlagen\n") + error);
+            w->settings().set_ffmpeg_status_text(error);
             if (size.width == 0) w->resize_to_start_size(QSize(1300, 760));
             else if (size.width > 0) qw()->resize(size.width, size.height);
             else qw()->resize(qw()->minimumSize());

@@ -15,11 +15,25 @@ Item {
     readonly property bool active: shown && root.ed.preset_compressor_enabled
     readonly property size stretch: Qt.size(root.width / 60, root.height / 60)
 
+    // A handle of half-size r stays whole inside the graph, also when its
+    // point lies on or beyond the edge (or is not a number).
     component Handle: Rectangle {
+        id: handle
         required property real r
-        width: 2 * r
-        height: 2 * r
-        radius: r
+        required property real at_x
+        required property real at_y
+        // The graph's size.
+        property real span_x: 230
+        property real span_y: 230
+        function edge_kept(v: real, size: real): real {
+            const c = v * size;
+            return (isNaN(c) ? size - handle.r : Math.max(handle.r, Math.min(size - handle.r, c))) - handle.r;
+        }
+        x: handle.edge_kept(handle.at_x, handle.span_x)
+        y: handle.edge_kept(handle.at_y, handle.span_y)
+        width: 2 * handle.r
+        height: 2 * handle.r
+        radius: handle.r
         border.width: 1
     }
 
@@ -87,8 +101,10 @@ Item {
     Handle {
         objectName: "KneeHandle"
         visible: root.shown
-        x: root.ed.compressor_handle_2_x * root.width - r
-        y: root.ed.compressor_handle_2_y * root.height - r
+        at_x: root.ed.compressor_handle_2_x
+        at_y: root.ed.compressor_handle_2_y
+        span_x: root.width
+        span_y: root.height
         r: 5
         color: "#66bb6a"
         border.color: "#e8f5e9"
@@ -96,8 +112,10 @@ Item {
     Handle {
         objectName: "ThresholdHandle"
         visible: root.shown
-        x: root.ed.compressor_handle_0_x * root.width - r
-        y: root.ed.compressor_handle_0_y * root.height - r
+        at_x: root.ed.compressor_handle_0_x
+        at_y: root.ed.compressor_handle_0_y
+        span_x: root.width
+        span_y: root.height
         r: 6
         color: "#64b5f6"
         border.color: "#e3f2fd"
@@ -105,8 +123,10 @@ Item {
     Handle {
         objectName: "RatioHandle"
         visible: root.shown
-        x: root.ed.compressor_handle_1_x * root.width - r
-        y: root.ed.compressor_handle_1_y * root.height - r
+        at_x: root.ed.compressor_handle_1_x
+        at_y: root.ed.compressor_handle_1_y
+        span_x: root.width
+        span_y: root.height
         r: 6
         color: "#ffa726"
         border.color: "#fff3e0"

@@ -120,7 +120,7 @@ ColumnLayout {
         Accessible.name: text
         font.pixelSize: 10
         color: "#777777"
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
         Layout.minimumWidth: 0
     }
 
@@ -135,7 +135,7 @@ ColumnLayout {
         Accessible.name: text
         font.pixelSize: 12
         color: "#ff6666"
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
         Layout.minimumWidth: 0
     }
 

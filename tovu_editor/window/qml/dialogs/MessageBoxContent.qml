@@ -23,7 +23,7 @@ ColumnLayout {
         Accessible.name: text
         font.pixelSize: 13
         color: "#eeeeee"
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
         Layout.minimumWidth: 0
     }
 

@@ -39,7 +39,7 @@ ColumnLayout {
             font.pixelSize: 13
             color: "#eeeeee"
             verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
             Layout.minimumWidth: 0
         }
     }
@@ -55,7 +55,7 @@ ColumnLayout {
         Accessible.name: text
         font.pixelSize: 12
         color: "#99cc99"
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
         Layout.minimumWidth: 0
     }
 

@@ -1,8 +1,9 @@
 // A choice list of the toolbar: shows the window's current text (also one
 // that is not in the list) and reports a choice by its text. Only a choice
-// made by the operator raises anything.
+// made by the operator raises anything. Its entries are plain text.
 import QtQuick
 import QtQuick.Controls
+import Tovu.Ui
 
 ComboBox {
     id: choice
@@ -15,6 +16,7 @@ ComboBox {
 
     height: 30
     displayText: choice.current_text
+    delegate: PlainChoiceDelegate { choice: choice }
     currentIndex: choice.model ? choice.model.indexOf(choice.current_text) : -1
     onActivated: index => choice.chosen(choice.textAt(index))
 }

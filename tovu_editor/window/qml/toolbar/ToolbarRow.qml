@@ -1,13 +1,13 @@
-// One toolbar row, 30 px high: its children that offer a `cell` (minimum,
-// maximum, preferred, stretch) are its cells, in child order; the program's
-// row layout gives each its x, and the cells marked `flexible` their width.
+// One toolbar row: its children that offer a `cell` (minimum, maximum,
+// preferred, stretch, gap) are its cells, in child order. The program's row
+// layout gives each its place and the cells marked `flexible` their width;
+// cells that do not fit the row's width go on to further lines of 30 px,
+// 6 px apart, and the row grows to hold them.
 import QtQuick
 import Tovu.Editor
 
 Item {
     id: row
-
-    height: 30
 
     readonly property var cells: {
         const out = [];
@@ -18,14 +18,17 @@ Item {
         }
         return out;
     }
-    readonly property var places: ToolbarUnits.layout(row.cells.map(c => c.cell), row.width)
+    readonly property var places: ToolbarUnits.layout(row.cells.map(c => c.cell), row.width, 30, 6)
+
+    height: row.places.length > 0 ? row.places[row.places.length - 1] : 30
 
     onPlacesChanged: {
         const cells = row.cells;
-        for (let i = 0; i < cells.length && 2 * i + 1 < row.places.length; ++i) {
-            cells[i].x = row.places[2 * i];
+        for (let i = 0; i < cells.length && 3 * i + 2 < row.places.length; ++i) {
+            cells[i].x = row.places[3 * i];
+            cells[i].y = row.places[3 * i + 1];
             if (cells[i].flexible === true)
-                cells[i].width = row.places[2 * i + 1];
+                cells[i].width = row.places[3 * i + 2];
         }
     }
 }

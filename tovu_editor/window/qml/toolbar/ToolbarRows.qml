@@ -49,6 +49,8 @@ Column {
             font.pixelSize: 11
             color: "#888888"
             verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Gap {}
         Unit { unit: 12 }
@@ -61,12 +63,14 @@ Column {
             width: 16
             height: 30
             Image {
+                objectName: "monitor_volume_icon"
                 y: 7
                 width: 16
                 height: 16
                 source: Qt.resolvedUrl("icons/speaker.svg")
                 sourceSize.width: 16
                 sourceSize.height: 16
+                Accessible.role: Accessible.Graphic
             }
         }
         Slider {

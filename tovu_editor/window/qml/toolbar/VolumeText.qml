@@ -21,4 +21,6 @@ Text {
     font.pixelSize: 11
     color: "#888888"
     verticalAlignment: Text.AlignVCenter
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

@@ -40,15 +40,21 @@ Item {
             window_object.channel_target_options = ["Beide", "Links", "Rechts"];
         }
 
+        // Row 3 holds the most fixed cells: at 1200 px it takes a second
+        // line, 6 px below the first.
         function test_right_ends_at_the_window_edge_data() {
-            return [{ tag: "1200", w: 1200 }, { tag: "1290", w: 1290 }, { tag: "1600", w: 1600 }];
+            return [{ tag: "1200", w: 1200, row3: 66 }, { tag: "1290", w: 1290, row3: 30 },
+                    { tag: "1600", w: 1600, row3: 30 }];
         }
         function test_right_ends_at_the_window_edge(data) {
             const rows = make(data.w);
             compare(right_of(cell(rows, "unit_15")) + 6, data.w - 6);
             compare(right_of(cell(rows, "dither")) + 6, data.w - 6);
-            for (const r of ["ToolbarRow1", "ToolbarRow2", "ToolbarRow3"])
-                compare(cell(rows, r).height, 30);
+            compare(cell(rows, "ToolbarRow1").height, 30);
+            compare(cell(rows, "ToolbarRow2").height, 30);
+            compare(cell(rows, "ToolbarRow3").height, data.row3);
+            verify(right_of(cell(rows, "unit_54")) <= data.w - 12);
+            compare(rows.height, 30 + 6 + 30 + 6 + data.row3);
             compare(cell(rows, "unit_0").width, 32);
         }
 
@@ -76,12 +82,16 @@ Item {
             fuzzyCompare(cell(rows, "channel_target").width, wide_channel + 45, 0.01);
         }
 
-        function test_narrow_window_keeps_the_combos_at_160() {
+        // In a narrow window the rows wrap: no cell runs past the right edge,
+        // and no combo box becomes narrower than 160 px.
+        function test_narrow_window_wraps_every_row() {
             const rows = make(720);
-            compare(cell(rows, "output_device").width, 160);
-            compare(cell(rows, "save_format").width, 160);
-            compare(cell(rows, "save_rate").width, 160);
-            verify(right_of(cell(rows, "unit_15")) > 720 - 12);
+            for (const name of ["output_device", "save_format", "save_rate", "channel_target"])
+                verify(cell(rows, name).width >= 160, name);
+            for (const name of ["unit_15", "dither", "unit_54", "follow_cursor", "true_peak_target_field"])
+                verify(right_of(cell(rows, name)) <= 720 - 12, name);
+            for (const r of ["ToolbarRow1", "ToolbarRow2", "ToolbarRow3"])
+                verify(cell(rows, r).height >= 66, r);
         }
 
         function test_presets_stand_between_true_peak_and_settings() {
