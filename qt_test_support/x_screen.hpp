@@ -66,10 +66,14 @@ public:
     // ASCII text into the focused window, one key with modifiers.
     void click(QPoint at, int button = 1) const;
     void move_pointer(QPoint to) const;
+    // The left button pressed at `from`, moved to `to` and released there.
+    void drag(QPoint from, QPoint to) const;
     void type(const QString& text) const;
     void key(const char* keysym_name, bool ctrl = false, bool shift = false, bool alt = false) const;
     // Asks the window manager to activate `window` (raise and focus it).
     void activate(const ScreenWindow& window) const;
+    // Asks the window manager to close `window`, as its close button does.
+    void close(const ScreenWindow& window) const;
 
 private:
     void keycode(unsigned int code, bool down) const;

@@ -95,8 +95,7 @@ protected:
     // Ends the main program as the operator does (its window closed by the
     // window manager) and waits for it.
     void close(pid_t pid, const tovu::test::ui::ScreenWindow& window) {
-        screen.activate(window);
-        screen.key("F4", false, false, true);
+        screen.close(window);
         const bool ended = tovu::test::poll_until([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 30s, 20ms);
         if (ended) std::erase(pids, pid);
         EXPECT_TRUE(ended) << "the program did not end after its window was closed";
