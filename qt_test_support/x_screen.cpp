@@ -309,6 +309,38 @@ std::optional<SceneDump> wait_scene_dump(const std::filesystem::path& folder, co
     return std::nullopt;
 }
 
+std::optional<FoundItem> wait_scene_item(const std::filesystem::path& dump_file, const QString& name,
+                                         const QString& text, int after_frame, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    do {
+        const auto dump = read_scene_dump(dump_file);
+        std::optional<FoundItem> found;
+        if (dump && dump->frames > after_frame)
+            for (const auto& item : dump->items)
+                if (text.isEmpty() ? item.name == name : item.text == text)
+                    found = FoundItem{item.rect.translated(dump->window.topLeft()), item.text};
+        if (found) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < end);
+    return std::nullopt;
+}
+
+bool wait_scene_item_gone(const std::filesystem::path& dump_file, const QString& name,
+                          std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    do {
+        const auto dump = read_scene_dump(dump_file);
+        if (dump && dump->named(name) == nullptr) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < end);
+    return false;
+}
+
+int scene_frames(const std::filesystem::path& dump_file) {
+    const auto dump = read_scene_dump(dump_file);
+    return dump ? dump->frames : 0;
+}
+
 namespace {
 
 bool is_picture(const SceneItem& item) {

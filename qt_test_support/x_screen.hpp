@@ -107,6 +107,24 @@ std::optional<SceneDump> wait_scene_dump(const std::filesystem::path& folder, co
                                          std::chrono::milliseconds limit = std::chrono::seconds(60));
 std::optional<SceneDump> read_scene_dump(const std::filesystem::path& file);
 
+// An item a window shows: its rectangle on the screen and its text.
+struct FoundItem {
+    QRect rect;
+    QString text;
+    QPoint centre() const { return rect.center(); }
+};
+// The last item (the topmost: a dialog's before the window's) of the dump
+// file named `name` or, with `text`, showing exactly that text, once a dump
+// of a frame after `after_frame` shows one.
+std::optional<FoundItem> wait_scene_item(const std::filesystem::path& dump_file, const QString& name,
+                                         const QString& text = {}, int after_frame = 0,
+                                         std::chrono::milliseconds limit = std::chrono::seconds(30));
+// Whether the dump file comes to show no item named `name`.
+bool wait_scene_item_gone(const std::filesystem::path& dump_file, const QString& name,
+                          std::chrono::milliseconds limit = std::chrono::seconds(30));
+// The frames the dump file has counted so far (0 without one).
+int scene_frames(const std::filesystem::path& dump_file);
+
 // What the pictures of a window draw (waveform lanes, rulers, overviews:
 // items of the classes WaveLane and PictureItem): the colour of their
 // background and of their waveform.

@@ -89,61 +89,13 @@ INSTANTIATE_TEST_SUITE_P(Backends, EditorScreen, ::testing::Values(Case{"softwar
 namespace tovu::editor {
 namespace {
 
-// The window's item `name` (or, with `text`, the last item showing that
-// text: the topmost, a dialog's button label) once the window shows it: its
-// rectangle on the screen and its text.
-struct Shown {
-    QRect rect;
-    QString text;
-    QPoint centre() const { return rect.center(); }
-};
-// Only a dump of a frame after `after_frame` counts.
-std::optional<Shown> wait_for_item(const fs::path& dumps, const QString& name, const QString& text = {},
-                                   int after_frame = 0) {
-    std::optional<Shown> at;
-    tovu::test::poll_until(
-        [&] {
-            const auto dump = tovu::test::ui::read_scene_dump(dumps / "Editorfenster.json");
-            if (!dump || dump->frames <= after_frame) return false;
-            for (const auto& item : dump->items) {
-                const bool match = text.isEmpty() ? item.name == name : item.text == text;
-                if (match) at = Shown{item.rect.translated(dump->window.topLeft()), item.text};
-            }
-            return at.has_value();
-        },
-        30s, 50ms);
-    return at;
-}
-
-// The texts and names the window shows, for a failure's message.
-// Waits until the window no longer shows an item named `name`.
-bool wait_gone(const fs::path& dumps, const QString& name) {
-    return tovu::test::poll_until(
-        [&] {
-            const auto dump = tovu::test::ui::read_scene_dump(dumps / "Editorfenster.json");
-            return dump && dump->named(name) == nullptr;
-        },
-        30s, 50ms);
-}
-
-int frames_shown(const fs::path& dumps) {
-    const auto dump = tovu::test::ui::read_scene_dump(dumps / "Editorfenster.json");
-    return dump ? dump->frames : 0;
-}
-
-std::string shown(const fs::path& dumps) {
-    std::string out;
-    if (const auto dump = tovu::test::ui::read_scene_dump(dumps / "Editorfenster.json"))
-        for (const auto& item : dump->items)
-            if (!item.text.isEmpty()) out += "\n  " + (item.cls + " " + item.name + " \"" + item.text + "\"").toStdString();
-    return out;
-}
+const char* const kDump = "Editorfenster.json";
 
 std::optional<QString> status_line(const fs::path& dumps, const QString& starts_with) {
     std::optional<QString> found;
     tovu::test::poll_until(
         [&] {
-            const auto dump = tovu::test::ui::read_scene_dump(dumps / "Editorfenster.json");
+            const auto dump = tovu::test::ui::read_scene_dump(dumps / kDump);
             if (!dump) return false;
             for (const auto& item : dump->items)
                 if (item.text.startsWith(starts_with)) found = item.text;
@@ -184,22 +136,23 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     // Opens "Speichern unter", types `typed` as the file name and presses
     // the dialog's "Speichern".
     auto save_as = [&](const QString& typed) {
-        ASSERT_TRUE(wait_gone(dumps.path(), "fileNameTextField") && wait_gone(dumps.path(), "replace_question"))
+        ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dumps.path() / kDump, "fileNameTextField") &&
+                    tovu::test::ui::wait_scene_item_gone(dumps.path() / kDump, "replace_question"))
             << "a dialog is still open";
-        const auto button = wait_for_item(dumps.path(), "unit_2");
+        const auto button = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "unit_2");
         ASSERT_TRUE(button) << "no \"Speichern unter\" button";
-        const int before = frames_shown(dumps.path());
+        const int before = tovu::test::ui::scene_frames(dumps.path() / kDump);
         screen.click(button->centre());
-        const auto field = wait_for_item(dumps.path(), "fileNameTextField", {}, before);
+        const auto field = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "fileNameTextField", {}, before);
         ASSERT_TRUE(field) << "the file dialog did not open in the window";
         // The proposed name is replaced: selected with the mouse from behind
         // its end to before its start, then typed over.
         screen.drag(QPoint(field->rect.right() - 2, field->rect.center().y()),
                     QPoint(field->rect.left() + 1, field->rect.center().y()));
-        const int typed_at = frames_shown(dumps.path());
+        const int typed_at = tovu::test::ui::scene_frames(dumps.path() / kDump);
         screen.type(typed);
-        const auto accept = wait_for_item(dumps.path(), {}, "Speichern", typed_at);
-        ASSERT_TRUE(accept) << "the dialog has no \"Speichern\" button; it shows:" << shown(dumps.path());
+        const auto accept = tovu::test::ui::wait_scene_item(dumps.path() / kDump, {}, "Speichern", typed_at);
+        ASSERT_TRUE(accept) << "the dialog has no \"Speichern\" button";
         screen.click(accept->centre());
     };
     const struct {
@@ -223,7 +176,7 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     tovu::test::write_file(existing, "alt");
     save_as(QString::fromStdString(existing.string()));
     if (HasFatalFailure()) return;
-    const auto cancel = wait_for_item(dumps.path(), "replace_cancel", {}, frames_shown(dumps.path()));
+    const auto cancel = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "replace_cancel", {}, tovu::test::ui::scene_frames(dumps.path() / kDump));
     ASSERT_TRUE(cancel) << "no question before replacing";
     screen.click(cancel->centre());
     EXPECT_TRUE(status_line(dumps.path(), "Speichern abgebrochen"));
@@ -231,7 +184,7 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     // "Ersetzen" replaces it.
     save_as(QString::fromStdString(existing.string()));
     if (HasFatalFailure()) return;
-    const auto confirm = wait_for_item(dumps.path(), "replace_confirm", {}, frames_shown(dumps.path()));
+    const auto confirm = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "replace_confirm", {}, tovu::test::ui::scene_frames(dumps.path() / kDump));
     ASSERT_TRUE(confirm) << "no question before replacing";
     screen.click(confirm->centre());
     EXPECT_TRUE(tovu::test::poll_until([&] { return fs::file_size(existing) > 1000; }, 30s, 50ms))
