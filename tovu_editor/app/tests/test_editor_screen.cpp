@@ -120,7 +120,8 @@ protected:
 // "Speichern unter" through Qt's own dialog in the editor window, as the
 // operator uses it: a name typed into the dialog (in its folder, or a whole
 // path) is saved there; choosing an existing file asks before replacing it,
-// and "Abbrechen" there leaves the file and says so.
+// and "Abbrechen" there leaves the file and says so. "Exportieren" takes a
+// typed name the same way.
 TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenConfirmed) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     const fs::path wav = home.path() / "ton.wav";
@@ -133,13 +134,13 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     ASSERT_TRUE(screen.wait_window(*spawned));
     ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
 
-    // Opens "Speichern unter", types `typed` as the file name and presses
-    // the dialog's "Speichern".
-    auto save_as = [&](const QString& typed) {
+    // Opens "Speichern unter" (or, with unit_3, "Exportieren"), types
+    // `typed` as the file name and presses the dialog's "Speichern".
+    auto save_as = [&](const QString& typed, const QString& unit = "unit_2") {
         ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dumps.path() / kDump, "fileNameTextField") &&
                     tovu::test::ui::wait_scene_item_gone(dumps.path() / kDump, "replace_question"))
             << "a dialog is still open";
-        const auto button = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "unit_2");
+        const auto button = tovu::test::ui::wait_scene_item(dumps.path() / kDump, unit);
         ASSERT_TRUE(button) << "no \"Speichern unter\" button";
         const int before = tovu::test::ui::scene_frames(dumps.path() / kDump);
         screen.click(button->centre());
@@ -189,6 +190,13 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     screen.click(confirm->centre());
     EXPECT_TRUE(tovu::test::poll_until([&] { return fs::file_size(existing) > 1000; }, 30s, 50ms))
         << "the file was not replaced";
+
+    // "Exportieren" takes a typed name the same way.
+    const fs::path mp3 = home.path() / "ausgabe.mp3";
+    save_as("ausgabe.mp3", "unit_3");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(tovu::test::poll_until([&] { return fs::exists(mp3) && fs::file_size(mp3) > 1000; }, 60s, 50ms))
+        << "nothing exported";
     const auto shot = screen.wait_window(*spawned);
     ASSERT_TRUE(shot);
     tovu::test::ui::save_screenshot(screen.grab(shot->rect), "screen_editor", "save_as_done");
