@@ -229,5 +229,57 @@ TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
     }
 }
 
+// Both "Durchsuchen…" of the first-start assistant open Qt's folder dialog
+// inside the assistant; the folder accepted there fills the field.
+TEST_F(ChooserScreen, AssistantFolderChoosersOpenInsideItAndFillTheirFields) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    prepare_home(home.path());
+    config::MainConfig first = config::default_main_config();
+    first.setup_done = false;
+    ASSERT_TRUE(config::save_main_config(first));
+    auto spawned = spawn_program(kProgram, {});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    const auto window = screen.wait_window(*spawned, "Erststart-Assistent");
+    ASSERT_TRUE(window) << "no assistant";
+    using tovu::test::ui::wait_scene_item;
+    const fs::path dump = dumps.path() / "SetupWizard.json";
+    const struct {
+        const char* button;
+        const char* field;
+        const char* shot;
+    } choosers[] = {
+        {"wizard_browse_target_dir", "wizard_target_dir_field", "assistant_target_chooser"},
+        {"wizard_browse_export_dir", "wizard_export_dir_field", "assistant_export_chooser"},
+    };
+    for (const auto& c : choosers) {
+        SCOPED_TRACE(c.button);
+        const auto field = wait_scene_item(dump, c.field);
+        ASSERT_TRUE(field);
+        const auto button = wait_scene_item(dump, c.button);
+        ASSERT_TRUE(button);
+        const int before = tovu::test::ui::scene_frames(dump);
+        screen.click(button->centre());
+        ASSERT_TRUE(wait_scene_item(dump, "folderDialogListView", {}, before))
+            << "the chooser did not open in the assistant";
+        tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", c.shot);
+        const auto accept = wait_scene_item(dump, {}, "Öffnen");
+        ASSERT_TRUE(accept);
+        screen.click(accept->centre());
+        ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "folderDialogListView"));
+        // The field shows the folder the dialog stood in, as an absolute path.
+        std::optional<tovu::test::ui::FoundItem> shown;
+        tovu::test::poll_until(
+            [&] {
+                shown = wait_scene_item(dump, c.field, {}, 0, 1s);
+                return shown && shown->text != field->text;
+            },
+            30s, 100ms);
+        ASSERT_TRUE(shown);
+        const fs::path chosen = shown->text.toStdString();
+        EXPECT_TRUE(chosen.is_absolute() && fs::is_directory(chosen)) << chosen << " after " << field->text.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
