@@ -188,6 +188,19 @@ void XScreen::click(QPoint at, int button) const {
     XSync(display_, False);
 }
 
+void XScreen::drag(QPoint from, QPoint to) const {
+    move_pointer(from);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+    // In steps, as a hand moves.
+    for (int step = 1; step <= 8; ++step) {
+        move_pointer(from + (to - from) * step / 8);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
 void XScreen::keycode(unsigned int code, bool down) const {
     XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
 }
@@ -238,6 +251,19 @@ void XScreen::activate(const ScreenWindow& window) const {
     XSync(display_, False);
 }
 
+void XScreen::close(const ScreenWindow& window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window.id;
+    event.xclient.message_type = atom(display_, "_NET_CLOSE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // from a pager
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XSync(display_, False);
+}
+
 std::vector<const SceneItem*> SceneDump::of_class(const QString& cls_part) const {
     std::vector<const SceneItem*> out;
     for (const auto& item : items)
@@ -283,6 +309,38 @@ std::optional<SceneDump> wait_scene_dump(const std::filesystem::path& folder, co
     return std::nullopt;
 }
 
+std::optional<FoundItem> wait_scene_item(const std::filesystem::path& dump_file, const QString& name,
+                                         const QString& text, int after_frame, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    do {
+        const auto dump = read_scene_dump(dump_file);
+        std::optional<FoundItem> found;
+        if (dump && dump->frames > after_frame)
+            for (const auto& item : dump->items)
+                if (text.isEmpty() ? item.name == name : item.text == text)
+                    found = FoundItem{item.rect.translated(dump->window.topLeft()), item.text};
+        if (found) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < end);
+    return std::nullopt;
+}
+
+bool wait_scene_item_gone(const std::filesystem::path& dump_file, const QString& name,
+                          std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    do {
+        const auto dump = read_scene_dump(dump_file);
+        if (dump && dump->named(name) == nullptr) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < end);
+    return false;
+}
+
+int scene_frames(const std::filesystem::path& dump_file) {
+    const auto dump = read_scene_dump(dump_file);
+    return dump ? dump->frames : 0;
+}
+
 namespace {
 
 bool is_picture(const SceneItem& item) {
@@ -317,8 +375,9 @@ ScreenLook look_at(const QImage& shot, const SceneDump& dump, const PictureColou
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
                 if (one_of(colours.grounds, pixel(x, y))) ++ground;
-        // A text that is not drawn at all (one colour) is not shown either.
-        const bool text = !item.text.isEmpty() && (item.cls.contains(QLatin1String("QQuickText")) ||
+        // A text that is not drawn at all (one colour) is not shown either
+        // (a word; single signs may fade in on hover).
+        const bool text = item.text.size() >= 3 && (item.cls.contains(QLatin1String("QQuickText")) ||
                                                      item.cls.contains(QLatin1String("Label")));
         bool blank = text;
         for (int y = r.top(); blank && y <= r.bottom(); ++y)

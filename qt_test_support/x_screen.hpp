@@ -66,10 +66,14 @@ public:
     // ASCII text into the focused window, one key with modifiers.
     void click(QPoint at, int button = 1) const;
     void move_pointer(QPoint to) const;
+    // The left button pressed at `from`, moved to `to` and released there.
+    void drag(QPoint from, QPoint to) const;
     void type(const QString& text) const;
     void key(const char* keysym_name, bool ctrl = false, bool shift = false, bool alt = false) const;
     // Asks the window manager to activate `window` (raise and focus it).
     void activate(const ScreenWindow& window) const;
+    // Asks the window manager to close `window`, as its close button does.
+    void close(const ScreenWindow& window) const;
 
 private:
     void keycode(unsigned int code, bool down) const;
@@ -102,6 +106,24 @@ struct SceneDump {
 std::optional<SceneDump> wait_scene_dump(const std::filesystem::path& folder, const QString& name, int min_frames = 1,
                                          std::chrono::milliseconds limit = std::chrono::seconds(60));
 std::optional<SceneDump> read_scene_dump(const std::filesystem::path& file);
+
+// An item a window shows: its rectangle on the screen and its text.
+struct FoundItem {
+    QRect rect;
+    QString text;
+    QPoint centre() const { return rect.center(); }
+};
+// The last item (the topmost: a dialog's before the window's) of the dump
+// file named `name` or, with `text`, showing exactly that text, once a dump
+// of a frame after `after_frame` shows one.
+std::optional<FoundItem> wait_scene_item(const std::filesystem::path& dump_file, const QString& name,
+                                         const QString& text = {}, int after_frame = 0,
+                                         std::chrono::milliseconds limit = std::chrono::seconds(30));
+// Whether the dump file comes to show no item named `name`.
+bool wait_scene_item_gone(const std::filesystem::path& dump_file, const QString& name,
+                          std::chrono::milliseconds limit = std::chrono::seconds(30));
+// The frames the dump file has counted so far (0 without one).
+int scene_frames(const std::filesystem::path& dump_file);
 
 // What the pictures of a window draw (waveform lanes, rulers, overviews:
 // items of the classes WaveLane and PictureItem): the colour of their

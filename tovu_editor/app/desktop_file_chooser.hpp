@@ -1,5 +1,5 @@
-// The desktop's file chooser as the application asks it: opened over the
-// editor window, answered within a nested event loop.
+// The kit's chooser (tovu::ui::choose_path) as the application asks it:
+// opened over the editor window, answered within a nested event loop.
 #pragma once
 
 #include <QPointer>
@@ -13,15 +13,14 @@ namespace tovu::editor {
 
 class DesktopFileChooser final : public FileChooser {
 public:
-    DesktopFileChooser(QQmlEngine& engine, QQuickWindow* window) : engine_(engine), window_(window) {}
+    DesktopFileChooser(QQmlEngine&, QQuickWindow* window) : window_(window) {}
 
-    std::optional<fs::path> choose(const FileChooserRequest& request) override;
+    ChosenPath choose(const FileChooserRequest& request) override;
 
     // The chooser while it is open (else null).
     QObject* open_dialog() const { return open_.data(); }
 
 private:
-    QQmlEngine& engine_;
     QPointer<QQuickWindow> window_;
     QPointer<QObject> open_;
 };

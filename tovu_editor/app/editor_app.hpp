@@ -67,11 +67,15 @@ struct FileChooserRequest {
     std::optional<fs::path> folder;  // none: the chooser's default folder
     std::string proposed_name;       // empty: none
 };
+// A chooser's answer: the chosen path; without one, why (empty: cancelled).
+struct ChosenPath {
+    std::optional<fs::path> path;
+    std::string failure;
+};
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
-    // The chosen path, or nothing when cancelled or not shown.
-    virtual std::optional<fs::path> choose(const FileChooserRequest& request) = 0;
+    virtual ChosenPath choose(const FileChooserRequest& request) = 0;
 };
 
 // A restored recovery snapshot, built on a worker.
@@ -178,6 +182,9 @@ public:
     void save_action();
     void save_as_dialog();
     void export_dialog();
+    // Asks the chooser; a cancel or a failure is said in the status line
+    // ("<action> abgebrochen", "<action> nicht möglich: …").
+    std::optional<fs::path> ask_chooser(const FileChooserRequest& request, const char* action);
     // Exports the document to `target` on a worker (the progress overlay shows it).
     void start_export_job(const Document& doc, const fs::path& target);
     void play_toggle();

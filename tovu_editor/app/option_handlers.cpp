@@ -136,7 +136,7 @@ void EditorApp::open_file_action() {
         {"Audio-Dateien", {"wav", "wave", "mp3", "flac", "ogg", "oga", "opus", "m4a", "aac", "wma", "aiff", "aif"}},
         {"WAV-Dateien", {"wav", "wave"}},
         {"MP3-Dateien", {"mp3"}}};
-    const auto chosen = chooser_->choose(request);
+    const auto chosen = ask_chooser(request, "Öffnen");
     if (chosen && handler_may_run()) open_path(*chosen);
 }
 

@@ -454,10 +454,21 @@ void EditorApp::save_as_dialog() {
     // The chooser may run the event loop: a load can finish or a tab close
     // meanwhile. The action stays with the document it was asked for.
     const std::uint64_t id = doc->recovery_id;
-    auto chooser = chooser_;
-    const auto chosen = chooser->choose(request);
+    const auto chosen = ask_chooser(request, "Speichern");
     if (!chosen || job_ || !find(id)) return;
     start_save(id, *chosen);
+}
+
+std::optional<fs::path> EditorApp::ask_chooser(const FileChooserRequest& request, const char* action) {
+    // The chooser may outlive a replacement of chooser_ while it is open.
+    auto chooser = chooser_;
+    ChosenPath chosen = chooser->choose(request);
+    if (chosen.path) return chosen.path;
+    if (chosen.failure.empty())
+        window_.status_text.set(fmt::format("{} abgebrochen", action));
+    else
+        window_.status_text.set(fmt::format("{} nicht möglich: {}", action, chosen.failure));
+    return std::nullopt;
 }
 
 void EditorApp::export_dialog() {
@@ -472,8 +483,7 @@ void EditorApp::export_dialog() {
         request.proposed_name = stem + ".mp3";
     }
     const std::uint64_t id = doc->recovery_id;
-    auto chooser = chooser_;
-    auto chosen = chooser->choose(request);
+    auto chosen = ask_chooser(request, "Export");
     if (!chosen || job_) return;
     doc = find(id);
     if (!doc) return;

@@ -1,13 +1,13 @@
 #include "lists/list_wiring.hpp"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
 
 #include <algorithm>
 
 #include "lists/list_actions.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/ui/file_chooser.hpp"
 #include "tovu/ui/file_filters.hpp"
 #include "tovu/ui/serial_strand.hpp"
 #include "window/main_window.hpp"
@@ -60,28 +60,6 @@ void run(MainWindow& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, s
     });
 }
 
-// Hands the dialog's answer to the caller once and removes the dialog.
-class ChooserReply : public QObject {
-    Q_OBJECT
-public:
-    ChooserReply(QObject* dialog, FileChooser::Done done) : QObject(dialog), dialog_(dialog), done_(std::move(done)) {}
-
-public slots:
-    void on_accepted() {
-        const QUrl url = dialog_->property("selectedFile").toUrl();
-        finish(url.isLocalFile() ? std::optional(std::filesystem::path(url.toLocalFile().toStdString())) : std::nullopt);
-    }
-    void on_rejected() { finish(std::nullopt); }
-
-private:
-    void finish(std::optional<std::filesystem::path> path) {
-        if (done_) std::exchange(done_, nullptr)(std::move(path));
-        dialog_->deleteLater();
-    }
-    QObject* dialog_;
-    FileChooser::Done done_;
-};
-
 class DialogFileChooser final : public FileChooser {
 public:
     explicit DialogFileChooser(MainWindow& window) : window_(window.window()) {}
@@ -97,24 +75,16 @@ public:
 private:
     void show(const std::string& title, const std::vector<Filter>& filters, std::optional<std::string> proposed,
               Done done) {
-        QQmlEngine* engine = window_ ? qmlEngine(window_.data()) : nullptr;
-        if (engine == nullptr) return done(std::nullopt);
-        QQmlComponent component(engine);
-        component.setData("import QtQuick\nimport QtQuick.Dialogs\nFileDialog {}\n",
-                          QUrl(QStringLiteral("file_chooser.qml")));
-        QObject* dialog = component.create();
-        if (dialog == nullptr) return done(std::nullopt);
-        dialog->setParent(window_.data());
-        dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(window_.data())));
-        dialog->setProperty("title", QString::fromStdString(title));
-        dialog->setProperty("nameFilters", tovu::ui::file_name_filters(filters));
-        // FileDialog.OpenFile is 0, FileDialog.SaveFile 2.
-        dialog->setProperty("fileMode", proposed ? 2 : 0);
-        if (proposed) dialog->setProperty("selectedFile", QUrl::fromLocalFile(QString::fromStdString(*proposed)));
-        auto* reply = new ChooserReply(dialog, std::move(done));
-        QObject::connect(dialog, SIGNAL(accepted()), reply, SLOT(on_accepted()));
-        QObject::connect(dialog, SIGNAL(rejected()), reply, SLOT(on_rejected()));
-        QMetaObject::invokeMethod(dialog, "open");
+        tovu::ui::ChooserRequest request;
+        request.mode = proposed ? tovu::ui::ChooserMode::SaveFile : tovu::ui::ChooserMode::OpenFile;
+        request.title = QString::fromStdString(title);
+        request.name_filters = tovu::ui::file_name_filters(filters);
+        if (proposed) request.proposed_name = QString::fromStdString(*proposed);
+        tovu::ui::choose_path(window_.data(), request, [done = std::move(done)](tovu::ui::ChooserAnswer answer) {
+            if (!answer.failure.isEmpty())
+                log::warn("tovu_rec_main::lists", "Dateiauswahl: {}", answer.failure.toStdString());
+            done(answer.path);
+        });
     }
 
     QPointer<QQuickWindow> window_;
@@ -207,5 +177,3 @@ void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialSt
 }
 
 }  // namespace tovu::rec::lists
-
-#include "list_wiring.moc"

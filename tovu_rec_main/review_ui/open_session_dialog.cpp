@@ -143,7 +143,7 @@ void SessionDialog::open(const QString& path) {
 void SessionDialog::browse() {
     auto owner = owner_.lock();
     if (!owner || !owner->setup.chooser) return;
-    owner->setup.chooser->choose_folder("Session-Ordner wählen", root_, [weak = owner_](const fs::path& picked) {
+    owner->setup.chooser->choose_folder(window(), "Session-Ordner wählen", root_, [weak = owner_](const fs::path& picked) {
         if (auto o = weak.lock()) switch_to_session(o->setup.switching, picked);
     });
 }
@@ -151,7 +151,7 @@ void SessionDialog::browse() {
 void SessionDialog::audio() {
     auto owner = owner_.lock();
     if (!owner || !owner->setup.chooser) return;
-    owner->setup.chooser->choose_file("Audio-Datei als Session öffnen", "Audio-Dateien", kAudioExtensions,
+    owner->setup.chooser->choose_file(window(), "Audio-Datei als Session öffnen", "Audio-Dateien", kAudioExtensions,
                                       [weak = owner_](const fs::path& picked) {
                                           if (auto o = weak.lock()) switch_to_session(o->setup.switching, picked);
                                       });

@@ -185,11 +185,10 @@ void SettingsPanel::State::choose(MainWindow& w, bool folder, const char* title,
             self->show_previews(w);
         });
     };
-    (void)w;
     if (folder)
-        setup.chooser->choose_folder(title, {}, picked);
+        setup.chooser->choose_folder(w.window(), title, {}, picked);
     else
-        setup.chooser->choose_file(title, {}, {}, picked);
+        setup.chooser->choose_file(w.window(), title, {}, {}, picked);
 }
 
 void SettingsPanel::State::daytime_change(std::function<sf::DaytimeOutcome()> change) {

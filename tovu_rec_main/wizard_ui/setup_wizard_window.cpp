@@ -140,7 +140,7 @@ private:
     void choose(const char* title, const char* property) {
         if (!setup_.chooser) return;
         tovu::ui::UiWeak<QQuickWindow> weak(window_);
-        setup_.chooser->choose_folder(title, {}, [weak, property](const fs::path& picked) {
+        setup_.chooser->choose_folder(window_, title, {}, [weak, property](const fs::path& picked) {
             tovu::ui::post_to_ui(weak, [property, text = to_utf8_lossy(picked.native())](QQuickWindow& w) {
                 w.setProperty(property, q(text));
             });

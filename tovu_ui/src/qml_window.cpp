@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "tovu/core/log.hpp"
+#include "tovu/ui/file_chooser.hpp"
 #include "tovu/ui/scene_dump.hpp"
 
 namespace tovu::ui {
@@ -79,6 +80,8 @@ protected:
 private:
     void fit() {
         if (window_->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+        // The offscreen platform's screen is a stand-in nobody looks at.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
         const QScreen* screen = window_->screen();
         if (screen == nullptr) return;
         const QRect area = screen->availableGeometry();
@@ -102,6 +105,7 @@ private:
 Result<QQuickWindow*> create_qml_window(QQmlEngine& engine, const QUrl& url, const QVariantMap& initial,
                                         const std::string& what) {
     choose_scene_graph_backend();
+    install_german_qt_translations();
     QQmlComponent component(&engine, url);
     if (component.isError())
         return std::unexpected(

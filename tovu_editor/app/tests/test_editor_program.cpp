@@ -334,12 +334,14 @@ TEST_F(Program, TheFileChooserAnswersWithTheChosenFileOrNothing) {
         ASSERT_NE(chooser.open_dialog(), nullptr);
         QMetaObject::invokeMethod(chooser.open_dialog(), "accept");
     });
-    EXPECT_EQ(chooser.choose(request), std::optional<fs::path>(home.path() / "gewählt.wav"));
+    EXPECT_EQ(chooser.choose(request).path, std::optional<fs::path>(home.path() / "gewählt.wav"));
     QTimer::singleShot(100, [&] {
         ASSERT_NE(chooser.open_dialog(), nullptr);
         QMetaObject::invokeMethod(chooser.open_dialog(), "reject");
     });
-    EXPECT_EQ(chooser.choose(request), std::nullopt);
+    const ChosenPath cancelled = chooser.choose(request);
+    EXPECT_EQ(cancelled.path, std::nullopt);
+    EXPECT_EQ(cancelled.failure, "");
 }
 
 // The window's place and size that cannot be stored at the end are

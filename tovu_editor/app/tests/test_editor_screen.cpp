@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "qt_test_support/screenshots.hpp"
 #include "qt_test_support/x_screen.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/audio_gen.hpp"
@@ -70,8 +72,7 @@ TEST_P(EditorScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
         EXPECT_TRUE(screen.work_area().contains(window->frame))
             << "window at " << window->frame.x() << "," << window->frame.y() << " " << window->frame.width() << "x"
             << window->frame.height();
-        screen.activate(*window);
-        screen.key("F4", false, false, true);
+        screen.close(*window);
         const bool ended =
             tovu::test::poll_until([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 30s, 20ms);
         ASSERT_TRUE(ended) << "the editor did not end after its window was closed";
@@ -81,6 +82,125 @@ TEST_P(EditorScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, EditorScreen, ::testing::Values(Case{"software"}, Case{"opengl"}),
                          [](const auto& info) { return std::string(info.param.backend); });
+
+}  // namespace
+}  // namespace tovu::editor
+
+namespace tovu::editor {
+namespace {
+
+const char* const kDump = "Editorfenster.json";
+
+std::optional<QString> status_line(const fs::path& dumps, const QString& starts_with) {
+    std::optional<QString> found;
+    tovu::test::poll_until(
+        [&] {
+            const auto dump = tovu::test::ui::read_scene_dump(dumps / kDump);
+            if (!dump) return false;
+            for (const auto& item : dump->items)
+                if (item.text.startsWith(starts_with)) found = item.text;
+            return found.has_value();
+        },
+        30s, 50ms);
+    return found;
+}
+
+class EditorSaveChooser : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (pid_t pid : pids) tovu::test::end_process(pid, 10s);
+    }
+    tovu::test::TempHome home;
+    tovu::test::TempDir dumps;
+    tovu::test::ui::XScreen screen;
+    tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", dumps.path().string()};
+    std::vector<pid_t> pids;
+};
+
+// "Speichern unter" through Qt's own dialog in the editor window, as the
+// operator uses it: a name typed into the dialog (in its folder, or a whole
+// path) is saved there; choosing an existing file asks before replacing it,
+// and "Abbrechen" there leaves the file and says so. "Exportieren" takes a
+// typed name the same way.
+TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenConfirmed) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const fs::path wav = home.path() / "ton.wav";
+    ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
+                                        " synth 2 sine 440 gain -3"));
+    fs::create_directories(home.path() / "unter");
+    auto spawned = spawn_program(TOVU_EDITOR_PROGRAM, {wav.string()});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    ASSERT_TRUE(screen.wait_window(*spawned));
+    ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
+
+    // Opens "Speichern unter" (or, with unit_3, "Exportieren"), types
+    // `typed` as the file name and presses the dialog's "Speichern".
+    auto save_as = [&](const QString& typed, const QString& unit = "unit_2") {
+        ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dumps.path() / kDump, "fileNameTextField") &&
+                    tovu::test::ui::wait_scene_item_gone(dumps.path() / kDump, "replace_question"))
+            << "a dialog is still open";
+        const auto button = tovu::test::ui::wait_scene_item(dumps.path() / kDump, unit);
+        ASSERT_TRUE(button) << "no \"Speichern unter\" button";
+        const int before = tovu::test::ui::scene_frames(dumps.path() / kDump);
+        screen.click(button->centre());
+        const auto field = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "fileNameTextField", {}, before);
+        ASSERT_TRUE(field) << "the file dialog did not open in the window";
+        // The proposed name is replaced: selected with the mouse from behind
+        // its end to before its start, then typed over.
+        screen.drag(QPoint(field->rect.right() - 2, field->rect.center().y()),
+                    QPoint(field->rect.left() + 1, field->rect.center().y()));
+        const int typed_at = tovu::test::ui::scene_frames(dumps.path() / kDump);
+        screen.type(typed);
+        const auto accept = tovu::test::ui::wait_scene_item(dumps.path() / kDump, {}, "Speichern", typed_at);
+        ASSERT_TRUE(accept) << "the dialog has no \"Speichern\" button";
+        screen.click(accept->centre());
+    };
+    const struct {
+        QString typed;
+        fs::path saved;
+    } names[] = {
+        {"neu.wav", home.path() / "neu.wav"},
+        {QString::fromStdString((home.path() / "unter" / "ganz.wav").string()), home.path() / "unter" / "ganz.wav"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.typed.toStdString());
+        save_as(n.typed);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(tovu::test::poll_until([&] { return fs::exists(n.saved) && fs::file_size(n.saved) > 1000; },
+                                           30s, 50ms))
+            << "nothing saved";
+    }
+
+    // An existing file: the question comes; "Abbrechen" keeps the file.
+    const fs::path existing = home.path() / "neu.wav";
+    tovu::test::write_file(existing, "alt");
+    save_as(QString::fromStdString(existing.string()));
+    if (HasFatalFailure()) return;
+    const auto cancel = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "replace_cancel", {}, tovu::test::ui::scene_frames(dumps.path() / kDump));
+    ASSERT_TRUE(cancel) << "no question before replacing";
+    screen.click(cancel->centre());
+    EXPECT_TRUE(status_line(dumps.path(), "Speichern abgebrochen"));
+    EXPECT_EQ(fs::file_size(existing), 3u);
+    // "Ersetzen" replaces it.
+    save_as(QString::fromStdString(existing.string()));
+    if (HasFatalFailure()) return;
+    const auto confirm = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "replace_confirm", {}, tovu::test::ui::scene_frames(dumps.path() / kDump));
+    ASSERT_TRUE(confirm) << "no question before replacing";
+    screen.click(confirm->centre());
+    EXPECT_TRUE(tovu::test::poll_until([&] { return fs::file_size(existing) > 1000; }, 30s, 50ms))
+        << "the file was not replaced";
+
+    // "Exportieren" takes a typed name the same way.
+    const fs::path mp3 = home.path() / "ausgabe.mp3";
+    save_as("ausgabe.mp3", "unit_3");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(tovu::test::poll_until([&] { return fs::exists(mp3) && fs::file_size(mp3) > 1000; }, 60s, 50ms))
+        << "nothing exported";
+    const auto shot = screen.wait_window(*spawned);
+    ASSERT_TRUE(shot);
+    tovu::test::ui::save_screenshot(screen.grab(shot->rect), "screen_editor", "save_as_done");
+}
 
 }  // namespace
 }  // namespace tovu::editor

@@ -133,7 +133,7 @@ namespace {
 class OneAnswerChooser : public FileChooser {
 public:
     explicit OneAnswerChooser(fs::path answer) : answer_(std::move(answer)) {}
-    std::optional<fs::path> choose(const FileChooserRequest&) override { return answer_; }
+    ChosenPath choose(const FileChooserRequest&) override { return {answer_, {}}; }
 
 private:
     fs::path answer_;

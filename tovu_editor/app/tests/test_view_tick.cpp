@@ -30,10 +30,10 @@ namespace fs = std::filesystem;
 
 class FakeChooser : public FileChooser {
 public:
-    std::optional<fs::path> choose(const FileChooserRequest& request) override {
+    ChosenPath choose(const FileChooserRequest& request) override {
         requests.push_back(request);
         if (during) during();
-        return answer;
+        return {answer, {}};
     }
     std::vector<FileChooserRequest> requests;
     std::optional<fs::path> answer;

@@ -56,11 +56,12 @@ using tovu::test::ui::process_until;
 struct HeldChooser final : review_ui::FileChooser {
     std::string title;
     std::function<void(const fs::path&)> pending;
-    void choose_folder(const std::string& t, const fs::path&, std::function<void(const fs::path&)> picked) override {
+    void choose_folder(QQuickWindow*, const std::string& t, const fs::path&,
+                       std::function<void(const fs::path&)> picked) override {
         title = t;
         pending = std::move(picked);
     }
-    void choose_file(const std::string& t, const std::string&, const std::vector<std::string>&,
+    void choose_file(QQuickWindow*, const std::string& t, const std::string&, const std::vector<std::string>&,
                      std::function<void(const fs::path&)> picked) override {
         title = t;
         pending = std::move(picked);

@@ -49,6 +49,24 @@ tovu::test::ui::PictureColours wave_colours() {
             {rgb(live_view::lane_style(false).wave), rgb(live_view::overview_style(false).wave)}};
 }
 
+// The settings of a machine where the setup is done: recordings and
+// exports below the home, no update server in reach.
+void prepare_home(const fs::path& home) {
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    config::VerazedToAll to_all = config::default_verazed_to_all();
+    to_all.target_dir = (home / "Aufnahmen").string();
+    to_all.export_dir = (home / "Export").string();
+    ASSERT_TRUE(config::save_verazed_to_all(to_all));
+    config::VerazedConfig capture = config::default_verazed_config();
+    capture.active_channels = {0, 1};
+    ASSERT_TRUE(config::save_verazed_config(capture));
+    config::MainConfig main = config::default_main_config();
+    main.setup_done = true;
+    ASSERT_TRUE(config::save_main_config(main));
+    ASSERT_TRUE(config::save_update_server({"https://127.0.0.1:9", "tovu"}));
+}
+
 struct Case {
     const char* backend;  // QT_QUICK_BACKEND
     const char* name;
@@ -58,19 +76,7 @@ class MainWindowScreen : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
-        fs::create_directories(home.path() / "run");
-        fs::permissions(home.path() / "run", fs::perms::owner_all);
-        config::VerazedToAll to_all = config::default_verazed_to_all();
-        to_all.target_dir = (home.path() / "Aufnahmen").string();
-        to_all.export_dir = (home.path() / "Export").string();
-        ASSERT_TRUE(config::save_verazed_to_all(to_all));
-        config::VerazedConfig capture = config::default_verazed_config();
-        capture.active_channels = {0, 1};
-        ASSERT_TRUE(config::save_verazed_config(capture));
-        config::MainConfig main = config::default_main_config();
-        main.setup_done = true;
-        ASSERT_TRUE(config::save_main_config(main));
-        ASSERT_TRUE(config::save_update_server({"https://127.0.0.1:9", "tovu"}));
+        prepare_home(home.path());
     }
     void TearDown() override {
         for (pid_t pid : pids) tovu::test::end_process(pid, 10s);
@@ -95,8 +101,7 @@ protected:
     // Ends the main program as the operator does (its window closed by the
     // window manager) and waits for it.
     void close(pid_t pid, const tovu::test::ui::ScreenWindow& window) {
-        screen.activate(window);
-        screen.key("F4", false, false, true);
+        screen.close(window);
         const bool ended = tovu::test::poll_until([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 30s, 20ms);
         if (ended) std::erase(pids, pid);
         EXPECT_TRUE(ended) << "the program did not end after its window was closed";
@@ -155,6 +160,126 @@ TEST_P(MainWindowScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
 INSTANTIATE_TEST_SUITE_P(Backends, MainWindowScreen,
                          ::testing::Values(Case{"software", "software"}, Case{"opengl", "opengl"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class ChooserScreen : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (pid_t pid : pids) tovu::test::end_process(pid, 20s);
+    }
+    tovu::test::TempHome home;
+    tovu::test::TempDir dumps;
+    XScreen screen;
+    tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", dumps.path().string()};
+    std::vector<pid_t> pids;
+};
+
+// "Session öffnen…" opens its dialog wholly on the screen; its "Durchsuchen…"
+// and "Audio-Datei…" open Qt's dialogs inside it (the folder chooser in
+// German, the audio chooser with its one filter), and "Abbrechen" closes
+// them again.
+TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    prepare_home(home.path());
+    auto spawned = spawn_program(kProgram, {});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    ASSERT_TRUE(screen.wait_window(*spawned));
+    using tovu::test::ui::wait_scene_item;
+    const fs::path main = dumps.path() / "Hauptfenster.json";
+    const fs::path dialog = dumps.path() / "OpenSessionDialog.json";
+
+    const auto open = wait_scene_item(main, "open_session_button");
+    ASSERT_TRUE(open) << "no \"Session öffnen…\" button";
+    screen.click(open->centre());
+    const auto window = screen.wait_window(*spawned, "Session öffnen");
+    ASSERT_TRUE(window) << "the dialog did not open";
+    EXPECT_TRUE(screen.work_area().contains(window->frame))
+        << "dialog frame at " << window->frame.x() << "," << window->frame.y() << " " << window->frame.width()
+        << "x" << window->frame.height();
+
+    const struct {
+        const char* button;
+        const char* list;  // the dialog's list of folders or files
+        const char* shot;
+        QString title;
+        QString filter;  // the file chooser's one filter
+    } choosers[] = {
+        {"open_session_browse", "folderDialogListView", "session_browse_chooser", "Session-Ordner wählen", {}},
+        {"open_session_audio", "fileDialogListView", "session_audio_chooser", "Audio-Datei als Session öffnen",
+         "Audio-Dateien (*.wav *.wave *.mp3 *.flac *.ogg *.oga *.opus *.m4a *.aac *.wma *.aiff *.aif)"},
+    };
+    for (const auto& c : choosers) {
+        SCOPED_TRACE(c.button);
+        const auto button = wait_scene_item(dialog, c.button);
+        ASSERT_TRUE(button);
+        const int before = tovu::test::ui::scene_frames(dialog);
+        screen.click(button->centre());
+        const bool opened = wait_scene_item(dialog, c.list, {}, before).has_value();
+        if (!opened) tovu::test::ui::save_screenshot(screen.grab_screen(), "screen_main", QString(c.shot) + "_fault");
+        ASSERT_TRUE(opened) << "the chooser did not open in the dialog";
+        EXPECT_TRUE(wait_scene_item(dialog, {}, c.title)) << "no title " << c.title.toStdString();
+        if (!c.filter.isEmpty()) {
+            EXPECT_TRUE(wait_scene_item(dialog, {}, c.filter)) << "no filter " << c.filter.toStdString();
+        }
+        tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", c.shot);
+        const auto cancel = wait_scene_item(dialog, {}, "Abbrechen");
+        ASSERT_TRUE(cancel);
+        screen.click(cancel->centre());
+        EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dialog, c.list)) << "the chooser stayed open";
+    }
+}
+
+// Both "Durchsuchen…" of the first-start assistant open Qt's folder dialog
+// inside the assistant; the folder accepted there fills the field.
+TEST_F(ChooserScreen, AssistantFolderChoosersOpenInsideItAndFillTheirFields) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    prepare_home(home.path());
+    config::MainConfig first = config::default_main_config();
+    first.setup_done = false;
+    ASSERT_TRUE(config::save_main_config(first));
+    auto spawned = spawn_program(kProgram, {});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    const auto window = screen.wait_window(*spawned, "Erststart-Assistent");
+    ASSERT_TRUE(window) << "no assistant";
+    using tovu::test::ui::wait_scene_item;
+    const fs::path dump = dumps.path() / "SetupWizard.json";
+    const struct {
+        const char* button;
+        const char* field;
+        const char* shot;
+    } choosers[] = {
+        {"wizard_browse_target_dir", "wizard_target_dir_field", "assistant_target_chooser"},
+        {"wizard_browse_export_dir", "wizard_export_dir_field", "assistant_export_chooser"},
+    };
+    for (const auto& c : choosers) {
+        SCOPED_TRACE(c.button);
+        const auto field = wait_scene_item(dump, c.field);
+        ASSERT_TRUE(field);
+        const auto button = wait_scene_item(dump, c.button);
+        ASSERT_TRUE(button);
+        const int before = tovu::test::ui::scene_frames(dump);
+        screen.click(button->centre());
+        ASSERT_TRUE(wait_scene_item(dump, "folderDialogListView", {}, before))
+            << "the chooser did not open in the assistant";
+        tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", c.shot);
+        const auto accept = wait_scene_item(dump, {}, "Öffnen");
+        ASSERT_TRUE(accept);
+        screen.click(accept->centre());
+        ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "folderDialogListView"));
+        // The field shows the folder the dialog stood in, as an absolute path.
+        std::optional<tovu::test::ui::FoundItem> shown;
+        tovu::test::poll_until(
+            [&] {
+                shown = wait_scene_item(dump, c.field, {}, 0, 1s);
+                return shown && shown->text != field->text;
+            },
+            30s, 100ms);
+        ASSERT_TRUE(shown);
+        const fs::path chosen = shown->text.toStdString();
+        EXPECT_TRUE(chosen.is_absolute() && fs::is_directory(chosen)) << chosen << " after " << field->text.toStdString();
+    }
+}
 
 }  // namespace
 }  // namespace tovu::rec::app::test

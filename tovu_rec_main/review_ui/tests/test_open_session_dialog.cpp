@@ -31,13 +31,17 @@ struct FakeChooser final : FileChooser {
     fs::path start;
     std::vector<std::string> extensions;
     fs::path answer;  // empty: cancelled
-    void choose_folder(const std::string& t, const fs::path& s, std::function<void(const fs::path&)> picked) override {
+    QQuickWindow* over = nullptr;
+    void choose_folder(QQuickWindow* w, const std::string& t, const fs::path& s,
+                       std::function<void(const fs::path&)> picked) override {
+        over = w;
         title = t;
         start = s;
         if (!answer.empty()) picked(answer);
     }
-    void choose_file(const std::string& t, const std::string& f, const std::vector<std::string>& e,
+    void choose_file(QQuickWindow* w, const std::string& t, const std::string& f, const std::vector<std::string>& e,
                      std::function<void(const fs::path&)> picked) override {
+        over = w;
         title = t;
         filter = f;
         extensions = e;
@@ -159,8 +163,11 @@ TEST_F(OpenSessionDialogTest, ChoosersAskWithTheirTitlesAndOpenThePick) {
     click(&w, find_item(&w, QStringLiteral("open_session_browse")));
     EXPECT_EQ(chooser->title, "Session-Ordner wählen");
     EXPECT_EQ(chooser->start, root);
+    EXPECT_EQ(chooser->over, &w);
+    chooser->over = nullptr;
     click(&w, find_item(&w, QStringLiteral("open_session_audio")));
     EXPECT_EQ(chooser->title, "Audio-Datei als Session öffnen");
+    EXPECT_EQ(chooser->over, &w);
     EXPECT_EQ(chooser->filter, "Audio-Dateien");
     EXPECT_EQ(chooser->extensions, (std::vector<std::string>{"wav", "wave", "mp3", "flac", "ogg", "oga", "opus",
                                                              "m4a", "aac", "wma", "aiff", "aif"}));

@@ -1,0 +1,53 @@
+// The programs' one file and folder chooser: Qt's dialog (the desktop's own,
+// the portal's, or Qt's fallback drawn inside the window), always parented to
+// the window that asks, in German. A save chooser's button says "Speichern",
+// and before an existing file is chosen it asks "… gibt es schon.
+// Ersetzen?". Names typed into the fallback dialog count as well: it answers
+// them as paths with or without the file scheme, or as names in its folder.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QQuickWindow;
+
+namespace tovu::ui {
+
+enum class ChooserMode { Folder, OpenFile, SaveFile };
+
+struct ChooserRequest {
+    ChooserMode mode = ChooserMode::OpenFile;
+    QString title;
+    QStringList name_filters;  // "WAV (*.wav *.wave)"; empty: every file
+    std::filesystem::path folder;  // the folder shown first; empty: the dialog's own
+    QString proposed_name;         // save: the name shown first; empty: none
+};
+
+struct ChooserAnswer {
+    std::optional<std::filesystem::path> path;  // what the operator chose
+    QString failure;                            // why nothing could be chosen ("" when cancelled)
+    bool cancelled() const { return !path && failure.isEmpty(); }
+};
+
+// Opens the chooser over `window` (which must come from a QML engine) and
+// calls `done` once on the UI thread with the answer; never when the window
+// goes away before the operator answers. The open dialog (null when none
+// could be opened; `done` has had the failure then).
+QObject* choose_path(QQuickWindow* window, const ChooserRequest& request, std::function<void(ChooserAnswer)> done);
+
+// The local path a dialog answered with: a file URL, a path without scheme
+// (absolute, or relative to `folder`; a whole path typed behind the dialog's
+// folder, "/folder//typed", is the typed one); none for anything else.
+std::optional<std::filesystem::path> local_path_of(const QUrl& answer, const QUrl& folder);
+
+// Installs Qt's German translations (the dialogs' buttons and labels), once;
+// before the first window (create_qml_window does), so that no later
+// language change relabels an open dialog.
+void install_german_qt_translations();
+
+}  // namespace tovu::ui
