@@ -612,10 +612,6 @@ Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& 
     if (sink.take) watched.take = [&](std::vector<float>&& block) { return watch(sink.take(std::move(block))); };
     Result<StreamSummary> result;
     {
-        // A stop kills the decoder; the reading then ends at the pipe's end.
-        // The callback is gone before the process is reaped.
-        std::optional<std::stop_callback<std::function<void()>>> cancel;
-        cancel.emplace(stop, std::function<void()>([pid = proc->pid()] { ::kill(pid, SIGKILL); }));
         WavReader reader;
         if (auto opened = reader.open_fd(proc->output_fd(), false, path); !opened)
             result = std::unexpected(opened.error());

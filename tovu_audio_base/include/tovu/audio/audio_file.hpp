@@ -125,7 +125,10 @@ public:
     ~FfmpegProcess();
 
     // The process id (-1 once it was waited for).
-    int pid() const { return pid_; }
+    int pid() const {
+        std::lock_guard lock(child_->mutex);
+        return child_->pid;
+    }
     // Our ends of the pipes (-1 when not asked for or closed).
     int input_fd() const { return in_fd_; }
     int output_fd() const { return out_fd_; }
