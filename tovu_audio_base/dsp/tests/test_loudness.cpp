@@ -407,6 +407,30 @@ TEST(IntegratedLoudness, ChannelCountsAndRatesAgreeWithReferenceMeter) {
     EXPECT_NEAR(integrated_loudness(x, 2, 96000), reference_integrated(x, 2, 96000), 0.05);
 }
 
+// A minute of programme (abrupt steps between a loud low tone, noise and
+// quiet passages, so the filters carry a long memory across every point where
+// the stream could be cut) measured whole, in pieces and on threads: the
+// same as libebur128 to four decimals.
+TEST(IntegratedLoudness, LongProgrammeAgreesWithReferenceToFourDecimals) {
+    for (const auto& [channels, rate] : {std::pair{2u, 48000u}, {1u, 44100u}, {5u, 96000u}}) {
+        std::vector<float> x;
+        for (unsigned part = 0; part < 12; ++part) {
+            const double seconds = 2.3 + 0.37 * part;
+            const std::vector<float> p = part % 3 == 0   ? sine(35.0, -6.0 - part, seconds, rate, channels)
+                                         : part % 3 == 1 ? noise(static_cast<std::size_t>(seconds * rate), channels, part)
+                                                         : sine(997.0, -45.0, seconds, rate, channels);
+            x.insert(x.end(), p.begin(), p.end());
+        }
+        const double ref = reference_integrated(x, channels, rate);
+        EXPECT_NEAR(integrated_loudness(x, channels, rate), ref, 1e-4) << channels << " at " << rate;
+        EXPECT_NEAR(integrated_loudness(x, channels, rate, 3), ref, 1e-4) << channels << " at " << rate;
+        IntegratedLoudnessMeter meter(channels, rate);
+        for (std::size_t at = 0; at < x.size(); at += 4096 * channels)
+            meter.push(std::span(x).subspan(at, std::min<std::size_t>(4096 * channels, x.size() - at)));
+        EXPECT_NEAR(meter.lufs(), ref, 1e-4) << channels << " at " << rate;
+    }
+}
+
 TEST(IntegratedLoudness, StreamingGivesTheBufferValueAtEveryPoint) {
     for (const auto& [channels, rate] : {std::pair{2u, 48000u}, {3u, 44100u}, {1u, 14u}}) {
         // 14 Hz: blocks of 6 frames at a hop of 1 (many blocks open at once).
