@@ -204,9 +204,19 @@ double bessel_i0(double x) {
     return sum;
 }
 
+constexpr std::size_t kHalfTaps = kTaps / 2;
+
+// Phase 2 is symmetric and phase 3 is phase 1 reversed (the prototype is
+// symmetric about its centre), so every output folds its window: with
+// u_j = x[n − j] + x[n − 23 + j] and v_j = x[n − j] − x[n − 23 + j] (j < 12),
+// phase 2 is Σ g2[j]·u_j, and phases 1 and 3 are (S ± D)/2 with
+// S = Σ (g1[j] + g1[23 − j])·u_j and D = Σ (g1[j] − g1[23 − j])·v_j; the
+// larger of their magnitudes is (|S| + |D|)/2.
 struct Interpolator {
-    std::array<std::array<float, kTaps>, 3> phases{};  // phases 1, 2 and 3 of the fourfold oversampler
-    float gain_bound = 1.0f;                           // largest Σ|g| over the phases, at least 1
+    std::array<float, kHalfTaps> mid{};   // g2[j]
+    std::array<float, kHalfTaps> sum{};   // g1[j] + g1[23 − j]
+    std::array<float, kHalfTaps> diff{};  // g1[j] − g1[23 − j]
+    float gain_bound = 1.0f;              // largest Σ|g| over the phases, at least 1
 };
 
 // A 96-tap Kaiser-windowed (β = 6) sinc for fourfold oversampling, split into
@@ -223,8 +233,9 @@ Interpolator make_interpolator() {
         h[static_cast<std::size_t>(k)] = static_cast<float>(sinc * w);
     }
     Interpolator ip;
+    std::array<std::array<float, kTaps>, 3> phases{};
     for (std::size_t p = 1; p <= 3; ++p) {
-        auto& g = ip.phases[p - 1];
+        auto& g = phases[p - 1];
         float sum = 0.0f;
         for (std::size_t j = 0; j < kTaps; ++j) {
             g[j] = h[p + 4 * j];
@@ -237,6 +248,11 @@ Interpolator make_interpolator() {
         }
         ip.gain_bound = std::max(ip.gain_bound, abs_sum);
     }
+    for (std::size_t j = 0; j < kHalfTaps; ++j) {
+        ip.mid[j] = phases[1][j];
+        ip.sum[j] = phases[0][j] + phases[0][kHistory - j];
+        ip.diff[j] = phases[0][j] - phases[0][kHistory - j];
+    }
     return ip;
 }
 
@@ -245,36 +261,49 @@ const Interpolator& interpolator() {
     return ip;
 }
 
+// The folded sums of two runs of eight outputs, from block + i and block + i
+// + 8, each tap's coefficients loaded once for both.
+[[gnu::always_inline]] inline Lanes folded_peak16(const Interpolator& ip, const float* block, std::size_t i,
+                                                  Lanes best) {
+    Lanes s0{}, d0{}, m0{}, s1{}, d1{}, m1{};
+    for (std::size_t j = 0; j < kHalfTaps; ++j) {
+        const Lanes gs = broadcast(ip.sum[j]), gd = broadcast(ip.diff[j]), gm = broadcast(ip.mid[j]);
+        const Lanes a0 = load_lanes(block + i - j), b0 = load_lanes(block + i - kHistory + j);
+        const Lanes a1 = load_lanes(block + i + kLanes - j), b1 = load_lanes(block + i + kLanes - kHistory + j);
+        const Lanes u0 = a0 + b0, v0 = a0 - b0, u1 = a1 + b1, v1 = a1 - b1;
+        s0 += gs * u0;
+        d0 += gd * v0;
+        m0 += gm * u0;
+        s1 += gs * u1;
+        d1 += gd * v1;
+        m1 += gm * u1;
+    }
+    best = max_lanes(abs_lanes(m0), best);
+    best = max_lanes(abs_lanes(m1), best);
+    best = max_lanes((abs_lanes(s0) + abs_lanes(d0)) * 0.5f, best);
+    return max_lanes((abs_lanes(s1) + abs_lanes(d1)) * 0.5f, best);
+}
+
 // Largest magnitude of the three interpolated phases at the block positions
-// 0 … len − 1; block[−23 … −1] holds the history. Each output sums its taps
-// in tap order, eight outputs side by side.
-TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip,
-                                                                          const float* block, std::size_t len) {
-    const auto& g1 = ip.phases[0];
-    const auto& g2 = ip.phases[1];
-    const auto& g3 = ip.phases[2];
+// 0 … len − 1; block[−23 … −1] holds the history. Every output is computed
+// alike (sixteen, then one at a time), so its value does not depend on where
+// a block begins.
+TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip, const float* block, std::size_t len) {
     Lanes best{};
     std::size_t i = 0;
-    for (; i + kLanes <= len; i += kLanes) {
-        Lanes y1{}, y2{}, y3{};
-        for (std::size_t j = 0; j < kTaps; ++j) {
-            const Lanes x = load_lanes(block + i - j);
-            y1 += g1[j] * x;
-            y2 += g2[j] * x;
-            y3 += g3[j] * x;
-        }
-        best = max_lanes(abs_lanes(y1), best);
-        best = max_lanes(abs_lanes(y2), best);
-        best = max_lanes(abs_lanes(y3), best);
-    }
+    for (; i + 2 * kLanes <= len; i += 2 * kLanes) best = folded_peak16(ip, block, i, best);
     float peak = max_of_lanes(best, 0.0f);
     for (; i < len; ++i) {
-        for (const auto* g : {&g1, &g2, &g3}) {
-            float y = 0.0f;
-            for (std::size_t j = 0; j < kTaps; ++j) y += (*g)[j] * block[i - j];
-            const float a = std::fabs(y);
-            if (a > peak) peak = a;
+        float s = 0.0f, d = 0.0f, m = 0.0f;
+        for (std::size_t j = 0; j < kHalfTaps; ++j) {
+            const float a = block[i - j], b = block[i - kHistory + j];
+            const float u = a + b, v = a - b;
+            s += ip.sum[j] * u;
+            d += ip.diff[j] * v;
+            m += ip.mid[j] * u;
         }
+        const float y = std::max(std::fabs(m), (std::fabs(s) + std::fabs(d)) * 0.5f);
+        if (y > peak) peak = y;
     }
     return peak;
 }
@@ -463,7 +492,7 @@ namespace {
 // multiply-add), so the sums never depend on the processor.
 typedef double Doubles4 __attribute__((vector_size(32)));
 constexpr std::size_t kStreamLanes = 4;
-constexpr std::size_t kMaxStreams = 2 * kStreamLanes;  // streams filtered at once
+constexpr std::size_t kMaxStreams = 3 * kStreamLanes;  // streams filtered at once
 
 struct KCoeffs {
     double sb0, sb1, sb2, sa1, sa2, ha1, ha2;
@@ -542,7 +571,9 @@ template <std::size_t V>
 TOVU_AVX2_CLONES void filter_streams(const float* const* src, std::size_t stride, std::size_t vectors,
                                      std::size_t warm, std::size_t pieces, std::size_t len_a, std::size_t len_b,
                                      const KCoeffs& k, double* out) {
-    if (vectors >= 2)
+    if (vectors >= 3)
+        filter_streams_v<3>(src, stride, warm, pieces, len_a, len_b, k, out);
+    else if (vectors == 2)
         filter_streams_v<2>(src, stride, warm, pieces, len_a, len_b, k, out);
     else
         filter_streams_v<1>(src, stride, warm, pieces, len_a, len_b, k, out);
@@ -567,15 +598,15 @@ IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_
       high_pass_(k_weighting_high_pass(sample_rate)) {
     if (hop_ == 0 || block_ == 0) return;
     piece_a_ = block_ % hop_;
-    // A filter started from rest e^60 radius-lengths (decays of e) before a
-    // frame reaches it with an error below 1e−22 of the signal (the high
-    // pass's double pole adds a factor of the length); a filter that does not
-    // decay warms up for 250 ms.
+    // A filter started from rest long enough for its slowest pole to decay
+    // by e^−45 reaches the segment with an error below 1e−15 of the signal
+    // (the high pass's double pole adds a factor of the length), under the
+    // rounding of the sums; a filter that does not decay warms up for 250 ms.
     const double rho = std::max(pole_radius(shelf_), pole_radius(high_pass_));
-    warm_ = rho >= 0.0 && rho < 1.0 ? static_cast<std::uint64_t>(std::ceil(60.0 / -std::log(rho)))
+    warm_ = rho >= 0.0 && rho < 1.0 ? static_cast<std::uint64_t>(std::ceil(45.0 / -std::log(rho)))
                                     : samples_for(0.25, sample_rate);
-    // Segments of at least eight warm-ups.
-    steps_ = std::max<std::uint64_t>(1, (8 * warm_ + hop_ - 1) / hop_);
+    // Segments of at least twelve warm-ups.
+    steps_ = std::max<std::uint64_t>(1, (12 * warm_ + hop_ - 1) / hop_);
     segment_ = steps_ * hop_;
     group_ = (kMaxStreams + channels_ - 1) / channels_;
 }
@@ -689,8 +720,8 @@ void IntegratedLoudnessMeter::take_frames(const float* x, std::size_t frames) {
     const std::uint64_t end = frame_ + frames;
     const std::uint64_t first = segments_done_;
     const std::uint64_t complete = end / segment_;
-    // Small pushes gather until a few groups can be filtered at once.
-    if (complete - first < group_ * std::min(threads_, 4u)) {
+    // Small pushes gather until a group (two on more threads) can be filtered.
+    if (complete - first < group_ * std::min(threads_, 2u)) {
         pending_.insert(pending_.end(), x, x + frames * c);
         frame_ = end;
         return;

@@ -168,8 +168,9 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
 // filtered several at once (side by side in vector lanes, and on `threads`
 // threads), and each is a function of its own frames alone, so neither the
 // split into pushes nor the thread count changes the result. Memory: one
-// double per 100 ms block (about 0.3 MB per hour) and the frames of a few
-// segments per thread (a few MB).
+// double per 100 ms block (about 0.3 MB per hour) and the frames of the
+// segments gathered for one round of filtering (for stereo at 48 kHz about
+// 19 s, 7 MB, on one thread and twice that on more).
 class IntegratedLoudnessMeter {
 public:
     IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate, unsigned threads = 1);
