@@ -216,7 +216,9 @@ struct Interpolator {
     std::array<float, kHalfTaps> mid{};   // g2[j]
     std::array<float, kHalfTaps> sum{};   // g1[j] + g1[23 − j]
     std::array<float, kHalfTaps> diff{};  // g1[j] − g1[23 − j]
-    float gain_bound = 1.0f;              // largest Σ|g| over the phases, at least 1
+    // The same in every lane, ready for the vector loop.
+    std::array<Lanes, kHalfTaps> mid_lanes{}, sum_lanes{}, diff_lanes{};
+    float gain_bound = 1.0f;  // largest Σ|g| over the phases, at least 1
 };
 
 // A 96-tap Kaiser-windowed (β = 6) sinc for fourfold oversampling, split into
@@ -252,6 +254,11 @@ Interpolator make_interpolator() {
         ip.mid[j] = phases[1][j];
         ip.sum[j] = phases[0][j] + phases[0][kHistory - j];
         ip.diff[j] = phases[0][j] - phases[0][kHistory - j];
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            ip.mid_lanes[j][l] = ip.mid[j];
+            ip.sum_lanes[j][l] = ip.sum[j];
+            ip.diff_lanes[j][l] = ip.diff[j];
+        }
     }
     return ip;
 }
@@ -266,8 +273,9 @@ const Interpolator& interpolator() {
 [[gnu::always_inline]] inline Lanes folded_peak16(const Interpolator& ip, const float* block, std::size_t i,
                                                   Lanes best) {
     Lanes s0{}, d0{}, m0{}, s1{}, d1{}, m1{};
+#pragma GCC unroll 12
     for (std::size_t j = 0; j < kHalfTaps; ++j) {
-        const Lanes gs = broadcast(ip.sum[j]), gd = broadcast(ip.diff[j]), gm = broadcast(ip.mid[j]);
+        const Lanes gs = ip.sum_lanes[j], gd = ip.diff_lanes[j], gm = ip.mid_lanes[j];
         const Lanes a0 = load_lanes(block + i - j), b0 = load_lanes(block + i - kHistory + j);
         const Lanes a1 = load_lanes(block + i + kLanes - j), b1 = load_lanes(block + i + kLanes - kHistory + j);
         const Lanes u0 = a0 + b0, v0 = a0 - b0, u1 = a1 + b1, v1 = a1 - b1;
@@ -306,6 +314,26 @@ TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip, const float* bl
         if (y > peak) peak = y;
     }
     return peak;
+}
+
+// dst[i] = src[i·c] for i < n: one channel out of interleaved frames (src
+// points at the channel's first sample). Stereo takes every other value of
+// sixteen at a time; the last frame is always copied singly, so no read goes
+// past the channel's last sample.
+TOVU_AVX2_CLONES void copy_channel(float* dst, const float* src, std::size_t n, std::size_t c) {
+    std::size_t i = 0;
+    if (c == 1) {
+        std::memcpy(dst, src, n * sizeof(float));
+        return;
+    }
+    if (c == 2) {
+        for (; i + kLanes < n; i += kLanes) {
+            const Lanes a = load_lanes(src + 2 * i), b = load_lanes(src + 2 * i + kLanes);
+            const Lanes even = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+            std::memcpy(dst + i, &even, sizeof even);
+        }
+    }
+    for (; i < n; ++i) dst[i] = src[i * c];
 }
 
 // Filters one chunk of a channel held in `work` (history, then `len`
@@ -348,8 +376,7 @@ float filter_chunks(const float* x, std::size_t c, std::size_t frames, const flo
         for (std::size_t k = first_chunk; k < end_chunk; ++k) {
             const std::size_t f0 = k * kChunkFrames;
             const std::size_t len = std::min(kChunkFrames, frames - f0);
-            const float* src = x + f0 * c + ch;
-            for (std::size_t i = 0; i < len; ++i) work[kHistory + i] = src[i * c];
+            copy_channel(work.data() + kHistory, x + f0 * c + ch, len, c);
             peak = filter_chunk_in(work.data(), len, peak);
         }
         results[t] = peak;
@@ -430,9 +457,7 @@ void TruePeakMeter::take_frames(const float* x, std::size_t frames) {
 void TruePeakMeter::fill_chunk(const float* x, std::size_t take) {
     const std::size_t c = channels_;
     for (std::size_t ch = 0; ch < c; ++ch) {
-        float* dst = work_.data() + ch * kChannelWork + kHistory + chunk_fill_;
-        const float* src = x + ch;
-        for (std::size_t i = 0; i < take; ++i) dst[i] = src[i * c];
+        copy_channel(work_.data() + ch * kChannelWork + kHistory + chunk_fill_, x + ch, take, c);
     }
     chunk_fill_ += take;
     if (chunk_fill_ == kChunkFrames) {
