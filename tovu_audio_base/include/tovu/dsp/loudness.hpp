@@ -169,8 +169,8 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
 // threads), and each is a function of its own frames alone, so neither the
 // split into pushes nor the thread count changes the result. Memory: one
 // double per 100 ms block (about 0.3 MB per hour) and the frames of the
-// segments gathered for one round of filtering (for stereo at 48 kHz about
-// 19 s, 7 MB, on one thread and twice that on more).
+// segments gathered for one round of filtering (at 48 kHz about 7 MB for up
+// to twelve channels on one thread, twice that on more).
 class IntegratedLoudnessMeter {
 public:
     IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate, unsigned threads = 1);
@@ -211,7 +211,7 @@ private:
     std::uint64_t frame_ = 0;           // frames taken so far
     std::uint64_t segments_done_ = 0;   // segments filtered
     std::uint64_t blocks_ = 0;          // blocks measured
-    std::uint64_t steps_base_ = 0;      // step of the first entry of steps_
+    std::uint64_t steps_base_ = 0;      // step of the first entry of steps_sums_
     Biquad shelf_;                      // coefficients only
     Biquad high_pass_;
     std::vector<float> pending_;        // frames from the first unfiltered segment's warm-up on
