@@ -1,6 +1,7 @@
 // Frame analysis and block classification throughput.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -66,6 +67,33 @@ void BM_AnalyseFramesThreads(benchmark::State& state) {
     state.counters["x_realtime"] = benchmark::Counter(600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AnalyseFramesThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same ten minutes on one thread and on six in turn: the iteration time
+// is the six threads', `x_one_thread` how many times faster than one thread
+// they ran in the same run, `x_realtime` their speed against real time.
+void BM_AnalyseFramesSixVsOne(benchmark::State& state) {
+    const std::uint32_t rate = 48000;
+    const std::vector<float> minute = test_signal(rate, 60.0);
+    std::vector<float> x;
+    for (int i = 0; i < 10; ++i) x.insert(x.end(), minute.begin(), minute.end());
+    using clock = std::chrono::steady_clock;
+    double one_s = 0.0, six_s = 0.0;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        benchmark::DoNotOptimize(analyse_frames(x, rate, 1).rms.data());
+        const auto t1 = clock::now();
+        benchmark::DoNotOptimize(analyse_frames(x, rate, 6).rms.data());
+        const auto t2 = clock::now();
+        one_s += std::chrono::duration<double>(t1 - t0).count();
+        const double six = std::chrono::duration<double>(t2 - t1).count();
+        six_s += six;
+        state.SetIterationTime(six);
+    }
+    state.counters["x_one_thread"] = one_s / six_s;
+    state.counters["x_realtime"] = 600.0 * static_cast<double>(state.iterations()) / six_s;
+    state.counters["x_realtime_one_thread"] = 600.0 * static_cast<double>(state.iterations()) / one_s;
+}
+BENCHMARK(BM_AnalyseFramesSixVsOne)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Block features of one hour of frames in blocks of 20 s.
 void BM_ClassifyBlocksHour(benchmark::State& state) {

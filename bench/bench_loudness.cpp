@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -112,6 +113,69 @@ void BM_KWeightedMeter_OneChannel(benchmark::State& state) {
     set_frames_processed(state);
 }
 
+// Ours on 1 or 6 threads and libebur128 in turn on the same material, each
+// timed alone: the iteration time is ours, `x_reference` how many times
+// faster than libebur128 it ran (a ratio holds on a loaded machine where
+// absolute times do not), `lu_diff` the difference of the two results.
+template <class Ours, class Reference>
+void run_against_reference(benchmark::State& state, Ours ours, Reference reference) {
+    using clock = std::chrono::steady_clock;
+    double ours_s = 0.0, ref_s = 0.0, diff = 0.0;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        const double a = ours();
+        const auto t1 = clock::now();
+        const double b = reference();
+        const auto t2 = clock::now();
+        const double ours_iter = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(ours_iter);
+        ours_s += ours_iter;
+        ref_s += std::chrono::duration<double>(t2 - t1).count();
+        diff = std::max(diff, std::fabs(a - b));
+    }
+    state.counters["x_reference"] = ref_s / ours_s;
+    state.counters["reference_ms"] = 1e3 * ref_s / static_cast<double>(state.iterations());
+    state.counters["abs_diff"] = diff;
+}
+
+void BM_IntegratedLoudness_VsLibebur128(benchmark::State& state) {
+    const auto& x = ten_minutes_stereo();
+    const auto threads = static_cast<unsigned>(state.range(0));
+    run_against_reference(
+        state, [&] { return static_cast<double>(tovu::loudness::integrated_loudness(x, kChannels, kRate, threads)); },
+        [&] {
+            ebur128_state* st = ebur128_init(kChannels, kRate, EBUR128_MODE_I);
+            ebur128_add_frames_float(st, x.data(), kFrames);
+            double l = 0.0;
+            ebur128_loudness_global(st, &l);
+            ebur128_destroy(&st);
+            return l;
+        });
+}
+
+// True peak in dB against libebur128's.
+void BM_TruePeak_VsLibebur128(benchmark::State& state) {
+    const auto& x = ten_minutes_stereo();
+    const auto threads = static_cast<unsigned>(state.range(0));
+    run_against_reference(
+        state,
+        [&] { return 20.0 * std::log10(tovu::loudness::measure_true_peak(x, kChannels, true, threads)); },
+        [&] {
+            ebur128_state* st = ebur128_init(kChannels, kRate, EBUR128_MODE_TRUE_PEAK);
+            ebur128_add_frames_float(st, x.data(), kFrames);
+            double peak = 0.0;
+            for (unsigned c = 0; c < kChannels; ++c) {
+                double p = 0.0;
+                ebur128_true_peak(st, c, &p);
+                peak = std::max(peak, p);
+            }
+            ebur128_destroy(&st);
+            return 20.0 * std::log10(peak);
+        });
+}
+
+BENCHMARK(BM_IntegratedLoudness_VsLibebur128)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_TruePeak_VsLibebur128)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_IntegratedLoudness_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntegratedLoudness_Libebur128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TruePeak_Ours)->Unit(benchmark::kMillisecond);

@@ -204,9 +204,21 @@ double bessel_i0(double x) {
     return sum;
 }
 
+constexpr std::size_t kHalfTaps = kTaps / 2;
+
+// Phase 2 is symmetric and phase 3 is phase 1 reversed (the prototype is
+// symmetric about its centre), so every output folds its window: with
+// u_j = x[n − j] + x[n − 23 + j] and v_j = x[n − j] − x[n − 23 + j] (j < 12),
+// phase 2 is Σ g2[j]·u_j, and phases 1 and 3 are (S ± D)/2 with
+// S = Σ (g1[j] + g1[23 − j])·u_j and D = Σ (g1[j] − g1[23 − j])·v_j; the
+// larger of their magnitudes is (|S| + |D|)/2.
 struct Interpolator {
-    std::array<std::array<float, kTaps>, 3> phases{};  // phases 1, 2 and 3 of the fourfold oversampler
-    float gain_bound = 1.0f;                           // largest Σ|g| over the phases, at least 1
+    std::array<float, kHalfTaps> mid{};   // g2[j]
+    std::array<float, kHalfTaps> sum{};   // g1[j] + g1[23 − j]
+    std::array<float, kHalfTaps> diff{};  // g1[j] − g1[23 − j]
+    // The same in every lane, ready for the vector loop.
+    std::array<Lanes, kHalfTaps> mid_lanes{}, sum_lanes{}, diff_lanes{};
+    float gain_bound = 1.0f;  // largest Σ|g| over the phases, at least 1
 };
 
 // A 96-tap Kaiser-windowed (β = 6) sinc for fourfold oversampling, split into
@@ -223,8 +235,9 @@ Interpolator make_interpolator() {
         h[static_cast<std::size_t>(k)] = static_cast<float>(sinc * w);
     }
     Interpolator ip;
+    std::array<std::array<float, kTaps>, 3> phases{};
     for (std::size_t p = 1; p <= 3; ++p) {
-        auto& g = ip.phases[p - 1];
+        auto& g = phases[p - 1];
         float sum = 0.0f;
         for (std::size_t j = 0; j < kTaps; ++j) {
             g[j] = h[p + 4 * j];
@@ -237,6 +250,16 @@ Interpolator make_interpolator() {
         }
         ip.gain_bound = std::max(ip.gain_bound, abs_sum);
     }
+    for (std::size_t j = 0; j < kHalfTaps; ++j) {
+        ip.mid[j] = phases[1][j];
+        ip.sum[j] = phases[0][j] + phases[0][kHistory - j];
+        ip.diff[j] = phases[0][j] - phases[0][kHistory - j];
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            ip.mid_lanes[j][l] = ip.mid[j];
+            ip.sum_lanes[j][l] = ip.sum[j];
+            ip.diff_lanes[j][l] = ip.diff[j];
+        }
+    }
     return ip;
 }
 
@@ -245,38 +268,72 @@ const Interpolator& interpolator() {
     return ip;
 }
 
+// The folded sums of two runs of eight outputs, from block + i and block + i
+// + 8, each tap's coefficients loaded once for both.
+[[gnu::always_inline]] inline Lanes folded_peak16(const Interpolator& ip, const float* block, std::size_t i,
+                                                  Lanes best) {
+    Lanes s0{}, d0{}, m0{}, s1{}, d1{}, m1{};
+#pragma GCC unroll 12
+    for (std::size_t j = 0; j < kHalfTaps; ++j) {
+        const Lanes gs = ip.sum_lanes[j], gd = ip.diff_lanes[j], gm = ip.mid_lanes[j];
+        const Lanes a0 = load_lanes(block + i - j), b0 = load_lanes(block + i - kHistory + j);
+        const Lanes a1 = load_lanes(block + i + kLanes - j), b1 = load_lanes(block + i + kLanes - kHistory + j);
+        const Lanes u0 = a0 + b0, v0 = a0 - b0, u1 = a1 + b1, v1 = a1 - b1;
+        s0 += gs * u0;
+        d0 += gd * v0;
+        m0 += gm * u0;
+        s1 += gs * u1;
+        d1 += gd * v1;
+        m1 += gm * u1;
+    }
+    best = max_lanes(abs_lanes(m0), best);
+    best = max_lanes(abs_lanes(m1), best);
+    best = max_lanes((abs_lanes(s0) + abs_lanes(d0)) * 0.5f, best);
+    return max_lanes((abs_lanes(s1) + abs_lanes(d1)) * 0.5f, best);
+}
+
 // Largest magnitude of the three interpolated phases at the block positions
-// 0 … len − 1; block[−23 … −1] holds the history. Each output sums its taps
-// in tap order, eight outputs side by side.
-TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip,
-                                                                          const float* block, std::size_t len) {
-    const auto& g1 = ip.phases[0];
-    const auto& g2 = ip.phases[1];
-    const auto& g3 = ip.phases[2];
+// 0 … len − 1; block[−23 … −1] holds the history. Every output is computed
+// alike (sixteen, then one at a time), so its value does not depend on where
+// a block begins.
+TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip, const float* block, std::size_t len) {
     Lanes best{};
     std::size_t i = 0;
-    for (; i + kLanes <= len; i += kLanes) {
-        Lanes y1{}, y2{}, y3{};
-        for (std::size_t j = 0; j < kTaps; ++j) {
-            const Lanes x = load_lanes(block + i - j);
-            y1 += g1[j] * x;
-            y2 += g2[j] * x;
-            y3 += g3[j] * x;
-        }
-        best = max_lanes(abs_lanes(y1), best);
-        best = max_lanes(abs_lanes(y2), best);
-        best = max_lanes(abs_lanes(y3), best);
-    }
+    for (; i + 2 * kLanes <= len; i += 2 * kLanes) best = folded_peak16(ip, block, i, best);
     float peak = max_of_lanes(best, 0.0f);
     for (; i < len; ++i) {
-        for (const auto* g : {&g1, &g2, &g3}) {
-            float y = 0.0f;
-            for (std::size_t j = 0; j < kTaps; ++j) y += (*g)[j] * block[i - j];
-            const float a = std::fabs(y);
-            if (a > peak) peak = a;
+        float s = 0.0f, d = 0.0f, m = 0.0f;
+        for (std::size_t j = 0; j < kHalfTaps; ++j) {
+            const float a = block[i - j], b = block[i - kHistory + j];
+            const float u = a + b, v = a - b;
+            s += ip.sum[j] * u;
+            d += ip.diff[j] * v;
+            m += ip.mid[j] * u;
         }
+        const float y = std::max(std::fabs(m), (std::fabs(s) + std::fabs(d)) * 0.5f);
+        if (y > peak) peak = y;
     }
     return peak;
+}
+
+// dst[i] = src[i·c] for i < n: one channel out of interleaved frames (src
+// points at the channel's first sample). Stereo takes every other value of
+// sixteen at a time; the last frame is always copied singly, so no read goes
+// past the channel's last sample.
+TOVU_AVX2_CLONES void copy_channel(float* dst, const float* src, std::size_t n, std::size_t c) {
+    std::size_t i = 0;
+    if (c == 1) {
+        std::memcpy(dst, src, n * sizeof(float));
+        return;
+    }
+    if (c == 2) {
+        for (; i + kLanes < n; i += kLanes) {
+            const Lanes a = load_lanes(src + 2 * i), b = load_lanes(src + 2 * i + kLanes);
+            const Lanes even = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+            std::memcpy(dst + i, &even, sizeof even);
+        }
+    }
+    for (; i < n; ++i) dst[i] = src[i * c];
 }
 
 // Filters one chunk of a channel held in `work` (history, then `len`
@@ -319,8 +376,7 @@ float filter_chunks(const float* x, std::size_t c, std::size_t frames, const flo
         for (std::size_t k = first_chunk; k < end_chunk; ++k) {
             const std::size_t f0 = k * kChunkFrames;
             const std::size_t len = std::min(kChunkFrames, frames - f0);
-            const float* src = x + f0 * c + ch;
-            for (std::size_t i = 0; i < len; ++i) work[kHistory + i] = src[i * c];
+            copy_channel(work.data() + kHistory, x + f0 * c + ch, len, c);
             peak = filter_chunk_in(work.data(), len, peak);
         }
         results[t] = peak;
@@ -401,9 +457,7 @@ void TruePeakMeter::take_frames(const float* x, std::size_t frames) {
 void TruePeakMeter::fill_chunk(const float* x, std::size_t take) {
     const std::size_t c = channels_;
     for (std::size_t ch = 0; ch < c; ++ch) {
-        float* dst = work_.data() + ch * kChannelWork + kHistory + chunk_fill_;
-        const float* src = x + ch;
-        for (std::size_t i = 0; i < take; ++i) dst[i] = src[i * c];
+        copy_channel(work_.data() + ch * kChannelWork + kHistory + chunk_fill_, x + ch, take, c);
     }
     chunk_fill_ += take;
     if (chunk_fill_ == kChunkFrames) {
@@ -457,89 +511,105 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
 
 namespace {
 
-// Filters `frames` frames of the channels ch0 … ch0 + G − 1 together
-// (independent filter chains interleave well), adding each channel's squared
-// filtered samples to its running sum. state: shelf z1, z2, high pass z1, z2,
-// running sum.
-template <std::size_t G>
-[[gnu::always_inline]] inline void filter_run(const float* x, std::size_t channels, std::size_t frames, const Biquad& shelf,
-                const Biquad& high_pass, std::array<double, 5>* state) {
-    const double sa1 = shelf.a1, sa2 = shelf.a2, sb0 = shelf.b0, sb1 = shelf.b1, sb2 = shelf.b2;
-    const double ha1 = high_pass.a1, ha2 = high_pass.a2;
-    std::array<double, G> s1, s2, h1, h2, sum;
-    for (std::size_t g = 0; g < G; ++g) {
-        s1[g] = state[g][0];
-        s2[g] = state[g][1];
-        h1[g] = state[g][2];
-        h2[g] = state[g][3];
-        sum[g] = state[g][4];
+// Four streams of double precision side by side: two SSE registers on the
+// baseline processor, one AVX register where the AVX2 clone runs; every lane
+// does the same operations in the same order on both (no fused
+// multiply-add), so the sums never depend on the processor.
+typedef double Doubles4 __attribute__((vector_size(32)));
+constexpr std::size_t kStreamLanes = 4;
+constexpr std::size_t kMaxStreams = 3 * kStreamLanes;  // streams filtered at once
+
+struct KCoeffs {
+    double sb0, sb1, sb2, sa1, sa2, ha1, ha2;
+};
+
+template <std::size_t V>
+struct StreamState {
+    Doubles4 s1[V]{}, s2[V]{}, h1[V]{}, h2[V]{};
+};
+
+// Runs the K-weighting filters of 4·V streams over the frames from … from +
+// n − 1 (stream i reads src[i][f·stride]); with `Sum`, sum[v] receives the
+// squared outputs of vector v. The state stays in registers for the run.
+template <std::size_t V, bool Sum>
+[[gnu::always_inline]] inline void run_streams(const float* const* src, std::size_t stride, std::size_t from,
+                                               std::size_t n, const KCoeffs& k, StreamState<V>& st, Doubles4* sum) {
+    const Doubles4 sb0 = Doubles4{} + k.sb0, sb1 = Doubles4{} + k.sb1, sb2 = Doubles4{} + k.sb2,
+                   sa1 = Doubles4{} + k.sa1, sa2 = Doubles4{} + k.sa2, ha1 = Doubles4{} + k.ha1,
+                   ha2 = Doubles4{} + k.ha2;
+    Doubles4 s1[V], s2[V], h1[V], h2[V], acc[V];
+#pragma GCC unroll 4
+    for (std::size_t v = 0; v < V; ++v) {
+        s1[v] = st.s1[v];
+        s2[v] = st.s2[v];
+        h1[v] = st.h1[v];
+        h2[v] = st.h2[v];
+        acc[v] = Doubles4{};
     }
-    for (std::size_t f = 0; f < frames; ++f, x += channels) {
-        for (std::size_t g = 0; g < G; ++g) {
-            const double xin = x[g];
-            const double y1 = sb0 * xin + s1[g];
-            s1[g] = sb1 * xin - sa1 * y1 + s2[g];
-            s2[g] = sb2 * xin - sa2 * y1;
-            // High pass with the numerator 1, −2, 1.
-            const double y2 = y1 + h1[g];
-            h1[g] = -2.0 * y1 - ha1 * y2 + h2[g];
-            h2[g] = y1 - ha2 * y2;
-            sum[g] += y2 * y2;
+    for (std::size_t f = from; f < from + n; ++f) {
+        const std::size_t at = f * stride;
+#pragma GCC unroll 4
+        for (std::size_t v = 0; v < V; ++v) {
+            Doubles4 x;
+#pragma GCC unroll 4
+            for (std::size_t l = 0; l < kStreamLanes; ++l) x[l] = src[v * kStreamLanes + l][at];
+            // Shelf, then the high pass with the numerator 1, −2, 1 (transposed
+            // direct form II).
+            const Doubles4 y1 = sb0 * x + s1[v];
+            s1[v] = (sb1 * x + s2[v]) - sa1 * y1;
+            s2[v] = sb2 * x - sa2 * y1;
+            const Doubles4 y2 = y1 + h1[v];
+            h1[v] = (h2[v] - 2.0 * y1) - ha1 * y2;
+            h2[v] = y1 - ha2 * y2;
+            if constexpr (Sum) acc[v] += y2 * y2;
         }
     }
-    for (std::size_t g = 0; g < G; ++g) state[g] = {s1[g], s2[g], h1[g], h2[g], sum[g]};
+#pragma GCC unroll 4
+    for (std::size_t v = 0; v < V; ++v) {
+        st.s1[v] = s1[v];
+        st.s2[v] = s2[v];
+        st.h1[v] = h1[v];
+        st.h2[v] = h2[v];
+        if constexpr (Sum) sum[v] = acc[v];
+    }
 }
 
-// The same filter for 2 or 4 channels at once, one channel per lane of a
-// vector: every lane does exactly the operations of filter_run in the same
-// order (no fused multiply-add), so the sums are the same bit for bit.
-typedef double Doubles2 __attribute__((vector_size(16)));
-typedef double Doubles4 __attribute__((vector_size(32)));
-
-template <class V, std::size_t G>
-[[gnu::always_inline]] inline void filter_run_lanes(const float* x, std::size_t channels, std::size_t frames,
-                                                    const Biquad& shelf, const Biquad& high_pass,
-                                                    std::array<double, 5>* state) {
-    const V sa1 = V{} + shelf.a1, sa2 = V{} + shelf.a2, sb0 = V{} + shelf.b0, sb1 = V{} + shelf.b1,
-            sb2 = V{} + shelf.b2;
-    const V ha1 = V{} + high_pass.a1, ha2 = V{} + high_pass.a2;
-    V s1, s2, h1, h2, sum;
-    for (std::size_t g = 0; g < G; ++g) {
-        s1[g] = state[g][0];
-        s2[g] = state[g][1];
-        h1[g] = state[g][2];
-        h2[g] = state[g][3];
-        sum[g] = state[g][4];
+// From rest: `warm` frames unmeasured, then `pieces` pieces alternately
+// len_a and len_b frames long; out[p·4V + i] is the sum of squares of stream
+// i over piece p.
+template <std::size_t V>
+[[gnu::always_inline]] inline void filter_streams_v(const float* const* src, std::size_t stride, std::size_t warm,
+                                                    std::size_t pieces, std::size_t len_a, std::size_t len_b,
+                                                    const KCoeffs& k, double* out) {
+    StreamState<V> st;
+    run_streams<V, false>(src, stride, 0, warm, k, st, nullptr);
+    std::size_t f = warm;
+    for (std::size_t p = 0; p < pieces; ++p) {
+        const std::size_t len = p % 2 == 0 ? len_a : len_b;
+        Doubles4 sum[V];
+        run_streams<V, true>(src, stride, f, len, k, st, sum);
+        std::memcpy(out + p * V * kStreamLanes, sum, sizeof sum);
+        f += len;
     }
-    for (std::size_t f = 0; f < frames; ++f, x += channels) {
-        V xin;
-        for (std::size_t g = 0; g < G; ++g) xin[g] = x[g];
-        const V y1 = sb0 * xin + s1;
-        s1 = sb1 * xin - sa1 * y1 + s2;
-        s2 = sb2 * xin - sa2 * y1;
-        const V y2 = y1 + h1;
-        h1 = -2.0 * y1 - ha1 * y2 + h2;
-        h2 = y1 - ha2 * y2;
-        sum += y2 * y2;
-    }
-    for (std::size_t g = 0; g < G; ++g) state[g] = {s1[g], s2[g], h1[g], h2[g], sum[g]};
 }
 
-// Filters `frames` frames of `width` (1 to 4) channels.
-TOVU_AVX2_CLONES void filter_group(const float* x, std::size_t channels,
-                                                                    std::size_t width, std::size_t frames,
-                                                                    const Biquad& shelf, const Biquad& high_pass,
-                                                                    std::array<double, 5>* state) {
-    switch (width) {
-        case 1:
-            return filter_run<1>(x, channels, frames, shelf, high_pass, state);
-        case 2:
-            return filter_run_lanes<Doubles2, 2>(x, channels, frames, shelf, high_pass, state);
-        case 3:
-            return filter_run<3>(x, channels, frames, shelf, high_pass, state);
-        default:
-            return filter_run_lanes<Doubles4, 4>(x, channels, frames, shelf, high_pass, state);
-    }
+TOVU_AVX2_CLONES void filter_streams(const float* const* src, std::size_t stride, std::size_t vectors,
+                                     std::size_t warm, std::size_t pieces, std::size_t len_a, std::size_t len_b,
+                                     const KCoeffs& k, double* out) {
+    if (vectors >= 3)
+        filter_streams_v<3>(src, stride, warm, pieces, len_a, len_b, k, out);
+    else if (vectors == 2)
+        filter_streams_v<2>(src, stride, warm, pieces, len_a, len_b, k, out);
+    else
+        filter_streams_v<1>(src, stride, warm, pieces, len_a, len_b, k, out);
+}
+
+// Largest magnitude of a section's poles (not a number when undefined).
+double pole_radius(const Biquad& b) {
+    const double disc = b.a1 * b.a1 - 4.0 * b.a2;
+    if (disc < 0.0) return std::sqrt(b.a2);
+    const double r = std::sqrt(disc);
+    return std::max(std::fabs(-b.a1 + r), std::fabs(-b.a1 - r)) / 2.0;
 }
 
 }  // namespace
@@ -550,11 +620,20 @@ IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_
       block_(samples_for(0.4, sample_rate)),
       hop_(samples_for(0.1, sample_rate)),
       shelf_(k_weighting_shelf(sample_rate)),
-      high_pass_(k_weighting_high_pass(sample_rate)),
-      state_(channels_, std::array<double, 5>{}),
-      starts_(kMaxOpen * channels_, 0.0) {
-    // Block 0 begins at frame 0, before any sample.
-    if (hop_ > 0 && block_ > 0) reach(0, std::vector<double>(channels_, 0.0).data());
+      high_pass_(k_weighting_high_pass(sample_rate)) {
+    if (hop_ == 0 || block_ == 0) return;
+    piece_a_ = block_ % hop_;
+    // A filter started from rest long enough for its slowest pole to decay
+    // by e^−45 reaches the segment with an error below 1e−15 of the signal
+    // (the high pass's double pole adds a factor of the length), under the
+    // rounding of the sums; a filter that does not decay warms up for 250 ms.
+    const double rho = std::max(pole_radius(shelf_), pole_radius(high_pass_));
+    warm_ = rho >= 0.0 && rho < 1.0 ? static_cast<std::uint64_t>(std::ceil(45.0 / -std::log(rho)))
+                                    : samples_for(0.25, sample_rate);
+    // Segments of at least twelve warm-ups.
+    steps_ = std::max<std::uint64_t>(1, (12 * warm_ + hop_ - 1) / hop_);
+    segment_ = steps_ * hop_;
+    group_ = (kMaxStreams + channels_ - 1) / channels_;
 }
 
 void IntegratedLoudnessMeter::push(std::span<const float> samples) {
@@ -572,24 +651,89 @@ void IntegratedLoudnessMeter::push(std::span<const float> samples) {
     carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
 }
 
-// Block j covers frames j·hop … j·hop + block − 1; its energy is the
-// difference of the running sums at its two edges, so only those sums are
-// kept. `sums` holds every channel's running sum at `frame`.
-void IntegratedLoudnessMeter::reach(std::uint64_t frame, const double* sums) {
+std::size_t IntegratedLoudnessMeter::pieces_within(std::uint64_t len) const {
+    std::uint64_t pos = 0;
+    std::size_t p = 0;
+    while (p < 2 * steps_) {
+        const std::uint64_t piece = p % 2 == 0 ? piece_a_ : hop_ - piece_a_;
+        if (pos + piece > len) break;
+        pos += piece;
+        ++p;
+    }
+    return p;
+}
+
+void IntegratedLoudnessMeter::filter_segments(std::span<const float* const> runs, std::uint64_t first,
+                                              std::uint64_t last_len, double* out) const {
     const std::size_t c = channels_;
+    const std::size_t n = runs.size();
+    // Segments of one length and warm-up go together: segment 0 (no
+    // warm-up) and a shorter last one on their own.
+    struct Group {
+        std::size_t at, count;
+    };
+    std::vector<Group> groups;
+    std::size_t i = 0;
+    if (first == 0 && n > 0) groups.push_back({i++, 1});
+    const std::size_t whole_end = last_len < segment_ ? n - 1 : n;
+    while (i < whole_end) {
+        const std::size_t count = std::min<std::size_t>(group_, whole_end - i);
+        groups.push_back({i, count});
+        i += count;
+    }
+    if (i < n) groups.push_back({i, n - i});
+
+    const KCoeffs k{shelf_.b0, shelf_.b1, shelf_.b2, shelf_.a1, shelf_.a2, high_pass_.a1, high_pass_.a2};
+    const std::size_t per_segment = 2 * steps_ * c;
+    dsp_detail::parallel_for(groups.size(), threads_, [&](std::size_t g) {
+        const Group grp = groups[g];
+        const bool last = grp.at + grp.count == n;
+        const std::size_t pieces = pieces_within(last ? last_len : segment_);
+        const std::size_t warm = first + grp.at == 0 ? 0 : warm_;
+        const std::size_t streams = grp.count * c;
+        std::vector<double> sums(pieces * kMaxStreams);
+        for (std::size_t s0 = 0; s0 < streams; s0 += kMaxStreams) {
+            const std::size_t ns = std::min(kMaxStreams, streams - s0);
+            const std::size_t vectors = (ns + kStreamLanes - 1) / kStreamLanes;
+            // Lanes past the last stream repeat it.
+            std::array<const float*, kMaxStreams> src{};
+            for (std::size_t j = 0; j < vectors * kStreamLanes; ++j) {
+                const std::size_t s = s0 + std::min(j, ns - 1);
+                src[j] = runs[grp.at + s / c] + s % c;
+            }
+            filter_streams(src.data(), c, vectors, warm, pieces, piece_a_, hop_ - piece_a_, k, sums.data());
+            for (std::size_t j = 0; j < ns; ++j) {
+                const std::size_t s = s0 + j;
+                double* dst = out + (grp.at + s / c) * per_segment + s % c;
+                for (std::size_t p = 0; p < pieces; ++p) dst[p * c] = sums[p * vectors * kStreamLanes + j];
+            }
+        }
+    });
+}
+
+// Block j covers frames j·hop … j·hop + block − 1: the steps j … j + q − 1
+// (q = block / hop) and the first piece of step j + q.
+std::uint64_t IntegratedLoudnessMeter::add_blocks(std::span<const double> steps, std::uint64_t base,
+                                                  std::uint64_t next, std::uint64_t covered,
+                                                  std::vector<double>& energies) const {
+    const std::size_t c = channels_;
+    const std::uint64_t q = block_ / hop_;
     const double len = static_cast<double>(block_);
-    while (ended_ < started_ && ended_ * hop_ + block_ == frame) {
-        const double* start = starts_.data() + (ended_ % kMaxOpen) * c;
+    for (; next * hop_ + block_ <= covered; ++next) {
+        const double* at = steps.data() + (next - base) * 2 * c;
         double z = 0.0;
-        for (std::size_t ch = 0; ch < c; ++ch) z += (sums[ch] - start[ch]) / len;
-        energies_.push_back(z);
-        ++ended_;
+        for (std::size_t ch = 0; ch < c; ++ch) {
+            double sum = 0.0;
+            for (std::uint64_t s = 0; s < q; ++s) {
+                sum += at[s * 2 * c + ch];
+                sum += at[s * 2 * c + c + ch];
+            }
+            if (piece_a_ > 0) sum += at[q * 2 * c + ch];
+            z += sum / len;
+        }
+        energies.push_back(z);
     }
-    if (next_start_ == frame) {
-        std::copy_n(sums, c, starts_.data() + (started_ % kMaxOpen) * c);
-        ++started_;
-        next_start_ += hop_;
-    }
+    return next;
 }
 
 void IntegratedLoudnessMeter::take_frames(const float* x, std::size_t frames) {
@@ -599,73 +743,90 @@ void IntegratedLoudnessMeter::take_frames(const float* x, std::size_t frames) {
     }
     const std::size_t c = channels_;
     const std::uint64_t end = frame_ + frames;
-
-    // The block edges after the frames already taken, up to the end of
-    // these frames, in order: block starts, and the ends of blocks begun.
-    edges_.clear();
-    {
-        std::uint64_t s = next_start_;
-        std::uint64_t j = ended_;
-        for (;;) {
-            const std::uint64_t e = j * hop_ + block_;
-            const std::uint64_t pos = std::min(s, e);
-            if (pos > end) break;
-            edges_.push_back(pos);
-            if (s == pos) s += hop_;
-            if (e == pos) ++j;
-        }
+    const std::uint64_t first = segments_done_;
+    const std::uint64_t complete = end / segment_;
+    // Small pushes gather until a group (two on more threads) can be filtered.
+    if (complete - first < group_ * std::min(threads_, 2u)) {
+        pending_.insert(pending_.end(), x, x + frames * c);
+        frame_ = end;
+        return;
     }
-    const std::size_t n_edges = edges_.size();
-    edge_sums_.resize(n_edges * c);
+    const auto run_start = [&](std::uint64_t seg) { return seg == 0 ? 0 : seg * segment_ - warm_; };
+    // pending_ holds the frames from the first segment's run start on; runs
+    // that begin before this push read from there, completed from `x`.
+    const std::uint64_t pending_start = run_start(first);
+    std::uint64_t from_x = first;
+    while (from_x < complete && run_start(from_x) < frame_) ++from_x;
+    const std::uint64_t appended_end = std::max(frame_, from_x * segment_);
+    pending_.insert(pending_.end(), x, x + (appended_end - frame_) * c);
 
-    // Every group of channels runs through the frames on its own, noting its
-    // running sums at the edges; with more than one thread, one channel per
-    // task, side by side.
-    const std::size_t group = threads_ > 1 ? 1 : 4;
-    const std::size_t groups = (c + group - 1) / group;
-    dsp_detail::parallel_for(groups, threads_ > 1 ? threads_ : 1, [&](std::size_t g) {
-        const std::size_t ch0 = g * group;
-        const std::size_t width = std::min(group, c - ch0);
-        std::array<double, 5>* st = state_.data() + ch0;
-        std::uint64_t at = frame_;
-        const auto run_to = [&](std::uint64_t pos) {
-            const float* base = x + (at - frame_) * c + ch0;
-            filter_group(base, c, width, static_cast<std::size_t>(pos - at), shelf_, high_pass_, st);
-            at = pos;
-        };
-        for (std::size_t k = 0; k < n_edges; ++k) {
-            run_to(edges_[k]);
-            for (std::size_t i = 0; i < width; ++i) edge_sums_[k * c + ch0 + i] = st[i][4];
-        }
-        run_to(end);
-    });
+    std::vector<const float*> runs(complete - first);
+    for (std::uint64_t seg = first; seg < complete; ++seg) {
+        const std::uint64_t at = run_start(seg);
+        runs[seg - first] = at < frame_ ? pending_.data() + (at - pending_start) * c : x + (at - frame_) * c;
+    }
+    const std::size_t old = steps_sums_.size();
+    steps_sums_.resize(old + runs.size() * 2 * steps_ * c, 0.0);
+    filter_segments(runs, first, segment_, steps_sums_.data() + old);
+    blocks_ = add_blocks(steps_sums_, steps_base_, blocks_, complete * segment_, energies_);
+    steps_sums_.erase(steps_sums_.begin(), steps_sums_.begin() + static_cast<std::ptrdiff_t>((blocks_ - steps_base_) * 2 * c));
+    steps_base_ = blocks_;
 
-    for (std::size_t k = 0; k < n_edges; ++k) reach(edges_[k], edge_sums_.data() + k * c);
+    // Keep the frames from the next run's start on.
+    const std::uint64_t next_start = run_start(complete);
+    if (next_start < appended_end) {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>((next_start - pending_start) * c));
+        pending_.insert(pending_.end(), x + (appended_end - frame_) * c, x + frames * c);
+    } else {
+        pending_.assign(x + (next_start - frame_) * c, x + frames * c);
+    }
+    segments_done_ = complete;
     frame_ = end;
 }
 
 float IntegratedLoudnessMeter::lufs() const {
+    // The frames since the last filtered segment count as they stand.
+    std::vector<double> recent;
+    if (hop_ > 0 && block_ > 0 && frame_ > segments_done_ * segment_) {
+        const std::size_t c = channels_;
+        const std::uint64_t first = segments_done_;
+        const std::uint64_t last = (frame_ - 1) / segment_;
+        const auto run_start = [&](std::uint64_t seg) { return seg == 0 ? 0 : seg * segment_ - warm_; };
+        std::vector<const float*> runs(last - first + 1);
+        for (std::uint64_t seg = first; seg <= last; ++seg)
+            runs[seg - first] = pending_.data() + (run_start(seg) - run_start(first)) * c;
+        std::vector<double> steps(steps_sums_);
+        const std::size_t old = steps.size();
+        steps.resize(old + runs.size() * 2 * steps_ * c, 0.0);
+        filter_segments(runs, first, frame_ - last * segment_, steps.data() + old);
+        add_blocks(steps, steps_base_, blocks_, frame_, recent);
+    }
+    const auto each = [&](auto&& fn) {
+        for (double v : energies_) fn(v);
+        for (double v : recent) fn(v);
+    };
+
     // Absolute gate at −70 LUFS, then the relative gate 10 LU below the
     // loudness of the blocks that passed it.
     double kept_sum = 0.0;
     std::size_t kept = 0;
-    for (double v : energies_) {
+    each([&](double v) {
         if (lufs_of_mean_square(v) > -70.0) {
             kept_sum += v;
             ++kept;
         }
-    }
+    });
     if (kept == 0) return -70.0f;
     const double relative = lufs_of_mean_square(kept_sum / static_cast<double>(kept)) - 10.0;
     double gated_sum = 0.0;
     std::size_t gated = 0;
-    for (double v : energies_) {
+    each([&](double v) {
         const double l = lufs_of_mean_square(v);
         if (l > -70.0 && l > relative) {
             gated_sum += v;
             ++gated;
         }
-    }
+    });
     if (gated == 0) return -70.0f;
     return static_cast<float>(lufs_of_mean_square(gated_sum / static_cast<double>(gated)));
 }

@@ -22,6 +22,33 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 typedef float Lanes __attribute__((vector_size(32)));
 constexpr std::size_t kLanes = 8;
 
+// Lane l takes lane l + S where l mod 2S < S when that later value is
+// strictly smaller (Min) or larger.
+template <std::size_t S, bool Min>
+[[gnu::always_inline]] inline Lanes fold_step(Lanes v) {
+    Lanes r;
+    if constexpr (S == 1)
+        r = __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+    else if constexpr (S == 2)
+        r = __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5);
+    else
+        r = __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+    if constexpr (Min)
+        return r < v ? r : v;
+    else
+        return r > v ? r : v;
+}
+
+// Folds the lanes that hold the same one of C channels (C dividing 8) into
+// lanes 0 … C − 1, in lane order.
+template <std::size_t C, bool Min>
+[[gnu::always_inline]] inline Lanes fold_lanes(Lanes v) {
+    if constexpr (C <= 1) v = fold_step<1, Min>(v);
+    if constexpr (C <= 2) v = fold_step<2, Min>(v);
+    if constexpr (C <= 4) v = fold_step<4, Min>(v);
+    return v;
+}
+
 // Comparisons with a NaN are false, so it never replaces the minimum or the
 // maximum.
 template <std::size_t C>
@@ -42,11 +69,29 @@ template <std::size_t C>
             vhi[k] = v > vhi[k] ? v : vhi[k];
         }
     }
-    for (std::size_t k = 0; k < C; ++k) {
-        for (std::size_t l = 0; l < kLanes; ++l) {
-            const std::size_t ch = (k * kLanes + l) % C;
-            if (vlo[k][l] < lo[ch]) lo[ch] = vlo[k][l];
-            if (vhi[k][l] > hi[ch]) hi[ch] = vhi[k][l];
+    if constexpr (kLanes % C == 0) {
+        // Lane l holds channel l mod C in every group: fold the lanes of a
+        // channel pairwise, an earlier lane before a later one, then the
+        // groups in order. A later value wins only when it is strictly
+        // smaller (larger), so among equal values (−0 and +0) the one the
+        // lane-by-lane fold would keep is kept.
+        Lanes alo = fold_lanes<C, true>(vlo[0]), ahi = fold_lanes<C, false>(vhi[0]);
+        for (std::size_t k = 1; k < C; ++k) {
+            const Lanes blo = fold_lanes<C, true>(vlo[k]), bhi = fold_lanes<C, false>(vhi[k]);
+            alo = blo < alo ? blo : alo;
+            ahi = bhi > ahi ? bhi : ahi;
+        }
+        for (std::size_t ch = 0; ch < C; ++ch) {
+            lo[ch] = alo[ch] < lo[ch] ? alo[ch] : lo[ch];
+            hi[ch] = ahi[ch] > hi[ch] ? ahi[ch] : hi[ch];
+        }
+    } else {
+        for (std::size_t k = 0; k < C; ++k) {
+            for (std::size_t l = 0; l < kLanes; ++l) {
+                const std::size_t ch = (k * kLanes + l) % C;
+                if (vlo[k][l] < lo[ch]) lo[ch] = vlo[k][l];
+                if (vhi[k][l] > hi[ch]) hi[ch] = vhi[k][l];
+            }
         }
     }
     for (; f < frames; ++f, x += C) {

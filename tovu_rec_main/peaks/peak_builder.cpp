@@ -20,11 +20,13 @@ namespace {
 
 constexpr const char* kTarget = "tovu_rec_main::overview_peak_file";
 // Raw bytes read at a time while a chunk is computed (the chunk itself may
-// cover far more: 512 overview peaks are 20 MB of stereo audio). A cycle that
-// catches up on a long recording works through it slice by slice on a few
-// cores; the buffer is let go again when the cycle is over.
-constexpr std::uint64_t kReadSliceBytes = 16 << 20;
-constexpr unsigned kPeakThreads = 4;
+// cover far more: 512 overview peaks are 20 MB of stereo audio). A slice this
+// small is summarised while the kernel's copy of it is still in the
+// processor's cache, so one thread keeps up with reading (more threads per
+// slice would cost more in wake-ups than they save); the buffer is sized once
+// per cycle and let go again when it is larger than a slice.
+constexpr std::uint64_t kReadSliceBytes = 1 << 20;
+constexpr unsigned kPeakThreads = 1;
 
 std::uint64_t raw_frames_by_path(const fs::path& raw, std::uint32_t channels) {
     std::error_code ec;
@@ -176,6 +178,9 @@ void PeakBuilder::cycle() {
     }
     const std::uint64_t peak_bytes = spp * ch * 4;
     const std::uint64_t slice_peaks = std::max<std::uint64_t>(kReadSliceBytes / peak_bytes, 1);
+    // Sized once for the largest slice: resizing between slices of different
+    // lengths would fill the buffer with zeros again and again.
+    if (buffer_.size() * 4 < slice_peaks * peak_bytes) buffer_.resize(static_cast<std::size_t>(slice_peaks * peak_bytes / 4));
     std::vector<float> frames;
 
     while (written_ < target) {
@@ -186,7 +191,6 @@ void PeakBuilder::cycle() {
         for (std::uint64_t done = 0; done < y;) {
             const std::uint64_t k = std::min(slice_peaks, y - done);
             const std::size_t want = static_cast<std::size_t>(k * peak_bytes);
-            buffer_.resize(want / 4);
             const std::uint64_t offset = (written_ + done) * peak_bytes;
             const std::uint64_t size = raw.size();
             const std::uint64_t beyond = size > offset ? size - offset : 0;
@@ -195,7 +199,7 @@ void PeakBuilder::cycle() {
             // What could not be read counts as silence.
             auto* bytes = reinterpret_cast<unsigned char*>(buffer_.data());
             std::fill(bytes + got, bytes + want, 0);
-            auto parts = waveform::compute_peaks_all(buffer_, ch, spp, kPeakThreads);
+            auto parts = waveform::compute_peaks_all(std::span(buffer_).first(want / 4), ch, spp, kPeakThreads);
             for (std::uint64_t cn = 0; cn < ch; ++cn) {
                 parts[cn].resize(static_cast<std::size_t>(k));  // a missing pair counts as (0, 0)
                 pairs[cn].insert(pairs[cn].end(), parts[cn].begin(), parts[cn].end());

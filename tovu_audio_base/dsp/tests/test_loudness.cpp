@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -296,6 +298,69 @@ TEST(TruePeak, AgreesWithReferenceMeter) {
     }
 }
 
+// The true peak as the interpolator is defined, in double precision: the
+// 96-tap Kaiser-windowed sinc split into three phases of 24 taps, each scaled
+// to unit gain, every phase at every position of every channel (zeros before
+// the first sample).
+double defined_true_peak(const std::vector<float>& x, unsigned channels) {
+    const auto i0 = [](double v) {
+        double sum = 1.0, term = 1.0;
+        for (int j = 1; j <= 31; ++j) {
+            term *= (v / (2.0 * j)) * (v / (2.0 * j));
+            sum += term;
+            if (term < 1e-12 * sum) break;
+        }
+        return sum;
+    };
+    std::array<std::array<double, 24>, 3> g{};
+    for (std::size_t p = 1; p <= 3; ++p) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < 24; ++j) {
+            const double k = static_cast<double>(p + 4 * j), s = (k - 48.0) / 4.0, r = 2.0 * k / 96.0 - 1.0;
+            const double sinc = s == 0.0 ? 1.0 : std::sin(std::numbers::pi * s) / (std::numbers::pi * s);
+            g[p - 1][j] = sinc * i0(6.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0(6.0);
+            sum += g[p - 1][j];
+        }
+        for (double& t : g[p - 1]) t /= sum;
+    }
+    double peak = 0.0;
+    const std::size_t frames = x.size() / channels;
+    for (std::size_t ch = 0; ch < channels; ++ch) {
+        for (std::size_t n = 0; n < frames; ++n) {
+            peak = std::max(peak, std::fabs(static_cast<double>(x[n * channels + ch])));
+            for (const auto& phase : g) {
+                double y = 0.0;
+                for (std::size_t j = 0; j < 24 && j <= n; ++j) y += phase[j] * x[(n - j) * channels + ch];
+                peak = std::max(peak, std::fabs(y));
+            }
+        }
+    }
+    return peak;
+}
+
+// Dense material, loud everywhere so that no chunk is skipped: low and
+// high tones over low-passed noise, each channel its own. The value is the defined
+// one (to float rounding), whole and on threads, and within 0.05 dB of
+// libebur128.
+TEST(TruePeak, DenseMaterialMatchesTheDefinitionAndReferenceMeter) {
+    for (const auto& [channels, rate] : {std::pair{2u, 48000u}, {1u, 44100u}, {3u, 48000u}}) {
+        std::vector<float> x = noise(rate * 2 + 77, channels, 9 + channels);
+        std::vector<float> smooth(channels, 0.0f);  // the noise low-passed, as in music
+        for (std::size_t f = 0; f < x.size() / channels; ++f) {
+            const double t = static_cast<double>(f) / rate;
+            for (unsigned c = 0; c < channels; ++c)
+                x[f * channels + c] = (smooth[c] += 0.3f * (x[f * channels + c] - smooth[c])) + static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * (440.0 + 100 * c) * t) +
+                                                          0.25 * std::sin(2 * std::numbers::pi * (rate * 0.12 + 500 * c) * t + c) +
+                                                          0.2 * std::sin(2 * std::numbers::pi * 5.0 * t));
+        }
+        const double defined = defined_true_peak(x, channels);
+        const float ours = measure_true_peak(x, channels, true, 1);
+        EXPECT_NEAR(ours, defined, 2e-6 * defined) << channels << " at " << rate;
+        EXPECT_EQ(measure_true_peak(x, channels, true, 5), ours);
+        EXPECT_NEAR(to_db(ours), to_db(reference_true_peak(x, channels, rate)), 0.05) << channels << " at " << rate;
+    }
+}
+
 // Feeds `x` to `meter` in pieces of varied sizes, frames split across calls.
 template <class Meter>
 void push_in_pieces(Meter& meter, const std::vector<float>& x, unsigned seed) {
@@ -405,6 +470,30 @@ TEST(IntegratedLoudness, ChannelCountsAndRatesAgreeWithReferenceMeter) {
     }
     const std::vector<float> x = noise(96000 * 4, 2, 11);
     EXPECT_NEAR(integrated_loudness(x, 2, 96000), reference_integrated(x, 2, 96000), 0.05);
+}
+
+// A minute of programme (abrupt steps between a loud low tone, noise and
+// quiet passages, so the filters carry a long memory across every point where
+// the stream could be cut) measured whole, in pieces and on threads: the
+// same as libebur128 to four decimals.
+TEST(IntegratedLoudness, LongProgrammeAgreesWithReferenceToFourDecimals) {
+    for (const auto& [channels, rate] : {std::pair{2u, 48000u}, {1u, 44100u}, {5u, 96000u}}) {
+        std::vector<float> x;
+        for (unsigned part = 0; part < 12; ++part) {
+            const double seconds = 2.3 + 0.37 * part;
+            const std::vector<float> p = part % 3 == 0   ? sine(35.0, -6.0 - part, seconds, rate, channels)
+                                         : part % 3 == 1 ? noise(static_cast<std::size_t>(seconds * rate), channels, part)
+                                                         : sine(997.0, -45.0, seconds, rate, channels);
+            x.insert(x.end(), p.begin(), p.end());
+        }
+        const double ref = reference_integrated(x, channels, rate);
+        EXPECT_NEAR(integrated_loudness(x, channels, rate), ref, 1e-4) << channels << " at " << rate;
+        EXPECT_NEAR(integrated_loudness(x, channels, rate, 3), ref, 1e-4) << channels << " at " << rate;
+        IntegratedLoudnessMeter meter(channels, rate);
+        for (std::size_t at = 0; at < x.size(); at += 4096 * channels)
+            meter.push(std::span(x).subspan(at, std::min<std::size_t>(4096 * channels, x.size() - at)));
+        EXPECT_NEAR(meter.lufs(), ref, 1e-4) << channels << " at " << rate;
+    }
 }
 
 TEST(IntegratedLoudness, StreamingGivesTheBufferValueAtEveryPoint) {

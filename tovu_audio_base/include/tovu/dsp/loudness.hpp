@@ -159,9 +159,18 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
 // Integrated loudness in LUFS of a stream of interleaved samples: gated
 // 400 ms blocks at a 100 ms step, every channel weighted 1.0. Samples may be
 // pushed in pieces of any size (a partial frame is carried over); lufs() may
-// be read at any time. With more than one thread the channels of a push are
-// filtered side by side (same result). Memory: one double per 100 ms block
-// (about 0.3 MB per hour) and a few values per channel.
+// be read at any time.
+//
+// The stream is filtered in segments of a whole number of 100 ms steps, each
+// starting from rest a warm-up stretch before its first frame; the warm-up is
+// long enough for the filters to forget their start far below the rounding
+// of a double, so a segment ends as the unbroken filter would. Segments are
+// filtered several at once (side by side in vector lanes, and on `threads`
+// threads), and each is a function of its own frames alone, so neither the
+// split into pushes nor the thread count changes the result. Memory: one
+// double per 100 ms block (about 0.3 MB per hour) and the frames of the
+// segments gathered for one round of filtering (at 48 kHz about 7 MB for up
+// to twelve channels on one thread, twice that on more).
 class IntegratedLoudnessMeter {
 public:
     IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate, unsigned threads = 1);
@@ -172,33 +181,43 @@ public:
 
     unsigned channels() const noexcept { return channels_; }
     std::uint64_t frames() const noexcept { return frame_; }
-    // Mean squares (summed over the channels) of the completed 400 ms blocks.
-    std::span<const double> block_energies() const noexcept { return energies_; }
 
 private:
-    static constexpr std::size_t kMaxOpen = 8;  // blocks begun and not yet ended
-
     void take_frames(const float* interleaved, std::size_t frames);
-    // Records the block edges at `frame`, where the channels' running sums
-    // are `sums`.
-    void reach(std::uint64_t frame, const double* sums);
+    // Filters the segments first … first + runs.size() − 1, runs[i] pointing
+    // at the first frame of segment first + i's warm-up (segment 0 has none),
+    // the last one `last_len` frames long and the others whole; writes every
+    // completed piece's sum of squares per channel to `out` (per segment
+    // 2·steps pieces of `channels` sums).
+    void filter_segments(std::span<const float* const> runs, std::uint64_t first, std::uint64_t last_len,
+                         double* out) const;
+    // Completed pieces of a segment `len` frames long.
+    std::size_t pieces_within(std::uint64_t len) const;
+    // Appends to `energies` the blocks from `next` on that end at `covered`
+    // frames or earlier, from the step sums `steps` (first step `base`);
+    // returns the new `next`.
+    std::uint64_t add_blocks(std::span<const double> steps, std::uint64_t base, std::uint64_t next,
+                             std::uint64_t covered, std::vector<double>& energies) const;
 
     unsigned channels_ = 1;
     unsigned threads_ = 1;
     std::uint64_t block_ = 0;
     std::uint64_t hop_ = 0;
-    std::uint64_t frame_ = 0;        // frames filtered so far
-    std::uint64_t next_start_ = 0;   // frame of the next block start
-    std::uint64_t started_ = 0;      // blocks begun
-    std::uint64_t ended_ = 0;        // blocks ended
-    Biquad shelf_;                   // coefficients only
+    std::uint64_t piece_a_ = 0;         // block length modulo hop: the first piece of every step
+    std::uint64_t warm_ = 0;            // frames of warm-up before a segment
+    std::uint64_t steps_ = 1;           // steps per segment
+    std::uint64_t segment_ = 0;         // frames per segment
+    std::size_t group_ = 1;             // segments filtered side by side
+    std::uint64_t frame_ = 0;           // frames taken so far
+    std::uint64_t segments_done_ = 0;   // segments filtered
+    std::uint64_t blocks_ = 0;          // blocks measured
+    std::uint64_t steps_base_ = 0;      // step of the first entry of steps_sums_
+    Biquad shelf_;                      // coefficients only
     Biquad high_pass_;
-    std::vector<std::array<double, 5>> state_;  // per channel: shelf z1 z2, high pass z1 z2, running Σy²
-    std::vector<double> starts_;     // per open block and channel: the running sum at its start
+    std::vector<float> pending_;        // frames from the first unfiltered segment's warm-up on
+    std::vector<double> steps_sums_;    // per step from steps_base_ and channel: the sums of its two pieces
     std::vector<double> energies_;
     std::vector<float> carry_;
-    std::vector<std::uint64_t> edges_;  // scratch of one push
-    std::vector<double> edge_sums_;
 };
 
 // Integrated loudness of one buffer, as an IntegratedLoudnessMeter would
