@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -38,6 +39,33 @@ std::string all_logs(const fs::path& home) {
     return text;
 }
 
+// How a started program came up: with its window open and every awaited line
+// in its logs, or ended before (its exit status, or minus its signal). One
+// that did neither within a minute is ended.
+struct Coming {
+    bool up = false;
+    std::optional<int> ended_early;
+};
+
+Coming await_window(pid_t pid, const fs::path& home, const std::vector<std::string>& lines) {
+    Coming c;
+    c.up = tovu::test::poll_until(
+        [&] {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                c.ended_early = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+                return true;
+            }
+            const std::string logs = all_logs(home);
+            if (logs.find("Main-Fenster wird geöffnet") == std::string::npos) return false;
+            return std::ranges::all_of(lines, [&](const std::string& l) { return logs.find(l) != std::string::npos; });
+        },
+        60s, 20ms);
+    if (c.ended_early) c.up = false;
+    if (!c.up && !c.ended_early) tovu::test::end_process(pid);
+    return c;
+}
+
 TEST_F(SignalTest, TermAndIntEndTheProgramThroughItsNormalShutdown) {
     tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
     for (const int sig : {SIGTERM, SIGINT}) {
@@ -50,21 +78,10 @@ TEST_F(SignalTest, TermAndIntEndTheProgramThroughItsNormalShutdown) {
         const pid_t pid = *spawned;
         // Up once its window opens; a program that ended before is reported
         // at once with what it logged.
-        std::optional<int> ended_early;
-        const bool up = tovu::test::poll_until(
-            [&] {
-                int status = 0;
-                if (::waitpid(pid, &status, WNOHANG) == pid) {
-                    ended_early = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-                    return true;
-                }
-                return all_logs(home.path()).find("Main-Fenster wird geöffnet") != std::string::npos;
-            },
-            60s, 20ms);
-        ASSERT_FALSE(ended_early) << "ended before its window opened, status " << *ended_early << "\n"
-                                  << all_logs(home.path());
-        if (!up) tovu::test::end_process(pid);
-        ASSERT_TRUE(up) << "no window within a minute\n" << all_logs(home.path());
+        const Coming c = await_window(pid, home.path(), {});
+        ASSERT_FALSE(c.ended_early) << "ended before its window opened, status " << *c.ended_early << "\n"
+                                    << all_logs(home.path());
+        ASSERT_TRUE(c.up) << "no window within a minute\n" << all_logs(home.path());
         const fs::path dir = config::load_session_config().value().base_dir;
 
         ASSERT_EQ(::kill(pid, sig), 0);
@@ -142,22 +159,9 @@ TEST_F(SignalTest, AReadOnlyRecordingsFolderIsNamedInTheWindow) {
     ASSERT_TRUE(spawned);
     const pid_t pid = *spawned;
     const std::string named = "[health] Der Aufnahmeordner " + recordings.string() + " nimmt keine Dateien an";
-    std::optional<int> ended_early;
-    const bool up = tovu::test::poll_until(
-        [&] {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                ended_early = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-                return true;
-            }
-            const std::string logs = all_logs(home.path());
-            return logs.find("Main-Fenster wird geöffnet") != std::string::npos &&
-                   logs.find(named) != std::string::npos;
-        },
-        60s, 20ms);
-    ASSERT_FALSE(ended_early) << "ended without a window, status " << *ended_early << "\n" << all_logs(home.path());
-    if (!up) tovu::test::end_process(pid);
-    ASSERT_TRUE(up) << all_logs(home.path());
+    const Coming c = await_window(pid, home.path(), {named});
+    ASSERT_FALSE(c.ended_early) << "ended without a window, status " << *c.ended_early << "\n" << all_logs(home.path());
+    ASSERT_TRUE(c.up) << all_logs(home.path());
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(wait_for_exit(pid), std::optional<int>(0)) << all_logs(home.path());
 }
@@ -187,22 +191,9 @@ TEST_F(SignalTest, AnotherUsersCaptureMemoryIsNamedAndTheProgramGoesOn) {
         ::execl(TOVU_REC_MAIN_PROGRAM, TOVU_REC_MAIN_PROGRAM, static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    std::optional<int> ended_early;
-    const bool up = tovu::test::poll_until(
-        [&] {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                ended_early = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-                return true;
-            }
-            const std::string logs = all_logs(home.path());
-            return logs.find("Main-Fenster wird geöffnet") != std::string::npos &&
-                   logs.find("gehört einem anderen Benutzer") != std::string::npos;
-        },
-        60s, 20ms);
-    ASSERT_FALSE(ended_early) << "ended without a window, status " << *ended_early << "\n" << all_logs(home.path());
-    if (!up) tovu::test::end_process(pid);
-    ASSERT_TRUE(up) << all_logs(home.path());
+    const Coming c = await_window(pid, home.path(), {"gehört einem anderen Benutzer"});
+    ASSERT_FALSE(c.ended_early) << "ended without a window, status " << *c.ended_early << "\n" << all_logs(home.path());
+    ASSERT_TRUE(c.up) << all_logs(home.path());
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(wait_for_exit(pid), std::optional<int>(0)) << all_logs(home.path());
     struct stat st {};
@@ -218,22 +209,9 @@ TEST_F(SignalTest, ASpellDictionaryThatCannotBeLoadedNeverEndsTheProgram) {
     auto spawned = spawn_program("sh", {"-c", "trap '' XFSZ; ulimit -f 512 && exec \"$0\"", TOVU_REC_MAIN_PROGRAM});
     ASSERT_TRUE(spawned);
     const pid_t pid = *spawned;
-    std::optional<int> ended_early;
-    const bool off = tovu::test::poll_until(
-        [&] {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                ended_early = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-                return true;
-            }
-            const std::string logs = all_logs(home.path());
-            return logs.find("Main-Fenster wird geöffnet") != std::string::npos &&
-                   logs.find("Rechtschreibprüfung aus") != std::string::npos;
-        },
-        60s, 20ms);
-    ASSERT_FALSE(ended_early) << "ended with status " << *ended_early << "\n" << all_logs(home.path());
-    if (!off) tovu::test::end_process(pid);
-    ASSERT_TRUE(off) << all_logs(home.path());
+    const Coming c = await_window(pid, home.path(), {"Rechtschreibprüfung aus"});
+    ASSERT_FALSE(c.ended_early) << "ended with status " << *c.ended_early << "\n" << all_logs(home.path());
+    ASSERT_TRUE(c.up) << all_logs(home.path());
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(wait_for_exit(pid), std::optional<int>(0)) << all_logs(home.path());
 }
