@@ -195,6 +195,10 @@ void BM_LoadDocumentVsRead(benchmark::State& state) {
         state.counters["load_s"] = ours;
         state.counters["ratio_to_read"] = ours / plain;
     }
+    // Peak memory of the whole load (samples and pyramid) in a child.
+    const double samples = 2.0 * 48000 * seconds();
+    const long rss = child_peak_rss([] { return run_load(float_wav(), {}).document.has_value(); });
+    state.counters["rss_above_4B_MB"] = (static_cast<double>(rss) - 4 * samples) / 1e6;
     put_load_average(state);
 }
 BENCHMARK(BM_LoadDocumentVsRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
