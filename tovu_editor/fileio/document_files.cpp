@@ -38,9 +38,16 @@ public:
     PeaksBesideReading& operator=(const PeaksBesideReading&) = delete;
     ~PeaksBesideReading() { stop(true); }
 
+    // Throws std::system_error when no thread can be started; then
+    // started() stays false.
     void start(std::size_t channels, Frame frames) {
         builder_.emplace(channels, frames);
-        thread_ = std::jthread([this] { run(); });
+        try {
+            thread_ = std::jthread([this] { run(); });
+        } catch (...) {
+            builder_.reset();
+            throw;
+        }
     }
     bool started() const { return builder_.has_value(); }
     void add(std::span<const float> samples) {
