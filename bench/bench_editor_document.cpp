@@ -80,7 +80,7 @@ BENCHMARK(BM_LaneImage)->ArgName("zoom")->Arg(0)->Arg(10)->Arg(11)->Arg(15)->Uni
 // the document's crossfade of 10 ms when material follows), undoes, redoes
 // and undoes again, every step with its pyramid update; the four are timed
 // one by one. Args: where, misaligned (the cut is not a whole number of
-// 64-frame bins, so every bin behind it is recomputed).
+// peak bins, so every bin behind it is recomputed).
 void BM_EditTenMinutes(benchmark::State& state) {
     Document& doc = hour_document();
     const Frame len = Frame{kRate} * 600 + (state.range(1) ? 17 : 0);
@@ -147,9 +147,11 @@ void BM_UndoSpilled600MB(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / ("tovu_bench_spill_" + std::to_string(::getpid()));
     doc.history.set_spill_dir(dir);
     doc.history.set_budget_bytes(std::uint64_t{512} << 20);
-    // 600 MB of stereo float; one frame more makes the length no whole
-    // number of 64-frame bins, so every bin behind the cut is recomputed.
-    const Frame len = 75'000'000 + (state.range(0) ? 1 : 0);
+    // 600 MB of stereo float in whole peak bins; one frame more makes the
+    // length no whole number of bins, so every bin behind the cut is
+    // recomputed.
+    static_assert(75'000'064 % kPeakBinFrames == 0);
+    const Frame len = 75'000'064 + (state.range(0) ? 1 : 0);
     const Frame at = 64'000'000;
     using clock = std::chrono::steady_clock;
     double worker = 0, ui = 0, snapshot = 0;

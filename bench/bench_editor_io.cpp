@@ -13,8 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +147,62 @@ void BM_LoadWav(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The median of five runs of `body`, which gives its own time in seconds
+// (so that freeing what it made can be left out).
+double median_of_5(const std::function<double()>& body) {
+    std::vector<double> t;
+    for (int i = 0; i < 5; ++i) t.push_back(body());
+    std::sort(t.begin(), t.end());
+    return t[2];
+}
+
+template <class F>
+double seconds_of(F&& body) {
+    const auto t0 = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// What `cat` does: the file read front to back in blocks of 128 KiB.
+void read_plainly(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> buf(std::size_t{128} << 10);
+    while (::read(fd, buf.data(), buf.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+void put_load_average(benchmark::State& state) {
+    double avg[1] = {0};
+    if (::getloadavg(avg, 1) == 1) state.counters["load_avg_1min"] = avg[0];
+}
+
+// The whole load of a document as the editor's load job does it (samples,
+// peak pyramid, lock, disk state) beside plain sequential reading of the
+// same file in the same run: medians of five, the ratio as a counter.
+void BM_LoadDocumentVsRead(benchmark::State& state) {
+    warm(float_wav());
+    for (auto _ : state) {
+        const double plain = median_of_5([] { return seconds_of([] { read_plainly(float_wav()); }); });
+        const double ours = median_of_5([] {
+            std::optional<LoadResult> loaded;
+            const double t = seconds_of([&] { loaded.emplace(run_load(float_wav(), {})); });
+            if (!loaded->document) std::abort();
+            return t;  // freeing the document is no part of the load
+        });
+        state.SetIterationTime(ours);
+        state.counters["read_s"] = plain;
+        state.counters["load_s"] = ours;
+        state.counters["ratio_to_read"] = ours / plain;
+    }
+    // Peak memory of the whole load (samples and pyramid) in a child.
+    const double samples = 2.0 * 48000 * seconds();
+    const long rss = child_peak_rss([] { return run_load(float_wav(), {}).document.has_value(); });
+    state.counters["rss_above_4B_MB"] = (static_cast<double>(rss) - 4 * samples) / 1e6;
+    put_load_average(state);
+}
+BENCHMARK(BM_LoadDocumentVsRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 void BM_CatWav(benchmark::State& state) {
     warm(float_wav());
     for (auto _ : state) shell("cat '" + float_wav().string() + "' > /dev/null");
@@ -195,6 +255,34 @@ void BM_Sox44k16(benchmark::State& state) {
     for (auto _ : state) run({"sox", float_wav().string(), "-r", "44100", "-b", "16", out});
 }
 BENCHMARK(BM_Sox44k16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The dithered 16-bit save at 44.1 kHz beside sox doing the same from the
+// file in the same run: medians of five, the ratio as a counter.
+void BM_SaveDitheredVsSox(benchmark::State& state) {
+    SaveJob job = job_to(folder() / "out16.wav");
+    job.save_rate = 44100;
+    job.save_format = SaveFormat::Pcm16;
+    job.dither_16bit = true;
+    warm(float_wav());
+    const std::string out = (folder() / "sox16.wav").string();
+    for (auto _ : state) {
+        const double sox = median_of_5(
+            [&] { return seconds_of([&] { run({"sox", float_wav().string(), "-r", "44100", "-b", "16", out}); }); });
+        fs::remove(out);
+        const double ours = median_of_5([&] {
+            return seconds_of([&] {
+                if (!save_document(job)) std::abort();
+            });
+        });
+        fs::remove(job.target);
+        state.SetIterationTime(ours);
+        state.counters["sox_s"] = sox;
+        state.counters["save_s"] = ours;
+        state.counters["ratio_to_sox"] = ours / sox;
+    }
+    put_load_average(state);
+}
+BENCHMARK(BM_SaveDitheredVsSox)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_SaveFloat(benchmark::State& state) {
     SaveJob job = job_to(folder() / "outf.wav");

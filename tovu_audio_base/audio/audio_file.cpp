@@ -241,11 +241,19 @@ public:
             v.resize(chunk_samples);
             return v;
         };
-        // A few are made ahead at once: mapping fresh memory is the slow
-        // part of reading a file from the page cache.
-        constexpr int kAhead = 3;
+        // Several are made ahead at once: mapping fresh memory is the slow
+        // part of reading a file from the page cache. None are made ahead
+        // beyond the known length (their memory would be mapped for nothing).
+        constexpr int kAhead = 8;
         std::deque<std::future<std::vector<float>>> ahead;
+        std::uint64_t ordered = 0;
         auto order_next = [&] {
+            const bool needed = !length_known || ordered < declared;
+            ordered += chunk_samples;
+            if (!needed) {
+                ahead.push_back(std::async(std::launch::deferred, fresh_block));
+                return;
+            }
             try {
                 ahead.push_back(std::async(std::launch::async, fresh_block));
             } catch (const std::system_error&) {

@@ -15,6 +15,17 @@ Document make_document(SampleStore samples, std::size_t channels, std::uint32_t 
     return doc;
 }
 
+Document make_document(SampleStore samples, std::size_t channels, std::uint32_t sample_rate,
+                       SourceFormat source_format, PeakPyramid peaks) {
+    Document doc;
+    doc.samples = std::move(samples);
+    doc.channels = channels;
+    doc.sample_rate = sample_rate;
+    doc.source_format = source_format;
+    doc.peaks = std::move(peaks);
+    return doc;
+}
+
 void refresh_after_edit(Document& doc, std::span<const Splice> splices) {
     if (splices.empty())
         build_peak_pyramid(doc.peaks, doc.samples, doc.channels);

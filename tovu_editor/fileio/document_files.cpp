@@ -4,8 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <span>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -27,6 +33,70 @@ public:
 
 private:
     FileLock lock_;
+};
+
+// Makes the peak pyramid on a thread of its own from the blocks the reader
+// has put into the store, in order, so that reading never waits for it.
+// Blocks of a store never move, so their samples can be read here while
+// the store grows.
+class PeaksBesideReading {
+public:
+    PeaksBesideReading() = default;
+    PeaksBesideReading(const PeaksBesideReading&) = delete;
+    PeaksBesideReading& operator=(const PeaksBesideReading&) = delete;
+    ~PeaksBesideReading() { stop(true); }
+
+    // Throws std::system_error when no thread can be started; then
+    // started() stays false.
+    void start(std::size_t channels, Frame frames) {
+        builder_.emplace(channels, frames);
+        try {
+            thread_ = std::jthread([this] { run(); });
+        } catch (...) {
+            builder_.reset();
+            throw;
+        }
+    }
+    bool started() const { return builder_.has_value(); }
+    void add(std::span<const float> samples) {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(samples);
+        wake_.notify_one();
+    }
+    // Waits until every block added is in; only after start().
+    PeakPyramid finish() {
+        stop(false);
+        if (thread_.joinable()) thread_.join();
+        return builder_->finish();
+    }
+
+private:
+    void stop(bool drop) {
+        std::lock_guard lock(mutex_);
+        if (drop) queue_.clear();
+        closed_ = true;
+        wake_.notify_one();
+    }
+    void run() {
+        for (;;) {
+            std::span<const float> next;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return !queue_.empty() || closed_; });
+                if (queue_.empty()) return;
+                next = queue_.front();
+                queue_.pop_front();
+            }
+            builder_->add(next);
+        }
+    }
+
+    std::optional<PeakPyramidBuilder> builder_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::span<const float>> queue_;
+    bool closed_ = false;
+    std::jthread thread_;  // last: joined before the rest goes
 };
 
 }  // namespace
@@ -93,9 +163,15 @@ DocumentLockResult lock_document_file(const fs::path& path) {
 Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled,
                                             std::stop_token stop) {
     LoadedAudio loaded;
+    PeaksBesideReading peaks;  // after `loaded`: it reads the store's blocks
     audio::SampleSink sink{
-        [&](const audio::WavFormat& f, std::optional<std::uint64_t>) -> VoidResult {
+        [&](const audio::WavFormat& f, std::optional<std::uint64_t> frames) -> VoidResult {
             loaded.format = {f.sample_rate, f.channels, f.bits_per_sample, f.is_float};
+            try {
+                peaks.start(f.channels, frames.value_or(0));
+            } catch (const std::system_error&) {
+                // No thread: the pyramid is made after reading.
+            }
             return {};
         },
         {},
@@ -103,7 +179,10 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::fun
         [&](std::vector<float>&& block) -> VoidResult {
             if (cancelled && cancelled()) return std::unexpected(BaseError::media_file("Abgebrochen"));
             try {
+                // Moving the vector keeps its samples where they are.
+                const std::span<const float> samples(block.data(), block.size());
                 loaded.samples.append(SampleStore(std::move(block)));
+                if (peaks.started()) peaks.add(samples);
             } catch (const std::bad_alloc&) {
                 return std::unexpected(BaseError::media_file(
                     fmt::format("„{}“ passt nicht in den Speicher", to_utf8_lossy(path.filename().native()))));
@@ -121,6 +200,10 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::fun
             BaseError::media_file(fmt::format("Ungültige Abtastrate in {}", to_utf8_lossy(path.native()))));
     loaded.damaged_samples = summary->unreadable_samples;
     loaded.missing_samples = summary->missing_samples;
+    if (peaks.started())
+        loaded.peaks = peaks.finish();
+    else
+        build_peak_pyramid(loaded.peaks, loaded.samples, loaded.format.channels);
 
     if (!loaded.compressed) {
         if (auto ids = audio::scan_wav_chunks(path); ids && !ids->empty()) {

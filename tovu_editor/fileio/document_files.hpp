@@ -44,6 +44,7 @@ DocumentLockResult lock_document_file(const fs::path& path);
 // A file read for a document.
 struct LoadedAudio {
     SampleStore samples;  // interleaved
+    PeakPyramid peaks;    // of `samples`, made while reading
     SourceFormat format;
     bool compressed = false;  // decoded through ffmpeg
     std::uint64_t damaged_samples = 0;  // unreadable, loaded as silence
@@ -55,7 +56,8 @@ struct LoadedAudio {
 
 // Reads the file block by block straight into a sample store: compressed
 // formats decoded by ffmpeg through a pipe, everything else as WAV (RF64
-// included) followed by the chunk scan. The reader's or decoder's error
+// included) followed by the chunk scan. The peak pyramid is made from each
+// block as it arrives. The reader's or decoder's error
 // passes through; the chunk scan never makes it fail. Files without
 // channels or without a sample rate are refused. `cancelled`, when given,
 // is asked between blocks; once it says yes the read stops with the error

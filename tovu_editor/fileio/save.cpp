@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -26,6 +27,10 @@
 #include "tovu/core/text.hpp"
 #include "tovu/resample/resample.hpp"
 
+// The lanes of the dither are internal and inlined: the note that passing
+// 32-byte vectors changes the calling convention does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace tovu::editor {
 
 namespace {
@@ -44,26 +49,61 @@ BaseError save_error(std::string text) {
 }
 
 // TPDF dither of one step of 16-bit full scale: the same noise for every
-// save, so equal documents give equal files.
+// save, so equal documents give equal files. Eight xorshift generators run
+// side by side (two groups of four lanes), so that four samples get their
+// noise at once; the noise is (u1 − u2) / 32768 for two uniform 24-bit
+// fractions u1, u2 from two of them, exact in a float.
 class Dither {
 public:
+    Dither() {
+        // Distinct non-zero seeds from one fixed number (splitmix64).
+        std::uint64_t seed = 1953461878;
+        auto next_seed = [&] {
+            std::uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            return (z ^ (z >> 31)) | 1;
+        };
+        for (int i = 0; i < 4; ++i) a_[i] = next_seed();
+        for (int i = 0; i < 4; ++i) b_[i] = next_seed();
+    }
+
     void apply(std::span<float> samples) {
-        for (float& x : samples) {
-            const double u1 = static_cast<double>(next() >> 40) / 16777216.0;
-            const double u2 = static_cast<double>(next() >> 40) / 16777216.0;
-            const float noise = static_cast<float>((u1 - u2) / 32768.0);
-            x = std::clamp(x + noise, -1.0f, 1.0f);
+        float* p = samples.data();
+        const std::size_t n = samples.size();
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            Floats v;
+            std::memcpy(&v, p + i, sizeof v);
+            v += noise();
+            // As std::clamp: a NaN stays as it is.
+            v = v < -1.0f ? Floats{} - 1.0f : v;
+            v = v > 1.0f ? Floats{} + 1.0f : v;
+            std::memcpy(p + i, &v, sizeof v);
+        }
+        if (i < n) {
+            const Floats z = noise();
+            for (std::size_t k = 0; i < n; ++i, ++k) p[i] = std::clamp(p[i] + z[k], -1.0f, 1.0f);
         }
     }
 
 private:
-    std::uint64_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return state_;
+    typedef std::uint64_t Words __attribute__((vector_size(32)));
+    typedef std::int32_t Ints __attribute__((vector_size(16)));
+    typedef float Floats __attribute__((vector_size(16)));
+
+    [[gnu::always_inline]] static Words step(Words& s) {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return s;
     }
-    std::uint64_t state_ = 1953461878;
+    [[gnu::always_inline]] Floats noise() {
+        const Ints d = __builtin_convertvector(step(a_) >> 40, Ints) - __builtin_convertvector(step(b_) >> 40, Ints);
+        return __builtin_convertvector(d, Floats) * 0x1p-39f;
+    }
+
+    Words a_{}, b_{};
 };
 
 // Blocks handed from a producer thread to the consumer, at most `kDepth`

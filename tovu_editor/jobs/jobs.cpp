@@ -94,7 +94,8 @@ LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled
 
     const std::size_t channels = loaded->format.channels;
     const std::uint64_t frames = loaded->samples.size() / channels;
-    Document doc = make_document(std::move(loaded->samples), channels, loaded->format.sample_rate, loaded->format);
+    Document doc = make_document(std::move(loaded->samples), channels, loaded->format.sample_rate, loaded->format,
+                                 std::move(loaded->peaks));
     auto lock = lock_document_file(path);
     doc.lock = std::move(lock.lock);
     doc.lock_note = std::move(lock.notice);

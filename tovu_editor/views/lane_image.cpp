@@ -87,11 +87,11 @@ waveform::RgbaImage render_lane_image(const LaneSource& lane, std::uint32_t widt
         } else if (!lane.peaks.levels.empty()) {
             const Frame span = end - z;
             std::size_t j = 0;
-            while (j + 1 < lane.peaks.levels.size() && span >= (Frame{256} << j)) ++j;
+            while (j + 1 < lane.peaks.levels.size() && span >= (4 * kPeakBinFrames << j)) ++j;
             const auto& level = lane.peaks.levels[j];
             if (channel < level.size()) {
                 const auto& bins = level[channel];
-                const int shift = static_cast<int>(j) + 6;
+                const int shift = static_cast<int>(j + kPeakBinShift);
                 const Frame first = z >> shift;
                 const Frame last = std::min<Frame>((end + (Frame{1} << shift) - 1) >> shift, bins.size());
                 for (Frame b = first; b < last; ++b) {
@@ -135,8 +135,8 @@ std::vector<waveform::PeakPair> overview_pairs(const PeakPyramid& peaks, Frame f
         if (start >= end) continue;
         const Frame length = end - start;
         std::size_t level = 0;
-        while (level + 1 < peaks.levels.size() && (Frame{256} << level) <= length) ++level;
-        const unsigned shift = static_cast<unsigned>(level) + 6;
+        while (level + 1 < peaks.levels.size() && (4 * kPeakBinFrames << level) <= length) ++level;
+        const unsigned shift = static_cast<unsigned>(level) + kPeakBinShift;
         const Frame first = start >> shift;
         const Frame last = (end + (Frame{1} << shift) - 1) >> shift;
         float lo = std::numeric_limits<float>::infinity();

@@ -121,6 +121,56 @@ void build_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::s
     build_upper_levels(pyramid, ch, 0);
 }
 
+PeakPyramidBuilder::PeakPyramidBuilder(std::size_t channels, Frame expected_frames)
+    : ch_(std::max<std::size_t>(channels, 1)), level0_(ch_), lo_(ch_, kInf), hi_(ch_, -kInf) {
+    const auto bins = static_cast<std::size_t>((expected_frames + kPeakBinFrames - 1) / kPeakBinFrames);
+    for (auto& v : level0_) v.reserve(bins);
+    carry_.reserve(ch_);
+}
+
+void PeakPyramidBuilder::close_bin() {
+    for (std::size_t c = 0; c < ch_; ++c) {
+        level0_[c].push_back({lo_[c], hi_[c]});
+        lo_[c] = kInf;
+        hi_[c] = -kInf;
+    }
+    in_bin_ = 0;
+}
+
+void PeakPyramidBuilder::add(std::span<const float> samples) {
+    const float* p = samples.data();
+    std::size_t n = samples.size();
+    if (!carry_.empty()) {
+        const std::size_t take = std::min(n, ch_ - carry_.size());
+        carry_.insert(carry_.end(), p, p + take);
+        p += take;
+        n -= take;
+        if (carry_.size() < ch_) return;
+        waveform::fold_min_max(carry_.data(), ch_, 1, lo_.data(), hi_.data());
+        carry_.clear();
+        if (++in_bin_ == kPeakBinFrames) close_bin();
+    }
+    while (n >= ch_) {
+        const auto f = static_cast<std::size_t>(std::min<Frame>(n / ch_, kPeakBinFrames - in_bin_));
+        waveform::fold_min_max(p, ch_, f, lo_.data(), hi_.data());
+        p += f * ch_;
+        n -= f * ch_;
+        in_bin_ += f;
+        if (in_bin_ == kPeakBinFrames) close_bin();
+    }
+    carry_.assign(p, p + n);
+}
+
+PeakPyramid PeakPyramidBuilder::finish() {
+    if (in_bin_ > 0) close_bin();
+    PeakPyramid p;
+    p.levels.push_back(std::move(level0_));
+    build_upper_levels(p, ch_, 0);
+    level0_.assign(ch_, {});
+    carry_.clear();
+    return p;
+}
+
 PeakUpdate plan_peak_update(const PeakPyramid& pyramid, const SampleStore& samples, std::size_t channels,
                             std::span<const Splice> splices, unsigned threads) {
     const std::size_t old_channels = pyramid.levels.empty() ? 0 : pyramid.levels[0].size();

@@ -18,9 +18,12 @@ namespace tovu::editor {
 using waveform::PeakPair;
 
 // Frames of one level-0 bin; a level-k bin covers kPeakBinFrames · 2^k.
-inline constexpr Frame kPeakBinFrames = 64;
+// With bins of 256 frames the whole pyramid of an hour of stereo at 48 kHz
+// takes about 22 MB; finer views scan the samples instead.
+inline constexpr unsigned kPeakBinShift = 8;
+inline constexpr Frame kPeakBinFrames = Frame{1} << kPeakBinShift;
 
-// levels[k][channel][bin], finest level first. Level 0 has ⌈frames / 64⌉
+// levels[k][channel][bin], finest level first. Level 0 has ⌈frames / 256⌉
 // bins; level k + 1 merges the bins 2b and 2b + 1 of level k (the last one
 // alone when the count is odd) and exists while level k has at least 3 bins.
 // Samples that are not numbers are ignored; a bin with no number at all
@@ -34,6 +37,27 @@ struct PeakPyramid {
 // (0: one per core, at most 16).
 void build_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::size_t channels,
                         unsigned threads = 0);
+
+// The pyramid made from samples handed over in order, in pieces of any
+// length (a piece may end inside a frame), so that a loader makes it in the
+// same pass as it reads, while each piece is still in the cache. finish()
+// gives what build_peak_pyramid gives for the same samples.
+class PeakPyramidBuilder {
+public:
+    // channels 0 taken as 1; `expected_frames` only reserves room.
+    explicit PeakPyramidBuilder(std::size_t channels, Frame expected_frames = 0);
+    void add(std::span<const float> samples);
+    PeakPyramid finish();
+
+private:
+    void close_bin();
+
+    std::size_t ch_;
+    std::vector<std::vector<PeakPair>> level0_;
+    std::vector<float> lo_, hi_;
+    std::vector<float> carry_;  // the samples of a frame begun in an earlier piece
+    Frame in_bin_ = 0;          // frames folded into the open bin
+};
 
 // Brings the pyramid up to date after the buffer changed by `splices` (in
 // the order they happened, as apply_edit_op/revert_edit_op report them),

@@ -23,7 +23,7 @@ TEST(Document, NewDocumentIsSavedAndHasItsPeaks) {
     Document d = stereo(1000);
     EXPECT_EQ(d.frames(), 1000u);
     EXPECT_FALSE(d.modified());
-    EXPECT_EQ(d.peaks.levels[0][0].size(), 16u);
+    EXPECT_EQ(d.peaks.levels[0][0].size(), (1000 + kPeakBinFrames - 1) / kPeakBinFrames);
     EXPECT_EQ(display_name(d), "Unbenannt");
     d.path = "/x/Aufnahme 1.wav";
     EXPECT_EQ(display_name(d), "Aufnahme 1.wav");

@@ -57,6 +57,8 @@ TEST_F(Load, WavSamplesEqualWhatSoxReads) {
         {"s24.wav", {"sox", "-n", "-r", "48000", "-c", "2", "-b", "24", "{}", "synth", "0.3", "pinknoise"}, 24, false},
         {"s32.wav", {"sox", "-n", "-r", "96000", "-c", "2", "-b", "32", "-e", "signed", "{}", "synth", "0.3", "whitenoise"}, 32, false},
         {"f32.wav", {"sox", "-n", "-r", "22050", "-c", "3", "-b", "32", "-e", "float", "{}", "synth", "0.3", "sine", "100", "vol", "1.5"}, 32, true},
+        // Several read blocks, none of them whole peak bins.
+        {"f32_blocks.wav", {"sox", "-n", "-r", "22050", "-c", "3", "-b", "32", "-e", "float", "{}", "synth", "17.3", "whitenoise"}, 32, true},
         {"rf64.wav", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=300:d=0.3", "-ac", "2", "-rf64", "always", "-c:a", "pcm_s24le", "{}"}, 24, false},
     };
     for (const auto& c : cases) {
@@ -88,6 +90,10 @@ TEST_F(Load, WavSamplesEqualWhatSoxReads) {
         EXPECT_FALSE(loaded->compressed);
         EXPECT_FALSE(loaded->warning);
         EXPECT_EQ(loaded->damaged_samples, 0u);
+        // The pyramid made while reading is that of the samples read.
+        PeakPyramid peaks;
+        build_peak_pyramid(peaks, loaded->samples, loaded->format.channels);
+        EXPECT_EQ(loaded->peaks, peaks);
     }
     EXPECT_TRUE(temp_empty());
 }
@@ -131,6 +137,9 @@ TEST_F(Load, CompressedFilesAreDecodedThroughAPipe) {
             as_floats(run_tool({"ffmpeg", "-v", "error", "-i", path.string(), "-f", "f32le", "-"}).out);
         EXPECT_EQ(loaded->samples.size(), expected.size());
         EXPECT_TRUE(loaded->samples.same_bits(expected));
+        PeakPyramid peaks;
+        build_peak_pyramid(peaks, loaded->samples, 2);
+        EXPECT_EQ(loaded->peaks, peaks);
     }
     fs::current_path(here);
     EXPECT_TRUE(temp_empty());

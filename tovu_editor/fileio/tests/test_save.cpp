@@ -181,6 +181,19 @@ TEST(Save, DitherIsRepeatableAndNeverPassesFullScale) {
     // The noise pulls some full-scale samples one step in, never out.
     EXPECT_GT(top, 0);
     EXPECT_GT(bottom, 0);
+    // 0.25 is 8191.75 steps: triangular noise of ±1 step lifts it to 8192
+    // with the chance 0.75² / 2 and drops it to 8190 with 0.25² / 2, and
+    // never further.
+    int lifted = 0, dropped = 0, quarter = 0;
+    for (std::size_t i = 2; i < samples.size(); i += 3, ++quarter) {
+        const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                                 static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+        ASSERT_TRUE(v >= 8190 && v <= 8192) << i << ": " << v;
+        lifted += v == 8192;
+        dropped += v == 8190;
+    }
+    EXPECT_NEAR(static_cast<double>(lifted) / quarter, 0.28125, 0.015);
+    EXPECT_NEAR(static_cast<double>(dropped) / quarter, 0.03125, 0.006);
 }
 
 TEST(Save, OneBackupHoldsTheFirstState) {

@@ -22,7 +22,7 @@ std::vector<std::size_t> shape(const PeakPyramid& p) {
 void expect_brute_force(const PeakPyramid& p, const std::vector<float>& s, std::size_t ch) {
     const std::size_t frames = s.size() / ch;
     for (std::size_t k = 0; k < p.levels.size(); ++k) {
-        const std::size_t span = 64u << k;
+        const std::size_t span = kPeakBinFrames << k;
         for (std::size_t c = 0; c < ch; ++c) {
             ASSERT_EQ(p.levels[k][c].size(), (frames + span - 1) / span);
             for (std::size_t b = 0; b < p.levels[k][c].size(); ++b) {
@@ -43,7 +43,7 @@ std::vector<float> noisy(std::size_t n, std::mt19937_64& rng) {
     std::vector<float> v(n);
     for (float& x : v) x = rng() % 50 == 0 ? std::nanf("") : d(rng);
     // A whole bin of NaN now and then.
-    if (n > 4000) std::fill(v.begin() + 1000, v.begin() + 1000 + 64 * 3 * 2, std::nanf(""));
+    if (n > 4000) std::fill(v.begin() + 1000, v.begin() + 1000 + kPeakBinFrames * 3 * 2, std::nanf(""));
     return v;
 }
 
@@ -54,7 +54,7 @@ TEST(PeakPyramid, Shapes) {
         std::size_t frames;
         std::vector<std::size_t> levels;
     };
-    for (const Case& c : {Case{63, {1}}, Case{129, {3, 2}}, Case{0, {0}}, Case{64 * 5, {5, 3, 2}}}) {
+    for (const Case& c : {Case{255, {1}}, Case{2 * kPeakBinFrames + 1, {3, 2}}, Case{0, {0}}, Case{kPeakBinFrames * 5, {5, 3, 2}}}) {
         PeakPyramid p;
         build_peak_pyramid(p, SampleStore(std::vector<float>(c.frames * 2, 0.5f)), 2);
         EXPECT_EQ(shape(p), c.levels) << c.frames << " frames";
@@ -63,7 +63,8 @@ TEST(PeakPyramid, Shapes) {
 }
 
 // Random lengths and channel counts, stores made of many small pieces and
-// one large block, one and several threads: every pair equals brute force.
+// one large block, one and several threads, and the same pieces handed to
+// a builder one after the other: every pair equals brute force.
 TEST(PeakPyramid, PairsEqualBruteForceAtEveryLevel) {
     std::mt19937_64 rng(5);
     for (int trial = 0; trial < 40; ++trial) {
@@ -71,14 +72,17 @@ TEST(PeakPyramid, PairsEqualBruteForceAtEveryLevel) {
         const std::size_t frames = rng() % 30000;
         const std::vector<float> s = noisy(frames * ch + rng() % ch, rng);
         SampleStore pieces;
+        PeakPyramidBuilder builder(ch, trial % 3 ? frames : 0);
         for (std::size_t i = 0; i < s.size();) {
             const std::size_t n = std::min<std::size_t>(s.size() - i, 1 + rng() % 777);
             pieces.append(SampleStore(std::span<const float>(s.data() + i, n)));
+            builder.add(std::span<const float>(s.data() + i, n));
             i += n;
         }
         PeakPyramid p;
         build_peak_pyramid(p, pieces, ch, trial % 2 ? 1 : 4);
         expect_brute_force(p, s, ch);
+        expect_brute_force(builder.finish(), s, ch);
     }
     const std::vector<float> big = noisy(3 * (5 << 20) / 2, rng);
     PeakPyramid p;
@@ -100,7 +104,7 @@ TEST(PeakPyramid, UpdateAfterEditsEqualsFullRebuild) {
                 const Frame frames = buf.size() / ch;
                 const Frame at = frames ? rng() % (frames + 1) : 0;
                 // Lengths that are whole bins half of the time, so bins move.
-                const Frame len = rng() % 2 ? 64 * (rng() % 4) : rng() % 300;
+                const Frame len = rng() % 2 ? kPeakBinFrames * (rng() % 4) : rng() % 600;
                 const SampleStore old = buf.slice(at * ch, ch * (rng() % 2 ? len : rng() % 300));
                 EditOp op;
                 switch (rng() % 3) {
