@@ -68,7 +68,8 @@ void BM_ExternExportUiStall(benchmark::State& state) {
     w->show();
     tovu::ui::WorkerPool workers("tovu-bench", 2);
     title_export::TitleActions actions(*w, workers,
-                                       {[list] { return list; }, [](std::size_t) {}, [session] { return session; }, {}});
+                                       {[list] { return list; }, [list] { return list; }, [](const TitleIdentity&, std::uint32_t) {},
+                                        [session] { return session; }, {}});
     double longest_ms = 0, total_s = 0;
     for (auto _ : state) {
         w->set_title_status_text(QString());

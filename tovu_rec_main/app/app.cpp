@@ -22,6 +22,8 @@
 #include "lists/managed_lists.hpp"
 #include "spelling/spell_checker.hpp"
 #include "export/title_actions.hpp"
+#include "title_panel/folder_buttons.hpp"
+#include "title_panel/session_titles.hpp"
 #include "title_panel/suggestion_panel.hpp"
 #include "title_panel/title_editor.hpp"
 #include "title_panel/title_session.hpp"
@@ -135,34 +137,6 @@ struct CollectedTitleRows final : TitleView {
 
 }  // namespace
 
-// The title panel's view of the session: changes go to the session model,
-// which applies them in order and saves them; `done` follows on the UI
-// thread once the change is applied.
-class ModelTitleSession final : public title_panel::TitleSession, public title_panel::AlbumPort {
-public:
-    ModelTitleSession(std::shared_ptr<SessionModel> model, std::uint32_t rate, window::Poster poster)
-        : model_(std::move(model)), rate_(rate), poster_(std::move(poster)) {}
-    TrackList titles() override { return model_->titles()->copy(); }
-    std::vector<Marker> markers() override { return *model_->markers()->snapshot().list; }
-    std::uint32_t sample_rate() override { return rate_; }
-    config::TitleSchema title_schema() override { return model_->settings().title_schema; }
-    void change_titles(std::function<void(TrackList&)> edit, std::function<void()> done) override {
-        model_->change_titles([edit = std::move(edit), done = std::move(done), poster = poster_](TrackList& list) {
-            edit(list);
-            if (done) poster.post([done](MainWindow&) { done(); });
-        });
-    }
-    std::string album() override { return model_->titles()->copy().album; }
-    void set_album(const std::string& album) override {
-        change_titles([album](TrackList& list) { set_track_list_album(list, album); }, {});
-    }
-
-private:
-    std::shared_ptr<SessionModel> model_;
-    std::uint32_t rate_;
-    window::Poster poster_;
-};
-
 struct App::Impl {
     AppOptions options;
     session::SessionInfo info;
@@ -194,7 +168,9 @@ struct App::Impl {
     std::shared_ptr<MarkerActions> marker_actions;
     // Title panel: the editor's part texts, typing aids, title actions, lists.
     std::shared_ptr<title_panel::EditorParts> editor_parts = std::make_shared<title_panel::EditorParts>();
-    std::shared_ptr<ModelTitleSession> title_session;
+    std::shared_ptr<title_panel::SessionTitles> title_session;
+    // The title list as the title rows show it (UI thread only).
+    std::shared_ptr<TrackList> shown_titles = std::make_shared<TrackList>();
     std::unique_ptr<title_panel::SuggestionPanel> suggestion_panel;
     std::unique_ptr<title_panel::TitleEditorPanel> title_editor;
     std::unique_ptr<title_export::TitleActions> title_actions;
@@ -244,7 +220,10 @@ struct App::Impl {
     std::shared_ptr<tovu::ui::SerialStrand> serial = std::make_shared<tovu::ui::SerialStrand>("tovu-serial");
     void register_marker_handlers();
     void register_title_handlers();
-    void refresh_titles(std::optional<std::string> status_after);
+    // Rebuilds the title rows; `status_after`, when given, is shown in place
+    // of the row count; `then` runs once the rows are shown. Any thread.
+    void refresh_titles(std::optional<std::string> status_after, std::function<void()> then = {},
+                        title_panel::TitleSession::Status status = title_panel::TitleSession::Status::Count);
     ExportSession export_session() const;
     void shutdown();
 };
@@ -614,7 +593,7 @@ void App::Impl::show_session_model_events() {
                 w.invoke_on_refresh_titles();
                 return;
             }
-            refresh_title_times(*title_view, *titles, info.sample_rate);
+            refresh_title_times(*title_view, *titles, info.sample_rate, *shown_titles);
             title_view->sync_title_editor();
         });
     };
@@ -658,7 +637,7 @@ ExportSession App::Impl::export_session() const {
 void App::Impl::register_marker_handlers() {
     title_view = std::make_unique<WindowTitleView>(*window);
     marker_view = std::make_shared<WindowMarkerView>(*window, *confirm, [this] {
-        refresh_title_times(*title_view, *titles, info.sample_rate);
+        refresh_title_times(*title_view, *titles, info.sample_rate, *shown_titles);
         title_view->sync_title_editor();
     });
     markers->set_view(marker_view);
@@ -703,17 +682,26 @@ void App::Impl::register_marker_handlers() {
     w.on_jump_to_selected_marker([a] { a->jump_to_selected_marker(); });
 }
 
-// Rebuilds the title rows on the disk thread and shows them; `status_after`,
-// when given, is shown in place of the row count.
-void App::Impl::refresh_titles(std::optional<std::string> status_after) {
+// Rebuilds the title rows on the disk thread from a copy of the list and
+// shows them with that copy, which names the title behind each row.
+void App::Impl::refresh_titles(std::optional<std::string> status_after, std::function<void()> then,
+                               title_panel::TitleSession::Status status) {
     disk->post([list = titles, rate = info.sample_rate, session = export_session(), poster = window->poster(),
-                view = title_view.get(), status_after = std::move(status_after)] {
+                view = title_view.get(), shown = shown_titles, status_after = std::move(status_after),
+                then = std::move(then), status] {
         CollectedTitleRows collected;
-        refresh_title_model(collected, *list, rate, session);
-        std::string text = status_after ? *status_after : std::move(collected.status);
-        poster.post([view, rows = std::move(collected.rows), text = std::move(text)](MainWindow&) mutable {
+        TitleList copy(list->copy());
+        refresh_title_model(collected, copy, rate, session);
+        std::optional<std::string> text;
+        if (status_after) text = *status_after;
+        else if (status == title_panel::TitleSession::Status::Count) text = std::move(collected.status);
+        poster.post([view, shown, rows = std::move(collected.rows), listed = copy.copy(), text = std::move(text),
+                     then](MainWindow&) mutable {
             view->set_title_rows(std::move(rows));
-            view->set_title_status_text(text);
+            *shown = std::move(listed);
+            if (text) view->set_title_status_text(*text);
+            // What the change's sender does first: it knows where its title went.
+            if (then) then();
             view->sync_title_editor();
         });
     });
@@ -725,7 +713,12 @@ void App::Impl::register_title_handlers() {
     // read for them) and shown on the UI thread.
     window->on_refresh_titles([this] { refresh_titles(std::nullopt); });
 
-    title_session = std::make_shared<ModelTitleSession>(model, info.sample_rate, window->poster());
+    title_session = std::make_shared<title_panel::SessionTitles>(
+        model, info.sample_rate,
+        [this](title_panel::TitleSession::Status status, std::function<void()> then) {
+            refresh_titles(std::nullopt, std::move(then), status);
+        },
+        shown_titles);
     // The session's album: the stored one, or the default template expanded
     // for now; every title carries it.
     {
@@ -744,26 +737,17 @@ void App::Impl::register_title_handlers() {
         *window, title_session, editor_parts, suggestion_panel.get(),
         [](std::string_view text) { return spelling::find_spelling_errors(text); });
     title_view->set_editor_follower([this] { title_editor->titles_changed(); });
+    title_panel::wire_folder_buttons(*window, workers, export_session());
     title_export::TitleActionsSetup actions;
     actions.titles = [list = titles] { return list->copy(); };
-    actions.ensure_track_number = [this](std::size_t index) {
-        const TrackList list = titles->copy();
-        if (index >= list.tracks.size()) return;
-        const std::optional<std::uint64_t> start = list.tracks[index].start_marker_id;
+    actions.shown_titles = [shown = shown_titles] { return *shown; };
+    actions.ensure_track_number = [this](const TitleIdentity& title, std::uint32_t number) {
         title_session->change_titles(
-            [index, start](TrackList& l) {
-                // The title by its start marker; by its place when it has none.
-                std::size_t i = index;
-                if (start) {
-                    const auto it = std::find_if(l.tracks.begin(), l.tracks.end(),
-                                                 [&](const TrackEntry& t) { return t.start_marker_id == start; });
-                    if (it == l.tracks.end()) return;
-                    i = static_cast<std::size_t>(it - l.tracks.begin());
-                }
-                if (i < l.tracks.size() && l.tracks[i].track_number == 0)
-                    l.tracks[i].track_number = static_cast<std::uint32_t>(index) + 1;
+            [title, number](TrackList& l) {
+                const auto i = find_title(l.tracks, title);
+                if (i && l.tracks[*i].track_number == 0) l.tracks[*i].track_number = number;
             },
-            [this] { title_editor->titles_changed(); });
+            {}, title_panel::TitleSession::Status::Keep);
     };
     actions.session = [this] { return export_session(); };
     actions.refresh_titles_then = [this](std::string status) { refresh_titles(std::move(status)); };

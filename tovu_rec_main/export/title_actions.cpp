@@ -76,13 +76,17 @@ TitleActions::TitleActions(MainWindow& window, tovu::ui::WorkerPool& workers, Ti
 }
 
 std::optional<TitleActions::Job> TitleActions::start(int index, const char* status_format) {
+    const TrackList shown = setup_.shown_titles ? setup_.shown_titles() : setup_.titles();
+    if (index < 0 || static_cast<std::size_t>(index) >= shown.tracks.size()) return std::nullopt;
+    const TitleIdentity identity = identity_of(shown.tracks, static_cast<std::size_t>(index));
     const TrackList list = setup_.titles();
-    if (index < 0 || static_cast<std::size_t>(index) >= list.tracks.size()) return std::nullopt;
-    Job job{list.tracks[static_cast<std::size_t>(index)], static_cast<std::uint32_t>(index) + 1,
-            row_key(window_, index), setup_.session(), window_.poster()};
+    const auto at = find_title(list.tracks, identity);
+    if (!at) return std::nullopt;
+    Job job{list.tracks[*at], static_cast<std::uint32_t>(*at) + 1, row_key(window_, index), setup_.session(),
+            window_.poster()};
     if (job.title.track_number == 0) {
         job.title.track_number = job.number;
-        setup_.ensure_track_number(static_cast<std::size_t>(index));
+        setup_.ensure_track_number(identity_of(list.tracks, *at), job.number);
     }
     if (status_format) window_.set_title_status_text(q(fmt::format(fmt::runtime(status_format), job.title.title)));
     return job;

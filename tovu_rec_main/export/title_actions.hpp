@@ -2,8 +2,9 @@
 // exportieren", "Benennung und ID3-Tag anpassen", "In externem Editor
 // bearbeiten") and "Extern Export": each takes a copy of what it needs on the
 // UI thread, runs its job on a worker and shows the outcome in the title
-// panel. Outcomes find their title's row by the title's identity (its start
-// marker), wherever the row stands by then.
+// panel. A row's action acts on the title the row shows (found by its
+// identity in the list as it is now; nothing when it went away), and its
+// outcome finds the title's row by the title's key, wherever it stands then.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "titles/export_context.hpp"
+#include "titles/title_list.hpp"
 #include "tovu/settings/tracklist.hpp"
 
 namespace tovu::ui {
@@ -27,9 +29,12 @@ namespace tovu::rec::title_export {
 struct TitleActionsSetup {
     // A copy of the title list as it is now (taken under its lock).
     std::function<TrackList()> titles;
-    // Gives the title at `index` the number index + 1 when it has none, in
-    // the list the session saves (the job works on its own copy anyway).
-    std::function<void(std::size_t index)> ensure_track_number;
+    // The title list as the window's title rows show it (UI thread): a row's
+    // action acts on the title that row shows, wherever it stands now.
+    std::function<TrackList()> shown_titles;
+    // Gives the title `title` the number `number` when it has none, in the
+    // list the session saves (the job works on its own copy anyway).
+    std::function<void(const TitleIdentity& title, std::uint32_t number)> ensure_track_number;
     std::function<ExportSession()> session;
     // Rebuilds the title rows and then shows `status`, so that a job's
     // result is not replaced by the row count the rebuild shows.

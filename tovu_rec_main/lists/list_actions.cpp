@@ -1,5 +1,7 @@
 #include "lists/list_actions.hpp"
 
+#include <algorithm>
+
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
@@ -12,9 +14,11 @@ namespace tovu::rec::lists {
 
 namespace {
 
-std::optional<std::string> name_at(const std::vector<std::string>& names, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= names.size()) return std::nullopt;
-    return names[static_cast<std::size_t>(index)];
+// The name as listed, when the list exists.
+std::optional<std::string> listed(std::string_view name) {
+    const auto names = list_managed_lists();
+    if (std::ranges::find(names, name) == names.end()) return std::nullopt;
+    return std::string(name);
 }
 
 // The error's own text: the system's text for a failed file operation, the
@@ -36,17 +40,18 @@ ListsUpdate create_list_action(std::string_view name) {
     return out;
 }
 
-ListsUpdate select_list_action(int index) {
-    const auto name = name_at(list_managed_lists(), index);
+ListsUpdate select_list_action(std::string_view name_shown) {
+    const auto name = listed(name_shown);
     if (!name) return {};
     ListsUpdate out;
     out.editor_text = read_list_text(*name);
     out.editor_name = *name;
+    out.editor_list = *name;
     return out;
 }
 
-ListsUpdate save_list_action(int index, std::string_view text) {
-    const auto name = name_at(list_managed_lists(), index);
+ListsUpdate save_list_action(std::string_view name_shown, std::string_view text) {
+    const auto name = listed(name_shown);
     if (!name) return {};
     ListsUpdate out;
     if (auto written = write_list_text(*name, text); !written) {
@@ -57,8 +62,8 @@ ListsUpdate save_list_action(int index, std::string_view text) {
     return out;
 }
 
-ListsUpdate sort_list_action(int index, std::string_view editor_text) {
-    if (index < 0) return {};
+ListsUpdate sort_list_action(bool selected, std::string_view editor_text) {
+    if (!selected) return {};
     SortedText sorted = sort_list_text(editor_text);
     ListsUpdate out;
     out.editor_text = std::move(sorted.text);
@@ -66,9 +71,10 @@ ListsUpdate sort_list_action(int index, std::string_view editor_text) {
     return out;
 }
 
-ListsUpdate rename_list_action(int index, std::string_view new_name, const MappingUpdate& update_mapping) {
+ListsUpdate rename_list_action(std::string_view name_shown, std::string_view new_name,
+                               const MappingUpdate& update_mapping) {
     const std::string trimmed(trim_unicode_space(new_name));
-    const auto old_name = name_at(list_managed_lists(), index);
+    const auto old_name = listed(name_shown);
     if (!old_name || trimmed.empty() || trimmed == *old_name) return {};
     ListsUpdate out;
     if (auto renamed = rename_list_file(*old_name, trimmed); !renamed) {
@@ -77,12 +83,13 @@ ListsUpdate rename_list_action(int index, std::string_view new_name, const Mappi
     }
     if (update_mapping) update_mapping(*old_name, trimmed);
     out.names = list_managed_lists();
+    out.renamed = std::pair(*old_name, sanitize_list_name(trimmed));
     out.status = fmt::format("'{}' -> '{}' (Zuordnungen aktualisiert)", *old_name, trimmed);
     return out;
 }
 
-ListsUpdate delete_list_action(int index) {
-    const auto name = name_at(list_managed_lists(), index);
+ListsUpdate delete_list_action(std::string_view name_shown) {
+    const auto name = listed(name_shown);
     if (!name) return {};
     ListsUpdate out;
     std::error_code ec;
@@ -95,18 +102,19 @@ ListsUpdate delete_list_action(int index) {
     }
     out.selected_index = -1;
     out.editor_text = std::string();
+    out.editor_list = std::string();
     out.names = list_managed_lists();
     out.status = fmt::format("Liste '{}' gelöscht", *name);
     return out;
 }
 
-ListsUpdate import_list_action(const std::filesystem::path& file, int selected_index) {
+ListsUpdate import_list_action(const std::filesystem::path& file, std::optional<std::string> selected_name) {
     auto text = read_regular_file(file, std::uint64_t{64} << 20);
     std::string content = text && is_valid_utf8(*text) ? std::move(*text) : std::string();
     const auto imported = parse_import_entries(content, is_csv_import(file));
 
     std::string target;
-    if (auto selected = name_at(list_managed_lists(), selected_index)) {
+    if (auto selected = selected_name ? listed(*selected_name) : std::nullopt) {
         target = *selected;
     } else {
         target = to_utf8_lossy(file.stem().string());
@@ -124,12 +132,11 @@ ListsUpdate import_list_action(const std::filesystem::path& file, int selected_i
         out.selected_index = static_cast<int>(it - names.begin());
         out.editor_text = read_list_text(target);
         out.editor_name = target;
+        out.editor_list = target;
     }
     out.status = fmt::format("{} neue Einträge in '{}' importiert", *added, target);
     return out;
 }
-
-std::optional<std::string> list_name_at(int index) { return name_at(list_managed_lists(), index); }
 
 ListsUpdate export_list_action(std::string_view name, const std::filesystem::path& file) {
     ListsUpdate out;

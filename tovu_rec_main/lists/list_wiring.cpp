@@ -5,6 +5,8 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "lists/list_actions.hpp"
 #include "tovu/ui/file_filters.hpp"
 #include "tovu/ui/serial_strand.hpp"
@@ -22,12 +24,39 @@ QStringList to_qt(const std::vector<std::string>& names) {
     return out;
 }
 
+// What the list manager shows, by name (UI thread only): the list whose text
+// the editor holds. The selection follows it whenever the names change.
+struct ShownList {
+    std::optional<std::string> name;
+};
+
+// The name the window shows at `index` (the selected row), if any.
+std::optional<std::string> name_shown_at(MainWindow& w, int index) {
+    const QStringList names = w.managed_lists_model();
+    if (index < 0 || index >= names.size()) return std::nullopt;
+    return names[index].toStdString();
+}
+
 // Runs `action` on the strand and shows its outcome.
 template <class Action>
-void run(MainWindow& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, Action action) {
-    strand->post([action = std::move(action), poster = w.poster()]() mutable {
+void run(MainWindow& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, std::shared_ptr<ShownList> shown,
+         Action action) {
+    strand->post([action = std::move(action), shown = std::move(shown), poster = w.poster()]() mutable {
         ListsUpdate update = action();
-        poster.post([update = std::move(update)](MainWindow& win) { apply_lists_update(win, update); });
+        poster.post([update = std::move(update), shown](MainWindow& win) {
+            if (update.editor_list) {
+                if (update.editor_list->empty()) shown->name.reset();
+                else shown->name = *update.editor_list;
+            }
+            if (update.renamed && shown->name == update.renamed->first) shown->name = update.renamed->second;
+            apply_lists_update(win, update);
+            if (update.names && shown->name) {
+                const auto& names = *update.names;
+                const auto it = std::ranges::find(names, *shown->name);
+                if (it == names.end()) shown->name.reset();
+                win.set_selected_list_index(it == names.end() ? -1 : static_cast<int>(it - names.begin()));
+            }
+        });
     });
 }
 
@@ -108,58 +137,72 @@ void apply_lists_update(MainWindow& w, const ListsUpdate& u) {
 void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
                           std::shared_ptr<FileChooser> chooser,
                           std::function<void(const std::string&, const std::string&)> update_mapping) {
-    run(window, strand, [] {
+    auto shown = std::make_shared<ShownList>();
+    run(window, strand, shown, [] {
         ListsUpdate u;
         u.names = ensure_schema_lists();
         return u;
     });
     MainWindow* w = &window;
-    window.on_select_list([w, strand](int index) { run(*w, strand, [index] { return select_list_action(index); }); });
-    window.on_create_list([w, strand](const QString& name) {
-        run(*w, strand, [name = name.toStdString()] { return create_list_action(name); });
+    // Every action names its list as the window shows it: the selected row,
+    // and for saving the list whose text the editor holds.
+    window.on_select_list([w, strand, shown](int index) {
+        const auto name = name_shown_at(*w, index);
+        if (!name) return;
+        run(*w, strand, shown, [name = *name] { return select_list_action(name); });
     });
-    window.on_delete_list([w, strand](int index) { run(*w, strand, [index] { return delete_list_action(index); }); });
-    window.on_rename_list([w, strand, update_mapping](int index, const QString& name) {
-        run(*w, strand, [index, name = name.toStdString(), update_mapping] {
-            return rename_list_action(index, name, update_mapping);
+    window.on_create_list([w, strand, shown](const QString& name) {
+        run(*w, strand, shown, [name = name.toStdString()] { return create_list_action(name); });
+    });
+    window.on_delete_list([w, strand, shown](int index) {
+        const auto name = name_shown_at(*w, index);
+        if (!name) return;
+        run(*w, strand, shown, [name = *name] { return delete_list_action(name); });
+    });
+    window.on_rename_list([w, strand, shown, update_mapping](int index, const QString& new_name) {
+        const auto name = name_shown_at(*w, index);
+        if (!name) return;
+        run(*w, strand, shown, [name = *name, new_name = new_name.toStdString(), update_mapping] {
+            return rename_list_action(name, new_name, update_mapping);
         });
     });
-    window.on_save_list([w, strand](int index, const QString& text) {
-        run(*w, strand, [index, text = text.toStdString()] { return save_list_action(index, text); });
+    window.on_save_list([w, strand, shown](int index, const QString& text) {
+        auto name = shown->name;
+        if (!name) name = name_shown_at(*w, index);
+        if (!name) return;
+        run(*w, strand, shown,
+            [name = *name, text = text.toStdString()] { return save_list_action(name, text); });
     });
-    window.on_sort_list([w, strand](int index) {
-        run(*w, strand, [index, text = w->list_editor_text().toStdString()] { return sort_list_action(index, text); });
+    window.on_sort_list([w, strand, shown](int index) {
+        run(*w, strand, shown, [selected = index >= 0, text = w->list_editor_text().toStdString()] {
+            return sort_list_action(selected, text);
+        });
     });
-    window.on_backup_lists([w, strand] { run(*w, strand, [] { return backup_lists_action(); }); });
-    window.on_import_list([w, strand, chooser] {
+    window.on_backup_lists([w, strand, shown] { run(*w, strand, shown, [] { return backup_lists_action(); }); });
+    window.on_import_list([w, strand, shown, chooser] {
         chooser->choose_file_to_open("Liste importieren", {{"Liste", {"txt", "csv"}}},
-                                     [w, strand, poster = w->poster()](std::optional<std::filesystem::path> file) {
+                                     [strand, shown, poster = w->poster()](std::optional<std::filesystem::path> file) {
                                          if (!file) return;
                                          // The window may be gone once the chooser returns.
-                                         poster.post([strand, file = *file](MainWindow& win) {
-                                             run(win, strand, [file, selected = win.selected_list_index()] {
-                                                 return import_list_action(file, selected);
-                                             });
+                                         poster.post([strand, shown, file = *file](MainWindow& win) {
+                                             run(win, strand, shown,
+                                                 [file, selected = name_shown_at(win, win.selected_list_index())] {
+                                                     return import_list_action(file, selected);
+                                                 });
                                          });
-                                         (void)w;
                                      });
     });
-    window.on_export_list([w, strand, chooser](int index) {
-        // The list is chosen by its place when the export starts.
-        strand->post([index, strand, chooser, poster = w->poster()] {
-            auto name = list_name_at(index);
-            if (!name) return;
-            poster.post([name = *name, strand, chooser](MainWindow& win) {
-                chooser->choose_file_to_save(
-                    "Liste exportieren", {{"Text", {"txt"}}, {"CSV", {"csv"}}}, name + ".txt",
-                    [name, strand, poster = win.poster()](std::optional<std::filesystem::path> file) {
-                        if (!file) return;
-                        poster.post([name, strand, file = *file](MainWindow& w2) {
-                            run(w2, strand, [name, file] { return export_list_action(name, file); });
-                        });
-                    });
+    window.on_export_list([w, strand, shown, chooser](int index) {
+        const auto name = name_shown_at(*w, index);
+        if (!name) return;
+        chooser->choose_file_to_save(
+            "Liste exportieren", {{"Text", {"txt"}}, {"CSV", {"csv"}}}, *name + ".txt",
+            [name = *name, strand, shown, poster = w->poster()](std::optional<std::filesystem::path> file) {
+                if (!file) return;
+                poster.post([name, strand, shown, file = *file](MainWindow& w2) {
+                    run(w2, strand, shown, [name, file] { return export_list_action(name, file); });
+                });
             });
-        });
     });
 }
 

@@ -84,7 +84,21 @@ void run_spell_worker(SpellChannel& channel, std::stop_token stop, const SpellFu
             picked.suggestions = fns.suggestions(picked.word);
             deliver_pick(std::move(picked));
         } else if (work->request) {
-            deliver(check_request(*work->request, fns));
+            SpellResult flagged;
+            flagged.kind = work->request->kind;
+            flagged.row = work->request->row;
+            flagged.errors = fns.find_errors(work->request->text);
+            if (flagged.errors.empty() || flagged.kind == SpellKind::TitleText) {
+                if (!flagged.errors.empty()) flagged.first_word = flagged.errors.front();
+                deliver(std::move(flagged));
+                continue;
+            }
+            flagged.suggestions_follow = true;
+            deliver(flagged);
+            flagged.suggestions_follow = false;
+            flagged.first_word = flagged.errors.front();
+            flagged.suggestions = fns.suggestions(*flagged.first_word);
+            deliver(std::move(flagged));
         }
     }
 }

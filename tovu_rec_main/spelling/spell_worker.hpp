@@ -1,6 +1,6 @@
 // The spell check while the operator types: requests go into a channel, one
 // worker thread waits until they pause for 220 ms and checks only the newest
-// text, with suggestions for its first flagged word. Suggestions for a word
+// text: its flagged words at once, then suggestions for the first of them. Suggestions for a word
 // the operator picks are worked out on the same thread, without waiting.
 #pragma once
 
@@ -32,6 +32,9 @@ struct SpellResult {
     std::vector<std::string> errors;        // flagged words of the text
     std::vector<std::string> suggestions;   // for the first flagged word; none for TitleText
     std::optional<std::string> first_word;  // the first flagged word
+    // The flagged words go out first; the suggestions, being slower, follow
+    // in a second result for the same request.
+    bool suggestions_follow = false;
     bool operator==(const SpellResult&) const = default;
 };
 
@@ -86,7 +89,9 @@ SpellResult check_request(const SpellRequest& request, const SpellFunctions& fns
 
 // Thread body: runs until the channel is closed or `stop` is set. Results
 // are handed to the deliver functions on the worker thread (they post them
-// to the UI thread).
+// to the UI thread). A request whose text has flagged words that get
+// suggestions gives two results: the flagged words at once (with
+// `suggestions_follow`), then the whole result.
 void run_spell_worker(SpellChannel& channel, std::stop_token stop, const SpellFunctions& fns,
                       const std::function<void(SpellResult)>& deliver,
                       const std::function<void(PickedWordSuggestions)>& deliver_pick,

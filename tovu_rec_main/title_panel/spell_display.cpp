@@ -37,12 +37,12 @@ void show_field_suggestions(window::MainWindow& w, const spelling::SpellResult& 
                 rows[row].errors = errors;
                 w.set_editor_parts_model(std::move(rows));
             }
-            show_spelling(w, result.row, result.first_word, result.suggestions);
+            if (!result.suggestions_follow) show_spelling(w, result.row, result.first_word, result.suggestions);
             break;
         }
         case spelling::SpellKind::Album:
             w.set_album_spelling_errors_model(errors);
-            show_spelling(w, kAlbumField, result.first_word, result.suggestions);
+            if (!result.suggestions_follow) show_spelling(w, kAlbumField, result.first_word, result.suggestions);
             break;
         case spelling::SpellKind::TitleText:
             w.set_editor_title_spelling_errors_model(errors);

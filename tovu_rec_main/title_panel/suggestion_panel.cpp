@@ -79,6 +79,12 @@ void SuggestionPanel::set_editor_part_text(int n, const std::string& text) {
 void SuggestionPanel::suggest_part_entries(int n, const QString& qtext) {
     std::string text = qtext.toStdString();
     if (has_text(n)) editor_->texts[static_cast<std::size_t>(n)] = text;
+    // The row holds what the field shows, so that a completion equal to the
+    // text taken before still replaces what was typed since.
+    if (auto rows = window_.editor_parts_model(); n >= 0 && n < rows.size() && rows[n].text != qtext) {
+        rows[n].text = qtext;
+        window_.set_editor_parts_model(std::move(rows));
+    }
     const config::TitlePart part = part_at(n);
 
     if (part.spellcheck) request_spelling(spelling::SpellKind::Part, n, text);

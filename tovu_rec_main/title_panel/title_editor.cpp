@@ -31,31 +31,6 @@ std::int32_t choice_row_of(const QList<int>& ids, const std::optional<std::uint6
 
 }  // namespace
 
-TitleIdentity identity_of(const std::vector<TrackEntry>& tracks, std::size_t index) {
-    TitleIdentity id;
-    const TrackEntry& t = tracks.at(index);
-    id.start_marker_id = t.start_marker_id;
-    if (!t.start_marker_id) {
-        id.content = t;
-        id.equal_before = static_cast<std::size_t>(
-            std::count(tracks.begin(), tracks.begin() + static_cast<std::ptrdiff_t>(index), t));
-    }
-    return id;
-}
-
-std::optional<std::size_t> find_title(const std::vector<TrackEntry>& tracks, const TitleIdentity& id) {
-    std::size_t equal_seen = 0;
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        if (id.start_marker_id) {
-            if (tracks[i].start_marker_id == id.start_marker_id) return i;
-        } else if (tracks[i] == id.content) {
-            if (equal_seen == id.equal_before) return i;
-            ++equal_seen;
-        }
-    }
-    return std::nullopt;
-}
-
 std::vector<std::string> editor_part_texts(const TrackEntry& title, std::size_t part_count) {
     std::vector<std::string> texts = title.parts.empty() ? std::vector<std::string>{title.title} : title.parts;
     texts.resize(part_count);
@@ -97,21 +72,34 @@ int TitleEditorPanel::open_index() const {
     return i ? static_cast<int>(*i) : -1;
 }
 
-void TitleEditorPanel::change_title(const TitleIdentity& target,
+void TitleEditorPanel::change_title(TitleIdentity target,
                                     std::function<std::size_t(TrackList&, std::size_t)> edit,
                                     std::function<void()> done) {
+    // The editor's title is named at once by what the change will make of
+    // it (worked out on a copy), so that what the operator does before the
+    // change is back still reaches it; the change's own answer follows.
+    if (open_ == target) {
+        TrackList copy = session_->titles();
+        if (const auto i = find_title(copy.tracks, target)) open_ = identity_of(copy.tracks, edit(copy, *i));
+    }
     auto after = std::make_shared<std::optional<TitleIdentity>>();
     session_->change_titles(
-        [target, edit = std::move(edit), after](TrackList& list) {
+        [target, edit, after](TrackList& list) {
             const auto i = find_title(list.tracks, target);
             if (!i) return;
             *after = identity_of(list.tracks, edit(list, *i));
         },
-        [this, target, after, done = std::move(done)] {
-            if (open_ == target && *after) open_ = **after;
+        [this, expected = open_, after, done = std::move(done)] {
+            if (open_ && open_ == expected && *after) open_ = **after;
             titles_changed();
             if (done) done();
         });
+}
+
+std::optional<std::size_t> TitleEditorPanel::title_of_row(const TrackList& now, int index) {
+    const TrackList shown = session_->shown_titles();
+    if (index < 0 || static_cast<std::size_t>(index) >= shown.tracks.size()) return std::nullopt;
+    return find_title(now.tracks, identity_of(shown.tracks, static_cast<std::size_t>(index)));
 }
 
 void TitleEditorPanel::close_editor() {
@@ -127,6 +115,9 @@ void TitleEditorPanel::show_range(const TrackEntry& title) {
     if (window_.editor_end_field() == shown_end_) window_.set_editor_end_field(end);
     shown_start_ = start;
     shown_end_ = end;
+    const auto number = static_cast<std::int32_t>(title.track_number);
+    if (window_.editor_number_field() == shown_number_) window_.set_editor_number_field(number);
+    shown_number_ = number;
     window_.set_editor_start_marker_row(choice_row_of(window_.start_marker_choice_ids(), title.start_marker_id));
     window_.set_editor_end_choice_index(choice_row_of(window_.end_marker_choice_ids(), title.end_marker_id));
 }
@@ -150,15 +141,16 @@ void TitleEditorPanel::titles_changed() {
 
 void TitleEditorPanel::open_title_editor(int index) {
     const TrackList list = session_->titles();
+    const auto row_title = title_of_row(list, index);
     if (open_) {
         const auto previous = find_title(list.tracks, *open_);
-        if (previous && static_cast<int>(*previous) != index) apply_title_editor(static_cast<int>(*previous));
+        if (previous && previous != row_title) apply_title_editor(static_cast<int>(*previous));
     }
-    if (index < 0 || static_cast<std::size_t>(index) >= list.tracks.size()) {
+    if (!row_title) {
         close_editor();
         return;
     }
-    const auto i = static_cast<std::size_t>(index);
+    const std::size_t i = *row_title;
     const TrackEntry& t = list.tracks[i];
     const config::TitleSchema schema = session_->title_schema();
     editor_->schema = schema.parts;
@@ -180,7 +172,8 @@ void TitleEditorPanel::open_title_editor(int index) {
     if (suggestions_ != nullptr) suggestions_->clear_completions();
 
     window_.set_editor_carried_text(QString::fromStdString(t.title));
-    window_.set_editor_number_field(static_cast<int>(t.track_number));
+    shown_number_ = static_cast<std::int32_t>(t.track_number);
+    window_.set_editor_number_field(shown_number_);
     shown_start_ = static_cast<std::int64_t>(t.start_sample);
     shown_end_ = static_cast<std::int64_t>(t.end_sample);
     window_.set_editor_start_field(shown_start_);
@@ -193,19 +186,20 @@ void TitleEditorPanel::open_title_editor(int index) {
     window_.set_spelling_suggestions_model({});
 
     open_ = identity_of(list.tracks, i);
-    window_.set_title_editor_index(index);
+    window_.set_title_editor_index(static_cast<int>(i));
     if (t.start_marker_id) window_.invoke_on_select_marker(window_marker_id(*t.start_marker_id));
 }
 
 void TitleEditorPanel::apply_title_editor(int index) {
+    // The editor's values belong to the title it shows, wherever that stands now.
     if (index < 0 || !open_) return;
-    // Only while the index still names the title the editor shows.
-    const auto current = find_title(session_->titles().tracks, *open_);
-    if (!current || static_cast<int>(*current) != index) return;
+    if (!find_title(session_->titles().tracks, *open_)) return;
 
     const std::size_t part_count = session_->title_schema().parts.size();
     const std::vector<std::string> parts = editor_->texts;
-    const auto number = static_cast<std::uint32_t>(std::max(window_.editor_number_field(), 0));
+    std::optional<std::uint32_t> number;
+    if (window_.editor_number_field() != shown_number_)
+        number = static_cast<std::uint32_t>(std::max(window_.editor_number_field(), 0));
     std::optional<std::uint64_t> start, end;
     if (window_.editor_start_field() != shown_start_)
         start = static_cast<std::uint64_t>(std::max<std::int64_t>(window_.editor_start_field(), 0));
@@ -215,7 +209,7 @@ void TitleEditorPanel::apply_title_editor(int index) {
         TrackEntry& t = list.tracks[i];
         t.parts = parts;
         t.title = compose_title_from_parts(t, part_count);
-        t.track_number = number;
+        if (number) t.track_number = *number;
         if (start) t.start_sample = *start;
         if (end) t.end_sample = *end;
         return sort_tracks_following(list.tracks, i);
@@ -223,8 +217,11 @@ void TitleEditorPanel::apply_title_editor(int index) {
 }
 
 void TitleEditorPanel::assign_title_marker(int index, int choice_row, bool start) {
+    // The choice is the editor's: it links the title the editor shows.
+    if (index < 0 || !open_) return;
     const TrackList list = session_->titles();
-    if (index < 0 || static_cast<std::size_t>(index) >= list.tracks.size()) return;
+    const auto at = find_title(list.tracks, *open_);
+    if (!at) return;
     const QList<int> ids = start ? window_.start_marker_choice_ids() : window_.end_marker_choice_ids();
     const qsizetype row = std::max(choice_row, 0);
     const std::int32_t chosen = row < ids.size() ? ids[row] : 0;
@@ -240,8 +237,7 @@ void TitleEditorPanel::assign_title_marker(int index, int choice_row, bool start
             }
         }
     }
-    const TitleIdentity target = identity_of(list.tracks, static_cast<std::size_t>(index));
-    const bool shown = open_ == target;
+    const TitleIdentity target = *open_;
     change_title(target, [marker_id, position, start](TrackList& l, std::size_t i) {
         if (marker_id) {
             for (std::size_t k = 0; k < l.tracks.size(); ++k) {
@@ -254,7 +250,7 @@ void TitleEditorPanel::assign_title_marker(int index, int choice_row, bool start
         if (position) (start ? t.start_sample : t.end_sample) = *position;
         return i;
     });
-    if (shown && position) {
+    if (position) {
         const auto p = static_cast<std::int64_t>(*position);
         if (start) {
             window_.set_editor_start_field(p);
@@ -280,15 +276,35 @@ void TitleEditorPanel::add_title() {
 }
 
 void TitleEditorPanel::delete_title(int index) {
-    const TrackList list = session_->titles();
-    if (index < 0 || static_cast<std::size_t>(index) >= list.tracks.size()) return;
-    const TitleIdentity target = identity_of(list.tracks, static_cast<std::size_t>(index));
+    // "Löschen" names the editor's title; any other index a row.
+    const TrackList now = session_->titles();
+    std::optional<TitleIdentity> target;
+    if (open_ && index >= 0 && index == window_.title_editor_index()) {
+        target = open_;
+    } else if (const auto at = title_of_row(now, index)) {
+        target = identity_of(now.tracks, *at);
+    }
+    if (!target) return;
+    // The editor's title, when another one goes, may be named anew by its
+    // place among titles alike.
+    auto open_after = std::make_shared<std::optional<TitleIdentity>>();
     session_->change_titles(
-        [target](TrackList& l) {
-            if (const auto i = find_title(l.tracks, target))
-                l.tracks.erase(l.tracks.begin() + static_cast<std::ptrdiff_t>(*i));
+        [target = *target, open = open_, open_after](TrackList& l) {
+            const auto i = find_title(l.tracks, target);
+            if (!i) return;
+            const std::size_t gone = *i;
+            const std::size_t none = l.tracks.size();
+            const std::size_t o = open ? find_title(l.tracks, *open).value_or(none) : none;
+            l.tracks.erase(l.tracks.begin() + static_cast<std::ptrdiff_t>(gone));
+            if (o != none && o != gone) *open_after = identity_of(l.tracks, o > gone ? o - 1 : o);
         },
-        [this] { titles_changed(); });
+        [this, open = open_, open_after] {
+            if (open_ && open_ == open) {
+                if (*open_after) open_ = **open_after;
+                else close_editor();
+            }
+            titles_changed();
+        });
 }
 
 void TitleEditorPanel::titles_from_markers() {
@@ -319,7 +335,8 @@ void TitleEditorPanel::titles_from_markers() {
 }
 
 void TitleEditorPanel::album_text_changed(const QString& text) {
-    session_->change_titles([album = text.toStdString()](TrackList& list) { set_track_list_album(list, album); });
+    session_->change_titles([album = text.toStdString()](TrackList& list) { set_track_list_album(list, album); }, {},
+                            TitleSession::Status::Keep);
 }
 
 }  // namespace tovu::rec::title_panel

@@ -2,12 +2,14 @@
 // titles from markers, the album field, opening a title in the editor,
 // applying the editor and linking markers.
 //
-// The editor follows its title by identity (its start marker, or for a title
-// without one its content and place among equal titles), not by its index:
-// whatever re-sorts or shifts the list, the editor's index is brought up to
-// date, edits are applied only to the title it shows, and a title that went
-// away closes the editor. Start and end are written back only when the
-// operator changed them in the editor, so marker moves made meanwhile stay.
+// A row's action acts on the title the row shows, found by its identity
+// (TitleIdentity) in the list as it is now; a title that went away meanwhile
+// is left alone. The editor follows its title the same way: whatever
+// re-sorts or shifts the list, the editor's index is brought up to date,
+// edits are applied only to the title it shows, and a title that went away
+// closes the editor. Number, start and end are written back only when the
+// operator changed them in the editor, so what file actions and marker moves
+// gave the title meanwhile stays; while he has not, the fields follow it.
 #pragma once
 
 #include <QString>
@@ -21,22 +23,13 @@
 
 #include "title_panel/suggestion_panel.hpp"
 #include "title_panel/title_session.hpp"
+#include "titles/title_list.hpp"
 
 namespace tovu::rec::window {
 class MainWindow;
 }
 
 namespace tovu::rec::title_panel {
-
-// A title's identity while the list changes around it.
-struct TitleIdentity {
-    std::optional<std::uint64_t> start_marker_id;
-    TrackEntry content;            // for a title without start marker
-    std::size_t equal_before = 0;  // equal titles before it in the list
-    bool operator==(const TitleIdentity&) const = default;
-};
-TitleIdentity identity_of(const std::vector<TrackEntry>& tracks, std::size_t index);
-std::optional<std::size_t> find_title(const std::vector<TrackEntry>& tracks, const TitleIdentity& id);
 
 // A title's name from its parts (or its title), cut or padded to the schema's
 // part count, trimmed, empty ones dropped, joined by " - ".
@@ -69,10 +62,12 @@ private:
     void titles_from_markers();
     void album_text_changed(const QString& text);
     void show_range(const TrackEntry& title);
+    // The title row `index` shows, in the list as it is now.
+    std::optional<std::size_t> title_of_row(const TrackList& now, int index);
     void close_editor();
     // Changes the title `target` names (edit gets the list and its index and
     // gives the index it has afterwards); the editor keeps following it.
-    void change_title(const TitleIdentity& target, std::function<std::size_t(TrackList&, std::size_t)> edit,
+    void change_title(TitleIdentity target, std::function<std::size_t(TrackList&, std::size_t)> edit,
                       std::function<void()> done = {});
 
     window::MainWindow& window_;
@@ -89,10 +84,11 @@ private:
         TrackList list;
     };
     std::optional<ShownResult> result_;
-    // The start and end the editor was last given, to tell whether the
+    // The number, start and end the editor was last given, to tell whether the
     // operator changed them.
     std::int64_t shown_start_ = 0;
     std::int64_t shown_end_ = 0;
+    std::int32_t shown_number_ = 0;
 };
 
 }  // namespace tovu::rec::title_panel

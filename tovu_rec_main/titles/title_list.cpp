@@ -160,4 +160,42 @@ void set_track_list_album(TrackList& list, std::string_view album) {
     for (TrackEntry& t : list.tracks) t.album = album;
 }
 
+bool TitleIdentity::matches(const TrackEntry& t) const {
+    if (start_marker_id) return t.start_marker_id == start_marker_id;
+    if (t.start_marker_id) return false;
+    if (end_marker_id) return t.end_marker_id == end_marker_id;
+    return !t.end_marker_id && t.title == title && t.artist == artist && t.parts == parts &&
+           t.start_sample == start_sample && t.end_sample == end_sample;
+}
+
+TitleIdentity identity_of(const std::vector<TrackEntry>& tracks, std::size_t index) {
+    const TrackEntry& t = tracks.at(index);
+    TitleIdentity id;
+    id.start_marker_id = t.start_marker_id;
+    if (!t.start_marker_id) {
+        id.end_marker_id = t.end_marker_id;
+        if (!t.end_marker_id) {
+            id.title = t.title;
+            id.artist = t.artist;
+            id.parts = t.parts;
+            id.start_sample = t.start_sample;
+            id.end_sample = t.end_sample;
+        }
+    }
+    id.alike_before = static_cast<std::size_t>(std::count_if(
+        tracks.begin(), tracks.begin() + static_cast<std::ptrdiff_t>(index),
+        [&](const TrackEntry& other) { return id.matches(other); }));
+    return id;
+}
+
+std::optional<std::size_t> find_title(const std::vector<TrackEntry>& tracks, const TitleIdentity& id) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (!id.matches(tracks[i])) continue;
+        if (seen == id.alike_before) return i;
+        ++seen;
+    }
+    return std::nullopt;
+}
+
 }  // namespace tovu::rec

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -63,5 +65,26 @@ void add_track_sorted(std::vector<TrackEntry>& tracks, TrackEntry entry);
 
 // The album of the list and of every title in it.
 void set_track_list_album(TrackList& list, std::string_view album);
+
+// A title's identity while the list changes around it (rows rebuilt, titles
+// added, removed or re-sorted, the album or a number given): its start
+// marker; for a title without one, its end marker; for a title with neither,
+// what only its editor changes (name, parts, artist, range). Titles alike in
+// this are told apart by their order, which no change of the list reverses.
+struct TitleIdentity {
+    std::optional<std::uint64_t> start_marker_id;
+    std::optional<std::uint64_t> end_marker_id;
+    std::string title;
+    std::string artist;
+    std::vector<std::string> parts;
+    std::uint64_t start_sample = 0;
+    std::uint64_t end_sample = 0;
+    std::size_t alike_before = 0;  // titles before it that match it
+
+    bool operator==(const TitleIdentity&) const = default;
+    bool matches(const TrackEntry& t) const;
+};
+TitleIdentity identity_of(const std::vector<TrackEntry>& tracks, std::size_t index);
+std::optional<std::size_t> find_title(const std::vector<TrackEntry>& tracks, const TitleIdentity& id);
 
 }  // namespace tovu::rec

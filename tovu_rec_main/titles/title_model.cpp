@@ -215,15 +215,16 @@ void refresh_title_model(TitleView& view, TitleList& titles, std::uint32_t sampl
     view.set_title_status_text(fmt::format("{} Titel", list.tracks.size()));
 }
 
-void refresh_title_times(TitleView& view, TitleList& titles, std::uint32_t sample_rate) {
+void refresh_title_times(TitleView& view, TitleList& titles, std::uint32_t sample_rate, const TrackList& shown) {
     std::vector<TitleRow> rows = view.title_rows();
-    titles.with_lock([&](TrackList& list) {
-        const std::size_t n = std::min(rows.size(), list.tracks.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            fill_times(rows[i], list.tracks[i], sample_rate);
-            view.set_title_row(i, rows[i]);
-        }
-    });
+    const TrackList list = titles.copy();
+    const std::size_t n = std::min(rows.size(), shown.tracks.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto now = find_title(list.tracks, identity_of(shown.tracks, i));
+        if (!now) continue;
+        fill_times(rows[i], list.tracks[*now], sample_rate);
+        view.set_title_row(i, rows[i]);
+    }
     view.sync_title_editor();
 }
 

@@ -62,7 +62,10 @@ TitleRow build_title_row(const ExportContext& context, const TrackEntry& title, 
 void refresh_title_model(TitleView& view, TitleList& titles, std::uint32_t sample_rate, const ExportSession& session);
 
 // Recomputes the times and positions of the rows that exist (markers moved),
-// touching no file, then syncs the title editor.
-void refresh_title_times(TitleView& view, TitleList& titles, std::uint32_t sample_rate);
+// touching no file, then syncs the title editor. `shown` is the list the rows
+// were built from: each row takes the times of the title it shows, found by
+// its identity in the list as it is now (a row whose title went away keeps
+// its times until the rows are rebuilt).
+void refresh_title_times(TitleView& view, TitleList& titles, std::uint32_t sample_rate, const TrackList& shown);
 
 }  // namespace tovu::rec

@@ -62,7 +62,7 @@ TEST_F(AppTitles, AMisspelledAlbumIsFlaggedAndAPickRewritesAlbumTitlesAndTheList
 TEST_F(AppTitles, TheEditorCompletesBibleAndListPartsAndAppliesIntoTheList) {
     start();
     w().invoke_on_add_title();
-    ASSERT_TRUE(process_until([&] { return stored()->tracks.size() == 1; }));
+    ASSERT_TRUE(process_until([&] { return stored()->tracks.size() == 1 && w().title_rows().size() == 1; }));
     w().invoke_on_open_title_editor(0);
     ASSERT_EQ(w().title_editor_index(), 0);
     ASSERT_EQ(w().editor_parts_model().size(), 3);
@@ -84,6 +84,52 @@ TEST_F(AppTitles, TheEditorCompletesBibleAndListPartsAndAppliesIntoTheList) {
         return !list->tracks.empty() && list->tracks[0].title == "Schulz - 1. Johannes 3,16 - Predigt";
     }));
     EXPECT_EQ(stored()->tracks[0].parts, (std::vector<std::string>{"Schulz", "1. Johannes 3,16", "Predigt"}));
+}
+
+// A word the dictionary has nothing for: the suggestion line says so.
+TEST_F(AppTitles, AFlaggedWordWithoutSuggestionsSaysSo) {
+    start();
+    QQuickItem* field = item(QStringLiteral("album_field"));
+    ASSERT_NE(field, nullptr);
+    tovu::test::ui::click(w().window(), field);
+    tovu::test::ui::send_key(w().window(), Qt::Key_A, QString(), Qt::ControlModifier);
+    tovu::test::ui::type_text(w().window(), QStringLiteral("Qqxqqxqqxqq"));
+    ASSERT_TRUE(process_until([&] { return w().album_spelling_errors_model() == QStringList{"Qqxqqxqqxqq"}; }));
+    w().invoke_on_request_spelling_suggestions(1000, QStringLiteral("Qqxqqxqqxqq"));
+    ASSERT_TRUE(process_until([&] {
+        return w().spelling_field_index() == 1000 && w().spelling_word() == QStringLiteral("Qqxqqxqqxqq");
+    }));
+    ASSERT_TRUE(w().spelling_suggestions_model().isEmpty()) << w().spelling_suggestions_model().join(',').toStdString();
+    settle();
+    QQuickItem* section = item(QStringLiteral("WordSuggestionSection"));
+    ASSERT_NE(section, nullptr);
+    ASSERT_TRUE(section->isVisible());
+    QQuickItem* none = tovu::test::ui::find_item(section, QStringLiteral("NoSuggestionsLine"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_EQ(tovu::test::ui::text_of(none), QStringLiteral("keine Vorschläge"));
+}
+
+// Taking the same list entry a second time replaces what was typed since.
+TEST_F(AppTitles, TheSameCompletionTakenTwiceReplacesTheTypedText) {
+    start();
+    w().invoke_on_add_title();
+    ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 1; }));
+    w().set_title_editor_index(0);
+    w().invoke_on_open_title_editor(0);
+    settle();
+    QQuickItem* field = item(QStringLiteral("part_edit"));  // the first part: list "Sprecher"
+    ASSERT_NE(field, nullptr);
+    tovu::test::ui::click(w().window(), field);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        tovu::test::ui::send_key(w().window(), Qt::Key_A, QString(), Qt::ControlModifier);
+        tovu::test::ui::type_text(w().window(), QStringLiteral("sch"));
+        ASSERT_TRUE(process_until([&] { return w().suggestion_field_index() == 0; }));
+        ASSERT_EQ(w().list_suggestions_model(), (QStringList{"Schmidt", "Schulz"}));
+        key(Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(field->property("text").toString(), QStringLiteral("Schmidt"));
+    }
 }
 
 // "→ Titelgrenze" turns the selected block boundary into title markers and
@@ -134,6 +180,7 @@ TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
     }
     EXPECT_TRUE(w().title_status_text().contains(QStringLiteral("Marker-Paare"))) << w().title_status_text().toStdString();
     const auto before = list->tracks.size();
+    ASSERT_TRUE(process_until([&] { return static_cast<std::size_t>(w().title_rows().size()) == before; }));
     w().invoke_on_open_title_editor(0);
     ASSERT_EQ(w().title_editor_index(), 0);
     w().invoke_on_delete_title(0);

@@ -1,10 +1,15 @@
 // The title code's view of the main window: title rows pass through the
 // window's row list with every field intact.
 #include "app/window_views.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/settings/shared.hpp"
 #include "window/tests/window_fixture.hpp"
 
 namespace tovu::rec::app {
 namespace {
+
+namespace fs = std::filesystem;
+using tovu::test::write_file;
 
 TEST(WindowTitleView, RowsKeepEveryFieldThroughTheWindow) {
     auto created = window::MainWindow::create();
@@ -30,6 +35,161 @@ TEST(WindowTitleView, RowsKeepEveryFieldThroughTheWindow) {
     planned.title = "Geplant";
     view.set_title_rows({row, planned});
     EXPECT_EQ(view.title_rows(), (std::vector<TitleRow>{row, planned}));
+}
+
+// Markers moved while the rows still show a title that is gone: each row
+// takes the times of the title it shows, not of the one now at its place.
+TEST(WindowTitleView, MovedTimesReachTheRowOfTheirTitle) {
+    tovu::test::TempHome home;
+    auto created = window::MainWindow::create();
+    ASSERT_TRUE(created.has_value()) << created.error();
+    WindowTitleView view(**created);
+    const auto title = [](const char* name, std::uint64_t start_s, std::uint64_t id) {
+        TrackEntry t;
+        t.title = name;
+        t.start_sample = start_s * 48000;
+        t.end_sample = (start_s + 1) * 48000;
+        t.start_marker_id = id;
+        t.end_marker_id = id + 1;
+        t.sample_rate = 48000;
+        return t;
+    };
+    TitleList titles(TrackList{{title("A", 1, 10), title("B", 3, 20), title("C", 5, 30)}, 48000, ""});
+    ExportSession session;
+    session.session_dir = home.path();
+    session.export_dir = home.path() / "Export";
+    session.sample_rate = 48000;
+    refresh_title_model(view, titles, 48000, session);
+    const TrackList shown = titles.copy();
+
+    // B is removed and C's end moves before the rows are rebuilt.
+    titles.with_lock([](TrackList& l) {
+        l.tracks.erase(l.tracks.begin() + 1);
+        l.tracks[1].end_sample = 9 * 48000;
+    });
+    refresh_title_times(view, titles, 48000, shown);
+    const auto rows = view.title_rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].title, "B");
+    EXPECT_EQ(rows[1].start_text, "0:03");
+    EXPECT_EQ(rows[1].duration_text, "0:01");
+    EXPECT_EQ(rows[2].title, "C");
+    EXPECT_EQ(rows[2].start_text, "0:05");
+    EXPECT_EQ(rows[2].duration_text, "0:04");
+}
+
+// The title rows as the title code builds them, shown in the real window.
+class TitleRowsInTheWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto created = window::MainWindow::create();
+        ASSERT_TRUE(created.has_value()) << created.error();
+        window = std::move(*created);
+        view = std::make_unique<WindowTitleView>(*window);
+        view->set_editor_follower([this] { ++syncs; });
+        session.session_dir = home.path() / "s";
+        session.export_dir = home.path() / "Export";
+        fs::create_directories(session.session_dir);
+        fs::create_directories(session.export_dir);
+    }
+    static TrackEntry entry(std::uint64_t start, std::uint64_t end, std::optional<std::uint64_t> end_id = {},
+                            std::uint32_t track = 0) {
+        TrackEntry t;
+        t.title = "Predigt";
+        t.artist = "Meier";
+        t.album = "Ostern";
+        t.start_sample = start;
+        t.end_sample = end;
+        t.start_marker_id = 1;
+        t.end_marker_id = end_id;
+        t.track_number = track;
+        return t;
+    }
+    ExportContext context() const { return build_export_context(session); }
+    std::string status() const { return window->title_status_text().toStdString(); }
+
+    tovu::test::TempHome home;
+    ExportSession session;
+    std::unique_ptr<window::MainWindow> window;
+    std::shared_ptr<TitleList> titles = std::make_shared<TitleList>();
+    int syncs = 0;
+    std::unique_ptr<WindowTitleView> view;
+};
+
+TEST_F(TitleRowsInTheWindow, RefreshWholeAndTimesOnly) {
+    refresh_title_model(*view, *titles, 48000, session);
+    EXPECT_TRUE(view->title_rows().empty());
+    EXPECT_EQ(status(), "0 Titel");
+
+    titles->with_lock([](TrackList& l) { l.tracks = {entry(0, 48000, 7), entry(96000, 96000)}; });
+    refresh_title_model(*view, *titles, 48000, session);
+    const TrackList shown = titles->copy();
+    ASSERT_EQ(view->title_rows().size(), 2u);
+    EXPECT_EQ(status(), "2 Titel");
+    EXPECT_EQ(view->title_rows()[1].number, "2");
+    EXPECT_EQ(view->title_rows()[1].duration_text, "geplant");
+
+    // Markers moved and a third title came: only the existing rows change, and
+    // only their times.
+    auto shown_rows = view->title_rows();
+    shown_rows[0].title = "im Fenster";
+    shown_rows.pop_back();
+    view->set_title_rows(shown_rows);
+    titles->with_lock([](TrackList& l) {
+        l.tracks[0].end_sample = 3 * 48000;
+        l.tracks.push_back(entry(0, 1, 9));
+    });
+    refresh_title_times(*view, *titles, 48000, shown);
+    ASSERT_EQ(view->title_rows().size(), 1u);
+    EXPECT_EQ(view->title_rows()[0].end_text, "0:03");
+    EXPECT_EQ(view->title_rows()[0].title, "im Fenster");
+    EXPECT_EQ(syncs, 1);
+}
+
+// The refresh lists each folder once; its file states equal those of the
+// title-by-title probes, for every state a title's files can be in, with the
+// MP3s in one folder and in a folder per album.
+TEST_F(TitleRowsInTheWindow, RefreshGivesTheFileStatesOfTheProbes) {
+    for (const char* folder_template : {"", "{album}"}) {
+        SCOPED_TRACE(folder_template);
+        auto to_all = config::default_main_to_all();
+        to_all.export_path_template = folder_template;
+        ASSERT_TRUE(config::save_main_to_all(to_all));
+        const ExportContext ctx = context();
+        std::vector<TrackEntry> tracks;
+        for (std::uint32_t n = 1; n <= 8; ++n) {
+            TrackEntry t = entry(n * 48000, n * 48000 + 24000, n + 100, n % 4 == 0 ? 0 : n);
+            t.parts = {"", "Meier", "Lied " + std::to_string(n)};
+            t.album = n % 2 ? "Ostern" : "Pfingsten";
+            tracks.push_back(t);
+        }
+        tracks.push_back(entry(5, 5, std::nullopt, 9));  // planned
+        const auto wav = [&](std::size_t i) { return title_wav_path(ctx, tracks[i], std::uint32_t(i + 1)); };
+        const auto mp3 = [&](std::size_t i) { return title_export_path(ctx, tracks[i], std::uint32_t(i + 1)); };
+        for (std::size_t i = 0; i < tracks.size(); ++i) fs::create_directories(mp3(i).parent_path());
+        write_file(wav(0), "x");                                        // saved
+        write_file(mp3(0), "x");                                        // exported
+        write_file(session.session_dir / "02 alter Name.WAV", "x");     // renamable
+        write_file(mp3(1).parent_path() / "2 alter Name.mp3", "x");     // renamable, plain number
+        fs::create_directories(wav(2));                                 // a folder in its place counts
+        fs::create_symlink(home.path() / "nirgends", mp3(2));           // so does a dangling link
+        write_file(session.session_dir / "04 ohne Nummer.wav", "x");    // title 4 has no number
+        write_file(mp3(4).parent_path() / "15 anderes.mp3", "x");       // another number
+        write_file(session.session_dir / "06 Lied.txt", "x");           // another extension
+
+        titles->with_lock([&](TrackList& l) { l.tracks = tracks; });
+        refresh_title_model(*view, *titles, 48000, session);
+        ASSERT_EQ(view->title_rows().size(), tracks.size());
+        for (std::size_t i = 0; i < tracks.size(); ++i)
+            EXPECT_EQ(view->title_rows()[i], build_title_row(ctx, tracks[i], std::uint32_t(i + 1), 48000)) << i;
+        EXPECT_TRUE(view->title_rows()[0].wav_saved && view->title_rows()[0].mp3_exported);
+        EXPECT_TRUE(view->title_rows()[1].wav_renamable && view->title_rows()[1].mp3_renamable);
+        EXPECT_TRUE(view->title_rows()[2].wav_saved && view->title_rows()[2].mp3_exported);
+        fs::remove_all(session.session_dir);
+        fs::remove_all(session.export_dir);
+        fs::create_directories(session.session_dir);
+        fs::create_directories(session.export_dir);
+    }
 }
 
 }  // namespace

@@ -81,6 +81,49 @@ TEST_F(ListWiring, StartUpCreatesTheSchemaListsAndEveryCallbackReportsInTheStatu
     EXPECT_TRUE(w->list_status_text().startsWith(QStringLiteral("Sicherung erstellt: ")));
 }
 
+// Lists come and go around the one open in the editor: the selection stays
+// on that list, and saving, renaming and deleting reach it by its name.
+TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
+    tovu::test::write_file(lists() / "Beitragsart.txt", "Predigt\nLesung\n");
+    const auto select = [&](const QString& name) {
+        w->set_selected_list_index(static_cast<int>(w->managed_lists_model().indexOf(name)));
+        w->invoke_on_select_list(w->selected_list_index());
+        done();
+    };
+    select(QStringLiteral("Interpret"));
+    w->set_list_editor_text(QStringLiteral("Carla\n"));
+    w->invoke_on_create_list(QStringLiteral("Anlass"));
+    done();
+    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Anlass", "Beitragsart", "Interpret"}));
+    EXPECT_EQ(w->selected_list_index(), 2);
+    w->invoke_on_save_list(w->selected_list_index(), w->list_editor_text());
+    done();
+    EXPECT_EQ(w->list_status_text(), QStringLiteral("1 Einträge in 'Interpret' gespeichert"));
+    EXPECT_EQ(tovu::test::read_file(lists() / "Interpret.txt"), "Carla\n");
+    EXPECT_EQ(tovu::test::read_file(lists() / "Beitragsart.txt"), "Predigt\nLesung\n");
+
+    // Saved while the window still shows the names before a new list.
+    w->set_list_editor_text(QStringLiteral("Carla\nDora\n"));
+    w->invoke_on_create_list(QStringLiteral("Aa"));
+    w->invoke_on_save_list(w->selected_list_index(), w->list_editor_text());
+    done();
+    EXPECT_EQ(tovu::test::read_file(lists() / "Interpret.txt"), "Carla\nDora\n");
+    EXPECT_EQ(tovu::test::read_file(lists() / "Beitragsart.txt"), "Predigt\nLesung\n");
+    EXPECT_EQ(w->selected_list_index(), 3);
+
+    // A rename moves the selection with the list; a delete takes the list it shows.
+    w->invoke_on_rename_list(w->selected_list_index(), QStringLiteral("Sänger"));
+    done();
+    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Aa", "Anlass", "Beitragsart", "Sänger"}));
+    EXPECT_EQ(w->selected_list_index(), 3);
+    select(QStringLiteral("Anlass"));
+    w->invoke_on_delete_list(w->selected_list_index());
+    done();
+    EXPECT_EQ(w->list_status_text(), QStringLiteral("Liste 'Anlass' gelöscht"));
+    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Aa", "Beitragsart", "Sänger"}));
+    EXPECT_EQ(w->selected_list_index(), -1);
+}
+
 TEST_F(ListWiring, ImportAndExportGoThroughTheChooser) {
     const auto src = home.path() / "Lieder 2024.csv";
     tovu::test::write_file(src, "Name;Ort\n");

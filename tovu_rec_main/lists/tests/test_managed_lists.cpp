@@ -71,32 +71,32 @@ TEST_F(ManagedLists, ActionsAndTheirStatusTexts) {
     EXPECT_EQ(u.names, Strings{"Predigt_Lesung"});
     EXPECT_EQ(read_file(dir() / "Predigt_Lesung.txt"), "");
 
-    u = save_list_action(0, "b\n  A\n\na\n");
+    u = save_list_action("Predigt_Lesung", "b\n  A\n\na\n");
     EXPECT_EQ(u.status, "3 Einträge in 'Predigt_Lesung' gespeichert");
     EXPECT_EQ(read_file(dir() / "Predigt_Lesung.txt"), "b\n  A\n\na\n");
     EXPECT_EQ(create_list_action("Predigt_Lesung").status, "Liste 'Predigt_Lesung' angelegt");
     EXPECT_EQ(read_file(dir() / "Predigt_Lesung.txt"), "b\n  A\n\na\n");
 
-    u = select_list_action(0);
+    u = select_list_action("Predigt_Lesung");
     EXPECT_EQ(u.editor_text, "b\n  A\n\na\n");
     EXPECT_EQ(u.editor_name, "Predigt_Lesung");
     EXPECT_EQ(u.status, std::nullopt);
-    for (int bad : {-1, 1}) {
+    for (const char* bad : {"Fehlt", "", "Predigt/Lesung"}) {
         EXPECT_EQ(select_list_action(bad), ListsUpdate{});
         EXPECT_EQ(save_list_action(bad, "x"), ListsUpdate{});
         EXPECT_EQ(delete_list_action(bad), ListsUpdate{});
         EXPECT_EQ(rename_list_action(bad, "x", {}), ListsUpdate{});
     }
 
-    u = sort_list_action(0, "b\nA\n\n  c\na");
+    u = sort_list_action(true, "b\nA\n\n  c\na");
     EXPECT_EQ(u.editor_text, "A\na\nb\nc\n");
     EXPECT_EQ(u.status, "4 Einträge sortiert – zum Übernehmen speichern");
-    EXPECT_EQ(sort_list_action(5, "").editor_text, "");  // only a negative index is refused
-    EXPECT_EQ(sort_list_action(5, "").status, "0 Einträge sortiert – zum Übernehmen speichern");
-    EXPECT_EQ(sort_list_action(-1, "b\na"), ListsUpdate{});
+    EXPECT_EQ(sort_list_action(true, "").editor_text, "");
+    EXPECT_EQ(sort_list_action(true, "").status, "0 Einträge sortiert – zum Übernehmen speichern");
+    EXPECT_EQ(sort_list_action(false, "b\na"), ListsUpdate{});  // nothing selected
     EXPECT_EQ(sort_list_text("Zebra\nähre\nÄhre\nApfel").text, "Apfel\nZebra\nähre\nÄhre\n");
 
-    u = delete_list_action(0);
+    u = delete_list_action("Predigt_Lesung");
     EXPECT_EQ(u.status, "Liste 'Predigt_Lesung' gelöscht");
     EXPECT_EQ(u.selected_index, -1);
     EXPECT_EQ(u.editor_text, "");
@@ -115,10 +115,10 @@ TEST_F(ManagedLists, RenameUpdatesTheSchemaAndNeverReplacesAnotherList) {
         ASSERT_TRUE(config::update_main_config(
             [&](config::MainConfig& c) { rename_list_references(c.title_schema, old_name, new_name); }));
     };
-    EXPECT_EQ(rename_list_action(1, " Sprecher ", mapping), ListsUpdate{});  // same name
-    EXPECT_EQ(rename_list_action(1, "  ", mapping), ListsUpdate{});
+    EXPECT_EQ(rename_list_action("Sprecher", " Sprecher ", mapping), ListsUpdate{});  // same name
+    EXPECT_EQ(rename_list_action("Sprecher", "  ", mapping), ListsUpdate{});
 
-    auto u = rename_list_action(1, "Orte", mapping);  // Sprecher is at 1, Orte at 0
+    auto u = rename_list_action("Sprecher", "Orte", mapping);
     ASSERT_TRUE(u.status);
     EXPECT_TRUE(u.status->starts_with("Fehler: ")) << *u.status;
     EXPECT_NE(u.status->find("Orte"), std::string::npos) << *u.status;
@@ -126,7 +126,7 @@ TEST_F(ManagedLists, RenameUpdatesTheSchemaAndNeverReplacesAnotherList) {
     EXPECT_EQ(read_file(dir() / "Sprecher.txt"), "Anna\n");
     EXPECT_EQ(config::load_main_config()->title_schema.parts[1].list_name, "Sprecher");
 
-    u = rename_list_action(1, " Redner ", mapping);
+    u = rename_list_action("Sprecher", " Redner ", mapping);
     EXPECT_EQ(u.status, "'Sprecher' -> 'Redner' (Zuordnungen aktualisiert)");
     EXPECT_EQ(u.names, (Strings{"Orte", "Redner"}));
     EXPECT_EQ(read_file(dir() / "Redner.txt"), "Anna\n");
@@ -137,7 +137,7 @@ TEST_F(ManagedLists, RenameUpdatesTheSchemaAndNeverReplacesAnotherList) {
 TEST_F(ManagedLists, ImportMergesWithoutDuplicatesAndWritesWithoutFinalLineFeed) {
     const fs::path src = home.path() / "src";
     write_file(src / "Sprecher.txt", "Anna\n\n  Bernd  \nanna\n");
-    auto u = import_list_action(src / "Sprecher.txt", -1);
+    auto u = import_list_action(src / "Sprecher.txt", std::nullopt);
     EXPECT_EQ(u.status, "2 neue Einträge in 'Sprecher' importiert");
     EXPECT_EQ(read_file(dir() / "Sprecher.txt"), "Anna\nBernd");
     EXPECT_EQ(u.selected_index, 0);
@@ -145,7 +145,7 @@ TEST_F(ManagedLists, ImportMergesWithoutDuplicatesAndWritesWithoutFinalLineFeed)
     EXPECT_EQ(u.editor_text, "Anna\nBernd");
 
     write_file(src / "more.txt", "ANNA\nÖzil\n");
-    u = import_list_action(src / "more.txt", 0);
+    u = import_list_action(src / "more.txt", "Sprecher");
     EXPECT_EQ(u.status, "1 neue Einträge in 'Sprecher' importiert");
     EXPECT_EQ(read_file(dir() / "Sprecher.txt"), "Anna\nBernd\nÖzil");
 
@@ -153,13 +153,13 @@ TEST_F(ManagedLists, ImportMergesWithoutDuplicatesAndWritesWithoutFinalLineFeed)
     EXPECT_TRUE(is_csv_import(src / "Lieder 2024.CSV"));
     EXPECT_FALSE(is_csv_import(src / "a.TXT"));
     EXPECT_FALSE(is_csv_import(src / "a.lst"));
-    u = import_list_action(src / "Lieder 2024.CSV", 7);
+    u = import_list_action(src / "Lieder 2024.CSV", "Fehlt");
     EXPECT_EQ(u.status, "6 neue Einträge in 'Lieder 2024' importiert");
     EXPECT_EQ(read_file(dir() / "Lieder 2024.txt"), "Name\nOrt\nMüller\nHans\nBerlin\nx");
     EXPECT_EQ(u.selected_index, 0);
 
     write_file(src / "bad.txt", "\xff\xfe");
-    u = import_list_action(src / "bad.txt", -1);
+    u = import_list_action(src / "bad.txt", std::nullopt);
     EXPECT_EQ(u.status, "0 neue Einträge in 'bad' importiert");
     EXPECT_EQ(read_file(dir() / "bad.txt"), "");
     EXPECT_EQ(files(), (Strings{"Lieder 2024.txt", "Sprecher.txt", "bad.txt"}));
@@ -168,8 +168,6 @@ TEST_F(ManagedLists, ImportMergesWithoutDuplicatesAndWritesWithoutFinalLineFeed)
 TEST_F(ManagedLists, ExportAndBackup) {
     put("Orte.txt", "  Berlin\n\nBonn  \n");
     const fs::path out = home.path() / "out.csv";
-    EXPECT_EQ(list_name_at(0), "Orte");
-    EXPECT_EQ(list_name_at(1), std::nullopt);
     auto u = export_list_action("Orte", out);
     EXPECT_EQ(u.status, "'Orte' exportiert nach " + out.string());
     EXPECT_EQ(read_file(out), "Berlin\nBonn");

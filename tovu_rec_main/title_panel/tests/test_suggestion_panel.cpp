@@ -1,9 +1,13 @@
-// The title editor's typing aids against the real main window (offscreen):
-// spell results, completions and the taking over of a choice.
+// The title editor's typing aids against the real main window (offscreen)
+// and the real session model: spell results, completions and the taking over
+// of a choice.
 #include <gtest/gtest.h>
 
 #include <atomic>
 
+#include "session_model/session_model.hpp"
+#include "test_support/test_env.hpp"
+#include "title_panel/session_titles.hpp"
 #include "title_panel/spell_display.hpp"
 #include "title_panel/suggestion_panel.hpp"
 #include "tovu/ui/serial_strand.hpp"
@@ -20,16 +24,6 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-struct FakeAlbum final : AlbumPort {
-    std::string value;
-    int sets = 0;
-    std::string album() override { return value; }
-    void set_album(const std::string& a) override {
-        value = a;
-        ++sets;
-    }
-};
-
 QStringList qs(std::initializer_list<const char*> l) {
     QStringList out;
     for (const char* s : l) out.push_back(QString::fromUtf8(s));
@@ -39,7 +33,10 @@ QStringList qs(std::initializer_list<const char*> l) {
 class SuggestionPanelTest : public window::test::WindowFixture {
 protected:
     std::shared_ptr<EditorParts> editor = std::make_shared<EditorParts>();
-    std::shared_ptr<FakeAlbum> album = std::make_shared<FakeAlbum>();
+    tovu::test::TempHome home;
+    std::shared_ptr<SessionModel> model;
+    // The album goes through the session model; the title rows are not shown here.
+    std::shared_ptr<SessionTitles> album;
     std::shared_ptr<tovu::ui::SerialStrand> strand = std::make_shared<tovu::ui::SerialStrand>("t-lists");
     std::atomic<int> checks{0};
     std::atomic<int> list_reads{0};
@@ -49,6 +46,15 @@ protected:
     // Three parts: a list part, a Bible part and a spell-checked part.
     void SetUp() override {
         WindowFixture::SetUp();
+        std::filesystem::create_directories(home.path() / "s" / "marker");
+        model = SessionModel::open(
+            {home.path() / "s" / "marker", home.path() / "s" / "tracklist.json", SessionFormat{48000, 2}});
+        album = std::make_shared<SessionTitles>(
+            model, 48000,
+            [poster = w->poster()](TitleSession::Status, std::function<void()> then) {
+                if (then) poster.post([then](window::MainWindow&) { then(); });
+            },
+            std::make_shared<TrackList>());
         config::TitlePart list_part, bible_part, text_part;
         list_part.heading = "Interpret";
         list_part.list_name = "Interpret";
@@ -169,12 +175,18 @@ TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied
     EXPECT_EQ(w->spelling_field_index(), -1);
 
     // The album: replaced through the session, shown and checked again.
-    album->value = "Fehlr im Album";
+    model->change_titles([](TrackList& l) {
+        l.album = "Fehlr im Album";
+        l.tracks.resize(1);
+    });
+    model->flush();
     w->invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), kAlbumField, QStringLiteral("Fehler"));
-    EXPECT_EQ(album->value, "Fehler im Album");
-    EXPECT_EQ(album->sets, 1);
     EXPECT_EQ(w->album_text(), QStringLiteral("Fehler im Album"));
     EXPECT_TRUE(w->album_spelling_errors_model().isEmpty());
+    model->flush();
+    EXPECT_EQ(model->titles()->copy().album, "Fehler im Album");
+    EXPECT_EQ(model->titles()->copy().tracks.at(0).album, "Fehler im Album");
+    EXPECT_EQ(load_track_list(home.path() / "s" / "tracklist.json")->album, "Fehler im Album");
 
     // A picked word gets its suggestions from the worker.
     w->invoke_on_request_spelling_suggestions(kAlbumField, QStringLiteral("Fehlr"));

@@ -14,18 +14,6 @@ using tovu::test::write_file;
 
 namespace {
 
-class FakeTitleView : public TitleView {
-public:
-    void set_title_rows(std::vector<TitleRow> r) override { rows = std::move(r); }
-    std::vector<TitleRow> title_rows() override { return rows; }
-    void set_title_row(std::size_t i, const TitleRow& row) override { rows.at(i) = row; }
-    void set_title_status_text(const std::string& t) override { status = t; }
-    void sync_title_editor() override { ++syncs; }
-    std::vector<TitleRow> rows;
-    std::string status;
-    int syncs = 0;
-};
-
 TrackEntry entry(std::uint64_t start, std::uint64_t end, std::optional<std::uint64_t> end_id = {},
                  std::uint32_t track = 0) {
     TrackEntry t;
@@ -43,7 +31,6 @@ TrackEntry entry(std::uint64_t start, std::uint64_t end, std::optional<std::uint
 struct TitleModelTest : ::testing::Test {
     TempHome home;
     ExportSession session;
-    FakeTitleView view;
     std::shared_ptr<TitleList> titles = std::make_shared<TitleList>();
     TitleModelTest() {
         session.session_dir = home.path() / "s";
@@ -139,77 +126,4 @@ TEST_F(TitleModelTest, FileStates) {
     unnumbered.parts = {"", "Meier", "Neu"};
     row = build_title_row(ctx, unnumbered, 1, 48000);
     EXPECT_FALSE(row.wav_saved || row.wav_renamable || row.mp3_renamable);
-}
-
-TEST_F(TitleModelTest, RefreshWholeAndTimesOnly) {
-    refresh_title_model(view, *titles, 48000, session);
-    EXPECT_TRUE(view.rows.empty());
-    EXPECT_EQ(view.status, "0 Titel");
-
-    titles->with_lock([](TrackList& l) { l.tracks = {entry(0, 48000, 7), entry(96000, 96000)}; });
-    refresh_title_model(view, *titles, 48000, session);
-    ASSERT_EQ(view.rows.size(), 2u);
-    EXPECT_EQ(view.status, "2 Titel");
-    EXPECT_EQ(view.rows[1].number, "2");
-    EXPECT_EQ(view.rows[1].duration_text, "geplant");
-
-    // Markers moved and a third title came: only the existing rows change, and
-    // only their times.
-    view.rows[0].title = "im Fenster";
-    view.rows.pop_back();
-    titles->with_lock([](TrackList& l) {
-        l.tracks[0].end_sample = 3 * 48000;
-        l.tracks.push_back(entry(0, 1, 9));
-    });
-    refresh_title_times(view, *titles, 48000);
-    ASSERT_EQ(view.rows.size(), 1u);
-    EXPECT_EQ(view.rows[0].end_text, "0:03");
-    EXPECT_EQ(view.rows[0].title, "im Fenster");
-    EXPECT_EQ(view.syncs, 1);
-}
-
-// The refresh lists each folder once; its file states equal those of the
-// title-by-title probes, for every state a title's files can be in, with the
-// MP3s in one folder and in a folder per album.
-TEST_F(TitleModelTest, RefreshGivesTheFileStatesOfTheProbes) {
-    for (const char* folder_template : {"", "{album}"}) {
-        SCOPED_TRACE(folder_template);
-        auto to_all = tovu::config::default_main_to_all();
-        to_all.export_path_template = folder_template;
-        ASSERT_TRUE(tovu::config::save_main_to_all(to_all));
-        const ExportContext ctx = context();
-        std::vector<TrackEntry> tracks;
-        for (std::uint32_t n = 1; n <= 8; ++n) {
-            TrackEntry t = entry(n * 48000, n * 48000 + 24000, n + 100, n % 4 == 0 ? 0 : n);
-            t.parts = {"", "Meier", "Lied " + std::to_string(n)};
-            t.album = n % 2 ? "Ostern" : "Pfingsten";
-            tracks.push_back(t);
-        }
-        tracks.push_back(entry(5, 5, std::nullopt, 9));  // planned
-        const auto wav = [&](std::size_t i) { return title_wav_path(ctx, tracks[i], std::uint32_t(i + 1)); };
-        const auto mp3 = [&](std::size_t i) { return title_export_path(ctx, tracks[i], std::uint32_t(i + 1)); };
-        for (std::size_t i = 0; i < tracks.size(); ++i) fs::create_directories(mp3(i).parent_path());
-        write_file(wav(0), "x");                                        // saved
-        write_file(mp3(0), "x");                                        // exported
-        write_file(session.session_dir / "02 alter Name.WAV", "x");     // renamable
-        write_file(mp3(1).parent_path() / "2 alter Name.mp3", "x");     // renamable, plain number
-        fs::create_directories(wav(2));                                 // a folder in its place counts
-        fs::create_symlink(home.path() / "nirgends", mp3(2));           // so does a dangling link
-        write_file(session.session_dir / "04 ohne Nummer.wav", "x");    // title 4 has no number
-        write_file(mp3(4).parent_path() / "15 anderes.mp3", "x");       // another number
-        write_file(session.session_dir / "06 Lied.txt", "x");           // another extension
-
-        titles->with_lock([&](TrackList& l) { l.tracks = tracks; });
-        refresh_title_model(view, *titles, 48000, session);
-        ASSERT_EQ(view.rows.size(), tracks.size());
-        for (std::size_t i = 0; i < tracks.size(); ++i)
-            EXPECT_EQ(view.rows[i], build_title_row(ctx, tracks[i], std::uint32_t(i + 1), 48000)) << i;
-        EXPECT_TRUE(view.rows[0].wav_saved && view.rows[0].mp3_exported);
-        EXPECT_TRUE(view.rows[1].wav_renamable && view.rows[1].mp3_renamable);
-        EXPECT_TRUE(view.rows[2].wav_saved && view.rows[2].mp3_exported);
-        fs::remove_all(session.session_dir);
-        fs::remove_all(session.export_dir);
-        fs::create_directories(session.session_dir);
-        fs::create_directories(session.export_dir);
-    }
 }

@@ -31,6 +31,8 @@ Item {
         required property string caption
         required property var entries
         property bool highlighting: true
+        // Shown in place of the entries while there are none.
+        property string none_text: ""
         signal chosen(string text)
         spacing: 4
         Text {
@@ -53,6 +55,18 @@ Item {
                 onClicked: section.chosen(modelData)
             }
         }
+        Text {
+            objectName: "NoSuggestionsLine"
+            visible: section.none_text.length > 0 && section.entries.length === 0
+            text: section.none_text
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: "#888888"
+            Layout.fillHeight: true
+            verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
     }
 
     Rectangle {
@@ -74,6 +88,7 @@ Item {
             visible: slot.suggestions.spelling_field_index >= 0 && slot.suggestions.spelling_word.length > 0
             caption: slot.suggestions.spelling_word + " →"
             entries: slot.suggestions.spelling_suggestions_model
+            none_text: "keine Vorschläge"
             onChosen: (text) => slot.titles.applySpellingSuggestion(slot.suggestions.spelling_word,
                                                                     slot.suggestions.spelling_field_index, text)
         }

@@ -50,7 +50,8 @@ ColumnLayout {
         SpinBox {
             id: trackSpin
             objectName: "track_spin_box"
-            from: 1
+            // 0: the title has no number yet.
+            from: 0
             to: 999
             editable: true
             value: editor.titles.editor_number_field

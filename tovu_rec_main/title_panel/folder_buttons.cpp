@@ -1,0 +1,58 @@
+#include "title_panel/folder_buttons.hpp"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <fmt/format.h>
+
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/settings/naming.hpp"
+#include "tovu/ui/worker_pool.hpp"
+#include "window/main_window.hpp"
+
+namespace tovu::rec::title_panel {
+
+namespace fs = std::filesystem;
+using window::MainWindow;
+
+namespace {
+
+constexpr std::string_view kLogTarget = "tovu_rec_main::title_panel";
+
+// Makes the folder `which` names (a failure only shows when the desktop
+// cannot open it then) and opens it on the UI thread.
+void open_folder(MainWindow& window, tovu::ui::WorkerPool& workers, std::function<fs::path()> which) {
+    workers.post([which = std::move(which), poster = window.poster()](std::stop_token) {
+        const fs::path folder = which();
+        if (auto made = create_dir_all(folder); !made)
+            log::warn(kLogTarget, "Ordner anlegen fehlgeschlagen ({}): {}", folder.string(), made.error().message());
+        poster.post([folder](MainWindow& w) {
+            const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+            const std::string text =
+                opened ? fmt::format("Ordner geöffnet: {}", folder.string())
+                       : fmt::format("Ordner öffnen fehlgeschlagen: {}", "kein Programm zum Öffnen gefunden");
+            w.set_title_status_text(QString::fromStdString(text));
+        });
+    });
+}
+
+}  // namespace
+
+fs::path title_export_folder(const ExportContext& context) {
+    const fs::path below = expand_path_template(context.export_path_template, context.naming);
+    return below.empty() ? context.export_dir : context.export_dir / below;
+}
+
+void wire_folder_buttons(MainWindow& window, tovu::ui::WorkerPool& workers, ExportSession session) {
+    MainWindow* w = &window;
+    tovu::ui::WorkerPool* pool = &workers;
+    window.on_open_folder([w, pool, raw = session.raw_path] {
+        open_folder(*w, *pool, [raw] { return raw.has_parent_path() ? raw.parent_path() : raw; });
+    });
+    window.on_open_title_folder([w, pool, session] {
+        open_folder(*w, *pool, [session] { return title_export_folder(build_export_context(session)); });
+    });
+}
+
+}  // namespace tovu::rec::title_panel
