@@ -66,8 +66,9 @@ public:
     std::size_t pop(std::span<float> out) noexcept;
     // Samples waiting.
     std::size_t available() const noexcept;
-    // The error text once it was reported, then never again.
-    std::optional<std::string> take_error();
+    // The error text once it was reported, then never again (it stays
+    // valid as long as the ring).
+    std::optional<std::string_view> take_error() noexcept;
 
     // ---- anyone ----
     std::uint16_t channels() const { return channels_; }
