@@ -83,6 +83,7 @@ std::optional<std::string_view> CaptureRing::take_error() noexcept {
 void CaptureRings::add(std::shared_ptr<CaptureRing> ring) {
     std::lock_guard lock(mutex_);
     rings_.push_back(std::move(ring));
+    added_.fetch_add(1, std::memory_order_release);
 }
 
 std::shared_ptr<CaptureRing> CaptureRings::oldest() {

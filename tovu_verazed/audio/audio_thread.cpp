@@ -235,21 +235,27 @@ private:
         auto& rings = *rings_;
         std::size_t taken = 0;
         for (;;) {
-            std::shared_ptr<audio::CaptureRing> ring = rings.oldest();
-            if (!ring) break;
-            if (ring.get() != current_ring_.get()) follow_ring(ring);
-            if (auto error = ring->take_error()) {
-                say(log::Level::Error, "Stream-Fehler empfangen: {}", *error);
-                if (!restart_at_) {
-                    say(log::Level::Warn, "Stream-Fehler erkannt (POLLERR/ALSA) – warte 500ms, dann Neustart...");
-                    restart_at_ = now_ + kErrorRestartPause;
-                    restart_after_error_ = true;
-                }
+            // The ring being read stays the oldest until it is closed and
+            // read empty; only then the list of rings (and its lock) is
+            // asked, and again only when the device thread added one since.
+            std::shared_ptr<audio::CaptureRing> ring = current_ring_;
+            if (ring) take_stream_error(*ring);
+            if (!ring || (ring->closed() && ring->available() == 0)) {
+                const std::uint64_t added = rings.added();
+                if (looked_ && added == seen_added_) break;
+                ring = rings.oldest();
+                seen_added_ = added;
+                looked_ = true;
+                if (!ring || ring == current_ring_) break;
+            }
+            if (ring.get() != current_ring_.get()) {
+                follow_ring(ring);
+                take_stream_error(*ring);
             }
             const std::size_t n = ring->pop(batch_);
             if (n == 0) {
                 // A closed ring that is read empty gives way to the next one.
-                if (ring->closed() && rings.oldest() != ring) continue;
+                if (ring->closed()) continue;
                 break;
             }
             if (taken == 0) check_gap(ring->available() + n, *ring);
@@ -266,11 +272,25 @@ private:
         }
     }
 
+    // An error the device thread reported on the stream: a restart follows
+    // after a pause.
+    void take_stream_error(audio::CaptureRing& ring) {
+        auto error = ring.take_error();
+        if (!error) return;
+        say(log::Level::Error, "Stream-Fehler empfangen: {}", *error);
+        if (!restart_at_) {
+            say(log::Level::Warn, "Stream-Fehler erkannt (POLLERR/ALSA) – warte 500ms, dann Neustart...");
+            restart_at_ = now_ + kErrorRestartPause;
+            restart_after_error_ = true;
+        }
+    }
+
     // The first samples of another stream: its channel count splits them, and
     // the raw file follows its rate (a file holding audio of the old rate is
     // set aside; a preroll of the old rate cannot precede them).
     void follow_ring(const std::shared_ptr<audio::CaptureRing>& ring) {
         current_ring_ = ring;
+        looked_ = false;
         seen_dropped_ = seen_dropped_samples_ = seen_overruns_ = 0;
         say(log::Level::Info, "[audio-cb] Stream {}: {} Kanäle, {} Hz", ring->stream(), ring->channels(),
                   ring->sample_rate());
@@ -462,6 +482,10 @@ private:
 
     std::shared_ptr<audio::CaptureRings> rings_;
     std::shared_ptr<audio::CaptureRing> current_ring_;
+    // Rings added when the list was last asked, and whether it was asked
+    // since the ring being read changed.
+    std::uint64_t seen_added_ = 0;
+    bool looked_ = false;
     std::uint64_t seen_dropped_ = 0;
     std::uint64_t seen_dropped_samples_ = 0;
     std::uint64_t seen_overruns_ = 0;

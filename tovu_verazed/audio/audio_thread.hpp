@@ -14,10 +14,11 @@
 // byte while it runs. The device thread only fills the rings; everything
 // the device would have logged the audio thread reports.
 //
-// The loop never allocates, locks or logs (only a change of the stream's
-// format, which sets files aside and opens new ones, and a restart of the
-// stream reach beyond it): what it has to say goes into the shared
-// `events`, which the reporter thread beside it hands to the log.
+// The loop never allocates, locks or logs (only taking up another stream,
+// a change of the recording's format, which sets files aside and opens new
+// ones, and a restart of the stream reach beyond it): what it has to say
+// goes into the shared `events`, which the reporter thread beside it hands
+// to the log.
 //
 // Its time comes from a Clock (the monotonic clock in the program; tests
 // drive it with a clock of their own and run cycles without sleeping).

@@ -5,17 +5,34 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
 #include "testing/capture_rig.hpp"
 
-// Allocations of a thread are counted while it sets `watching`.
+// Allocations and mutex locks of a thread are counted while it sets
+// `watching`.
 namespace {
 thread_local bool watching = false;
 thread_local std::size_t allocations = 0;
+thread_local std::size_t locks = 0;
+using LockFn = int (*)(pthread_mutex_t*);
+const LockFn real_lock = reinterpret_cast<LockFn>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+const LockFn real_trylock = reinterpret_cast<LockFn>(dlsym(RTLD_NEXT, "pthread_mutex_trylock"));
 }  // namespace
+
+extern "C" int pthread_mutex_lock(pthread_mutex_t* m) {
+    if (watching) ++locks;
+    return real_lock(m);
+}
+extern "C" int pthread_mutex_trylock(pthread_mutex_t* m) {
+    if (watching) ++locks;
+    return real_trylock(m);
+}
 
 void* operator new(std::size_t n) {
     if (watching) ++allocations;
@@ -166,13 +183,13 @@ TEST(AudioThread, OverrunsCountWhatAReaderOrTheRecordingLost) {
                               "Überlauf am Eingabegerät: 1 Mal Samples verloren"));
 }
 
-// The loop of the audio thread neither allocates nor logs: commands,
+// The loop of the audio thread neither allocates, locks nor logs: commands,
 // arming and the trigger, a request of the window, blocks the device ring
 // dropped, device overruns, a stream error, empty cycles, a gap, the level
 // and the statistics are all reported through fixed slots, and only the
 // hook between the cycles (the reporter thread's place) writes them to the
 // log, in order and with their texts.
-TEST(AudioThread, TheLoopNeitherAllocatesNorLogs) {
+TEST(AudioThread, TheLoopNeitherAllocatesLocksNorLogs) {
     CaptureRig rig(RigOptions{.selection = {1, 0}, .preroll_secs = 0.05f, .threshold = 0.5f});
     auto ring = rig.add_stream(2, 48000, 4000);
     const std::vector<float> quiet = tagged_block(0, 480, 2);
@@ -202,7 +219,8 @@ TEST(AudioThread, TheLoopNeitherAllocatesNorLogs) {
             rig.shared->running.store(false);
             return;
         }
-        watching = true;
+        // The first cycle takes up the stream (it asks for its ring once).
+        watching = c >= 1;
     };
     rig.shared->running.store(true);
     run_audio_thread(rig.context());
@@ -210,6 +228,7 @@ TEST(AudioThread, TheLoopNeitherAllocatesNorLogs) {
     rig.shared->events.drain();
 
     EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(locks, 0u);
     EXPECT_TRUE(rig.recording());
     EXPECT_EQ(rig.gaps(), 1u);
     EXPECT_EQ(shm_load(rig.header().output_format), 1u);
