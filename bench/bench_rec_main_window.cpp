@@ -164,6 +164,60 @@ BENCHMARK(BM_FirstFrameFilled)
     ->Args({200, 200})
     ->Unit(benchmark::kMillisecond);
 
+// What 200 title rows add to the first frame: in each iteration the same
+// filled window (a recording in progress) comes up once without titles and
+// once with 200, each from creation to its first frame; the counters give
+// both times and their difference (the target is at most 20 ms), as wall
+// time and as the process's CPU time (steadier on a busy machine).
+void BM_FirstFrameTitlesCost(benchmark::State& state) {
+    const int titles = static_cast<int>(state.range(0));
+    struct Took {
+        double wall_ms = 0.0;
+        double cpu_ms = 0.0;
+    };
+    auto cpu_ms_now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    };
+    auto first_frame = [&](int rows) {
+        const double cpu_start = cpu_ms_now();
+        const auto start = std::chrono::steady_clock::now();
+        auto created = MainWindow::create();
+        if (!created) {
+            std::fprintf(stderr, "%s\n", created.error().to_string().c_str());
+            std::abort();
+        }
+        MainWindow& w = **created;
+        tovu::rec::window::test::fill_recording(w, 900.0);
+        w.set_title_rows(tovu::rec::window::test::make_titles(rows));
+        w.window()->resize(1366, 768);
+        w.show();
+        benchmark::DoNotOptimize(w.window()->grabWindow());
+        const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
+        const Took took{wall.count(), cpu_ms_now() - cpu_start};
+        created->reset();
+        return took;
+    };
+    (void)first_frame(titles);  // the first window pays for loading the module
+    Took without, with;
+    int n = 0;
+    for (auto _ : state) {
+        const Took a = first_frame(0);
+        const Took b = first_frame(titles);
+        without.wall_ms += a.wall_ms;
+        without.cpu_ms += a.cpu_ms;
+        with.wall_ms += b.wall_ms;
+        with.cpu_ms += b.cpu_ms;
+        ++n;
+    }
+    state.counters["without_titles_ms"] = without.wall_ms / n;
+    state.counters["with_titles_ms"] = with.wall_ms / n;
+    state.counters["titles_extra_ms"] = (with.wall_ms - without.wall_ms) / n;
+    state.counters["titles_extra_cpu_ms"] = (with.cpu_ms - without.cpu_ms) / n;
+}
+BENCHMARK(BM_FirstFrameTitlesCost)->ArgName("titles")->Arg(200)->Iterations(10)->Unit(benchmark::kMillisecond);
+
 // A resize drag from the window's minimum to 1920 × 1080 in 60 steps, one
 // frame each (layout and drawing), 200 markers and titles: the time per frame,
 // and the slowest frame of the drag.

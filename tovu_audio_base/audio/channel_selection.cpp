@@ -51,6 +51,12 @@ void ChannelPicker::configure(std::span<const std::uint16_t> selection, std::uin
     identity_ = missing_ == 0 && std::ranges::all_of(multiplicity_, [](std::uint16_t m) { return m == 1; });
 }
 
+void ChannelPicker::reserve(std::size_t entries, std::size_t device_channels) {
+    selection_.reserve(entries);
+    picks_.reserve(entries);
+    multiplicity_.reserve(device_channels);
+}
+
 void ChannelPicker::pick_one(float sample, std::vector<float>& out) {
     out.insert(out.end(), multiplicity_[phase_], sample);
     if (phase_ + 1 == device_channels_) {

@@ -74,15 +74,16 @@ std::size_t CaptureRing::available() const noexcept {
     return std::size_t(head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire));
 }
 
-std::optional<std::string> CaptureRing::take_error() {
+std::optional<std::string_view> CaptureRing::take_error() noexcept {
     if (error_taken_ || !error_ready_.load(std::memory_order_acquire)) return std::nullopt;
     error_taken_ = true;
-    return std::string(error_text_, error_length_);
+    return std::string_view(error_text_, error_length_);
 }
 
 void CaptureRings::add(std::shared_ptr<CaptureRing> ring) {
     std::lock_guard lock(mutex_);
     rings_.push_back(std::move(ring));
+    added_.fetch_add(1, std::memory_order_release);
 }
 
 std::shared_ptr<CaptureRing> CaptureRings::oldest() {

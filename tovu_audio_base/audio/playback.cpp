@@ -39,13 +39,11 @@ VoidResult play_samples(AudioPlayer& player, std::span<const float> samples, std
     }
     if (start >= samples.size()) return {};
 
-    std::vector<float> copy(samples.begin() + std::ptrdiff_t(start), samples.end());
-    const std::size_t count = copy.size();
+    // The data callback's own copy: made here, read only by the stream's
+    // thread, released with the stream (never on the stream's thread).
+    auto copy = std::make_shared<const std::vector<float>>(samples.begin() + std::ptrdiff_t(start), samples.end());
+    const std::size_t count = copy->size();
     PlaybackState& state = *player.state;
-    {
-        std::lock_guard lock(state.mutex);
-        state.samples = std::move(copy);
-    }
     const std::uint16_t ch = std::max<std::uint16_t>(channels, 1);
     state.position.store(0);
     state.clear_error();
@@ -64,9 +62,8 @@ VoidResult play_samples(AudioPlayer& player, std::span<const float> samples, std
     auto device = choose_output_device(player.output_device.value_or(std::string{}));
     if (!device) return fail(device.error());
 
-    auto on_data = [st = player.state, playing = player.playing](std::span<float> buffer) {
-        std::lock_guard lock(st->mutex);
-        const std::vector<float>& s = st->samples;
+    auto on_data = [st = player.state, playing = player.playing, copy](std::span<float> buffer) {
+        const std::vector<float>& s = *copy;
         const std::uint64_t p = st->position.load(std::memory_order_relaxed);
         const std::size_t r = p < s.size() ? s.size() - std::size_t(p) : 0;
         const std::size_t k = std::min(r, buffer.size());

@@ -30,6 +30,8 @@ constexpr double kGapSecs = 0.3;
 // Samples taken from a ring per step (the batch buffer is made once).
 constexpr std::size_t kBatchSamples = 16384;
 constexpr std::uint64_t kTestBlockFrames = 1024;
+// Device channels the channel picker has room for from the start.
+constexpr std::size_t kReservedDeviceChannels = 256;
 
 double seconds(Duration d) {
     return std::chrono::duration<double>(d).count();
@@ -91,13 +93,17 @@ public:
           clock_(*ctx_.clock),
           selection_(ctx_.selection),
           recording_(ctx_.recording) {
+        // Everything the loop needs is made here: it never allocates after.
         batch_.resize(kBatchSamples);
+        selection_.reserve(kMaxSelectionEntries);
+        picker_.reserve(kMaxSelectionEntries, kReservedDeviceChannels);
         // A block is at most one batch, and picking never gives more samples
         // than the block holds plus one frame: the loop then never allocates.
-        output_.reserve(kBatchSamples + capture::kMaxSelectableChannel + 1);
+        output_.reserve((kBatchSamples + 1) * std::max<std::size_t>(selection_.size(), 1) + kMaxSelectionEntries);
         const auto now = clock_.now();
         start_ = next_cycle_ = last_block_ = last_activity_ = level_instant_ = stats_instant_ = now;
         rate_ = ctx_.raw->format().sample_rate;
+        if (ctx_.preroll_secs > 0.0f) preroll_.reset(preroll_capacity());
         if (!ctx_.test_mode) {
             std::lock_guard lock(ctx_.device->audio_lock);
             rings_ = ctx_.device->state.rings;
@@ -106,13 +112,20 @@ public:
     }
 
     void run() {
+        ctx_.raw->report_to(&ctx_.shared->events);
         while (ctx_.shared->running.load()) {
             if (!cycle()) break;
         }
         ctx_.raw->finish();
+        ctx_.raw->report_to(nullptr);
     }
 
 private:
+    template <class... Args>
+    void say(log::Level level, fmt::format_string<Args...> f, Args&&... args) {
+        ctx_.shared->events.post(level, kTarget, f, std::forward<Args>(args)...);
+    }
+
     // One cycle; false when the thread is to end.
     bool cycle() {
         ++iterations_;
@@ -152,19 +165,19 @@ private:
             case ShmCommand::Start:
                 recording_ = true;
                 armed_ = false;
-                log::info(kTarget, "[capture] Kommando: START");
+                say(log::Level::Info, "[capture] Kommando: START");
                 break;
             case ShmCommand::ArmThreshold:
                 recording_ = false;
                 armed_ = true;
                 preroll_.reset(preroll_capacity());
-                log::info(kTarget, "[capture] Kommando: ARM-THRESHOLD (auf Signal warten)");
+                say(log::Level::Info, "[capture] Kommando: ARM-THRESHOLD (auf Signal warten)");
                 break;
             case ShmCommand::Stop:
                 recording_ = false;
                 armed_ = false;
                 preroll_.clear();
-                log::info(kTarget, "[capture] Kommando: STOP");
+                say(log::Level::Info, "[capture] Kommando: STOP");
                 break;
         }
         publish_mode();
@@ -174,12 +187,12 @@ private:
         auto pending = ctx_.shared->requests.take();
         if (!pending) return;
         if (pending->output_format) shm_store(header_.output_format, *pending->output_format);
-        if (pending->selection && *pending->selection != selection_) {
+        if (pending->selection && !std::ranges::equal(*pending->selection, selection_)) {
             if (pending->selection->size() != selection_.size() && !preroll_.empty()) {
-                log::info(kTarget, "Kanalauswahl geändert – Preroll ({} Samples) verworfen", preroll_.size());
+                say(log::Level::Info, "Kanalauswahl geändert – Preroll ({} Samples) verworfen", preroll_.size());
                 preroll_.clear();
             }
-            selection_ = std::move(*pending->selection);
+            selection_.assign(pending->selection->begin(), pending->selection->end());
             config::RawSessionFormat next = ctx_.raw->format();
             next.channels = static_cast<std::uint16_t>(selection_.size());
             ctx_.raw->change_format(next);
@@ -196,7 +209,7 @@ private:
     bool generate_test_tone() {
         const std::uint64_t total = ctx_.test_secs * kTestSampleRate;
         if (test_position_ >= total) {
-            log::info(kTarget, "Testsignal beendet ({} Frames)", total);
+            say(log::Level::Info, "Testsignal beendet ({} Frames)", total);
             return false;
         }
         const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now_ - start_).count();
@@ -222,21 +235,27 @@ private:
         auto& rings = *rings_;
         std::size_t taken = 0;
         for (;;) {
-            std::shared_ptr<audio::CaptureRing> ring = rings.oldest();
-            if (!ring) break;
-            if (ring.get() != current_ring_.get()) follow_ring(ring);
-            if (auto error = ring->take_error()) {
-                log::error(kTarget, "Stream-Fehler empfangen: {}", *error);
-                if (!restart_at_) {
-                    log::warn(kTarget, "Stream-Fehler erkannt (POLLERR/ALSA) – warte 500ms, dann Neustart...");
-                    restart_at_ = now_ + kErrorRestartPause;
-                    restart_after_error_ = true;
-                }
+            // The ring being read stays the oldest until it is closed and
+            // read empty; only then the list of rings (and its lock) is
+            // asked, and again only when the device thread added one since.
+            std::shared_ptr<audio::CaptureRing> ring = current_ring_;
+            if (ring) take_stream_error(*ring);
+            if (!ring || (ring->closed() && ring->available() == 0)) {
+                const std::uint64_t added = rings.added();
+                if (looked_ && added == seen_added_) break;
+                ring = rings.oldest();
+                seen_added_ = added;
+                looked_ = true;
+                if (!ring || ring == current_ring_) break;
+            }
+            if (ring.get() != current_ring_.get()) {
+                follow_ring(ring);
+                take_stream_error(*ring);
             }
             const std::size_t n = ring->pop(batch_);
             if (n == 0) {
                 // A closed ring that is read empty gives way to the next one.
-                if (ring->closed() && rings.oldest() != ring) continue;
+                if (ring->closed()) continue;
                 break;
             }
             if (taken == 0) check_gap(ring->available() + n, *ring);
@@ -253,17 +272,31 @@ private:
         }
     }
 
+    // An error the device thread reported on the stream: a restart follows
+    // after a pause.
+    void take_stream_error(audio::CaptureRing& ring) {
+        auto error = ring.take_error();
+        if (!error) return;
+        say(log::Level::Error, "Stream-Fehler empfangen: {}", *error);
+        if (!restart_at_) {
+            say(log::Level::Warn, "Stream-Fehler erkannt (POLLERR/ALSA) – warte 500ms, dann Neustart...");
+            restart_at_ = now_ + kErrorRestartPause;
+            restart_after_error_ = true;
+        }
+    }
+
     // The first samples of another stream: its channel count splits them, and
     // the raw file follows its rate (a file holding audio of the old rate is
     // set aside; a preroll of the old rate cannot precede them).
     void follow_ring(const std::shared_ptr<audio::CaptureRing>& ring) {
         current_ring_ = ring;
+        looked_ = false;
         seen_dropped_ = seen_dropped_samples_ = seen_overruns_ = 0;
-        log::info(kTarget, "[audio-cb] Stream {}: {} Kanäle, {} Hz", ring->stream(), ring->channels(),
+        say(log::Level::Info, "[audio-cb] Stream {}: {} Kanäle, {} Hz", ring->stream(), ring->channels(),
                   ring->sample_rate());
         if (ring->sample_rate() != rate_ && ring->sample_rate() != 0) {
             if (!preroll_.empty()) {
-                log::info(kTarget, "Abtastrate geändert ({} → {} Hz) – Preroll ({} Samples) verworfen", rate_,
+                say(log::Level::Info, "Abtastrate geändert ({} → {} Hz) – Preroll ({} Samples) verworfen", rate_,
                           ring->sample_rate(), preroll_.size());
                 preroll_.clear();
             }
@@ -285,14 +318,14 @@ private:
         const std::uint64_t dropped_samples = current_ring_->dropped_samples();
         const std::uint64_t overruns = current_ring_->overruns();
         if (dropped != seen_dropped_) {
-            log::error(kTarget, "Eingangspuffer voll: {} Blöcke ({} Samples) verworfen{}", dropped - seen_dropped_,
+            say(log::Level::Error, "Eingangspuffer voll: {} Blöcke ({} Samples) verworfen{}", dropped - seen_dropped_,
                        dropped_samples - seen_dropped_samples_, recording_ ? "" : ", nicht aufnehmend");
             count_lost_input(dropped - seen_dropped_);
             seen_dropped_ = dropped;
             seen_dropped_samples_ = dropped_samples;
         }
         if (overruns != seen_overruns_) {
-            log::warn(kTarget, "Überlauf am Eingabegerät: {} Mal Samples verloren{}", overruns - seen_overruns_,
+            say(log::Level::Warn, "Überlauf am Eingabegerät: {} Mal Samples verloren{}", overruns - seen_overruns_,
                       recording_ ? "" : ", nicht aufnehmend");
             count_lost_input(overruns - seen_overruns_);
             seen_overruns_ = overruns;
@@ -309,9 +342,9 @@ private:
         ++empty_1s_;
         const double idle = seconds(now_ - last_activity_);
         if (empty_cycles_ % 100 == 1)
-            log::debug(kTarget, "[capture-loop] no samples for {:.1f}s (empty={})", idle, empty_cycles_);
+            say(log::Level::Debug, "[capture-loop] no samples for {:.1f}s (empty={})", idle, empty_cycles_);
         if (!restart_at_ && now_ - last_activity_ > kIdleRestart) {
-            log::warn(kTarget, "Aufnahme-Lücke: {:.1f}s keine Samples — Stream-Neustart (Position ~{} Samples{})",
+            say(log::Level::Warn, "Aufnahme-Lücke: {:.1f}s keine Samples — Stream-Neustart (Position ~{} Samples{})",
                       idle, total_written_, recording_ ? "" : ", nicht aufnehmend");
             restart_at_ = now_;
             restart_after_error_ = false;
@@ -330,17 +363,17 @@ private:
         if (result) channels = dev.state.channels == 0 ? 2 : dev.state.channels;
         lock.unlock();
         if (result && ctx_.shared->device_channels.exchange(channels) != channels)
-            log::info(kTarget, "Stream-Neustart: Gerät liefert {} Kanäle", channels);
+            say(log::Level::Info, "Stream-Neustart: Gerät liefert {} Kanäle", channels);
         if (result && restart_after_error_) {
-            log::info(kTarget, "Stream erfolgreich neu gestartet");
+            say(log::Level::Info, "Stream erfolgreich neu gestartet");
         } else if (result) {
-            log::info(kTarget, "Stream nach Leerlauf neu gestartet");
+            say(log::Level::Info, "Stream nach Leerlauf neu gestartet");
         } else if (restart_after_error_) {
             // The header may still say recording: keep trying as while idle.
-            log::error(kTarget, "Stream-Neustart fehlgeschlagen: {} — neuer Versuch nach 2s ohne Samples",
+            say(log::Level::Error, "Stream-Neustart fehlgeschlagen: {} — neuer Versuch nach 2s ohne Samples",
                        result.error().to_string());
         } else {
-            log::error(kTarget, "Stream-Neustart nach Leerlauf fehlgeschlagen: {}", result.error().to_string());
+            say(log::Level::Error, "Stream-Neustart nach Leerlauf fehlgeschlagen: {}", result.error().to_string());
         }
         restart_at_.reset();
         empty_cycles_ = 0;
@@ -358,7 +391,7 @@ private:
         const double waited = seconds(now_ - last_block_);
         const double missing = waited - block_secs;
         if ((empty_cycles_ > 0 || resumed_) && missing > kGapSecs) {
-            log::warn(kTarget,
+            say(log::Level::Warn,
                       "Aufnahme-Lücke: ~{:.2f}s fehlen (Wartezeit {:.2f}s, Block {:.2f}s, Position ~{} Samples{})",
                       missing, waited, block_secs, total_written_, recording_ ? "" : ", nicht aufnehmend");
             if (recording_) shm_bump_counter(header_.gap_count);
@@ -390,7 +423,7 @@ private:
         const float selected_peak = capture::peak_abs(output_);
         const float threshold = ctx_.shared->threshold_amplitude.load();
         if (selected_peak > threshold) {
-            log::info(kTarget, "[capture] Signal-Schwelle überschritten ({:.6f} > {:.6f}) – Aufnahme startet",
+            say(log::Level::Info, "[capture] Signal-Schwelle überschritten ({:.6f} > {:.6f}) – Aufnahme startet",
                       selected_peak, threshold);
             const auto [first, second] = preroll_.pieces();
             write_output(first, true);
@@ -417,13 +450,13 @@ private:
         if (now_ - level_instant_ >= kLevelPeriod) {
             const float level = std::min(peak_ * 100.0f, 100.0f);
             ctx_.shared->level.store(level);
-            log::debug(kTarget, "Pegel: {:.1f}%, Samples/Batch: {}", level, batch_samples_);
+            say(log::Level::Debug, "Pegel: {:.1f}%, Samples/Batch: {}", level, batch_samples_);
             level_instant_ = now_;
             ctx_.raw->flush();
             peak_ = 0.0f;
         }
         if (now_ - stats_instant_ >= kStatsPeriod) {
-            log::info(kTarget, "[capture-loop] iter={} loops_1s={} samples_1s={} empty_1s={} total_written={}",
+            say(log::Level::Info, "[capture-loop] iter={} loops_1s={} samples_1s={} empty_1s={} total_written={}",
                       iterations_, loops_1s_, samples_1s_, empty_1s_, total_written_);
             loops_1s_ = samples_1s_ = empty_1s_ = 0;
             stats_instant_ = now_;
@@ -449,6 +482,10 @@ private:
 
     std::shared_ptr<audio::CaptureRings> rings_;
     std::shared_ptr<audio::CaptureRing> current_ring_;
+    // Rings added when the list was last asked, and whether it was asked
+    // since the ring being read changed.
+    std::uint64_t seen_added_ = 0;
+    bool looked_ = false;
     std::uint64_t seen_dropped_ = 0;
     std::uint64_t seen_dropped_samples_ = 0;
     std::uint64_t seen_overruns_ = 0;
@@ -497,9 +534,11 @@ bool AudioThread::join_for(std::chrono::milliseconds limit) {
     if (!thread.joinable()) return true;
     if (done.wait_for(limit) != std::future_status::ready) {
         thread.detach();
+        if (reporter.joinable()) reporter.detach();
         return false;
     }
     thread.join();
+    if (reporter.joinable()) reporter.join();
     return true;
 }
 
@@ -507,11 +546,28 @@ AudioThread start_audio_thread(AudioThreadContext ctx) {
     std::promise<void> finished;
     AudioThread out;
     out.done = finished.get_future();
-    out.thread = std::thread([ctx = std::move(ctx), finished = std::move(finished)]() mutable {
+    auto shared = ctx.shared;
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    out.thread = std::thread([ctx = std::move(ctx), finished = std::move(finished), ended]() mutable {
         pthread_setname_np(pthread_self(), "tovu-capture");
         run_audio_thread(std::move(ctx));
+        ended->store(true, std::memory_order_release);
         finished.set_value();
     });
+    try {
+        out.reporter = std::thread([shared = std::move(shared), ended] {
+            pthread_setname_np(pthread_self(), "tovu-capture-log");
+            while (!ended->load(std::memory_order_acquire)) {
+                shared->events.drain();
+                std::this_thread::sleep_for(20ms);
+            }
+            shared->events.drain();
+        });
+    } catch (const std::system_error&) {
+        shared->running.store(false);
+        out.thread.join();
+        throw;
+    }
     return out;
 }
 

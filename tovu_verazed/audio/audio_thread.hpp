@@ -12,7 +12,13 @@
 // It owns the recording state (idle, armed, recording), the raw file and the
 // selection it records; it is the one writer of the header's `recording`
 // byte while it runs. The device thread only fills the rings; everything
-// the device would have logged the audio thread logs.
+// the device would have logged the audio thread reports.
+//
+// The loop never allocates, locks or logs (only taking up another stream,
+// a change of the recording's format, which sets files aside and opens new
+// ones, and a restart of the stream reach beyond it): what it has to say
+// goes into the shared `events`, which the reporter thread beside it hands
+// to the log.
 //
 // Its time comes from a Clock (the monotonic clock in the program; tests
 // drive it with a clock of their own and run cycles without sleeping).
@@ -65,15 +71,17 @@ struct AudioThreadContext {
 // or the test tone is complete; the raw file is finished before it returns.
 void run_audio_thread(AudioThreadContext ctx);
 
-// The audio thread ("tovu-capture") with a way to wait for its end for a
-// limited time.
+// The audio thread ("tovu-capture") and its reporter ("tovu-capture-log",
+// which logs what the audio thread reports, every 20 ms and once more at
+// its end), with a way to wait for their end for a limited time.
 struct AudioThread {
     std::thread thread;
+    std::thread reporter;
     // Ready once the thread body has returned.
     std::future<void> done;
 
-    // True when the thread ended within `limit` (it is joined then); else it
-    // is detached and left running.
+    // True when the thread ended within `limit` (it and the reporter are
+    // joined then); else both are detached and left running.
     bool join_for(std::chrono::milliseconds limit);
 };
 

@@ -7,12 +7,16 @@
 // which the audio thread takes without ever waiting for it.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "audio/audio_events.hpp"
 
 namespace tovu::verazed {
 
@@ -26,26 +30,55 @@ inline std::uint64_t channel_mask_of(std::span<const std::uint16_t> selection) {
 
 enum class CaptureMode : std::uint8_t { Idle, Armed, Recording };
 
-// Changes for the audio thread. Any thread may post; the audio thread takes
-// them with take(), which never waits (a change that comes while it is
-// being posted is taken in the next cycle).
+// Most entries a channel selection sent to the audio thread keeps.
+inline constexpr std::size_t kMaxSelectionEntries = 256;
+
+// Changes for the audio thread. Any thread may post (posters wait for each
+// other, never for the audio thread); the audio thread takes them with
+// take(), which never waits, locks or allocates: the posters publish the
+// latest wish in one of three fixed slots and hand it over by swapping an
+// atomic index, so a change posted while the thread takes is taken in the
+// next cycle.
 class CaptureRequests {
 public:
+    // What changed since the last take(). The selection stays valid until
+    // the next take().
     struct Pending {
-        std::optional<std::vector<std::uint16_t>> selection;
+        std::optional<std::span<const std::uint16_t>> selection;
         std::optional<std::uint8_t> output_format;  // 0 raw, 1 wav64
     };
 
+    // A selection longer than kMaxSelectionEntries keeps its first entries.
     void set_selection(std::vector<std::uint16_t> selection);
     void set_output_format(std::uint8_t code);
-    // The changes posted since the last call; none when there are none or
-    // the poster holds the lock right now.
-    std::optional<Pending> take();
+    // The changes posted since the last call; none when there are none.
+    std::optional<Pending> take() noexcept;
 
 private:
+    struct Slot {
+        std::uint64_t selection_serial = 0;
+        std::size_t selection_count = 0;
+        std::array<std::uint16_t, kMaxSelectionEntries> selection{};
+        std::uint64_t format_serial = 0;
+        std::uint8_t output_format = 0;
+    };
+    static constexpr std::uint8_t kIndex = 3;
+    static constexpr std::uint8_t kFresh = 4;
+
+    void publish();
+
+    // Posters, under the mutex.
     std::mutex mutex_;
-    Pending pending_;
-    std::atomic<bool> any_{false};
+    Slot desired_;
+    std::uint8_t back_ = 0;
+    // Shared: the slot handed over last, and whether the audio thread has
+    // taken it.
+    std::atomic<std::uint8_t> middle_{1};
+    std::array<Slot, 3> slots_{};
+    // The audio thread's.
+    std::uint8_t front_ = 2;
+    std::uint64_t taken_selection_ = 0;
+    std::uint64_t taken_format_ = 0;
 };
 
 struct CaptureShared {
@@ -64,6 +97,8 @@ struct CaptureShared {
     // one sets it, the audio thread shows it in the header.
     std::atomic<bool> input_open{true};
     CaptureRequests requests;
+    // What the audio thread has to say, until a thread that may log says it.
+    AudioEvents events;
 };
 
 }  // namespace tovu::verazed

@@ -39,32 +39,34 @@ VoidResult write_zeros(capture::RawWriter& writer, std::uint64_t bytes) {
     return {};
 }
 
-std::optional<capture::RawWriter> open_writer(const std::filesystem::path& raw, AudioShmHeader& header) {
+std::optional<capture::RawWriter> open_writer(const std::filesystem::path& raw, AudioShmHeader& header,
+                                             AudioEvents* events = nullptr) {
     auto opened = capture::RawWriter::open_append(raw);
     if (!opened) {
-        log::error(kTarget, "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!",
+        report(events, log::Level::Error, kTarget, "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!",
                    raw.string(), opened.error().message());
         shm_bump_counter(header.write_error_count);
         return std::nullopt;
     }
-    log::info(kTarget, "Rohdaten-Datei geöffnet: {} (Bestand: {} Bytes)", raw.string(),
+    report(events, log::Level::Info, kTarget, "Rohdaten-Datei geöffnet: {} (Bestand: {} Bytes)", raw.string(),
               opened->file_size().value_or(0));
     return std::move(*opened);
 }
 
 // Sets the raw file aside (logged as `why`); false (logged, counted) when it
 // could not be moved.
-bool set_aside(const std::filesystem::path& raw, const std::string& why, AudioShmHeader& header) {
+bool set_aside(const std::filesystem::path& raw, const std::string& why, AudioShmHeader& header,
+               AudioEvents* events = nullptr) {
     auto moved = move_raw_file_aside(raw);
     if (!moved) {
-        log::error(kTarget,
+        report(events, log::Level::Error, kTarget,
                    "Raw-Datei mit abweichendem Format konnte nicht beiseitegelegt werden ({}) – Weiterschreiben "
                    "macht {} unlesbar!",
                    moved.error().message(), raw.string());
         shm_bump_counter(header.write_error_count);
         return false;
     }
-    log::warn(kTarget, "{}: bestehende Raw-Datei beiseitegelegt: {}", why, moved->string());
+    report(events, log::Level::Warn, kTarget, "{}: bestehende Raw-Datei beiseitegelegt: {}", why, moved->string());
     return true;
 }
 
@@ -107,10 +109,11 @@ Result<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& f
     return std::unexpected(io_error_errno(EEXIST));
 }
 
-void write_session_format(const std::filesystem::path& session_dir, const config::RawSessionFormat& format) {
+void write_session_format(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
+                          AudioEvents* events) {
     const std::filesystem::path path = session_dir / config::kRawSessionFormatFile;
     if (auto written = capture::write_raw_session_format(format, path); !written)
-        log::warn(kTarget, "Format-Sidecar {} nicht schreibbar: {}", path.string(), written.error().message());
+        report(events, log::Level::Warn, kTarget, "Format-Sidecar {} nicht schreibbar: {}", path.string(), written.error().message());
 }
 
 // ---- the recorder ----------------------------------------------------------------
@@ -146,7 +149,7 @@ bool RawRecorder::catch_up(std::uint64_t target) {
         // A hole, not written zeros: the space freed after a full disk goes
         // to the live audio at once, not to the length of the outage.
         if (auto r = writer_->extend_to(target); !r) return false;
-        log::warn(kTarget,
+        report(events_, log::Level::Warn, kTarget,
                   "Raw-Datei nach Schreibausfall auf ihre Zeitlinie gebracht ({} Bytes Stille bei Länge {})",
                   target - *size, *size);
         shm_bump_counter(header_->gap_count);
@@ -177,9 +180,9 @@ void RawRecorder::write(std::span<const float> samples, bool preroll, std::chron
     }
     if (!r) {
         if (preroll)
-            log::error(kTarget, "Fehler beim Schreiben des Prerolls: {}", r.error().message());
+            report(events_, log::Level::Error, kTarget, "Fehler beim Schreiben des Prerolls: {}", r.error().message());
         else
-            log::error(kTarget, "Fehler beim Schreiben der Rohdaten: {}", r.error().message());
+            report(events_, log::Level::Error, kTarget, "Fehler beim Schreiben der Rohdaten: {}", r.error().message());
         behind_ = true;
         count_error();
     }
@@ -188,7 +191,7 @@ void RawRecorder::write(std::span<const float> samples, bool preroll, std::chron
 void RawRecorder::flush() {
     if (!writer_) return;
     if (auto r = writer_->flush(); !r) {
-        log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message());
+        report(events_, log::Level::Error, kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message());
         behind_ = true;
         count_error();
     }
@@ -198,7 +201,7 @@ bool RawRecorder::finish() {
     if (!writer_) return true;
     if (behind_) (void)catch_up(timeline_);
     if (auto r = writer_->finish(); !r) {
-        log::error(kTarget, "Rohdaten konnten beim Beenden nicht vollständig geschrieben werden: {}",
+        report(events_, log::Level::Error, kTarget, "Rohdaten konnten beim Beenden nicht vollständig geschrieben werden: {}",
                    r.error().message());
         count_error();
         return false;
@@ -218,18 +221,18 @@ void RawRecorder::change_format(const config::RawSessionFormat& next) {
             // The file of the old format gets everything of that format first.
             if (behind_) (void)catch_up(timeline_);
             if (auto r = writer_->finish(); !r) {
-                log::error(kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message());
+                report(events_, log::Level::Error, kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message());
                 count_error();
             }
         }
-        if (set_aside(path_, why, *header_)) {
+        if (set_aside(path_, why, *header_, events_)) {
             writer_.reset();
-            writer_ = open_writer(path_, *header_);
+            writer_ = open_writer(path_, *header_, events_);
             timeline_ = 0;
             behind_ = false;
         }
     }
-    write_session_format(session_dir_, next);
+    write_session_format(session_dir_, next, events_);
 }
 
 // ---- start-up ------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 
+#include "audio/audio_events.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/audio/raw_session.hpp"
 #include "tovu/core/error.hpp"
@@ -57,6 +58,10 @@ public:
     // is set aside and a new session.raw begun; session_format.json follows.
     void change_format(const config::RawSessionFormat& next);
 
+    // While set, what the recorder has to say goes through `events` (the
+    // audio thread's) instead of straight to the log.
+    void report_to(AudioEvents* events) { events_ = events; }
+
     const config::RawSessionFormat& format() const { return format_; }
     const std::filesystem::path& path() const { return path_; }
     bool has_file() const { return writer_.has_value(); }
@@ -75,6 +80,7 @@ private:
     // A write or flush failed: the file is behind its timeline.
     bool behind_ = false;
     std::optional<std::chrono::steady_clock::time_point> missing_counted_;
+    AudioEvents* events_ = nullptr;
 };
 
 struct PreparedRawFile {
@@ -100,7 +106,8 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
                                  AudioShmHeader& header);
 
 // Writes session_format.json for `format` into `session_dir`; a failure is
-// only logged.
-void write_session_format(const std::filesystem::path& session_dir, const config::RawSessionFormat& format);
+// only logged (through `events` when given).
+void write_session_format(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
+                          AudioEvents* events = nullptr);
 
 }  // namespace tovu::verazed

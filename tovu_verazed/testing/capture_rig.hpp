@@ -104,16 +104,19 @@ public:
     }
 
     // Runs the audio thread on this thread. `step` runs once per cycle, after
-    // the clock has moved to the cycle's time; the thread ends after the
-    // cycle in which it returns false (or when the thread ends by itself).
-    // Returns the number of cycles.
+    // the clock has moved to the cycle's time and what the thread reported
+    // so far is logged (as the reporter thread does in the program); the
+    // thread ends after the cycle in which it returns false (or when the
+    // thread ends by itself). Returns the number of cycles.
     int run(const std::function<bool(int cycle)>& step) {
         int cycle = 0;
         clock->on_sleep = [&] {
+            shared->events.drain();
             if (!step(cycle++)) shared->running.store(false);
         };
         shared->running.store(true);
         verazed::run_audio_thread(context());
+        shared->events.drain();
         clock->on_sleep = nullptr;
         return cycle;
     }

@@ -1,5 +1,6 @@
 // Inside a title row's MP3 button: the busy spinner while the title's MP3
-// export runs, the speaker icon otherwise (exactly one of the two).
+// export runs, the speaker icon otherwise (exactly one of the two). The
+// spinner is made only while an export runs.
 import QtQuick
 import QtQuick.Controls
 import TovuRecMain
@@ -12,12 +13,16 @@ Item {
     implicitWidth: 16
     implicitHeight: 16
 
-    BusyIndicator {
+    Loader {
         objectName: "TitleRowSpinner"
+        readonly property bool running: root.running
         anchors.fill: parent
         visible: root.running
-        running: root.running
-        padding: 0
+        active: root.running
+        sourceComponent: BusyIndicator {
+            running: true
+            padding: 0
+        }
     }
     Image {
         objectName: "TitleRowSpeakerIcon"

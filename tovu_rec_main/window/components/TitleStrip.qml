@@ -52,7 +52,8 @@ Item {
                     x: 3
                     width: box.width - 6
                     y: (18 - implicitHeight) / 2
-                    text: box.number + " " + box.title
+                    // Boxes out of the range lay out no text.
+                    text: box.visible ? box.number + " " + box.title : ""
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     color: "#d6ecd6"

@@ -190,6 +190,10 @@ Item {
                 anchors.margins: 1
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                // Only the rows in sight are made; rows scrolled out are kept
+                // for the rows scrolled in.
+                reuseItems: true
+                cacheBuffer: 0
                 model: page.titles.rows
                 ScrollBar.vertical: NeededScrollBar {}
                 ScrollBar.horizontal: NeededScrollBar {}

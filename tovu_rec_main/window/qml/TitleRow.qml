@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
 
@@ -183,20 +182,13 @@ Rectangle {
                 text: "WAV-Datei speichern\n(rot = gespeichert, gelb = umbenennbar)"
             }
         }
-        Button {
+        RowIconButton {
             objectName: "editor_button"
             Layout.preferredWidth: 30
             Layout.preferredHeight: 20
             Layout.maximumHeight: 20
-            focusPolicy: Qt.StrongFocus
-            icon.source: Qt.resolvedUrl("icons/pencil.svg")
-            icon.color: "transparent"
-            icon.width: 14
-            icon.height: 14
-            padding: 2
-            Accessible.role: Accessible.Button
+            iconSource: Qt.resolvedUrl("icons/pencil.svg")
             onClicked: row.titles.openTitleInEditor(row.index)
-            Keys.onReturnPressed: clicked()
             HoverTip {
                 objectName: "editor_tip"
                 text: "In externem Editor bearbeiten"
@@ -246,20 +238,13 @@ Rectangle {
                 cursorShape: row.mp3_export_running ? Qt.WaitCursor : Qt.PointingHandCursor
             }
         }
-        Button {
+        RowIconButton {
             objectName: "rename_button"
             Layout.preferredWidth: 32
             Layout.preferredHeight: 20
             Layout.maximumHeight: 20
-            focusPolicy: Qt.StrongFocus
-            icon.source: Qt.resolvedUrl("icons/tag.svg")
-            icon.color: "transparent"
-            icon.width: 14
-            icon.height: 14
-            padding: 2
-            Accessible.role: Accessible.Button
+            iconSource: Qt.resolvedUrl("icons/tag.svg")
             onClicked: row.titles.retagTitle(row.index)
-            Keys.onReturnPressed: clicked()
             HoverTip {
                 objectName: "rename_tip"
                 text: "Benennung und ID3-Tag anpassen\n(vorhandene Datei umbenennen + ID3 neu schreiben, ohne Neu-Encoding)"

@@ -133,7 +133,9 @@ TEST_F(WiringTest, SettingsGoToTheStoreAndChangesToTheAudioThread) {
     window->choose_backend(0, "ASIO");
     auto pending = shared->requests.take();
     ASSERT_TRUE(pending);
-    EXPECT_EQ(pending->selection, (std::vector<std::uint16_t>{3, 1}));
+    ASSERT_TRUE(pending->selection);
+    EXPECT_EQ(std::vector<std::uint16_t>(pending->selection->begin(), pending->selection->end()),
+              (std::vector<std::uint16_t>{3, 1}));
     EXPECT_EQ(pending->output_format, 1);
     ASSERT_TRUE(store->flush());
     auto saved = config::load_verazed_config();

@@ -5,9 +5,42 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "testing/capture_rig.hpp"
+
+// Allocations and mutex locks of a thread are counted while it sets
+// `watching`.
+namespace {
+thread_local bool watching = false;
+thread_local std::size_t allocations = 0;
+thread_local std::size_t locks = 0;
+using LockFn = int (*)(pthread_mutex_t*);
+const LockFn real_lock = reinterpret_cast<LockFn>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+const LockFn real_trylock = reinterpret_cast<LockFn>(dlsym(RTLD_NEXT, "pthread_mutex_trylock"));
+}  // namespace
+
+extern "C" int pthread_mutex_lock(pthread_mutex_t* m) {
+    if (watching) ++locks;
+    return real_lock(m);
+}
+extern "C" int pthread_mutex_trylock(pthread_mutex_t* m) {
+    if (watching) ++locks;
+    return real_trylock(m);
+}
+
+void* operator new(std::size_t n) {
+    if (watching) ++allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tovu::verazed {
 namespace {
@@ -148,6 +181,74 @@ TEST(AudioThread, OverrunsCountWhatAReaderOrTheRecordingLost) {
                               "Eingangspuffer voll: 1 Blöcke (960 Samples) verworfen"));
     EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_verazed::audio_thread",
                               "Überlauf am Eingabegerät: 1 Mal Samples verloren"));
+}
+
+// The loop of the audio thread neither allocates, locks nor logs: commands,
+// arming and the trigger, a request of the window, blocks the device ring
+// dropped, device overruns, a stream error, empty cycles, a gap, the level
+// and the statistics are all reported through fixed slots, and only the
+// hook between the cycles (the reporter thread's place) writes them to the
+// log, in order and with their texts.
+TEST(AudioThread, TheLoopNeitherAllocatesLocksNorLogs) {
+    CaptureRig rig(RigOptions{.selection = {1, 0}, .preroll_secs = 0.05f, .threshold = 0.5f});
+    auto ring = rig.add_stream(2, 48000, 4000);
+    const std::vector<float> quiet = tagged_block(0, 480, 2);
+    const std::vector<float> loud(960, 0.75f);
+    test::LogCapture logs;
+    std::size_t logged_by_hook = 0;
+    int cycle = 0;
+    rig.clock->on_sleep = [&] {
+        watching = false;
+        logged_by_hook += rig.shared->events.drain();
+        const int c = cycle++;
+        if (c == 0) rig.command(ShmCommand::ArmThreshold);
+        if (c >= 1 && c <= 5) ring->push(quiet);
+        if (c == 6) ring->push(loud);
+        if (c >= 7 && c < 100) ring->push(quiet);
+        if (c == 20) rig.shared->requests.set_output_format(1);
+        if (c == 30) {
+            for (int i = 0; i < 6; ++i) ring->push(quiet);  // more than the ring holds
+            ring->count_overrun();
+        }
+        if (c == 40) rig.command(ShmCommand::Stop);
+        if (c == 50) rig.command(ShmCommand::Start);
+        // 100..169: empty cycles, then late samples: a gap.
+        if (c >= 170) ring->push(quiet);
+        if (c == 210) ring->report_error("Audio-Fehler (Mikro [hw:0]): Gerät getrennt");
+        if (c == 230) {
+            rig.shared->running.store(false);
+            return;
+        }
+        // The first cycle takes up the stream (it asks for its ring once).
+        watching = c >= 1;
+    };
+    rig.shared->running.store(true);
+    run_audio_thread(rig.context());
+    watching = false;
+    rig.shared->events.drain();
+
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(locks, 0u);
+    EXPECT_TRUE(rig.recording());
+    EXPECT_EQ(rig.gaps(), 1u);
+    EXPECT_EQ(shm_load(rig.header().output_format), 1u);
+    EXPECT_GE(logged_by_hook, 10u);
+    const std::string target = "tovu_verazed::audio_thread";
+    using log::Level;
+    for (const auto& [level, text] : std::vector<std::pair<Level, std::string>>{
+             {Level::Info, "[capture] Kommando: ARM-THRESHOLD (auf Signal warten)"},
+             {Level::Info, "[capture] Signal-Schwelle überschritten (0.750000 > 0.500000) – Aufnahme startet"},
+             {Level::Error, "Eingangspuffer voll: "},
+             {Level::Warn, "Überlauf am Eingabegerät: 1 Mal Samples verloren"},
+             {Level::Info, "[capture] Kommando: STOP"},
+             {Level::Info, "[capture] Kommando: START"},
+             {Level::Debug, "[capture-loop] no samples for "},
+             {Level::Warn, "Aufnahme-Lücke: ~"},
+             {Level::Debug, "Pegel: "},
+             {Level::Info, "[capture-loop] iter=200 loops_1s=200"},
+             {Level::Error, "Stream-Fehler empfangen: Audio-Fehler (Mikro [hw:0]): Gerät getrennt"},
+         })
+        EXPECT_TRUE(logs.contains(level, target, text)) << text;
 }
 
 // The window's channel choice reaches the audio thread as a request; the

@@ -39,6 +39,9 @@ public:
     // as 1). The phase restarts at 0 when the channel count changes (blocks
     // of the device always begin with a whole frame).
     void configure(std::span<const std::uint16_t> selection, std::uint16_t device_channels);
+    // Makes room for selections of up to `entries` entries on devices of up
+    // to `device_channels` channels, so configure() then never allocates.
+    void reserve(std::size_t entries, std::size_t device_channels);
     // Appends the selected samples of `block` to `out`.
     void pick(std::span<const float> block, std::vector<float>& out);
 

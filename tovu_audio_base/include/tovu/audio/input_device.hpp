@@ -66,8 +66,9 @@ public:
     std::size_t pop(std::span<float> out) noexcept;
     // Samples waiting.
     std::size_t available() const noexcept;
-    // The error text once it was reported, then never again.
-    std::optional<std::string> take_error();
+    // The error text once it was reported, then never again (it stays
+    // valid as long as the ring).
+    std::optional<std::string_view> take_error() noexcept;
 
     // ---- anyone ----
     std::uint16_t channels() const { return channels_; }
@@ -111,9 +112,13 @@ public:
     std::shared_ptr<CaptureRing> oldest();
     // Samples waiting in all rings.
     std::size_t available() const;
+    // How many rings were ever added: the audio thread looks for another
+    // ring (under the lock) only when this moved or its ring ran out.
+    std::uint64_t added() const noexcept { return added_.load(std::memory_order_acquire); }
 
 private:
     mutable std::mutex mutex_;
+    std::atomic<std::uint64_t> added_{0};
     std::deque<std::shared_ptr<CaptureRing>> rings_;
 };
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,11 +18,11 @@
 
 namespace tovu::audio {
 
-// What a playback stream reads; shared between the player and the stream's
-// data callback. Other threads read the atomics without the mutex.
+// What the threads that follow a playback read; shared between the player
+// and the stream's callbacks, all atomics. The samples themselves belong to
+// the stream's data callback: play_samples hands them over before the
+// stream starts, and they go with the stream, so the callback never locks.
 struct PlaybackState {
-    std::mutex mutex;
-    std::vector<float> samples;              // interleaved; guarded by `mutex`
     std::atomic<std::uint64_t> position{0};  // next sample to hand to the device
     std::atomic<std::uint64_t> total{0};     // samples given to the last play_samples
     std::atomic<std::uint64_t> sample_rate{48000};
