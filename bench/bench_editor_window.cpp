@@ -103,8 +103,9 @@ static void BM_WindowMarkerScrollTick(benchmark::State& state) {
 BENCHMARK(BM_WindowMarkerScrollTick)->ArgName("markers")->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The marker list alone written with every entry moved by a pixel: the
-// lines' rows updated in place and their bindings run (arg 1: 0), or that
-// and the frame that draws them (arg 1: 1; the software renderer here).
+// list model brought up to date and the lines' picture marked for redrawing
+// (arg 1: 0), or that and the frame that draws them (arg 1: 1; the software
+// renderer here; goal for 1,000 lines: 30 ms).
 static void BM_WindowMarkerListUpdate(benchmark::State& state) {
     WindowRig rig(1920, 1080, 0);
     const auto count = std::size_t(state.range(0));
@@ -121,6 +122,7 @@ static void BM_WindowMarkerListUpdate(benchmark::State& state) {
         port.marker_positions.set(positions);
         if (state.range(1) != 0) rig.frame();
     }
+    if (state.range(1) != 0) state.counters["goal_ms"] = 30;
 }
 BENCHMARK(BM_WindowMarkerListUpdate)
     ->ArgNames({"markers", "frame"})
