@@ -145,6 +145,7 @@ static void BM_WindowPictureTick(benchmark::State& state) {
         rig.app->tick();
         rig.frame();
     }
+    state.counters["goal_ms"] = 12;
 }
 BENCHMARK(BM_WindowPictureTick)
     ->ArgNames({"width", "height"})
@@ -155,14 +156,21 @@ BENCHMARK(BM_WindowPictureTick)
 // Resizing by one pixel: the column's relayout and the frame (pictures
 // are not rendered again here).
 static void BM_WindowResize(benchmark::State& state) {
-    WindowRig rig(1200, 720, 100);
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    WindowRig rig(width, height, 100);
     int step = 0;
     for (auto _ : state) {
-        rig.host->window()->resize(1200 + (++step % 2), 720);
+        rig.host->window()->resize(width + (++step % 2), height);
         rig.frame();
     }
+    state.counters["goal_ms"] = 12;
 }
-BENCHMARK(BM_WindowResize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowResize)
+    ->ArgNames({"width", "height"})
+    ->Args({1200, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
 
 // One pointer move while the left button is held on the waveform: the
 // event's way to waveform_dragged and the handler (no tick, no frame).
