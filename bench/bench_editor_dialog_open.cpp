@@ -108,11 +108,21 @@ void BM_GraphDragStepInWindow(benchmark::State& state) {
     const QPointF handle(g.x() + d.compressor_handle_0_x.get() * 230, g.y() + d.compressor_handle_0_y.get() * 230);
     send(QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
     double x = 20;
+    std::string curve = d.compressor_curve_path.get();
+    std::size_t curve_changes = 0;
     for (auto _ : state) {
         x = x > 210 ? 20 : x + 3;
         send(QEvent::MouseMove, QPointF(g.x() + x, handle.y()), Qt::NoButton, Qt::LeftButton);
         tovu::test::ui::settle(window, 1);
+        if (d.compressor_curve_path.get() != curve) {
+            curve = d.compressor_curve_path.get();
+            ++curve_changes;
+        }
     }
+    // Share of the steps that moved the curve (a drag that does nothing
+    // would measure the frame alone).
+    state.counters["curve_changes_per_step"] = double(curve_changes) / double(state.iterations());
+    state.counters["goal_ms"] = 2;
     send(QEvent::MouseButtonRelease, QPointF(g.x() + x, handle.y()), Qt::LeftButton, Qt::NoButton);
     d.loudness_dialog_closed.raise();
     tovu::test::ui::settle(window, 1);

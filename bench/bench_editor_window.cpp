@@ -103,8 +103,9 @@ static void BM_WindowMarkerScrollTick(benchmark::State& state) {
 BENCHMARK(BM_WindowMarkerScrollTick)->ArgName("markers")->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The marker list alone written with every entry moved by a pixel: the
-// lines' rows updated in place and their bindings run (arg 1: 0), or that
-// and the frame that draws them (arg 1: 1; the software renderer here).
+// list model brought up to date and the lines' picture marked for redrawing
+// (arg 1: 0), or that and the frame that draws them (arg 1: 1; the software
+// renderer here; goal for 1,000 lines: 30 ms).
 static void BM_WindowMarkerListUpdate(benchmark::State& state) {
     WindowRig rig(1920, 1080, 0);
     const auto count = std::size_t(state.range(0));
@@ -121,6 +122,7 @@ static void BM_WindowMarkerListUpdate(benchmark::State& state) {
         port.marker_positions.set(positions);
         if (state.range(1) != 0) rig.frame();
     }
+    if (state.range(1) != 0) state.counters["goal_ms"] = 30;
 }
 BENCHMARK(BM_WindowMarkerListUpdate)
     ->ArgNames({"markers", "frame"})
@@ -143,6 +145,7 @@ static void BM_WindowPictureTick(benchmark::State& state) {
         rig.app->tick();
         rig.frame();
     }
+    state.counters["goal_ms"] = 12;
 }
 BENCHMARK(BM_WindowPictureTick)
     ->ArgNames({"width", "height"})
@@ -153,14 +156,21 @@ BENCHMARK(BM_WindowPictureTick)
 // Resizing by one pixel: the column's relayout and the frame (pictures
 // are not rendered again here).
 static void BM_WindowResize(benchmark::State& state) {
-    WindowRig rig(1200, 720, 100);
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    WindowRig rig(width, height, 100);
     int step = 0;
     for (auto _ : state) {
-        rig.host->window()->resize(1200 + (++step % 2), 720);
+        rig.host->window()->resize(width + (++step % 2), height);
         rig.frame();
     }
+    state.counters["goal_ms"] = 12;
 }
-BENCHMARK(BM_WindowResize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowResize)
+    ->ArgNames({"width", "height"})
+    ->Args({1200, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
 
 // One pointer move while the left button is held on the waveform: the
 // event's way to waveform_dragged and the handler (no tick, no frame).

@@ -24,18 +24,12 @@ Rectangle {
         Accessible.role: Accessible.Graphic
     }
 
-    Repeater {
+    PositionLines {
         objectName: "OverviewMarkerTicks"
+        width: strip.width
+        height: strip.height
         model: strip.ed.overview_marker_positions_model
-        delegate: Rectangle {
-            required property real position
-            objectName: "OverviewMarkerTick"
-            x: position
-            y: 0
-            width: 1
-            height: strip.height
-            color: "#ff9800"
-        }
+        color: "#ff9800"
     }
 
     Rectangle {

@@ -56,18 +56,12 @@ Item {
         border.color: Qt.rgba(0x21 / 255, 0x96 / 255, 0xf3 / 255, 0.6)
     }
 
-    Repeater {
+    PositionLines {
         objectName: "MarkerLines"
+        width: area.width
+        height: area.height
         model: area.ed.marker_positions_model
-        delegate: Rectangle {
-            required property real position
-            objectName: "MarkerLine"
-            visible: position >= 0
-            x: position
-            width: 1
-            height: area.height
-            color: "#ff9800"
-        }
+        color: "#ff9800"
     }
 
     Rectangle {

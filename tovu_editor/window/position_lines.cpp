@@ -1,0 +1,128 @@
+#include "window/position_lines.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QImage>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+#include <QSGTransformNode>
+
+namespace tovu::editor {
+
+namespace {
+
+// Columns past this are never on screen; they draw nothing (and do not
+// make the row of pixels wider).
+constexpr int kMaxColumns = 16384;
+
+// The lines' node and the texture it shows (this node owns the texture).
+// An (identity) transform node, not a plain one: the software renderer keeps
+// the placement of transform, clip and opacity nodes only.
+class LinesNode : public QSGTransformNode {
+public:
+    ~LinesNode() override { delete texture; }
+    QSGImageNode* image = nullptr;  // child, owned by this node
+    QSGTexture* texture = nullptr;
+};
+
+}  // namespace
+
+PositionLines::PositionLines(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
+}
+
+void PositionLines::set_model(PositionModel* model) {
+    if (model == model_) return;
+    for (const auto& c : connections_) disconnect(c);
+    connections_.clear();
+    model_ = model;
+    if (model != nullptr) {
+        const auto changed = [this] { positions_changed(); };
+        connections_.push_back(connect(model, &QAbstractItemModel::dataChanged, this, changed));
+        connections_.push_back(connect(model, &QAbstractItemModel::rowsInserted, this, changed));
+        connections_.push_back(connect(model, &QAbstractItemModel::rowsRemoved, this, changed));
+        connections_.push_back(connect(model, &QAbstractItemModel::modelReset, this, changed));
+        connections_.push_back(connect(model, &QObject::destroyed, this, changed));
+    }
+    positions_changed();
+    emit model_changed();
+}
+
+void PositionLines::set_color(const QColor& color) {
+    if (color == color_) return;
+    color_ = color;
+    row_dirty_ = true;
+    update();
+    emit color_changed();
+}
+
+void PositionLines::positions_changed() {
+    columns_.clear();
+    if (model_ != nullptr) {
+        const std::vector<float>& all = model_->positions();
+        columns_.reserve(all.size());
+        for (const float x : all) {
+            if (!(x >= 0.0f) || !std::isfinite(x)) continue;
+            // A one-pixel line at x covers the column x rounds to.
+            const double column = std::floor(double(x) + 0.5);
+            if (column < kMaxColumns) columns_.push_back(static_cast<int>(column));
+        }
+    }
+    row_dirty_ = true;
+    update();
+}
+
+void PositionLines::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {
+    QQuickItem::geometryChange(new_geometry, old_geometry);
+    if (new_geometry.size() != old_geometry.size()) {
+        row_dirty_ = row_dirty_ || std::ceil(new_geometry.width()) != std::ceil(old_geometry.width());
+        update();
+    }
+}
+
+QSGNode* PositionLines::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    auto* node = static_cast<LinesNode*>(old);
+    if (columns_.empty() || height() <= 0.0) {
+        delete node;
+        return nullptr;
+    }
+    // The row spans the item, and lines right of it as they stood before.
+    const int last = *std::max_element(columns_.begin(), columns_.end());
+    const int row_width = std::max(last + 1, static_cast<int>(std::ceil(std::min(width(), double(kMaxColumns)))));
+    if (node == nullptr || row_dirty_) {
+        QImage row(row_width, 1, QImage::Format_ARGB32_Premultiplied);
+        row.fill(Qt::transparent);
+        auto* pixels = reinterpret_cast<QRgb*>(row.scanLine(0));
+        const QRgb ink = qPremultiply(color_.rgba());
+        for (const int c : columns_) pixels[c] = ink;
+        QSGTexture* texture = window()->createTextureFromImage(row, QQuickWindow::TextureHasAlphaChannel);
+        if (texture == nullptr) {
+            delete node;
+            return nullptr;
+        }
+        texture->setFiltering(QSGTexture::Nearest);
+        if (node == nullptr) {
+            // Complete before it joins the tree: the software renderer reads
+            // a node as soon as it is added.
+            node = new LinesNode;
+            node->image = window()->createImageNode();
+            node->image->setOwnsTexture(false);
+            node->image->setFiltering(QSGTexture::Nearest);
+            node->image->setTexture(texture);
+            node->image->setRect(QRectF(0, 0, row_width, height()));
+            node->appendChildNode(node->image);
+        } else {
+            node->image->setTexture(texture);
+            delete node->texture;
+        }
+        node->texture = texture;
+        row_dirty_ = false;
+    }
+    const QRectF rect(0, 0, row_width, height());
+    if (node->image->rect() != rect) node->image->setRect(rect);
+    return node;
+}
+
+}  // namespace tovu::editor
