@@ -33,17 +33,19 @@ long env_or(const char* name, long fallback) {
     return v ? std::atol(v) : fallback;
 }
 
+// The folder lives until after the exit handler that removes it (a static
+// object would be destroyed first).
 const fs::path& folder() {
-    static const fs::path dir = [] {
+    static const fs::path* dir = [] {
         std::string tmpl = (fs::temp_directory_path() / "bench_review_XXXXXX").string();
-        fs::path d = mkdtemp(tmpl.data());
+        auto* d = new fs::path(mkdtemp(tmpl.data()));
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(folder(), ec);
         });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 bool sh(const std::string& cmd) { return std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) == 0; }
