@@ -169,7 +169,7 @@ std::optional<Result<std::uint64_t>> copy_float_samples(const fs::path& source, 
     auto file = AtomicFile::create(raw);
     if (!file) return std::unexpected(file.error());
     hold_while_writing(file->fd());
-    constexpr std::uint64_t kStep = std::uint64_t{64} << 20;
+    constexpr std::uint64_t kStep = std::uint64_t{16} << 20;  // a stop is seen between steps
     auto at = static_cast<off_t>(chunk->offset);
     bool by_kernel = true;
     std::vector<std::byte> buf;
