@@ -1,16 +1,24 @@
 // Opening recordings for review: a foreign I24 raw file and a WAV file
 // converted into a work folder, beside `cat` of the same file, and a
 // compressed file decoded through ffmpeg, beside ffmpeg decoding it alone.
+// The WAV file's conversion is also measured against writing its output
+// alone: the same number of bytes written into the same folder and synced
+// to disk in this process (`write_s`, `ratio_to_write`), once on an idle
+// machine and once with every core kept busy by other threads meanwhile.
 // Sizes: TOVU_BENCH_RAW_MB (default 2048) and TOVU_BENCH_MINUTES (default 60).
 // Peak memory of the conversion is reported as the process's maximum RSS.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "review/open_review.hpp"
@@ -25,17 +33,19 @@ long env_or(const char* name, long fallback) {
     return v ? std::atol(v) : fallback;
 }
 
+// The folder lives until after the exit handler that removes it (a static
+// object would be destroyed first).
 const fs::path& folder() {
-    static const fs::path dir = [] {
+    static const fs::path* dir = [] {
         std::string tmpl = (fs::temp_directory_path() / "bench_review_XXXXXX").string();
-        fs::path d = mkdtemp(tmpl.data());
+        auto* d = new fs::path(mkdtemp(tmpl.data()));
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(folder(), ec);
         });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 bool sh(const std::string& cmd) { return std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) == 0; }
@@ -51,6 +61,49 @@ double max_rss_mb() {
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
+
+// Seconds to write `bytes` into a new file in `dir` in 8 MiB writes and
+// sync it to disk; the file is removed again (-1 when writing failed).
+double write_seconds(const fs::path& dir, std::uint64_t bytes) {
+    const fs::path file = dir / "write_reference.bin";
+    std::vector<char> block(std::size_t{8} << 20, '\x5a');
+    const auto t0 = std::chrono::steady_clock::now();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (std::uint64_t left = bytes; ok && left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+        const ssize_t w = ::write(fd, block.data(), n);
+        ok = w > 0;
+        if (ok) left -= static_cast<std::uint64_t>(w);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::error_code ec;
+    fs::remove(file, ec);
+    return ok ? secs : -1;
+}
+
+// Every core kept busy by a thread of its own while it lives.
+class Load {
+public:
+    explicit Load(bool on) {
+        if (!on) return;
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            threads_.emplace_back([this] {
+                volatile std::uint64_t x = 0;
+                while (!stop_.load(std::memory_order_relaxed)) x = x * 6364136223846793005ull + 1;
+            });
+    }
+    ~Load() {
+        stop_.store(true);
+        for (auto& t : threads_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
 
 // Converts `source` into its work folder again (the converted file is
 // removed first) and reports the time beside `reference`.
@@ -82,12 +135,23 @@ void BM_ForeignRawI24(benchmark::State& state) {
              [](const fs::path&) { return RawImportParams{48000, 2, RawImportFormat::I24}; });
 }
 
+// Arg 1: with every core busy meanwhile.
 void BM_WavFile(benchmark::State& state) {
     const fs::path src = folder() / "hour.wav";
     if (!fs::exists(src))
         sh("sox -n -r 48000 -c 2 -e floating-point -b 32 '" + src.string() + "' synth " +
            std::to_string(env_or("TOVU_BENCH_MINUTES", 60) * 60) + " pinknoise vol 0.3");
+    const fs::path work = review_work_folder(src);
+    Load load(state.range(0) != 0);
     run_open(state, src, "cat '" + src.string() + "' > /dev/null", {});
+    // The same bytes as the converted file, written after it is gone.
+    std::error_code ec;
+    const std::uint64_t out_bytes = fs::file_size(work / "session.raw", ec);
+    fs::remove(work / "session.raw", ec);
+    const double write = ec ? -1 : write_seconds(work, out_bytes);
+    state.counters["write_s"] = write;
+    state.counters["ratio_to_write"] = write > 0 ? state.counters["ours_s"] / write : 0;
+    state.counters["output_mb"] = static_cast<double>(out_bytes) / 1e6;
 }
 
 void BM_Mp3File(benchmark::State& state) {
@@ -103,6 +167,6 @@ void BM_Mp3File(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ForeignRawI24)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_WavFile)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WavFile)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Mp3File)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_MAIN();

@@ -62,11 +62,12 @@ bool read_at(int fd, std::uint64_t offset, unsigned char* buf, std::size_t n) {
     return read_all_at_fd(fd, std::as_writable_bytes(std::span(buf, n)), offset).has_value();
 }
 
-// The length of the sample data the file's header promises, in bytes: the
-// "data" chunk's size, for RF64/BW64 the 64-bit size in its "ds64" chunk.
-// None when the header leaves the length open (0xFFFFFFFF, as a program that
-// streams writes it) or cannot be walked. The file itself may hold less.
-std::optional<std::uint64_t> promised_data_bytes(int fd) {
+// Where the sample data lies and the length the file's header promises, in
+// bytes: the "data" chunk's size, for RF64/BW64 the 64-bit size in its
+// "ds64" chunk. None when the header leaves the length open (0xFFFFFFFF, as a
+// program that streams writes it) or cannot be walked. The file itself may
+// hold less.
+std::optional<WavDataChunk> find_data_chunk(int fd) {
     unsigned char head[12];
     if (!read_at(fd, 0, head, sizeof head) || std::memcmp(head + 8, "WAVE", 4) != 0) return std::nullopt;
     const bool rf64 = std::memcmp(head, "RF64", 4) == 0 || std::memcmp(head, "BW64", 4) == 0;
@@ -81,11 +82,19 @@ std::optional<std::uint64_t> promised_data_bytes(int fd) {
             unsigned char ds[16];  // RIFF size, data size
             if (size >= sizeof ds && read_at(fd, offset + 8, ds, sizeof ds)) ds64_data = le64(ds + 8);
         } else if (std::memcmp(ch, "data", 4) == 0) {
-            if (size == 0xFFFFFFFFu) return rf64 ? ds64_data : std::nullopt;
-            return size;
+            if (size == 0xFFFFFFFFu) {
+                if (!rf64 || !ds64_data) return std::nullopt;
+                return WavDataChunk{offset + 8, *ds64_data};
+            }
+            return WavDataChunk{offset + 8, size};
         }
         offset += 8 + std::uint64_t(size) + (size & 1u);
     }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> promised_data_bytes(int fd) {
+    if (auto chunk = find_data_chunk(fd)) return chunk->bytes;
     return std::nullopt;
 }
 
@@ -421,6 +430,10 @@ Result<WavFormat> read_wav_format(const fs::path& path) {
     WavReader reader;
     if (auto r = reader.open(path); !r) return std::unexpected(r.error());
     return reader.format();
+}
+
+std::optional<WavDataChunk> wav_data_chunk(int fd) {
+    return find_data_chunk(fd);
 }
 
 Result<StreamSummary> stream_wav_file(const fs::path& path, const SampleSink& sink) {

@@ -15,6 +15,7 @@ namespace tovu::config {
 namespace {
 std::mutex g_set_aside_mutex;
 std::vector<SetAsideFile> g_set_aside;
+std::function<void(const SetAsideFile&)> g_set_aside_watcher;
 }  // namespace
 
 Result<bool> read_settings_file(std::string_view file_name, std::string_view log_target,
@@ -55,6 +56,7 @@ Result<bool> read_settings_file(std::string_view file_name, std::string_view log
         log::warn(log_target, "{} defekt ({}) – gerettet nach {}", path.string(), parse_error, rescue->string());
         std::lock_guard lock(g_set_aside_mutex);
         g_set_aside.push_back({path, std::move(*rescue)});
+        if (g_set_aside_watcher) g_set_aside_watcher(g_set_aside.back());
     } else {
         log::warn(log_target, "{} defekt ({}); Rettung nach .broken fehlgeschlagen: {}", path.string(), parse_error,
                   rescue.error().message());
@@ -64,6 +66,12 @@ Result<bool> read_settings_file(std::string_view file_name, std::string_view log
 
 std::vector<SetAsideFile> settings_files_set_aside() {
     std::lock_guard lock(g_set_aside_mutex);
+    return g_set_aside;
+}
+
+std::vector<SetAsideFile> watch_settings_files_set_aside(std::function<void(const SetAsideFile&)> fn) {
+    std::lock_guard lock(g_set_aside_mutex);
+    g_set_aside_watcher = std::move(fn);
     return g_set_aside;
 }
 

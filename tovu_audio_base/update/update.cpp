@@ -80,7 +80,8 @@ void set_settings(UpdateSettings s) {
 }
 
 Result<update_service::Updater> make_updater(std::string_view bin_name, std::string_view current_version,
-                                             std::string_view target, const fs::path& install_path) {
+                                             std::string_view target, const fs::path& install_path,
+                                             std::stop_token stop) {
     const UpdateSettings s = settings();
     config::UpdateServer where = release_server();
     update_service::UpdaterConfig config;
@@ -93,13 +94,14 @@ Result<update_service::Updater> make_updater(std::string_view bin_name, std::str
     config.current_version = std::string(current_version);
     config.install_path = install_path.empty() ? s.program_file : install_path;
     config.ca_file = s.ca_file;
+    config.stop = std::move(stop);
     return update_service::Updater::create(std::move(config));
 }
 
 Result<std::optional<UpdateInfo>> check_for_update(std::string_view bin_name, std::string_view current_version,
-                                                   std::string_view target) {
+                                                   std::string_view target, std::stop_token stop) {
     log::info(kLogTarget, "update::check: bin={} current={} target={}", bin_name, current_version, target);
-    auto updater = make_updater(bin_name, current_version, target);
+    auto updater = make_updater(bin_name, current_version, target, {}, std::move(stop));
     if (!updater) return std::unexpected(updater.error());
 
     auto release = updater->get_latest_release();

@@ -233,6 +233,12 @@ size_t append_body(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// Called by the transfer at least once a second, also while nothing arrives:
+// a requested stop aborts it.
+int abort_on_stop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(user)->stop_requested() ? 1 : 0;
+}
+
 bool valid_name_part(std::string_view s) {
     return !s.empty() && s != "." && s != ".." && std::all_of(s.begin(), s.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_' ||
@@ -478,9 +484,16 @@ Result<std::string> Updater::download(const std::string& url, const char* accept
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, append_body);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, abort_on_stop);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &config_.stop);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
+    if (config_.stop.stop_requested())
+        return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} abgebrochen", url)));
     log::debug(kLogTarget, "GET {}", url);
     CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_ABORTED_BY_CALLBACK)
+        return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} abgebrochen", url)));
     if (rc != CURLE_OK) {
         std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(rc);
         return std::unexpected(

@@ -45,6 +45,8 @@
 #include "app/window_views.hpp"
 #include "review_ui/file_chooser.hpp"
 #include "settings_form/settings_form.hpp"
+#include "tovu/core/early_log.hpp"
+#include "tovu/settings/settings_file.hpp"
 #include "settings_ui/about_panel.hpp"
 #include "settings_ui/settings_panel.hpp"
 #include "review/session_switch.hpp"
@@ -195,6 +197,8 @@ struct App::Impl {
     std::unique_ptr<title_export::TitleActions> title_actions;
     std::shared_ptr<tovu::ui::SerialStrand> lists_strand = std::make_shared<tovu::ui::SerialStrand>("tovu-lists");
 
+    // The log of the start, until it is carried into the session folder.
+    std::shared_ptr<EarlyLog> early_log;
     QEventLoop* loop = nullptr;
     bool quit = false;
     bool shut_down = false;
@@ -343,26 +347,19 @@ session::CommandLine App::Impl::read_command_line() {
     return cl;
 }
 
-// The logger writes into the recording folder; then the main settings are
-// loaded once early (a missing file is created).
+// The logger starts in the work folder's logs (the recording folder may not
+// be the operator's choice yet: the first-start assistant comes later) and
+// moves into the session folder with what it wrote so far; then the main
+// settings are loaded once early (a missing file is created).
 VoidResult App::Impl::load_settings_and_start_logger() {
     // The logger first, so that what loading the settings finds (a broken
     // file set aside, values brought into range) reaches the log file.
     if (options.install_logger) {
-        const auto to_all = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
-        const fs::path folder = expand_tilde(to_all.target_dir.string());
-        if (auto logged = init_logger(kProgram, folder); !logged) {
-            // A recordings folder that takes no files (read-only, no rights)
-            // does not end the program: the log goes to the work folder and
-            // the window's health line names the folder and the cause.
-            std::fprintf(stderr, "Aufnahmeordner %s nicht beschreibbar (%s) – Protokoll im Arbeitsordner\n",
-                         folder.c_str(), logged.error().to_string().c_str());
-            if (auto fallback = init_logger(kProgram); !fallback)
-                return std::unexpected(
-                    BaseError::config("Logger-Initialisierung fehlgeschlagen: " + fallback.error().to_string()));
-            log::error(kTarget, "Protokoll im Aufnahmeordner {} nicht möglich: {}", folder.string(),
-                       logged.error().to_string());
-        }
+        auto installed = install_logger(kProgram, work_dir() / "logs");
+        if (!installed)
+            return std::unexpected(
+                BaseError::config("Logger-Initialisierung fehlgeschlagen: " + installed.error().to_string()));
+        early_log = std::move(*installed);
     }
     log::info(kTarget, "tovu_rec_main gestartet");
     (void)config::load_main_config();
@@ -374,7 +371,9 @@ VoidResult App::Impl::load_settings_and_start_logger() {
 
 // Review, recovery or a fresh start; the session folder and the audio ring.
 VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
-    session::StartupInputs inputs{command_line, audio_shm_name(), review_ui::import_dialog_asker(), {}};
+    session::StartupInputs inputs{command_line, audio_shm_name(), review_ui::import_dialog_asker(), {}, {}};
+    if (early_log)
+        inputs.move_log = [log = early_log](const fs::path& dir) { return carry_into_session_log(*log, dir); };
     inputs.open_review = [this](const fs::path& path) { return open_review_in_window(path); };
     auto prepared = session::prepare_session(inputs);
     if (!prepared) return std::unexpected(prepared.error());
@@ -547,12 +546,19 @@ void App::Impl::prepare_session_files() {
     if (ec || size == 0) model->change_session_record(tovu::stamp_started_at);
 }
 
-// What the start could not read and set aside, said in the window with
-// where it went (the title list is said where the title count goes).
+// What could not be read and was set aside, said in the window with where
+// it went: what the start found, and each settings file a later load of the
+// run sets aside (the title list is said where the title count goes).
 void App::Impl::show_files_set_aside() {
-    for (const auto& f : settings_set_aside())
-        add_notice_line(*window, fmt::format("{} nicht lesbar – beiseitegelegt als {}", f.file.filename().string(),
-                                             f.aside.string()));
+    const auto line = [](const config::SetAsideFile& f) {
+        return fmt::format("{} nicht lesbar – beiseitegelegt als {}", f.file.filename().string(), f.aside.string());
+    };
+    const auto before = config::watch_settings_files_set_aside(
+        [poster = window->poster(), line](const config::SetAsideFile& f) {
+            poster.post([text = line(f)](MainWindow& w) { add_notice_line(w, text); });
+        });
+    for (std::size_t i = std::min(set_aside_before, before.size()); i < before.size(); ++i)
+        add_notice_line(*window, line(before[i]));
     if (const auto& markers_aside = model->markers_set_aside(); !markers_aside.empty())
         add_notice_line(*window, fmt::format("{} Marker-Datei(en) nicht lesbar – beiseitegelegt in {} (Endung .broken)",
                                              markers_aside.size(), info.paths.marker_dir.string()));
@@ -1119,8 +1125,8 @@ void App::Impl::shutdown() {
     state->running.store(false);
     if (control) control->shutdown();
     workers.stop_and_join(std::chrono::hours(24));
-    // A check waiting for a server that does not answer is left to end by
-    // itself; nothing local waits for it.
+    // A check waiting for a server that does not answer ends on the stop;
+    // an install under way is left to end by itself, nothing local waits.
     if (!network.stop_and_join(std::chrono::seconds(5)))
         log::warn(kTarget, "Update-Auftrag läuft beim Beenden noch – wird nicht abgewartet");
     if (reader) reader->stop();
@@ -1134,6 +1140,7 @@ void App::Impl::shutdown() {
         model->flush();
         model->set_events({});
     }
+    (void)config::watch_settings_files_set_aside({});
     // The empty session.
     if (state->discard_session.load())
         session::discard_empty_session(info.paths, state->verazed_pid.load(), info.shm_name);

@@ -148,6 +148,60 @@ Result<std::uint64_t> convert_streamed(const fs::path& source, const fs::path& r
     return sink.count();
 }
 
+// A WAV file whose samples are 32-bit floats already holds the converted
+// file's bytes (little-endian floats, frame after frame) in its data chunk:
+// the chunk's whole frames are copied as they are, by the kernel where it
+// can (copy_file_range), else in large reads and writes. Nothing when the
+// file is no such file or its data chunk is cut off: the decoding path
+// takes it then (and says what is missing).
+std::optional<Result<std::uint64_t>> copy_float_samples(const fs::path& source, const fs::path& raw,
+                                                        std::uint16_t channels, std::uint32_t rate,
+                                                        const ReviewOpening& how) {
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const auto chunk = audio::wav_data_chunk(in.get());
+    if (!chunk || chunk->offset > size || chunk->bytes > size - chunk->offset) return std::nullopt;
+    const std::uint64_t frame_bytes = std::uint64_t{4} * channels;
+    const std::uint64_t bytes = chunk->bytes / frame_bytes * frame_bytes;
+
+    auto file = AtomicFile::create(raw);
+    if (!file) return std::unexpected(file.error());
+    hold_while_writing(file->fd());
+    constexpr std::uint64_t kStep = std::uint64_t{16} << 20;  // a stop is seen between steps
+    auto at = static_cast<off_t>(chunk->offset);
+    bool by_kernel = true;
+    std::vector<std::byte> buf;
+    for (std::uint64_t done = 0; done < bytes;) {
+        if (how.stop.stop_requested()) return std::unexpected(fail("Öffnen abgebrochen"));
+        const auto n = static_cast<std::size_t>(std::min(kStep, bytes - done));
+        ssize_t got = -1;
+        if (by_kernel) {
+            got = ::copy_file_range(in.get(), &at, file->fd(), nullptr, n, 0);
+            if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                by_kernel = false;
+                continue;
+            }
+        } else {
+            if (buf.empty()) buf.resize(static_cast<std::size_t>(kStep));
+            got = ::pread(in.get(), buf.data(), n, at);
+            if (got > 0) {
+                if (auto w = write_all_fd(file->fd(), std::span(buf).first(static_cast<std::size_t>(got))); !w)
+                    return std::unexpected(w.error());
+                at += got;
+            }
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::unexpected(io_error_errno(errno, shown(source)));
+        if (got == 0) return std::unexpected(fail(fmt::format("{} wurde beim Lesen kürzer", shown(source))));
+        done += static_cast<std::uint64_t>(got);
+        if (how.progress) how.progress(done / frame_bytes, rate);
+    }
+    if (auto r = file->commit(); !r) return std::unexpected(r.error());
+    return bytes / 4;
+}
+
 // Conversions a killed program left behind in a work folder (the atomic
 // writer's "session.raw.<random>.tmp"); one that runs now is held and stays.
 void remove_stale_conversions(const fs::path& work) {
@@ -179,7 +233,10 @@ Result<ReviewTarget> open_wav(const fs::path& path, const ReviewOpening& how) {
     }
     if (auto r = work.make(); !r) return fail_wav(r.error().to_string());
     audio::StreamSummary summary;
-    const auto count = convert_streamed(path, raw, false, &summary, how);
+    auto copied = header->is_float && header->bits_per_sample == 32
+                      ? copy_float_samples(path, raw, t.channels, t.sample_rate, how)
+                      : std::nullopt;
+    const auto count = copied ? std::move(*copied) : convert_streamed(path, raw, false, &summary, how);
     if (!count) return fail_wav(count.error().to_string());
     work.keep();
     if (summary.unreadable_samples != 0)

@@ -178,7 +178,8 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
         info.startup_notice = fmt::format("Sitzung „{}“ wird fortgesetzt – das Aufnahmeprogramm läuft bereits",
                                           to_utf8_lossy(session_dir.filename().native()));
     log::info(kTarget, "Session-Basis: {}", session_dir.string());
-    (void)move_log_to_session_dir(session_dir);
+    if (auto moved = in.move_log ? in.move_log(session_dir) : move_log_to_session_dir(session_dir); !moved)
+        log::warn(kTarget, "Protokoll nicht in den Sitzungsordner verschoben: {}", moved.error().to_string());
 
     if (review) {
         info.channels = std::max<std::uint16_t>(review->channels, 1);

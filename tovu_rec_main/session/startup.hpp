@@ -47,6 +47,9 @@ struct StartupInputs {
     // Opens the review path in place of open_for_review with the asker above
     // (the program opens it while its window shows the progress).
     std::function<Result<ReviewTarget>(const fs::path&)> open_review;
+    // Moves the log into the session folder; without it the log file alone
+    // moves there.
+    std::function<VoidResult(const fs::path&)> move_log;
 };
 
 // Loads the settings it needs, decides the mode (review, recovery, fresh),

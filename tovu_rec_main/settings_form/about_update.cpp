@@ -66,8 +66,8 @@ void install_started(UpdateState& state) {
     state.update_status_text = "Update wird installiert…";
 }
 
-CheckResult check_result(std::string_view current_version) {
-    return update::check_for_update(kProgramName, current_version, kUpdateTarget);
+CheckResult check_result(std::string_view current_version, std::stop_token stop) {
+    return update::check_for_update(kProgramName, current_version, kUpdateTarget, std::move(stop));
 }
 
 Result<std::string> install_result(std::string_view current_version) {

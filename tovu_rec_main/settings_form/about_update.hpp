@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -58,8 +59,9 @@ void manual_check_started(UpdateState& state);
 void install_started(UpdateState& state);
 
 using CheckResult = Result<std::optional<update::UpdateInfo>>;
-// Worker: asks the release server about tovu_rec_main.
-CheckResult check_result(std::string_view current_version);
+// Worker: asks the release server about tovu_rec_main; `stop` ends the
+// question under way.
+CheckResult check_result(std::string_view current_version, std::stop_token stop = {});
 // Worker: installs the whole suite; the installed version.
 Result<std::string> install_result(std::string_view current_version);
 

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <string>
+#include <type_traits>
 
 #include "settings_form/about_update.hpp"
 #include "settings_form/settings_form.hpp"
@@ -46,16 +47,23 @@ struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
         w.settings().set_ffmpeg_busy(ffmpeg.ffmpeg_busy);
         w.settings().set_ffmpeg_status_text(q(ffmpeg.ffmpeg_status_text));
     }
+    // `job` runs on a worker of `pool`; one that takes the pool's stop token
+    // ends when the pool stops (the program's exit).
     template <class Job, class Apply>
     void run(tovu::ui::WorkerPool& pool, Job job, Apply apply) {
-        auto task = [self = shared_from_this(), job = std::move(job), apply = std::move(apply)](std::stop_token) {
-            auto result = job();
+        auto task = [self = shared_from_this(), job = std::move(job), apply = std::move(apply)](std::stop_token stop) {
+            auto result = [&] {
+                if constexpr (std::is_invocable_v<Job&, std::stop_token>)
+                    return job(std::move(stop));
+                else
+                    return job();
+            }();
             self->poster.post([self, apply, result = std::move(result)](MainWindow& w) { apply(*self, w, result); });
         };
         if (!pool.post(task)) log::warn(sf::kLogTarget, "Hintergrundauftrag nicht gestartet");
     }
     void check(bool manual) {
-        run(*network, [] { return sf::check_result(kVersion); },
+        run(*network, [](std::stop_token stop) { return sf::check_result(kVersion, std::move(stop)); },
             [manual](State& st, MainWindow& w, const sf::CheckResult& r) {
                 sf::apply_check_result(st.update, manual, kVersion, r);
                 st.show_update(w);

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "app/early_log.hpp"
+#include "tovu/core/early_log.hpp"
 #include "app/single_instance.hpp"
 #include "app/window_wiring.hpp"
 #include "audio/audio_thread.hpp"

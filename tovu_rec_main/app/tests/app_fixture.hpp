@@ -103,7 +103,7 @@ protected:
     void start(std::vector<std::string> args = {}) {
         AppOptions o;
         o.args = std::move(args);
-        o.install_logger = false;
+        o.install_logger = install_logger;
         o.verazed_program = verazed_program;
         o.instance_program = instance_program;
         o.chooser = chooser;
@@ -215,6 +215,9 @@ protected:
     // (by default the wizard, when a test's settings call for it, is closed).
     std::shared_ptr<review_ui::FileChooser> chooser;
     std::function<void(QQuickWindow&)> wizard_shown = [](QQuickWindow& w) { w.close(); };
+    // The program installs its own file logger (once per test process: the
+    // logger stays for the rest of it).
+    bool install_logger = false;
 };
 
 }  // namespace tovu::rec::app::test

@@ -128,7 +128,8 @@ TEST(ThirdPartyLicenses, TheListBesideTheProgramNamesTheLinkedLibrariesEscaped) 
 }
 
 // Update checks wait for a server that never answers; the ffmpeg button is
-// answered while they still wait.
+// answered while they still wait, and the program's exit ends both checks
+// (their connections are closed once the exit is through).
 TEST_F(AboutPage, AServerThatNeverAnswersHoldsUpNoLocalWork) {
     SilentServer server;
     ASSERT_FALSE(server.url().empty());
@@ -146,6 +147,12 @@ TEST_F(AboutPage, AServerThatNeverAnswersHoldsUpNoLocalWork) {
     // No check had ended meanwhile.
     EXPECT_EQ(server.given_up(), 0u);
     EXPECT_TRUE(w().settings().update_busy());
+
+    close_window();
+    app->shutdown();
+    const std::size_t taken = server.connections();
+    EXPECT_GE(taken, 2u);
+    EXPECT_EQ(server.given_up(), taken) << "a check still runs after the exit";
 }
 
 }  // namespace

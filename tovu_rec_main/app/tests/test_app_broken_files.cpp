@@ -147,6 +147,36 @@ TEST_F(AppFixture, UnreadableMainConfigIsSetAsideKeptAndSaid) {
     for (int i = 0; i < 2; ++i) EXPECT_EQ(tovu::test::read_file(work_dir() / asides[i]), texts[i]);
 }
 
+// A settings file that breaks while the program runs is set aside by the
+// next load that meets it and said in the window like one found at the
+// start: main_config.json by the session model's writer (a changed
+// setting), main_to_all.json by the title rows' build on the disk thread.
+TEST_F(AppFixture, SettingsFilesSetAsideDuringTheRunAreSaid) {
+    struct Case {
+        const char* file;
+        std::function<void(window::MainWindow&)> load;
+    };
+    const Case cases[] = {
+        {"main_config.json", [](window::MainWindow& w) { w.invoke_on_set_live_block_scan(true); }},
+        {"main_to_all.json", [](window::MainWindow& w) { w.invoke_on_refresh_titles(); }},
+    };
+    start();
+    ASSERT_EQ(w().notice_text(), QString());
+    std::string expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = work_dir() / c.file;
+        tovu::test::write_file(file, "{ kaputt");
+        c.load(w());
+        if (!expected.empty()) expected += '\n';
+        expected += std::string(c.file) + " nicht lesbar – beiseitegelegt als " + file.string() + ".broken";
+        EXPECT_TRUE(process_until([&] { return w().notice_text().toStdString() == expected; }))
+            << w().notice_text().toStdString();
+        EXPECT_EQ(tovu::test::read_file(file.string() + ".broken"), "{ kaputt");
+    }
+    app->shutdown();
+}
+
 std::vector<BrokenCase> all_cases() {
     std::vector<BrokenCase> out;
     for (const char* file : {"marker", "tracklist.json", "session_format.json", "session.json", "main_config.json"})

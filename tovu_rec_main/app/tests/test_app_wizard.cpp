@@ -196,6 +196,42 @@ TEST_F(WizardApp, EmptyHomeWalksTheThreeStepsAndFinishWritesTheChoices) {
     EXPECT_TRUE(app->window().window()->isVisible());
 }
 
+// The program's own log on a first start whose operator chooses another
+// recordings folder: nothing is created in the default folder; the lines of
+// the start (the assistant's included) are in the work folder's log and are
+// carried into the session's log.
+TEST_F(WizardApp, FirstStartLogsNothingIntoTheDefaultFolder) {
+    for (const char* f : kFiles) fs::remove(file(f));
+    const fs::path target = home.path() / "Gewählt";
+    wizard_shown = [&](QQuickWindow& w) {
+        tovu::test::ui::settle(&w);
+        type_into(w, "wizard_target_dir_field", QString::fromStdString(target.string()));
+        for (int i = 0; i < 2; ++i) {
+            press(w, "wizard_next");
+            tovu::test::ui::settle(&w);
+        }
+        ASSERT_EQ(step(w), 2);
+        press(w, "wizard_next");  // "Fertigstellen"
+        tovu::test::ui::settle(&w);
+    };
+    install_logger = true;
+    start();
+    ASSERT_TRUE(app);
+    ASSERT_EQ(app->info().paths.recording_dir, target);
+    app->shutdown();
+
+    EXPECT_FALSE(fs::exists(home.path() / "Aufnahmen")) << "the default recordings folder was created";
+    const fs::path session_log = app->info().paths.session_dir / "tovu_rec_main.log";
+    const fs::path work_log = home.work_dir() / "logs" / "tovu_rec_main.log";
+    for (const fs::path& log : {session_log, work_log}) {
+        ASSERT_TRUE(fs::is_regular_file(log)) << log;
+        const std::string text = tovu::test::read_file(log);
+        for (const char* line : {"tovu_rec_main gestartet", "Erststart erkannt", "Setup abgeschlossen"})
+            EXPECT_NE(text.find(line), std::string::npos) << log << " lacks " << line << ":\n" << text;
+    }
+    EXPECT_NE(tovu::test::read_file(session_log).find("tovu_rec_main beendet"), std::string::npos);
+}
+
 // Finishing changes exactly the wizard's fields; every other field keeps its
 // stored value, the device that no element shows included.
 TEST_F(WizardApp, FinishKeepsEveryOtherField) {

@@ -219,6 +219,65 @@ TEST(MediaReview, ConvertsOnceReconvertsWhenTouchedOrInfoDeleted) {
 
 // A WAV whose header promises more data than the file holds opens at the
 // length it has, with a notice; nothing is made up for the rest.
+// A float WAV file in each header layout: the converted file holds exactly
+// the data chunk's whole frames, bit for bit (NaN, infinities, -0 and
+// subnormals included), and nothing of the chunks around it.
+TEST(WavReview, FloatSamplesAreTakenBitForBitInEveryHeaderLayout) {
+    const auto le16 = [](std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+    const auto le32 = [](std::uint32_t v) {
+        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+    };
+    const auto le64 = [&](std::uint64_t v) { return le32(std::uint32_t(v)) + le32(std::uint32_t(v >> 32)); };
+    struct Layout {
+        const char* name;
+        std::uint16_t channels;
+        bool extensible;
+        bool rf64;
+        bool list_after_data;  // another chunk behind the samples
+        bool partial_frame;    // the data chunk ends inside a frame
+    };
+    const Layout layouts[] = {
+        {"plain mono", 1, false, false, false, false},
+        {"plain stereo, chunk behind", 2, false, false, true, false},
+        {"extensible three channels", 3, true, false, false, false},
+        {"rf64 stereo, chunk behind", 2, false, true, true, false},
+        {"stereo ending inside a frame", 2, false, false, false, true},
+    };
+    const float specials[] = {std::bit_cast<float>(0x7FC00001u), std::bit_cast<float>(0xFF800000u), -0.0f,
+                              std::bit_cast<float>(0x00000001u), 1.0f, -1.0f, 3.5f};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        TempHome home;
+        std::vector<float> samples(3000 * l.channels);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = i < std::size(specials) ? specials[i] : float(i % 977) / 1000.0f - 0.5f;
+        std::string data(samples.size() * 4, '\0');
+        std::memcpy(data.data(), samples.data(), data.size());  // little-endian host
+        if (l.partial_frame) data += std::string(4, '\x11');
+        const std::uint16_t align = std::uint16_t(4 * l.channels);
+        std::string fmt = le16(l.extensible ? 0xFFFE : 3) + le16(l.channels) + le32(48000) + le32(48000u * align) +
+                          le16(align) + le16(32);
+        if (l.extensible)  // valid bits, channel mask, float sub-format
+            fmt += le16(22) + le16(32) + le32(0) + le32(3) + std::string("\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 12);
+        std::string body = "WAVE";
+        if (l.rf64) body += "ds64" + le32(28) + le64(0) + le64(data.size()) + le64(0) + le32(0);
+        body += "fmt " + le32(std::uint32_t(fmt.size())) + fmt;
+        body += "data" + le32(l.rf64 ? 0xFFFFFFFFu : std::uint32_t(data.size())) + data;
+        if (l.list_after_data) body += "LIST" + le32(12) + "INFOISFT" + le32(0);
+        const fs::path wav = home.path() / "Aufnahme.wav";
+        write_file(wav, (l.rf64 ? "RF64" + le32(0xFFFFFFFFu) : "RIFF" + le32(std::uint32_t(body.size()))) + body);
+
+        auto t = open_for_review(wav, RawImportAsker{});
+        ASSERT_TRUE(t) << t.error();
+        EXPECT_EQ(t->channels, l.channels);
+        EXPECT_EQ(t->sample_rate, 48000u);
+        EXPECT_TRUE(t->notice.empty()) << t->notice;
+        const std::string raw = read_file(t->base / "session.raw");
+        ASSERT_EQ(raw.size(), samples.size() * 4);
+        EXPECT_EQ(std::memcmp(raw.data(), samples.data(), raw.size()), 0);
+    }
+}
+
 TEST(WavReview, AHeaderPromisingMoreThanTheFileHoldsOpensAtTheRealLength) {
     TempHome home;
     const fs::path wav = home.path() / "Predigt.wav";

@@ -169,7 +169,7 @@ protected:
         return nlohmann::json::parse(tovu::test::read_file(home.work_dir() / "session.json"));
     }
     StartupInputs inputs(std::vector<std::string> args = {}) const {
-        return StartupInputs{parse_command_line(args), name, {}, {}};
+        return StartupInputs{parse_command_line(args), name, {}, {}, {}};
     }
 
     tovu::test::TempHome home;

@@ -72,6 +72,14 @@ struct StreamSummary {
 
 // The file's format without reading samples.
 Result<WavFormat> read_wav_format(const fs::path& path);
+// Where an open RIFF/RF64 WAV file's sample data starts and how many bytes
+// its header gives it (the file may hold less). None when the header leaves
+// the length open or cannot be walked.
+struct WavDataChunk {
+    std::uint64_t offset = 0;
+    std::uint64_t bytes = 0;
+};
+std::optional<WavDataChunk> wav_data_chunk(int fd);
 // read_wav_file's samples handed to `sink` block by block.
 Result<StreamSummary> stream_wav_file(const fs::path& path, const SampleSink& sink);
 // The whole file. Integer data is scaled by 1 / 2^(bits - 1); 32- and 64-bit

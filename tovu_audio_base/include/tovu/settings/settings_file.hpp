@@ -42,6 +42,11 @@ struct SetAsideFile {
 };
 std::vector<SetAsideFile> settings_files_set_aside();
 
+// Hands every file the loads move aside from now on to `fn` (any thread;
+// one at a time, in order) and returns those moved aside before, so that
+// none is missed or handed twice. An empty `fn` ends it.
+std::vector<SetAsideFile> watch_settings_files_set_aside(std::function<void(const SetAsideFile&)> fn);
+
 // Loads the record from work_dir()/file_name through its read_json; a
 // missing file is created with defaults() and that record returned. Objects
 // under `map_keys` are free-form maps (a repeated name keeps its last value).

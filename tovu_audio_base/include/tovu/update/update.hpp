@@ -56,9 +56,10 @@ struct InstalledFile {
     std::optional<fs::path> backup;  // the old file set aside, when there was one
 };
 
-// Nothing: no newer release with an asset for this target.
+// Nothing: no newer release with an asset for this target. A stop requested
+// through `stop` ends the check under way (it fails).
 Result<std::optional<UpdateInfo>> check_for_update(std::string_view bin_name, std::string_view current_version,
-                                                   std::string_view target);
+                                                   std::string_view target, std::stop_token stop = {});
 
 // Replaces the running program's own file with the newest release; gives the
 // installed version (the current one when nothing newer exists).
@@ -76,8 +77,9 @@ Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std:
 Result<std::string> install_bundle(std::string_view current_version, std::string_view target);
 
 // An updater for release_server() and the hooks above; `install_path` empty means the running
-// program's own file.
+// program's own file; `stop` ends its transfers.
 Result<update_service::Updater> make_updater(std::string_view bin_name, std::string_view current_version,
-                                             std::string_view target, const fs::path& install_path = {});
+                                             std::string_view target, const fs::path& install_path = {},
+                                             std::stop_token stop = {});
 
 }  // namespace tovu::update

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,9 @@ struct UpdaterConfig {
     // Additional trust anchor (PEM file) for the server's certificate; when
     // set it is used instead of the system's CA bundle. Verification stays on.
     fs::path ca_file;
+    // Once a stop is requested, a transfer under way ends (within about a
+    // second, also while the server says nothing) and fails.
+    std::stop_token stop;
 };
 
 enum class UpdateStatus { UpToDate, Updated };

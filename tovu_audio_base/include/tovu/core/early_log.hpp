@@ -1,8 +1,8 @@
-// The capture program's log: first tovu_verazed.log beside the program
-// file (deleted at every start), then, once the session folder is known,
-// tovu_verazed.log there. What was logged before the switch (a broken
-// settings file moved aside, a stale session folder) is carried into the
-// session log, so the next start's deletion of the early file loses nothing.
+// A program's log before its session folder is known: the file is opened in
+// a first folder (the work folder's logs when that fails); once the session
+// folder is known the log goes there, and what was logged before the switch
+// (a broken settings file moved aside, a stale session folder) is carried
+// into the session log, so nothing of the start is only in the early file.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +12,7 @@
 
 #include "tovu/core/error.hpp"
 
-namespace tovu::verazed {
+namespace tovu {
 
 class EarlyLog;
 
@@ -26,4 +26,4 @@ const std::string& log_beside_error(const EarlyLog& log);
 // Switches the log to `session_dir` and appends the lines logged so far.
 VoidResult carry_into_session_log(EarlyLog& log, const std::filesystem::path& session_dir);
 
-}  // namespace tovu::verazed
+}  // namespace tovu

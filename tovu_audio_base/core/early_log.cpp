@@ -1,4 +1,4 @@
-#include "app/early_log.hpp"
+#include "tovu/core/early_log.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include "tovu/core/logging.hpp"
 #include "tovu/core/paths.hpp"
 
-namespace tovu::verazed {
+namespace tovu {
 
 // The file logger, keeping a copy of its lines until the session log takes them.
 class EarlyLog final : public log::Logger {
@@ -87,4 +87,4 @@ VoidResult carry_into_session_log(EarlyLog& log, const std::filesystem::path& se
     return {};
 }
 
-}  // namespace tovu::verazed
+}  // namespace tovu
