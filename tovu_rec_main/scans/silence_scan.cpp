@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "scans/raw_reader.hpp"
 #include "tovu/core/log.hpp"
@@ -11,11 +12,56 @@ namespace tovu::rec::scans {
 namespace {
 
 constexpr const char* kTarget = "tovu_rec_main::silence_scan";
-// Bytes read at a time; the scan keeps no more than this and one window.
+// Bytes read at a time; the scan keeps no more than this.
 constexpr std::size_t kReadPiece = 1 << 20;
+
+// The hot loop compiled for AVX2 and for any x86-64 processor; the thread
+// sanitizer's builds get the plain one (its runtime is not ready when the
+// loader chooses).
+#if defined(__SANITIZE_THREAD__)
+#define TOVU_SCAN_CLONES
+#else
+#define TOVU_SCAN_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 std::uint64_t frames_of(float seconds, std::uint32_t rate) {
     return to_u64_sat(static_cast<double>(seconds * static_cast<float>(rate)));
+}
+
+// The sum of squares, in double precision, of the first sample of each of
+// `n` frames of `channels` floats from `x`. Vector lanes for mono and stereo,
+// a plain strided loop otherwise.
+TOVU_SCAN_CLONES double first_channel_energy(const float* x, std::size_t n, std::size_t channels) {
+    typedef float f8 __attribute__((vector_size(32)));
+    typedef float f4 __attribute__((vector_size(16)));
+    typedef double d4 __attribute__((vector_size(32)));
+    d4 a = {}, b = {};
+    std::size_t i = 0;
+    if (channels == 2) {
+        for (; i + 8 <= n; i += 8) {
+            f8 lo, hi;
+            std::memcpy(&lo, x + 2 * i, sizeof lo);
+            std::memcpy(&hi, x + 2 * i + 8, sizeof hi);
+            const d4 l = __builtin_convertvector(__builtin_shufflevector(lo, lo, 0, 2, 4, 6), d4);
+            const d4 h = __builtin_convertvector(__builtin_shufflevector(hi, hi, 0, 2, 4, 6), d4);
+            a += l * l;
+            b += h * h;
+        }
+    } else if (channels == 1) {
+        for (; i + 8 <= n; i += 8) {
+            f4 lo, hi;
+            std::memcpy(&lo, x + i, sizeof lo);
+            std::memcpy(&hi, x + i + 4, sizeof hi);
+            const d4 l = __builtin_convertvector(lo, d4);
+            const d4 h = __builtin_convertvector(hi, d4);
+            a += l * l;
+            b += h * h;
+        }
+    }
+    const d4 ab = a + b;
+    double sum = (ab[0] + ab[1]) + (ab[2] + ab[3]);
+    for (const float* p = x + i * channels; i < n; ++i, p += channels) sum += static_cast<double>(*p) * static_cast<double>(*p);
+    return sum;
 }
 
 }  // namespace
@@ -92,46 +138,38 @@ bool add_silence_marker(MarkerPort& markers, std::uint64_t start, std::uint64_t 
 bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionFormat& format,
                    const std::function<void(const SilenceRegion&)>& found, std::stop_token stop) {
     const std::uint64_t w = silence_window_len(format.sample_rate);
+    const std::size_t channels = channels_of(format);
     const double threshold = s.threshold;
     SilenceTracker tracker;
-    FirstChannel first(channels_of(format));
-    std::vector<float> samples;
-    std::vector<float> pending;  // samples of a window not yet complete
-    std::uint64_t position = 0;
+    std::uint64_t position = 0;  // first frame of the current window
+    std::uint64_t filled = 0;    // frames of it seen so far
+    double energy = 0.0;         // their sum of squares
 
     auto report = [&](const std::optional<SilenceRegion>& r) {
         if (r && r->start < r->end) found(*r);
     };
-    auto quiet_of = [&](const float* x, std::size_t n) {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < n; ++i) sum += static_cast<double>(x[i]) * static_cast<double>(x[i]);
-        return std::sqrt(sum / static_cast<double>(n)) <= threshold;
-    };
+    auto quiet = [&](double sum, std::uint64_t n) { return std::sqrt(sum / static_cast<double>(n)) <= threshold; };
 
-    const bool opened = read_pieces(raw, kReadPiece, [&](std::span<const unsigned char> bytes) {
-        first.take(bytes, samples);
-        std::size_t i = 0;
-        if (!pending.empty()) {
-            const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(w) - pending.size(), samples.size());
-            pending.insert(pending.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(k));
-            i = k;
-            if (pending.size() < w) return;
-            report(tracker.feed(quiet_of(pending.data(), pending.size()), position, w, s));
+    const bool opened = read_frames(raw, frame_bytes_of(format), kReadPiece, [&](const float* frames, std::size_t count) {
+        std::size_t f = 0;
+        while (f < count) {
+            const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(w - filled, count - f));
+            energy += first_channel_energy(frames + f * channels, k, channels);
+            filled += k;
+            f += k;
+            if (filled < w) break;
+            report(tracker.feed(quiet(energy, w), position, w, s));
             position += w;
-            pending.clear();
+            filled = 0;
+            energy = 0.0;
         }
-        for (; i + w <= samples.size(); i += static_cast<std::size_t>(w)) {
-            report(tracker.feed(quiet_of(samples.data() + i, static_cast<std::size_t>(w)), position, w, s));
-            position += w;
-        }
-        pending.assign(samples.begin() + static_cast<std::ptrdiff_t>(i), samples.end());
     }, stop);
     if (!opened) return false;
     if (stop.stop_requested()) return true;
     // A loud remainder shorter than a window still ends a silence; a silence
     // running into the end of the file is not marked.
-    if (!pending.empty() && tracker.in_silence() && !quiet_of(pending.data(), pending.size()))
-        report(tracker.feed(false, position, pending.size(), s));
+    if (filled > 0 && tracker.in_silence() && !quiet(energy, filled))
+        report(tracker.feed(false, position, filled, s));
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "scans/silence_scan.hpp"
@@ -135,4 +137,49 @@ TEST(SilenceScan, ThreadPostsTheResultAndUsesTheSavedSettings) {
     ASSERT_EQ(markers->snapshot()->size(), 1u);
     EXPECT_EQ(markers->snapshot()->front().position_samples, kSec);
     EXPECT_EQ(markers->snapshot()->front().end_position_samples, 5 * kSec);
+}
+
+// Files of many read pieces, with frames and windows straddling the pieces:
+// the regions are those of the RMS of each window of the first channel taken
+// one sample after another.
+TEST(SilenceScan, LongFilesGiveTheRegionsOfThePlainWindowRms) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<std::uint64_t> length(kSec / 3, 4 * kSec);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    const float levels[] = {0.3f, 0.0004f, 0.0015f, 0.0f};  // loud, quiet, just loud, digital silence
+    std::vector<float> mono;
+    for (int stretch = 0; mono.size() < 90 * kSec; ++stretch) {
+        const float level = levels[stretch % 2 == 0 ? 0 : 1 + rng() % 3];
+        for (std::uint64_t f = length(rng); f > 0; --f) mono.push_back(level * noise(rng));
+    }
+    for (int f = 0; f < 37; ++f) mono.push_back(0.3f * noise(rng));  // a loud remainder shorter than a window
+
+    SilenceSettings s = settings();
+    s.lead_in = s.lead_out = 0;
+    const std::uint64_t w = silence_window_len(kRate);
+    std::vector<SilenceRegion> expected;
+    SilenceTracker tracker;
+    auto rms = [&](std::size_t from, std::size_t n) {
+        double sum = 0.0;
+        for (std::size_t i = from; i < from + n; ++i) sum += static_cast<double>(mono[i]) * mono[i];
+        return std::sqrt(sum / static_cast<double>(n));
+    };
+    auto keep = [&](const std::optional<SilenceRegion>& r) {
+        if (r && r->start < r->end) expected.push_back(*r);
+    };
+    std::size_t i = 0;
+    for (; i + w <= mono.size(); i += w) keep(tracker.feed(rms(i, w) <= s.threshold, i, w, s));
+    if (tracker.in_silence() && rms(i, mono.size() - i) > s.threshold) keep(tracker.feed(false, i, mono.size() - i, s));
+    ASSERT_GE(expected.size(), 3u);
+
+    test::TempDir dir;
+    for (std::uint16_t channels : {1, 2, 3}) {
+        SCOPED_TRACE("channels " + std::to_string(channels));
+        std::vector<float> frames;
+        for (float x : mono)
+            for (std::uint16_t c = 0; c < channels; ++c) frames.push_back(c == 0 ? x : 0.5f);  // others loud
+        const fs::path raw = dir.path() / "session.raw";
+        write_raw(raw, frames);
+        EXPECT_EQ(regions_of(raw, s, channels), expected);
+    }
 }
