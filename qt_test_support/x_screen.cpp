@@ -406,6 +406,12 @@ void look_until_filled(const XScreen& screen, pid_t pid, const std::filesystem::
         const auto window = screen.wait_window(pid);
         ASSERT_TRUE(window) << "no window";
         shot = screen.grab(window->rect);
+        // A dump of another size than the window has now tells of a layout
+        // before the last resize; its frame at this size is yet to come.
+        if (dump->window.size() != window->rect.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
         seen = look_at(shot, *dump, colours);
         ++looked;
         if (!seen.covered.empty()) {

@@ -115,6 +115,12 @@ JobResult<void> write_tmp(int fd, const audio::WavStreamFormat& format, Body&& b
     return {};
 }
 
+// Whether the open file still has a name (nobody removed it).
+bool still_in_its_folder(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 }  // namespace
 
 // "<title>.wav.<16 hex digits>.tmp": the atomic writer's file of a title WAV.
@@ -255,9 +261,16 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
     remove_unheld_files(target.parent_path(), [&](std::string_view name) {
         return name.size() == prefix.size() + 16 + 4 && name.starts_with(prefix) && name.ends_with(".tmp");
     });
-    auto file = AtomicFile::create(target);
-    if (!file) return std::unexpected(fmt::format("WAV schreiben: {}", file.error().message()));
-    hold_while_writing(file->fd());
+    // Another write of this title clearing away left files may take ours
+    // between its creation and our lock: then we start on a new one.
+    std::optional<AtomicFile> file;
+    for (int tries = 0; tries < 8 && (!file || !still_in_its_folder(file->fd())); ++tries) {
+        file.reset();
+        auto created = AtomicFile::create(target);
+        if (!created) return std::unexpected(fmt::format("WAV schreiben: {}", created.error().message()));
+        file.emplace(std::move(*created));
+        hold_while_writing(file->fd());
+    }
     auto written = write_tmp(file->fd(), wav_format, [&](audio::WavStreamWriter& writer) {
         const bool scale = format_settings.normalize_on_export && gain != 1.0f;
         return raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {

@@ -78,19 +78,34 @@ void TitleEditorPanel::change_title(TitleIdentity target,
     // The editor's title is named at once by what the change will make of
     // it (worked out on a copy), so that what the operator does before the
     // change is back still reaches it; the change's own answer follows.
-    if (open_ == target) {
+    const bool editors = open_ == target;
+    if (editors) {
         TrackList copy = session_->titles();
         if (const auto i = find_title(copy.tracks, target)) open_ = identity_of(copy.tracks, edit(copy, *i));
     }
+    // The copy may not yet hold an earlier change of the editor's title that
+    // is still out: the session, applying the changes in order, then finds
+    // the title under the name that earlier change gave it.
+    std::shared_ptr<const std::optional<TitleIdentity>> earlier = editors ? last_out_ : nullptr;
     auto after = std::make_shared<std::optional<TitleIdentity>>();
+    if (editors) {
+        last_out_ = after;
+        ++changes_out_;
+    }
     session_->change_titles(
-        [target, edit, after](TrackList& list) {
-            const auto i = find_title(list.tracks, target);
+        [target, earlier, edit, after](TrackList& list) {
+            const TitleIdentity& name = earlier && *earlier ? **earlier : target;
+            const auto i = find_title(list.tracks, name);
             if (!i) return;
             *after = identity_of(list.tracks, edit(list, *i));
         },
-        [this, expected = open_, after, done = std::move(done)] {
-            if (open_ && open_ == expected && *after) open_ = **after;
+        [this, editors, opened = opened_, after, done = std::move(done)] {
+            if (editors) {
+                --changes_out_;
+                if (last_out_ == after) last_out_.reset();
+                // The answers come in order: the last one names the title.
+                if (open_ && opened == opened_ && *after) open_ = **after;
+            }
             titles_changed();
             if (done) done();
         });
@@ -104,6 +119,8 @@ std::optional<std::size_t> TitleEditorPanel::title_of_row(const TrackList& now, 
 
 void TitleEditorPanel::close_editor() {
     open_.reset();
+    ++opened_;
+    last_out_.reset();
     window_.set_title_editor_index(-1);
 }
 
@@ -132,7 +149,10 @@ void TitleEditorPanel::titles_changed() {
     if (!open_) return;
     const auto i = find_title(list.tracks, *open_);
     if (!i) {
-        close_editor();
+        // While a change of it is still out, the list may not yet hold the
+        // title under the name the editor already gives it; that change's
+        // return tells.
+        if (changes_out_ == 0) close_editor();
         return;
     }
     window_.set_title_editor_index(static_cast<int>(*i));
@@ -186,6 +206,8 @@ void TitleEditorPanel::open_title_editor(int index) {
     window_.set_spelling_suggestions_model({});
 
     open_ = identity_of(list.tracks, i);
+    ++opened_;
+    last_out_.reset();
     window_.set_title_editor_index(static_cast<int>(i));
     if (t.start_marker_id) window_.invoke_on_select_marker(window_marker_id(*t.start_marker_id));
 }
@@ -193,7 +215,7 @@ void TitleEditorPanel::open_title_editor(int index) {
 void TitleEditorPanel::apply_title_editor(int index) {
     // The editor's values belong to the title it shows, wherever that stands now.
     if (index < 0 || !open_) return;
-    if (!find_title(session_->titles().tracks, *open_)) return;
+    if (changes_out_ == 0 && !find_title(session_->titles().tracks, *open_)) return;
 
     const std::size_t part_count = session_->title_schema().parts.size();
     const std::vector<std::string> parts = editor_->texts;
@@ -219,9 +241,9 @@ void TitleEditorPanel::apply_title_editor(int index) {
 void TitleEditorPanel::assign_title_marker(int index, int choice_row, bool start) {
     // The choice is the editor's: it links the title the editor shows.
     if (index < 0 || !open_) return;
-    const TrackList list = session_->titles();
-    const auto at = find_title(list.tracks, *open_);
-    if (!at) return;
+    // With a change of the title still out, the list may not hold it under
+    // the editor's name yet; the session applies this one after that one.
+    if (changes_out_ == 0 && !find_title(session_->titles().tracks, *open_)) return;
     const QList<int> ids = start ? window_.start_marker_choice_ids() : window_.end_marker_choice_ids();
     const qsizetype row = std::max(choice_row, 0);
     const std::int32_t chosen = row < ids.size() ? ids[row] : 0;

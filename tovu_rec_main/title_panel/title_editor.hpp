@@ -76,6 +76,15 @@ private:
     SuggestionPanel* suggestions_;
     FindErrors find_errors_;
     std::optional<TitleIdentity> open_;
+    // Counts the titles the editor was opened on (and its closings), so that
+    // the answer of a change names the editor's title only while it is open
+    // on the same one.
+    std::uint64_t opened_ = 0;
+    // Changes of the editor's title handed to the session whose return has
+    // not come yet, and the name the latest of them gives it (filled in by
+    // the session in order).
+    int changes_out_ = 0;
+    std::shared_ptr<std::optional<TitleIdentity>> last_out_;
     // The result of "Aus Markern" and the list it produced: every rebuild of
     // the rows writes the title count first, and the result is shown again
     // after each one until the list changes.

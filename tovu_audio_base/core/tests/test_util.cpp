@@ -14,9 +14,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 #include "test_support/test_env.hpp"
 
@@ -40,6 +45,16 @@ public:
         std::string arg0 = name, arg1 = "1000";
         char* argv[] = {arg0.data(), arg1.data(), nullptr};
         if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+        // The spawn returns once the new program's memory is in place; the
+        // kernel names the process a moment later.
+        const std::string comm = name.substr(0, 15) + "\n";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+            std::ifstream in("/proc/" + std::to_string(pid_) + "/comm");
+            std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (seen == comm) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     ~NamedProcess() { stop(); }
     pid_t pid() const { return pid_; }

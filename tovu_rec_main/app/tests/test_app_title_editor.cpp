@@ -170,6 +170,40 @@ TEST_F(AppTitleEditor, MarkerChoicesLinkAndUnlink) {
     EXPECT_GE(w().title_editor_index(), 0);
 }
 
+// Two marker choices before the first is back from the session: both reach
+// the editor's title, in order, and the editor stays with it.
+TEST_F(AppTitleEditor, MarkerChoicesInQuickSuccessionBothReachTheEditorsTitle) {
+    start_session();
+    for (int round = 0; round < 20; ++round) {
+        open(2);
+        const auto first = round % 2 == 0 ? 10 : 12;
+        const auto second = round % 2 == 0 ? 12 : 10;
+        const auto second_start = second == 12 ? 7000u : 1000u;
+        w().invoke_on_title_editor_start_marker(w().title_editor_index(), row_of(w().start_marker_choice_ids(), first));
+        w().invoke_on_title_editor_start_marker(w().title_editor_index(),
+                                                row_of(w().start_marker_choice_ids(), second));
+        ASSERT_TRUE(saved([&](const TrackList& l) {
+            return std::ranges::any_of(l.tracks, [&](const TrackEntry& t) {
+                return t.title == "Geplant" && t.start_marker_id == std::uint64_t(second);
+            });
+        })) << "round " << round;
+        ASSERT_TRUE(process_until([&] {
+            const auto i = w().title_editor_index();
+            return i >= 0 && i < w().title_rows().size() && w().title_rows()[i].start_marker_id == second;
+        })) << "round " << round << ": the editor left its title";
+        EXPECT_EQ(w().editor_start_field(), second_start) << "round " << round;
+        // Back to a planned title in row 2, shown so, for the next round.
+        w().invoke_on_title_editor_start_marker(w().title_editor_index(), 0);
+        ASSERT_TRUE(saved([](const TrackList& l) {
+            return std::ranges::none_of(l.tracks, [](const TrackEntry& t) { return t.title == "Geplant" && t.start_marker_id; });
+        })) << "round " << round;
+        ASSERT_TRUE(process_until([&] {
+            const auto rows = w().title_rows();
+            return rows.size() == 3 && rows[0].start_marker_id == -1 && rows[2].start_marker_id == -1;
+        })) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
 

@@ -7,7 +7,9 @@ import TovuRecMain
 // session controls, 12 px from every edge, 8 px apart. Conditional rows take
 // no space while absent; wave view C takes the height the others leave. Where
 // the window is lower than the rows need with wave view C at its floor, the
-// column scrolls instead of cutting rows off.
+// rows above the status line scroll instead of being cut off; the status
+// line, the record row and the session row stay at the column's foot, so the
+// record control is in view at every window size.
 Item {
     id: column
     objectName: "main_column"
@@ -24,22 +26,26 @@ Item {
     required property TitleModel titles
 
     // Height the rows need with wave view C at its floor.
-    readonly property real content_minimum_height: rows.Layout.minimumHeight + 24
+    readonly property real content_minimum_height: rows.Layout.minimumHeight + 8 + footRows.implicitHeight + 24
     // The column is never lower than this; below its content's minimum it scrolls.
     readonly property real scroll_floor: 400
 
     implicitWidth: rows.implicitWidth + 24
-    implicitHeight: rows.implicitHeight + 24
-    Layout.minimumWidth: rows.Layout.minimumWidth + 24
+    implicitHeight: rows.implicitHeight + 8 + footRows.implicitHeight + 24
+    Layout.minimumWidth: Math.max(rows.Layout.minimumWidth, footRows.Layout.minimumWidth) + 24
     Layout.minimumHeight: Math.min(content_minimum_height, scroll_floor)
 
     Flickable {
         id: scroller
         objectName: "main_column_scroll"
-        anchors.fill: parent
+        // From the column's top to the spacing above the foot rows.
+        x: 0
+        y: 0
+        width: column.width
+        height: Math.max(0, footRows.y - 8)
         clip: true
         contentWidth: width
-        contentHeight: Math.max(height, column.content_minimum_height)
+        contentHeight: Math.max(height, rows.Layout.minimumHeight + 12)
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentHeight > height + 0.5
@@ -53,7 +59,7 @@ Item {
             x: 12
             y: 12
             width: scroller.width - 24
-            height: scroller.contentHeight - 24
+            height: scroller.contentHeight - 12
             spacing: 8
 
             // The banners' place is kept while no warning shows, so that a
@@ -201,21 +207,32 @@ Item {
                 onOverview_clicked: (ratio) => column.view.overviewClicked(ratio)
                 onOverview_scroll: (delta) => column.view.overviewScroll(delta)
             }
-            InfoLine {
-                Layout.fillHeight: false
-                Layout.fillWidth: true
-                capture: column.capture
-            }
-            RecordBar {
-                Layout.fillHeight: false
-                Layout.fillWidth: true
-                capture: column.capture
-            }
-            SessionBar {
-                Layout.fillHeight: false
-                Layout.fillWidth: true
-                capture: column.capture
-            }
+        }
+    }
+
+    // The foot rows: always in view below the scrolling rows.
+    ColumnLayout {
+        id: footRows
+        objectName: "main_column_foot"
+        x: 12
+        y: column.height - 12 - height
+        width: column.width - 24
+        spacing: 8
+
+        InfoLine {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            capture: column.capture
+        }
+        RecordBar {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            capture: column.capture
+        }
+        SessionBar {
+            Layout.fillHeight: false
+            Layout.fillWidth: true
+            capture: column.capture
         }
     }
 }

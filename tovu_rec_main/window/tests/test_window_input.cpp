@@ -106,6 +106,50 @@ TEST_F(WindowInput, EveryButtonRaisesItsCallbackWithTheStateOfTheMoment) {
     EXPECT_TRUE(w->wave_scale_db());
 }
 
+// The record, stop and session controls take a click without any scrolling at
+// the program's start size, on a 1366 × 768 laptop and at the window's
+// minimum, with both warning banners, a notice, the marker actions and wave
+// view B shown: the rows above them scroll, these stay in view.
+TEST_F(WindowInput, RecordAndSessionControlsTakeAClickWithoutScrollingAtEverySize) {
+    const struct {
+        const char* name;
+        int width, height;  // 0: the program's start size; -1: the minimum
+    } sizes[] = {{"start", 0, 0}, {"laptop", 1366, 768}, {"minimum", -1, -1}};
+    const std::vector<ClickCase> cases = {
+        {0, "record_panel", R("on_start_recording")},
+        {0, "stop_recording_button", R("on_stop_recording")},
+        {0, "open_session_button", R("on_open_past_session")},
+    };
+    // Inside the window and inside every clipping element above it.
+    auto in_view = [&](QQuickItem* it) {
+        const QRectF r = scene_rect(it);
+        if (!QRectF(0, 0, qw()->width(), qw()->height()).contains(r)) return false;
+        for (QQuickItem* up = it->parentItem(); up != nullptr; up = up->parentItem())
+            if (up->clip() && !scene_rect(up).contains(r)) return false;
+        return true;
+    };
+    w->set_health_text(QStringLiteral("Schreibfehler bei der Aufnahme (3×) – Rohdaten sind unvollständig!"));
+    w->set_save_problem_text(QStringLiteral("Speichern fehlgeschlagen (Marker) – wird wiederholt"));
+    w->set_notice_text(QStringLiteral("Rechtschreibprüfung ausgeschaltet"));
+    w->set_marker_panel_shown(true);
+    w->set_wave_view_b_shown(true);
+    for (const auto& size : sizes) {
+        if (size.width == 0) w->resize_to_start_size(QSize(1300, 760));
+        else if (size.width > 0) qw()->resize(size.width, size.height);
+        else qw()->resize(qw()->minimumSize());
+        settle();
+        take();
+        for (const ClickCase& c : cases) {
+            QQuickItem* it = item(QString::fromLatin1(c.element));
+            ASSERT_NE(it, nullptr);
+            EXPECT_TRUE(in_view(it)) << size.name << " " << qw()->width() << "x" << qw()->height() << ": "
+                                     << c.element << " lies out of view";
+            click(it);
+            EXPECT_EQ(take(), Raises{c.expected}) << size.name << ": " << c.element;
+        }
+    }
+}
+
 struct DisabledCase {
     const char* element;
     std::function<void(MainWindow&)> state;
