@@ -334,6 +334,13 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
         }
         if (!button) tovu::test::ui::save_screenshot(screen.grab_screen(), "screen_main", QString(c.shot) + "_fault");
         ASSERT_TRUE(button);
+        // The wheel's scrolling glides on: the button is clicked where it
+        // comes to rest (no new frame, or one showing it in the same place).
+        for (int frame = 0; frame < 200; ++frame) {
+            const auto again = wait_scene_item(dump, c.button, {}, tovu::test::ui::scene_frames(dump), 1s);
+            if (!again || again->rect == button->rect) break;
+            button = again;
+        }
         const auto field = wait_scene_item(dump, c.field);
         ASSERT_TRUE(field);
         const int before = tovu::test::ui::scene_frames(dump);
@@ -355,9 +362,16 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
                 [&] {
                     const auto d = tovu::test::ui::read_scene_dump(dump);
                     if (!d) return false;
-                    for (const auto& item : d->items)
-                        if (item.name.startsWith("fileDialogDelegate") && !item.rect.isEmpty())
-                            entry = tovu::test::ui::FoundItem{item.rect.translated(d->window.topLeft()), item.text};
+                    // A file of the folder it starts in (the program's, which
+                    // is this test's), wholly shown.
+                    for (const auto& item : d->items) {
+                        const QRect on_screen = item.rect.translated(d->window.topLeft());
+                        if (!item.name.startsWith("fileDialogDelegate") || !list->rect.contains(on_screen)) continue;
+                        for (const auto& label : d->items)
+                            if (!label.text.isEmpty() && item.rect.contains(label.rect) &&
+                                fs::is_regular_file(fs::current_path() / label.text.toStdString()))
+                                entry = tovu::test::ui::FoundItem{on_screen, label.text};
+                    }
                     return entry.has_value();
                 },
                 30s, 100ms);
