@@ -7,11 +7,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QQuickStyle>
 #include <QUrl>
 
 #include <algorithm>
 
+#include "tovu/ui/file_chooser.hpp"
 #include "tovu/ui/qml_module.hpp"
 #include "tovu/ui/qml_window.hpp"
 
@@ -65,14 +68,26 @@ void install_editor_qml_module(QQmlEngine& engine) {
     ui::install_qml_module(engine);
 }
 
+// True when `item` is the window's key scope or lies inside it.
+bool in_key_scope(const QQuickItem* item) {
+    for (; item != nullptr; item = item->parentItem())
+        if (item->objectName() == QLatin1String("KeyScope")) return true;
+    return false;
+}
+
 // Space goes to the program before the focused element sees it (a text
 // field gets it only when the program leaves it); a close asks the program.
+// While a chooser is open the keys are its own: none goes to the program.
 class EditorWindowHost::KeyRouter : public QObject {
 public:
     explicit KeyRouter(EditorWindowHost* host) : host_(host) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && ui::chooser_open(host_->window_.data())) {
+            // Keys that would reach the window's own elements stay unused.
+            return in_key_scope(host_->window_->activeFocusItem());
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Space && !host_->port_->overlay_shown()) {

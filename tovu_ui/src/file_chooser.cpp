@@ -80,6 +80,29 @@ QObject* create(QQmlEngine* engine, const char* qml, const char* name, QString& 
     return object;
 }
 
+// The visible item named `name` below `item`, depth first.
+QQuickItem* find_shown(QQuickItem* item, const QString& name) {
+    if (item == nullptr || !item->isVisible()) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = find_shown(child, name)) return found;
+    return nullptr;
+}
+
+// Qt's fallback dialog opens inside the window without taking the keyboard:
+// what is typed would go on to the window's own elements. Its file-name
+// field takes it (a save chooser's), else its list. A dialog of the desktop
+// is a window of its own and has it already.
+bool give_keys_to_dialog(QQuickWindow* window) {
+    for (const char* name : {"fileNameTextField", "fileDialogListView", "folderDialogListView"}) {
+        if (QQuickItem* item = find_shown(window->contentItem(), QString::fromLatin1(name))) {
+            item->forceActiveFocus(Qt::PopupFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 // One open chooser: the dialog, then perhaps the replace question. It
 // answers once and goes away with its dialogs; with the window it goes away
 // unanswered.
@@ -91,6 +114,29 @@ public:
         dialog_->setParent(this);
         connect(dialog_, SIGNAL(accepted()), this, SLOT(dialog_accepted()));
         connect(dialog_, SIGNAL(rejected()), this, SLOT(cancelled()));
+    }
+
+    // Gives the keyboard to the fallback dialog once it shows (in a frame
+    // after it was opened; nothing for a desktop's dialog). Until the
+    // operator first presses a key or a button, the file-name field keeps
+    // it even when the dialog moves it to the first entry of its list.
+    void take_keys() {
+        window_->installEventFilter(this);
+        connect(window_, &QQuickWindow::activeFocusItemChanged, this, [this] {
+            if (operated_ || !keys_given_) return;
+            QQuickItem* field = find_shown(window_->contentItem(), QStringLiteral("fileNameTextField"));
+            if (field != nullptr && window_->activeFocusItem() != field) field->forceActiveFocus(Qt::PopupFocusReason);
+        });
+        if ((keys_given_ = give_keys_to_dialog(window_))) return;
+        frames_ = connect(window_, &QQuickWindow::afterAnimating, this, [this] {
+            if ((keys_given_ = give_keys_to_dialog(window_)) || ++waited_frames_ > 60) disconnect(frames_);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) operated_ = true;
+        return false;
     }
 
 public slots:
@@ -133,6 +179,7 @@ private:
 
     void finish(ChooserAnswer answer) {
         if (auto fn = std::exchange(done_, nullptr)) fn(std::move(answer));
+        setParent(nullptr);  // no longer open for chooser_open
         deleteLater();
     }
 
@@ -141,6 +188,10 @@ private:
     ChooserMode mode_;
     std::function<void(ChooserAnswer)> done_;
     std::filesystem::path pending_;
+    QMetaObject::Connection frames_;
+    int waited_frames_ = 0;
+    bool keys_given_ = false;
+    bool operated_ = false;
 };
 
 // Qt's German catalogue lacks the one label of its fallback file dialog.
@@ -209,9 +260,14 @@ QObject* choose_path(QQuickWindow* window, const ChooserRequest& request, std::f
     if (!request.folder.empty()) dialog->setProperty("currentFolder", folder_url(request.folder));
     if (!folder && !request.proposed_name.isEmpty())
         dialog->setProperty("selectedFile", folder_url(request.folder / to_path(request.proposed_name)));
-    (void)new ChooserRun(window, dialog, request.mode, std::move(done));
+    auto* run = new ChooserRun(window, dialog, request.mode, std::move(done));
     QMetaObject::invokeMethod(dialog, "open");
+    run->take_keys();
     return dialog;
+}
+
+bool chooser_open(const QQuickWindow* window) {
+    return window != nullptr && !window->findChildren<ChooserRun*>(Qt::FindDirectChildrenOnly).isEmpty();
 }
 
 }  // namespace tovu::ui

@@ -202,5 +202,88 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     tovu::test::ui::save_screenshot(screen.grab(shot->rect), "screen_editor", "save_as_done");
 }
 
+
+// The text the dialog's file-name field shows, once it shows `expected`
+// (the last text it showed otherwise).
+QString field_text_becomes(const fs::path& dumps, const QString& expected) {
+    QString last;
+    tovu::test::poll_until(
+        [&] {
+            const auto dump = tovu::test::ui::read_scene_dump(dumps / kDump);
+            if (!dump) return false;
+            const auto* field = dump->named("fileNameTextField");
+            if (field == nullptr) return false;
+            last = field->text;
+            return last == expected;
+        },
+        30s, 50ms);
+    return last;
+}
+
+// The chooser opens with the keyboard in its file-name field, and while it
+// is open the keys typed there edit the name and do nothing in the editor
+// behind it: Space, Home, End, the arrows, Delete, Backspace and Ctrl+A act
+// in the field; the name typed so is the
+// one saved, the recording is left untouched.
+TEST_F(EditorSaveChooser, KeysInTheFileNameFieldEditTheNameAndNotTheRecording) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const fs::path wav = home.path() / "ton.wav";
+    ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
+                                        " synth 2 sine 440 gain -3"));
+    auto spawned = spawn_program(TOVU_EDITOR_PROGRAM, {wav.string()});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    ASSERT_TRUE(screen.wait_window(*spawned));
+    ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
+    const auto button = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "unit_2");
+    ASSERT_TRUE(button) << "no \"Speichern unter\" button";
+    const int before = tovu::test::ui::scene_frames(dumps.path() / kDump);
+    screen.click(button->centre());
+    const auto field = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "fileNameTextField", {}, before);
+    ASSERT_TRUE(field) << "the file dialog did not open in the window";
+
+    // A Ctrl+A or Delete reaching the editor would select and cut the
+    // recording.
+    const struct {
+        const char* keysym;
+        bool ctrl;
+        QString then_typed;
+        QString shown;
+    } steps[] = {
+        {"a", true, "mit te", "mit te"},
+        {"Home", false, "a", "amit te"},
+        {"End", false, "z", "amit tez"},
+        {"Left", false, "", "amit tez"},
+        {"Left", false, "", "amit tez"},
+        {"Delete", false, "", "amit tz"},
+        {"BackSpace", false, "", "amit z"},
+        {"Right", false, "", "amit z"},
+        {"Home", false, "", "amit z"},
+        {"Delete", false, "", "mit z"},
+        {"End", false, ".wav", "mit z.wav"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.ctrl ? "Ctrl+" : "") + step.keysym);
+        screen.key(step.keysym, step.ctrl);
+        if (!step.then_typed.isEmpty()) screen.type(step.then_typed);
+        ASSERT_EQ(field_text_becomes(dumps.path(), step.shown).toStdString(), step.shown.toStdString());
+    }
+    const auto dump = tovu::test::ui::read_scene_dump(dumps.path() / kDump);
+    ASSERT_TRUE(dump);
+    for (const auto& item : dump->items)
+        EXPECT_FALSE(item.text.startsWith("Kein Marker")) << "the editor took a key: " << item.text.toStdString();
+
+    const int typed_at = tovu::test::ui::scene_frames(dumps.path() / kDump);
+    const auto accept = tovu::test::ui::wait_scene_item(dumps.path() / kDump, {}, "Speichern", typed_at);
+    ASSERT_TRUE(accept) << "the dialog has no \"Speichern\" button";
+    screen.click(accept->centre());
+    const fs::path saved = home.path() / "mit z.wav";
+    ASSERT_TRUE(tovu::test::poll_until([&] { return fs::exists(saved) && fs::file_size(saved) > 1000; }, 30s, 50ms))
+        << "nothing saved under the typed name";
+    // The whole recording was saved: no key cut or changed it.
+    EXPECT_TRUE(tovu::test::poll_until([&] { return fs::file_size(saved) == fs::file_size(wav); }, 30s, 50ms))
+        << fs::file_size(saved) << " bytes saved of " << fs::file_size(wav);
+}
+
 }  // namespace
 }  // namespace tovu::editor

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -278,6 +279,119 @@ TEST_F(ChooserScreen, AssistantFolderChoosersOpenInsideItAndFillTheirFields) {
         ASSERT_TRUE(shown);
         const fs::path chosen = shown->text.toStdString();
         EXPECT_TRUE(chosen.is_absolute() && fs::is_directory(chosen)) << chosen << " after " << field->text.toStdString();
+    }
+}
+
+// The four choosers of the settings ("Ordner & Pfade": both folders;
+// "Export": the full-export folder and the external editor) open Qt's dialog
+// inside the main window, the editor's without an empty filter; what is
+// accepted there fills the field.
+TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    prepare_home(home.path());
+    auto spawned = spawn_program(kProgram, {});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    const auto window = screen.wait_window(*spawned);
+    ASSERT_TRUE(window);
+    using tovu::test::ui::wait_scene_item;
+    const fs::path dump = dumps.path() / "Hauptfenster.json";
+    const auto tab = wait_scene_item(dump, "tab_2");
+    ASSERT_TRUE(tab) << "no \"Einstellungen\" tab";
+    screen.click(tab->centre());
+
+    const struct {
+        const char* section;
+        const char* button;
+        const char* field;
+        const char* list;  // the dialog's list of folders or files
+        const char* shot;
+    } choosers[] = {
+        {"paths_section", "pick_target_dir", "target_dir_field", "folderDialogListView", "settings_target_chooser"},
+        {"paths_section", "pick_export_dir", "export_dir_field", "folderDialogListView", "settings_export_chooser"},
+        {"export_section", "pick_full_export_dir", "full_export_dir_edit", "folderDialogListView",
+         "settings_full_export_chooser"},
+        {"export_section", "pick_external_editor", "external_editor_edit", "fileDialogListView",
+         "settings_editor_chooser"},
+    };
+    std::set<std::string> opened_sections;
+    for (const auto& c : choosers) {
+        SCOPED_TRACE(c.button);
+        auto button = wait_scene_item(dump, c.button, {}, 0, 3s);
+        if (!button && opened_sections.insert(c.section).second) {
+            const auto section = wait_scene_item(dump, c.section);
+            ASSERT_TRUE(section);
+            screen.click(section->centre());
+            button = wait_scene_item(dump, c.button, {}, 0, 3s);
+        }
+        // Below the panel's end: the wheel scrolls the settings down to it.
+        const auto scroll = wait_scene_item(dump, "settings_scroll");
+        ASSERT_TRUE(scroll);
+        for (int turn = 0; turn < 40 && !(button && scroll->rect.contains(button->rect)); ++turn) {
+            // At the left margin, where no control takes the wheel.
+            screen.click(QPoint(scroll->rect.left() + 4, scroll->rect.center().y()), 5);
+            button = wait_scene_item(dump, c.button, {}, tovu::test::ui::scene_frames(dump), 2s);
+        }
+        if (!button) tovu::test::ui::save_screenshot(screen.grab_screen(), "screen_main", QString(c.shot) + "_fault");
+        ASSERT_TRUE(button);
+        // The wheel's scrolling glides on: the button is clicked where it
+        // comes to rest (no new frame, or one showing it in the same place).
+        for (int frame = 0; frame < 200; ++frame) {
+            const auto again = wait_scene_item(dump, c.button, {}, tovu::test::ui::scene_frames(dump), 1s);
+            if (!again || again->rect == button->rect) break;
+            button = again;
+        }
+        const auto field = wait_scene_item(dump, c.field);
+        ASSERT_TRUE(field);
+        const int before = tovu::test::ui::scene_frames(dump);
+        screen.click(button->centre());
+        const auto list = wait_scene_item(dump, c.list, {}, before);
+        if (!list) tovu::test::ui::save_screenshot(screen.grab_screen(), "screen_main", QString(c.shot) + "_fault");
+        ASSERT_TRUE(list) << "the chooser did not open in the main window";
+        EXPECT_TRUE(window->rect.contains(list->rect)) << "the chooser lies outside the main window";
+        const auto shown = tovu::test::ui::read_scene_dump(dump);
+        ASSERT_TRUE(shown);
+        for (const auto& item : shown->items)
+            EXPECT_FALSE(item.text.endsWith(" ()")) << "an empty filter: " << item.text.toStdString();
+        tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", c.shot);
+        // A file is chosen by a double click on it; a folder is the one the
+        // dialog stands in.
+        if (std::string(c.list) == "fileDialogListView") {
+            std::optional<tovu::test::ui::FoundItem> entry;
+            tovu::test::poll_until(
+                [&] {
+                    const auto d = tovu::test::ui::read_scene_dump(dump);
+                    if (!d) return false;
+                    // A file of the folder it starts in (the program's, which
+                    // is this test's), wholly shown.
+                    for (const auto& item : d->items) {
+                        const QRect on_screen = item.rect.translated(d->window.topLeft());
+                        if (!item.name.startsWith("fileDialogDelegate") || !list->rect.contains(on_screen)) continue;
+                        for (const auto& label : d->items)
+                            if (!label.text.isEmpty() && item.rect.contains(label.rect) &&
+                                fs::is_regular_file(fs::current_path() / label.text.toStdString()))
+                                entry = tovu::test::ui::FoundItem{on_screen, label.text};
+                    }
+                    return entry.has_value();
+                },
+                30s, 100ms);
+            ASSERT_TRUE(entry) << "the file dialog lists nothing";
+            screen.click(entry->centre());
+        }
+        const auto accept = wait_scene_item(dump, {}, "Öffnen");
+        ASSERT_TRUE(accept);
+        screen.click(accept->centre());
+        ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, c.list)) << "the chooser stayed open";
+        std::optional<tovu::test::ui::FoundItem> filled;
+        tovu::test::poll_until(
+            [&] {
+                filled = wait_scene_item(dump, c.field, {}, 0, 1s);
+                return filled && filled->text != field->text;
+            },
+            30s, 100ms);
+        ASSERT_TRUE(filled);
+        const fs::path chosen = filled->text.toStdString();
+        EXPECT_TRUE(chosen.is_absolute() && fs::exists(chosen)) << chosen << " after " << field->text.toStdString();
     }
 }
 

@@ -36,9 +36,14 @@ struct ChooserAnswer {
 
 // Opens the chooser over `window` (which must come from a QML engine) and
 // calls `done` once on the UI thread with the answer; never when the window
-// goes away before the operator answers. The open dialog (null when none
+// goes away before the operator answers. Qt's fallback dialog takes the
+// keyboard as it opens (its file-name field, else its list). The open dialog (null when none
 // could be opened; `done` has had the failure then).
 QObject* choose_path(QQuickWindow* window, const ChooserRequest& request, std::function<void(ChooserAnswer)> done);
+
+// Whether a chooser opened over `window` is still open. While one is, the
+// keyboard belongs to it: a program's own keys of the window do not act.
+bool chooser_open(const QQuickWindow* window);
 
 // The local path a dialog answered with: a file URL, a path without scheme
 // (absolute, or relative to `folder`; a whole path typed behind the dialog's
