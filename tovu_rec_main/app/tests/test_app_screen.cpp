@@ -354,34 +354,38 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
         for (const auto& item : shown->items)
             EXPECT_FALSE(item.text.endsWith(" ()")) << "an empty filter: " << item.text.toStdString();
         tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", c.shot);
-        // A file is chosen by a double click on it; a folder is the one the
-        // dialog stands in.
-        if (std::string(c.list) == "fileDialogListView") {
-            std::optional<tovu::test::ui::FoundItem> entry;
-            tovu::test::poll_until(
-                [&] {
-                    const auto d = tovu::test::ui::read_scene_dump(dump);
-                    if (!d) return false;
-                    // A file of the folder it starts in (the program's, which
-                    // is this test's), wholly shown.
-                    for (const auto& item : d->items) {
-                        const QRect on_screen = item.rect.translated(d->window.topLeft());
-                        if (!item.name.startsWith("fileDialogDelegate") || !list->rect.contains(on_screen)) continue;
-                        for (const auto& label : d->items)
-                            if (!label.text.isEmpty() && item.rect.contains(label.rect) &&
-                                fs::is_regular_file(fs::current_path() / label.text.toStdString()))
-                                entry = tovu::test::ui::FoundItem{on_screen, label.text};
-                    }
-                    return entry.has_value();
-                },
-                30s, 100ms);
-            ASSERT_TRUE(entry) << "the file dialog lists nothing";
-            screen.click(entry->centre());
+        // A file is chosen by a click on it (again while the dialog still
+        // fills and sorts its list); a folder is the one the dialog stands in.
+        bool closed = false;
+        for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+            if (std::string(c.list) == "fileDialogListView") {
+                std::optional<tovu::test::ui::FoundItem> entry;
+                tovu::test::poll_until(
+                    [&] {
+                        const auto d = tovu::test::ui::read_scene_dump(dump);
+                        if (!d) return false;
+                        // A file of the folder it starts in (the program's, which
+                        // is this test's), wholly shown.
+                        for (const auto& item : d->items) {
+                            const QRect on_screen = item.rect.translated(d->window.topLeft());
+                            if (!item.name.startsWith("fileDialogDelegate") || !list->rect.contains(on_screen)) continue;
+                            for (const auto& label : d->items)
+                                if (!label.text.isEmpty() && item.rect.contains(label.rect) &&
+                                    fs::is_regular_file(fs::current_path() / label.text.toStdString()))
+                                    entry = tovu::test::ui::FoundItem{on_screen, label.text};
+                        }
+                        return entry.has_value();
+                    },
+                    30s, 100ms);
+                ASSERT_TRUE(entry) << "the file dialog lists nothing";
+                screen.click(entry->centre());
+            }
+            const auto accept = wait_scene_item(dump, {}, "Öffnen");
+            ASSERT_TRUE(accept);
+            screen.click(accept->centre());
+            closed = tovu::test::ui::wait_scene_item_gone(dump, c.list, 10s);
         }
-        const auto accept = wait_scene_item(dump, {}, "Öffnen");
-        ASSERT_TRUE(accept);
-        screen.click(accept->centre());
-        ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, c.list)) << "the chooser stayed open";
+        ASSERT_TRUE(closed) << "the chooser stayed open";
         std::optional<tovu::test::ui::FoundItem> filled;
         tovu::test::poll_until(
             [&] {
