@@ -15,11 +15,23 @@
 #include "testing/capture_rig.hpp"
 
 // Allocations and mutex locks of a thread are counted while it sets
-// `watching`.
+// `watching`. Sanitizer builds bring their own allocator and lock
+// interceptors, which these would stand in front of before the sanitizer is
+// up: there the counting test is skipped.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOVU_COUNTS_ALLOCATIONS 0
+#else
+#define TOVU_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace {
 thread_local bool watching = false;
 thread_local std::size_t allocations = 0;
 thread_local std::size_t locks = 0;
+}  // namespace
+
+#if TOVU_COUNTS_ALLOCATIONS
+namespace {
 using LockFn = int (*)(pthread_mutex_t*);
 const LockFn real_lock = reinterpret_cast<LockFn>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
 const LockFn real_trylock = reinterpret_cast<LockFn>(dlsym(RTLD_NEXT, "pthread_mutex_trylock"));
@@ -41,6 +53,7 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace tovu::verazed {
 namespace {
@@ -190,6 +203,7 @@ TEST(AudioThread, OverrunsCountWhatAReaderOrTheRecordingLost) {
 // hook between the cycles (the reporter thread's place) writes them to the
 // log, in order and with their texts.
 TEST(AudioThread, TheLoopNeitherAllocatesLocksNorLogs) {
+    if (!TOVU_COUNTS_ALLOCATIONS) GTEST_SKIP() << "the sanitizer's allocator and lock interceptors stand in the way";
     CaptureRig rig(RigOptions{.selection = {1, 0}, .preroll_secs = 0.05f, .threshold = 0.5f});
     auto ring = rig.add_stream(2, 48000, 4000);
     const std::vector<float> quiet = tagged_block(0, 480, 2);
