@@ -121,6 +121,7 @@ public:
     // operator first presses a key or a button, the file-name field keeps
     // it even when the dialog moves it to the first entry of its list.
     void take_keys() {
+        filtered_ = window_.data();
         window_->installEventFilter(this);
         connect(window_, &QQuickWindow::activeFocusItemChanged, this, [this] {
             if (operated_ || !keys_given_) return;
@@ -135,7 +136,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) operated_ = true;
+        // Compared by address: the window may be on its way out, and a cast
+        // to its type would then be undefined.
+        if (watched == filtered_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) operated_ = true;
         return false;
     }
 
@@ -184,6 +187,7 @@ private:
     }
 
     QPointer<QQuickWindow> window_;
+    const QObject* filtered_ = nullptr;  // the window whose events are watched
     QObject* dialog_;
     ChooserMode mode_;
     std::function<void(ChooserAnswer)> done_;
