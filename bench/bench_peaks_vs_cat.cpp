@@ -9,6 +9,8 @@
 // file and removed at the end; TOVU_BENCH_RAW names an existing raw file of
 // stereo float frames to use instead (e.g. an hour).
 #include <benchmark/benchmark.h>
+
+#include "bench_raw_material.hpp"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,50 +42,17 @@ double seconds_since(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// The raw file, written once (music-like partials over noise) unless given.
-class Material {
-public:
-    Material() {
-        if (const char* given = std::getenv("TOVU_BENCH_RAW")) {
-            path_ = given;
-            return;
-        }
-        dir_ = fs::temp_directory_path() / ("tovu_bench_peaks_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        path_ = dir_ / "session.raw";
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::mt19937 rng(7);
-        std::normal_distribution<float> noise(0.0f, 0.02f);
-        constexpr std::size_t kFrames = 48000 * 600, kBlock = 1 << 16;
-        std::vector<float> buf(kBlock * kChannels);
-        for (std::size_t f0 = 0; f0 < kFrames; f0 += kBlock) {
-            for (std::size_t i = 0; i < kBlock; ++i) {
-                const double t = static_cast<double>(f0 + i) / 48000.0;
-                const float v = static_cast<float>(0.3 * std::sin(2 * M_PI * 220 * t) * (0.7 + 0.3 * std::sin(0.5 * t)));
-                buf[2 * i] = v + noise(rng);
-                buf[2 * i + 1] = 0.8f * v + noise(rng);
-            }
-            if (::write(fd, buf.data(), buf.size() * sizeof(float)) != static_cast<ssize_t>(buf.size() * sizeof(float)))
-                std::abort();
-        }
-        ::close(fd);
-    }
-    ~Material() {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path scratch(const char* name) const {
-        return (dir_.empty() ? fs::temp_directory_path() : dir_) / (name + std::to_string(::getpid()));
-    }
-
-private:
-    fs::path dir_;
-    fs::path path_;
-};
-
-const Material& material() {
-    static const Material m;
+// The raw file, written once (music-like: a swelling tone over noise) unless
+// given.
+const tovu::bench::RawMaterial& material() {
+    static std::mt19937 rng(7);
+    static std::normal_distribution<float> noise(0.0f, 0.02f);
+    static const tovu::bench::RawMaterial m("tovu_bench_peaks_", [](std::size_t f) {
+        const double t = static_cast<double>(f) / 48000.0;
+        const float v = static_cast<float>(0.3 * std::sin(2 * M_PI * 220 * t) * (0.7 + 0.3 * std::sin(0.5 * t)));
+        const float left = v + noise(rng);
+        return std::pair{left, 0.8f * v + noise(rng)};
+    });
     return m;
 }
 

@@ -10,6 +10,8 @@
 // at the end; TOVU_BENCH_RAW names an existing raw file of stereo float
 // frames to use instead (e.g. an hour).
 #include <benchmark/benchmark.h>
+
+#include "bench_raw_material.hpp"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -41,54 +43,18 @@ double seconds_since(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-class Material {
-public:
-    Material() {
-        if (const char* given = std::getenv("TOVU_BENCH_RAW")) {
-            path_ = given;
-            return;
-        }
-        dir_ = fs::temp_directory_path() / ("tovu_bench_silence_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        path_ = dir_ / "session.raw";
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::mt19937 rng(11);
-        std::normal_distribution<float> loud_noise(0.0f, 0.02f);
-        std::normal_distribution<float> quiet_noise(0.0f, 0.00002f);
-        constexpr std::size_t kFrames = std::size_t{kRate} * 600, kBlock = 1 << 16;
+// 20 s of tone over noise, then 3 s of near silence, over and over.
+const tovu::bench::RawMaterial& material() {
+    static std::mt19937 rng(11);
+    static std::normal_distribution<float> loud_noise(0.0f, 0.02f);
+    static std::normal_distribution<float> quiet_noise(0.0f, 0.00002f);
+    static const tovu::bench::RawMaterial m("tovu_bench_silence_", [](std::size_t f) {
         constexpr std::size_t kPeriod = std::size_t{kRate} * 23, kLoud = std::size_t{kRate} * 20;
-        std::vector<float> buf(kBlock * kChannels);
-        for (std::size_t f0 = 0; f0 < kFrames; f0 += kBlock) {
-            for (std::size_t i = 0; i < kBlock; ++i) {
-                const std::size_t f = f0 + i;
-                const double t = static_cast<double>(f) / kRate;
-                const bool loud = f % kPeriod < kLoud;
-                const float v = loud ? static_cast<float>(0.3 * std::sin(2 * M_PI * 220 * t)) + loud_noise(rng)
-                                     : quiet_noise(rng);
-                buf[2 * i] = v;
-                buf[2 * i + 1] = 0.8f * v;
-            }
-            if (::write(fd, buf.data(), buf.size() * sizeof(float)) != static_cast<ssize_t>(buf.size() * sizeof(float)))
-                std::abort();
-        }
-        ::close(fd);
-    }
-    ~Material() {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path scratch(const char* name) const {
-        return (dir_.empty() ? fs::temp_directory_path() : dir_) / (name + std::to_string(::getpid()));
-    }
-
-private:
-    fs::path dir_;
-    fs::path path_;
-};
-
-const Material& material() {
-    static const Material m;
+        const double t = static_cast<double>(f) / kRate;
+        const bool loud = f % kPeriod < kLoud;
+        const float v = loud ? static_cast<float>(0.3 * std::sin(2 * M_PI * 220 * t)) + loud_noise(rng) : quiet_noise(rng);
+        return std::pair{v, 0.8f * v};
+    });
     return m;
 }
 
