@@ -9,7 +9,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QQuickStyle>
 #include <QUrl>
 
 #include <algorithm>
@@ -112,9 +111,8 @@ private:
 Result<std::unique_ptr<EditorWindowHost>> EditorWindowHost::create() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return std::unexpected(BaseError::ui("Kein Qt-Anwendungsobjekt für das Editorfenster vorhanden"));
-    // One look on every desktop; the default text size of the window is 13 px.
+    // The default text size of the window is 13 px (the kit chooses the style).
     static const bool styled = [] {
-        QQuickStyle::setStyle(QStringLiteral("Fusion"));
         QFont font = QGuiApplication::font();
         font.setPixelSize(13);
         QGuiApplication::setFont(font);

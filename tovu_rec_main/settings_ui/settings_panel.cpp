@@ -12,6 +12,7 @@
 #include "settings_form/settings_form.hpp"
 #include "tovu/audio/device_names.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/settings/naming.hpp"
 #include "tovu/ui/serial_strand.hpp"
@@ -186,7 +187,7 @@ void SettingsPanel::State::choose(MainWindow& w, bool folder, const char* title,
         });
     };
     if (folder)
-        setup.chooser->choose_folder(w.window(), title, {}, picked);
+        setup.chooser->choose_folder(w.window(), title, expand_tilde((w.settings_data().*member).toStdString()), picked);
     else
         setup.chooser->choose_file(w.window(), title, {}, {}, picked);
 }

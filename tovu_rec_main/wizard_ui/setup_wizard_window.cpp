@@ -16,6 +16,7 @@
 #include "review_ui/modal_guard.hpp"
 #include "settings_form/setup_wizard.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/ui/qml_window.hpp"
 #include "tovu/ui/ui_poster.hpp"
@@ -140,7 +141,8 @@ private:
     void choose(const char* title, const char* property) {
         if (!setup_.chooser) return;
         tovu::ui::UiWeak<QQuickWindow> weak(window_);
-        setup_.chooser->choose_folder(window_, title, {}, [weak, property](const fs::path& picked) {
+        const fs::path shown = expand_tilde(window_->property(property).toString().toStdString());
+        setup_.chooser->choose_folder(window_, title, shown, [weak, property](const fs::path& picked) {
             tovu::ui::post_to_ui(weak, [property, text = to_utf8_lossy(picked.native())](QQuickWindow& w) {
                 w.setProperty(property, q(text));
             });

@@ -238,6 +238,16 @@ std::optional<std::filesystem::path> local_path_of(const QUrl& answer, const QUr
     return to_path(QDir::cleanPath(QDir(folder.toLocalFile()).filePath(typed)));
 }
 
+std::filesystem::path first_folder(const std::filesystem::path& wanted) {
+    std::error_code error;
+    if (wanted.is_absolute())
+        for (std::filesystem::path at = wanted.lexically_normal();; at = at.parent_path()) {
+            if (std::filesystem::is_directory(at, error)) return at;
+            if (at == at.parent_path()) break;
+        }
+    return to_path(QDir::homePath());
+}
+
 QObject* choose_path(QQuickWindow* window, const ChooserRequest& request, std::function<void(ChooserAnswer)> done) {
     QQmlEngine* engine = window != nullptr ? qmlEngine(window) : nullptr;
     if (engine == nullptr) {
@@ -261,9 +271,10 @@ QObject* choose_path(QQuickWindow* window, const ChooserRequest& request, std::f
         if (!request.name_filters.isEmpty()) dialog->setProperty("nameFilters", request.name_filters);
         if (request.mode == ChooserMode::SaveFile) dialog->setProperty("acceptLabel", QStringLiteral("Speichern"));
     }
-    if (!request.folder.empty()) dialog->setProperty("currentFolder", folder_url(request.folder));
+    const std::filesystem::path first = first_folder(request.folder);
+    dialog->setProperty("currentFolder", folder_url(first));
     if (!folder && !request.proposed_name.isEmpty())
-        dialog->setProperty("selectedFile", folder_url(request.folder / to_path(request.proposed_name)));
+        dialog->setProperty("selectedFile", folder_url(first / to_path(request.proposed_name)));
     auto* run = new ChooserRun(window, dialog, request.mode, std::move(done));
     QMetaObject::invokeMethod(dialog, "open");
     run->take_keys();

@@ -6,6 +6,8 @@
 #include <QOpenGLFunctions>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlFileSelector>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSGRendererInterface>
@@ -54,6 +56,22 @@ void choose_scene_graph_backend() {
         log::info("tovu_ui", "OpenGL-Treiber zeichnet in Software ({}) – Qt Quick zeichnet nur Geändertes neu",
                   renderer.toStdString());
     });
+}
+
+// One look on every desktop: the style the windows were laid out and tried
+// in, whatever the desktop would choose. Chosen once, before the first window.
+void choose_controls_style() {
+    static std::once_flag once;
+    std::call_once(once, [] { QQuickStyle::setStyle(QStringLiteral("Fusion")); });
+}
+
+// Qt's own dialogs (the fallback file and folder choosers) take the parts of
+// their look that belong to the style through the engine's file selector;
+// without one they mix the plain parts with the style's colours (white names
+// on a pale highlight).
+void give_file_selector(QQmlEngine& engine) {
+    if (engine.findChild<QQmlFileSelector*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+        new QQmlFileSelector(&engine, &engine);
 }
 
 // Keeps a window wholly on its screen's free area (without panels): each
@@ -105,7 +123,9 @@ private:
 Result<QQuickWindow*> create_qml_window(QQmlEngine& engine, const QUrl& url, const QVariantMap& initial,
                                         const std::string& what) {
     choose_scene_graph_backend();
+    choose_controls_style();
     install_german_qt_translations();
+    give_file_selector(engine);
     QQmlComponent component(&engine, url);
     if (component.isError())
         return std::unexpected(

@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,6 +55,31 @@ tovu::test::ui::PictureColours wave_colours() {
 
 // The settings of a machine where the setup is done: recordings and
 // exports below the home, no update server in reach.
+double luminance(QRgb c) {
+    auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+// The contrast of the pixel that stands out most from the commonest colour
+// of `image` (its background): a row whose text is legible reaches 3:1.
+double strongest_contrast(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
+    if (counts.empty()) return 0;
+    const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const double lg = luminance(ground);
+    double best = 1;
+    for (const auto& [colour, n] : counts) {
+        const double l = luminance(colour);
+        best = std::max(best, (std::max(l, lg) + 0.05) / (std::min(l, lg) + 0.05));
+    }
+    return best;
+}
+
 void prepare_home(const fs::path& home) {
     fs::create_directories(home / "run");
     fs::permissions(home / "run", fs::perms::owner_all);
@@ -205,7 +233,7 @@ TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
         QString title;
         QString filter;  // the file chooser's one filter
     } choosers[] = {
-        {"open_session_browse", "folderDialogListView", "session_browse_chooser", "Session-Ordner wählen", {}},
+        {"open_session_browse", "fileDialogListView", "session_browse_chooser", "Session-Ordner wählen", {}},
         {"open_session_audio", "fileDialogListView", "session_audio_chooser", "Audio-Datei als Session öffnen",
          "Audio-Dateien (*.wav *.wave *.mp3 *.flac *.ogg *.oga *.opus *.m4a *.aac *.wma *.aiff *.aif)"},
     };
@@ -261,13 +289,24 @@ TEST_F(ChooserScreen, AssistantFolderChoosersOpenInsideItAndFillTheirFields) {
         ASSERT_TRUE(button);
         const int before = tovu::test::ui::scene_frames(dump);
         screen.click(button->centre());
-        ASSERT_TRUE(wait_scene_item(dump, "folderDialogListView", {}, before))
-            << "the chooser did not open in the assistant";
+        const auto list = wait_scene_item(dump, "fileDialogListView", {}, before);
+        ASSERT_TRUE(list) << "the chooser did not open in the assistant";
+        // The names in the list are legible, the current one too (its first
+        // row: the home folder's "run").
+        double best = 0;
+        tovu::test::poll_until(
+            [&] {
+                const QImage row = screen.grab(QRect(list->rect.topLeft(), QSize(list->rect.width(), 36)));
+                best = strongest_contrast(row);
+                return best >= 3.0;
+            },
+            10s, 200ms);
         tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", c.shot);
+        EXPECT_GE(best, 3.0) << "the chooser's first row cannot be read";
         const auto accept = wait_scene_item(dump, {}, "Öffnen");
         ASSERT_TRUE(accept);
         screen.click(accept->centre());
-        ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "folderDialogListView"));
+        ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "fileDialogListView"));
         // The field shows the folder the dialog stood in, as an absolute path.
         std::optional<tovu::test::ui::FoundItem> shown;
         tovu::test::poll_until(
@@ -277,8 +316,13 @@ TEST_F(ChooserScreen, AssistantFolderChoosersOpenInsideItAndFillTheirFields) {
             },
             30s, 100ms);
         ASSERT_TRUE(shown);
+        // It opened where the field points or, as neither folder exists yet,
+        // in the nearest folder above it that does: the home folder (or its
+        // folder that the list had made current).
         const fs::path chosen = shown->text.toStdString();
-        EXPECT_TRUE(chosen.is_absolute() && fs::is_directory(chosen)) << chosen << " after " << field->text.toStdString();
+        EXPECT_TRUE(fs::exists(chosen) &&
+                    (fs::equivalent(chosen, home.path()) || fs::equivalent(chosen.parent_path(), home.path())))
+            << chosen << " after " << field->text.toStdString();
     }
 }
 
@@ -306,14 +350,21 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
         const char* field;
         const char* list;  // the dialog's list of folders or files
         const char* shot;
+        bool file;  // a file is chosen, not a folder
     } choosers[] = {
-        {"paths_section", "pick_target_dir", "target_dir_field", "folderDialogListView", "settings_target_chooser"},
-        {"paths_section", "pick_export_dir", "export_dir_field", "folderDialogListView", "settings_export_chooser"},
-        {"export_section", "pick_full_export_dir", "full_export_dir_edit", "folderDialogListView",
-         "settings_full_export_chooser"},
+        {"paths_section", "pick_target_dir", "target_dir_field", "fileDialogListView", "settings_target_chooser", false},
+        {"paths_section", "pick_export_dir", "export_dir_field", "fileDialogListView", "settings_export_chooser", false},
+        {"export_section", "pick_full_export_dir", "full_export_dir_edit", "fileDialogListView",
+         "settings_full_export_chooser", false},
         {"export_section", "pick_external_editor", "external_editor_edit", "fileDialogListView",
-         "settings_editor_chooser"},
+         "settings_editor_chooser", true},
     };
+    // A program to choose in the home folder, where a file chooser without a
+    // folder of its own starts.
+    {
+        std::ofstream program(home.path() / "audio-editor");
+        program << "#!/bin/sh\n";
+    }
     std::set<std::string> opened_sections;
     for (const auto& c : choosers) {
         SCOPED_TRACE(c.button);
@@ -358,20 +409,19 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
         // fills and sorts its list); a folder is the one the dialog stands in.
         bool closed = false;
         for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
-            if (std::string(c.list) == "fileDialogListView") {
+            if (c.file) {
                 std::optional<tovu::test::ui::FoundItem> entry;
                 tovu::test::poll_until(
                     [&] {
                         const auto d = tovu::test::ui::read_scene_dump(dump);
                         if (!d) return false;
-                        // A file of the folder it starts in (the program's, which
-                        // is this test's), wholly shown.
+                        // A file of the folder it starts in (home), wholly shown.
                         for (const auto& item : d->items) {
                             const QRect on_screen = item.rect.translated(d->window.topLeft());
                             if (!item.name.startsWith("fileDialogDelegate") || !list->rect.contains(on_screen)) continue;
                             for (const auto& label : d->items)
                                 if (!label.text.isEmpty() && item.rect.contains(label.rect) &&
-                                    fs::is_regular_file(fs::current_path() / label.text.toStdString()))
+                                    fs::is_regular_file(home.path() / label.text.toStdString()))
                                     entry = tovu::test::ui::FoundItem{on_screen, label.text};
                         }
                         return entry.has_value();

@@ -24,7 +24,7 @@ struct ChooserRequest {
     ChooserMode mode = ChooserMode::OpenFile;
     QString title;
     QStringList name_filters;  // "WAV (*.wav *.wave)"; empty: every file
-    std::filesystem::path folder;  // the folder shown first; empty: the dialog's own
+    std::filesystem::path folder;  // the folder shown first (see first_folder)
     QString proposed_name;         // save: the name shown first; empty: none
 };
 
@@ -33,6 +33,11 @@ struct ChooserAnswer {
     QString failure;                            // why nothing could be chosen ("" when cancelled)
     bool cancelled() const { return !path && failure.isEmpty(); }
 };
+
+// The folder a chooser shows first for `wanted`: the nearest folder that
+// exists on the way up from it; the user's home folder when there is none or
+// `wanted` is empty or relative.
+std::filesystem::path first_folder(const std::filesystem::path& wanted);
 
 // Opens the chooser over `window` (which must come from a QML engine) and
 // calls `done` once on the UI thread with the answer; never when the window
