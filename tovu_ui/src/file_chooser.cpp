@@ -128,9 +128,13 @@ public:
             QQuickItem* field = find_shown(window_->contentItem(), QStringLiteral("fileNameTextField"));
             if (field != nullptr && window_->activeFocusItem() != field) field->forceActiveFocus(Qt::PopupFocusReason);
         });
-        if ((keys_given_ = give_keys_to_dialog(window_))) return;
+        if ((keys_given_ = give_keys_to_dialog(window_))) {
+            save_on_enter();
+            return;
+        }
         frames_ = connect(window_, &QQuickWindow::afterAnimating, this, [this] {
-            if ((keys_given_ = give_keys_to_dialog(window_)) || ++waited_frames_ > 60) disconnect(frames_);
+            if ((keys_given_ = give_keys_to_dialog(window_))) save_on_enter();
+            if (keys_given_ || ++waited_frames_ > 60) disconnect(frames_);
         });
     }
 
@@ -164,6 +168,17 @@ public slots:
     void cancelled() { finish({}); }
 
 private:
+    // Enter in the fallback dialog's file-name field answers as its accept
+    // button does (Qt's own dialog leaves the key unused).
+    void save_on_enter() {
+        QQuickItem* field = find_shown(window_->contentItem(), QStringLiteral("fileNameTextField"));
+        QQuickItem* popup = field;
+        while (popup != nullptr && !popup->inherits("QQuickPopupItem")) popup = popup->parentItem();
+        if (field == nullptr || popup == nullptr || popup->parent() == nullptr) return;
+        QObject* fallback = popup->parent();
+        connect(field, SIGNAL(accepted()), fallback, SLOT(accept()));
+    }
+
     void ask_replace(const std::filesystem::path& path) {
         QString error;
         QObject* ask = create(qmlEngine(window_), kReplaceQml, "replace_question.qml", error);

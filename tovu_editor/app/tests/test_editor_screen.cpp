@@ -273,10 +273,8 @@ TEST_F(EditorSaveChooser, KeysInTheFileNameFieldEditTheNameAndNotTheRecording) {
     for (const auto& item : dump->items)
         EXPECT_FALSE(item.text.startsWith("Kein Marker")) << "the editor took a key: " << item.text.toStdString();
 
-    const int typed_at = tovu::test::ui::scene_frames(dumps.path() / kDump);
-    const auto accept = tovu::test::ui::wait_scene_item(dumps.path() / kDump, {}, "Speichern", typed_at);
-    ASSERT_TRUE(accept) << "the dialog has no \"Speichern\" button";
-    screen.click(accept->centre());
+    // Enter in the field saves, as the dialog's "Speichern" does.
+    screen.key("Return");
     const fs::path saved = home.path() / "mit z.wav";
     ASSERT_TRUE(tovu::test::poll_until([&] { return fs::exists(saved) && fs::file_size(saved) > 1000; }, 30s, 50ms))
         << "nothing saved under the typed name";
