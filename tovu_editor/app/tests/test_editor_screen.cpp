@@ -5,10 +5,15 @@
 // lies on the screen's free area.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +83,193 @@ TEST_P(EditorScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
         ASSERT_TRUE(ended) << "the editor did not end after its window was closed";
         std::erase(pids, pid);
     }
+}
+
+// The markers' colour. Under the overview's translucent view box it is a
+// little lighter: `marker_ink` takes both.
+const QRgb kMarker = qRgb(0xff, 0x98, 0x00);
+bool marker_exact(QRgb p) { return (p & 0xffffffu) == (kMarker & 0xffffffu); }
+bool marker_ink(QRgb p) { return qRed(p) >= 0xe0 && qGreen(p) >= 0x80 && qGreen(p) <= 0xb8 && qBlue(p) <= 0x50; }
+
+// The columns of `shot` inside `rect`, counted from its left edge, whose
+// every pixel in the rows of `rect` is `ink`.
+std::vector<int> ink_columns(const QImage& shot, const QRect& rect, bool (*ink)(QRgb)) {
+    std::vector<int> out;
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        bool all = true;
+        for (int y = rect.top(); all && y <= rect.bottom(); ++y) all = ink(shot.pixel(x, y));
+        if (all) out.push_back(x - rect.left());
+    }
+    return out;
+}
+
+bool columns_near(const std::vector<int>& found, const std::vector<int>& wanted, int tolerance) {
+    if (found.size() != wanted.size()) return false;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (std::abs(found[i] - wanted[i]) > tolerance) return false;
+    return true;
+}
+
+std::string columns_text(const std::vector<int>& columns) {
+    std::string text = "{";
+    for (const int c : columns) text += (text.size() > 1 ? ", " : "") + std::to_string(c);
+    return text + "}";
+}
+
+// The text of item `name` in the window's dump once `accept` takes it.
+std::optional<QString> wait_text(const fs::path& dump_file, const QString& name,
+                                 const std::function<bool(const QString&)>& accept) {
+    std::optional<QString> found;
+    tovu::test::poll_until(
+        [&] {
+            const auto dump = tovu::test::ui::read_scene_dump(dump_file);
+            const auto* item = dump ? dump->named(name) : nullptr;
+            if (item != nullptr && accept(item->text)) found = item->text;
+            return found.has_value();
+        },
+        30s, 50ms);
+    return found;
+}
+
+// The first whole number `pattern` captures in `text` (-1 without one).
+long long number_in(const QString& text, const char* pattern) {
+    const auto match = QRegularExpression(pattern).match(text);
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// Markers set with the keyboard at places clicked in the waveform, moved by
+// a drag and deleted with a right click: the server's pixels show each as a
+// one-pixel line over the whole waveform area and as a tick in the overview,
+// at its place. The lines follow the list and the view; a marker out of
+// view draws nothing; a line lies over the selection.
+TEST_P(EditorScreen, MarkerLinesAndTicksFollowTheirList) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const fs::path wav = home.path() / "ton.wav";
+    constexpr long long kFrames = 20 * 48000;
+    ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
+                                        " synth 20 sine 440 gain -3"));
+    const fs::path dump_file = dumps.path() / "Editorfenster.json";
+    ::setenv("TOVU_SCENE_DUMP", dumps.path().c_str(), 1);
+    auto spawned = spawn_program(TOVU_EDITOR_PROGRAM, {wav.string()});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    const QString tag = QString("markers_%1").arg(GetParam().backend);
+    const auto style = editor_wave_style();
+    tovu::test::ui::look_until_filled(screen, *spawned, dumps.path(), "Editorfenster",
+                                      {{rgb(style.background)}, {rgb(style.wave)}}, 2000, "screen_editor", tag);
+    if (HasFatalFailure()) return;
+    const auto window = screen.wait_window(*spawned);
+    const auto dump = tovu::test::ui::read_scene_dump(dump_file);
+    ASSERT_TRUE(window && dump);
+    ASSERT_TRUE(dump->named("WaveformArea") && dump->named("OverviewStrip"));
+    const QRect area = dump->named("WaveformArea")->rect;
+    // The strip's top and bottom rows carry the view box's border.
+    const QRect strip = dump->named("OverviewStrip")->rect.adjusted(0, 1, 0, -1);
+    const int w = area.width();
+    auto on_screen = [&](int column) {
+        return window->rect.topLeft() + area.topLeft() + QPoint(column, area.height() / 2);
+    };
+    // Frames per pixel as the toolbar shows them ("404:1 ×1.0").
+    auto shown_fpp = [&](long long other_than) {
+        const auto text = wait_text(dump_file, "zoom_text", [&](const QString& t) {
+            const long long fpp = number_in(t, R"(^(\d+):1)");
+            return fpp > 0 && fpp != other_than;
+        });
+        return text ? number_in(*text, R"(^(\d+):1)") : -1;
+    };
+    // Clicks column `column` of the waveform; the cursor's frame.
+    long long cursor = -1;
+    QString cursor_time;  // "0:08.744"
+    auto click = [&](int column) {
+        screen.click(on_screen(column));
+        const long long before = cursor;
+        const auto text = wait_text(dump_file, "CursorPositionText", [&](const QString& t) {
+            return number_in(t, R"(\((\d+) Samples\))") != before;
+        });
+        cursor = text ? number_in(*text, R"(\((\d+) Samples\))") : -1;
+        cursor_time = text ? text->section(' ', 1, 1) : QString();
+        return cursor;
+    };
+    // The lines' columns and the ticks' of marker frames at a view.
+    auto lines_of = [&](const std::vector<long long>& marks, long long view_start, long long fpp) {
+        std::vector<int> out;
+        for (const long long m : marks)
+            if (m >= view_start && (m - view_start) / fpp < w) out.push_back(int((m - view_start) / fpp));
+        return out;
+    };
+    auto ticks_of = [&](const std::vector<long long>& marks) {
+        std::vector<int> out;
+        for (const long long m : marks) out.push_back(int(std::lround(double(m) * strip.width() / kFrames)));
+        return out;
+    };
+
+    // Waits until the area shows lines at `want_lines` (each within
+    // `tolerance` columns) and the strip ticks at `want_ticks`.
+    std::vector<int> lines, ticks;
+    QImage shot;
+    auto shows = [&](const std::vector<int>& want_lines, const std::vector<int>& want_ticks, int tolerance,
+                     const char* step) {
+        const bool ok = tovu::test::poll_until(
+            [&] {
+                shot = screen.grab(window->rect);
+                lines = ink_columns(shot, area, marker_exact);
+                ticks = ink_columns(shot, strip, marker_ink);
+                return columns_near(lines, want_lines, tolerance) && columns_near(ticks, want_ticks, 1);
+            },
+            30s, 100ms);
+        tovu::test::ui::save_screenshot(shot, "screen_editor", tag + "_" + step + (ok ? "" : "_fault"));
+        return ok;
+    };
+    auto told = [&] { return "lines at " + columns_text(lines) + ", ticks at " + columns_text(ticks); };
+
+    const long long fpp = shown_fpp(-1);
+    ASSERT_GT(fpp, 0) << "no zoom shown";
+    const auto first = wait_text(dump_file, "CursorPositionText", [](const QString& t) { return t.contains("Samples"); });
+    ASSERT_TRUE(first) << "no cursor position shown";
+    cursor = number_in(*first, R"(\((\d+) Samples\))");
+    const int a = w / 4, b = w / 2, c = 7 * w / 8;
+    std::vector<long long> marks;
+    for (const int column : {a, b}) {
+        marks.push_back(click(column));
+        screen.type("m");
+        ASSERT_TRUE(wait_text(dump_file, "StatusText", [&](const QString& t) { return t == "Marker bei " + cursor_time; }))
+            << "no marker set at " << cursor_time.toStdString();
+    }
+    const long long view_start = marks[0] - a * fpp;
+    click(c);  // the cursor's line elsewhere
+    ASSERT_TRUE(shows({a, b}, ticks_of(marks), 0, "set")) << told();
+    EXPECT_EQ(lines_of(marks, view_start, fpp), lines);
+    // One pixel wide and no further than the area.
+    for (const int column : {a, b})
+        for (const int y : {area.top() - 1, area.bottom() + 1})
+            EXPECT_FALSE(marker_exact(shot.pixel(area.left() + column, y))) << column << " " << y;
+
+    // Zoomed in around the cursor, which keeps its column, the first marker
+    // lies left of the view.
+    screen.type("+");
+    const long long fpp_in = shown_fpp(fpp);
+    ASSERT_GT(fpp_in, 0);
+    const auto zoomed = lines_of(marks, cursor - c * fpp_in, fpp_in);
+    EXPECT_EQ(zoomed.size(), 1u);
+    EXPECT_TRUE(shows(zoomed, ticks_of(marks), 0, "zoomed")) << told();
+    screen.type("-");
+    EXPECT_EQ(shown_fpp(fpp_in), fpp);
+    EXPECT_TRUE(shows({a, b}, ticks_of(marks), 0, "unzoomed")) << told();
+
+    // Dragged to another place (the drop may snap to a nearby zero
+    // crossing) and the other deleted: one line is left.
+    const int d = 5 * w / 8;
+    screen.drag(on_screen(a), on_screen(d));
+    ASSERT_TRUE(wait_text(dump_file, "StatusText", [&](const QString& t) { return t.startsWith("Marker →"); }));
+    screen.click(on_screen(b), 3);
+    ASSERT_TRUE(wait_text(dump_file, "StatusText", [&](const QString& t) { return t.endsWith("gelöscht"); }));
+    ASSERT_TRUE(shows({d}, ticks_of({view_start + d * fpp}), 1, "changed")) << told();
+    const int moved = lines.front();
+
+    // A selection across the line leaves it on top.
+    screen.drag(on_screen(d - 40), on_screen(d + 40));
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item(dump_file, "SelectionBox"));
+    EXPECT_TRUE(shows({moved}, ticks_of({view_start + d * fpp}), 0, "selected")) << told();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EditorScreen, ::testing::Values(Case{"software"}, Case{"opengl"}),
