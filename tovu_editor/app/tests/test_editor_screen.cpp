@@ -2,12 +2,11 @@
 // on a display of its own with a window manager, under both Qt Quick
 // backends, again and again with a recording; each frame looked at shows the
 // waveform in its pictures and no picture over a control, and the window
-// lies on the screen's free area.
+// lies on the screen's free area. Markers, lines and dialogs are driven with
+// real X input.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
-
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -18,13 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "qt_test_support/program_screen.hpp"
 #include "qt_test_support/screenshots.hpp"
-#include "qt_test_support/x_screen.hpp"
-#include "test_support/alsa_test_config.hpp"
 #include "test_support/audio_gen.hpp"
-#include "test_support/test_env.hpp"
-#include "tovu/core/process.hpp"
-#include "tovu_verazed/testing/capture_process.hpp"
 #include "views/lane_image.hpp"
 
 namespace tovu::editor {
@@ -35,22 +30,7 @@ using namespace std::chrono_literals;
 
 QRgb rgb(const waveform::Rgba& c) { return qRgb(c[0], c[1], c[2]); }
 
-struct Case {
-    const char* backend;  // QT_QUICK_BACKEND
-};
-
-class EditorScreen : public ::testing::TestWithParam<Case> {
-protected:
-    void TearDown() override {
-        for (pid_t pid : pids) tovu::test::end_process(pid, 10s);
-    }
-    tovu::test::TempHome home;
-    tovu::test::TempDir dumps;
-    tovu::test::ui::XScreen screen;
-    tovu::test::EnvOverride backend{"QT_QUICK_BACKEND", std::string(GetParam().backend)};
-    tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", std::nullopt};
-    std::vector<pid_t> pids;
-};
+using EditorScreen = tovu::test::ui::BackendScreenTest;
 
 TEST_P(EditorScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
@@ -63,25 +43,17 @@ TEST_P(EditorScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
     for (int run = 0; run < kStarts; ++run) {
         SCOPED_TRACE("start " + std::to_string(run));
         const fs::path folder = dumps.path() / std::to_string(run);
-        fs::create_directories(folder);
-        ::setenv("TOVU_SCENE_DUMP", folder.c_str(), 1);
-        auto spawned = spawn_program(TOVU_EDITOR_PROGRAM, {wav.string()});
-        ASSERT_TRUE(spawned);
-        const pid_t pid = *spawned;
-        pids.push_back(pid);
+        const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, folder);
+        ASSERT_GT(pid, 0);
         tovu::test::ui::look_until_filled(screen, pid, folder, "Editorfenster", colours, 2000, "screen_editor",
-                                          QString("%1_%2").arg(GetParam().backend).arg(run));
+                                          QString("%1_%2").arg(GetParam().name).arg(run));
         if (HasFatalFailure()) return;
         const auto window = screen.wait_window(pid);
         ASSERT_TRUE(window);
         EXPECT_TRUE(screen.work_area().contains(window->frame))
             << "window at " << window->frame.x() << "," << window->frame.y() << " " << window->frame.width() << "x"
             << window->frame.height();
-        screen.close(*window);
-        const bool ended =
-            tovu::test::poll_until([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 30s, 20ms);
-        ASSERT_TRUE(ended) << "the editor did not end after its window was closed";
-        std::erase(pids, pid);
+        ASSERT_TRUE(close_and_wait(pid, *window)) << "the editor did not end after its window was closed";
     }
 }
 
@@ -149,16 +121,14 @@ TEST_P(EditorScreen, MarkerLinesAndTicksFollowTheirList) {
     ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
                                         " synth 20 sine 440 gain -3"));
     const fs::path dump_file = dumps.path() / "Editorfenster.json";
-    ::setenv("TOVU_SCENE_DUMP", dumps.path().c_str(), 1);
-    auto spawned = spawn_program(TOVU_EDITOR_PROGRAM, {wav.string()});
-    ASSERT_TRUE(spawned);
-    pids.push_back(*spawned);
-    const QString tag = QString("markers_%1").arg(GetParam().backend);
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    const QString tag = QString("markers_%1").arg(GetParam().name);
     const auto style = editor_wave_style();
-    tovu::test::ui::look_until_filled(screen, *spawned, dumps.path(), "Editorfenster",
+    tovu::test::ui::look_until_filled(screen, pid, dumps.path(), "Editorfenster",
                                       {{rgb(style.background)}, {rgb(style.wave)}}, 2000, "screen_editor", tag);
     if (HasFatalFailure()) return;
-    const auto window = screen.wait_window(*spawned);
+    const auto window = screen.wait_window(pid);
     const auto dump = tovu::test::ui::read_scene_dump(dump_file);
     ASSERT_TRUE(window && dump);
     ASSERT_TRUE(dump->named("WaveformArea") && dump->named("OverviewStrip"));
@@ -272,8 +242,7 @@ TEST_P(EditorScreen, MarkerLinesAndTicksFollowTheirList) {
     EXPECT_TRUE(shows({moved}, ticks_of({view_start + d * fpp}), 0, "selected")) << told();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EditorScreen, ::testing::Values(Case{"software"}, Case{"opengl"}),
-                         [](const auto& info) { return std::string(info.param.backend); });
+INSTANTIATE_TEST_SUITE_P(Backends, EditorScreen, tovu::test::ui::kBackends, tovu::test::ui::backend_name);
 
 }  // namespace
 }  // namespace tovu::editor
@@ -297,17 +266,7 @@ std::optional<QString> status_line(const fs::path& dumps, const QString& starts_
     return found;
 }
 
-class EditorSaveChooser : public ::testing::Test {
-protected:
-    void TearDown() override {
-        for (pid_t pid : pids) tovu::test::end_process(pid, 10s);
-    }
-    tovu::test::TempHome home;
-    tovu::test::TempDir dumps;
-    tovu::test::ui::XScreen screen;
-    tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", dumps.path().string()};
-    std::vector<pid_t> pids;
-};
+using EditorSaveChooser = tovu::test::ui::ProgramScreenTest;
 
 // "Speichern unter" through Qt's own dialog in the editor window, as the
 // operator uses it: a name typed into the dialog (in its folder, or a whole
@@ -320,10 +279,9 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
                                         " synth 2 sine 440 gain -3"));
     fs::create_directories(home.path() / "unter");
-    auto spawned = spawn_program(TOVU_EDITOR_PROGRAM, {wav.string()});
-    ASSERT_TRUE(spawned);
-    pids.push_back(*spawned);
-    ASSERT_TRUE(screen.wait_window(*spawned));
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(screen.wait_window(pid));
     ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
 
     // Opens "Speichern unter" (or, with unit_3, "Exportieren"), types
@@ -389,7 +347,7 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     if (HasFatalFailure()) return;
     EXPECT_TRUE(tovu::test::poll_until([&] { return fs::exists(mp3) && fs::file_size(mp3) > 1000; }, 60s, 50ms))
         << "nothing exported";
-    const auto shot = screen.wait_window(*spawned);
+    const auto shot = screen.wait_window(pid);
     ASSERT_TRUE(shot);
     tovu::test::ui::save_screenshot(screen.grab(shot->rect), "screen_editor", "save_as_done");
 }
@@ -422,10 +380,9 @@ TEST_F(EditorSaveChooser, KeysInTheFileNameFieldEditTheNameAndNotTheRecording) {
     const fs::path wav = home.path() / "ton.wav";
     ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
                                         " synth 2 sine 440 gain -3"));
-    auto spawned = spawn_program(TOVU_EDITOR_PROGRAM, {wav.string()});
-    ASSERT_TRUE(spawned);
-    pids.push_back(*spawned);
-    ASSERT_TRUE(screen.wait_window(*spawned));
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(screen.wait_window(pid));
     ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
     const auto button = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "unit_2");
     ASSERT_TRUE(button) << "no \"Speichern unter\" button";
