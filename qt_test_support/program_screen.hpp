@@ -30,7 +30,7 @@ namespace tovu::test::ui {
 class ProgramScreenTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (pid_t pid : pids) tovu::test::end_process(pid, std::chrono::seconds(10));
+        for (pid_t pid : pids) tovu::test::end_process(pid, std::chrono::seconds(20));
     }
 
     // Starts `program` with `args`, its windows' scene dumps in
