@@ -124,14 +124,20 @@ TEST_P(EditorScreen, MarkerLinesAndTicksFollowTheirList) {
     const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
     ASSERT_GT(pid, 0);
     const QString tag = QString("markers_%1").arg(GetParam().name);
-    const auto style = editor_wave_style();
-    tovu::test::ui::look_until_filled(screen, pid, dumps.path(), "Editorfenster",
-                                      {{rgb(style.background)}, {rgb(style.wave)}}, 2000, "screen_editor", tag);
-    if (HasFatalFailure()) return;
-    const auto window = screen.wait_window(pid);
-    const auto dump = tovu::test::ui::read_scene_dump(dump_file);
-    ASSERT_TRUE(window && dump);
-    ASSERT_TRUE(dump->named("WaveformArea") && dump->named("OverviewStrip"));
+    // The window laid out at its size with the file open.
+    std::optional<tovu::test::ui::ScreenWindow> window;
+    std::optional<tovu::test::ui::SceneDump> dump;
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            window = screen.wait_window(pid);
+            dump = tovu::test::ui::read_scene_dump(dump_file);
+            if (!window || !dump || dump->window.size() != window->rect.size()) return false;
+            const auto* info = dump->named("FileInfoText");
+            return info && info->text.startsWith("48000 Hz") && dump->named("WaveformArea") &&
+                   dump->named("OverviewStrip");
+        },
+        60s, 100ms))
+        << "the window never showed the file";
     const QRect area = dump->named("WaveformArea")->rect;
     // The strip's top and bottom rows carry the view box's border.
     const QRect strip = dump->named("OverviewStrip")->rect.adjusted(0, 1, 0, -1);
