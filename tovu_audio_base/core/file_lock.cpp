@@ -70,7 +70,7 @@ Registry& registry() {
 }  // namespace
 
 struct LockTaker {
-    static FileLock make(fs::path lock, std::uint64_t token) { return FileLock(std::move(lock), token); }
+    static FileLock make(fs::path lock) { return FileLock(std::move(lock)); }
 };
 
 fs::path lock_path_for(const fs::path& path) {
@@ -102,17 +102,17 @@ LockOutcome acquire_file_lock(const fs::path& path) {
     if (!written) return written.error();
     if (closed != 0 && errno != EINTR) return io_error_errno(errno);
     ++reg.holders[lock.native()];
-    return LockTaker::make(lock, 1);
+    return LockTaker::make(lock);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : lock_path_(std::move(other.lock_path_)), token_(std::exchange(other.token_, 0)) {}
+    : lock_path_(std::move(other.lock_path_)), held_(std::exchange(other.held_, false)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
     if (this != &other) {
         release();
         lock_path_ = std::move(other.lock_path_);
-        token_ = std::exchange(other.token_, 0);
+        held_ = std::exchange(other.held_, false);
     }
     return *this;
 }
@@ -122,11 +122,9 @@ FileLock::~FileLock() {
 }
 
 void FileLock::release() {
-    if (token_ == 0) return;
-    const std::uint64_t token = std::exchange(token_, 0);
+    if (!std::exchange(held_, false)) return;
     auto& reg = registry();
     std::lock_guard guard(reg.mutex);
-    (void)token;
     auto it = reg.holders.find(lock_path_.native());
     if (it == reg.holders.end()) return;
     if (--it->second > 0) return;  // another lock of this process still holds the file

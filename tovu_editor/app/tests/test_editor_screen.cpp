@@ -2,24 +2,24 @@
 // on a display of its own with a window manager, under both Qt Quick
 // backends, again and again with a recording; each frame looked at shows the
 // waveform in its pictures and no picture over a control, and the window
-// lies on the screen's free area.
+// lies on the screen's free area. Markers, lines and dialogs are driven with
+// real X input.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <QRegularExpression>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "qt_test_support/program_screen.hpp"
 #include "qt_test_support/screenshots.hpp"
-#include "qt_test_support/x_screen.hpp"
-#include "test_support/alsa_test_config.hpp"
 #include "test_support/audio_gen.hpp"
-#include "test_support/test_env.hpp"
-#include "tovu/core/process.hpp"
-#include "tovu_verazed/testing/capture_process.hpp"
 #include "views/lane_image.hpp"
 
 namespace tovu::editor {
@@ -30,22 +30,7 @@ using namespace std::chrono_literals;
 
 QRgb rgb(const waveform::Rgba& c) { return qRgb(c[0], c[1], c[2]); }
 
-struct Case {
-    const char* backend;  // QT_QUICK_BACKEND
-};
-
-class EditorScreen : public ::testing::TestWithParam<Case> {
-protected:
-    void TearDown() override {
-        for (pid_t pid : pids) tovu::test::end_process(pid, 10s);
-    }
-    tovu::test::TempHome home;
-    tovu::test::TempDir dumps;
-    tovu::test::ui::XScreen screen;
-    tovu::test::EnvOverride backend{"QT_QUICK_BACKEND", std::string(GetParam().backend)};
-    tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", std::nullopt};
-    std::vector<pid_t> pids;
-};
+using EditorScreen = tovu::test::ui::BackendScreenTest;
 
 TEST_P(EditorScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
@@ -58,30 +43,212 @@ TEST_P(EditorScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
     for (int run = 0; run < kStarts; ++run) {
         SCOPED_TRACE("start " + std::to_string(run));
         const fs::path folder = dumps.path() / std::to_string(run);
-        fs::create_directories(folder);
-        ::setenv("TOVU_SCENE_DUMP", folder.c_str(), 1);
-        auto spawned = spawn_program(TOVU_EDITOR_PROGRAM, {wav.string()});
-        ASSERT_TRUE(spawned);
-        const pid_t pid = *spawned;
-        pids.push_back(pid);
+        const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, folder);
+        ASSERT_GT(pid, 0);
         tovu::test::ui::look_until_filled(screen, pid, folder, "Editorfenster", colours, 2000, "screen_editor",
-                                          QString("%1_%2").arg(GetParam().backend).arg(run));
+                                          QString("%1_%2").arg(GetParam().name).arg(run));
         if (HasFatalFailure()) return;
         const auto window = screen.wait_window(pid);
         ASSERT_TRUE(window);
         EXPECT_TRUE(screen.work_area().contains(window->frame))
             << "window at " << window->frame.x() << "," << window->frame.y() << " " << window->frame.width() << "x"
             << window->frame.height();
-        screen.close(*window);
-        const bool ended =
-            tovu::test::poll_until([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 30s, 20ms);
-        ASSERT_TRUE(ended) << "the editor did not end after its window was closed";
-        std::erase(pids, pid);
+        ASSERT_TRUE(close_and_wait(pid, *window)) << "the editor did not end after its window was closed";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EditorScreen, ::testing::Values(Case{"software"}, Case{"opengl"}),
-                         [](const auto& info) { return std::string(info.param.backend); });
+// The markers' colour. Under the overview's translucent view box it is a
+// little lighter: `marker_ink` takes both.
+const QRgb kMarker = qRgb(0xff, 0x98, 0x00);
+bool marker_exact(QRgb p) { return (p & 0xffffffu) == (kMarker & 0xffffffu); }
+bool marker_ink(QRgb p) { return qRed(p) >= 0xe0 && qGreen(p) >= 0x80 && qGreen(p) <= 0xb8 && qBlue(p) <= 0x50; }
+
+// The columns of `shot` inside `rect`, counted from its left edge, whose
+// every pixel in the rows of `rect` is `ink`.
+std::vector<int> ink_columns(const QImage& shot, const QRect& rect, bool (*ink)(QRgb)) {
+    std::vector<int> out;
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        bool all = true;
+        for (int y = rect.top(); all && y <= rect.bottom(); ++y) all = ink(shot.pixel(x, y));
+        if (all) out.push_back(x - rect.left());
+    }
+    return out;
+}
+
+bool columns_near(const std::vector<int>& found, const std::vector<int>& wanted, int tolerance) {
+    if (found.size() != wanted.size()) return false;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (std::abs(found[i] - wanted[i]) > tolerance) return false;
+    return true;
+}
+
+std::string columns_text(const std::vector<int>& columns) {
+    std::string text = "{";
+    for (const int c : columns) text += (text.size() > 1 ? ", " : "") + std::to_string(c);
+    return text + "}";
+}
+
+// The text of item `name` in the window's dump once `accept` takes it.
+std::optional<QString> wait_text(const fs::path& dump_file, const QString& name,
+                                 const std::function<bool(const QString&)>& accept) {
+    std::optional<QString> found;
+    tovu::test::poll_until(
+        [&] {
+            const auto dump = tovu::test::ui::read_scene_dump(dump_file);
+            const auto* item = dump ? dump->named(name) : nullptr;
+            if (item != nullptr && accept(item->text)) found = item->text;
+            return found.has_value();
+        },
+        30s, 50ms);
+    return found;
+}
+
+// The first whole number `pattern` captures in `text` (-1 without one).
+long long number_in(const QString& text, const char* pattern) {
+    const auto match = QRegularExpression(pattern).match(text);
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// Markers set with the keyboard at places clicked in the waveform, moved by
+// a drag and deleted with a right click: the server's pixels show each as a
+// one-pixel line over the whole waveform area and as a tick in the overview,
+// at its place. The lines follow the list and the view; a marker out of
+// view draws nothing; a line lies over the selection.
+TEST_P(EditorScreen, MarkerLinesAndTicksFollowTheirList) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const fs::path wav = home.path() / "ton.wav";
+    constexpr long long kFrames = 20 * 48000;
+    ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
+                                        " synth 20 sine 440 gain -3"));
+    const fs::path dump_file = dumps.path() / "Editorfenster.json";
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    const QString tag = QString("markers_%1").arg(GetParam().name);
+    // The window laid out at its size with the file open.
+    std::optional<tovu::test::ui::ScreenWindow> window;
+    std::optional<tovu::test::ui::SceneDump> dump;
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            window = screen.wait_window(pid);
+            dump = tovu::test::ui::read_scene_dump(dump_file);
+            if (!window || !dump || dump->window.size() != window->rect.size()) return false;
+            const auto* info = dump->named("FileInfoText");
+            return info && info->text.startsWith("48000 Hz") && dump->named("WaveformArea") &&
+                   dump->named("OverviewStrip");
+        },
+        60s, 100ms))
+        << "the window never showed the file";
+    const QRect area = dump->named("WaveformArea")->rect;
+    // The strip's top and bottom rows carry the view box's border.
+    const QRect strip = dump->named("OverviewStrip")->rect.adjusted(0, 1, 0, -1);
+    const int w = area.width();
+    auto on_screen = [&](int column) {
+        return window->rect.topLeft() + area.topLeft() + QPoint(column, area.height() / 2);
+    };
+    // Frames per pixel as the toolbar shows them ("404:1 ×1.0").
+    auto shown_fpp = [&](long long other_than) {
+        const auto text = wait_text(dump_file, "zoom_text", [&](const QString& t) {
+            const long long fpp = number_in(t, R"(^(\d+):1)");
+            return fpp > 0 && fpp != other_than;
+        });
+        return text ? number_in(*text, R"(^(\d+):1)") : -1;
+    };
+    // Clicks column `column` of the waveform; the cursor's frame.
+    long long cursor = -1;
+    QString cursor_time;  // "0:08.744"
+    auto click = [&](int column) {
+        screen.click(on_screen(column));
+        const long long before = cursor;
+        const auto text = wait_text(dump_file, "CursorPositionText", [&](const QString& t) {
+            return number_in(t, R"(\((\d+) Samples\))") != before;
+        });
+        cursor = text ? number_in(*text, R"(\((\d+) Samples\))") : -1;
+        cursor_time = text ? text->section(' ', 1, 1) : QString();
+        return cursor;
+    };
+    // The lines' columns and the ticks' of marker frames at a view.
+    auto lines_of = [&](const std::vector<long long>& marks, long long view_start, long long fpp) {
+        std::vector<int> out;
+        for (const long long m : marks)
+            if (m >= view_start && (m - view_start) / fpp < w) out.push_back(int((m - view_start) / fpp));
+        return out;
+    };
+    auto ticks_of = [&](const std::vector<long long>& marks) {
+        std::vector<int> out;
+        for (const long long m : marks) out.push_back(int(std::lround(double(m) * strip.width() / kFrames)));
+        return out;
+    };
+
+    // Waits until the area shows lines at `want_lines` (each within
+    // `tolerance` columns) and the strip ticks at `want_ticks`.
+    std::vector<int> lines, ticks;
+    QImage shot;
+    auto shows = [&](const std::vector<int>& want_lines, const std::vector<int>& want_ticks, int tolerance,
+                     const char* step) {
+        const bool ok = tovu::test::poll_until(
+            [&] {
+                shot = screen.grab(window->rect);
+                lines = ink_columns(shot, area, marker_exact);
+                ticks = ink_columns(shot, strip, marker_ink);
+                return columns_near(lines, want_lines, tolerance) && columns_near(ticks, want_ticks, 1);
+            },
+            30s, 100ms);
+        tovu::test::ui::save_screenshot(shot, "screen_editor", tag + "_" + step + (ok ? "" : "_fault"));
+        return ok;
+    };
+    auto told = [&] { return "lines at " + columns_text(lines) + ", ticks at " + columns_text(ticks); };
+
+    const long long fpp = shown_fpp(-1);
+    ASSERT_GT(fpp, 0) << "no zoom shown";
+    const auto first = wait_text(dump_file, "CursorPositionText", [](const QString& t) { return t.contains("Samples"); });
+    ASSERT_TRUE(first) << "no cursor position shown";
+    cursor = number_in(*first, R"(\((\d+) Samples\))");
+    const int a = w / 4, b = w / 2, c = 7 * w / 8;
+    std::vector<long long> marks;
+    for (const int column : {a, b}) {
+        marks.push_back(click(column));
+        screen.type("m");
+        ASSERT_TRUE(wait_text(dump_file, "StatusText", [&](const QString& t) { return t == "Marker bei " + cursor_time; }))
+            << "no marker set at " << cursor_time.toStdString();
+    }
+    const long long view_start = marks[0] - a * fpp;
+    click(c);  // the cursor's line elsewhere
+    ASSERT_TRUE(shows({a, b}, ticks_of(marks), 0, "set")) << told();
+    EXPECT_EQ(lines_of(marks, view_start, fpp), lines);
+    // One pixel wide and no further than the area.
+    for (const int column : {a, b})
+        for (const int y : {area.top() - 1, area.bottom() + 1})
+            EXPECT_FALSE(marker_exact(shot.pixel(area.left() + column, y))) << column << " " << y;
+
+    // Zoomed in around the cursor, which keeps its column, the first marker
+    // lies left of the view.
+    screen.type("+");
+    const long long fpp_in = shown_fpp(fpp);
+    ASSERT_GT(fpp_in, 0);
+    const auto zoomed = lines_of(marks, cursor - c * fpp_in, fpp_in);
+    EXPECT_EQ(zoomed.size(), 1u);
+    EXPECT_TRUE(shows(zoomed, ticks_of(marks), 0, "zoomed")) << told();
+    screen.type("-");
+    EXPECT_EQ(shown_fpp(fpp_in), fpp);
+    EXPECT_TRUE(shows({a, b}, ticks_of(marks), 0, "unzoomed")) << told();
+
+    // Dragged to another place (the drop may snap to a nearby zero
+    // crossing) and the other deleted: one line is left.
+    const int d = 5 * w / 8;
+    screen.drag(on_screen(a), on_screen(d));
+    ASSERT_TRUE(wait_text(dump_file, "StatusText", [&](const QString& t) { return t.startsWith("Marker →"); }));
+    screen.click(on_screen(b), 3);
+    ASSERT_TRUE(wait_text(dump_file, "StatusText", [&](const QString& t) { return t.endsWith("gelöscht"); }));
+    ASSERT_TRUE(shows({d}, ticks_of({view_start + d * fpp}), 1, "changed")) << told();
+    const int moved = lines.front();
+
+    // A selection across the line leaves it on top.
+    screen.drag(on_screen(d - 40), on_screen(d + 40));
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item(dump_file, "SelectionBox"));
+    EXPECT_TRUE(shows({moved}, ticks_of({view_start + d * fpp}), 0, "selected")) << told();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, EditorScreen, tovu::test::ui::kBackends, tovu::test::ui::backend_name);
 
 }  // namespace
 }  // namespace tovu::editor
@@ -105,17 +272,7 @@ std::optional<QString> status_line(const fs::path& dumps, const QString& starts_
     return found;
 }
 
-class EditorSaveChooser : public ::testing::Test {
-protected:
-    void TearDown() override {
-        for (pid_t pid : pids) tovu::test::end_process(pid, 10s);
-    }
-    tovu::test::TempHome home;
-    tovu::test::TempDir dumps;
-    tovu::test::ui::XScreen screen;
-    tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", dumps.path().string()};
-    std::vector<pid_t> pids;
-};
+using EditorSaveChooser = tovu::test::ui::ProgramScreenTest;
 
 // "Speichern unter" through Qt's own dialog in the editor window, as the
 // operator uses it: a name typed into the dialog (in its folder, or a whole
@@ -128,10 +285,9 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
                                         " synth 2 sine 440 gain -3"));
     fs::create_directories(home.path() / "unter");
-    auto spawned = spawn_program(TOVU_EDITOR_PROGRAM, {wav.string()});
-    ASSERT_TRUE(spawned);
-    pids.push_back(*spawned);
-    ASSERT_TRUE(screen.wait_window(*spawned));
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(screen.wait_window(pid));
     ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
 
     // Opens "Speichern unter" (or, with unit_3, "Exportieren"), types
@@ -197,7 +353,7 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     if (HasFatalFailure()) return;
     EXPECT_TRUE(tovu::test::poll_until([&] { return fs::exists(mp3) && fs::file_size(mp3) > 1000; }, 60s, 50ms))
         << "nothing exported";
-    const auto shot = screen.wait_window(*spawned);
+    const auto shot = screen.wait_window(pid);
     ASSERT_TRUE(shot);
     tovu::test::ui::save_screenshot(screen.grab(shot->rect), "screen_editor", "save_as_done");
 }
@@ -230,10 +386,9 @@ TEST_F(EditorSaveChooser, KeysInTheFileNameFieldEditTheNameAndNotTheRecording) {
     const fs::path wav = home.path() / "ton.wav";
     ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
                                         " synth 2 sine 440 gain -3"));
-    auto spawned = spawn_program(TOVU_EDITOR_PROGRAM, {wav.string()});
-    ASSERT_TRUE(spawned);
-    pids.push_back(*spawned);
-    ASSERT_TRUE(screen.wait_window(*spawned));
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(screen.wait_window(pid));
     ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
     const auto button = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "unit_2");
     ASSERT_TRUE(button) << "no \"Speichern unter\" button";

@@ -182,59 +182,6 @@ TEST_F(Layout, TabsAreTheirTextPlus36Apart2AndShowTheActiveOne) {
     EXPECT_EQ(label->property("color").value<QColor>(), QColor("#999999"));
 }
 
-TEST_F(Layout, MarkerLinesAndTicksFollowTheirLists) {
-    const QColor orange("#ff9800");
-    const QRectF area = rect("WaveformArea");
-    const QRectF strip = rect("OverviewStrip");
-    // The drawn colour at a scene point of the current frame.
-    QImage shot;
-    auto colour = [&](double x, double y) { return shot.pixelColor(QPoint(int(x), int(y))); };
-    // Whether column x (scene) is orange over the height [top, bottom).
-    auto orange_column = [&](double x, double top, double bottom) {
-        for (double y : {top, (top + bottom) / 2, bottom - 1})
-            if (colour(x, y) != orange) return false;
-        return true;
-    };
-
-    port().marker_positions.set({-1.0f, 0.0f, 250.0f, std::nanf("")});
-    port().overview_marker_positions.set({0.0f, 250.5f, 1188.0f});
-    port().overview_view_x.set(600.0f);  // the view box away from the ticks
-    settle();
-    shot = qw()->grabWindow();
-    // One pixel wide over the area's whole height; a line out of view
-    // (negative or not a number) draws nothing.
-    EXPECT_TRUE(orange_column(area.x(), area.top(), area.bottom()));
-    EXPECT_TRUE(orange_column(area.x() + 250, area.top(), area.bottom()));
-    for (double x : {area.x() - 1, area.x() + 1, area.x() + 249, area.x() + 251})
-        EXPECT_NE(colour(x, area.center().y()), orange) << x;
-    EXPECT_NE(colour(area.x(), area.bottom()), orange);
-    EXPECT_NE(colour(area.x(), area.top() - 1), orange);
-    // Ticks over the strip's height, cut at its edge.
-    EXPECT_TRUE(orange_column(strip.x(), strip.top(), strip.bottom()));
-    EXPECT_TRUE(orange_column(strip.x() + 251, strip.top(), strip.bottom()));
-    EXPECT_NE(colour(strip.x() + 250, strip.center().y()), orange);
-    EXPECT_NE(colour(strip.x() + 1188, strip.center().y()), orange);
-
-    // A changed entry moves its line; a shorter list drops the rest.
-    port().marker_positions.set({-1.0f, 300.0f});
-    port().overview_marker_positions.set({40.0f});
-    settle();
-    shot = qw()->grabWindow();
-    EXPECT_TRUE(orange_column(area.x() + 300, area.top(), area.bottom()));
-    for (double x : {area.x(), area.x() + 250}) EXPECT_NE(colour(x, area.center().y()), orange) << x;
-    EXPECT_TRUE(orange_column(strip.x() + 40, strip.top(), strip.bottom()));
-    EXPECT_NE(colour(strip.x(), strip.center().y()), orange);
-    EXPECT_NE(colour(strip.x() + 251, strip.center().y()), orange);
-
-    // Drawn over the selection.
-    port().selection_x.set(280.0f);
-    port().selection_width.set(40.0f);
-    settle();
-    shot = qw()->grabWindow();
-    EXPECT_TRUE(orange_column(area.x() + 300, area.top(), area.bottom()));
-    EXPECT_NE(colour(area.x() + 299, area.center().y()), orange);
-}
-
 TEST_F(Layout, MeterBarsFillAndTurnRedAboveNineTenths) {
     port().is_playing.set(true);
     port().loudness_readout_text.set("-14.0 LUFS");

@@ -6,9 +6,6 @@
 // or the meters).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <QImage>
 
 #include <algorithm>
@@ -24,23 +21,18 @@
 #include <vector>
 
 #include "live_view/view_math.hpp"
+#include "qt_test_support/program_screen.hpp"
 #include "qt_test_support/screenshots.hpp"
-#include "qt_test_support/x_screen.hpp"
-#include "test_support/alsa_test_config.hpp"
-#include "test_support/test_env.hpp"
-#include "tovu/core/process.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/update_server.hpp"
 #include "tovu/settings/verazed.hpp"
-#include "tovu_verazed/testing/capture_process.hpp"
 
 namespace tovu::rec::app::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using tovu::test::ui::XScreen;
 
 const fs::path kProgram = TOVU_REC_MAIN_PROGRAM;
 const fs::path kCapture = fs::path(TOVU_REC_MAIN_PROGRAM).parent_path() / "tovu_verazed";
@@ -96,44 +88,23 @@ void prepare_home(const fs::path& home) {
     ASSERT_TRUE(config::save_update_server({"https://127.0.0.1:9", "tovu"}));
 }
 
-struct Case {
-    const char* backend;  // QT_QUICK_BACKEND
-    const char* name;
-};
-
-class MainWindowScreen : public ::testing::TestWithParam<Case> {
+class MainWindowScreen : public tovu::test::ui::BackendScreenTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
         prepare_home(home.path());
     }
-    void TearDown() override {
-        for (pid_t pid : pids) tovu::test::end_process(pid, 10s);
-    }
 
     // Starts the main program with its scene dump in a folder of its own.
     pid_t start_main(const std::vector<std::string>& args, const std::string& tag) {
         dump_folder = dumps.path() / tag;
-        fs::create_directories(dump_folder);
-        ::setenv("TOVU_SCENE_DUMP", dump_folder.c_str(), 1);
-        return spawn(kProgram, args);
-    }
-
-    pid_t spawn(const fs::path& program, const std::vector<std::string>& args) {
-        auto spawned = spawn_program(program, args);
-        EXPECT_TRUE(spawned) << spawned.error().to_string();
-        if (!spawned) return -1;
-        pids.push_back(*spawned);
-        return *spawned;
+        return start(kProgram, args, dump_folder);
     }
 
     // Ends the main program as the operator does (its window closed by the
     // window manager) and waits for it.
     void close(pid_t pid, const tovu::test::ui::ScreenWindow& window) {
-        screen.close(window);
-        const bool ended = tovu::test::poll_until([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 30s, 20ms);
-        if (ended) std::erase(pids, pid);
-        EXPECT_TRUE(ended) << "the program did not end after its window was closed";
+        EXPECT_TRUE(close_and_wait(pid, window)) << "the program did not end after its window was closed";
     }
 
     void look(pid_t pid, const std::string& shot_name) {
@@ -141,13 +112,7 @@ protected:
                                           "screen_main", QString::fromStdString(shot_name));
     }
 
-    tovu::test::TempHome home;
-    tovu::test::TempDir dumps;
-    XScreen screen;
-    tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", std::nullopt};
     fs::path dump_folder;
-    std::optional<tovu::test::EnvOverride> backend;
-    std::vector<pid_t> pids;
 };
 
 // Starts while a capture records the test tone (the main program continues
@@ -155,9 +120,8 @@ protected:
 // each several times; every frame looked at is free of foreign pixels and
 // the pictures fill with the recording.
 TEST_P(MainWindowScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
-    backend.emplace("QT_QUICK_BACKEND", std::string(GetParam().backend));
     const std::string tag = GetParam().name;
-    const pid_t capture = spawn(kCapture, {"--test", "600"});
+    const pid_t capture = start(kCapture, {"--test", "600"}, dumps.path() / "capture");
     ASSERT_GT(capture, 0);
     constexpr int kLiveStarts = 8;
     for (int run = 0; run < kLiveStarts; ++run) {
@@ -171,8 +135,7 @@ TEST_P(MainWindowScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
         close(pid, *window);
     }
     const fs::path session = config::load_session_config().value().base_dir;
-    tovu::test::end_process(capture, 20s);
-    std::erase(pids, capture);
+    end(capture);
     constexpr int kReviewStarts = 7;
     for (int run = 0; run < kReviewStarts; ++run) {
         SCOPED_TRACE("review start " + std::to_string(run));
@@ -186,21 +149,9 @@ TEST_P(MainWindowScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, MainWindowScreen,
-                         ::testing::Values(Case{"software", "software"}, Case{"opengl", "opengl"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Backends, MainWindowScreen, tovu::test::ui::kBackends, tovu::test::ui::backend_name);
 
-class ChooserScreen : public ::testing::Test {
-protected:
-    void TearDown() override {
-        for (pid_t pid : pids) tovu::test::end_process(pid, 20s);
-    }
-    tovu::test::TempHome home;
-    tovu::test::TempDir dumps;
-    XScreen screen;
-    tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", dumps.path().string()};
-    std::vector<pid_t> pids;
-};
+using ChooserScreen = tovu::test::ui::ProgramScreenTest;
 
 // "Session öffnen…" opens its dialog wholly on the screen; its "Durchsuchen…"
 // and "Audio-Datei…" open Qt's dialogs inside it (the folder chooser in
@@ -209,10 +160,9 @@ protected:
 TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
-    auto spawned = spawn_program(kProgram, {});
-    ASSERT_TRUE(spawned);
-    pids.push_back(*spawned);
-    ASSERT_TRUE(screen.wait_window(*spawned));
+    const pid_t pid = start(kProgram, {}, dumps.path());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(screen.wait_window(pid));
     using tovu::test::ui::wait_scene_item;
     const fs::path main = dumps.path() / "Hauptfenster.json";
     const fs::path dialog = dumps.path() / "OpenSessionDialog.json";
@@ -220,7 +170,7 @@ TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
     const auto open = wait_scene_item(main, "open_session_button");
     ASSERT_TRUE(open) << "no \"Session öffnen…\" button";
     screen.click(open->centre());
-    const auto window = screen.wait_window(*spawned, "Session öffnen");
+    const auto window = screen.wait_window(pid, "Session öffnen");
     ASSERT_TRUE(window) << "the dialog did not open";
     EXPECT_TRUE(screen.work_area().contains(window->frame))
         << "dialog frame at " << window->frame.x() << "," << window->frame.y() << " " << window->frame.width()
@@ -266,10 +216,9 @@ TEST_F(ChooserScreen, AssistantFolderChoosersOpenInsideItAndFillTheirFields) {
     config::MainConfig first = config::default_main_config();
     first.setup_done = false;
     ASSERT_TRUE(config::save_main_config(first));
-    auto spawned = spawn_program(kProgram, {});
-    ASSERT_TRUE(spawned);
-    pids.push_back(*spawned);
-    const auto window = screen.wait_window(*spawned, "Erststart-Assistent");
+    const pid_t pid = start(kProgram, {}, dumps.path());
+    ASSERT_GT(pid, 0);
+    const auto window = screen.wait_window(pid, "Erststart-Assistent");
     ASSERT_TRUE(window) << "no assistant";
     using tovu::test::ui::wait_scene_item;
     const fs::path dump = dumps.path() / "SetupWizard.json";
@@ -333,10 +282,9 @@ TEST_F(ChooserScreen, AssistantFolderChoosersOpenInsideItAndFillTheirFields) {
 TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
-    auto spawned = spawn_program(kProgram, {});
-    ASSERT_TRUE(spawned);
-    pids.push_back(*spawned);
-    const auto window = screen.wait_window(*spawned);
+    const pid_t pid = start(kProgram, {}, dumps.path());
+    ASSERT_GT(pid, 0);
+    const auto window = screen.wait_window(pid);
     ASSERT_TRUE(window);
     using tovu::test::ui::wait_scene_item;
     const fs::path dump = dumps.path() / "Hauptfenster.json";

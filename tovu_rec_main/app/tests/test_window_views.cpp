@@ -2,6 +2,7 @@
 // window's row list with every field intact.
 #include "app/window_views.hpp"
 #include "test_support/test_env.hpp"
+#include "titles/tests/title_fixture.hpp"
 #include "tovu/settings/shared.hpp"
 #include "window/tests/window_fixture.hpp"
 
@@ -79,7 +80,7 @@ TEST(WindowTitleView, MovedTimesReachTheRowOfTheirTitle) {
 }
 
 // The title rows as the title code builds them, shown in the real window.
-class TitleRowsInTheWindow : public ::testing::Test {
+class TitleRowsInTheWindow : public tovu::rec::test::TitleFixture {
 protected:
     void SetUp() override {
         auto created = window::MainWindow::create();
@@ -87,31 +88,10 @@ protected:
         window = std::move(*created);
         view = std::make_unique<WindowTitleView>(*window);
         view->set_editor_follower([this] { ++syncs; });
-        session.session_dir = home.path() / "s";
-        session.export_dir = home.path() / "Export";
-        fs::create_directories(session.session_dir);
-        fs::create_directories(session.export_dir);
     }
-    static TrackEntry entry(std::uint64_t start, std::uint64_t end, std::optional<std::uint64_t> end_id = {},
-                            std::uint32_t track = 0) {
-        TrackEntry t;
-        t.title = "Predigt";
-        t.artist = "Meier";
-        t.album = "Ostern";
-        t.start_sample = start;
-        t.end_sample = end;
-        t.start_marker_id = 1;
-        t.end_marker_id = end_id;
-        t.track_number = track;
-        return t;
-    }
-    ExportContext context() const { return build_export_context(session); }
     std::string status() const { return window->title_status_text().toStdString(); }
 
-    tovu::test::TempHome home;
-    ExportSession session;
     std::unique_ptr<window::MainWindow> window;
-    std::shared_ptr<TitleList> titles = std::make_shared<TitleList>();
     int syncs = 0;
     std::unique_ptr<WindowTitleView> view;
 };

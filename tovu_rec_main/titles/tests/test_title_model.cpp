@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support/test_env.hpp"
+#include "titles/tests/title_fixture.hpp"
 #include "titles/title_model.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
@@ -9,37 +10,11 @@ using namespace tovu::rec;
 namespace fs = std::filesystem;
 using tovu::TrackEntry;
 using tovu::TrackList;
-using tovu::test::TempHome;
 using tovu::test::write_file;
 
 namespace {
 
-TrackEntry entry(std::uint64_t start, std::uint64_t end, std::optional<std::uint64_t> end_id = {},
-                 std::uint32_t track = 0) {
-    TrackEntry t;
-    t.title = "Predigt";
-    t.artist = "Meier";
-    t.album = "Ostern";
-    t.start_sample = start;
-    t.end_sample = end;
-    t.start_marker_id = 1;
-    t.end_marker_id = end_id;
-    t.track_number = track;
-    return t;
-}
-
-struct TitleModelTest : ::testing::Test {
-    TempHome home;
-    ExportSession session;
-    std::shared_ptr<TitleList> titles = std::make_shared<TitleList>();
-    TitleModelTest() {
-        session.session_dir = home.path() / "s";
-        session.export_dir = home.path() / "Export";
-        fs::create_directories(session.session_dir);
-        fs::create_directories(session.export_dir);
-    }
-    ExportContext context() const { return build_export_context(session); }
-};
+using TitleModelTest = tovu::rec::test::TitleFixture;
 
 }  // namespace
 

@@ -48,9 +48,9 @@ public:
 
 private:
     friend struct LockTaker;
-    FileLock(fs::path lock_path, std::uint64_t token) : lock_path_(std::move(lock_path)), token_(token) {}
+    explicit FileLock(fs::path lock_path) : lock_path_(std::move(lock_path)), held_(true) {}
     fs::path lock_path_;
-    std::uint64_t token_ = 0;  // 0: released or moved from
+    bool held_ = false;  // false: released or moved from
 };
 
 struct AlreadyLocked {

@@ -1,0 +1,85 @@
+// The stage of a screen test that starts the real programs as processes: a
+// temporary HOME, a folder for their windows' scene dumps, a display of its
+// own with a window manager (DISPLAY points at it) and the programs started,
+// which end with the test. BackendScreenTest runs a test once under each Qt
+// Quick backend the programs can render with.
+//
+// Header only: the test programs link the test support this needs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qt_test_support/x_screen.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/core/process.hpp"
+#include "tovu_verazed/testing/capture_process.hpp"
+
+namespace tovu::test::ui {
+
+class ProgramScreenTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (pid_t pid : pids) tovu::test::end_process(pid, std::chrono::seconds(20));
+    }
+
+    // Starts `program` with `args`, its windows' scene dumps in
+    // `dump_folder` (made when missing); -1 when it cannot be started.
+    pid_t start(const std::filesystem::path& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& dump_folder) {
+        std::filesystem::create_directories(dump_folder);
+        ::setenv("TOVU_SCENE_DUMP", dump_folder.c_str(), 1);
+        auto spawned = spawn_program(program, args);
+        EXPECT_TRUE(spawned) << program << ": " << spawned.error().to_string();
+        if (!spawned) return -1;
+        pids.push_back(*spawned);
+        return *spawned;
+    }
+
+    // Closes `window` of program `pid` as its close button does and waits
+    // for the program to end; false when it does not.
+    bool close_and_wait(pid_t pid, const ScreenWindow& window) {
+        screen.close(window);
+        const bool ended = tovu::test::poll_until([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; },
+                                                  std::chrono::seconds(30), std::chrono::milliseconds(20));
+        if (ended) std::erase(pids, pid);
+        return ended;
+    }
+
+    // Ends program `pid` with a signal and waits for it.
+    void end(pid_t pid) {
+        tovu::test::end_process(pid, std::chrono::seconds(20));
+        std::erase(pids, pid);
+    }
+
+    tovu::test::TempHome home;
+    tovu::test::TempDir dumps;
+    XScreen screen;
+    tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", std::nullopt};
+    std::vector<pid_t> pids;
+};
+
+struct Backend {
+    const char* name;  // QT_QUICK_BACKEND
+};
+
+class BackendScreenTest : public ProgramScreenTest, public ::testing::WithParamInterface<Backend> {
+protected:
+    tovu::test::EnvOverride backend{"QT_QUICK_BACKEND", std::string(GetParam().name)};
+};
+
+// INSTANTIATE_TEST_SUITE_P(Backends, Suite, kBackends, backend_name)
+inline const auto kBackends = ::testing::Values(Backend{"software"}, Backend{"opengl"});
+inline std::string backend_name(const ::testing::TestParamInfo<Backend>& info) { return info.param.name; }
+
+}  // namespace tovu::test::ui
