@@ -158,6 +158,12 @@ protected:
         const auto* record = dump ? dump->named("record_panel") : nullptr;
         EXPECT_TRUE(record) << "no record button";
         if (record == nullptr) return -1;
+        // Before the recording: the empty pictures in their places too.
+        const QImage before = screen.grab(dump->window);
+        const auto seen = tovu::test::ui::look_at(before, *dump, wave_colours());
+        if (!seen.covered.empty())
+            tovu::test::ui::save_screenshot(before, "screen_main", QString::fromStdString(std::string(GetParam().name) + "_" + tag + "_empty_fault"));
+        for (const auto& c : seen.covered) ADD_FAILURE() << "covered by a picture before the recording: " << c;
         screen.click(record->rect.translated(dump->window.topLeft()).center());
         std::optional<std::int32_t> capture_pid;
         EXPECT_TRUE(tovu::test::poll_until([&] { return (capture_pid = capture::running_capture_pid()).has_value(); },
@@ -214,6 +220,8 @@ protected:
     tovu::test::TempDir dumps;
     XScreen screen;
     tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", std::nullopt};
+    tovu::test::EnvOverride no_bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home.path() / "no-bus").string()};
+    tovu::test::EnvOverride runtime{"XDG_RUNTIME_DIR", (home.path() / "run").string()};
     // The default input device: a pipe fed in real time.
     tovu::test::DefaultFifoInput input{"TestEingang", "Test-Eingang", 2, swelling_tone};
     fs::path dump_folder;
