@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <numbers>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -99,6 +100,8 @@ struct Case {
     const char* rhi_backend;    // QSG_RHI_BACKEND
     const char* name;
 };
+// By name: the test's name for CTest stays the same from build to build.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class MainWindowScreen : public ::testing::TestWithParam<Case> {
 protected:
