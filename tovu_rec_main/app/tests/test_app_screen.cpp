@@ -49,7 +49,6 @@ using namespace std::chrono_literals;
 using tovu::test::ui::XScreen;
 
 const fs::path kProgram = TOVU_REC_MAIN_PROGRAM;
-const fs::path kCapture = fs::path(TOVU_REC_MAIN_PROGRAM).parent_path() / "tovu_verazed";
 const QString kMainDump = QStringLiteral("Hauptfenster");
 
 QRgb rgb(const waveform::Rgba& c) { return qRgb(c[0], c[1], c[2]); }
@@ -165,7 +164,9 @@ protected:
         const QImage before = screen.grab(dump->window);
         const auto seen = tovu::test::ui::look_at(before, *dump, wave_colours());
         if (!seen.covered.empty())
-            tovu::test::ui::save_screenshot(before, "screen_main", QString::fromStdString(std::string(GetParam().name) + "_" + tag + "_empty_fault"));
+            tovu::test::ui::save_screenshot(
+                before, "screen_main",
+                QString::fromStdString(std::string(GetParam().name) + "_" + tag + "_empty_fault"));
         for (const auto& c : seen.covered) ADD_FAILURE() << "covered by a picture before the recording: " << c;
         screen.click(record->rect.translated(dump->window.topLeft()).center());
         std::optional<std::int32_t> capture_pid;
