@@ -69,17 +69,24 @@ protected:
     std::vector<pid_t> pids;
 };
 
+// Qt 6 knows "software" as a Qt Quick backend; OpenGL is one of the RHI's
+// (an empty QT_QUICK_BACKEND still keeps the programs from choosing the
+// software one themselves).
 struct Backend {
-    const char* name;  // QT_QUICK_BACKEND
+    const char* name;
+    const char* quick_backend;  // QT_QUICK_BACKEND
+    const char* rhi_backend;    // QSG_RHI_BACKEND
 };
 
 class BackendScreenTest : public ProgramScreenTest, public ::testing::WithParamInterface<Backend> {
 protected:
-    tovu::test::EnvOverride backend{"QT_QUICK_BACKEND", std::string(GetParam().name)};
+    tovu::test::EnvOverride quick_backend{"QT_QUICK_BACKEND", std::string(GetParam().quick_backend)};
+    tovu::test::EnvOverride rhi_backend{"QSG_RHI_BACKEND", std::string(GetParam().rhi_backend)};
 };
 
 // INSTANTIATE_TEST_SUITE_P(Backends, Suite, kBackends, backend_name)
-inline const auto kBackends = ::testing::Values(Backend{"software"}, Backend{"opengl"});
+inline const auto kBackends =
+    ::testing::Values(Backend{"software", "software", ""}, Backend{"opengl", "", "opengl"});
 inline std::string backend_name(const ::testing::TestParamInfo<Backend>& info) { return info.param.name; }
 
 }  // namespace tovu::test::ui

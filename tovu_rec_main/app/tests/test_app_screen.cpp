@@ -1,10 +1,17 @@
 // The main window as the X server shows it: the real program started as a
 // process on a display of its own with a window manager, under both Qt Quick
-// backends, again and again (fresh, continuing a running recording, review).
+// backends, again and again: for a new recording (its capture started from
+// the window), after it was killed in the middle of that recording (it
+// continues the session the capture still records), and into the recorded
+// session for review; and through a minute of recording.
 // What counts is the server's pixels: each wave picture in its own place and
 // nothing of a wave picture anywhere else (over the buttons, the daytime row
 // or the meters).
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include <QImage>
 
@@ -14,35 +21,55 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "capture/process.hpp"
 #include "live_view/view_math.hpp"
-#include "qt_test_support/program_screen.hpp"
 #include "qt_test_support/screenshots.hpp"
+#include "qt_test_support/x_screen.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/core/process.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/update_server.hpp"
 #include "tovu/settings/verazed.hpp"
+#include "tovu_verazed/testing/capture_process.hpp"
+#include "tovu_verazed/testing/capture_test_support.hpp"
 
 namespace tovu::rec::app::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using tovu::test::ui::XScreen;
 
 const fs::path kProgram = TOVU_REC_MAIN_PROGRAM;
-const fs::path kCapture = fs::path(TOVU_REC_MAIN_PROGRAM).parent_path() / "tovu_verazed";
+const QString kMainDump = QStringLiteral("Hauptfenster");
 
 QRgb rgb(const waveform::Rgba& c) { return qRgb(c[0], c[1], c[2]); }
 
-// The lanes' and the overview's backgrounds and waveforms.
+// The lanes' and the overview's backgrounds, and the lanes' waveform. The
+// overview's grey waveform is not counted: the pictures' frames and ruler
+// ticks share its grey, so it would count a picture as filled that shows
+// no recording at all.
 tovu::test::ui::PictureColours wave_colours() {
     return {{rgb(live_view::lane_style(false).background), rgb(live_view::overview_style(false).background)},
-            {rgb(live_view::lane_style(false).wave), rgb(live_view::overview_style(false).wave)}};
+            {rgb(live_view::lane_style(false).wave)}};
+}
+
+// What the input device delivers (two channels): a 440 Hz tone that swells
+// and fades every two seconds, so that the pictures show a shape.
+float swelling_tone(std::uint64_t k) {
+    const double t = double(k / 2) / 48000.0;
+    const double level = 0.15 + 0.6 * std::abs(std::sin(std::numbers::pi * t / 2));
+    return float(level * std::sin(2 * std::numbers::pi * 440 * t));
 }
 
 // The settings of a machine where the setup is done: recordings and
@@ -88,70 +115,283 @@ void prepare_home(const fs::path& home) {
     ASSERT_TRUE(config::save_update_server({"https://127.0.0.1:9", "tovu"}));
 }
 
-class MainWindowScreen : public tovu::test::ui::BackendScreenTest {
+// Whether any item of the dump shows a text containing `part`.
+bool shows_text(const tovu::test::ui::SceneDump& dump, const QString& part) {
+    return std::any_of(dump.items.begin(), dump.items.end(),
+                       [&](const tovu::test::ui::SceneItem& item) { return item.text.contains(part); });
+}
+
+struct Case {
+    const char* quick_backend;  // QT_QUICK_BACKEND ("" leaves Qt's own choice)
+    const char* rhi_backend;    // QSG_RHI_BACKEND
+    const char* name;
+};
+// By name: the test's name for CTest stays the same from build to build.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class MainWindowScreen : public ::testing::TestWithParam<Case> {
 protected:
+    static void SetUpTestSuite() {
+        // A capture the main program started outlives it when the program is
+        // killed: it becomes this process's child, to be ended and reaped here.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
     void SetUp() override {
         ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
         prepare_home(home.path());
+        quick_backend.emplace("QT_QUICK_BACKEND", std::string(GetParam().quick_backend));
+        rhi_backend.emplace("QSG_RHI_BACKEND", std::string(GetParam().rhi_backend));
+    }
+    void TearDown() override {
+        for (pid_t pid : pids) tovu::test::end_process(pid, 10s);
+        end_capture();
     }
 
     // Starts the main program with its scene dump in a folder of its own.
     pid_t start_main(const std::vector<std::string>& args, const std::string& tag) {
         dump_folder = dumps.path() / tag;
-        return start(kProgram, args, dump_folder);
+        fs::create_directories(dump_folder);
+        ::setenv("TOVU_SCENE_DUMP", dump_folder.c_str(), 1);
+        return spawn(kProgram, args);
+    }
+
+    pid_t spawn(const fs::path& program, const std::vector<std::string>& args) {
+        auto spawned = spawn_program(program, args);
+        EXPECT_TRUE(spawned) << spawned.error().to_string();
+        if (!spawned) return -1;
+        pids.push_back(*spawned);
+        return *spawned;
+    }
+
+    // The window's dump once it tells of the window as the screen shows it
+    // (a dump of another size or place comes from before the last resize or move).
+    std::optional<tovu::test::ui::SceneDump> settled_dump(pid_t pid) {
+        std::optional<tovu::test::ui::SceneDump> dump;
+        tovu::test::poll_until(
+            [&] {
+                const auto window = screen.wait_window(pid, "", 1s);
+                dump = tovu::test::ui::read_scene_dump(dump_folder / (kMainDump.toStdString() + ".json"));
+                return window && dump && dump->window == window->rect;
+            },
+            60s, 50ms);
+        return dump;
+    }
+
+    // A start for a new recording: no capture runs yet; "Aufnahme starten"
+    // clicked on the screen starts it, and it records the input's tone.
+    pid_t fresh_start(const std::string& tag) {
+        EXPECT_FALSE(capture::running_capture_pid()) << "a capture runs before the fresh start";
+        const pid_t pid = start_main({}, tag);
+        if (pid <= 0) return -1;
+        const auto dump = settled_dump(pid);
+        const auto* record = dump ? dump->named("record_panel") : nullptr;
+        EXPECT_TRUE(record) << "no record button";
+        if (record == nullptr) return -1;
+        // Before the recording: the empty pictures in their places too.
+        const QImage before = screen.grab(dump->window);
+        const auto seen = tovu::test::ui::look_at(before, *dump, wave_colours());
+        if (!seen.covered.empty())
+            tovu::test::ui::save_screenshot(
+                before, "screen_main",
+                QString::fromStdString(std::string(GetParam().name) + "_" + tag + "_empty_fault"));
+        for (const auto& c : seen.covered) ADD_FAILURE() << "covered by a picture before the recording: " << c;
+        screen.click(record->rect.translated(dump->window.topLeft()).center());
+        std::optional<std::int32_t> capture_pid;
+        EXPECT_TRUE(tovu::test::poll_until([&] { return (capture_pid = capture::running_capture_pid()).has_value(); },
+                                           30s, 20ms))
+            << "the record button started no capture";
+        // The capture shows its own small window, placed over the main
+        // window; the operator brings the main window to the front again.
+        if (capture_pid && screen.wait_window(*capture_pid, "", 30s)) {
+            if (const auto main = screen.wait_window(pid)) screen.activate(*main);
+            EXPECT_TRUE(tovu::test::poll_until(
+                [&] {
+                    const auto all = screen.windows();
+                    return !all.empty() && all.back().pid == pid;
+                },
+                30s, 50ms))
+                << "the main window did not come to the front";
+        }
+        return pid;
     }
 
     // Ends the main program as the operator does (its window closed by the
     // window manager) and waits for it.
-    void close(pid_t pid, const tovu::test::ui::ScreenWindow& window) {
-        EXPECT_TRUE(close_and_wait(pid, window)) << "the program did not end after its window was closed";
+    void close(pid_t pid) {
+        const auto window = screen.wait_window(pid);
+        ASSERT_TRUE(window);
+        screen.close(*window);
+        const bool ended = tovu::test::poll_until([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 30s, 20ms);
+        if (ended) std::erase(pids, pid);
+        EXPECT_TRUE(ended) << "the program did not end after its window was closed";
+    }
+
+    // Kills the main program as a crash does, in the middle of its recording.
+    void kill_hard(pid_t pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        std::erase(pids, pid);
+    }
+
+    // Ends the capture that runs now (it finishes its raw file on SIGTERM).
+    void end_capture() {
+        const auto pid = capture::running_capture_pid();
+        if (!pid) return;
+        tovu::test::end_process(*pid, 20s);
+        EXPECT_TRUE(tovu::test::poll_until([] { return !capture::running_capture_pid(); }, 30s, 20ms))
+            << "the capture did not end";
     }
 
     void look(pid_t pid, const std::string& shot_name) {
-        tovu::test::ui::look_until_filled(screen, pid, dump_folder, "Hauptfenster", wave_colours(), 2000,
-                                          "screen_main", QString::fromStdString(shot_name));
+        tovu::test::ui::look_until_filled(screen, pid, dump_folder, kMainDump, wave_colours(), 2000, "screen_main",
+                                          QString::fromStdString(shot_name));
     }
 
+    tovu::test::TempHome home;
+    tovu::test::TempDir dumps;
+    XScreen screen;
+    tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", std::nullopt};
+    tovu::test::EnvOverride no_bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home.path() / "no-bus").string()};
+    tovu::test::EnvOverride runtime{"XDG_RUNTIME_DIR", (home.path() / "run").string()};
+    // The default input device: a pipe fed in real time.
+    tovu::test::DefaultFifoInput input{"TestEingang", "Test-Eingang", 2, swelling_tone};
     fs::path dump_folder;
+    std::optional<tovu::test::EnvOverride> quick_backend;
+    std::optional<tovu::test::EnvOverride> rhi_backend;
+    std::vector<pid_t> pids;
 };
 
-// Starts while a capture records the test tone (the main program continues
-// its session and shows it live), then into the recorded session for review,
-// each several times; every frame looked at is free of foreign pixels and
-// the pictures fill with the recording.
+// Ten rounds of three starts: for a new recording, again after the program
+// was killed while it recorded (it continues the session beside the capture
+// that went on recording), and into the recorded session for review. Every
+// frame looked at is free of foreign pixels and the pictures fill with the
+// recording.
 TEST_P(MainWindowScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
     const std::string tag = GetParam().name;
-    const pid_t capture = start(kCapture, {"--test", "600"}, dumps.path() / "capture");
-    ASSERT_GT(capture, 0);
-    constexpr int kLiveStarts = 8;
-    for (int run = 0; run < kLiveStarts; ++run) {
-        SCOPED_TRACE("live start " + std::to_string(run));
-        const pid_t pid = start_main({}, "live_" + std::to_string(run));
-        ASSERT_GT(pid, 0);
-        look(pid, tag + "_live_" + std::to_string(run));
-        if (HasFatalFailure()) return;
-        auto window = screen.wait_window(pid, "");
-        ASSERT_TRUE(window);
-        close(pid, *window);
-    }
-    const fs::path session = config::load_session_config().value().base_dir;
-    end(capture);
-    constexpr int kReviewStarts = 7;
-    for (int run = 0; run < kReviewStarts; ++run) {
-        SCOPED_TRACE("review start " + std::to_string(run));
-        const pid_t pid = start_main({session.string()}, "review_" + std::to_string(run));
-        ASSERT_GT(pid, 0);
-        look(pid, tag + "_review_" + std::to_string(run));
-        if (HasFatalFailure()) return;
-        auto window = screen.wait_window(pid, "");
-        ASSERT_TRUE(window);
-        close(pid, *window);
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string n = std::to_string(round);
+        {
+            SCOPED_TRACE("fresh start " + n);
+            const pid_t pid = fresh_start("fresh_" + n);
+            ASSERT_GT(pid, 0);
+            look(pid, tag + "_fresh_" + n);
+            if (HasFatalFailure()) return;
+            kill_hard(pid);
+            ASSERT_TRUE(capture::running_capture_pid()) << "the capture ended with the program";
+        }
+        {
+            SCOPED_TRACE("recovery start " + n);
+            const pid_t pid = start_main({}, "recovery_" + n);
+            ASSERT_GT(pid, 0);
+            look(pid, tag + "_recovery_" + n);
+            if (HasFatalFailure()) return;
+            const auto dump = settled_dump(pid);
+            ASSERT_TRUE(dump);
+            EXPECT_TRUE(shows_text(*dump, QStringLiteral("wird fortgesetzt"))) << "no recovery start";
+            close(pid);
+        }
+        const fs::path session = config::load_session_config().value().base_dir;
+        end_capture();
+        {
+            SCOPED_TRACE("review start " + n);
+            const pid_t pid = start_main({session.string()}, "review_" + n);
+            ASSERT_GT(pid, 0);
+            look(pid, tag + "_review_" + n);
+            if (HasFatalFailure()) return;
+            close(pid);
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, MainWindowScreen, tovu::test::ui::kBackends, tovu::test::ui::backend_name);
+// The recording's length in seconds as the analysis bar shows it after the
+// view's position ("0:00 / 0:42", from a minute on "0:00 / 0:01:05").
+std::optional<int> shown_length(const tovu::test::ui::SceneDump& dump) {
+    const auto* text = dump.named("position_text_display");
+    if (text == nullptr) return std::nullopt;
+    const QStringList parts = text->text.section(QStringLiteral(" / "), 1).split(QLatin1Char(':'));
+    int seconds = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        seconds = seconds * 60 + part.toInt(&ok);
+        if (!ok) return std::nullopt;
+    }
+    return parts.size() >= 2 ? std::optional<int>(seconds) : std::nullopt;
+}
 
-using ChooserScreen = tovu::test::ui::ProgramScreenTest;
+// How far the waveform reaches into the detail view's lanes (the lanes below
+// its ruler), in columns from their left edge (0 for none).
+int detail_wave_reach(const QImage& shot, const tovu::test::ui::SceneDump& dump) {
+    const auto* ruler = dump.named("wave_c_strip_image");
+    if (ruler == nullptr) return 0;
+    const QRgb wave = rgb(live_view::lane_style(false).wave);
+    int reach = 0;
+    for (const auto* lane : dump.of_class(QStringLiteral("WaveLane"))) {
+        const QRect r = lane->rect.intersected(shot.rect());
+        if (r.top() < ruler->rect.bottom() || r.left() != ruler->rect.left()) continue;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left() + reach; x <= r.right(); ++x)
+                if ((shot.pixel(x, y) | 0xff000000u) == wave) reach = x - r.left() + 1;
+    }
+    return reach;
+}
+
+// A minute of recording watched on the screen: a frame each time the
+// recording has grown by two seconds, each free of foreign pixels and
+// showing the waveform; the detail view fills with the recording from its
+// left edge until its whole width shows it.
+TEST_P(MainWindowScreen, PicturesGrowThroughAMinuteOfRecording) {
+    const std::string tag = std::string(GetParam().name) + "_minute";
+    const pid_t pid = fresh_start("minute");
+    ASSERT_GT(pid, 0);
+    look(pid, tag + "_start");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto colours = wave_colours();
+    int last_reach = 0;
+    int full_width = 0;
+    for (int seconds = 2; seconds <= 60; seconds += 2) {
+        SCOPED_TRACE("at " + std::to_string(seconds) + " s");
+        // The frame on the screen once the window tells of a recording this long.
+        std::optional<tovu::test::ui::SceneDump> dump;
+        QImage shot;
+        const bool reached = tovu::test::poll_until(
+            [&] {
+                dump = settled_dump(pid);
+                if (!dump || shown_length(*dump).value_or(0) < seconds) return false;
+                shot = screen.grab(dump->window);
+                return true;
+            },
+            60s, 100ms);
+        ASSERT_TRUE(reached) << "the recording did not grow to " << seconds << " s";
+        const QString shot_name = QString::fromStdString(tag + "_" + std::to_string(seconds));
+        const auto seen = tovu::test::ui::look_at(shot, *dump, colours);
+        if (!seen.covered.empty() || seconds % 20 == 0) tovu::test::ui::save_screenshot(shot, "screen_main", shot_name);
+        for (const auto& c : seen.covered) ADD_FAILURE() << "covered by a picture: " << c;
+        ASSERT_TRUE(seen.covered.empty());
+        EXPECT_GE(seen.wave_pixels, 2000) << "the pictures show no waveform";
+        const int reach = detail_wave_reach(shot, *dump);
+        EXPECT_GE(reach, last_reach) << "the detail view's waveform shrank";
+        last_reach = std::max(reach, last_reach);
+        if (const auto* ruler = dump->named("wave_c_strip_image")) full_width = ruler->rect.width();
+    }
+    EXPECT_GE(last_reach, full_width - 2) << "the detail view never showed the recording over its whole width";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MainWindowScreen,
+                         ::testing::Values(Case{"software", "", "software"}, Case{"", "opengl", "opengl"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ChooserScreen : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (pid_t pid : pids) tovu::test::end_process(pid, 20s);
+    }
+    tovu::test::TempHome home;
+    tovu::test::TempDir dumps;
+    XScreen screen;
+    tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", dumps.path().string()};
+    std::vector<pid_t> pids;
+};
 
 // "Session öffnen…" opens its dialog wholly on the screen; its "Durchsuchen…"
 // and "Audio-Datei…" open Qt's dialogs inside it (the folder chooser in
@@ -160,9 +400,10 @@ using ChooserScreen = tovu::test::ui::ProgramScreenTest;
 TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
-    const pid_t pid = start(kProgram, {}, dumps.path());
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(screen.wait_window(pid));
+    auto spawned = spawn_program(kProgram, {});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    ASSERT_TRUE(screen.wait_window(*spawned));
     using tovu::test::ui::wait_scene_item;
     const fs::path main = dumps.path() / "Hauptfenster.json";
     const fs::path dialog = dumps.path() / "OpenSessionDialog.json";
@@ -170,7 +411,7 @@ TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
     const auto open = wait_scene_item(main, "open_session_button");
     ASSERT_TRUE(open) << "no \"Session öffnen…\" button";
     screen.click(open->centre());
-    const auto window = screen.wait_window(pid, "Session öffnen");
+    const auto window = screen.wait_window(*spawned, "Session öffnen");
     ASSERT_TRUE(window) << "the dialog did not open";
     EXPECT_TRUE(screen.work_area().contains(window->frame))
         << "dialog frame at " << window->frame.x() << "," << window->frame.y() << " " << window->frame.width()
@@ -216,9 +457,10 @@ TEST_F(ChooserScreen, AssistantFolderChoosersOpenInsideItAndFillTheirFields) {
     config::MainConfig first = config::default_main_config();
     first.setup_done = false;
     ASSERT_TRUE(config::save_main_config(first));
-    const pid_t pid = start(kProgram, {}, dumps.path());
-    ASSERT_GT(pid, 0);
-    const auto window = screen.wait_window(pid, "Erststart-Assistent");
+    auto spawned = spawn_program(kProgram, {});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    const auto window = screen.wait_window(*spawned, "Erststart-Assistent");
     ASSERT_TRUE(window) << "no assistant";
     using tovu::test::ui::wait_scene_item;
     const fs::path dump = dumps.path() / "SetupWizard.json";
@@ -282,9 +524,10 @@ TEST_F(ChooserScreen, AssistantFolderChoosersOpenInsideItAndFillTheirFields) {
 TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
-    const pid_t pid = start(kProgram, {}, dumps.path());
-    ASSERT_GT(pid, 0);
-    const auto window = screen.wait_window(pid);
+    auto spawned = spawn_program(kProgram, {});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    const auto window = screen.wait_window(*spawned);
     ASSERT_TRUE(window);
     using tovu::test::ui::wait_scene_item;
     const fs::path dump = dumps.path() / "Hauptfenster.json";
