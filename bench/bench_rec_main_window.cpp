@@ -168,7 +168,8 @@ BENCHMARK(BM_FirstFrameFilled)
 // filled window (a recording in progress) comes up once without titles and
 // once with 200, each from creation to its first frame; the counters give
 // both times and their difference (the target is at most 20 ms), as wall
-// time and as the process's CPU time (steadier on a busy machine).
+// time and as the process's CPU time (steadier on a busy machine), and the
+// difference of the fastest of each (steadiest where other work competes).
 void BM_FirstFrameTitlesCost(benchmark::State& state) {
     const int titles = static_cast<int>(state.range(0));
     struct Took {
@@ -201,6 +202,7 @@ void BM_FirstFrameTitlesCost(benchmark::State& state) {
     };
     (void)first_frame(titles);  // the first window pays for loading the module
     Took without, with;
+    Took fastest_without{1e18, 1e18}, fastest_with{1e18, 1e18};
     int n = 0;
     for (auto _ : state) {
         const Took a = first_frame(0);
@@ -209,12 +211,15 @@ void BM_FirstFrameTitlesCost(benchmark::State& state) {
         without.cpu_ms += a.cpu_ms;
         with.wall_ms += b.wall_ms;
         with.cpu_ms += b.cpu_ms;
+        fastest_without = {std::min(fastest_without.wall_ms, a.wall_ms), std::min(fastest_without.cpu_ms, a.cpu_ms)};
+        fastest_with = {std::min(fastest_with.wall_ms, b.wall_ms), std::min(fastest_with.cpu_ms, b.cpu_ms)};
         ++n;
     }
     state.counters["without_titles_ms"] = without.wall_ms / n;
     state.counters["with_titles_ms"] = with.wall_ms / n;
     state.counters["titles_extra_ms"] = (with.wall_ms - without.wall_ms) / n;
     state.counters["titles_extra_cpu_ms"] = (with.cpu_ms - without.cpu_ms) / n;
+    state.counters["fastest_extra_cpu_ms"] = fastest_with.cpu_ms - fastest_without.cpu_ms;
 }
 BENCHMARK(BM_FirstFrameTitlesCost)->ArgName("titles")->Arg(200)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -32,13 +32,18 @@ QColor with_opacity(const QColor& color, double opacity) {
     return c;
 }
 
+bool title_box_shown(double start, double end, double range_start, double range_end) {
+    const double end0 = end >= 0.0 ? end : range_end;
+    return start >= 0.0 && end0 >= range_start && range_end >= start;
+}
+
 TitleBox title_box(double start, double end, double range_start, double range_end, double width) {
     TitleBox box;
     const double span = std::max(range_end - range_start, 1.0);
     const double end0 = end >= 0.0 ? end : range_end;
     const double first = std::max(start, range_start);
     const double last = std::min(end0, range_end);
-    box.visible = start >= 0.0 && end0 >= range_start && range_end >= start;
+    box.visible = title_box_shown(start, end, range_start, range_end);
     box.x = (first - range_start) * width / span;
     box.width = std::max((last - first) * width / span, 2.0);
     return box;
@@ -48,6 +53,10 @@ QVariantMap WaveGeometry::title_box(double start, double end, double range_start
                                     double width) const {
     const TitleBox box = components::title_box(start, end, range_start, range_end, width);
     return {{QStringLiteral("visible"), box.visible}, {QStringLiteral("x"), box.x}, {QStringLiteral("width"), box.width}};
+}
+
+bool WaveGeometry::title_box_shown(double start, double end, double range_start, double range_end) const {
+    return components::title_box_shown(start, end, range_start, range_end);
 }
 
 }  // namespace tovu::rec::components

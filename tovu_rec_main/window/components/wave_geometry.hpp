@@ -38,6 +38,8 @@ struct TitleBox {
     double width = 0.0;
 };
 TitleBox title_box(double start, double end, double range_start, double range_end, double width);
+// Whether a title has a box in the strip (title_box(...).visible).
+bool title_box_shown(double start, double end, double range_start, double range_end);
 
 class WaveGeometry : public QObject {
     Q_OBJECT
@@ -49,6 +51,9 @@ public:
     // {visible, x, width} of a title box.
     Q_INVOKABLE QVariantMap title_box(double start, double end, double range_start, double range_end,
                                       double width) const;
+    // Whether a title has a box: cheaper than the box, for the many titles
+    // out of the range.
+    Q_INVOKABLE bool title_box_shown(double start, double end, double range_start, double range_end) const;
 };
 
 }  // namespace tovu::rec::components

@@ -7,7 +7,8 @@ import QtQuick.Controls
 // parent (every move starts the wait again), 8 px below and right of the
 // pointer, hidden when the pointer leaves. A click does not close it. The text
 // is plain text. The tooltip itself is made the first time it is to show
-// (most never do), so a list of rows with tips stays cheap to create.
+// (most never do), and the wait is kept by one clock for all tooltips, so a
+// list of rows with tips stays cheap to create.
 MouseArea {
     id: area
     property string text: ""
@@ -24,36 +25,19 @@ MouseArea {
     readonly property point tipAt: area.tip !== null ? Qt.point(area.tip.x, area.tip.y) : Qt.point(0, 0)
     onPositionChanged: (mouse) => {
         restAt = Qt.point(mouse.x, mouse.y)
-        if (!area.shown) rest.restart()
+        if (!area.shown) HoverRest.restart(area, area.delay)
     }
-    onEntered: rest.restart()
+    onEntered: HoverRest.restart(area, area.delay)
     onExited: {
-        rest.stop()
+        HoverRest.stop(area)
         if (area.tip !== null) area.tip.close()
     }
+    Component.onDestruction: HoverRest.stop(area)
 
-    Timer {
-        id: rest
-        interval: area.delay
-        onTriggered: {
-            if (!area.containsMouse) return
-            if (area.tip === null) area.tip = tipMaker.createObject(area)
-            area.tip.open()
-        }
-    }
-    Component {
-        id: tipMaker
-        ToolTip {
-            id: made
-            objectName: "hover_tip"
-            x: area.restAt.x + 8
-            y: area.restAt.y + 8
-            closePolicy: Popup.NoAutoClose
-            contentItem: Text {
-                text: area.text
-                textFormat: Text.PlainText
-                color: made.palette.toolTipText
-            }
-        }
+    // The pointer has rested long enough.
+    function restDone() {
+        if (!area.containsMouse) return
+        if (area.tip === null) area.tip = HoverRest.tipMaker.createObject(area, {area: area}) as ToolTip
+        area.tip.open()
     }
 }

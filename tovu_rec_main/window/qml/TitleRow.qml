@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Layouts
 import TovuRecMain
 
 // One row of the title list: number, name, start and length, and the four
@@ -51,10 +50,11 @@ Rectangle {
         onClicked: row.openInEditor()
     }
 
-    RowLayout {
-        anchors.fill: parent
-        anchors.leftMargin: 6
-        anchors.rightMargin: 6
+    // Fixed cells around the title, which takes what is left (a plain row:
+    // rows are made by the dozen and a layout costs more).
+    Row {
+        x: 6
+        height: parent.height
         spacing: 0
 
         Text {
@@ -64,10 +64,8 @@ Rectangle {
             font.pixelSize: 12
             color: row.edited ? "#cfcfcf" : "#aaaaaa"
             verticalAlignment: Text.AlignVCenter
-            Layout.preferredWidth: 26
-            Layout.minimumWidth: 26
-            Layout.maximumWidth: 26
-            Layout.fillHeight: true
+            width: 26
+            height: row.height
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -80,9 +78,8 @@ Rectangle {
             color: "#dddddd"
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter
-            Layout.fillWidth: true
-            Layout.minimumWidth: 0
-            Layout.fillHeight: true
+            width: Math.max(row.width - 296, 0)
+            height: row.height
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             // A cut title shows whole in its tooltip.
@@ -100,19 +97,15 @@ Rectangle {
             color: row.start_sample >= row.rangeFirst && row.start_sample <= row.rangeLast && row.start_sample >= 0
                    ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
             verticalAlignment: Text.AlignVCenter
-            Layout.preferredWidth: 54
-            Layout.minimumWidth: 54
-            Layout.maximumWidth: 54
-            Layout.fillHeight: true
+            width: 54
+            height: row.height
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Item {
             objectName: "end_cell"
-            Layout.preferredWidth: 54
-            Layout.minimumWidth: 54
-            Layout.maximumWidth: 54
-            Layout.fillHeight: true
+            width: 54
+            height: row.height
             Text {
                 objectName: "end_label"
                 anchors.centerIn: parent
@@ -138,9 +131,8 @@ Rectangle {
         }
         Rectangle {
             objectName: "wav_box"
-            Layout.preferredWidth: 44
-            Layout.preferredHeight: 20
-            Layout.maximumHeight: 20
+            width: 44
+            height: 20
             border.width: 1
             border.color: "#555555"
             radius: 3
@@ -184,9 +176,8 @@ Rectangle {
         }
         RowIconButton {
             objectName: "editor_button"
-            Layout.preferredWidth: 30
-            Layout.preferredHeight: 20
-            Layout.maximumHeight: 20
+            width: 30
+            height: 20
             iconSource: Qt.resolvedUrl("icons/pencil.svg")
             onClicked: row.titles.openTitleInEditor(row.index)
             HoverTip {
@@ -196,9 +187,8 @@ Rectangle {
         }
         Rectangle {
             objectName: "mp3_box"
-            Layout.preferredWidth: 44
-            Layout.preferredHeight: 20
-            Layout.maximumHeight: 20
+            width: 44
+            height: 20
             border.width: 1
             border.color: "#555555"
             radius: 3
@@ -240,9 +230,8 @@ Rectangle {
         }
         RowIconButton {
             objectName: "rename_button"
-            Layout.preferredWidth: 32
-            Layout.preferredHeight: 20
-            Layout.maximumHeight: 20
+            width: 32
+            height: 20
             iconSource: Qt.resolvedUrl("icons/tag.svg")
             onClicked: row.titles.retagTitle(row.index)
             HoverTip {

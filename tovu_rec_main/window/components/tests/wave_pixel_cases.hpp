@@ -337,6 +337,20 @@ TitleStrip { width: 400; height: 22; titles: test_titles; range_start: 1000; ran
     EXPECT_TRUE(near_colour(pixel(frame, 95, 18), over(border, 77, window_background), 3))
         << pixel(frame, 95, 18).name().toStdString();
     EXPECT_EQ(find_item(find_item(strip.get(), "title_box_1"), "title_text")->property("text"), "2 Lied");
+
+    // A box that comes into the range later shows its frame and label there.
+    strip->setProperty("range_start", 5000);
+    strip->setProperty("range_end", 9000);
+    const QImage later = scene.grab();
+    QQuickItem* box = find_item(strip.get(), "title_box_4");
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_DOUBLE_EQ(box->x(), 100.0);
+    EXPECT_DOUBLE_EQ(box->width(), 100.0);
+    EXPECT_TRUE(near_colour(pixel(later, 100, 10), border)) << pixel(later, 100, 10).name().toStdString();
+    EXPECT_TRUE(near_colour(pixel(later, 199, 10), border));
+    ASSERT_NE(find_item(box, "title_text"), nullptr);
+    EXPECT_EQ(find_item(box, "title_text")->property("text"), QString::fromUtf8("5 Später"));
+    EXPECT_FALSE(find_item(strip.get(), "title_box_0")->isVisible());
 }
 
 }  // namespace
