@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <numbers>
 #include <vector>
 
@@ -68,28 +69,47 @@ void BM_AnalyseFramesThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyseFramesThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Processor time the whole process has used so far, in seconds.
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // The same ten minutes on one thread and on six in turn: the iteration time
 // is the six threads', `x_one_thread` how many times faster than one thread
 // they ran in the same run, `x_realtime` their speed against real time.
+// `cpus_six` is how many processors the six threads had on average (process
+// time over wall time): on a loaded machine the scheduler may give them far
+// fewer than six, which caps `x_one_thread` whatever the code does.
+// `efficiency` is the one thread's processor time over the six threads'
+// together: 1 when splitting the work costs no extra processor time.
 void BM_AnalyseFramesSixVsOne(benchmark::State& state) {
     const std::uint32_t rate = 48000;
     const std::vector<float> minute = test_signal(rate, 60.0);
     std::vector<float> x;
     for (int i = 0; i < 10; ++i) x.insert(x.end(), minute.begin(), minute.end());
     using clock = std::chrono::steady_clock;
-    double one_s = 0.0, six_s = 0.0;
+    double one_s = 0.0, six_s = 0.0, one_cpu_s = 0.0, six_cpu_s = 0.0;
     for (auto _ : state) {
+        const double c0 = process_cpu_seconds();
         const auto t0 = clock::now();
         benchmark::DoNotOptimize(analyse_frames(x, rate, 1).rms.data());
         const auto t1 = clock::now();
+        const double c1 = process_cpu_seconds();
         benchmark::DoNotOptimize(analyse_frames(x, rate, 6).rms.data());
         const auto t2 = clock::now();
+        const double c2 = process_cpu_seconds();
         one_s += std::chrono::duration<double>(t1 - t0).count();
         const double six = std::chrono::duration<double>(t2 - t1).count();
         six_s += six;
+        one_cpu_s += c1 - c0;
+        six_cpu_s += c2 - c1;
         state.SetIterationTime(six);
     }
     state.counters["x_one_thread"] = one_s / six_s;
+    state.counters["cpus_six"] = six_cpu_s / six_s;
+    state.counters["efficiency"] = one_cpu_s / six_cpu_s;
     state.counters["x_realtime"] = 600.0 * static_cast<double>(state.iterations()) / six_s;
     state.counters["x_realtime_one_thread"] = 600.0 * static_cast<double>(state.iterations()) / one_s;
 }

@@ -102,11 +102,15 @@ double sum_of(Doubles lo, Doubles hi) {
 }
 
 // Level, crossings and windowed copy of one frame: the loops without a
-// spectrum, side by side in lanes.
-TOVU_AVX2_CLONES double frame_energy(const float* x, const float* window,
-                                                                      float* windowed, std::size_t& crossings) {
+// spectrum, side by side in lanes. `ahead`, when not null, is where the next
+// frame's new hop of samples lies: it is fetched into the cache meanwhile,
+// so that the next frame does not wait for memory.
+TOVU_AVX2_CLONES double frame_energy(const float* x, const float* window, float* windowed,
+                                     std::size_t& crossings, const float* ahead) {
     Doubles lo{}, hi{};
     for (std::size_t i = 0; i < kFrameLen; i += 8) {
+        // One cache line of the next hop every fourth step.
+        if (ahead != nullptr && i % 32 == 0) __builtin_prefetch(ahead + i / 2);
         const Floats v = load8(x + i);
         add_squares(v, lo, hi);
         store8(windowed + i, v * load8(window + i));
@@ -176,9 +180,10 @@ struct FrameAnalyzer::Kernel {
         prev_pitch_hz = other.prev_pitch_hz;
     }
 
-    // Analyses the frame at x and appends its values to `out`.
-    void analyse(const float* x, FrameFeatures& out) {
-        const Values v = analyse(x);
+    // Analyses the frame at x and appends its values to `out`; `ahead` as
+    // for frame_energy.
+    void analyse(const float* x, FrameFeatures& out, const float* ahead = nullptr) {
+        const Values v = analyse(x, ahead);
         out.rms.push_back(v.rms);
         out.zcr.push_back(v.zcr);
         out.spectral_flux.push_back(v.flux);
@@ -192,9 +197,9 @@ struct FrameAnalyzer::Kernel {
     };
 
     // Analyses the frame at x and gives its values.
-    Values analyse(const float* x) {
+    Values analyse(const float* x, const float* ahead = nullptr) {
         std::size_t crossings = 0;
-        const double sq = frame_energy(x, hann_window().data(), plan.input(), crossings);
+        const double sq = frame_energy(x, hann_window().data(), plan.input(), crossings, ahead);
         waveform::magnitudes_of_input(plan, magnitudes.data());
         const float* mag = magnitudes.data();
 
@@ -230,6 +235,11 @@ namespace {
 
 constexpr std::size_t kMinSliceFrames = 64;
 constexpr unsigned kSlicesPerThread = 4;
+
+// The samples that frame i + 1 adds to frame i of a run at `first`.
+const float* next_hop(const float* first, std::size_t i) {
+    return first + i * kFrameHop + kFrameLen;
+}
 
 }  // namespace
 
@@ -280,7 +290,8 @@ void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
     const std::size_t slices =
         threads_ <= 1 ? 1 : std::min<std::size_t>(std::size_t{kSlicesPerThread} * threads_, count / kMinSliceFrames);
     if (slices <= 1) {
-        for (std::size_t i = 0; i < count; ++i) kernels_[0]->analyse(first + i * kFrameHop, features_);
+        for (std::size_t i = 0; i < count; ++i)
+            kernels_[0]->analyse(first + i * kFrameHop, features_, i + 1 < count ? next_hop(first, i) : nullptr);
         return;
     }
     while (kernels_.size() < slices) kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
@@ -303,7 +314,7 @@ void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
             k.analyse(first + (a - 1) * kFrameHop);
         }
         for (std::size_t i = a; i < b; ++i) {
-            const Kernel::Values v = k.analyse(first + i * kFrameHop);
+            const Kernel::Values v = k.analyse(first + i * kFrameHop, i + 1 < b ? next_hop(first, i) : nullptr);
             f.rms[base + i] = v.rms;
             f.zcr[base + i] = v.zcr;
             f.spectral_flux[base + i] = v.flux;

@@ -42,8 +42,27 @@ std::unordered_map<std::size_t, std::vector<fftwf_plan>>& free_plans() {
     return *plans;
 }
 
+// Wisdom for the frame analysis's 2048-point transform, found once by FFTW's
+// exhaustive search: a radix-8 real step over 4 × 64-point complex passes.
+// FFTW's own estimate picks a radix-2 real step whose strided loop costs
+// about a third more time. Under this FFTW build (the header's hashes must
+// match) every plan of that size follows it, so the rounding is the same on
+// every run; elsewhere, or where the processor lacks a step it names, FFTW
+// drops it and estimates as before.
+constexpr const char* kFrameWisdom =
+    "(fftw-3.3.10 fftwf_wisdom #x9e7d4dee #xdb14fed1 #x34bf76a4 #xeb6e8fdf\n"
+    "  (fftwf_codelet_r2cfII_8 2 #x1040 #x1040 #x0 #x9b71d905 #x7d7faf81 #x09c45860 #x2a522386)\n"
+    "  (fftwf_codelet_hc2cfdftv_8_sse2 0 #x1040 #x1040 #x0 #xc447d79d #x3bb36c12 #x2e7c8386 #xc241521c)\n"
+    "  (fftwf_codelet_t2fv_4_avx 0 #x1040 #x1040 #x0 #xb0bde699 #x3baa1ac0 #xdbbed5b2 #x3b1456c3)\n"
+    "  (fftwf_codelet_r2cf_8 2 #x1040 #x1040 #x0 #xa8e723ad #x5577b756 #x19ace181 #xf0b6f4b2)\n"
+    "  (fftwf_dft_vrank_geq1_register 0 #x1040 #x1040 #x0 #x1d5f8951 #x83ff8a7f #x97795bcc #x27178c7e)\n"
+    "  (fftwf_codelet_n2fv_64_avx 0 #x1040 #x1040 #x0 #xdae94766 #xa548e347 #x8a9a261b #xff2066cd)\n"
+    ")\n";
+
 fftwf_plan borrow_plan(std::size_t n) {
     std::lock_guard lock(planner_mutex());
+    // Before the first plan, so that every plan of the process sees it.
+    static const bool wisdom_taken [[maybe_unused]] = fftwf_import_wisdom_from_string(kFrameWisdom) != 0;
     auto& spare = free_plans()[n];
     if (!spare.empty()) {
         fftwf_plan plan = spare.back();
@@ -54,8 +73,8 @@ fftwf_plan borrow_plan(std::size_t n) {
     auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * (n / 2 + 1)));
     fftwf_plan plan = nullptr;
     if (in != nullptr && out != nullptr) {
-        // Estimated, not measured: the same plan, and so the same rounding,
-        // on every run.
+        // Estimated (or taken from the wisdom above), never measured: the
+        // same plan, and so the same rounding, on every run.
         plan = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_ESTIMATE);
     }
     fftwf_free(in);
