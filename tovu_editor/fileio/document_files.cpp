@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
@@ -163,14 +164,24 @@ DocumentLockResult lock_document_file(const fs::path& path) {
 Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled,
                                             std::stop_token stop) {
     LoadedAudio loaded;
+    // A file of known length has its pyramid made by the threads that read
+    // it, each from the blocks it read; a stream's is made beside reading.
+    std::optional<PeakBinsInPlace> bins;
+    std::atomic<bool> bins_complete{true};
     PeaksBesideReading peaks;  // after `loaded`: it reads the store's blocks
     audio::SampleSink sink{
         [&](const audio::WavFormat& f, std::optional<std::uint64_t> frames) -> VoidResult {
             loaded.format = {f.sample_rate, f.channels, f.bits_per_sample, f.is_float};
             try {
-                peaks.start(f.channels, frames.value_or(0));
+                if (frames)
+                    bins.emplace(f.channels, *frames);
+                else
+                    peaks.start(f.channels, 0);
             } catch (const std::system_error&) {
                 // No thread: the pyramid is made after reading.
+            } catch (const std::bad_alloc&) {
+                return std::unexpected(BaseError::media_file(
+                    fmt::format("„{}“ passt nicht in den Speicher", to_utf8_lossy(path.filename().native()))));
             }
             return {};
         },
@@ -188,6 +199,9 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::fun
                     fmt::format("„{}“ passt nicht in den Speicher", to_utf8_lossy(path.filename().native()))));
             }
             return {};
+        },
+        [&](std::uint64_t first, std::span<const float> block) {
+            if (bins && !bins->add(first, block)) bins_complete = false;
         }};
     loaded.compressed = audio::needs_ffmpeg_decode(path);
     auto summary = loaded.compressed ? audio::stream_media_file(path, sink, stop) : audio::stream_wav_file(path, sink);
@@ -202,6 +216,9 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::fun
     loaded.missing_samples = summary->missing_samples;
     if (peaks.started())
         loaded.peaks = peaks.finish();
+    else if (bins && bins_complete && summary->unreadable_samples == 0 &&
+             loaded.samples.size() == summary->samples)
+        loaded.peaks = bins->finish();
     else
         build_peak_pyramid(loaded.peaks, loaded.samples, loaded.format.channels);
 
