@@ -171,6 +171,13 @@ PeakPyramid PeakPyramidBuilder::finish() {
     return p;
 }
 
+std::pair<PeakPyramid, Frame> PeakPyramidBuilder::closed_so_far() const {
+    PeakPyramid p;
+    p.levels.push_back(level0_);
+    build_upper_levels(p, ch_, 0);
+    return {std::move(p), Frame(level0_[0].size()) * kPeakBinFrames};
+}
+
 PeakBinsInPlace::PeakBinsInPlace(std::size_t channels, Frame frames)
     : ch_(std::max<std::size_t>(channels, 1)),
       frames_(frames),
@@ -194,6 +201,17 @@ bool PeakBinsInPlace::add(std::uint64_t first_sample, std::span<const float> sam
         for (std::size_t c = 0; c < ch_; ++c) level0_[c][bin] = {lo[c], hi[c]};
     }
     return true;
+}
+
+PeakPyramid PeakBinsInPlace::first_frames(Frame frames) const {
+    const auto bins = static_cast<std::size_t>(
+        std::min<Frame>((std::min(frames, frames_) + kPeakBinFrames - 1) / kPeakBinFrames, level0_[0].size()));
+    PeakPyramid p;
+    p.levels.emplace_back(ch_);
+    for (std::size_t c = 0; c < ch_; ++c)
+        p.levels[0][c].assign(level0_[c].begin(), level0_[c].begin() + std::ptrdiff_t(bins));
+    build_upper_levels(p, ch_, 0);
+    return p;
 }
 
 PeakPyramid PeakBinsInPlace::finish() {

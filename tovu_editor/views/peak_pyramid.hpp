@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "samples/edit_op.hpp"
@@ -48,6 +49,8 @@ public:
     explicit PeakPyramidBuilder(std::size_t channels, Frame expected_frames = 0);
     void add(std::span<const float> samples);
     PeakPyramid finish();
+    // The pyramid of the bins closed so far and the frames they cover.
+    std::pair<PeakPyramid, Frame> closed_so_far() const;
 
 private:
     void close_bin();
@@ -75,6 +78,9 @@ public:
     // added at the same time.
     bool add(std::uint64_t first_sample, std::span<const float> samples);
     PeakPyramid finish();
+    // The pyramid of the first `frames` frames, whose pieces are all in
+    // (while later pieces are being added).
+    PeakPyramid first_frames(Frame frames) const;
 
 private:
     std::size_t ch_;
