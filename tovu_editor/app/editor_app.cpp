@@ -429,6 +429,7 @@ void EditorApp::collect_load_progress() {
     job_->progress_seen = count;
     const fs::path& path = *job_->loading_path;
     Document* doc = job_->partial_document ? find(*job_->partial_document) : nullptr;
+    if (job_->partial_document && !doc) return;  // closed meanwhile
     if (!doc) {
         Document fresh = make_document(progress->samples, progress->format.channels, progress->format.sample_rate,
                                        progress->format, progress->peaks);
@@ -853,6 +854,10 @@ void EditorApp::message_box_answered(std::int32_t index) {
 void EditorApp::document_close_requested(std::int32_t index) {
     if (index < 0 || std::size_t(index) >= documents.size()) return;
     Document& doc = documents[std::size_t(index)];
+    if (doc.loading) {
+        cancel_running_job();  // closes it
+        return;
+    }
     if (!doc.modified()) {
         close_document(doc.recovery_id);
         return;

@@ -217,7 +217,6 @@ TEST_F(Program, CancellingEndsAHangingDecoderOrEncoder) {
 // draws it and says how far the load is, but nothing edits, saves or plays
 // it; cancelling the load leaves no document behind.
 TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
-    start();
     const fs::path folder = home.path() / "decoder";
     fs::create_directories(folder);
     // A decoded stream as ffmpeg writes it (sizes left open): 32-bit float
@@ -243,66 +242,78 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
         for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.5f * std::sin(float(i / 2) * 0.01f);
         out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
     }
-    HangingFfmpeg ffmpeg(folder, stream);
     const fs::path file = home.path() / "take.mp3";
     std::ofstream(file) << "not really audio";
-    program->app().open_path(file);
 
-    EditorApp& app = program->app();
-    ASSERT_TRUE(process_until([&] { return !app.documents.empty() && !port().first_channel_image.get().pixels.empty(); }));
-    ASSERT_TRUE(app.job_running());
-    Document& doc = app.documents[0];
-    EXPECT_TRUE(doc.loading);
-    EXPECT_GT(doc.frames(), 0u);
-    EXPECT_EQ(display_name(doc), "take.mp3");
-    EXPECT_TRUE(dialogs().progress_visible.get());
-    EXPECT_TRUE(dialogs().progress_text.get().ends_with(" s gelesen")) << dialogs().progress_text.get();
+    // The load ends by its cancel button or by closing the document's tab.
+    for (const bool close_tab : {false, true}) {
+        SCOPED_TRACE(close_tab ? "tab closed" : "cancelled");
+        start();
+        HangingFfmpeg ffmpeg(folder, stream);
+        EditorApp& app = program->app();
+        app.open_path(file);
+        ASSERT_TRUE(
+            process_until([&] { return !app.documents.empty() && !port().first_channel_image.get().pixels.empty(); }));
+        ASSERT_TRUE(app.job_running());
+        Document& doc = app.documents[0];
+        EXPECT_TRUE(doc.loading);
+        EXPECT_GT(doc.frames(), 0u);
+        EXPECT_EQ(display_name(doc), "take.mp3");
+        EXPECT_TRUE(dialogs().progress_visible.get());
+        EXPECT_TRUE(dialogs().progress_text.get().ends_with(" s gelesen")) << dialogs().progress_text.get();
 
-    const SampleStore shown = doc.samples;
-    const std::uint64_t revision = doc.revision;
-    doc.selection = FrameRange{100, 20000};
-    doc.cursor = 100;
-    app.copy_action();
-    ASSERT_TRUE(app.clipboard);
-    const std::string refused =
-        "„take.mp3“ wird noch geladen – Bearbeiten, Speichern und Wiedergabe erst nach dem Laden";
-    const std::pair<const char*, std::function<void()>> attempts[] = {
-        {"delete", [&] { app.delete_action(); }},
-        {"cut", [&] { app.cut_action(); }},
-        {"paste", [&] { app.paste_action(); }},
-        {"silence", [&] { app.silence_action(); }},
-        {"normalize", [&] { app.normalize_action(false); }},
-        {"fade", [&] { app.fade_action(0, true); }},
-        {"marker", [&] { app.toggle_marker(); }},
-        {"undo", [&] { app.undo_action(); }},
-        {"save", [&] { app.save_action(); }},
-        {"save through the chain", [&] { EXPECT_FALSE(app.start_save(doc.recovery_id, home.path() / "x.wav")); }},
-        {"play", [&] { app.play_toggle(); }},
-    };
-    for (const auto& [name, attempt] : attempts) {
-        SCOPED_TRACE(name);
-        port().status_text.set("");
-        attempt();
-        EXPECT_EQ(port().status_text.get(), refused);
-        EXPECT_TRUE(app.documents[0].samples.same_bits(shown));
-        EXPECT_EQ(app.documents[0].revision, revision);
-        EXPECT_TRUE(app.documents[0].markers.empty());
-        EXPECT_FALSE(app.playing);
-        EXPECT_TRUE(app.job_running());
+        if (!close_tab) {
+            const SampleStore shown = doc.samples;
+            const std::uint64_t revision = doc.revision;
+            doc.selection = FrameRange{100, 20000};
+            doc.cursor = 100;
+            app.copy_action();
+            ASSERT_TRUE(app.clipboard);
+            const std::string refused =
+                "„take.mp3“ wird noch geladen – Bearbeiten, Speichern und Wiedergabe erst nach dem Laden";
+            const std::pair<const char*, std::function<void()>> attempts[] = {
+                {"delete", [&] { app.delete_action(); }},
+                {"cut", [&] { app.cut_action(); }},
+                {"paste", [&] { app.paste_action(); }},
+                {"silence", [&] { app.silence_action(); }},
+                {"normalize", [&] { app.normalize_action(false); }},
+                {"fade", [&] { app.fade_action(0, true); }},
+                {"marker", [&] { app.toggle_marker(); }},
+                {"undo", [&] { app.undo_action(); }},
+                {"save", [&] { app.save_action(); }},
+                {"save through the chain",
+                 [&] { EXPECT_FALSE(app.start_save(doc.recovery_id, home.path() / "x.wav")); }},
+                {"play", [&] { app.play_toggle(); }},
+            };
+            for (const auto& [name, attempt] : attempts) {
+                SCOPED_TRACE(name);
+                port().status_text.set("");
+                attempt();
+                EXPECT_EQ(port().status_text.get(), refused);
+                EXPECT_TRUE(app.documents[0].samples.same_bits(shown));
+                EXPECT_EQ(app.documents[0].revision, revision);
+                EXPECT_TRUE(app.documents[0].markers.empty());
+                EXPECT_FALSE(app.playing);
+                EXPECT_TRUE(app.job_running());
+            }
+            EXPECT_FALSE(fs::exists(home.path() / "x.wav"));
+
+            QQuickItem* cancel = nullptr;
+            ASSERT_TRUE(process_until([&] {
+                cancel = find_item(qw(), "ProgressCancel");
+                return cancel && cancel->isVisible() && cancel->width() > 0;
+            }));
+            settle(qw(), 2);
+            click(qw(), cancel);
+        } else {
+            port().document_close_requested.raise(0);
+        }
+        EXPECT_FALSE(app.job_running());
+        EXPECT_TRUE(app.documents.empty());
+        EXPECT_EQ(port().status_text.get(), "Abgebrochen");
+        EXPECT_TRUE(process_until([&] { return !process_exists(*ffmpeg.pid()); }));
+        program.reset();
     }
-    EXPECT_FALSE(fs::exists(home.path() / "x.wav"));
-
-    QQuickItem* cancel = nullptr;
-    ASSERT_TRUE(process_until([&] {
-        cancel = find_item(qw(), "ProgressCancel");
-        return cancel && cancel->isVisible() && cancel->width() > 0;
-    }));
-    settle(qw(), 2);
-    click(qw(), cancel);
-    EXPECT_FALSE(app.job_running());
-    EXPECT_TRUE(app.documents.empty());
-    EXPECT_EQ(port().status_text.get(), "Abgebrochen");
-    EXPECT_TRUE(process_until([&] { return !process_exists(*ffmpeg.pid()); }));
 }
 
 // A path given relative to the working folder and other spellings of the
