@@ -286,7 +286,7 @@ void EditorApp::start_next_load() {
     fs::path path = std::move(load_queue.front());
     load_queue.pop_front();
     show_progress(fmt::format("Lade {} …", path.string()), true);
-    job_ = RunningJob{RunningJob::Kind::Load, load_job_starter(pool_, path), true, path, std::nullopt, std::nullopt, 0};
+    job_ = RunningJob{RunningJob::Kind::Load, load_job_starter(pool_, path), true, path, std::nullopt, std::nullopt};
 }
 
 void EditorApp::adopt_document(Document doc, std::uint64_t recovery_id) {
@@ -343,7 +343,7 @@ bool EditorApp::start_save(std::uint64_t recovery_id, const fs::path& target) {
     const bool encoded = audio::needs_ffmpeg_decode(target);
     show_progress(fmt::format("Speichere {} …", target.string()), encoded);
     job_ = RunningJob{RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), encoded,
-                      std::nullopt, std::nullopt, std::nullopt, 0};
+                      std::nullopt, std::nullopt, std::nullopt};
     return true;
 }
 
@@ -423,16 +423,14 @@ void EditorApp::collect_job() {
 void EditorApp::collect_load_progress() {
     if (!job_ || job_->kind != RunningJob::Kind::Load || job_->reload_of || !job_->loading_path || !job_->channel)
         return;
-    std::uint64_t count = 0;
-    const auto progress = job_->channel->load_progress(&count);
-    if (!progress || count == job_->progress_seen || progress->format.channels == 0) return;
-    job_->progress_seen = count;
+    auto progress = job_->channel->take_load_progress();
+    if (!progress || progress->format.channels == 0) return;
     const fs::path& path = *job_->loading_path;
     Document* doc = job_->partial_document ? find(*job_->partial_document) : nullptr;
     if (job_->partial_document && !doc) return;  // closed meanwhile
     if (!doc) {
         Document fresh = make_document(progress->samples, progress->format.channels, progress->format.sample_rate,
-                                       progress->format, progress->peaks);
+                                       progress->format, std::move(progress->peaks));
         fresh.path = path;
         fresh.loading = true;
         fresh.source_compressed = audio::needs_ffmpeg_decode(path);
@@ -442,7 +440,7 @@ void EditorApp::collect_load_progress() {
         job_->partial_document = id;
     } else {
         doc->samples = progress->samples;
-        doc->peaks = progress->peaks;
+        doc->peaks = std::move(progress->peaks);
         ++doc->revision;
         redraw = true;
     }
@@ -817,7 +815,7 @@ void EditorApp::message_box_answered(std::int32_t index) {
                 }
                 show_progress(fmt::format("Lade {} …", doc->path->string()), true);
                 job_ = RunningJob{RunningJob::Kind::Load, load_job_starter(pool_, *doc->path), true, std::nullopt,
-                                  prompt.document, std::nullopt, 0};
+                                  prompt.document, std::nullopt};
             } else if (index == 1) {
                 doc->disk_state = read_disk_state(*doc->path);
             }

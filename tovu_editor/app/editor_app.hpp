@@ -258,7 +258,6 @@ private:
         std::optional<std::uint64_t> reload_of;  // "Neu laden" of this document
         // The document that shows the part of the file read so far.
         std::optional<std::uint64_t> partial_document;
-        std::uint64_t progress_seen = 0;
     };
     // Saves started by an answer, one after the other; the document or the
     // program closes only when all of them succeeded.

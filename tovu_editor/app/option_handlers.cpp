@@ -235,7 +235,7 @@ void EditorApp::wire_options() {
     w.silence_selection_clicked.install([this] { silence_action(); });
     auto edit = [this](auto f) {
         return [this, f] {
-            if (Document* doc = active_doc()) {
+            if (Document* doc = editable_doc()) {
                 if (auto text = f(*doc)) {
                     redraw = true;
                     window_.status_text.set(*text);

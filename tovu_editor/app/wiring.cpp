@@ -512,7 +512,8 @@ void EditorApp::start_export_job(const Document& doc, const fs::path& target) {
     job.channels = static_cast<std::uint16_t>(doc.ch());
     job.copy_tags = doc.source_compressed;
     show_progress(fmt::format("Exportiere: {} …", target.string()), false);
-    job_ = RunningJob{RunningJob::Kind::Export, start_export(pool_, std::move(job)), false, std::nullopt, std::nullopt, std::nullopt, 0};
+    job_ = RunningJob{RunningJob::Kind::Export, start_export(pool_, std::move(job)), false, std::nullopt, std::nullopt,
+                      std::nullopt};
 }
 
 void EditorApp::stop_playback() {
@@ -584,7 +585,7 @@ void EditorApp::start_lufs_normalize(std::size_t preset_index) {
     job.end = e;
     show_progress(lufs_progress_text(preset.name, range.from_selection, job.params), true);
     job_ = RunningJob{RunningJob::Kind::Loudness, start_loudness(pool_, std::move(job)), true, std::nullopt,
-                      std::nullopt, std::nullopt, 0};
+                      std::nullopt, std::nullopt};
 }
 
 }  // namespace tovu::editor

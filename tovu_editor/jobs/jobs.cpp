@@ -84,16 +84,14 @@ bool JobChannel::push_progress_line(std::string line) {
 }
 
 void JobChannel::put_load_progress(LoadProgress progress) {
-    auto shared = std::make_shared<const LoadProgress>(std::move(progress));
+    std::optional<LoadProgress> older;  // freed outside the lock
     std::lock_guard guard(mutex_);
-    load_progress_ = std::move(shared);
-    ++load_progress_count_;
+    older = std::exchange(load_progress_, std::move(progress));
 }
 
-std::shared_ptr<const LoadProgress> JobChannel::load_progress(std::uint64_t* count) const {
+std::optional<LoadProgress> JobChannel::take_load_progress() {
     std::lock_guard guard(mutex_);
-    if (count) *count = load_progress_count_;
-    return load_progress_;
+    return std::exchange(load_progress_, std::nullopt);
 }
 
 std::vector<std::string> JobChannel::progress_lines() const {

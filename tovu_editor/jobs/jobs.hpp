@@ -81,10 +81,10 @@ public:
     bool push_progress_line(std::string line);
     std::vector<std::string> progress_lines() const;
 
-    // A load's part read so far (the newest only), for a view while the
-    // rest loads; `count` tells one from the next.
+    // A load's part read so far, for a view while the rest loads: the
+    // newest one put is taken out once.
     void put_load_progress(LoadProgress progress);
-    std::shared_ptr<const LoadProgress> load_progress(std::uint64_t* count = nullptr) const;
+    std::optional<LoadProgress> take_load_progress();
 
     // Also ends a running decoder or encoder of the job (it is killed).
     void cancel() noexcept {
@@ -99,8 +99,7 @@ private:
     std::optional<JobResult> result_;
     bool delivered_ = false;
     std::vector<std::string> lines_;
-    std::shared_ptr<const LoadProgress> load_progress_;
-    std::uint64_t load_progress_count_ = 0;
+    std::optional<LoadProgress> load_progress_;
     std::atomic<bool> cancelled_{false};
     std::stop_source stop_;
 };

@@ -278,6 +278,8 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
                 {"silence", [&] { app.silence_action(); }},
                 {"normalize", [&] { app.normalize_action(false); }},
                 {"fade", [&] { app.fade_action(0, true); }},
+                {"gain button", [&] { port().gain_clicked.raise(); }},
+                {"silence search", [&] { dialogs().silence_detect_run.raise(); }},
                 {"marker", [&] { app.toggle_marker(); }},
                 {"undo", [&] { app.undo_action(); }},
                 {"save", [&] { app.save_action(); }},
