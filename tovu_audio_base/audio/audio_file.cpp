@@ -482,6 +482,11 @@ private:
             }
         }
         if (threads.empty()) return false;
+        // Whatever way this ends, the threads stop before what they use goes.
+        struct EndThreads {
+            std::function<void()> end;
+            ~EndThreads() { end(); }
+        } ending{end_threads};
 
         for (std::size_t b = 0; b < blocks; ++b) {
             Slot slot;
@@ -492,22 +497,15 @@ private:
                 handed_over = b + 1;
             }
             changed.notify_all();
-            if (slot.out_of_memory) {
-                end_threads();
-                return std::unexpected(read_error(path_, "zu wenig Speicher"));
-            }
+            if (slot.out_of_memory) return std::unexpected(read_error(path_, "zu wenig Speicher"));
             const std::size_t expected = slot.samples.size();
             if (slot.count > 0) {
                 summary.samples += slot.count;
                 slot.samples.resize(slot.count);
-                if (auto r = sink.take(std::move(slot.samples)); !r) {
-                    end_threads();
-                    return std::unexpected(r.error());
-                }
+                if (auto r = sink.take(std::move(slot.samples)); !r) return std::unexpected(r.error());
             }
             if (slot.count < expected) break;
         }
-        end_threads();
         return true;
     }
 

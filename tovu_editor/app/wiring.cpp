@@ -562,10 +562,10 @@ bool EditorApp::start_segment(const Document& doc, std::span<const float> sample
 }
 
 void EditorApp::start_lufs_normalize(std::size_t preset_index) {
-    if (job_ || preset_index >= config.loudness_presets.size()) return;
+    if (preset_index >= config.loudness_presets.size()) return;
     const config::LoudnessPreset preset = config.loudness_presets[preset_index];
     Document* doc = editable_doc();
-    if (!doc) return;
+    if (!doc || job_) return;
     const ProcessingRange range = processing_range(*doc);
     const Frame s = range.start, e = range.end;
     LoudnessJob job;

@@ -279,6 +279,7 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
                 {"normalize", [&] { app.normalize_action(false); }},
                 {"fade", [&] { app.fade_action(0, true); }},
                 {"gain button", [&] { port().gain_clicked.raise(); }},
+                {"loudness", [&] { app.start_lufs_normalize(0); }},
                 {"silence search", [&] { dialogs().silence_detect_run.raise(); }},
                 {"marker", [&] { app.toggle_marker(); }},
                 {"undo", [&] { app.undo_action(); }},
