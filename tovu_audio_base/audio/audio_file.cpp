@@ -15,11 +15,15 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <future>
 #include <system_error>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -111,6 +115,59 @@ void populate(void* data, std::size_t bytes) {
     (void)bytes;
 #endif
 }
+
+// A block of `count` zeroed samples. Its pages are mapped in one call
+// (`populate`) when one thread makes blocks for another; blocks made by
+// several threads at once are asked for huge pages instead, which their
+// first writes fault in 2 MiB at a time (the one call would hold the
+// process's memory map against the other threads).
+std::vector<float> fresh_samples(std::size_t count, bool map_ahead) {
+    std::vector<float> v;
+    v.reserve(count);
+#ifdef MADV_HUGEPAGE
+    if (!map_ahead) {
+        constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+        const auto begin = (reinterpret_cast<std::uintptr_t>(v.data()) + huge - 1) & ~(huge - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(v.data()) + count * sizeof(float)) & ~(huge - 1);
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+    if (map_ahead) populate(v.data(), count * sizeof(float));
+    v.resize(count);
+    return v;
+}
+
+// libsndfile's view of a file read with pread at a position of its own, so
+// that several readers share one descriptor.
+struct PositionedRead {
+    int fd = -1;
+    sf_count_t length = 0;
+    sf_count_t position = 0;
+
+    static SF_VIRTUAL_IO io() {
+        SF_VIRTUAL_IO vio{};
+        vio.get_filelen = [](void* self) { return static_cast<PositionedRead*>(self)->length; };
+        vio.seek = [](sf_count_t offset, int whence, void* self) {
+            auto* r = static_cast<PositionedRead*>(self);
+            const sf_count_t base = whence == SEEK_CUR ? r->position : whence == SEEK_END ? r->length : 0;
+            if (base + offset < 0) return sf_count_t{-1};
+            r->position = base + offset;
+            return r->position;
+        };
+        vio.read = [](void* out, sf_count_t count, void* self) {
+            auto* r = static_cast<PositionedRead*>(self);
+            if (count <= 0) return sf_count_t{0};
+            const ssize_t got =
+                pread_full(r->fd, out, static_cast<std::size_t>(count), static_cast<std::uint64_t>(r->position));
+            if (got <= 0) return sf_count_t{0};
+            r->position += got;
+            return static_cast<sf_count_t>(got);
+        };
+        vio.write = [](const void*, sf_count_t, void*) { return sf_count_t{0}; };
+        vio.tell = [](void* self) { return static_cast<PositionedRead*>(self)->position; };
+        return vio;
+    }
+};
 
 constexpr std::string_view kNotRegular = "keine reguläre Datei";
 
@@ -235,66 +292,79 @@ public:
         summary.format = format_;
         sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
         // Blocks of about 2^20 samples when they are handed over whole (the
-        // receiver keeps them as they are), else about 2^18 samples, whatever
+        // receiver keeps them as they are; whole multiples of 256 frames
+        // where that stays near the size), else about 2^18 samples, whatever
         // the channel count.
         const bool hand_over = static_cast<bool>(sink.take);
         const std::size_t block_samples = hand_over ? std::size_t{1} << 20 : std::size_t{1} << 18;
-        const auto chunk_frames = static_cast<sf_count_t>(std::max<std::size_t>(1, block_samples / channels));
+        std::size_t frames_per_block = std::max<std::size_t>(1, block_samples / channels);
+        if (hand_over && frames_per_block >= 256) frames_per_block &= ~std::size_t{255};
+        const auto chunk_frames = static_cast<sf_count_t>(frames_per_block);
         const std::size_t chunk_samples = static_cast<std::size_t>(chunk_frames) * channels;
-        // Blocks handed over are new memory each time: the next one is made
-        // (mapped and cleared) on another thread while this one is read.
-        auto fresh_block = [chunk_samples] {
-            std::vector<float> v;
-            v.reserve(chunk_samples);
-            populate(v.data(), chunk_samples * sizeof(float));
-            v.resize(chunk_samples);
-            return v;
-        };
-        // Several are made ahead at once: mapping fresh memory is the slow
-        // part of reading a file from the page cache. None are made ahead
-        // beyond the known length (their memory would be mapped for nothing).
-        constexpr int kAhead = 8;
-        std::deque<std::future<std::vector<float>>> ahead;
-        std::uint64_t ordered = 0;
-        auto order_next = [&] {
-            const bool needed = !length_known || ordered < declared;
-            ordered += chunk_samples;
-            if (!needed) {
-                ahead.push_back(std::async(std::launch::deferred, fresh_block));
-                return;
-            }
-            try {
-                ahead.push_back(std::async(std::launch::async, fresh_block));
-            } catch (const std::system_error&) {
-                ahead.push_back(std::async(std::launch::deferred, fresh_block));  // no thread: made when needed
-            }
-        };
-        if (hand_over)
-            for (int i = 0; i < kAhead; ++i) order_next();
         std::vector<float> chunk;
         auto deliver = [&](std::size_t count) -> VoidResult {
-            summary.samples += count;
-            if (!hand_over) return sink.samples(std::span(chunk).first(count));
+            if (!hand_over) {
+                summary.samples += count;
+                return sink.samples(std::span(chunk).first(count));
+            }
             chunk.resize(count);
+            if (sink.look) sink.look(summary.samples, chunk);
+            summary.samples += count;
             return sink.take(std::exchange(chunk, {}));
         };
-        for (;;) {
-            if (chunk.size() != chunk_samples) {
-                if (hand_over) {
-                    try {
-                        chunk = ahead.front().get();
-                        ahead.pop_front();
-                    } catch (const std::bad_alloc&) {
-                        return std::unexpected(read_error(path_, "zu wenig Speicher"));
-                    }
-                    order_next();
-                } else {
-                    chunk.resize(chunk_samples);
+        // A regular file of several blocks handed over is read on several
+        // threads at once.
+        bool read_whole = false;
+        if (hand_over && length_known && own_fd_ && present > chunk_samples) {
+            auto parallel = read_in_parallel(sink, summary, chunk_frames, present);
+            if (!parallel) return std::unexpected(parallel.error());
+            read_whole = *parallel;
+        }
+        if (!read_whole) {
+            // Blocks handed over are new memory each time: the next one is
+            // made (mapped and cleared) on another thread while this one is
+            // read.
+            auto fresh_block = [chunk_samples] { return fresh_samples(chunk_samples, true); };
+            // Several are made ahead at once: mapping fresh memory is the
+            // slow part of reading a file from the page cache. None are made
+            // ahead beyond the known length (their memory would be mapped
+            // for nothing).
+            constexpr int kAhead = 8;
+            std::deque<std::future<std::vector<float>>> ahead;
+            std::uint64_t ordered = 0;
+            auto order_next = [&] {
+                const bool needed = !length_known || ordered < declared;
+                ordered += chunk_samples;
+                if (!needed) {
+                    ahead.push_back(std::async(std::launch::deferred, fresh_block));
+                    return;
                 }
+                try {
+                    ahead.push_back(std::async(std::launch::async, fresh_block));
+                } catch (const std::system_error&) {
+                    ahead.push_back(std::async(std::launch::deferred, fresh_block));  // no thread: made when needed
+                }
+            };
+            if (hand_over)
+                for (int i = 0; i < kAhead; ++i) order_next();
+            for (;;) {
+                if (chunk.size() != chunk_samples) {
+                    if (hand_over) {
+                        try {
+                            chunk = ahead.front().get();
+                            ahead.pop_front();
+                        } catch (const std::bad_alloc&) {
+                            return std::unexpected(read_error(path_, "zu wenig Speicher"));
+                        }
+                        order_next();
+                    } else {
+                        chunk.resize(chunk_samples);
+                    }
+                }
+                sf_count_t n = sf_readf_float(file_, chunk.data(), chunk_frames);
+                if (n <= 0) break;
+                if (auto r = deliver(static_cast<std::size_t>(n) * channels); !r) return std::unexpected(r.error());
             }
-            sf_count_t n = sf_readf_float(file_, chunk.data(), chunk_frames);
-            if (n <= 0) break;
-            if (auto r = deliver(static_cast<std::size_t>(n) * channels); !r) return std::unexpected(r.error());
         }
         // Samples inside the file that could not be read (damaged data) stand
         // as silence, so that positions keep their time; samples the header
@@ -316,6 +386,129 @@ public:
     }
 
 private:
+    // Reads the blocks of a regular file on several threads, each with a
+    // libsndfile handle of its own on the shared descriptor, and hands them
+    // over in order. Like a read front to back it stops at the first block
+    // that comes short (the rest becomes silence). False, with nothing read,
+    // when no second handle or thread can be had.
+    Result<bool> read_in_parallel(const SampleSink& sink, StreamSummary& summary, sf_count_t chunk_frames,
+                                  std::uint64_t present) {
+        const std::size_t channels = format_.channels;
+        const std::size_t chunk_samples = static_cast<std::size_t>(chunk_frames) * channels;
+        const std::size_t blocks = static_cast<std::size_t>((present + chunk_samples - 1) / chunk_samples);
+        const unsigned wanted = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 8u);
+        const auto thread_count = static_cast<unsigned>(std::min<std::size_t>(wanted, blocks));
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return false;
+
+        struct Handle {
+            PositionedRead place;
+            SNDFILE* file = nullptr;
+            ~Handle() {
+                if (file) sf_close(file);
+            }
+        };
+        std::vector<std::unique_ptr<Handle>> handles;
+        for (unsigned i = 0; i < thread_count; ++i) {
+            auto h = std::make_unique<Handle>();
+            h->place = {fd_, static_cast<sf_count_t>(st.st_size), 0};
+            SF_VIRTUAL_IO vio = PositionedRead::io();
+            SF_INFO info{};
+            h->file = sf_open_virtual(&vio, SFM_READ, &info, &h->place);
+            if (!h->file || info.frames != info_.frames || info.channels != info_.channels ||
+                info.samplerate != info_.samplerate || info.format != info_.format)
+                return false;
+            sf_command(h->file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+            handles.push_back(std::move(h));
+        }
+
+        struct Slot {
+            std::vector<float> samples;
+            std::size_t count = 0;
+            bool done = false;
+            bool out_of_memory = false;
+        };
+        std::vector<Slot> slots(blocks);
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t claimed = 0;
+        std::size_t handed_over = 0;
+        bool stop = false;
+        // Blocks read ahead of the one handed over next, per thread.
+        const std::size_t window = std::size_t{2} * thread_count;
+        auto work = [&](Handle& handle) {
+            for (;;) {
+                std::size_t b;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stop || claimed >= blocks || claimed < handed_over + window; });
+                    if (stop || claimed >= blocks) return;
+                    b = claimed++;
+                }
+                const std::uint64_t first = std::uint64_t(b) * chunk_samples;
+                const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_samples, present - first));
+                Slot result;
+                try {
+                    result.samples = fresh_samples(size, false);
+                    const sf_count_t frames = static_cast<sf_count_t>(size / channels);
+                    sf_count_t n = 0;
+                    if (sf_seek(handle.file, static_cast<sf_count_t>(b) * chunk_frames, SEEK_SET) >= 0)
+                        n = sf_readf_float(handle.file, result.samples.data(), frames);
+                    result.count = static_cast<std::size_t>(std::max<sf_count_t>(n, 0)) * channels;
+                    if (sink.look && result.count > 0) sink.look(first, std::span(result.samples).first(result.count));
+                } catch (const std::bad_alloc&) {
+                    result.out_of_memory = true;
+                }
+                result.done = true;
+                std::lock_guard lock(mutex);
+                slots[b] = std::move(result);
+                changed.notify_all();
+            }
+        };
+        std::vector<std::jthread> threads;
+        auto end_threads = [&] {
+            {
+                std::lock_guard lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            threads.clear();  // joined
+        };
+        for (auto& h : handles) {
+            try {
+                threads.emplace_back(work, std::ref(*h));
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        if (threads.empty()) return false;
+        // Whatever way this ends, the threads stop before what they use goes.
+        struct EndThreads {
+            std::function<void()> end;
+            ~EndThreads() { end(); }
+        } ending{end_threads};
+
+        for (std::size_t b = 0; b < blocks; ++b) {
+            Slot slot;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return slots[b].done; });
+                slot = std::move(slots[b]);
+                handed_over = b + 1;
+            }
+            changed.notify_all();
+            if (slot.out_of_memory) return std::unexpected(read_error(path_, "zu wenig Speicher"));
+            const std::size_t expected = slot.samples.size();
+            if (slot.count > 0) {
+                summary.samples += slot.count;
+                slot.samples.resize(slot.count);
+                if (auto r = sink.take(std::move(slot.samples)); !r) return std::unexpected(r.error());
+            }
+            if (slot.count < expected) break;
+        }
+        return true;
+    }
+
     int fd_ = -1;
     bool own_fd_ = true;
     fs::path path_;

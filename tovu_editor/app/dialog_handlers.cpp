@@ -130,6 +130,10 @@ void EditorApp::wire_dialogs() {
         save_config_reporting();
         const bool replace = d.silence_dialog_replace_markers.get();
         if (documents.empty()) return;
+        if (!editable_doc()) {
+            d.silence_dialog_visible.set(false);
+            return;
+        }
         Document& doc = documents[active];
         const auto runs = find_silences(doc.samples, doc.ch(), doc.sample_rate, min_ms, threshold);
         d.silence_dialog_visible.set(false);

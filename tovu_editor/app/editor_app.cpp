@@ -30,6 +30,11 @@ std::string file_name_text(const fs::path& path) {
     return to_utf8_lossy(path.filename().string());
 }
 
+std::string still_loading_text(const Document& doc) {
+    return fmt::format("„{}“ wird noch geladen – Bearbeiten, Speichern und Wiedergabe erst nach dem Laden",
+                       doc.path ? file_name_text(*doc.path) : display_name(doc));
+}
+
 // "{} MiB" below 1 GiB, "{:.1} GiB" with a decimal comma from there.
 std::string format_mem_size(std::uint64_t bytes) {
     if (bytes < (std::uint64_t{1} << 30)) return fmt::format("{} MiB", bytes >> 20);
@@ -281,7 +286,7 @@ void EditorApp::start_next_load() {
     fs::path path = std::move(load_queue.front());
     load_queue.pop_front();
     show_progress(fmt::format("Lade {} …", path.string()), true);
-    job_ = RunningJob{RunningJob::Kind::Load, load_job_starter(pool_, path), true, path, std::nullopt};
+    job_ = RunningJob{RunningJob::Kind::Load, load_job_starter(pool_, path), true, path, std::nullopt, std::nullopt};
 }
 
 void EditorApp::adopt_document(Document doc, std::uint64_t recovery_id) {
@@ -306,8 +311,21 @@ void EditorApp::close_document(std::uint64_t recovery_id) {
     redraw = true;
 }
 
+Document* EditorApp::editable_doc() {
+    Document* doc = active_doc();
+    if (doc && doc->loading) {
+        window_.status_text.set(still_loading_text(*doc));
+        return nullptr;
+    }
+    return doc;
+}
+
 bool EditorApp::start_save(std::uint64_t recovery_id, const fs::path& target) {
     Document* doc = find(recovery_id);
+    if (doc && doc->loading) {
+        window_.status_text.set(still_loading_text(*doc));
+        return false;
+    }
     if (!doc || job_) return false;
     SaveJob job;
     job.target = target;
@@ -325,13 +343,15 @@ bool EditorApp::start_save(std::uint64_t recovery_id, const fs::path& target) {
     const bool encoded = audio::needs_ffmpeg_decode(target);
     show_progress(fmt::format("Speichere {} …", target.string()), encoded);
     job_ = RunningJob{RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), encoded,
-                      std::nullopt, std::nullopt};
+                      std::nullopt, std::nullopt, std::nullopt};
     return true;
 }
 
 void EditorApp::cancel_running_job() {
     if (!job_) return;
     if (job_->channel) job_->channel->cancel();
+    // A load given up leaves nothing of its file.
+    if (job_->partial_document) close_document(*job_->partial_document);
     job_.reset();
     load_queue.clear();
     save_chain_.reset();
@@ -377,10 +397,11 @@ void EditorApp::collect_job() {
     auto result = job_->channel->take();
     if (!result) return;
     const auto reload_of = job_->reload_of;
+    const auto partial_document = job_->partial_document;
     job_.reset();
     window_.dialogs().progress_visible.set(false);
     if (auto* loaded = std::get_if<LoadResult>(&*result))
-        on_loaded(std::move(*loaded), reload_of);
+        on_loaded(std::move(*loaded), reload_of, partial_document);
     else if (auto* saved = std::get_if<SaveResult>(&*result))
         on_saved(std::move(*saved));
     else if (auto* loudness = std::get_if<LoudnessResult>(&*result))
@@ -399,14 +420,58 @@ void EditorApp::collect_job() {
     start_next_load();
 }
 
-void EditorApp::on_loaded(LoadResult result, std::optional<std::uint64_t> reload_of) {
+void EditorApp::collect_load_progress() {
+    if (!job_ || job_->kind != RunningJob::Kind::Load || job_->reload_of || !job_->loading_path || !job_->channel)
+        return;
+    auto progress = job_->channel->take_load_progress();
+    if (!progress || progress->format.channels == 0) return;
+    const fs::path& path = *job_->loading_path;
+    Document* doc = job_->partial_document ? find(*job_->partial_document) : nullptr;
+    if (job_->partial_document && !doc) return;  // closed meanwhile
+    if (!doc) {
+        Document fresh = make_document(progress->samples, progress->format.channels, progress->format.sample_rate,
+                                       progress->format, std::move(progress->peaks));
+        fresh.path = path;
+        fresh.loading = true;
+        fresh.source_compressed = audio::needs_ffmpeg_decode(path);
+        apply_initial_zoom(fresh);
+        const std::uint64_t id = next_recovery_id++;
+        adopt_document(std::move(fresh), id);
+        job_->partial_document = id;
+    } else {
+        doc->samples = progress->samples;
+        doc->peaks = std::move(progress->peaks);
+        ++doc->revision;
+        redraw = true;
+    }
+    const Frame frames = progress->samples.size() / progress->format.channels;
+    window_.dialogs().progress_text.set(
+        progress->expected_frames > 0
+            ? fmt::format("Lade {} … {} %", path.string(), frames * 100 / progress->expected_frames)
+            : fmt::format("Lade {} … {} s gelesen", path.string(), frames / std::max<Frame>(progress->format.sample_rate, 1)));
+}
+
+void EditorApp::on_loaded(LoadResult result, std::optional<std::uint64_t> reload_of,
+                          std::optional<std::uint64_t> partial_document) {
     if (!reload_of) {
+        // The document shown while loading goes; the whole one takes its place.
+        Document* partial = partial_document ? find(*partial_document) : nullptr;
         if (!result.document) {
+            if (partial) close_document(*partial_document);
             log::error(kTarget, "{}", result.document.error().message());
             window_.status_text.set("Öffnen fehlgeschlagen: " + result.document.error().message());
             return;
         }
         apply_initial_zoom(*result.document);
+        if (partial) {
+            Document& whole = *result.document;
+            whole.recovery_id = partial->recovery_id;
+            whole.history.set_spill_dir(undo_spill_dir(config, whole.recovery_id));
+            *partial = std::move(whole);
+            redraw = true;
+            window_.status_text.set("");
+            return;
+        }
         adopt_document(std::move(*result.document), next_recovery_id++);
         window_.status_text.set("");
         return;
@@ -675,6 +740,7 @@ void EditorApp::tick() {
         window_.dialogs().progress_log_text.set(std::move(lines));
     }
     collect_memory_checks();
+    collect_load_progress();
     collect_job();
     collect_spilled_undo();
     if (restore_job_) {
@@ -749,7 +815,7 @@ void EditorApp::message_box_answered(std::int32_t index) {
                 }
                 show_progress(fmt::format("Lade {} …", doc->path->string()), true);
                 job_ = RunningJob{RunningJob::Kind::Load, load_job_starter(pool_, *doc->path), true, std::nullopt,
-                                  prompt.document};
+                                  prompt.document, std::nullopt};
             } else if (index == 1) {
                 doc->disk_state = read_disk_state(*doc->path);
             }
@@ -786,6 +852,10 @@ void EditorApp::message_box_answered(std::int32_t index) {
 void EditorApp::document_close_requested(std::int32_t index) {
     if (index < 0 || std::size_t(index) >= documents.size()) return;
     Document& doc = documents[std::size_t(index)];
+    if (doc.loading) {
+        cancel_running_job();  // closes it
+        return;
+    }
     if (!doc.modified()) {
         close_document(doc.recovery_id);
         return;

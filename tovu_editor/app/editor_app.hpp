@@ -142,6 +142,9 @@ public:
 
     // The active document, when one is open.
     Document* active_doc();
+    // The active document for an edit, a save or a playback: none (and the
+    // status line says why) while it is still loading.
+    Document* editable_doc();
 
     // The document with that recovery id, when it is still open.
     Document* find(std::uint64_t recovery_id);
@@ -253,6 +256,8 @@ private:
         bool cancellable = false;
         std::optional<fs::path> loading_path;
         std::optional<std::uint64_t> reload_of;  // "Neu laden" of this document
+        // The document that shows the part of the file read so far.
+        std::optional<std::uint64_t> partial_document;
     };
     // Saves started by an answer, one after the other; the document or the
     // program closes only when all of them succeeded.
@@ -294,7 +299,11 @@ private:
     bool activate_if_open(const fs::path& path);
     void after_memory_check(const MemoryCheck& check);
     void collect_job();
-    void on_loaded(LoadResult result, std::optional<std::uint64_t> reload_of);
+    // The running load's part read so far becomes (or updates) a document
+    // that is shown while loading.
+    void collect_load_progress();
+    void on_loaded(LoadResult result, std::optional<std::uint64_t> reload_of,
+                   std::optional<std::uint64_t> partial_document);
     void on_saved(SaveResult result);
     void on_restored(std::vector<RestoreResult> results);
     void continue_save_chain();

@@ -89,7 +89,7 @@ void EditorApp::normalize_action(bool true_peak) {
     const float target = true_peak ? window_.true_peak_target_db.get() : window_.peak_target_db.get();
     if (!std::isfinite(target)) return;
     if (take_target(target, true_peak ? config.target_true_peak_db : config.target_peak_db)) save_config_reporting();
-    Document* doc = active_doc();
+    Document* doc = editable_doc();
     if (!doc) return;
     NormalizeOutcome outcome = true_peak ? true_peak_normalize(*doc, target) : peak_normalize(*doc, target);
     if (outcome.applied) {
@@ -104,7 +104,7 @@ void EditorApp::normalize_action(bool true_peak) {
 }
 
 void EditorApp::fade_action(int curve, bool fade_in) {
-    Document* doc = active_doc();
+    Document* doc = editable_doc();
     if (!doc || !edit_range(*doc)) return;
     const auto shape = static_cast<FadeCurve>(curve);
     if (!window_.fade_preview_enabled.get()) {
@@ -235,7 +235,7 @@ void EditorApp::wire_options() {
     w.silence_selection_clicked.install([this] { silence_action(); });
     auto edit = [this](auto f) {
         return [this, f] {
-            if (Document* doc = active_doc()) {
+            if (Document* doc = editable_doc()) {
                 if (auto text = f(*doc)) {
                     redraw = true;
                     window_.status_text.set(*text);

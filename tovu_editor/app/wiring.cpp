@@ -234,7 +234,7 @@ void EditorApp::waveform_released() {
     drag_anchor.reset();
     const auto marker = dragged_marker;
     dragged_marker.reset();
-    Document* doc = active_doc();
+    Document* doc = marker ? editable_doc() : active_doc();
     if (!doc) return;
     const Frame reach = doc->sample_rate / 100;
     const bool snap = config.snap_zero_crossing;
@@ -259,7 +259,7 @@ void EditorApp::waveform_released() {
 }
 
 void EditorApp::marker_right_clicked(float x) {
-    Document* doc = active_doc();
+    Document* doc = editable_doc();
     if (!doc) return;
     const ViewMetrics m = view_metrics(*doc, window_.waveform_width.get());
     const Frame f = std::min(frame_under(*doc, m, x), m.frames);
@@ -332,7 +332,7 @@ void EditorApp::jump_to_marker(bool next) {
 }
 
 void EditorApp::toggle_marker() {
-    if (Document* doc = active_doc())
+    if (Document* doc = editable_doc())
         window_.status_text.set(toggle_marker_at_cursor(*doc, window_.waveform_width.get()));
 }
 
@@ -353,23 +353,23 @@ void EditorApp::copy_action() {
     if (Document* doc = active_doc()) report(window_, [&] { return editor::copy_action(*doc, clipboard); });
 }
 void EditorApp::cut_action() {
-    if (Document* doc = active_doc())
+    if (Document* doc = editable_doc())
         report(window_, [&] { return editor::cut_action(*doc, clipboard, config.crossfade_ms); });
 }
 void EditorApp::paste_action() {
-    Document* doc = active_doc();
+    Document* doc = editable_doc();
     if (doc && clipboard) report(window_, [&] { return paste_clipboard(*doc, *clipboard, config.crossfade_ms); });
 }
 void EditorApp::delete_action() {
-    if (Document* doc = active_doc())
+    if (Document* doc = editable_doc())
         report(window_, [&] { return editor::delete_action(*doc, config.crossfade_ms); });
 }
 void EditorApp::silence_action() {
-    if (Document* doc = active_doc())
+    if (Document* doc = editable_doc())
         report(window_, [&] { return silence_selection(*doc, config.crossfade_ms); });
 }
 void EditorApp::undo_action() {
-    Document* doc = active_doc();
+    Document* doc = editable_doc();
     // While a step is read back, undo and redo wait for it.
     if (!doc || spilled_undo_) return;
     auto job = prepare_spilled_undo(*doc);
@@ -427,14 +427,14 @@ void EditorApp::collect_spilled_undo() {
 
 void EditorApp::redo_action() {
     if (spilled_undo_) return;
-    if (Document* doc = active_doc()) report(window_, [&] { return editor::redo_action(*doc); });
+    if (Document* doc = editable_doc()) report(window_, [&] { return editor::redo_action(*doc); });
 }
 
 // ---- save as, export, play ----
 
 void EditorApp::save_action() {
+    Document* doc = editable_doc();
     if (job_) return;
-    Document* doc = active_doc();
     if (!doc) return;
     if (!doc->path) {
         window_.status_text.set("Kein Dateipfad – „Speichern unter“ nutzen");
@@ -444,7 +444,7 @@ void EditorApp::save_action() {
 }
 
 void EditorApp::save_as_dialog() {
-    Document* doc = active_doc();
+    Document* doc = editable_doc();
     if (!doc || job_ || !chooser_) return;
     FileChooserRequest request{true, chooser_filters(), std::nullopt, {}};
     if (doc->path) {
@@ -472,7 +472,7 @@ std::optional<fs::path> EditorApp::ask_chooser(const FileChooserRequest& request
 }
 
 void EditorApp::export_dialog() {
-    Document* doc = active_doc();
+    Document* doc = editable_doc();
     if (!doc || job_ || !chooser_) return;
     FileChooserRequest request{true, {chooser_filters().begin() + 1, chooser_filters().end()}, std::nullopt, {}};
     if (doc->path) {
@@ -512,7 +512,8 @@ void EditorApp::start_export_job(const Document& doc, const fs::path& target) {
     job.channels = static_cast<std::uint16_t>(doc.ch());
     job.copy_tags = doc.source_compressed;
     show_progress(fmt::format("Exportiere: {} …", target.string()), false);
-    job_ = RunningJob{RunningJob::Kind::Export, start_export(pool_, std::move(job)), false, std::nullopt, std::nullopt};
+    job_ = RunningJob{RunningJob::Kind::Export, start_export(pool_, std::move(job)), false, std::nullopt, std::nullopt,
+                      std::nullopt};
 }
 
 void EditorApp::stop_playback() {
@@ -528,7 +529,7 @@ void EditorApp::play_toggle() {
         stop_playback();
         return;
     }
-    Document* doc = active_doc();
+    Document* doc = editable_doc();
     if (!doc) return;
     const Frame frames = doc->frames();
     Frame s = std::min(doc->cursor, frames), e = frames;
@@ -561,10 +562,10 @@ bool EditorApp::start_segment(const Document& doc, std::span<const float> sample
 }
 
 void EditorApp::start_lufs_normalize(std::size_t preset_index) {
-    if (job_ || preset_index >= config.loudness_presets.size()) return;
+    if (preset_index >= config.loudness_presets.size()) return;
     const config::LoudnessPreset preset = config.loudness_presets[preset_index];
-    Document* doc = active_doc();
-    if (!doc) return;
+    Document* doc = editable_doc();
+    if (!doc || job_) return;
     const ProcessingRange range = processing_range(*doc);
     const Frame s = range.start, e = range.end;
     LoudnessJob job;
@@ -584,7 +585,7 @@ void EditorApp::start_lufs_normalize(std::size_t preset_index) {
     job.end = e;
     show_progress(lufs_progress_text(preset.name, range.from_selection, job.params), true);
     job_ = RunningJob{RunningJob::Kind::Loudness, start_loudness(pool_, std::move(job)), true, std::nullopt,
-                      std::nullopt};
+                      std::nullopt, std::nullopt};
 }
 
 }  // namespace tovu::editor

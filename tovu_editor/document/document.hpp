@@ -80,6 +80,9 @@ struct Document {
     bool source_compressed = false;
     // Changed outside the undo history (restored from a crash snapshot).
     bool dirty = false;
+    // Only the file's start is here yet: it is shown, never edited, saved or
+    // played, until its load ends.
+    bool loading = false;
 
     // Channel count for arithmetic: 0 counts as 1.
     std::size_t ch() const noexcept { return channels == 0 ? 1 : channels; }

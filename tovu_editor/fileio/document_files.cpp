@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
@@ -63,6 +65,13 @@ public:
         queue_.push_back(samples);
         wake_.notify_one();
     }
+    // The pyramid of the bins of every block added so far (once they are
+    // in) and the frames they cover; only after start().
+    std::pair<PeakPyramid, Frame> so_far() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return queue_.empty() && !busy_; });
+        return builder_->closed_so_far();
+    }
     // Waits until every block added is in; only after start().
     PeakPyramid finish() {
         stop(false);
@@ -86,14 +95,20 @@ private:
                 if (queue_.empty()) return;
                 next = queue_.front();
                 queue_.pop_front();
+                busy_ = true;
             }
             builder_->add(next);
+            std::lock_guard lock(mutex_);
+            busy_ = false;
+            idle_.notify_all();
         }
     }
 
     std::optional<PeakPyramidBuilder> builder_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;  // the queue is empty and the builder rests
+    bool busy_ = false;
     std::deque<std::span<const float>> queue_;
     bool closed_ = false;
     std::jthread thread_;  // last: joined before the rest goes
@@ -161,16 +176,31 @@ DocumentLockResult lock_document_file(const fs::path& path) {
 }
 
 Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled,
-                                            std::stop_token stop) {
+                                            std::stop_token stop, const LoadProgressSink& progress) {
     LoadedAudio loaded;
+    // A file of known length has its pyramid made by the threads that read
+    // it, each from the blocks it read; a stream's is made beside reading.
+    std::optional<PeakBinsInPlace> bins;
+    std::atomic<bool> bins_complete{true};
+    // What is read so far goes out after the first block, then now and then.
+    constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+    auto next_progress = std::chrono::steady_clock::time_point::min();
+    Frame expected_frames = 0;
     PeaksBesideReading peaks;  // after `loaded`: it reads the store's blocks
     audio::SampleSink sink{
         [&](const audio::WavFormat& f, std::optional<std::uint64_t> frames) -> VoidResult {
             loaded.format = {f.sample_rate, f.channels, f.bits_per_sample, f.is_float};
             try {
-                peaks.start(f.channels, frames.value_or(0));
+                expected_frames = frames.value_or(0);
+                if (frames)
+                    bins.emplace(f.channels, *frames);
+                else
+                    peaks.start(f.channels, 0);
             } catch (const std::system_error&) {
                 // No thread: the pyramid is made after reading.
+            } catch (const std::bad_alloc&) {
+                return std::unexpected(BaseError::media_file(
+                    fmt::format("„{}“ passt nicht in den Speicher", to_utf8_lossy(path.filename().native()))));
             }
             return {};
         },
@@ -183,11 +213,26 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::fun
                 const std::span<const float> samples(block.data(), block.size());
                 loaded.samples.append(SampleStore(std::move(block)));
                 if (peaks.started()) peaks.add(samples);
+                if (progress && std::chrono::steady_clock::now() >= next_progress) {
+                    next_progress = std::chrono::steady_clock::now() + kProgressInterval;
+                    const std::size_t ch = std::max<std::size_t>(loaded.format.channels, 1);
+                    if (bins) {
+                        const Frame frames = loaded.samples.size() / ch;
+                        progress({loaded.samples.slice(0, frames * ch), bins->first_frames(frames), loaded.format,
+                                  expected_frames});
+                    } else if (peaks.started()) {
+                        auto [pyramid, frames] = peaks.so_far();
+                        progress({loaded.samples.slice(0, frames * ch), std::move(pyramid), loaded.format, 0});
+                    }
+                }
             } catch (const std::bad_alloc&) {
                 return std::unexpected(BaseError::media_file(
                     fmt::format("„{}“ passt nicht in den Speicher", to_utf8_lossy(path.filename().native()))));
             }
             return {};
+        },
+        [&](std::uint64_t first, std::span<const float> block) {
+            if (bins && !bins->add(first, block)) bins_complete = false;
         }};
     loaded.compressed = audio::needs_ffmpeg_decode(path);
     auto summary = loaded.compressed ? audio::stream_media_file(path, sink, stop) : audio::stream_wav_file(path, sink);
@@ -202,6 +247,9 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::fun
     loaded.missing_samples = summary->missing_samples;
     if (peaks.started())
         loaded.peaks = peaks.finish();
+    else if (bins && bins_complete && summary->unreadable_samples == 0 &&
+             loaded.samples.size() == summary->samples)
+        loaded.peaks = bins->finish();
     else
         build_peak_pyramid(loaded.peaks, loaded.samples, loaded.format.channels);
 

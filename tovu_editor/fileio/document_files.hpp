@@ -54,6 +54,15 @@ struct LoadedAudio {
     std::optional<std::string> warning;
 };
 
+// The part of a file read so far, for a view of it while the rest loads.
+struct LoadProgress {
+    SampleStore samples;  // whole frames from the file's start
+    PeakPyramid peaks;    // of `samples`
+    SourceFormat format;
+    Frame expected_frames = 0;  // the whole file's; 0 when not known (a decoded stream)
+};
+using LoadProgressSink = std::function<void(LoadProgress)>;
+
 // Reads the file block by block straight into a sample store: compressed
 // formats decoded by ffmpeg through a pipe, everything else as WAV (RF64
 // included) followed by the chunk scan. The peak pyramid is made from each
@@ -62,9 +71,11 @@ struct LoadedAudio {
 // channels or without a sample rate are refused. `cancelled`, when given,
 // is asked between blocks; once it says yes the read stops with the error
 // "Abgebrochen" (a load nobody waits for frees its memory early). `stop`
-// ends a running decoder at once (it is killed).
+// ends a running decoder at once (it is killed). `progress`, when given,
+// gets what is read so far after the first block and then about ten times
+// a second (its samples share the store's blocks).
 Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled = {},
-                                            std::stop_token stop = {});
+                                            std::stop_token stop = {}, const LoadProgressSink& progress = {});
 
 // What a document shows about the part of its file that could not be
 // loaded: "{} fehlerhafte Samples als Stille geladen – Datei evtl.

@@ -83,13 +83,25 @@ bool JobChannel::push_progress_line(std::string line) {
     return !cancelled();
 }
 
+void JobChannel::put_load_progress(LoadProgress progress) {
+    std::optional<LoadProgress> older;  // freed outside the lock
+    std::lock_guard guard(mutex_);
+    older = std::exchange(load_progress_, std::move(progress));
+}
+
+std::optional<LoadProgress> JobChannel::take_load_progress() {
+    std::lock_guard guard(mutex_);
+    return std::exchange(load_progress_, std::nullopt);
+}
+
 std::vector<std::string> JobChannel::progress_lines() const {
     std::lock_guard guard(mutex_);
     return lines_;
 }
 
-LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled, std::stop_token stop) {
-    auto loaded = read_audio_for_document(path, cancelled, stop);
+LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled, std::stop_token stop,
+                    const LoadProgressSink& progress) {
+    auto loaded = read_audio_for_document(path, cancelled, stop, progress);
     if (!loaded) return {path, std::unexpected(loaded.error())};
 
     const std::size_t channels = loaded->format.channels;
@@ -130,7 +142,12 @@ std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path) {
     pool.spawn("tovu-load", [channel, path = std::move(path)](std::stop_token stop) {
         const std::stop_callback pool_stop(stop, [&] { channel->cancel(); });
         deliver(
-            *channel, [&] { return run_load(path, [&] { return channel->cancelled(); }, channel->stop_token()); },
+            *channel,
+            [&] {
+                return run_load(
+                    path, [&] { return channel->cancelled(); }, channel->stop_token(),
+                    [&](LoadProgress progress) { channel->put_load_progress(std::move(progress)); });
+            },
             [&](const std::string& reason) {
                 return LoadResult{path, std::unexpected(BaseError::media_file(fmt::format(
                                             "„{}“ nicht geladen: {}", shown(path.filename()), reason)))};

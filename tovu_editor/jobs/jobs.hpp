@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "document/document.hpp"
+#include "fileio/document_files.hpp"
 #include "fileio/save.hpp"
 #include "loudness/lufs_normalize.hpp"
 #include "samples/sample_store.hpp"
@@ -80,6 +81,11 @@ public:
     bool push_progress_line(std::string line);
     std::vector<std::string> progress_lines() const;
 
+    // A load's part read so far, for a view while the rest loads: the
+    // newest one put is taken out once.
+    void put_load_progress(LoadProgress progress);
+    std::optional<LoadProgress> take_load_progress();
+
     // Also ends a running decoder or encoder of the job (it is killed).
     void cancel() noexcept {
         cancelled_.store(true);
@@ -93,6 +99,7 @@ private:
     std::optional<JobResult> result_;
     bool delivered_ = false;
     std::vector<std::string> lines_;
+    std::optional<LoadProgress> load_progress_;
     std::atomic<bool> cancelled_{false};
     std::stop_source stop_;
 };
@@ -112,7 +119,9 @@ struct ExportJob {
 // taken (or its notice), disk state, load and chunk notes. Once `cancelled`
 // says yes the read stops early.
 // `stop` kills a running decoder or encoder.
-LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled = {}, std::stop_token stop = {});
+// `progress` gets the part read so far now and then.
+LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled = {}, std::stop_token stop = {},
+                    const LoadProgressSink& progress = {});
 SaveResult run_save(const SaveJob& job, const DocumentIdentity& document, std::stop_token stop = {});
 ExportResult run_export(const ExportJob& job, std::stop_token stop = {});
 

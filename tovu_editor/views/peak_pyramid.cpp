@@ -171,6 +171,57 @@ PeakPyramid PeakPyramidBuilder::finish() {
     return p;
 }
 
+std::pair<PeakPyramid, Frame> PeakPyramidBuilder::closed_so_far() const {
+    PeakPyramid p;
+    p.levels.push_back(level0_);
+    build_upper_levels(p, ch_, 0);
+    return {std::move(p), Frame(level0_[0].size()) * kPeakBinFrames};
+}
+
+PeakBinsInPlace::PeakBinsInPlace(std::size_t channels, Frame frames)
+    : ch_(std::max<std::size_t>(channels, 1)),
+      frames_(frames),
+      level0_(ch_, std::vector<PeakPair>(static_cast<std::size_t>((frames + kPeakBinFrames - 1) / kPeakBinFrames),
+                                         kEmpty)) {}
+
+bool PeakBinsInPlace::add(std::uint64_t first_sample, std::span<const float> samples) {
+    const std::uint64_t bin_samples = kPeakBinFrames * ch_;
+    if (first_sample % bin_samples != 0 || samples.size() % ch_ != 0) return false;
+    const Frame first = first_sample / ch_;
+    const Frame count = samples.size() / ch_;
+    if (first > frames_ || count > frames_ - first || (count % kPeakBinFrames != 0 && first + count != frames_))
+        return false;
+    std::vector<float> lo(ch_), hi(ch_);
+    std::size_t bin = static_cast<std::size_t>(first >> kPeakBinShift);
+    for (Frame done = 0; done < count; done += kPeakBinFrames, ++bin) {
+        std::fill(lo.begin(), lo.end(), kInf);
+        std::fill(hi.begin(), hi.end(), -kInf);
+        const auto f = static_cast<std::size_t>(std::min<Frame>(kPeakBinFrames, count - done));
+        waveform::fold_min_max(samples.data() + done * ch_, ch_, f, lo.data(), hi.data());
+        for (std::size_t c = 0; c < ch_; ++c) level0_[c][bin] = {lo[c], hi[c]};
+    }
+    return true;
+}
+
+PeakPyramid PeakBinsInPlace::first_frames(Frame frames) const {
+    const auto bins = static_cast<std::size_t>(
+        std::min<Frame>((std::min(frames, frames_) + kPeakBinFrames - 1) / kPeakBinFrames, level0_[0].size()));
+    PeakPyramid p;
+    p.levels.emplace_back(ch_);
+    for (std::size_t c = 0; c < ch_; ++c)
+        p.levels[0][c].assign(level0_[c].begin(), level0_[c].begin() + std::ptrdiff_t(bins));
+    build_upper_levels(p, ch_, 0);
+    return p;
+}
+
+PeakPyramid PeakBinsInPlace::finish() {
+    PeakPyramid p;
+    p.levels.push_back(std::move(level0_));
+    build_upper_levels(p, ch_, 0);
+    level0_.assign(ch_, {});
+    return p;
+}
+
 PeakUpdate plan_peak_update(const PeakPyramid& pyramid, const SampleStore& samples, std::size_t channels,
                             std::span<const Splice> splices, unsigned threads) {
     const std::size_t old_channels = pyramid.levels.empty() ? 0 : pyramid.levels[0].size();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "samples/edit_op.hpp"
@@ -48,6 +49,8 @@ public:
     explicit PeakPyramidBuilder(std::size_t channels, Frame expected_frames = 0);
     void add(std::span<const float> samples);
     PeakPyramid finish();
+    // The pyramid of the bins closed so far and the frames they cover.
+    std::pair<PeakPyramid, Frame> closed_so_far() const;
 
 private:
     void close_bin();
@@ -57,6 +60,32 @@ private:
     std::vector<float> lo_, hi_;
     std::vector<float> carry_;  // the samples of a frame begun in an earlier piece
     Frame in_bin_ = 0;          // frames folded into the open bin
+};
+
+// Level 0 of samples of known length filled from pieces that each begin at
+// a bin's first frame, in any order and on several threads at once, so that
+// a loader reading a file on several threads makes the pyramid there.
+// finish() gives what build_peak_pyramid gives when the pieces cover the
+// samples.
+class PeakBinsInPlace {
+public:
+    // channels 0 taken as 1.
+    PeakBinsInPlace(std::size_t channels, Frame frames);
+    // Folds the piece whose first sample has the index `first_sample` into
+    // its bins. False, with nothing changed, for a piece that begins
+    // elsewhere than at a bin's first frame, ends inside a bin other than the
+    // last or reaches beyond `frames`. Pieces with bins of their own may be
+    // added at the same time.
+    bool add(std::uint64_t first_sample, std::span<const float> samples);
+    PeakPyramid finish();
+    // The pyramid of the first `frames` frames, whose pieces are all in
+    // (while later pieces are being added).
+    PeakPyramid first_frames(Frame frames) const;
+
+private:
+    std::size_t ch_;
+    Frame frames_;
+    std::vector<std::vector<PeakPair>> level0_;
 };
 
 // Brings the pyramid up to date after the buffer changed by `splices` (in

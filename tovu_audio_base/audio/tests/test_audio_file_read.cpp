@@ -5,6 +5,9 @@
 
 #include <climits>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <optional>
 
 #include "tovu/audio/audio_file.hpp"
 #include "test_support/test_env.hpp"
@@ -137,6 +140,105 @@ TEST(ReadWav, LongFileIsReadCompletelyInOrder) {
     ASSERT_TRUE(data) << data.error();
     ASSERT_EQ(data->samples.size(), ramp.size());
     for (std::size_t i = 0; i < ramp.size(); ++i) ASSERT_EQ(data->samples[i], ramp[i] / 32768.0f) << i;
+}
+
+// A 16-bit WAV of `channels` whose samples are a ramp that shows lost,
+// repeated or reordered blocks, and the ramp as read (v / 32768).
+struct RampWav {
+    std::string bytes;
+    std::vector<float> samples;
+};
+RampWav ramp_wav(std::uint16_t channels, std::size_t frames) {
+    std::vector<std::int16_t> raw(frames * channels);
+    RampWav w;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        raw[i] = static_cast<std::int16_t>(static_cast<std::int64_t>(i * 7919 % 65536) - 32768);
+        w.samples.push_back(raw[i] / 32768.0f);
+    }
+    const std::string data = le_bytes(raw);
+    const auto size = static_cast<std::uint32_t>(data.size());
+    w.bytes = "RIFF" + le_bytes<std::uint32_t>({36 + size}) + "WAVE" + "fmt " + le_bytes<std::uint32_t>({16}) +
+              le_bytes<std::uint16_t>({1, channels}) + le_bytes<std::uint32_t>({8000, 8000u * 2 * channels}) +
+              le_bytes<std::uint16_t>({static_cast<std::uint16_t>(2 * channels), 16}) + "data" +
+              le_bytes<std::uint32_t>({size}) + data;
+    return w;
+}
+
+// A long file handed over block by block (read on several threads at once)
+// comes in file order, each block seen once by `look` at its own index,
+// every block but the last a whole number of 256-frame bins; the same file
+// cut short after the reading began has the rest as silence, counted as
+// unreadable, exactly as the reading into one vector has it.
+TEST(ReadWav, BlocksHandedOverAreTheFileInOrder) {
+    TempDir dir;
+    const auto path = dir.path() / "long.wav";
+    const std::size_t block_frames = (std::size_t{1} << 20) / 2;
+    const RampWav wav = ramp_wav(2, block_frames * 7 / 2 + 3);  // three and a half blocks and a bit
+
+    struct Case {
+        const char* name;
+        std::optional<std::size_t> cut_at_byte;  // of the data, when reading begins
+    } cases[] = {{"whole", std::nullopt}, {"cut inside a frame of the second block", block_frames * 4 + 4003}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(path, wav.bytes);
+        std::vector<float> expected = wav.samples;
+        std::uint64_t unreadable = 0;
+        if (c.cut_at_byte) {
+            const std::size_t kept = *c.cut_at_byte / 4 * 2;  // whole frames
+            unreadable = expected.size() - kept;
+            std::fill(expected.begin() + static_cast<std::ptrdiff_t>(kept), expected.end(), 0.0f);
+        }
+        auto cut = [&](const WavFormat&, std::optional<std::uint64_t>) -> VoidResult {
+            if (c.cut_at_byte) ::truncate(path.c_str(), static_cast<off_t>(44 + *c.cut_at_byte));
+            return {};
+        };
+
+        std::vector<float> taken;
+        std::vector<std::size_t> block_sizes;
+        std::mutex seen_mutex;
+        std::map<std::uint64_t, std::size_t> seen;  // first sample → size, by look
+        SampleSink sink{cut,
+                        {},
+                        [&](std::vector<float>&& block) -> VoidResult {
+                            block_sizes.push_back(block.size());
+                            taken.insert(taken.end(), block.begin(), block.end());
+                            return {};
+                        },
+                        [&](std::uint64_t first, std::span<const float> block) {
+                            std::lock_guard lock(seen_mutex);
+                            EXPECT_TRUE(seen.emplace(first, block.size()).second) << first;
+                        }};
+        auto summary = stream_wav_file(path, sink);
+        ASSERT_TRUE(summary) << summary.error();
+        EXPECT_EQ(summary->samples, expected.size());
+        EXPECT_EQ(summary->unreadable_samples, unreadable);
+        EXPECT_EQ(summary->missing_samples, 0u);
+        ASSERT_EQ(taken.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(taken[i], expected[i]) << i;
+        std::uint64_t first = 0;
+        for (std::size_t k = 0; k < block_sizes.size(); ++k) {
+            if (k + 1 < block_sizes.size() && !c.cut_at_byte) {
+                EXPECT_EQ(block_sizes[k] % (256 * 2), 0u) << k;
+            }
+            auto it = seen.find(first);
+            ASSERT_NE(it, seen.end()) << "block at " << first << " never seen";
+            EXPECT_EQ(it->second, block_sizes[k]);
+            first += block_sizes[k];
+        }
+
+        // Into one vector, front to back.
+        write_file(path, wav.bytes);
+        std::vector<float> collected;
+        SampleSink plain{cut, [&](std::span<const float> block) -> VoidResult {
+                             collected.insert(collected.end(), block.begin(), block.end());
+                             return {};
+                         }};
+        auto plain_summary = stream_wav_file(path, plain);
+        ASSERT_TRUE(plain_summary) << plain_summary.error();
+        EXPECT_EQ(plain_summary->unreadable_samples, unreadable);
+        EXPECT_TRUE(collected == expected);
+    }
 }
 
 // ---------------------------------------------------------------- bad input

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
 
     if (mode == "edit" && argc == 4) {
         app.open_path(argv[2]);
-        if (!tick_until(app, [&] { return !app.documents.empty(); })) return 3;
+        if (!tick_until(app, [&] { return !app.documents.empty() && !app.documents.front().loading; })) return 3;
         Document& doc = app.documents.front();
         apply_processing_step(doc, "Verstärkung", gain_range(doc.samples, doc.ch(), 0, doc.frames(), 0.5f, 0));
         apply_processing_step(doc, "Löschen", delete_range(doc.samples, doc.ch(), 10, 20, 0));

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,11 +31,14 @@ namespace {
 using namespace test_program;
 
 // An ffmpeg that never ends, found through TOVU_FFMPEG while the object
-// lives: it notes its process ID and sleeps without reading or writing.
+// lives: it notes its process ID, writes `output` when given (the start of
+// a decoded stream) and sleeps without reading or writing more.
 class HangingFfmpeg {
 public:
-    explicit HangingFfmpeg(const fs::path& folder) : script_(folder / "ffmpeg"), pid_file_(folder / "ffmpeg.pid") {
-        std::ofstream(script_) << "#!/bin/sh\necho $$ > '" << pid_file_.string() << "'\nexec sleep 3600\n";
+    explicit HangingFfmpeg(const fs::path& folder, const std::optional<fs::path>& output = std::nullopt)
+        : script_(folder / "ffmpeg"), pid_file_(folder / "ffmpeg.pid") {
+        std::ofstream(script_) << "#!/bin/sh\necho $$ > '" << pid_file_.string() << "'\n"
+                               << (output ? "cat '" + output->string() + "'\n" : "") << "exec sleep 3600\n";
         fs::permissions(script_, fs::perms::owner_all);
         ::setenv("TOVU_FFMPEG", script_.c_str(), 1);
     }
@@ -204,6 +208,113 @@ TEST_F(Program, CancellingEndsAHangingDecoderOrEncoder) {
         // The window closes as usual afterwards (the question about the edit).
         program->window().close();
         EXPECT_TRUE(dialogs().message_box_visible.get());
+        program.reset();
+    }
+}
+
+// A file is shown from the first part read while the rest still loads (its
+// decoder here has written the start of the stream and hangs): the window
+// draws it and says how far the load is, but nothing edits, saves or plays
+// it; cancelling the load leaves no document behind.
+TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
+    const fs::path folder = home.path() / "decoder";
+    fs::create_directories(folder);
+    // A decoded stream as ffmpeg writes it (sizes left open): 32-bit float
+    // stereo at 48 kHz, one and a half read blocks of a sine.
+    const fs::path stream = folder / "stream.wav";
+    {
+        std::ofstream out(stream, std::ios::binary);
+        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out.write("RIFF", 4);
+        u32(0xFFFFFFFFu);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(3);
+        u16(2);
+        u32(48000);
+        u32(48000 * 8);
+        u16(8);
+        u16(32);
+        out.write("data", 4);
+        u32(0xFFFFFFFFu);
+        std::vector<float> samples(std::size_t{3} << 19);
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.5f * std::sin(float(i / 2) * 0.01f);
+        out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
+    }
+    const fs::path file = home.path() / "take.mp3";
+    std::ofstream(file) << "not really audio";
+
+    // The load ends by its cancel button or by closing the document's tab.
+    for (const bool close_tab : {false, true}) {
+        SCOPED_TRACE(close_tab ? "tab closed" : "cancelled");
+        start();
+        HangingFfmpeg ffmpeg(folder, stream);
+        EditorApp& app = program->app();
+        app.open_path(file);
+        ASSERT_TRUE(
+            process_until([&] { return !app.documents.empty() && !port().first_channel_image.get().pixels.empty(); }));
+        ASSERT_TRUE(app.job_running());
+        Document& doc = app.documents[0];
+        EXPECT_TRUE(doc.loading);
+        EXPECT_GT(doc.frames(), 0u);
+        EXPECT_EQ(display_name(doc), "take.mp3");
+        EXPECT_TRUE(dialogs().progress_visible.get());
+        EXPECT_TRUE(dialogs().progress_text.get().ends_with(" s gelesen")) << dialogs().progress_text.get();
+
+        if (!close_tab) {
+            const SampleStore shown = doc.samples;
+            const std::uint64_t revision = doc.revision;
+            doc.selection = FrameRange{100, 20000};
+            doc.cursor = 100;
+            app.copy_action();
+            ASSERT_TRUE(app.clipboard);
+            const std::string refused =
+                "„take.mp3“ wird noch geladen – Bearbeiten, Speichern und Wiedergabe erst nach dem Laden";
+            const std::pair<const char*, std::function<void()>> attempts[] = {
+                {"delete", [&] { app.delete_action(); }},
+                {"cut", [&] { app.cut_action(); }},
+                {"paste", [&] { app.paste_action(); }},
+                {"silence", [&] { app.silence_action(); }},
+                {"normalize", [&] { app.normalize_action(false); }},
+                {"fade", [&] { app.fade_action(0, true); }},
+                {"gain button", [&] { port().gain_clicked.raise(); }},
+                {"loudness", [&] { app.start_lufs_normalize(0); }},
+                {"silence search", [&] { dialogs().silence_detect_run.raise(); }},
+                {"marker", [&] { app.toggle_marker(); }},
+                {"undo", [&] { app.undo_action(); }},
+                {"save", [&] { app.save_action(); }},
+                {"save through the chain",
+                 [&] { EXPECT_FALSE(app.start_save(doc.recovery_id, home.path() / "x.wav")); }},
+                {"play", [&] { app.play_toggle(); }},
+            };
+            for (const auto& [name, attempt] : attempts) {
+                SCOPED_TRACE(name);
+                port().status_text.set("");
+                attempt();
+                EXPECT_EQ(port().status_text.get(), refused);
+                EXPECT_TRUE(app.documents[0].samples.same_bits(shown));
+                EXPECT_EQ(app.documents[0].revision, revision);
+                EXPECT_TRUE(app.documents[0].markers.empty());
+                EXPECT_FALSE(app.playing);
+                EXPECT_TRUE(app.job_running());
+            }
+            EXPECT_FALSE(fs::exists(home.path() / "x.wav"));
+
+            QQuickItem* cancel = nullptr;
+            ASSERT_TRUE(process_until([&] {
+                cancel = find_item(qw(), "ProgressCancel");
+                return cancel && cancel->isVisible() && cancel->width() > 0;
+            }));
+            settle(qw(), 2);
+            click(qw(), cancel);
+        } else {
+            port().document_close_requested.raise(0);
+        }
+        EXPECT_FALSE(app.job_running());
+        EXPECT_TRUE(app.documents.empty());
+        EXPECT_EQ(port().status_text.get(), "Abgebrochen");
+        EXPECT_TRUE(process_until([&] { return !process_exists(*ffmpeg.pid()); }));
         program.reset();
     }
 }

@@ -58,7 +58,7 @@ TEST_F(Load, WavSamplesEqualWhatSoxReads) {
         {"s32.wav", {"sox", "-n", "-r", "96000", "-c", "2", "-b", "32", "-e", "signed", "{}", "synth", "0.3", "whitenoise"}, 32, false},
         {"f32.wav", {"sox", "-n", "-r", "22050", "-c", "3", "-b", "32", "-e", "float", "{}", "synth", "0.3", "sine", "100", "vol", "1.5"}, 32, true},
         // Several read blocks, none of them whole peak bins.
-        {"f32_blocks.wav", {"sox", "-n", "-r", "22050", "-c", "3", "-b", "32", "-e", "float", "{}", "synth", "17.3", "whitenoise"}, 32, true},
+        {"f32_blocks.wav", {"sox", "-n", "-r", "22050", "-c", "3", "-b", "32", "-e", "float", "{}", "synth", "40", "whitenoise"}, 32, true},
         {"rf64.wav", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=300:d=0.3", "-ac", "2", "-rf64", "always", "-c:a", "pcm_s24le", "{}"}, 24, false},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -88,6 +89,40 @@ TEST(PeakPyramid, PairsEqualBruteForceAtEveryLevel) {
     PeakPyramid p;
     build_peak_pyramid(p, SampleStore(std::span<const float>(big)), 3, 8);
     expect_brute_force(p, big, 3);
+}
+
+// Pieces of whole bins (the last one may be short) added in any order
+// give every pair as brute force has it; a piece that does not fit the bins
+// is refused and changes nothing.
+TEST(PeakPyramid, BinsFilledInAnyOrderEqualBruteForce) {
+    std::mt19937_64 rng(11);
+    for (int trial = 0; trial < 20; ++trial) {
+        const std::size_t ch = 1 + rng() % 3;
+        const std::size_t frames = 1 + rng() % 20000;
+        const std::vector<float> s = noisy(frames * ch, rng);
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;  // first sample, samples
+        for (std::size_t f = 0; f < frames;) {
+            const std::size_t n = std::min<std::size_t>(frames - f, kPeakBinFrames * (1 + rng() % 5));
+            pieces.emplace_back(f * ch, n * ch);
+            f += n;
+        }
+        std::shuffle(pieces.begin(), pieces.end(), rng);
+        PeakBinsInPlace bins(ch, frames);
+        const auto piece = [&](std::size_t first, std::size_t n) { return std::span<const float>(s.data() + first, n); };
+        // Refused: off a bin's start, a partial frame, ending inside a
+        // bin that is not the last, reaching beyond the samples.
+        if (ch > 1) {
+            EXPECT_FALSE(bins.add(1, piece(1, ch)));
+            EXPECT_FALSE(bins.add(0, piece(0, ch + 1)));
+        }
+        if (frames > kPeakBinFrames + 1) {
+            EXPECT_FALSE(bins.add(0, piece(0, (kPeakBinFrames + 1) * ch)));
+        }
+        const std::vector<float> beyond((frames + kPeakBinFrames) * ch, 9.0f);
+        EXPECT_FALSE(bins.add(0, beyond));
+        for (const auto& [first, n] : pieces) ASSERT_TRUE(bins.add(first, piece(first, n)));
+        expect_brute_force(bins.finish(), s, ch);
+    }
 }
 
 // After random edits the updated pyramid equals a full rebuild.

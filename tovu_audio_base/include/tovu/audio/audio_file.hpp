@@ -60,6 +60,15 @@ struct SampleSink {
     // (about 2^20 samples of whole frames), so the samples are never copied
     // after reading.
     std::function<VoidResult(std::vector<float>&& block)> take = {};
+    // Optional, with `take`: sees each block (the index of its first sample
+    // and its samples) on the thread that read it, before `take` gets it. A
+    // regular file is read on several threads at once, so calls come in any
+    // order and at the same time; a block read behind a part of the file
+    // that could not be read may be seen and then dropped. Must not throw.
+    // Blocks hold whole frames; every block but the last holds the same
+    // number of frames, a multiple of 256 while a frame has at most 4096
+    // samples.
+    std::function<void(std::uint64_t first_sample, std::span<const float> block)> look = {};
 };
 
 // What a streamed read delivered.
