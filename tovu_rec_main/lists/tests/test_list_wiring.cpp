@@ -22,14 +22,14 @@ struct FakeChooser final : FileChooser {
     void choose_file_to_open(const std::string& title, const std::vector<Filter>& f, Done done) override {
         titles.push_back(title);
         filters.push_back(f);
-        done(answer);
+        done(std::optional<std::filesystem::path>(answer));
     }
     void choose_file_to_save(const std::string& title, const std::vector<Filter>& f, const std::string& name,
                              Done done) override {
         titles.push_back(title);
         filters.push_back(f);
         proposed.push_back(name);
-        done(answer);
+        done(std::optional<std::filesystem::path>(answer));
     }
 };
 
