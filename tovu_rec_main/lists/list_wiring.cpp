@@ -60,6 +60,12 @@ void run(MainWindow& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, s
     });
 }
 
+void show_chooser_failure(const window::Poster& poster, const char* what, const BaseError& error) {
+    poster.post([text = QString::fromStdString(what + error.message())](MainWindow& w) {
+        w.set_list_status_text(text);
+    });
+}
+
 class DialogFileChooser final : public FileChooser {
 public:
     explicit DialogFileChooser(MainWindow& window) : window_(window.window()) {}
@@ -81,9 +87,12 @@ private:
         request.name_filters = tovu::ui::file_name_filters(filters);
         if (proposed) request.proposed_name = QString::fromStdString(*proposed);
         tovu::ui::choose_path(window_.data(), request, [done = std::move(done)](tovu::ui::ChooserAnswer answer) {
-            if (!answer.failure.isEmpty())
-                log::warn("tovu_rec_main::lists", "Dateiauswahl: {}", answer.failure.toStdString());
-            done(answer.path);
+            if (answer.failure.isEmpty()) {
+                done(answer.path);
+                return;
+            }
+            log::warn("tovu_rec_main::lists", "Dateiauswahl: {}", answer.failure.toStdString());
+            done(std::unexpected(BaseError::ui(answer.failure.toStdString())));
         });
     }
 
@@ -149,27 +158,30 @@ void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialSt
         });
     });
     window.on_backup_lists([w, strand, shown] { run(*w, strand, shown, [] { return backup_lists_action(); }); });
+    // The window may be gone once a chooser answers. A chooser that fails
+    // says so in the status line; a cancelled one says nothing.
     window.on_import_list([w, strand, shown, chooser] {
-        chooser->choose_file_to_open("Liste importieren", {{"Liste", {"txt", "csv"}}},
-                                     [strand, shown, poster = w->poster()](std::optional<std::filesystem::path> file) {
-                                         if (!file) return;
-                                         // The window may be gone once the chooser returns.
-                                         poster.post([strand, shown, file = *file](MainWindow& win) {
-                                             run(win, strand, shown,
-                                                 [file, selected = name_shown_at(win, win.selected_list_index())] {
-                                                     return import_list_action(file, selected);
-                                                 });
-                                         });
-                                     });
+        chooser->choose_file_to_open(
+            "Liste importieren", {{"Liste", {"txt", "csv"}}},
+            [strand, shown, poster = w->poster()](Result<std::optional<std::filesystem::path>> file) {
+                if (!file) return show_chooser_failure(poster, "Import-Fehler: ", file.error());
+                if (!*file) return;
+                poster.post([strand, shown, file = **file](MainWindow& win) {
+                    run(win, strand, shown, [file, selected = name_shown_at(win, win.selected_list_index())] {
+                        return import_list_action(file, selected);
+                    });
+                });
+            });
     });
     window.on_export_list([w, strand, shown, chooser](int index) {
         const auto name = name_shown_at(*w, index);
         if (!name) return;
         chooser->choose_file_to_save(
             "Liste exportieren", {{"Text", {"txt"}}, {"CSV", {"csv"}}}, *name + ".txt",
-            [name = *name, strand, shown, poster = w->poster()](std::optional<std::filesystem::path> file) {
-                if (!file) return;
-                poster.post([name, strand, shown, file = *file](MainWindow& w2) {
+            [name = *name, strand, shown, poster = w->poster()](Result<std::optional<std::filesystem::path>> file) {
+                if (!file) return show_chooser_failure(poster, "Export-Fehler: ", file.error());
+                if (!*file) return;
+                poster.post([name, strand, shown, file = **file](MainWindow& w2) {
                     run(w2, strand, shown, [name, file] { return export_list_action(name, file); });
                 });
             });

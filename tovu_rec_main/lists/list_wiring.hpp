@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tovu/core/error.hpp"
+
 namespace tovu::ui {
 class SerialStrand;
 }
@@ -23,15 +25,15 @@ namespace tovu::rec::lists {
 struct ListsUpdate;
 
 // The desktop's file chooser. Each call shows a dialog and later calls
-// `done` on the UI thread with the chosen path, or nothing when the operator
-// cancelled.
+// `done` on the UI thread with the chosen path, nothing when the operator
+// cancelled, or why no dialog could be shown or its answer used.
 class FileChooser {
 public:
     struct Filter {
         std::string name;
         std::vector<std::string> extensions;
     };
-    using Done = std::function<void(std::optional<std::filesystem::path>)>;
+    using Done = std::function<void(Result<std::optional<std::filesystem::path>>)>;
     virtual ~FileChooser() = default;
     virtual void choose_file_to_open(const std::string& title, const std::vector<Filter>& filters, Done done) = 0;
     virtual void choose_file_to_save(const std::string& title, const std::vector<Filter>& filters,

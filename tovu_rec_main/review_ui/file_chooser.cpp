@@ -9,12 +9,13 @@ namespace tovu::rec::review_ui {
 
 namespace {
 
-void ask(QQuickWindow* over, const tovu::ui::ChooserRequest& request, std::function<void(const fs::path&)> picked) {
+void ask(QQuickWindow* over, const tovu::ui::ChooserRequest& request, Picked picked) {
     tovu::ui::choose_path(over, request, [picked = std::move(picked)](tovu::ui::ChooserAnswer answer) {
         if (answer.path) {
             picked(*answer.path);
         } else if (!answer.failure.isEmpty()) {
             log::warn("tovu_rec_main::file_chooser", "Dateiauswahl: {}", answer.failure.toStdString());
+            picked(std::unexpected(BaseError::ui(answer.failure.toStdString())));
         }
     });
 }
@@ -22,7 +23,7 @@ void ask(QQuickWindow* over, const tovu::ui::ChooserRequest& request, std::funct
 class QuickFileChooser final : public FileChooser {
 public:
     void choose_folder(QQuickWindow* over, const std::string& title, const fs::path& start,
-                       std::function<void(const fs::path&)> picked) override {
+                       Picked picked) override {
         tovu::ui::ChooserRequest request;
         request.mode = tovu::ui::ChooserMode::Folder;
         request.title = QString::fromStdString(title);
@@ -31,7 +32,7 @@ public:
     }
     void choose_file(QQuickWindow* over, const std::string& title, const std::string& filter_name,
                      const std::vector<std::string>& extensions,
-                     std::function<void(const fs::path&)> picked) override {
+                     Picked picked) override {
         tovu::ui::ChooserRequest request;
         request.mode = tovu::ui::ChooserMode::OpenFile;
         request.title = QString::fromStdString(title);

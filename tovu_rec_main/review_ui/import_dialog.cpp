@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPointer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -16,6 +15,7 @@
 #include "review_ui/modal_guard.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
+#include "tovu/ui/qml_window.hpp"
 
 namespace tovu::rec::review_ui {
 
@@ -72,14 +72,14 @@ std::optional<review::RawImportParams> run_import_dialog(const fs::path& source,
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return std::nullopt;
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine, QUrl(QString::fromLatin1(kDialogQml)));
-    std::unique_ptr<QObject> root(component.isError() ? nullptr : component.create());
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    if (window == nullptr) {
-        if (component.isError())
-            log::warn(kTarget, "Import-Dialog kann nicht geladen werden: {}", component.errorString().toStdString());
+    // Made as every window of the program, so it is kept on the screen's free area.
+    auto created = tovu::ui::create_qml_window(engine, QUrl(QString::fromLatin1(kDialogQml)), {}, "RawImportDialog");
+    if (!created) {
+        log::warn(kTarget, "{}", created.error().message());
         return std::nullopt;
     }
+    std::unique_ptr<QQuickWindow> root(*created);
+    QQuickWindow* window = root.get();
     window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));
     window->setProperty("import_info_text", path_text(source));
     window->setProperty("channels_text", QString::number(review::raw_import_default_channels()));

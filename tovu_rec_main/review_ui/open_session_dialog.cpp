@@ -49,6 +49,9 @@ QVariantList row_values(const std::vector<review::SessionListItem>& rows) {
     return out;
 }
 
+const char* const kBrowseTitle = "Session-Ordner wählen";
+const char* const kAudioTitle = "Audio-Datei als Session öffnen";
+
 const std::vector<std::string> kAudioExtensions = {"wav", "wave", "mp3", "flac", "ogg", "oga",
                                                    "opus", "m4a", "aac", "wma", "aiff", "aif"};
 
@@ -85,6 +88,7 @@ public slots:
 
 private:
     void switch_to(const fs::path& path);
+    Picked answer(const char* action);
     std::weak_ptr<OpenSessionDialogs::State> owner_;
     std::unique_ptr<QQuickWindow> window_;
     fs::path root_;
@@ -143,18 +147,27 @@ void SessionDialog::open(const QString& path) {
 void SessionDialog::browse() {
     auto owner = owner_.lock();
     if (!owner || !owner->setup.chooser) return;
-    owner->setup.chooser->choose_folder(window(), "Session-Ordner wählen", root_, [weak = owner_](const fs::path& picked) {
-        if (auto o = weak.lock()) switch_to_session(o->setup.switching, picked);
-    });
+    owner->setup.chooser->choose_folder(window(), kBrowseTitle, root_, answer(kBrowseTitle));
 }
 
 void SessionDialog::audio() {
     auto owner = owner_.lock();
     if (!owner || !owner->setup.chooser) return;
-    owner->setup.chooser->choose_file(window(), "Audio-Datei als Session öffnen", "Audio-Dateien", kAudioExtensions,
-                                      [weak = owner_](const fs::path& picked) {
-                                          if (auto o = weak.lock()) switch_to_session(o->setup.switching, picked);
-                                      });
+    owner->setup.chooser->choose_file(window(), kAudioTitle, "Audio-Dateien", kAudioExtensions, answer(kAudioTitle));
+}
+
+// A picked path switches to it; a chooser that fails says so in the
+// dialog's status line, as long as this dialog is shown.
+Picked SessionDialog::answer(const char* action) {
+    return [weak = owner_, shown = QPointer<SessionDialog>(this), action](Result<fs::path> picked) {
+        if (!picked) {
+            if (shown)
+                shown->window()->setProperty("open_session_status_text",
+                                             text_of(fmt::format("{} nicht möglich: {}", action, picked.error().message())));
+            return;
+        }
+        if (auto o = weak.lock()) switch_to_session(o->setup.switching, *picked);
+    };
 }
 
 void SessionDialog::visibility(bool visible) {

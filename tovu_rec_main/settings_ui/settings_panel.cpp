@@ -174,12 +174,20 @@ void SettingsPanel::State::save(MainWindow& w) {
     });
 }
 
-// The answer replaces only its own value: edits made meanwhile stay.
+// The answer replaces only its own value: edits made meanwhile stay. A
+// chooser that fails says so in the status line.
 void SettingsPanel::State::choose(MainWindow& w, bool folder, const char* title,
                                   QString window::SettingsForm::*member) {
     if (!setup.chooser) return;
-    auto picked = [poster = poster, member, self = shared_from_this()](const fs::path& path) {
-        poster.post([member, self, text = q(to_utf8_lossy(path.native()))](MainWindow& w) {
+    auto picked = [poster = poster, member, title = std::string(title),
+                   self = shared_from_this()](Result<fs::path> path) {
+        if (!path) {
+            poster.post([text = q(fmt::format("{} nicht möglich: {}", title, path.error().message()))](MainWindow& w) {
+                w.settings().set_settings_status_text(text);
+            });
+            return;
+        }
+        poster.post([member, self, text = q(to_utf8_lossy(path->native()))](MainWindow& w) {
             window::SettingsForm form = w.settings_data();
             form.*member = text;
             w.set_settings_data(form);

@@ -55,14 +55,13 @@ using tovu::test::ui::process_until;
 // as the desktop's does while the operator looks for a folder.
 struct HeldChooser final : review_ui::FileChooser {
     std::string title;
-    std::function<void(const fs::path&)> pending;
-    void choose_folder(QQuickWindow*, const std::string& t, const fs::path&,
-                       std::function<void(const fs::path&)> picked) override {
+    review_ui::Picked pending;
+    void choose_folder(QQuickWindow*, const std::string& t, const fs::path&, review_ui::Picked picked) override {
         title = t;
         pending = std::move(picked);
     }
     void choose_file(QQuickWindow*, const std::string& t, const std::string&, const std::vector<std::string>&,
-                     std::function<void(const fs::path&)> picked) override {
+                     review_ui::Picked picked) override {
         title = t;
         pending = std::move(picked);
     }

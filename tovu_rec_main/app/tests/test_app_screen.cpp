@@ -640,5 +640,99 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
     }
 }
 
+// The list manager's import and export through Qt's own dialog in the main
+// window, as the operator uses it: the file to import is typed as a path
+// into the dialog's folder line, the export's name into its file-name field
+// (over the proposed one); the imported list and the exported file hold the
+// entries, the status line says so, and a cancelled dialog changes nothing.
+TEST_F(ChooserScreen, ListsAreImportedAndExportedThroughQtsDialog) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    prepare_home(home.path());
+    const fs::path source = home.path() / "Lieder 2024.csv";
+    tovu::test::write_file(source, "Name;Ort\n");
+    auto spawned = spawn_program(kProgram, {});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    const auto window = screen.wait_window(*spawned);
+    ASSERT_TRUE(window);
+    using tovu::test::ui::scene_frames;
+    using tovu::test::ui::wait_scene_item;
+    using tovu::test::ui::wait_scene_item_gone;
+    const fs::path dump = dumps.path() / "Hauptfenster.json";
+    const auto tab = wait_scene_item(dump, "tab_4");
+    ASSERT_TRUE(tab) << "no \"Listenverwaltung\" tab";
+    screen.click(tab->centre());
+
+    // Opens the dialog behind `button`; it shows `title` and `filter`.
+    auto open_dialog = [&](const char* button, const QString& title, const QString& filter) {
+        ASSERT_TRUE(wait_scene_item_gone(dump, "fileDialogListView")) << "a dialog is still open";
+        const auto found = wait_scene_item(dump, button);
+        ASSERT_TRUE(found) << "no " << button;
+        const int before = scene_frames(dump);
+        screen.click(found->centre());
+        const auto list = wait_scene_item(dump, "fileDialogListView", {}, before);
+        if (!list) tovu::test::ui::save_screenshot(screen.grab_screen(), "screen_main", QString(button) + "_fault");
+        ASSERT_TRUE(list) << "the chooser did not open in the main window";
+        EXPECT_TRUE(wait_scene_item(dump, {}, title)) << "no title " << title.toStdString();
+        EXPECT_TRUE(wait_scene_item(dump, {}, filter)) << "no filter " << filter.toStdString();
+    };
+    auto status_shows = [&](const QString& text) { return wait_scene_item(dump, {}, text).has_value(); };
+
+    // Import: the path typed into the folder line (Ctrl+L), then "Öffnen".
+    open_dialog("import_list_button", "Liste importieren", "Liste (*.txt *.csv)");
+    if (HasFatalFailure()) return;
+    screen.key("l", true);
+    screen.key("a", true);
+    screen.type(QString::fromStdString(source.string()));
+    screen.key("Return");
+    if (!wait_scene_item_gone(dump, "fileDialogListView", 5s)) {
+        const auto accept = wait_scene_item(dump, {}, "Öffnen");
+        ASSERT_TRUE(accept);
+        screen.click(accept->centre());
+    }
+    ASSERT_TRUE(wait_scene_item_gone(dump, "fileDialogListView")) << "the chooser stayed open";
+    EXPECT_TRUE(status_shows("2 neue Einträge in 'Lieder 2024' importiert"));
+    EXPECT_TRUE(tovu::test::poll_until(
+        [&] { return fs::exists(home.work_dir() / "lists" / "Lieder 2024.txt"); }, 30s, 50ms));
+    EXPECT_EQ(tovu::test::read_file(home.work_dir() / "lists" / "Lieder 2024.txt"), "Name\nOrt");
+    // The new list is open in the editor.
+    EXPECT_TRUE(tovu::test::poll_until(
+        [&] {
+            const auto editor = wait_scene_item(dump, "list_entries_editor", {}, 0, 1s);
+            return editor && editor->text.startsWith("Name\nOrt");
+        },
+        30s, 100ms));
+
+    // Export of the imported (selected) list: the proposed name typed over.
+    const fs::path out = home.path() / "ausgabe.txt";
+    open_dialog("export_list_button", "Liste exportieren", "Text (*.txt)");
+    if (HasFatalFailure()) return;
+    const auto field = wait_scene_item(dump, "fileNameTextField", "Lieder 2024.txt");
+    ASSERT_TRUE(field) << "no proposed name";
+    screen.drag(QPoint(field->rect.right() - 2, field->rect.center().y()),
+                QPoint(field->rect.left() + 1, field->rect.center().y()));
+    const int typed_at = scene_frames(dump);
+    screen.type(QString::fromStdString(out.string()));
+    const auto save = wait_scene_item(dump, {}, "Speichern", typed_at);
+    ASSERT_TRUE(save) << "the dialog has no \"Speichern\" button";
+    screen.click(save->centre());
+    ASSERT_TRUE(wait_scene_item_gone(dump, "fileDialogListView")) << "the chooser stayed open";
+    const QString exported = QString::fromStdString("'Lieder 2024' exportiert nach " + out.string());
+    EXPECT_TRUE(status_shows(exported));
+    EXPECT_EQ(tovu::test::read_file(out), "Name\nOrt");
+
+    // Cancelled: no file, the status line as it was.
+    fs::remove(out);
+    open_dialog("export_list_button", "Liste exportieren", "Text (*.txt)");
+    if (HasFatalFailure()) return;
+    const auto cancel = wait_scene_item(dump, {}, "Abbrechen");
+    ASSERT_TRUE(cancel);
+    screen.click(cancel->centre());
+    ASSERT_TRUE(wait_scene_item_gone(dump, "fileDialogListView")) << "the chooser stayed open";
+    EXPECT_TRUE(status_shows(exported));
+    EXPECT_FALSE(fs::exists(out));
+    tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", "lists_import_export_done");
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test

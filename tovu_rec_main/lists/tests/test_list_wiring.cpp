@@ -1,5 +1,6 @@
-// The list manager against the real main window (offscreen), with a chooser
-// that answers as the operator would.
+// The list manager against the real main window (offscreen). Import and
+// export through Qt's dialog are driven on a screen of their own
+// (ChooserScreen in the program's screen tests).
 #include <gtest/gtest.h>
 
 #include "lists/list_actions.hpp"
@@ -14,33 +15,13 @@ using namespace tovu::rec::lists;
 
 namespace {
 
-struct FakeChooser final : FileChooser {
-    std::optional<std::filesystem::path> answer;
-    std::vector<std::string> titles;
-    std::vector<std::vector<Filter>> filters;
-    std::vector<std::string> proposed;
-    void choose_file_to_open(const std::string& title, const std::vector<Filter>& f, Done done) override {
-        titles.push_back(title);
-        filters.push_back(f);
-        done(answer);
-    }
-    void choose_file_to_save(const std::string& title, const std::vector<Filter>& f, const std::string& name,
-                             Done done) override {
-        titles.push_back(title);
-        filters.push_back(f);
-        proposed.push_back(name);
-        done(answer);
-    }
-};
-
 class ListWiring : public window::test::WindowFixture {
 protected:
     tovu::test::TempHome home;
     std::shared_ptr<tovu::ui::SerialStrand> strand = std::make_shared<tovu::ui::SerialStrand>("t-lists");
-    std::shared_ptr<FakeChooser> chooser = std::make_shared<FakeChooser>();
     void SetUp() override {
         WindowFixture::SetUp();
-        wire_list_management(*w, strand, chooser, [](const std::string&, const std::string&) {});
+        wire_list_management(*w, strand, make_dialog_file_chooser(*w), [](const std::string&, const std::string&) {});
         done();
     }
     // Lets the strand's work and its posted outcome happen.
@@ -122,39 +103,6 @@ TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
     EXPECT_EQ(w->list_status_text(), QStringLiteral("Liste 'Anlass' gelöscht"));
     EXPECT_EQ(w->managed_lists_model(), (QStringList{"Aa", "Beitragsart", "Sänger"}));
     EXPECT_EQ(w->selected_list_index(), -1);
-}
-
-TEST_F(ListWiring, ImportAndExportGoThroughTheChooser) {
-    const auto src = home.path() / "Lieder 2024.csv";
-    tovu::test::write_file(src, "Name;Ort\n");
-    chooser->answer = src;
-    w->set_selected_list_index(-1);
-    w->invoke_on_import_list();
-    done();
-    EXPECT_EQ(chooser->titles.back(), "Liste importieren");
-    ASSERT_EQ(chooser->filters.back().size(), 1u);
-    EXPECT_EQ(chooser->filters.back()[0].name, "Liste");
-    EXPECT_EQ(chooser->filters.back()[0].extensions, (std::vector<std::string>{"txt", "csv"}));
-    EXPECT_EQ(w->list_status_text(), QStringLiteral("2 neue Einträge in 'Lieder 2024' importiert"));
-    EXPECT_EQ(w->list_editor_name(), QStringLiteral("Lieder 2024"));
-    EXPECT_EQ(w->selected_list_index(), 2);
-
-    const auto out = home.path() / "export.txt";
-    chooser->answer = out;
-    w->invoke_on_export_list(2);
-    done();
-    EXPECT_EQ(chooser->proposed.back(), "Lieder 2024.txt");
-    EXPECT_EQ(chooser->filters.back().size(), 2u);
-    EXPECT_EQ(tovu::test::read_file(out), "Name\nOrt");
-    EXPECT_EQ(w->list_status_text(), QString::fromStdString("'Lieder 2024' exportiert nach " + out.string()));
-
-    // A cancelled chooser changes nothing and says nothing.
-    w->set_list_status_text(QString());
-    chooser->answer.reset();
-    w->invoke_on_import_list();
-    w->invoke_on_export_list(0);
-    done();
-    EXPECT_EQ(w->list_status_text(), QString());
 }
 
 }  // namespace

@@ -33,14 +33,14 @@ struct FakeChooser final : FileChooser {
     fs::path answer;  // empty: cancelled
     QQuickWindow* over = nullptr;
     void choose_folder(QQuickWindow* w, const std::string& t, const fs::path& s,
-                       std::function<void(const fs::path&)> picked) override {
+                       Picked picked) override {
         over = w;
         title = t;
         start = s;
         if (!answer.empty()) picked(answer);
     }
     void choose_file(QQuickWindow* w, const std::string& t, const std::string& f, const std::vector<std::string>& e,
-                     std::function<void(const fs::path&)> picked) override {
+                     Picked picked) override {
         over = w;
         title = t;
         filter = f;

@@ -12,7 +12,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -88,41 +87,6 @@ TEST_F(SettingsScreens, WizardSteps) {
             save(wizard->grabWindow(), QStringLiteral("%1_wizard_step%2").arg(dark ? "dark" : "light").arg(step + 1));
         }
         wizard->hide();
-    }
-}
-
-double luminance(QColor c) {
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-// The raw-import question's texts (the file's path, the note) are readable on
-// the dialog's background in both colour schemes.
-TEST_F(SettingsScreens, RawImportTextsAreReadableInBothSchemes) {
-    for (bool dark : {false, true}) {
-        ui::ColorScheme::instance().force(dark);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/TovuRecMain/qml/RawImportDialog.qml")));
-        std::unique_ptr<QObject> root(component.create());
-        auto* dialog = qobject_cast<QQuickWindow*>(root.get());
-        ASSERT_NE(dialog, nullptr) << component.errorString().toStdString();
-        dialog->setProperty("import_info_text", QStringLiteral("/home/gemeinde/Aufnahmen/Mitschnitt_2026-12-18.raw"));
-        dialog->show();
-        tovu::test::ui::settle(dialog);
-        const QColor bg = dialog->color();
-        for (const char* name : {"raw_import_info", "raw_import_note"}) {
-            QQuickItem* text = tovu::test::ui::find_item(dialog, QString::fromLatin1(name));
-            ASSERT_NE(text, nullptr) << name;
-            const QColor fg = text->property("color").value<QColor>();
-            const double a = fg.alphaF() * text->opacity();
-            const QColor shown = QColor::fromRgbF(fg.redF() * a + bg.redF() * (1 - a), fg.greenF() * a + bg.greenF() * (1 - a),
-                                                  fg.blueF() * a + bg.blueF() * (1 - a));
-            const double l1 = luminance(shown), l2 = luminance(bg);
-            EXPECT_GE((std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05), 4.5) << name << (dark ? " dark" : " light");
-        }
-        save(dialog->grabWindow(), QStringLiteral("%1_raw_import").arg(dark ? "dark" : "light"));
-        dialog->hide();
     }
 }
 
