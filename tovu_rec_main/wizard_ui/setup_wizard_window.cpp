@@ -142,9 +142,14 @@ private:
         if (!setup_.chooser) return;
         tovu::ui::UiWeak<QQuickWindow> weak(window_);
         const fs::path shown = expand_tilde(window_->property(property).toString().toStdString());
-        setup_.chooser->choose_folder(window_, title, shown, [weak, property](Result<fs::path> picked) {
-            if (!picked) return;  // logged by the chooser; the field keeps its folder
+        setup_.chooser->choose_folder(window_, title, shown, [weak, property, title](Result<fs::path> picked) {
+            if (!picked) {  // the field keeps its folder
+                tovu::ui::post_to_ui(weak, [problem = std::string(title) + " nicht möglich: " + picked.error().message()](
+                                               QQuickWindow& w) { w.setProperty("wizard_chooser_problem", q(problem)); });
+                return;
+            }
             tovu::ui::post_to_ui(weak, [property, text = to_utf8_lossy(picked->native())](QQuickWindow& w) {
+                w.setProperty("wizard_chooser_problem", QString());
                 w.setProperty(property, q(text));
             });
         });

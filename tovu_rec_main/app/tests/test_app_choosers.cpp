@@ -93,6 +93,47 @@ TEST_F(ChooserFailures, EveryAskingPlaceSaysTheChooserFailed) {
     EXPECT_FALSE(app->quit_requested());
 }
 
+// The first-start assistant has no status line: the folder step says it
+// under its fields, and the field keeps its folder.
+class AssistantChooserFailure : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        tovu::test::write_file(modules.path() / "QtQuick" / "Dialogs" / "qmldir",
+                               "module QtQuick.Dialogs\nimport Tovu.NotInstalled\n");
+        config::MainConfig first = config::default_main_config();
+        first.setup_done = false;
+        ASSERT_TRUE(config::save_main_config(first));
+    }
+
+    tovu::test::TempDir modules;
+    tovu::test::EnvOverride imports{"QML_IMPORT_PATH", modules.path().string()};
+};
+
+TEST_F(AssistantChooserFailure, TheFolderStepSaysItsChooserFailed) {
+    bool ran = false;
+    wizard_shown = [&](QQuickWindow& w) {
+        ran = true;
+        tovu::test::ui::settle(&w);
+        const QString before = w.property("wizard_target_dir").toString();
+        tovu::test::ui::click(&w, tovu::test::ui::find_item(&w, QStringLiteral("wizard_browse_target_dir")));
+        EXPECT_TRUE(process_until([&] {
+            return w.property("wizard_chooser_problem")
+                .toString()
+                .startsWith(QStringLiteral("Zielverzeichnis für Aufnahmen auswählen nicht möglich: "
+                                           "Dateiauswahl nicht verfügbar: "));
+        })) << w.property("wizard_chooser_problem").toString().toStdString();
+        tovu::test::ui::settle(&w);
+        QQuickItem* line = tovu::test::ui::find_item(&w, QStringLiteral("wizard_chooser_problem"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(w.property("wizard_target_dir").toString(), before);
+        w.close();
+    };
+    start();
+    EXPECT_TRUE(ran);
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
 

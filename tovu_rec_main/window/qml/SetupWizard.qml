@@ -30,6 +30,7 @@ Window {
     property alias wizard_source_device: wizardState.wizard_source_device
     property alias wizard_devices_model: wizardState.wizard_devices_model
     property alias wizard_next_enabled: wizardState.wizard_next_enabled
+    property alias wizard_chooser_problem: wizardState.wizard_chooser_problem
 
     ColumnLayout {
         anchors.fill: parent

@@ -116,6 +116,19 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
+        Text {
+            objectName: "wizard_chooser_problem"
+            Layout.fillWidth: true
+            // Laid out only while there is a text (no spacing otherwise).
+            visible: page.wizard.wizard_chooser_problem !== ""
+            text: page.wizard.wizard_chooser_problem
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAnywhere
+            font.pixelSize: 12
+            color: Theme.on_window("#ff8a80", "#c62828", true)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
         RowLayout {
             objectName: "wizard_free_space_line"
             Layout.fillWidth: true

@@ -14,6 +14,7 @@ QtObject {
     property string wizard_source_device: ""
     property list<string> wizard_devices_model: []
     property bool wizard_next_enabled: true
+    property string wizard_chooser_problem: ""  // why a folder chooser could not open
 
     signal wizardNext()
     signal wizardBack()
