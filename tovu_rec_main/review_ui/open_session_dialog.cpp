@@ -72,7 +72,8 @@ public:
 
     void fill(std::shared_ptr<const review::SessionRows> r) {
         rows = std::move(r);
-        if (rows->rows.empty())
+        // A chooser's failure said meanwhile stays: the empty list speaks for itself.
+        if (rows->rows.empty() && window_->property("open_session_status_text").toString().isEmpty())
             window_->setProperty("open_session_status_text", text_of(review::no_sessions_text(root_)));
         window_->setProperty("session_list_model", row_values(rows->rows));
         ready = true;
