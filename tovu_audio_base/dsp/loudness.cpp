@@ -316,70 +316,78 @@ TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip, const float* bl
     return peak;
 }
 
-// dst[i] = src[i·c] for i < n: one channel out of interleaved frames (src
-// points at the channel's first sample). Stereo takes every other value of
-// sixteen at a time; the last frame is always copied singly, so no read goes
-// past the channel's last sample.
-TOVU_AVX2_CLONES void copy_channel(float* dst, const float* src, std::size_t n, std::size_t c) {
-    std::size_t i = 0;
+// dst[ch·stride + i] = src[i·c + ch] for i < n and every channel ch: the
+// channels of interleaved frames side by side, in one pass over the frames
+// (a large buffer is read from memory once, not once per channel). Stereo
+// splits sixteen values at a time.
+TOVU_AVX2_CLONES void deinterleave(float* dst, std::size_t stride, const float* src, std::size_t n, std::size_t c) {
     if (c == 1) {
         std::memcpy(dst, src, n * sizeof(float));
         return;
     }
+    std::size_t i = 0;
     if (c == 2) {
-        for (; i + kLanes < n; i += kLanes) {
+        for (; i + kLanes <= n; i += kLanes) {
             const Lanes a = load_lanes(src + 2 * i), b = load_lanes(src + 2 * i + kLanes);
             const Lanes even = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+            const Lanes odd = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
             std::memcpy(dst + i, &even, sizeof even);
+            std::memcpy(dst + stride + i, &odd, sizeof odd);
         }
     }
-    for (; i < n; ++i) dst[i] = src[i * c];
+    for (; i < n; ++i)
+        for (std::size_t ch = 0; ch < c; ++ch) dst[ch * stride + i] = src[i * c + ch];
 }
 
 // Filters one chunk of a channel held in `work` (history, then `len`
 // samples) unless its plain peak shows that no interpolated value in it can
 // exceed `running`; returns the new running peak and moves the chunk's last
-// samples into the history.
-float filter_chunk_in(float* work, std::size_t len, float running) {
+// samples into the history. With `samples`, the chunk's own samples (not
+// the history) count towards the result as well.
+float filter_chunk_in(float* work, std::size_t len, float running, bool samples = false) {
     const Interpolator& ip = interpolator();
-    if (running < abs_peak(work, kHistory + len, 0.0f) * ip.gain_bound * kBoundMargin)
+    const float own = abs_peak(work + kHistory, len, 0.0f);
+    const float plain = abs_peak(work, kHistory, own);
+    if (samples) running = std::max(running, own);
+    if (running < plain * ip.gain_bound * kBoundMargin)
         running = std::max(running, interpolated_peak(ip, work + kHistory, len));
     std::copy_n(work + len, kHistory, work);
     return running;
 }
 
 // Filters the frames of interleaved `x` (c channels) chunk by chunk, the
-// chunks of every channel split into stretches on `threads` threads; each
-// stretch is primed with the 23 samples before it, taken from `x` or, before
-// its first frame, from `history` (23 per channel; zeros when null). Returns
-// the largest of `running` and the interpolated values found.
+// chunks split into stretches on `threads` threads, every channel of a chunk
+// taken apart in one pass; each stretch is primed with the 23 samples before
+// it, taken from `x` or, before its first frame, from `history` (23 per
+// channel; zeros when null). Returns the largest of `running` and the
+// interpolated values found, with `samples` also of the frames' samples.
 float filter_chunks(const float* x, std::size_t c, std::size_t frames, const float* history, float running,
-                    unsigned threads) {
+                    unsigned threads, bool samples = false) {
     const std::size_t chunks = (frames + kChunkFrames - 1) / kChunkFrames;
     if (chunks == 0) return running;
-    const std::size_t slices = threads <= 1 ? 1 : std::clamp<std::size_t>((4 * threads + c - 1) / c, 1, chunks);
-    const std::size_t tasks = c * slices;
-    std::vector<float> results(tasks, running);
-    dsp_detail::parallel_for(tasks, threads, [&](std::size_t t) {
-        const std::size_t ch = t % c;
-        const std::size_t slice = t / c;
+    const std::size_t slices = threads <= 1 ? 1 : std::clamp<std::size_t>(4 * std::size_t{threads}, 1, chunks);
+    std::vector<float> results(slices, running);
+    dsp_detail::parallel_for(slices, threads, [&](std::size_t slice) {
         const std::size_t first_chunk = chunks * slice / slices, end_chunk = chunks * (slice + 1) / slices;
-        std::vector<float> work(kChannelWork, 0.0f);
+        std::vector<float> work(c * kChannelWork, 0.0f);
         const std::size_t first_frame = first_chunk * kChunkFrames;
-        for (std::size_t i = 0; i < kHistory; ++i) {
-            if (first_frame + i >= kHistory)
-                work[i] = x[(first_frame + i - kHistory) * c + ch];
-            else if (history != nullptr)
-                work[i] = history[ch * kHistory + first_frame + i];
+        for (std::size_t ch = 0; ch < c; ++ch) {
+            for (std::size_t i = 0; i < kHistory; ++i) {
+                if (first_frame + i >= kHistory)
+                    work[ch * kChannelWork + i] = x[(first_frame + i - kHistory) * c + ch];
+                else if (history != nullptr)
+                    work[ch * kChannelWork + i] = history[ch * kHistory + first_frame + i];
+            }
         }
         float peak = running;
         for (std::size_t k = first_chunk; k < end_chunk; ++k) {
             const std::size_t f0 = k * kChunkFrames;
             const std::size_t len = std::min(kChunkFrames, frames - f0);
-            copy_channel(work.data() + kHistory, x + f0 * c + ch, len, c);
-            peak = filter_chunk_in(work.data(), len, peak);
+            deinterleave(work.data() + kHistory, kChannelWork, x + f0 * c, len, c);
+            for (std::size_t ch = 0; ch < c; ++ch)
+                peak = filter_chunk_in(work.data() + ch * kChannelWork, len, peak, samples);
         }
-        results[t] = peak;
+        results[slice] = peak;
     });
     return *std::max_element(results.begin(), results.end());
 }
@@ -456,9 +464,7 @@ void TruePeakMeter::take_frames(const float* x, std::size_t frames) {
 
 void TruePeakMeter::fill_chunk(const float* x, std::size_t take) {
     const std::size_t c = channels_;
-    for (std::size_t ch = 0; ch < c; ++ch) {
-        copy_channel(work_.data() + ch * kChannelWork + kHistory + chunk_fill_, x + ch, take, c);
-    }
+    deinterleave(work_.data() + kHistory + chunk_fill_, kChannelWork, x, take, c);
     chunk_fill_ += take;
     if (chunk_fill_ == kChunkFrames) {
         for (std::size_t ch = 0; ch < c; ++ch) filter_chunk(ch, kChunkFrames);
@@ -488,6 +494,16 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
     const std::size_t n = samples.size();
     if (n == 0) return 0.0f;
     threads = dsp_detail::resolve_threads(threads);
+    const std::size_t frames = n / c;
+
+    if (oversample && frames >= kMinOversampleFrames) {
+        // The chunks are those of one meter, so every stretch finds the
+        // values that meter would find; the sample peak is taken on the way,
+        // while a chunk is in the cache. The samples of a partial last frame
+        // count as samples.
+        const float tail = abs_peak(samples.data() + frames * c, n - frames * c, 0.0f);
+        return filter_chunks(samples.data(), c, frames, nullptr, tail, threads, true);
+    }
 
     // The sample peak, in stretches of at least 4 Mi samples per thread.
     constexpr std::size_t kMinStretch = std::size_t{1} << 22;
@@ -497,13 +513,7 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
         const std::size_t a = n * s / stretches, b = n * (s + 1) / stretches;
         peaks[s] = abs_peak(samples.data() + a, b - a, 0.0f);
     });
-    const float sample_peak_all = *std::max_element(peaks.begin(), peaks.end());
-    const std::size_t frames = n / c;
-    if (!oversample || frames < kMinOversampleFrames) return sample_peak_all;
-
-    // The chunks are those of one meter, so every stretch finds the values
-    // that meter would find.
-    return filter_chunks(samples.data(), c, frames, nullptr, sample_peak_all, threads);
+    return *std::max_element(peaks.begin(), peaks.end());
 }
 
 // ---------------------------------------------------------------------------

@@ -242,6 +242,25 @@ TEST(TruePeak, SamplePeakCases) {
     EXPECT_NEAR(measure_true_peak(q, 0, true), 1.0f, 1e-4);
 }
 
+// A lone impulse over quiet noise: its interpolated neighbours stay below
+// it, so the peak is the sample itself wherever it lies (any channel, at the
+// edges of the 4096-frame chunks, in a trailing partial frame), on any number
+// of threads.
+TEST(TruePeak, LoneImpulseGivesItsSampleValue) {
+    const struct {
+        unsigned channels;
+        std::size_t at;  // sample index
+    } cases[] = {{1, 0}, {1, 4095}, {1, 4096}, {2, 2 * 4096 + 1}, {2, 2 * 8191}, {3, 3 * 9000 - 1}, {2, 2 * 9000}};
+    for (const auto& c : cases) {
+        std::vector<float> x = noise(9000, c.channels, 3);
+        for (float& v : x) v *= 0.001f;
+        x.push_back(0.0f);  // a partial frame
+        x[c.at] = -0.9f;
+        for (unsigned threads : {1u, 4u})
+            EXPECT_EQ(measure_true_peak(x, c.channels, true, threads), 0.9f) << c.channels << " " << c.at << " " << threads;
+    }
+}
+
 TEST(TruePeak, ChannelsAreInterpolatedSeparately) {
     const unsigned rate = 48000;
     // Right: quarter-rate sine at 45° with amplitude 0.8 (true peak 0.8);

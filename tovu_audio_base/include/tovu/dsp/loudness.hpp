@@ -152,7 +152,8 @@ private:
 };
 
 // The peak of one buffer, as a TruePeakMeter would give it. With `oversample`
-// the channels and stretches of the buffer are filtered on `threads` threads.
+// the buffer is read once: stretches of it, each with all its channels, are
+// filtered on `threads` threads.
 float measure_true_peak(std::span<const float> samples, unsigned channels, bool oversample,
                         unsigned threads = kAllCores);
 
