@@ -27,9 +27,12 @@ void PaintedLayer::render(const RenderState* state) {
     auto* painter =
         static_cast<QPainter*>(renderer->getResource(window_, QSGRendererInterface::PainterResource));
     if (painter == nullptr) return;
-    painter->save();
+    // An empty clip is a layer scrolled wholly out of its area: nothing of
+    // it shows (painting it unclipped would put it over whatever lies there).
     const QRegion* clip = state->clipRegion();
-    if (clip != nullptr && !clip->isEmpty()) painter->setClipRegion(*clip, Qt::ReplaceClip);
+    if (clip != nullptr && clip->isEmpty()) return;
+    painter->save();
+    if (clip != nullptr) painter->setClipRegion(*clip, Qt::ReplaceClip);
     painter->setTransform(matrix()->toTransform());
     painter->setOpacity(inheritedOpacity());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);

@@ -102,6 +102,50 @@ TEST_F(WAVE_SUITE(WaveLaneTest), TilesSitAtTheirXAndStretchToWidthAndLaneHeight)
     EXPECT_TRUE(near_colour(pixel(next, 300, 50), window_background));
 }
 
+// A lane scrolled wholly out of its clipping scroll area draws nothing, also
+// not where it would lie outside the area (over the controls below it).
+TEST(WAVE_SUITE(WaveLaneClip), ALaneScrolledOutOfItsAreaDrawsNothing) {
+    Scene scene(QString(), QSize(400, 300));
+    Models models;
+    models.expose(scene);
+    QQmlComponent component(&scene.engine());
+    component.setData(R"(
+import QtQuick
+import TovuRecMain
+Flickable {
+    width: 400; height: 100; clip: true
+    contentWidth: 400; contentHeight: 400
+    WaveLane {
+        objectName: 'lane'; y: 250; width: 400; height: 100
+        tiles: test_tiles; bands: test_bands; marks: test_marks
+        bands_over_marks: true; flags_shown: true; position_lines_shown: true
+        view_start: 1000; view_span: 4000
+    }
+})",
+                      QUrl("qrc:/test/ClippedLane.qml"));
+    std::unique_ptr<QQuickItem> area(qobject_cast<QQuickItem*>(component.create(scene.engine().rootContext())));
+    ASSERT_TRUE(area) << component.errorString().toStdString();
+    area->setParentItem(scene.window().contentItem());
+    set_rows(*models.tiles, {{solid(4, 4, QColor(0, 200, 0)), 0.0, 400.0}});
+    set_rows(*models.bands, {{40.0, 120.0, QColor("#ffeb3b")}});
+    set_rows(*models.marks, {{300.0, 1, 5, QColor("#f44336")}});
+    (void)scene.grab();
+    // Partly in view at first: cut at the area's foot.
+    area->setProperty("contentY", 200.0);
+    QImage frame = scene.grab();
+    EXPECT_TRUE(near_colour(pixel(frame, 200, 90), QColor(0, 200, 0))) << pixel(frame, 200, 90).name().toStdString();
+    for (int y : {110, 160, 240})
+        for (int x : {60, 200, 300})
+            EXPECT_TRUE(near_colour(pixel(frame, x, y), window_background)) << x << "," << y;
+    // Then wholly below it, the area showing the empty top of its content.
+    area->setProperty("contentY", 0.0);
+    frame = scene.grab();
+    for (int y : {50, 110, 160, 240, 290})
+        for (int x : {60, 200, 300})
+            EXPECT_TRUE(near_colour(pixel(frame, x, y), window_background))
+                << x << "," << y << " " << pixel(frame, x, y).name().toStdString();
+}
+
 TEST_F(WAVE_SUITE(WaveLaneTest), BandsUseTheirOpacityAndLinesTheirWidth) {
     const QColor yellow("#ffeb3b");
     set_rows(*models.bands, {{40.0, 120.0, yellow}, {200.0, 200.0, yellow}, {-30.0, 10.0, QColor(0, 0, 255, 7)}});
