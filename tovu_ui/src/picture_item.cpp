@@ -75,14 +75,6 @@ void PictureItem::set_stretch(bool stretch) {
     emit stretch_changed();
 }
 
-void PictureItem::set_opaque(bool opaque) {
-    if (opaque == opaque_) return;
-    opaque_ = opaque;
-    image_dirty_ = true;
-    update();
-    emit opaque_changed();
-}
-
 QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<PictureNode*>(old);
     const QRectF rect(0, 0, width(), height());
@@ -97,9 +89,7 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     }
     if (node == nullptr || image_dirty_) {
         QQuickWindow::CreateTextureOptions options;
-        // Without the flag the texture is made opaque (the software renderer
-        // converts it once to the screen's format; copies need no blending).
-        if (!opaque_ && image_.hasAlphaChannel()) options |= QQuickWindow::TextureHasAlphaChannel;
+        if (image_.hasAlphaChannel()) options |= QQuickWindow::TextureHasAlphaChannel;
         QSGTexture* texture = window()->createTextureFromImage(image_, options);
         if (texture == nullptr) {
             delete node;

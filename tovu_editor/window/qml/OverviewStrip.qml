@@ -21,8 +21,6 @@ Rectangle {
         // Rendered at the item's size; while a resize waits for the new
         // picture the old one keeps its pixel size (a plain copy to draw).
         stretch: false
-        // The program's pictures fill every pixel.
-        opaque: true
         width: strip.width
         height: strip.height
         image: strip.ed.overview_image

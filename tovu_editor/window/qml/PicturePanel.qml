@@ -19,8 +19,6 @@ Rectangle {
         // Rendered at the item's size; while a resize waits for the new
         // picture the old one keeps its pixel size (a plain copy to draw).
         stretch: false
-        // The program's pictures fill every pixel.
-        opaque: true
         x: 0
         y: 0
         width: panel.width

@@ -15,8 +15,6 @@ Item {
         // Rendered at the item's size; while a resize waits for the new
         // picture the old one keeps its pixel size (a plain copy to draw).
         stretch: false
-        // The program's pictures fill every pixel.
-        opaque: true
         width: ruler.width
         height: ruler.height
         image: ruler.ed.time_ruler_image

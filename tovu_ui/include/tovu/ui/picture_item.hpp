@@ -37,10 +37,6 @@ class PictureItem : public QQuickItem {
     Q_PROPERTY(double natural_height READ natural_height NOTIFY natural_size_changed)
     // Whether the picture is stretched over the item (the default).
     Q_PROPERTY(bool stretch READ stretch WRITE set_stretch NOTIFY stretch_changed)
-    // The pictures have no transparent pixels: their alpha is ignored and
-    // they are put on screen by plain copies, without blending (off by
-    // default: alpha is honoured).
-    Q_PROPERTY(bool opaque READ opaque WRITE set_opaque NOTIFY opaque_changed)
 
 public:
     explicit PictureItem(QQuickItem* parent = nullptr);
@@ -53,14 +49,11 @@ public:
     void set_image_variant(const QVariant& value);
     bool stretch() const { return stretch_; }
     void set_stretch(bool stretch);
-    bool opaque() const { return opaque_; }
-    void set_opaque(bool opaque);
 
 signals:
     void image_changed();
     void natural_size_changed();
     void stretch_changed();
-    void opaque_changed();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
@@ -69,7 +62,6 @@ private:
     QImage image_;
     bool image_dirty_ = true;
     bool stretch_ = true;
-    bool opaque_ = false;
 };
 
 }  // namespace tovu::ui
