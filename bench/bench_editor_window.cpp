@@ -2,8 +2,8 @@
 // renderer, in process): a tick with nothing changed (markers 10, 1,000 and
 // 10,000; change signals counted), a scroll tick with its frame drawn
 // (two lanes, ruler, overview and spectrum; textures made from the new
-// pictures), a resize with its relayout and frame, a pointer move during a
-// drag, the memory over 10,000 scroll ticks, and the start of the program
+// pictures), a resize with its frame and one with its relayout, a pointer
+// move during a drag, the memory over 10,000 scroll ticks, and the start of the program
 // with a one-hour file up to its first drawn view, beside cat of the file.
 #include <benchmark/benchmark.h>
 
@@ -153,8 +153,10 @@ BENCHMARK(BM_WindowPictureTick)
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond);
 
-// Resizing by one pixel: the column's relayout and the frame (pictures
-// are not rendered again here).
+// Resizing by one pixel and the frame drawn at the new window size
+// (pictures are not rendered again here). The new size reaches the items
+// only with the window system's events, which are not run here: the column
+// keeps its layout (see BM_WindowResizeRelayout).
 static void BM_WindowResize(benchmark::State& state) {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
@@ -167,6 +169,28 @@ static void BM_WindowResize(benchmark::State& state) {
     state.counters["goal_ms"] = 12;
 }
 BENCHMARK(BM_WindowResize)
+    ->ArgNames({"width", "height"})
+    ->Args({1200, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
+
+// Resizing by one pixel with the window system's events run: the column's
+// relayout to the new width and the frames Qt draws for it, the pictures
+// still at the old size (the program renders them anew on its next tick).
+static void BM_WindowResizeRelayout(benchmark::State& state) {
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    WindowRig rig(width, height, 100);
+    QQuickItem* lane = tovu::test::ui::find_item(rig.host->window(), "FirstChannelLane");
+    int step = 0;
+    for (auto _ : state) {
+        rig.host->window()->resize(width + (++step % 2), height);
+        QCoreApplication::processEvents();
+    }
+    // The lane followed the last width.
+    if (lane->width() != width - 12 + (step % 2)) state.SkipWithError("the column was not laid out anew");
+}
+BENCHMARK(BM_WindowResizeRelayout)
     ->ArgNames({"width", "height"})
     ->Args({1200, 720})
     ->Args({1920, 1080})

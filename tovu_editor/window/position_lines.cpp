@@ -76,10 +76,8 @@ void PositionLines::positions_changed() {
 
 void PositionLines::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {
     QQuickItem::geometryChange(new_geometry, old_geometry);
-    if (new_geometry.size() != old_geometry.size()) {
-        row_dirty_ = row_dirty_ || std::ceil(new_geometry.width()) != std::ceil(old_geometry.width());
-        update();
-    }
+    // The row of pixels does not depend on the size: only stretched anew.
+    if (new_geometry.size() != old_geometry.size()) update();
 }
 
 QSGNode* PositionLines::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
@@ -88,15 +86,17 @@ QSGNode* PositionLines::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         delete node;
         return nullptr;
     }
-    // The row spans the item, and lines right of it as they stood before.
-    const int last = *std::max_element(columns_.begin(), columns_.end());
-    const int row_width = std::max(last + 1, static_cast<int>(std::ceil(std::min(width(), double(kMaxColumns)))));
+    // The row spans the first to the last line only: a frame blends no more
+    // columns than lie between them (one line: one column).
+    const auto [lowest, highest] = std::minmax_element(columns_.begin(), columns_.end());
+    const int first = *lowest;
+    const int row_width = *highest - first + 1;
     if (node == nullptr || row_dirty_) {
         QImage row(row_width, 1, QImage::Format_ARGB32_Premultiplied);
         row.fill(Qt::transparent);
         auto* pixels = reinterpret_cast<QRgb*>(row.scanLine(0));
         const QRgb ink = qPremultiply(color_.rgba());
-        for (const int c : columns_) pixels[c] = ink;
+        for (const int c : columns_) pixels[c - first] = ink;
         QSGTexture* texture = window()->createTextureFromImage(row, QQuickWindow::TextureHasAlphaChannel);
         if (texture == nullptr) {
             delete node;
@@ -111,7 +111,7 @@ QSGNode* PositionLines::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
             node->image->setOwnsTexture(false);
             node->image->setFiltering(QSGTexture::Nearest);
             node->image->setTexture(texture);
-            node->image->setRect(QRectF(0, 0, row_width, height()));
+            node->image->setRect(QRectF(first, 0, row_width, height()));
             node->appendChildNode(node->image);
         } else {
             node->image->setTexture(texture);
@@ -120,7 +120,7 @@ QSGNode* PositionLines::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->texture = texture;
         row_dirty_ = false;
     }
-    const QRectF rect(0, 0, row_width, height());
+    const QRectF rect(first, 0, row_width, height());
     if (node->image->rect() != rect) node->image->setRect(rect);
     return node;
 }

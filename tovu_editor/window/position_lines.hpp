@@ -1,8 +1,9 @@
 // Full-height vertical lines, one pixel wide, at the x positions of a
 // PositionModel (marker lines over the lanes, marker ticks on the overview),
-// all drawn by one item as one picture: a row of pixels, one per column,
-// stretched over the item's height. Entries below 0 or not a number draw
-// nothing; an entry falls on the column it rounds to.
+// all drawn by one item as one picture: a row of pixels, one per column from
+// the first line to the last, stretched over the item's height. Entries
+// below 0 or not a number draw nothing; an entry falls on the column it
+// rounds to.
 #pragma once
 
 #include <QColor>
@@ -45,7 +46,7 @@ private:
     QColor color_{Qt::black};
     // The column of every line drawn, taken from the model on each change.
     std::vector<int> columns_;
-    // The row of pixels no longer matches the columns, colour or width.
+    // The row of pixels no longer matches the columns or colour.
     bool row_dirty_ = true;
     std::vector<QMetaObject::Connection> connections_;
 };

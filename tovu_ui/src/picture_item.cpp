@@ -68,10 +68,21 @@ void PictureItem::set_image(const QImage& image) {
     if (!same_size) emit natural_size_changed();
 }
 
+void PictureItem::set_stretch(bool stretch) {
+    if (stretch == stretch_) return;
+    stretch_ = stretch;
+    update();
+    emit stretch_changed();
+}
+
 QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<PictureNode*>(old);
     const QRectF rect(0, 0, width(), height());
-    if (image_.isNull() || rect.isEmpty()) {
+    // The part of the picture drawn, and where (unscaled: the same rectangle).
+    QRectF source(0, 0, image_.width(), image_.height());
+    QRectF target = rect;
+    if (!stretch_) source = target = rect.intersected(source);
+    if (image_.isNull() || target.isEmpty()) {
         delete node;
         image_dirty_ = true;
         return nullptr;
@@ -94,7 +105,8 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
             node->image->setOwnsTexture(false);
             node->image->setFiltering(QSGTexture::Linear);
             node->image->setTexture(texture);
-            node->image->setRect(rect);
+            node->image->setRect(target);
+            node->image->setSourceRect(source);
             node->appendChildNode(node->image);
         } else {
             node->image->setTexture(texture);
@@ -103,7 +115,8 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->texture = texture;
         image_dirty_ = false;
     }
-    if (node->image->rect() != rect) node->image->setRect(rect);
+    if (node->image->rect() != target) node->image->setRect(target);
+    if (node->image->sourceRect() != source) node->image->setSourceRect(source);
     return node;
 }
 

@@ -18,6 +18,9 @@ Rectangle {
 
     PictureItem {
         objectName: "OverviewPicture"
+        // Rendered at the item's size; while a resize waits for the new
+        // picture the old one keeps its pixel size (a plain copy to draw).
+        stretch: false
         width: strip.width
         height: strip.height
         image: strip.ed.overview_image

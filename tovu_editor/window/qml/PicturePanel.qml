@@ -1,7 +1,7 @@
 import QtQuick
 import Tovu.Ui
 
-// A framed picture the program rendered, stretched over the frame and cut
+// A framed picture the program rendered, drawn at its own size and cut
 // to its rounded inner edge (second channel lane, spectrum panel).
 Rectangle {
     id: panel
@@ -16,6 +16,9 @@ Rectangle {
     PictureItem {
         id: picture
         objectName: panel.objectName + "Picture"
+        // Rendered at the item's size; while a resize waits for the new
+        // picture the old one keeps its pixel size (a plain copy to draw).
+        stretch: false
         x: 0
         y: 0
         width: panel.width

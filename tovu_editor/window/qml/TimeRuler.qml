@@ -12,6 +12,9 @@ Item {
 
     PictureItem {
         objectName: "TimeRulerPicture"
+        // Rendered at the item's size; while a resize waits for the new
+        // picture the old one keeps its pixel size (a plain copy to draw).
+        stretch: false
         width: ruler.width
         height: ruler.height
         image: ruler.ed.time_ruler_image

@@ -1,7 +1,12 @@
 // One picture the program rendered (a waveform lane, an overview, a time
 // ruler, a spectrum), put on screen as a texture stretched over the item. A
 // new picture replaces the texture; the item's size never follows the picture
-// (the programs render at the sizes their windows report).
+// (the programs render at the sizes their windows report). With `stretch`
+// off the picture keeps its own pixel size instead: drawn from the top left
+// corner and cut at the item's edges; an item larger than the picture shows
+// nothing beside it. Drawing a picture unscaled costs a plain copy, while a
+// stretched one is resampled pixel by pixel (a window being resized, until
+// its pictures are rendered at the new size).
 #pragma once
 
 #include <QImage>
@@ -30,6 +35,8 @@ class PictureItem : public QQuickItem {
     // Reported only; no layout should take its own height from it.
     Q_PROPERTY(double natural_width READ natural_width NOTIFY natural_size_changed)
     Q_PROPERTY(double natural_height READ natural_height NOTIFY natural_size_changed)
+    // Whether the picture is stretched over the item (the default).
+    Q_PROPERTY(bool stretch READ stretch WRITE set_stretch NOTIFY stretch_changed)
 
 public:
     explicit PictureItem(QQuickItem* parent = nullptr);
@@ -40,10 +47,13 @@ public:
     double natural_height() const;
     QVariant image_variant() const { return QVariant::fromValue(image_); }
     void set_image_variant(const QVariant& value);
+    bool stretch() const { return stretch_; }
+    void set_stretch(bool stretch);
 
 signals:
     void image_changed();
     void natural_size_changed();
+    void stretch_changed();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
@@ -51,6 +61,7 @@ protected:
 private:
     QImage image_;
     bool image_dirty_ = true;
+    bool stretch_ = true;
 };
 
 }  // namespace tovu::ui
