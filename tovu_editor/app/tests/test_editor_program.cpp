@@ -67,6 +67,16 @@ protected:
         Document& doc = program->app().documents.at(index);
         apply_processing_step(doc, "Verstärkung", gain_range(doc.samples, doc.ch(), 0, doc.frames(), 0.5f, 0));
     }
+    // Clicks the progress box's cancel button once it shows.
+    void press_progress_cancel() {
+        QQuickItem* cancel = nullptr;
+        ASSERT_TRUE(process_until([&] {
+            cancel = find_item(qw(), "ProgressCancel");
+            return cancel && cancel->isVisible() && cancel->width() > 0;
+        }));
+        settle(qw(), 2);
+        click(qw(), cancel);
+    }
 };
 
 TEST_F(Program, ClosingWithTwoModifiedDocumentsAsksAndKeepsTheWindow) {
@@ -189,13 +199,8 @@ TEST_F(Program, CancellingEndsAHangingDecoderOrEncoder) {
             program->app().open_path(compressed);
         ASSERT_TRUE(process_until([&] { return ffmpeg.pid().has_value(); }));
         ASSERT_TRUE(process_until([&] { return dialogs().progress_visible.get(); }));
-        QQuickItem* cancel = nullptr;
-        ASSERT_TRUE(process_until([&] {
-            cancel = find_item(qw(), "ProgressCancel");
-            return cancel && cancel->isVisible() && cancel->width() > 0;
-        }));
-        settle(qw(), 2);
-        click(qw(), cancel);
+        press_progress_cancel();
+        if (HasFatalFailure()) return;
         EXPECT_FALSE(program->app().job_running());
         EXPECT_EQ(port().status_text.get(), "Abgebrochen");
         EXPECT_TRUE(process_until([&] { return !process_exists(*ffmpeg.pid()); }));
@@ -301,13 +306,8 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
             }
             EXPECT_FALSE(fs::exists(home.path() / "x.wav"));
 
-            QQuickItem* cancel = nullptr;
-            ASSERT_TRUE(process_until([&] {
-                cancel = find_item(qw(), "ProgressCancel");
-                return cancel && cancel->isVisible() && cancel->width() > 0;
-            }));
-            settle(qw(), 2);
-            click(qw(), cancel);
+            press_progress_cancel();
+            if (HasFatalFailure()) return;
         } else {
             port().document_close_requested.raise(0);
         }
