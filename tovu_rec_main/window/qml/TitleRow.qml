@@ -6,6 +6,8 @@ import TovuRecMain
 // One row of the title list: number, name, start and length, and the four
 // file actions. A press on the row takes the focus first, so the title
 // editor's focus-loss commits run before the row changes the edited title.
+// Rows are made by the dozen, so one area takes the row's pointer: it finds
+// the cell under the pointer for clicks, cursor and tooltip.
 Rectangle {
     id: row
     objectName: "TitleRow"
@@ -33,6 +35,13 @@ Rectangle {
     readonly property bool edited: titles.title_editor_index === index
     readonly property bool encloses: start_sample >= 0 && start_sample < rangeFirst && end_sample > rangeLast
 
+    // The cell the pointer is over ("" when none): "title", "end", "wav",
+    // "editor", "mp3" ("busy" while its export runs), "rename", or "row"
+    // for the rest of the row.
+    readonly property string hovered: touch.containsMouse ? row.cellAt(touch.mouseX) : ""
+    // The cell a press began on, which its release must end on to click.
+    property string pressedOn: ""
+
     implicitHeight: 20
     implicitWidth: 296 + titleLabel.implicitWidth
     color: edited ? "#1a4a6e" : encloses ? "#24402a" : (index % 2 === 0 ? "#1e1e1e" : "#242424")
@@ -43,16 +52,71 @@ Rectangle {
         row.titles.openTitleEditor(row.index)
     }
 
-    MouseArea {
+    function cellAt(x: real): string {
+        const at = x - cells.x
+        if (row.inside(at, titleLabel)) return "title"
+        if (row.inside(at, endLabel)) return "end"
+        if (row.inside(at, wavBox)) return "wav"
+        if (row.inside(at, editorButton)) return "editor"
+        if (row.inside(at, mp3Box)) return row.mp3_export_running ? "busy" : "mp3"
+        if (row.inside(at, renameButton)) return "rename"
+        return "row"
+    }
+    function inside(at: real, cell: Item): bool { return at >= cell.x && at < cell.x + cell.width }
+
+    function tipFor(cell: string): string {
+        switch (cell) {
+        case "title": return titleLabel.truncated ? titleLabel.text : ""  // a cut title shows whole
+        case "wav": return "WAV-Datei speichern\n(rot = gespeichert, gelb = umbenennbar)"
+        case "editor": return "In externem Editor bearbeiten"
+        case "mp3":
+        case "busy": return "MP3 exportieren\n(rot = exportiert, gelb = umbenennbar)"
+        case "rename":
+            return "Benennung und ID3-Tag anpassen\n(vorhandene Datei umbenennen + ID3 neu schreiben, ohne Neu-Encoding)"
+        }
+        return ""
+    }
+
+    // Another cell under the pointer waits for its own rest.
+    onHoveredChanged: if (row.hovered !== "") touch.restAgain()
+
+    HoverTip {
+        id: touch
         objectName: "row_touch"
-        anchors.fill: parent
-        onPressed: row.forceActiveFocus()
-        onClicked: row.openInEditor()
+        acceptedButtons: Qt.LeftButton
+        text: row.tipFor(row.hovered)
+        cursorShape: row.hovered === "busy" ? Qt.WaitCursor
+                   : row.hovered === "row" || row.hovered === "title" ? Qt.ArrowCursor : Qt.PointingHandCursor
+        onPressed: (mouse) => {
+            row.pressedOn = row.cellAt(mouse.x)
+            if (row.pressedOn === "editor") editorButton.forceActiveFocus()
+            else if (row.pressedOn === "rename") renameButton.forceActiveFocus()
+            else if (row.pressedOn !== "wav" && row.pressedOn !== "mp3") row.forceActiveFocus()
+        }
+        onClicked: (mouse) => {
+            const cell = row.pressedOn
+            // A release over another cell is no click.
+            if (row.cellAt(mouse.x) !== cell) return
+            switch (cell) {
+            case "end":
+                row.openInEditor()
+                // A title without end marker selects nothing.
+                if (row.end_marker_id !== 0) row.markers.selectMarker(row.end_marker_id)
+                break
+            case "wav": row.titles.saveTitleWav(row.index); break
+            case "editor": editorButton.clicked(); break
+            case "mp3": row.titles.exportTitleMp3(row.index); break
+            case "rename": renameButton.clicked(); break
+            // While its export runs a click on the MP3 box opens the title.
+            default: row.openInEditor()
+            }
+        }
     }
 
     // Fixed cells around the title, which takes what is left (a plain row:
     // rows are made by the dozen and a layout costs more).
     Row {
+        id: cells
         x: 6
         height: parent.height
         spacing: 0
@@ -82,12 +146,6 @@ Rectangle {
             height: row.height
             Accessible.role: Accessible.StaticText
             Accessible.name: text
-            // A cut title shows whole in its tooltip.
-            HoverTip {
-                objectName: "title_tip"
-                text: titleLabel.truncated ? titleLabel.text : ""
-                enabled: titleLabel.truncated
-            }
         }
         Text {
             objectName: "start_label"
@@ -102,41 +160,30 @@ Rectangle {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Item {
-            objectName: "end_cell"
+        Text {
+            id: endLabel
+            objectName: "end_label"
+            text: row.duration_text
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: row.end_sample >= row.rangeFirst && row.end_sample <= row.rangeLast && row.end_sample >= 0
+                   ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
             width: 54
             height: row.height
-            Text {
-                objectName: "end_label"
-                anchors.centerIn: parent
-                text: row.duration_text
-                textFormat: Text.PlainText
-                font.pixelSize: 12
-                color: row.end_sample >= row.rangeFirst && row.end_sample <= row.rangeLast && row.end_sample >= 0
-                       ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            MouseArea {
-                objectName: "end_touch"
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onPressed: row.forceActiveFocus()
-                onClicked: {
-                    row.openInEditor()
-                    // A title without end marker selects nothing.
-                    if (row.end_marker_id !== 0) row.markers.selectMarker(row.end_marker_id)
-                }
-            }
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Rectangle {
+            id: wavBox
             objectName: "wav_box"
             width: 44
             height: 20
             border.width: 1
             border.color: "#555555"
             radius: 3
-            color: row.wav_saved ? "#c0392b" : row.wav_renamable ? "#c9a227" : wavTip.containsMouse ? "#4a4a4a" : "#333333"
+            color: row.wav_saved ? "#c0392b" : row.wav_renamable ? "#c9a227" : row.hovered === "wav" ? "#4a4a4a" : "#333333"
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 3
@@ -161,31 +208,18 @@ Rectangle {
                     Accessible.name: text
                 }
             }
-            MouseArea {
-                objectName: "wav_touch"
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: row.titles.saveTitleWav(row.index)
-            }
-            HoverTip {
-                id: wavTip
-                objectName: "wav_tip"
-                cursorShape: Qt.PointingHandCursor
-                text: "WAV-Datei speichern\n(rot = gespeichert, gelb = umbenennbar)"
-            }
         }
         RowIconButton {
+            id: editorButton
             objectName: "editor_button"
             width: 30
             height: 20
+            down: touch.pressed && row.pressedOn === "editor"
             iconSource: Qt.resolvedUrl("icons/pencil.svg")
             onClicked: row.titles.openTitleInEditor(row.index)
-            HoverTip {
-                objectName: "editor_tip"
-                text: "In externem Editor bearbeiten"
-            }
         }
         Rectangle {
+            id: mp3Box
             objectName: "mp3_box"
             width: 44
             height: 20
@@ -193,7 +227,7 @@ Rectangle {
             border.color: "#555555"
             radius: 3
             color: row.mp3_exported ? "#c0392b" : row.mp3_renamable ? "#c9a227"
-                 : (mp3Hover.containsMouse && !row.mp3_export_running) ? "#4a4a4a" : "#333333"
+                 : row.hovered === "mp3" ? "#4a4a4a" : "#333333"
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 3
@@ -213,31 +247,15 @@ Rectangle {
                     Accessible.name: text
                 }
             }
-            // While the export runs a click falls through to the row.
-            MouseArea {
-                objectName: "mp3_touch"
-                anchors.fill: parent
-                enabled: !row.mp3_export_running
-                cursorShape: Qt.PointingHandCursor
-                onClicked: row.titles.exportTitleMp3(row.index)
-            }
-            HoverTip {
-                id: mp3Hover
-                objectName: "mp3_tip"
-                text: "MP3 exportieren\n(rot = exportiert, gelb = umbenennbar)"
-                cursorShape: row.mp3_export_running ? Qt.WaitCursor : Qt.PointingHandCursor
-            }
         }
         RowIconButton {
+            id: renameButton
             objectName: "rename_button"
             width: 32
             height: 20
+            down: touch.pressed && row.pressedOn === "rename"
             iconSource: Qt.resolvedUrl("icons/tag.svg")
             onClicked: row.titles.retagTitle(row.index)
-            HoverTip {
-                objectName: "rename_tip"
-                text: "Benennung und ID3-Tag anpassen\n(vorhandene Datei umbenennen + ID3 neu schreiben, ohne Neu-Encoding)"
-            }
         }
     }
 }
