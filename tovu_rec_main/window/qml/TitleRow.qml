@@ -53,20 +53,19 @@ Rectangle {
     }
 
     function cellAt(x: real): string {
-        const at = x - cells.x
-        if (row.inside(at, titleLabel)) return "title"
-        if (row.inside(at, endLabel)) return "end"
-        if (row.inside(at, wavBox)) return "wav"
-        if (row.inside(at, editorButton)) return "editor"
-        if (row.inside(at, mp3Box)) return row.mp3_export_running ? "busy" : "mp3"
-        if (row.inside(at, renameButton)) return "rename"
+        if (row.inside(x, titleLabel)) return "title"
+        if (row.inside(x, endLabel)) return "end"
+        if (row.inside(x, wavBox)) return "wav"
+        if (row.inside(x, editorButton)) return "editor"
+        if (row.inside(x, mp3Box)) return row.mp3_export_running ? "busy" : "mp3"
+        if (row.inside(x, renameButton)) return "rename"
         return "row"
     }
     function inside(at: real, cell: Item): bool { return at >= cell.x && at < cell.x + cell.width }
 
     function tipFor(cell: string): string {
         switch (cell) {
-        case "title": return titleLabel.truncated ? titleLabel.text : ""  // a cut title shows whole
+        case "title": return titleLabel.tooltip
         case "wav": return "WAV-Datei speichern\n(rot = gespeichert, gelb = umbenennbar)"
         case "editor": return "In externem Editor bearbeiten"
         case "mp3":
@@ -113,149 +112,155 @@ Rectangle {
         }
     }
 
-    // Fixed cells around the title, which takes what is left (a plain row:
-    // rows are made by the dozen and a layout costs more).
-    Row {
-        id: cells
-        x: 6
-        height: parent.height
-        spacing: 0
+    // Fixed cells around the title, which takes what is left. The cells are
+    // placed by hand: rows are made by the dozen and positioners cost more.
+    readonly property real fixedX: titleLabel.x + titleLabel.width
 
+    Text {
+        objectName: "number_label"
+        x: 6
+        text: row.number
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: row.edited ? "#cfcfcf" : "#aaaaaa"
+        verticalAlignment: Text.AlignVCenter
+        width: 26
+        height: row.height
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Text {
+        id: titleLabel
+        objectName: "title_label"
+        // A cut title shows whole in its tooltip.
+        readonly property string tooltip: truncated ? text : ""
+        x: 32
+        text: row.title
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: "#dddddd"
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+        width: Math.max(row.width - 296, 0)
+        height: row.height
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Text {
+        objectName: "start_label"
+        x: row.fixedX
+        text: row.start_text
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: row.start_sample >= row.rangeFirst && row.start_sample <= row.rangeLast && row.start_sample >= 0
+               ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
+        verticalAlignment: Text.AlignVCenter
+        width: 54
+        height: row.height
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Text {
+        id: endLabel
+        objectName: "end_label"
+        x: row.fixedX + 54
+        text: row.duration_text
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: row.end_sample >= row.rangeFirst && row.end_sample <= row.rangeLast && row.end_sample >= 0
+               ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        width: 54
+        height: row.height
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    // The file boxes: icon and label centred together.
+    Rectangle {
+        id: wavBox
+        objectName: "wav_box"
+        x: row.fixedX + 108
+        width: 44
+        height: 20
+        border.width: 1
+        border.color: "#555555"
+        radius: 3
+        color: row.wav_saved ? "#c0392b" : row.wav_renamable ? "#c9a227" : row.hovered === "wav" ? "#4a4a4a" : "#333333"
+        Image {
+            id: wavIcon
+            objectName: "wav_icon"
+            x: (wavBox.width - 14 - wavLabel.implicitWidth) / 2
+            width: 11
+            height: 11
+            sourceSize.width: 11
+            sourceSize.height: 11
+            source: "icons/disk.svg"
+            Accessible.role: Accessible.Graphic
+        }
         Text {
-            objectName: "number_label"
-            text: row.number
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: row.edited ? "#cfcfcf" : "#aaaaaa"
+            id: wavLabel
+            objectName: "wav_label"
+            x: wavIcon.x + 14
+            text: "WAV"
+            font.pixelSize: 10
+            // Readable on each fill of the box.
+            color: row.wav_saved ? "#ffffff" : row.wav_renamable ? "#1a1a1a" : "#dddddd"
+            height: 20
             verticalAlignment: Text.AlignVCenter
-            width: 26
-            height: row.height
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
+    }
+    RowIconButton {
+        id: editorButton
+        objectName: "editor_button"
+        x: row.fixedX + 152
+        width: 30
+        height: 20
+        down: touch.pressed && row.pressedOn === "editor"
+        iconSource: "icons/pencil.svg"
+        onClicked: row.titles.openTitleInEditor(row.index)
+    }
+    Rectangle {
+        id: mp3Box
+        objectName: "mp3_box"
+        x: row.fixedX + 182
+        width: 44
+        height: 20
+        border.width: 1
+        border.color: "#555555"
+        radius: 3
+        color: row.mp3_exported ? "#c0392b" : row.mp3_renamable ? "#c9a227"
+             : row.hovered === "mp3" ? "#4a4a4a" : "#333333"
+        TitleRowMp3Indicator {
+            id: mp3Icon
+            running: row.mp3_export_running
+            x: (mp3Box.width - width - 3 - mp3Label.implicitWidth) / 2
+            width: row.mp3_export_running ? 12 : 11
+            height: width
+        }
         Text {
-            id: titleLabel
-            objectName: "title_label"
-            text: row.title
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: "#dddddd"
-            elide: Text.ElideRight
+            id: mp3Label
+            objectName: "mp3_label"
+            x: mp3Icon.x + mp3Icon.width + 3
+            text: "MP3"
+            font.pixelSize: 10
+            color: row.mp3_exported ? "#ffffff" : row.mp3_renamable ? "#1a1a1a" : "#dddddd"
+            height: 20
             verticalAlignment: Text.AlignVCenter
-            width: Math.max(row.width - 296, 0)
-            height: row.height
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Text {
-            objectName: "start_label"
-            text: row.start_text
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: row.start_sample >= row.rangeFirst && row.start_sample <= row.rangeLast && row.start_sample >= 0
-                   ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
-            verticalAlignment: Text.AlignVCenter
-            width: 54
-            height: row.height
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
-        Text {
-            id: endLabel
-            objectName: "end_label"
-            text: row.duration_text
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: row.end_sample >= row.rangeFirst && row.end_sample <= row.rangeLast && row.end_sample >= 0
-                   ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            width: 54
-            height: row.height
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
-        Rectangle {
-            id: wavBox
-            objectName: "wav_box"
-            width: 44
-            height: 20
-            border.width: 1
-            border.color: "#555555"
-            radius: 3
-            color: row.wav_saved ? "#c0392b" : row.wav_renamable ? "#c9a227" : row.hovered === "wav" ? "#4a4a4a" : "#333333"
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 3
-                Image {
-                    objectName: "wav_icon"
-                    width: 11
-                    height: 11
-                    sourceSize.width: 11
-                    sourceSize.height: 11
-                    source: Qt.resolvedUrl("icons/disk.svg")
-                    Accessible.role: Accessible.Graphic
-                }
-                Text {
-                    objectName: "wav_label"
-                    text: "WAV"
-                    font.pixelSize: 10
-                    // Readable on each fill of the box.
-                    color: row.wav_saved ? "#ffffff" : row.wav_renamable ? "#1a1a1a" : "#dddddd"
-                    height: 20
-                    verticalAlignment: Text.AlignVCenter
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
-        }
-        RowIconButton {
-            id: editorButton
-            objectName: "editor_button"
-            width: 30
-            height: 20
-            down: touch.pressed && row.pressedOn === "editor"
-            iconSource: Qt.resolvedUrl("icons/pencil.svg")
-            onClicked: row.titles.openTitleInEditor(row.index)
-        }
-        Rectangle {
-            id: mp3Box
-            objectName: "mp3_box"
-            width: 44
-            height: 20
-            border.width: 1
-            border.color: "#555555"
-            radius: 3
-            color: row.mp3_exported ? "#c0392b" : row.mp3_renamable ? "#c9a227"
-                 : row.hovered === "mp3" ? "#4a4a4a" : "#333333"
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 3
-                TitleRowMp3Indicator {
-                    running: row.mp3_export_running
-                    width: row.mp3_export_running ? 12 : 11
-                    height: width
-                }
-                Text {
-                    objectName: "mp3_label"
-                    text: "MP3"
-                    font.pixelSize: 10
-                    color: row.mp3_exported ? "#ffffff" : row.mp3_renamable ? "#1a1a1a" : "#dddddd"
-                    height: 20
-                    verticalAlignment: Text.AlignVCenter
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
-        }
-        RowIconButton {
-            id: renameButton
-            objectName: "rename_button"
-            width: 32
-            height: 20
-            down: touch.pressed && row.pressedOn === "rename"
-            iconSource: Qt.resolvedUrl("icons/tag.svg")
-            onClicked: row.titles.retagTitle(row.index)
-        }
+    }
+    RowIconButton {
+        id: renameButton
+        objectName: "rename_button"
+        x: row.fixedX + 226
+        width: 32
+        height: 20
+        down: touch.pressed && row.pressedOn === "rename"
+        iconSource: "icons/tag.svg"
+        onClicked: row.titles.retagTitle(row.index)
     }
 }
