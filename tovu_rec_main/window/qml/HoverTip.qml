@@ -8,7 +8,8 @@ import QtQuick.Controls
 // pointer, hidden when the pointer leaves. A click does not close it. The text
 // is plain text. The tooltip itself is made the first time it is to show
 // (most never do), and the wait is kept by one clock for all tooltips, so a
-// list of rows with tips stays cheap to create.
+// list of rows with tips stays cheap to create. An area over several cells
+// sets `text` to the cell's tip and calls restAgain() when the cell changes.
 MouseArea {
     id: area
     property string text: ""
@@ -34,9 +35,16 @@ MouseArea {
     }
     Component.onDestruction: HoverRest.stop(area)
 
-    // The pointer has rested long enough.
+    // The pointer now shows something else (one area over several cells):
+    // the tooltip closes and the rest starts again.
+    function restAgain() {
+        if (area.tip !== null) area.tip.close()
+        HoverRest.restart(area, area.delay)
+    }
+
+    // The pointer has rested long enough; an empty text shows no tooltip.
     function restDone() {
-        if (!area.containsMouse) return
+        if (!area.containsMouse || area.text === "") return
         if (area.tip === null) area.tip = HoverRest.tipMaker.createObject(area, {area: area}) as ToolTip
         area.tip.open()
     }

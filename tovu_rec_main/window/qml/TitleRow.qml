@@ -6,6 +6,8 @@ import TovuRecMain
 // One row of the title list: number, name, start and length, and the four
 // file actions. A press on the row takes the focus first, so the title
 // editor's focus-loss commits run before the row changes the edited title.
+// Rows are made by the dozen, so one area takes the row's pointer: it finds
+// the cell under the pointer for clicks, cursor and tooltip.
 Rectangle {
     id: row
     objectName: "TitleRow"
@@ -33,6 +35,13 @@ Rectangle {
     readonly property bool edited: titles.title_editor_index === index
     readonly property bool encloses: start_sample >= 0 && start_sample < rangeFirst && end_sample > rangeLast
 
+    // The cell the pointer is over ("" when none): "title", "end", "wav",
+    // "editor", "mp3" ("busy" while its export runs), "rename", or "row"
+    // for the rest of the row.
+    readonly property string hovered: touch.containsMouse ? row.cellAt(touch.mouseX) : ""
+    // The cell a press began on, which its release must end on to click.
+    property string pressedOn: ""
+
     implicitHeight: 20
     implicitWidth: 296 + titleLabel.implicitWidth
     color: edited ? "#1a4a6e" : encloses ? "#24402a" : (index % 2 === 0 ? "#1e1e1e" : "#242424")
@@ -43,201 +52,215 @@ Rectangle {
         row.titles.openTitleEditor(row.index)
     }
 
-    MouseArea {
-        objectName: "row_touch"
-        anchors.fill: parent
-        onPressed: row.forceActiveFocus()
-        onClicked: row.openInEditor()
+    function cellAt(x: real): string {
+        if (row.inside(x, titleLabel)) return "title"
+        if (row.inside(x, endLabel)) return "end"
+        if (row.inside(x, wavBox)) return "wav"
+        if (row.inside(x, editorButton)) return "editor"
+        if (row.inside(x, mp3Box)) return row.mp3_export_running ? "busy" : "mp3"
+        if (row.inside(x, renameButton)) return "rename"
+        return "row"
+    }
+    function inside(at: real, cell: Item): bool { return at >= cell.x && at < cell.x + cell.width }
+
+    function tipFor(cell: string): string {
+        switch (cell) {
+        case "title": return titleLabel.tooltip
+        case "wav": return "WAV-Datei speichern\n(rot = gespeichert, gelb = umbenennbar)"
+        case "editor": return "In externem Editor bearbeiten"
+        case "mp3":
+        case "busy": return "MP3 exportieren\n(rot = exportiert, gelb = umbenennbar)"
+        case "rename":
+            return "Benennung und ID3-Tag anpassen\n(vorhandene Datei umbenennen + ID3 neu schreiben, ohne Neu-Encoding)"
+        }
+        return ""
     }
 
-    // Fixed cells around the title, which takes what is left (a plain row:
-    // rows are made by the dozen and a layout costs more).
-    Row {
-        x: 6
-        height: parent.height
-        spacing: 0
+    // Another cell under the pointer waits for its own rest.
+    onHoveredChanged: if (row.hovered !== "") touch.restAgain()
 
+    HoverTip {
+        id: touch
+        objectName: "row_touch"
+        acceptedButtons: Qt.LeftButton
+        text: row.tipFor(row.hovered)
+        cursorShape: row.hovered === "busy" ? Qt.WaitCursor
+                   : row.hovered === "row" || row.hovered === "title" ? Qt.ArrowCursor : Qt.PointingHandCursor
+        onPressed: (mouse) => {
+            row.pressedOn = row.cellAt(mouse.x)
+            if (row.pressedOn === "editor") editorButton.forceActiveFocus()
+            else if (row.pressedOn === "rename") renameButton.forceActiveFocus()
+            else if (row.pressedOn !== "wav" && row.pressedOn !== "mp3") row.forceActiveFocus()
+        }
+        onClicked: (mouse) => {
+            const cell = row.pressedOn
+            // A release over another cell is no click.
+            if (row.cellAt(mouse.x) !== cell) return
+            switch (cell) {
+            case "end":
+                row.openInEditor()
+                // A title without end marker selects nothing.
+                if (row.end_marker_id !== 0) row.markers.selectMarker(row.end_marker_id)
+                break
+            case "wav": row.titles.saveTitleWav(row.index); break
+            case "editor": editorButton.clicked(); break
+            case "mp3": row.titles.exportTitleMp3(row.index); break
+            case "rename": renameButton.clicked(); break
+            // While its export runs a click on the MP3 box opens the title.
+            default: row.openInEditor()
+            }
+        }
+    }
+
+    // Fixed cells around the title, which takes what is left. The cells are
+    // placed by hand: rows are made by the dozen and positioners cost more.
+    readonly property real fixedX: titleLabel.x + titleLabel.width
+
+    Text {
+        objectName: "number_label"
+        x: 6
+        text: row.number
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: row.edited ? "#cfcfcf" : "#aaaaaa"
+        verticalAlignment: Text.AlignVCenter
+        width: 26
+        height: row.height
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Text {
+        id: titleLabel
+        objectName: "title_label"
+        // A cut title shows whole in its tooltip.
+        readonly property string tooltip: truncated ? text : ""
+        x: 32
+        text: row.title
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: "#dddddd"
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+        width: Math.max(row.width - 296, 0)
+        height: row.height
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Text {
+        objectName: "start_label"
+        x: row.fixedX
+        text: row.start_text
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: row.start_sample >= row.rangeFirst && row.start_sample <= row.rangeLast && row.start_sample >= 0
+               ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
+        verticalAlignment: Text.AlignVCenter
+        width: 54
+        height: row.height
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Text {
+        id: endLabel
+        objectName: "end_label"
+        x: row.fixedX + 54
+        text: row.duration_text
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: row.end_sample >= row.rangeFirst && row.end_sample <= row.rangeLast && row.end_sample >= 0
+               ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        width: 54
+        height: row.height
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    // The file boxes: icon and label centred together.
+    Rectangle {
+        id: wavBox
+        objectName: "wav_box"
+        x: row.fixedX + 108
+        width: 44
+        height: 20
+        border.width: 1
+        border.color: "#555555"
+        radius: 3
+        color: row.wav_saved ? "#c0392b" : row.wav_renamable ? "#c9a227" : row.hovered === "wav" ? "#4a4a4a" : "#333333"
+        Image {
+            id: wavIcon
+            objectName: "wav_icon"
+            x: (wavBox.width - 14 - wavLabel.implicitWidth) / 2
+            width: 11
+            height: 11
+            sourceSize.width: 11
+            sourceSize.height: 11
+            source: "icons/disk.svg"
+            Accessible.role: Accessible.Graphic
+        }
         Text {
-            objectName: "number_label"
-            text: row.number
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: row.edited ? "#cfcfcf" : "#aaaaaa"
+            id: wavLabel
+            objectName: "wav_label"
+            x: wavIcon.x + 14
+            text: "WAV"
+            font.pixelSize: 10
+            // Readable on each fill of the box.
+            color: row.wav_saved ? "#ffffff" : row.wav_renamable ? "#1a1a1a" : "#dddddd"
+            height: 20
             verticalAlignment: Text.AlignVCenter
-            width: 26
-            height: row.height
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Text {
-            id: titleLabel
-            objectName: "title_label"
-            text: row.title
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: "#dddddd"
-            elide: Text.ElideRight
-            verticalAlignment: Text.AlignVCenter
-            width: Math.max(row.width - 296, 0)
-            height: row.height
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            // A cut title shows whole in its tooltip.
-            HoverTip {
-                objectName: "title_tip"
-                text: titleLabel.truncated ? titleLabel.text : ""
-                enabled: titleLabel.truncated
-            }
+    }
+    RowIconButton {
+        id: editorButton
+        objectName: "editor_button"
+        x: row.fixedX + 152
+        width: 30
+        height: 20
+        down: touch.pressed && row.pressedOn === "editor"
+        iconSource: "icons/pencil.svg"
+        onClicked: row.titles.openTitleInEditor(row.index)
+    }
+    Rectangle {
+        id: mp3Box
+        objectName: "mp3_box"
+        x: row.fixedX + 182
+        width: 44
+        height: 20
+        border.width: 1
+        border.color: "#555555"
+        radius: 3
+        color: row.mp3_exported ? "#c0392b" : row.mp3_renamable ? "#c9a227"
+             : row.hovered === "mp3" ? "#4a4a4a" : "#333333"
+        TitleRowMp3Indicator {
+            id: mp3Icon
+            running: row.mp3_export_running
+            x: (mp3Box.width - width - 3 - mp3Label.implicitWidth) / 2
+            width: row.mp3_export_running ? 12 : 11
+            height: width
         }
         Text {
-            objectName: "start_label"
-            text: row.start_text
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: row.start_sample >= row.rangeFirst && row.start_sample <= row.rangeLast && row.start_sample >= 0
-                   ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
+            id: mp3Label
+            objectName: "mp3_label"
+            x: mp3Icon.x + mp3Icon.width + 3
+            text: "MP3"
+            font.pixelSize: 10
+            color: row.mp3_exported ? "#ffffff" : row.mp3_renamable ? "#1a1a1a" : "#dddddd"
+            height: 20
             verticalAlignment: Text.AlignVCenter
-            width: 54
-            height: row.height
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Item {
-            objectName: "end_cell"
-            width: 54
-            height: row.height
-            Text {
-                objectName: "end_label"
-                anchors.centerIn: parent
-                text: row.duration_text
-                textFormat: Text.PlainText
-                font.pixelSize: 12
-                color: row.end_sample >= row.rangeFirst && row.end_sample <= row.rangeLast && row.end_sample >= 0
-                       ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            MouseArea {
-                objectName: "end_touch"
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onPressed: row.forceActiveFocus()
-                onClicked: {
-                    row.openInEditor()
-                    // A title without end marker selects nothing.
-                    if (row.end_marker_id !== 0) row.markers.selectMarker(row.end_marker_id)
-                }
-            }
-        }
-        Rectangle {
-            objectName: "wav_box"
-            width: 44
-            height: 20
-            border.width: 1
-            border.color: "#555555"
-            radius: 3
-            color: row.wav_saved ? "#c0392b" : row.wav_renamable ? "#c9a227" : wavTip.containsMouse ? "#4a4a4a" : "#333333"
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 3
-                Image {
-                    objectName: "wav_icon"
-                    width: 11
-                    height: 11
-                    sourceSize.width: 11
-                    sourceSize.height: 11
-                    source: Qt.resolvedUrl("icons/disk.svg")
-                    Accessible.role: Accessible.Graphic
-                }
-                Text {
-                    objectName: "wav_label"
-                    text: "WAV"
-                    font.pixelSize: 10
-                    // Readable on each fill of the box.
-                    color: row.wav_saved ? "#ffffff" : row.wav_renamable ? "#1a1a1a" : "#dddddd"
-                    height: 20
-                    verticalAlignment: Text.AlignVCenter
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
-            MouseArea {
-                objectName: "wav_touch"
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: row.titles.saveTitleWav(row.index)
-            }
-            HoverTip {
-                id: wavTip
-                objectName: "wav_tip"
-                cursorShape: Qt.PointingHandCursor
-                text: "WAV-Datei speichern\n(rot = gespeichert, gelb = umbenennbar)"
-            }
-        }
-        RowIconButton {
-            objectName: "editor_button"
-            width: 30
-            height: 20
-            iconSource: Qt.resolvedUrl("icons/pencil.svg")
-            onClicked: row.titles.openTitleInEditor(row.index)
-            HoverTip {
-                objectName: "editor_tip"
-                text: "In externem Editor bearbeiten"
-            }
-        }
-        Rectangle {
-            objectName: "mp3_box"
-            width: 44
-            height: 20
-            border.width: 1
-            border.color: "#555555"
-            radius: 3
-            color: row.mp3_exported ? "#c0392b" : row.mp3_renamable ? "#c9a227"
-                 : (mp3Hover.containsMouse && !row.mp3_export_running) ? "#4a4a4a" : "#333333"
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 3
-                TitleRowMp3Indicator {
-                    running: row.mp3_export_running
-                    width: row.mp3_export_running ? 12 : 11
-                    height: width
-                }
-                Text {
-                    objectName: "mp3_label"
-                    text: "MP3"
-                    font.pixelSize: 10
-                    color: row.mp3_exported ? "#ffffff" : row.mp3_renamable ? "#1a1a1a" : "#dddddd"
-                    height: 20
-                    verticalAlignment: Text.AlignVCenter
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
-            // While the export runs a click falls through to the row.
-            MouseArea {
-                objectName: "mp3_touch"
-                anchors.fill: parent
-                enabled: !row.mp3_export_running
-                cursorShape: Qt.PointingHandCursor
-                onClicked: row.titles.exportTitleMp3(row.index)
-            }
-            HoverTip {
-                id: mp3Hover
-                objectName: "mp3_tip"
-                text: "MP3 exportieren\n(rot = exportiert, gelb = umbenennbar)"
-                cursorShape: row.mp3_export_running ? Qt.WaitCursor : Qt.PointingHandCursor
-            }
-        }
-        RowIconButton {
-            objectName: "rename_button"
-            width: 32
-            height: 20
-            iconSource: Qt.resolvedUrl("icons/tag.svg")
-            onClicked: row.titles.retagTitle(row.index)
-            HoverTip {
-                objectName: "rename_tip"
-                text: "Benennung und ID3-Tag anpassen\n(vorhandene Datei umbenennen + ID3 neu schreiben, ohne Neu-Encoding)"
-            }
-        }
+    }
+    RowIconButton {
+        id: renameButton
+        objectName: "rename_button"
+        x: row.fixedX + 226
+        width: 32
+        height: 20
+        down: touch.pressed && row.pressedOn === "rename"
+        iconSource: "icons/tag.svg"
+        onClicked: row.titles.retagTitle(row.index)
     }
 }

@@ -63,19 +63,32 @@ TEST_F(TitleRows, ClicksRaiseTheirCallbacksInOrder) {
     EXPECT_EQ(w->title_editor_index(), 0);
 
     // The end cell: the editor opens, then the end marker is selected.
-    click(in_row(1, "end_touch"));
+    click(in_row(1, "end_label"));
     EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"1"}), R("on_select_marker", {"9"})}));
     EXPECT_EQ(w->title_editor_index(), 1);
     // Without an end marker nothing is selected.
-    click(in_row(2, "end_touch"));
+    click(in_row(2, "end_label"));
     EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"2"})}));
 
-    click(in_row(0, "wav_touch"));
-    click(in_row(0, "mp3_touch"));
+    click(in_row(0, "wav_box"));
+    click(in_row(0, "mp3_box"));
     click(in_row(0, "editor_button"));
     click(in_row(0, "rename_button"));
     EXPECT_EQ(recorder->take(), (Raises{R("on_save_title_wav", {"0"}), R("on_export_title_mp3", {"0"}),
                                         R("on_open_title_in_editor", {"0"}), R("on_retag_title", {"0"})}));
+    // A press on a button gives it the focus.
+    EXPECT_TRUE(in_row(0, "rename_button")->hasActiveFocus());
+
+    // A press released over another cell clicks neither.
+    for (auto [from, to] : {std::pair{"wav_box", "editor_button"}, std::pair{"rename_button", "mp3_box"},
+                            std::pair{"end_label", "wav_box"}}) {
+        SCOPED_TRACE(std::string(from) + " to " + to);
+        QTest::mousePress(qw(), Qt::LeftButton, Qt::NoModifier, center_of(in_row(0, from)));
+        QTest::mouseMove(qw(), center_of(in_row(0, to)));
+        QTest::mouseRelease(qw(), Qt::LeftButton, Qt::NoModifier, center_of(in_row(0, to)));
+        settle();
+        EXPECT_EQ(recorder->take(), Raises{});
+    }
 
     // Space and Return on a focused button act as a click.
     tovu::test::ui::press_on(qw(), in_row(1, "rename_button"), Qt::Key_Space, QStringLiteral(" "));
@@ -87,10 +100,10 @@ TEST_F(TitleRows, ClicksRaiseTheirCallbacksInOrder) {
 TEST_F(TitleRows, WhileTheMp3ExportRunsAClickOnItsBoxOpensTheTitle) {
     ASSERT_TRUE(w->begin_mp3_export(1));
     settle();
-    EXPECT_NE(in_row(1, "TitleRowSpinner"), nullptr);
+    ASSERT_NE(in_row(1, "TitleRowSpinner"), nullptr);
     EXPECT_TRUE(in_row(1, "TitleRowSpinner")->isVisible());
     EXPECT_FALSE(in_row(1, "TitleRowSpeakerIcon")->isVisible());
-    EXPECT_FALSE(in_row(0, "TitleRowSpinner")->isVisible());
+    EXPECT_EQ(in_row(0, "TitleRowSpinner"), nullptr);  // made only for an export
     EXPECT_TRUE(in_row(0, "TitleRowSpeakerIcon")->isVisible());
     click(in_row(1, "mp3_box"));
     EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"1"})}));
@@ -142,19 +155,65 @@ TEST_F(TitleRows, ColoursFollowTheStateTable) {
 }
 
 TEST_F(TitleRows, TooltipsShowAfterTheRestAndStayOnClicks) {
-    QQuickItem* tip_area = in_row(0, "wav_tip");
+    QQuickItem* tip_area = in_row(0, "row_touch");
     ASSERT_NE(tip_area, nullptr);
     QTest::mouseMove(qw(), center_of(in_row(0, "wav_box")) + QPoint(1, 0));
     QTest::mouseMove(qw(), center_of(in_row(0, "wav_box")));
     EXPECT_FALSE(tip_area->property("shown").toBool());  // not before the rest
     ASSERT_TRUE(tovu::test::ui::process_until([&] { return tip_area->property("shown").toBool(); }));
+    EXPECT_EQ(tip_area->property("text").toString(),
+              QStringLiteral("WAV-Datei speichern\n(rot = gespeichert, gelb = umbenennbar)"));
     // 8 px below the pointer (sideways it keeps inside the window).
     EXPECT_EQ(tip_area->property("tipAt").toPointF().y(), tip_area->property("restAt").toPointF().y() + 8);
-    click(in_row(0, "wav_touch"));
+    click(in_row(0, "wav_box"));
     EXPECT_TRUE(tip_area->property("shown").toBool());
     QTest::mouseMove(qw(), QPoint(5, 5));
     settle();
     EXPECT_FALSE(tip_area->property("shown").toBool());
+}
+
+// One area serves the whole row: moving onto another cell closes the tip at
+// once, and the next rest shows that cell's text; a title shown whole and
+// the plain cells have none.
+TEST_F(TitleRows, EachCellShowsItsOwnTipAfterItsOwnRest) {
+    QQuickItem* tip_area = in_row(1, "row_touch");
+    ASSERT_NE(tip_area, nullptr);
+    auto rest_on = [&](const char* cell) {
+        QTest::mouseMove(qw(), center_of(in_row(1, cell)) + QPoint(1, 0));
+        QTest::mouseMove(qw(), center_of(in_row(1, cell)));
+    };
+    struct Case {
+        const char* cell;
+        const char* text;
+    };
+    for (auto [cell, text] :
+         {Case{"editor_button", "In externem Editor bearbeiten"},
+          Case{"mp3_box", "MP3 exportieren\n(rot = exportiert, gelb = umbenennbar)"},
+          Case{"rename_button", "Benennung und ID3-Tag anpassen\n(vorhandene Datei umbenennen + ID3 neu schreiben, "
+                                "ohne Neu-Encoding)"},
+          Case{"wav_box", "WAV-Datei speichern\n(rot = gespeichert, gelb = umbenennbar)"}}) {
+        SCOPED_TRACE(cell);
+        rest_on(cell);
+        EXPECT_FALSE(tip_area->property("shown").toBool());  // the last cell's tip closed
+        ASSERT_TRUE(tovu::test::ui::process_until([&] { return tip_area->property("shown").toBool(); }));
+        EXPECT_EQ(tip_area->property("text").toString(), QString::fromUtf8(text));
+    }
+    for (const char* cell : {"title_label", "start_label", "end_label"}) {
+        SCOPED_TRACE(cell);
+        rest_on(cell);
+        settle();
+        EXPECT_FALSE(tip_area->property("shown").toBool());
+        QTest::qWait(700);  // past the rest: still none
+        EXPECT_FALSE(tip_area->property("shown").toBool());
+    }
+    // A cut title shows whole.
+    auto rows = w->title_rows();
+    rows[1].title = QString(QStringLiteral("Lied ")).repeated(60);
+    w->set_title_rows(rows);
+    settle();
+    rest_on("title_label");
+    ASSERT_TRUE(tovu::test::ui::process_until([&] { return tip_area->property("shown").toBool(); }));
+    EXPECT_EQ(tip_area->property("text").toString(), rows[1].title);
 }
 
 class TitleEditorInput : public TitleRows {

@@ -91,19 +91,18 @@ protected:
 TEST_F(TitleRowsScreen, AShowingTooltipNeverTakesTheClickMeantForTheRowBelow) {
     struct Case {
         const char* rest_on;  // in row 1
-        const char* tip;      // its hover area
         const char* click;    // in row 2
         const char* raised;
     };
-    for (const auto& [rest_on, tip, click, raised] :
-         {Case{"wav_touch", "wav_tip", "wav_touch", "on_save_title_wav"},
-          Case{"editor_button", "editor_tip", "editor_button", "on_open_title_in_editor"},
-          Case{"mp3_touch", "mp3_tip", "mp3_touch", "on_export_title_mp3"},
-          Case{"rename_button", "rename_tip", "rename_button", "on_retag_title"},
-          Case{"rename_button", "rename_tip", "wav_touch", "on_save_title_wav"}}) {
+    for (const auto& [rest_on, click, raised] :
+         {Case{"wav_box", "wav_box", "on_save_title_wav"},
+          Case{"editor_button", "editor_button", "on_open_title_in_editor"},
+          Case{"mp3_box", "mp3_box", "on_export_title_mp3"}, Case{"rename_button", "rename_button", "on_retag_title"},
+          Case{"rename_button", "wav_box", "on_save_title_wav"}}) {
         SCOPED_TRACE(std::string(rest_on) + " then " + click);
         QQuickItem* upper = in_row(1, QString::fromUtf8(rest_on));
-        QQuickItem* upper_tip = in_row(1, QString::fromUtf8(tip));
+        // The row's one pointer area shows the tip of the cell it rests on.
+        QQuickItem* upper_tip = in_row(1, QStringLiteral("row_touch"));
         QQuickItem* lower = in_row(2, QString::fromUtf8(click));
         ASSERT_TRUE(upper && lower && upper_tip);
 

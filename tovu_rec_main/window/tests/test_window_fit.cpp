@@ -147,7 +147,8 @@ protected:
             if (kMayElide.count(it->objectName()) == 0) {
                 p.add("elided: " + describe(it));
             } else {
-                bool tip = false;
+                // Its own tip area, or the tooltip text it gives its row's pointer area.
+                bool tip = it->property("tooltip").toString() == shown;
                 for (QQuickItem* c : it->childItems())
                     if (c->objectName().endsWith(QLatin1String("_tip")) && c->property("text").toString() == shown)
                         tip = true;

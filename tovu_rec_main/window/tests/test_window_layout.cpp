@@ -440,8 +440,8 @@ TEST_F(WindowLayout, TheConfirmationBackdropTakesTheHover) {
     qw()->resize(1400, 900);
     w->set_title_rows(make_titles(3));
     settle();
-    QQuickItem* touch = item(QStringLiteral("wav_touch"));
-    QQuickItem* tip = item(QStringLiteral("wav_tip"));
+    QQuickItem* touch = item(QStringLiteral("wav_box"));
+    QQuickItem* tip = item(QStringLiteral("row_touch"));
     const QPoint on_box = center_of(touch);
     QTest::mouseMove(qw(), on_box + QPoint(1, 0));
     QTest::mouseMove(qw(), on_box);

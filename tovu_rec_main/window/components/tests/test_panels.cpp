@@ -99,18 +99,28 @@ TEST(CollapsibleSection, ClickFlipsTheStateAndTheGlyph) {
 TEST(TitleRowMp3Indicator, ShowsExactlyOneOfSpinnerAndSpeaker) {
     Scene scene(QStringLiteral("TitleRowMp3Indicator { objectName: 'indicator' }"));
     QQuickItem* indicator = scene.find("indicator");
-    QQuickItem* spinner = scene.find("TitleRowSpinner");
     QQuickItem* speaker = scene.find("TitleRowSpeakerIcon");
-    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_EQ(scene.find("TitleRowSpinner"), nullptr);  // made only once an export runs
     EXPECT_TRUE(speaker->isVisible());
     EXPECT_EQ(speaker->property("source").toString(), "image://tovuicons/speaker");
-    indicator->setProperty("running", true);
-    EXPECT_TRUE(spinner->isVisible());
-    EXPECT_TRUE(spinner->property("running").toBool());
-    EXPECT_FALSE(speaker->isVisible());
-    indicator->setProperty("running", false);
-    EXPECT_FALSE(spinner->property("running").toBool());
-    EXPECT_TRUE(speaker->isVisible());
+    for (int round = 0; round < 2; ++round) {  // the spinner is made once and kept
+        SCOPED_TRACE(round);
+        indicator->setProperty("running", true);
+        QQuickItem* spinner = scene.find("TitleRowSpinner");
+        ASSERT_NE(spinner, nullptr);
+        EXPECT_TRUE(spinner->isVisible());
+        EXPECT_TRUE(spinner->property("running").toBool());
+        EXPECT_FALSE(speaker->isVisible());
+        indicator->setProperty("running", false);
+        EXPECT_FALSE(spinner->isVisible());
+        EXPECT_FALSE(spinner->property("running").toBool());
+        EXPECT_TRUE(speaker->isVisible());
+    }
+    // Made running, the spinner shows from the start.
+    Scene running(QStringLiteral("TitleRowMp3Indicator { running: true }"));
+    ASSERT_NE(running.find("TitleRowSpinner"), nullptr);
+    EXPECT_TRUE(running.find("TitleRowSpinner")->isVisible());
+    EXPECT_FALSE(running.find("TitleRowSpeakerIcon")->isVisible());
 }
 
 }  // namespace
