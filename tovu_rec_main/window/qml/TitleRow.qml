@@ -220,6 +220,7 @@ Rectangle {
         height: 20
         down: touch.pressed && row.pressedOn === "editor"
         iconSource: "icons/pencil.svg"
+        Accessible.name: row.tipFor("editor")
         onClicked: row.titles.openTitleInEditor(row.index)
     }
     Rectangle {
@@ -261,6 +262,7 @@ Rectangle {
         height: 20
         down: touch.pressed && row.pressedOn === "rename"
         iconSource: "icons/tag.svg"
+        Accessible.name: "Benennung und ID3-Tag anpassen"
         onClicked: row.titles.retagTitle(row.index)
     }
 }
