@@ -413,6 +413,22 @@ void look_until_filled(const XScreen& screen, pid_t pid, const std::filesystem::
             continue;
         }
         seen = look_at(shot, *dump, colours);
+        // The dump follows the window's state a moment after a frame, and
+        // the screen may still show the frame before (or already the next):
+        // a covered control counts when it stays covered in a later grab
+        // while the dump stays the same, so both tell of one frame.
+        if (!seen.covered.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            const auto after = read_scene_dump(dump_folder / (dump_name.toStdString() + ".json"));
+            const auto same = [](const SceneItem& a, const SceneItem& b) {
+                return a.cls == b.cls && a.name == b.name && a.text == b.text && a.rect == b.rect;
+            };
+            if (!after || after->window != dump->window ||
+                !std::equal(after->items.begin(), after->items.end(), dump->items.begin(), dump->items.end(), same))
+                continue;
+            shot = screen.grab(window->rect);
+            seen = look_at(shot, *dump, colours);
+        }
         ++looked;
         if (!seen.covered.empty()) {
             save_screenshot(shot, shot_folder, shot_name + QStringLiteral("_fault"));
