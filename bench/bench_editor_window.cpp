@@ -2,9 +2,10 @@
 // renderer, in process): a tick with nothing changed (markers 10, 1,000 and
 // 10,000; change signals counted), a scroll tick with its frame drawn
 // (two lanes, ruler, overview and spectrum; textures made from the new
-// pictures), a resize with its frame and one with its relayout, a pointer
-// move during a drag, the memory over 10,000 scroll ticks, and the start of the program
-// with a one-hour file up to its first drawn view, beside cat of the file.
+// pictures), a resize with its frame, one with its relayout and one with
+// its tick, a pointer move during a drag, the memory over 10,000 scroll
+// ticks, and the start of the program with a one-hour file up to its first
+// drawn view, beside cat of the file.
 #include <benchmark/benchmark.h>
 
 #include <QMetaMethod>
@@ -194,6 +195,31 @@ BENCHMARK(BM_WindowResizeRelayout)
     ->ArgNames({"width", "height"})
     ->Args({1200, 720})
     ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
+
+// A whole resize step as the program goes through it: the window's events
+// run (relayout), the tick that renders the pictures of the new size, and
+// the frame that shows them. Arg 2: 0 resizes the height only (the ruler
+// and the overview keep their pixels), 1 the width only.
+static void BM_WindowResizeStep(benchmark::State& state) {
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    const bool wider = state.range(2) != 0;
+    WindowRig rig(width, height, 100);
+    int step = 0;
+    for (auto _ : state) {
+        const int d = ++step % 2;
+        rig.host->window()->resize(width + (wider ? d : 0), height + (wider ? 0 : d));
+        QCoreApplication::processEvents();
+        rig.app->tick();
+        rig.frame();
+    }
+    state.counters["goal_ms"] = 12;
+}
+BENCHMARK(BM_WindowResizeStep)
+    ->ArgNames({"width", "height", "wider"})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
     ->Unit(benchmark::kMillisecond);
 
 // One pointer move while the left button is held on the waveform: the

@@ -343,7 +343,9 @@ private:
     bool window_gone_ = false;
     std::thread::id ui_thread_ = std::this_thread::get_id();
     std::shared_ptr<FileChooser> chooser_;
-    std::uint64_t view_hash_ = 0;
+    std::uint64_t view_hash_ = 0;  // the lanes
+    std::uint64_t ruler_hash_ = 0;
+    std::uint64_t overview_hash_ = 0;
     std::uint64_t spectrum_hash_ = 0;
     std::optional<waveform::FftPlan> spectrum_plan_;
     std::vector<float> spectrum_window_;

@@ -202,6 +202,8 @@ void EditorApp::publish() {
             spectrum_hash_ = 0;
         }
         view_hash_ = 0;
+        ruler_hash_ = 0;
+        overview_hash_ = 0;
         return;
     }
 
@@ -221,8 +223,10 @@ void EditorApp::publish() {
         if (!notices.empty()) window_.status_text.set(notices);
         redraw = false;
         // Another document may now stand at the same index with the same
-        // cursor and revision: both pictures are made anew.
+        // cursor and revision: every picture is made anew.
         view_hash_ = 0;
+        ruler_hash_ = 0;
+        overview_hash_ = 0;
         spectrum_hash_ = 0;
     }
     // The buttons follow the document even before the window is laid out.
@@ -244,13 +248,30 @@ void EditorApp::publish_views(Document& doc, std::uint32_t w, std::uint32_t h, s
     const bool spectrogram = window_.show_spectrogram.get();
     std::uint32_t vz_bits = 0;
     std::memcpy(&vz_bits, &doc.vertical_zoom, sizeof vz_bits);
+    const std::uint32_t rate = doc.sample_rate == 0 ? 1 : doc.sample_rate;
+    // Each picture is drawn again only when what it shows changed: a change
+    // of the lanes' height leaves the ruler and the overview alone, a scroll
+    // leaves the overview alone.
+    Hash ruler;
+    ruler.add(active).add(documents.size()).add(w).add(rate).add(doc.view_start).add(span);
+    if (ruler.value != ruler_hash_) {
+        ruler_hash_ = ruler.value;
+        window_.time_ruler_image.set(
+            waveform::render_time_ruler(w, 24, double(doc.view_start) / rate, double(span) / rate));
+    }
+    Hash overview;
+    overview.add(active).add(documents.size()).add(ow).add(doc.revision).add(doc.ch()).add(frames);
+    if (ow != 0 && overview.value != overview_hash_) {
+        overview_hash_ = overview.value;
+        window_.overview_image.set(
+            waveform::render_waveform(overview_pairs(doc.peaks, frames, ow), ow, 56, editor_wave_style()));
+    }
     Hash hash;
-    hash.add(active).add(documents.size()).add(w).add(h).add(ow).add(spectrogram ? 1 : 0);
+    hash.add(active).add(documents.size()).add(w).add(h).add(spectrogram ? 1 : 0);
     hash.add(doc.revision).add(doc.view_start).add(std::uint64_t(std::int64_t(doc.zoom))).add(vz_bits);
     hash.add(doc.ch()).add(frames);
     if (hash.value != view_hash_) {
         view_hash_ = hash.value;
-        const std::uint32_t rate = doc.sample_rate == 0 ? 1 : doc.sample_rate;
         window_.channel_count.set(std::int32_t(doc.ch()));
         auto lane = [&](std::size_t channel) {
             return spectrogram ? render_spectrogram_image(lane_source(doc), rate, w, h, channel)
@@ -258,11 +279,6 @@ void EditorApp::publish_views(Document& doc, std::uint32_t w, std::uint32_t h, s
         };
         window_.first_channel_image.set(lane(0));
         if (doc.ch() >= 2) window_.second_channel_image.set(lane(1));
-        window_.time_ruler_image.set(
-            waveform::render_time_ruler(w, 24, double(doc.view_start) / rate, double(span) / rate));
-        if (ow != 0)
-            window_.overview_image.set(
-                waveform::render_waveform(overview_pairs(doc.peaks, frames, ow), ow, 56, editor_wave_style()));
         window_.zoom_text.set(fmt::format("{}:1  ×{:.1f}", fpp, doc.vertical_zoom));
         window_.window_title.set("tovu_editor – " + display_name(doc));
         const auto& f = doc.source_format;

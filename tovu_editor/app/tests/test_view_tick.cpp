@@ -127,6 +127,61 @@ TEST_F(ViewTick, TheSpectrumFollowsTheDocumentThatTakesTheClosedOnesPlace) {
     EXPECT_NE(window_.spectrum_image.get().pixels, loud);
 }
 
+// Each picture is handed to the window again only when what it shows
+// changed (a new picture is a new texture there), and after every step all
+// of them match what drawing everything anew gives.
+TEST_F(ViewTick, PicturesFollowEveryChangeOfSizeViewAndDocument) {
+    const auto ids = open({make_sine("loud.wav", 48000, 0.9f), make_sine("soft.wav", 48000, 0.2f)});
+    app_->active = 0;
+    ticks(1);
+    using Names = std::vector<std::string>;
+    const Names all = {"first_channel_image", "overview_image", "time_ruler_image"};
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        Names written;  // sorted
+    };
+    const std::vector<Step> steps = {
+        {"lanes higher", [&] { window_.waveform_height.set(160.0f); }, {"first_channel_image"}},
+        {"lanes wider", [&] { window_.waveform_width.set(600.0f); }, {"first_channel_image", "time_ruler_image"}},
+        {"overview narrower", [&] { window_.overview_width.set(300.0f); }, {"overview_image"}},
+        {"zoomed in", [&] { app_->find(ids[0])->zoom = 3; }, {"first_channel_image", "time_ruler_image"}},
+        {"scrolled", [&] { window_.scrollbar_moved.raise(0.5f); }, {"first_channel_image", "time_ruler_image"}},
+        {"other document", [&] { app_->active = 1; }, all},
+        {"window smaller",
+         [&] {
+             window_.waveform_width.set(200.0f);
+             window_.waveform_height.set(50.0f);
+             window_.overview_width.set(200.0f);
+         },
+         all},
+    };
+    const auto same = [](const Image& a, const Image& b) {
+        return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        window_.clear_changes();
+        step.change();
+        ticks(1);
+        Names written;
+        for (const auto& c : window_.changes())
+            if (c.ends_with("_image")) written.push_back(c);
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, step.written);
+        const Image lane = window_.first_channel_image.get(), ruler = window_.time_ruler_image.get(),
+                    overview = window_.overview_image.get();
+        EXPECT_EQ(lane.width, std::uint32_t(window_.waveform_width.get()));
+        EXPECT_EQ(lane.height, std::uint32_t(window_.waveform_height.get()));
+        EXPECT_EQ(overview.width, std::uint32_t(window_.overview_width.get()));
+        app_->redraw = true;
+        ticks(1);
+        EXPECT_TRUE(same(lane, window_.first_channel_image.get()));
+        EXPECT_TRUE(same(ruler, window_.time_ruler_image.get()));
+        EXPECT_TRUE(same(overview, window_.overview_image.get()));
+    }
+}
+
 TEST_F(ViewTick, NoDocumentResetsOnce) {
     const auto id = open({make_wav("a.wav", 0.5f)})[0];
     ticks(1);
