@@ -202,14 +202,20 @@ protected:
             << "the record button started no capture";
         // The capture shows its own small window, placed over the main
         // window; the operator brings the main window to the front again.
+        // The capture window may still be shown or placed after the first
+        // activation (it then comes to the front again): asked again each
+        // second until the main window stays in front.
         if (capture_pid && screen.wait_window(*capture_pid, "", 30s)) {
-            if (const auto main = screen.wait_window(pid)) screen.activate(*main);
+            int polls = 0;
             EXPECT_TRUE(tovu::test::poll_until(
                 [&] {
                     const auto all = screen.windows();
-                    return !all.empty() && all.back().pid == pid;
+                    if (!all.empty() && all.back().pid == pid) return true;
+                    if (polls++ % 20 == 0)
+                        if (const auto main = screen.wait_window(pid, "", 5s)) screen.activate(*main);
+                    return false;
                 },
-                30s, 50ms))
+                60s, 50ms))
                 << "the main window did not come to the front";
         }
         return pid;
