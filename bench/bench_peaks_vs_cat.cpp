@@ -38,9 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kChannels = 2;
 
-double seconds_since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+using tovu::bench::seconds_since;
 
 // The raw file, written once (music-like: a swelling tone over noise) unless
 // given.

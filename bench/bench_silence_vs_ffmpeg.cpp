@@ -39,9 +39,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kChannels = 2;
 constexpr std::uint32_t kRate = 48000;
 
-double seconds_since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+using tovu::bench::seconds_since;
 
 // 20 s of tone over noise, then 3 s of near silence, over and over.
 const tovu::bench::RawMaterial& material() {
