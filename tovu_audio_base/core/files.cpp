@@ -108,6 +108,16 @@ Result<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
     return std::unexpected(std::move(last));
 }
 
+// Whether the open file still has a name (no clean-up removed it).
+bool still_named(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// A clean-up of left files may remove a file between its creation and the
+// lock of its writer; after this many new files in a row the write gives up.
+constexpr int kHeldCreateTries = 8;
+
 VoidResult fsync_retrying(int fd) {
     while (::fsync(fd) != 0) {
         if (errno != EINTR) return std::unexpected(io_error_errno(errno));
@@ -158,11 +168,23 @@ Result<AtomicFile> AtomicFile::create(const fs::path& target) {
     return AtomicFile(opened->first, std::move(opened->second), target);
 }
 
+Result<AtomicFile> AtomicFile::create_held(const fs::path& target) {
+    for (int tries = 0; tries < kHeldCreateTries; ++tries) {
+        auto file = create(target);
+        if (!file) return file;
+        hold_while_writing(file->fd());
+        file->held_ = true;
+        if (still_named(file->fd())) return file;
+    }
+    return std::unexpected(io_error_errno(ENOENT));
+}
+
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       tmp_(std::move(other.tmp_)),
       target_(std::move(other.target_)),
-      done_(std::exchange(other.done_, true)) {}
+      done_(std::exchange(other.done_, true)),
+      held_(other.held_) {}
 
 AtomicFile::~AtomicFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -182,9 +204,17 @@ VoidResult AtomicFile::commit(Replace replace) {
         if (errno == EINTR) continue;
         return fail(io_error_errno(errno));
     }
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0 && errno != EINTR) return fail(io_error_errno(errno));
+    auto close_fd = [&]() -> VoidResult {
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0 && errno != EINTR) return std::unexpected(io_error_errno(errno));
+        return {};
+    };
+    // A held file keeps its lock until it has its final name: a clean-up
+    // of left files would take it in between.
+    if (!held_) {
+        if (auto closed = close_fd(); !closed) return fail(std::move(closed.error()));
+    }
     if (replace == Replace::Yes) {
         if (::rename(tmp_.c_str(), target_.c_str()) != 0) return fail(io_error_errno(errno));
     } else if (::renameat2(AT_FDCWD, tmp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
@@ -192,6 +222,7 @@ VoidResult AtomicFile::commit(Replace replace) {
         ::unlink(tmp_.c_str());
     }
     done_ = true;
+    if (fd_ >= 0) (void)close_fd();
 
     sync_parent_dir(target_);
     return {};
@@ -276,26 +307,27 @@ std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files, boo
 
 std::vector<std::string> remove_interrupted_writes(const fs::path& dir, std::string_view target_name) {
     std::vector<std::string> removed;
-    auto is_leftover = [](const std::string& name) {
-        // "<name>.<16 hex>.tmp" with a name of at least one character.
-        constexpr std::size_t kTail = 1 + 16 + 4;
-        if (name.size() <= kTail || !name.ends_with(".tmp")) return false;
-        const std::size_t dot = name.size() - kTail;
-        if (name[dot] != '.') return false;
-        return std::all_of(name.begin() + long(dot) + 1, name.end() - 4,
-                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-    };
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!is_leftover(name)) continue;
-        if (!target_name.empty() && name.compare(0, name.size() - 21, target_name) != 0) continue;
+        if (!is_atomic_write_temp(name, target_name)) continue;
         std::error_code type_ec;
         if (!it->is_regular_file(type_ec) || ::unlink(it->path().c_str()) != 0) continue;
         removed.push_back(name);
     }
     return removed;
+}
+
+bool is_atomic_write_temp(std::string_view name, std::string_view target_name) {
+    // "<name>.<16 hex>.tmp" with a name of at least one character.
+    constexpr std::size_t kTail = 1 + 16 + 4;
+    if (name.size() <= kTail || !name.ends_with(".tmp")) return false;
+    const std::size_t dot = name.size() - kTail;
+    if (name[dot] != '.') return false;
+    if (!target_name.empty() && name.substr(0, dot) != target_name) return false;
+    return std::all_of(name.begin() + long(dot) + 1, name.end() - 4,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 Result<fs::path> set_aside_file(const fs::path& path) {
@@ -406,6 +438,23 @@ Result<fs::path> make_temp_file(std::string_view prefix, std::string_view extens
     if (fd < 0) return std::unexpected(io_error_errno(errno, to_utf8_lossy(temp_dir().native())));
     ::close(fd);
     return fs::path(tmpl);
+}
+
+Result<HeldTempFile> make_held_temp_file(std::string_view prefix, std::string_view extension) {
+    const std::string suffix = extension.empty() ? std::string() : fmt::format(".{}", extension);
+    const std::string pattern = (temp_dir() / fmt::format("{}_{}_XXXXXX{}", prefix, ::getpid(), suffix)).native();
+    if (pattern.find('\0') != std::string::npos)
+        return std::unexpected(
+            BaseError::io(std::errc::invalid_argument, "file name contained an unexpected NUL byte"));
+    for (int tries = 0; tries < kHeldCreateTries; ++tries) {
+        std::string name = pattern;
+        const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+        if (fd < 0) return std::unexpected(io_error_errno(errno, to_utf8_lossy(temp_dir().native())));
+        hold_while_writing(fd);
+        if (still_named(fd)) return HeldTempFile{fd, fs::path(std::move(name))};
+        ::close(fd);
+    }
+    return std::unexpected(io_error_errno(ENOENT, to_utf8_lossy(temp_dir().native())));
 }
 
 UniqueFd::~UniqueFd() {

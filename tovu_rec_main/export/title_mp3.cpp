@@ -61,13 +61,6 @@ void remove_quietly(const fs::path& p) {
     fs::remove(p, ignored);
 }
 
-// The path with its extension replaced by `extension` ("05 A.mp3" with
-// "retag.tmp.mp3" gives "05 A.retag.tmp.mp3").
-fs::path with_extension(fs::path p, std::string_view extension) {
-    p.replace_extension(extension);
-    return p;
-}
-
 // Runs ffmpeg and waits: the exit code (none for a signal), or the spawn error text.
 std::expected<std::optional<int>, std::string> run_ffmpeg_waiting(const std::vector<std::string>& args) {
     auto pid = spawn_program(ffmpeg_setup::find_ffmpeg(), args);
@@ -76,23 +69,19 @@ std::expected<std::optional<int>, std::string> run_ffmpeg_waiting(const std::vec
 }
 
 // The 16-bit intermediate of a WAV, written block by block into a file of
-// our own (created exclusively, readable only by us) in the temporary folder.
+// our own (created exclusively, readable only by us, held from its creation
+// on) in the temporary folder.
 struct Intermediate {
     fs::path path;
     std::unique_ptr<UniqueFd> held;  // open and locked while the file is in use
 };
 
 JobResult<Intermediate> write_intermediate(const fs::path& wav) {
-    auto tmp = make_temp_file("tovu_mp3", "wav");
-    if (!tmp) return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", tmp.error().message()));
-    const int fd = ::open(tmp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        remove_quietly(*tmp);
-        return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", io_error_errno(err).message()));
-    }
+    auto made = make_held_temp_file("tovu_mp3", "wav");
+    if (!made) return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", made.error().message()));
+    const fs::path& tmp = made->path;
+    const int fd = made->fd;
     auto held = std::make_unique<UniqueFd>(fd);
-    hold_while_writing(fd);
     std::optional<audio::WavStreamWriter> writer;
     std::optional<std::string> write_error;  // the intermediate's own failure, not the reader's
     auto fail = [&](const BaseError& e) -> VoidResult {
@@ -117,30 +106,38 @@ JobResult<Intermediate> write_intermediate(const fs::path& wav) {
         if (auto r = writer->finish(); !r) (void)fail(r.error());
     }
     if (!summary || write_error) {
-        remove_quietly(*tmp);
+        remove_quietly(tmp);
         if (write_error) return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", *write_error));
         return std::unexpected(summary.error().to_string());
     }
     if (summary->unreadable_samples > 0)
         log::warn(kTarget, "{}: {} fehlerhafte Samples als Stille übernommen", wav.string(), summary->unreadable_samples);
-    return Intermediate{*tmp, std::move(held)};
+    return Intermediate{tmp, std::move(held)};
 }
 
 // Files of encodes and re-tags a killed program left behind: the
 // intermediates in the temporary folder and the MP3s being written beside
-// the target. Those of a running job are held and stay.
+// the target (also under the fixed names of earlier versions). Those of a
+// running job are held and stay.
 void remove_stale_work_files(const fs::path& export_folder) {
     remove_unheld_files(temp_dir(), [](std::string_view name) {
         return name.starts_with("tovu_mp3_") && name.ends_with(".wav");
     });
-    if (!export_folder.empty()) remove_unheld_files(export_folder, is_export_work_file);
+    if (!export_folder.empty())
+        remove_unheld_files(export_folder, [](std::string_view name) {
+            return is_title_mp3_temp(name) || is_export_work_file(name);
+        });
 }
 
-// Creates the file ffmpeg writes into and holds it while it is written.
-std::unique_ptr<UniqueFd> held_output(const fs::path& path) {
-    auto fd = std::make_unique<UniqueFd>(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (fd->get() >= 0) hold_while_writing(fd->get());
-    return fd;
+// The file ffmpeg writes the new MP3 into: a temporary file of this job
+// alone beside the target ("<name>.mp3.<random>.tmp", created exclusively
+// and held while it is written), so two jobs on one title never share one
+// and a clean-up leaves it alone. Renamed over the target by its commit;
+// removed when the job ends without one.
+JobResult<AtomicFile> mp3_work_file(const fs::path& target) {
+    auto file = AtomicFile::create_held(target);
+    if (!file) return std::unexpected(fmt::format("MP3 schreiben: {}", file.error().message()));
+    return std::move(*file);
 }
 
 }  // namespace
@@ -170,7 +167,8 @@ std::vector<std::string> mp3_encode_args(const fs::path& input, std::uint32_t bi
     std::vector<std::string> args{"-y", "-i", input.native(), "-codec:a", "libmp3lame", "-b:a",
                                   fmt::format("{}k", bitrate)};
     add_metadata(args, tags, track);
-    args.push_back(output.native());
+    // The work file's name says nothing of its format.
+    args.insert(args.end(), {"-f", "mp3", output.native()});
     return args;
 }
 
@@ -178,7 +176,7 @@ std::vector<std::string> retag_args(const fs::path& input, const Id3Tags& tags, 
                                     const fs::path& output) {
     std::vector<std::string> args{"-y", "-i", input.native(), "-c", "copy", "-map_metadata", "-1", "-id3v2_version", "3"};
     add_metadata(args, tags, track);
-    args.push_back(output.native());
+    args.insert(args.end(), {"-f", "mp3", output.native()});
     return args;
 }
 
@@ -214,29 +212,23 @@ JobResult<fs::path> export_title_mp3(const ExportSession& session, const TrackEn
     if (!intermediate) return std::unexpected(intermediate.error());
     // ffmpeg writes beside the target; the MP3 there is replaced only once
     // the new one is complete.
-    const fs::path partial = with_extension(target, "export.tmp.mp3");
-    const auto held = held_output(partial);
-    auto ran = run_ffmpeg_waiting(
-        mp3_encode_args(intermediate->path, bitrate, id3_tags(title, schema.parts), title.track_number, partial));
+    auto partial = mp3_work_file(target);
+    if (!partial) {
+        remove_quietly(intermediate->path);
+        return std::unexpected(partial.error());
+    }
+    auto ran = run_ffmpeg_waiting(mp3_encode_args(intermediate->path, bitrate, id3_tags(title, schema.parts),
+                                                  title.track_number, partial->temp_path()));
     remove_quietly(intermediate->path);
     if (!ran) {
-        remove_quietly(partial);
         return std::unexpected(fmt::format(
             "ffmpeg nicht auffindbar: {}. ffmpeg installieren und auf den PATH legen, neben das Programm kopieren "
             "oder die Umgebungsvariable TOVU_FFMPEG auf die ffmpeg-Datei setzen.",
             ran.error()));
     }
-    if (*ran != 0) {
-        remove_quietly(partial);
-        return std::unexpected(fmt::format("ffmpeg fehlgeschlagen (Code {})", exit_code_text(*ran)));
-    }
-    std::error_code ec;
-    fs::rename(partial, target, ec);
-    if (ec) {
-        remove_quietly(partial);
-        return std::unexpected(fmt::format("MP3 ersetzen: {}", io_error(ec).message()));
-    }
-    sync_parent_dir(target);
+    if (*ran != 0) return std::unexpected(fmt::format("ffmpeg fehlgeschlagen (Code {})", exit_code_text(*ran)));
+    if (auto committed = partial->commit(); !committed)
+        return std::unexpected(fmt::format("MP3 ersetzen: {}", committed.error().message()));
 
     write_sidecar(target, title, session, settings.marker_export_format_export, settings.skip_silence_on_export,
                   "Exportordner");
@@ -270,24 +262,19 @@ JobResult<std::string> retag_title(const ExportSession& session, const TrackEntr
             if (ec) return std::unexpected(fmt::format("Export-Ordner anlegen: {}", io_error(ec).message()));
         }
         remove_stale_work_files(target.parent_path());
-        const fs::path tmp = with_extension(target, "retag.tmp.mp3");
-        const auto held = held_output(tmp);
+        auto tmp = mp3_work_file(target);
+        if (!tmp) return std::unexpected(tmp.error());
         const config::TitleSchema schema = load_schema();
-        auto ran = run_ffmpeg_waiting(retag_args(*source, id3_tags(title, schema.parts), title.track_number, tmp));
-        if (!ran) {
-            remove_quietly(tmp);
+        auto ran = run_ffmpeg_waiting(
+            retag_args(*source, id3_tags(title, schema.parts), title.track_number, tmp->temp_path()));
+        if (!ran)
             return std::unexpected(fmt::format("ffmpeg nicht auffindbar: {} (siehe MP3-Export-Hinweis).", ran.error()));
-        }
-        if (*ran != 0) {
-            remove_quietly(tmp);
+        if (*ran != 0)
             return std::unexpected(
                 fmt::format("ffmpeg (ID3 neu schreiben) fehlgeschlagen (Code {})", exit_code_text(*ran)));
-        }
         // The new file takes its place first; only then does the old name go.
-        std::error_code ec;
-        fs::rename(tmp, target, ec);
-        if (ec) return std::unexpected(fmt::format("MP3 ersetzen: {}", io_error(ec).message()));
-        sync_parent_dir(target);
+        if (auto committed = tmp->commit(); !committed)
+            return std::unexpected(fmt::format("MP3 ersetzen: {}", committed.error().message()));
         if (source->lexically_normal() != target.lexically_normal()) remove_quietly(*source);
         log::info(kTarget, "MP3 neu benannt + getaggt: {}", target.string());
         done.emplace_back("MP3 neu getaggt");

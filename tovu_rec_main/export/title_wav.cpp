@@ -115,22 +115,20 @@ JobResult<void> write_tmp(int fd, const audio::WavStreamFormat& format, Body&& b
     return {};
 }
 
-// Whether the open file still has a name (nobody removed it).
-bool still_in_its_folder(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+// "<title><extension>.<16 hex digits>.tmp": an atomic writer's file of a title's file.
+bool is_title_temp(std::string_view name, std::string_view extension) {
+    constexpr std::size_t kTail = 1 + 16 + 4;  // ".<hex>.tmp"
+    return is_atomic_write_temp(name) && name.substr(0, name.size() - kTail).ends_with(extension);
 }
 
 }  // namespace
 
-// "<title>.wav.<16 hex digits>.tmp": the atomic writer's file of a title WAV.
 bool is_title_wav_temp(std::string_view name) {
-    constexpr std::size_t kTail = 1 + 16 + 4;  // ".<hex>.tmp"
-    if (name.size() <= kTail + 4 || !name.ends_with(".tmp") || name[name.size() - kTail] != '.') return false;
-    const std::string_view hex = name.substr(name.size() - kTail + 1, 16);
-    if (!std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-        return false;
-    return name.substr(0, name.size() - kTail).ends_with(".wav");
+    return is_title_temp(name, ".wav");
+}
+
+bool is_title_mp3_temp(std::string_view name) {
+    return is_title_temp(name, ".mp3");
 }
 
 TrackEntry numbered_copy(TrackEntry title, std::uint32_t position) {
@@ -257,20 +255,11 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
     // its file with it.
     // Temporary files of this title left by a killed write go; one being
     // written now (another click) is held and stays.
-    const std::string prefix = target.filename().native() + ".";
-    remove_unheld_files(target.parent_path(), [&](std::string_view name) {
-        return name.size() == prefix.size() + 16 + 4 && name.starts_with(prefix) && name.ends_with(".tmp");
-    });
-    // Another write of this title clearing away left files may take ours
-    // between its creation and our lock: then we start on a new one.
-    std::optional<AtomicFile> file;
-    for (int tries = 0; tries < 8 && (!file || !still_in_its_folder(file->fd())); ++tries) {
-        file.reset();
-        auto created = AtomicFile::create(target);
-        if (!created) return std::unexpected(fmt::format("WAV schreiben: {}", created.error().message()));
-        file.emplace(std::move(*created));
-        hold_while_writing(file->fd());
-    }
+    const std::string name = target.filename().native();
+    remove_unheld_files(target.parent_path(),
+                        [&](std::string_view left) { return is_atomic_write_temp(left, name); });
+    auto file = AtomicFile::create_held(target);
+    if (!file) return std::unexpected(fmt::format("WAV schreiben: {}", file.error().message()));
     auto written = write_tmp(file->fd(), wav_format, [&](audio::WavStreamWriter& writer) {
         const bool scale = format_settings.normalize_on_export && gain != 1.0f;
         return raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
@@ -300,7 +289,10 @@ void remove_stale_title_files(const ExportSession& session, const std::vector<Tr
         const fs::path mp3 = title_export_path(context, titles[i], static_cast<std::uint32_t>(i + 1));
         if (mp3.has_parent_path()) folders.insert(mp3.parent_path());
     }
-    for (const fs::path& folder : folders) remove_unheld_files(folder, is_export_work_file);
+    for (const fs::path& folder : folders)
+        remove_unheld_files(folder, [](std::string_view name) {
+            return is_title_mp3_temp(name) || is_export_work_file(name);
+        });
     remove_unheld_files(temp_dir(), [](std::string_view name) {
         return name.starts_with("tovu_mp3_") && name.ends_with(".wav");
     });

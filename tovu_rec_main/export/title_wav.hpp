@@ -59,6 +59,11 @@ const char* wav_format_label(config::WavExportFormat format);
 JobResult<std::filesystem::path> write_title_wav(const ExportSession& session, const TrackEntry& title,
                                                  std::uint32_t position);
 
+// The temporary files of a title WAV's and a title MP3's atomic writes:
+// "<title>.wav.<16 hex digits>.tmp", "<title>.mp3.<16 hex digits>.tmp".
+bool is_title_wav_temp(std::string_view name);
+bool is_title_mp3_temp(std::string_view name);
+
 // Removes the temporary files of title WAV writes, MP3 encodes and re-tags
 // that a killed program left in the session's WAV folder, the titles' export
 // folders and the temporary folder; those of jobs running now stay.

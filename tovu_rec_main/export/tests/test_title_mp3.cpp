@@ -5,8 +5,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
+#include <latch>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "export/tests/export_test_support.hpp"
 #include "export/title_mp3.hpp"
@@ -53,6 +57,20 @@ double probe_duration(const fs::path& p) {
 
 std::string audio_md5(const fs::path& p) {
     return run_tool({"ffmpeg", "-v", "error", "-i", p.string(), "-map", "0:a", "-c", "copy", "-f", "md5", "-"}).out;
+}
+
+// The work files of MP3 jobs in a folder: "<name>.mp3.<16 hex digits>.tmp".
+std::vector<std::string> work_files(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (is_title_mp3_temp(e.path().filename().string())) out.push_back(e.path().filename().string());
+    return out;
+}
+
+// Whether `path` is a job's work file of `target`: "<target>.<16 hex digits>.tmp".
+bool is_work_file_of(const fs::path& path, const fs::path& target) {
+    return path.parent_path() == target.parent_path() &&
+           tovu::is_atomic_write_temp(path.filename().string(), target.filename().string());
 }
 
 struct Mp3Test : ::testing::Test, ExportFixture {
@@ -118,22 +136,23 @@ TEST_F(Mp3Test, ArgumentsOfTheEncoding) {
         EXPECT_EQ(*mp3, target);
         EXPECT_EQ(read_file(target), "mp3");
         const auto argv = lines(read_file(argv_file));
-        ASSERT_EQ(argv.size(), 16u);
+        ASSERT_EQ(argv.size(), 18u);
         EXPECT_TRUE(std::regex_match(argv[2], std::regex(".*/tovu_mp3_" + std::to_string(::getpid()) + "_[^/]+\\.wav")))
             << argv[2];
         EXPECT_FALSE(fs::exists(argv[2]));  // removed afterwards
         EXPECT_EQ(read_file(argv_file.string() + ".mode"), "600\n");
         const std::vector<std::string> expected{"-y", "-i", argv[2], "-codec:a", "libmp3lame", "-b:a", rate,
                                                 "-metadata", "title=Gnade", "-metadata", "artist=Meier", "-metadata",
-                                                "album=Konzert 2024", "-metadata", "track=5",
-                                                (session.export_dir / "05 Predigt - Meier - Gnade.export.tmp.mp3").string()};
+                                                "album=Konzert 2024", "-metadata", "track=5", "-f", "mp3",
+                                                argv[17]};
         EXPECT_EQ(argv, expected);
+        EXPECT_TRUE(is_work_file_of(argv[17], target)) << argv[17];
+        EXPECT_FALSE(fs::exists(argv[17]));  // renamed into place
     }
 }
 
 TEST_F(Mp3Test, FailuresKeepThePreviousMp3) {
     const fs::path target = session.export_dir / "05 Predigt - Meier - Gnade.mp3";
-    const fs::path partial = session.export_dir / "05 Predigt - Meier - Gnade.export.tmp.mp3";
     write_file(target, "alte MP3");
     struct Case {
         const char* script;
@@ -149,7 +168,7 @@ TEST_F(Mp3Test, FailuresKeepThePreviousMp3) {
         ASSERT_FALSE(mp3);
         EXPECT_EQ(mp3.error(), c.message);
         EXPECT_EQ(read_file(target), "alte MP3");
-        EXPECT_FALSE(fs::exists(partial));
+        EXPECT_EQ(work_files(session.export_dir), std::vector<std::string>{});
     }
     {
         SCOPED_TRACE("no ffmpeg anywhere");
@@ -187,9 +206,11 @@ TEST_F(Mp3Test, FilesOfAKilledEncodeGoAtTheNextOneThoseOfARunningOneStay) {
     const fs::path tmp = tovu::temp_dir();
     const std::string own = std::to_string(::getpid());  // names of this run alone
     const std::vector<fs::path> stale{tmp / ("tovu_mp3_" + own + "_tot.wav"),
+                                      session.export_dir / "02 Alt.mp3.0123456789abcdef.tmp",
                                       session.export_dir / "03 Alt.export.tmp.mp3",
                                       session.export_dir / "04 Alt.retag.tmp.mp3"};
     const std::vector<fs::path> running{tmp / ("tovu_mp3_" + own + "_lebt.wav"),
+                                        session.export_dir / "06 Lauf.mp3.fedcba9876543210.tmp",
                                         session.export_dir / "06 Lauf.export.tmp.mp3"};
     for (const auto& p : stale) write_file(p, std::string(4096, 'x'));
     std::vector<int> held;
@@ -241,7 +262,7 @@ TEST_F(Mp3Test, RealFfmpegEncodesAndRetags) {
     EXPECT_FALSE(fs::exists(*mp3));
     EXPECT_FALSE(fs::exists(wav));
     EXPECT_TRUE(fs::exists(session.session_dir / "05 Chor - Neu - Live.wav"));
-    EXPECT_FALSE(fs::exists(session.export_dir / "05 Chor - Neu - Live.retag.tmp.mp3"));
+    EXPECT_EQ(work_files(session.export_dir), std::vector<std::string>{});
     EXPECT_EQ(audio_md5(renamed), packets);
     // Debian's interpreter, which has the distribution's mutagen.
     const auto tags = run_tool({"/usr/bin/python3", "-c",
@@ -264,18 +285,20 @@ TEST_F(Mp3Test, RetagArgumentsAndFailures) {
 
     const fs::path old_mp3 = session.export_dir / "05 Alt.mp3";
     write_file(old_mp3, "alte MP3");
-    const fs::path tmp = session.export_dir / "05 Neu.retag.tmp.mp3";
     {
         EnvOverride ff("TOVU_FFMPEG", fake_ffmpeg("printf 'x' > \"$(eval echo \\${$#})\"; exit 2").string());
         auto r = retag_title(session, t, 1);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), "ffmpeg (ID3 neu schreiben) fehlgeschlagen (Code Some(2))");
         EXPECT_EQ(read_file(old_mp3), "alte MP3");
-        EXPECT_FALSE(fs::exists(tmp));
+        EXPECT_EQ(work_files(session.export_dir), std::vector<std::string>{});
+        const auto argv = lines(read_file(argv_file));
+        ASSERT_EQ(argv.size(), 16u);
         const std::vector<std::string> expected{"-y", "-i", old_mp3.string(), "-c", "copy", "-map_metadata", "-1",
                                                 "-id3v2_version", "3", "-metadata", "title=Neu", "-metadata", "track=5",
-                                                tmp.string()};
-        EXPECT_EQ(lines(read_file(argv_file)), expected);
+                                                "-f", "mp3", argv[15]};
+        EXPECT_EQ(argv, expected);
+        EXPECT_TRUE(is_work_file_of(argv[15], session.export_dir / "05 Neu.mp3")) << argv[15];
     }
     {
         EnvOverride ff("TOVU_FFMPEG", std::nullopt);
@@ -292,5 +315,88 @@ TEST_F(Mp3Test, RetagArgumentsAndFailures) {
         ASSERT_TRUE(r) << r.error();
         EXPECT_EQ(read_file(session.export_dir / "05 Neu.mp3"), "neu");
         EXPECT_FALSE(fs::exists(old_mp3));
+    }
+}
+
+// Whatever lies under a fixed work-file name beside the MP3 (here links to
+// other files, as a leftover or another program might place them) is never
+// written through, moved into place or removed: the export and the re-tag
+// write files of their own, and the MP3 is a whole file.
+TEST_F(Mp3Test, FilesUnderAWorkFileNameAreNeitherWrittenThroughNorMoved) {
+    const fs::path target = session.export_dir / "05 Predigt - Meier - Gnade.mp3";
+    const fs::path other = home.path() / "Fremd" / "andere.mp3";
+    write_file(other, "fremde Datei");
+    fs::create_directories(session.export_dir);
+    const std::vector<fs::path> links{session.export_dir / "05 Predigt - Meier - Gnade.export.tmp.mp3",
+                                      session.export_dir / "05 Predigt - Meier - Gnade.retag.tmp.mp3"};
+    for (const auto& l : links) fs::create_symlink(other, l);
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(read_file(other) == "fremde Datei");
+        for (const auto& l : links) EXPECT_TRUE(fs::is_symlink(l)) << l;
+        ASSERT_FALSE(fs::is_symlink(target));
+        ASSERT_TRUE(fs::is_regular_file(target));
+        EXPECT_EQ(probe(target, "stream=codec_name"), "codec_name=mp3\n");
+        EXPECT_NEAR(probe_duration(target), 2.0, 0.1);
+        EXPECT_EQ(work_files(session.export_dir), std::vector<std::string>{});
+    };
+    auto mp3 = export_title_mp3(session, title(0, 2), 1);
+    ASSERT_TRUE(mp3) << mp3.error();
+    check("export");
+    auto retagged = retag_title(session, title(0, 2), 1);
+    ASSERT_TRUE(retagged) << retagged.error();
+    check("re-tag");
+}
+
+// Jobs on one title at once (two exports of one target, as two rows of the
+// same name or two programs start them, and a re-tag), while other titles of
+// the folder are exported and the start-up clean-up runs: every job
+// succeeds, the MP3 is always a whole file of one job, and no work file,
+// intermediate or foreign file is left or lost.
+TEST_F(Mp3Test, JobsOnOneTitleAtOnceAllSucceedWithAWholeMp3) {
+    const TrackEntry t = title(0, 4);
+    const TrackEntry neighbour = title(0, 3, {"Predigt", "Meier", "Nachbar"}, 6);
+    const fs::path target = session.export_dir / "05 Predigt - Meier - Gnade.mp3";
+    ASSERT_TRUE(export_title_mp3(session, t, 1));
+    const std::string packets = audio_md5(target);
+    ASSERT_FALSE(packets.empty());
+    const std::string own = "tovu_mp3_" + std::to_string(::getpid()) + "_";
+    auto intermediates = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(tovu::temp_dir()))
+            n += e.path().filename().string().starts_with(own);
+        return n;
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        std::array<JobResult<fs::path>, 3> exports;
+        JobResult<std::string> retagged;
+        std::latch go(5);
+        std::atomic<int> running{4};
+        {
+            std::vector<std::jthread> jobs;
+            for (std::size_t i = 0; i < exports.size(); ++i)
+                jobs.emplace_back([&, i] {
+                    go.arrive_and_wait();
+                    exports[i] = export_title_mp3(session, i == 2 ? neighbour : t, i == 2 ? 2 : 1);
+                    --running;
+                });
+            jobs.emplace_back([&] {
+                go.arrive_and_wait();
+                retagged = retag_title(session, t, 1);
+                --running;
+            });
+            // The start-up clean-up, over and over while the jobs run.
+            jobs.emplace_back([&] {
+                go.arrive_and_wait();
+                while (running > 0) remove_stale_title_files(session, {t, neighbour});
+            });
+        }
+        for (const auto& r : exports) EXPECT_TRUE(r) << r.error();
+        EXPECT_TRUE(retagged) << retagged.error();
+        EXPECT_EQ(audio_md5(target), packets);
+        EXPECT_NEAR(probe_duration(target), 4.0, 0.1);
+        EXPECT_EQ(work_files(session.export_dir), std::vector<std::string>{});
+        EXPECT_EQ(intermediates(), 0);
     }
 }

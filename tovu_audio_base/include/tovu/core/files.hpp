@@ -49,6 +49,10 @@ std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files, boo
 // other programs write into too). Gives the names removed.
 std::vector<std::string> remove_interrupted_writes(const fs::path& dir, std::string_view target_name = {});
 
+// Whether `name` is that of an atomic write's temporary file, "<target>.<16
+// hex digits>.tmp"; with `target_name`, one of that target.
+bool is_atomic_write_temp(std::string_view name, std::string_view target_name = {});
+
 // Moves a file (or whatever stands at `path`) that could not be read out of
 // the way, to "<name>.broken", or "<name>.broken.2", ".broken.3", … when that
 // is taken; nothing is overwritten. Gives the new path.
@@ -62,6 +66,11 @@ Result<fs::path> set_aside_file(const fs::path& path);
 class AtomicFile {
 public:
     static Result<AtomicFile> create(const fs::path& target);
+    // create() where clean-ups of left files (remove_unheld_files) may run at
+    // the same time: the temporary file is held (hold_while_writing) until
+    // its commit has renamed it (or the object ends), and one that a clean-up
+    // removed between its creation and the lock is replaced by a new one.
+    static Result<AtomicFile> create_held(const fs::path& target);
     AtomicFile(AtomicFile&& other) noexcept;
     AtomicFile& operator=(AtomicFile&&) = delete;
     ~AtomicFile();
@@ -80,6 +89,7 @@ private:
     fs::path tmp_;
     fs::path target_;
     bool done_ = false;
+    bool held_ = false;
 };
 
 // Flushes the folder holding `path` (the current folder when it has none) to
@@ -160,5 +170,16 @@ fs::path temp_file_path(std::string_view prefix, std::string_view extension);
 // temporary folder, exclusively and readable only by the user, and returns
 // its path. Safe to hand to a program that overwrites its output.
 Result<fs::path> make_temp_file(std::string_view prefix, std::string_view extension);
+
+// make_temp_file whose file is kept open and held (hold_while_writing) from
+// its creation on, so a clean-up of left files (remove_unheld_files) never
+// takes it; one removed between its creation and the lock is replaced by a
+// new one. The caller owns `fd` (open for reading and writing); the lock
+// ends with it.
+struct HeldTempFile {
+    int fd = -1;
+    fs::path path;
+};
+Result<HeldTempFile> make_held_temp_file(std::string_view prefix, std::string_view extension);
 
 }  // namespace tovu
