@@ -20,6 +20,36 @@ unsigned thread_count(unsigned threads, std::uint64_t work_samples) {
     return static_cast<unsigned>(std::min<std::uint64_t>(threads, useful));
 }
 
+// Folds one run of interleaved samples into the open bin's minima `lo` and
+// maxima `hi`. A run may end inside a frame: its samples wait in `carry`
+// until the next run completes the frame. `room()` gives how many more
+// frames the open bin takes; `folded(f)` is told of every f frames folded,
+// in order, and closes the bin once it is full.
+template <class Room, class Folded>
+void fold_run(std::span<const float> run, std::size_t ch, std::vector<float>& carry, float* lo, float* hi,
+              Room&& room, Folded&& folded) {
+    const float* p = run.data();
+    std::size_t n = run.size();
+    if (!carry.empty()) {
+        const std::size_t take = std::min(n, ch - carry.size());
+        carry.insert(carry.end(), p, p + take);
+        p += take;
+        n -= take;
+        if (carry.size() < ch) return;
+        waveform::fold_min_max(carry.data(), ch, 1, lo, hi);
+        carry.clear();
+        folded(Frame{1});
+    }
+    while (n >= ch) {
+        const auto f = static_cast<std::size_t>(std::min<Frame>(n / ch, room()));
+        waveform::fold_min_max(p, ch, f, lo, hi);
+        p += f * ch;
+        n -= f * ch;
+        folded(Frame{f});
+    }
+    carry.assign(p, p + n);
+}
+
 // Level-0 bins [first, last) from the samples, bin b into out[c][b − base].
 void compute_bins(Level& out, std::uint64_t base, const SampleStore& samples, std::size_t ch, Frame frames,
                   std::uint64_t first, std::uint64_t last) {
@@ -43,28 +73,12 @@ void compute_bins(Level& out, std::uint64_t base, const SampleStore& samples, st
         }
     };
     samples.for_each_span(frame * ch, (end_frame - frame) * ch, [&](std::span<const float> run) {
-        const float* p = run.data();
-        std::size_t n = run.size();
-        if (!carry.empty()) {
-            const std::size_t take = std::min(n, ch - carry.size());
-            carry.insert(carry.end(), p, p + take);
-            p += take;
-            n -= take;
-            if (carry.size() < ch) return;
-            waveform::fold_min_max(carry.data(), ch, 1, lo.data(), hi.data());
-            carry.clear();
-            ++frame;
-            close_bins();
-        }
-        while (n >= ch) {
-            const std::size_t f = static_cast<std::size_t>(std::min<Frame>(n / ch, bin_end - frame));
-            waveform::fold_min_max(p, ch, f, lo.data(), hi.data());
-            p += f * ch;
-            n -= f * ch;
-            frame += f;
-            close_bins();
-        }
-        carry.assign(p, p + n);
+        fold_run(
+            run, ch, carry, lo.data(), hi.data(), [&] { return bin_end - frame; },
+            [&](Frame f) {
+                frame += f;
+                close_bins();
+            });
     });
     close_bins();
 }
@@ -138,27 +152,12 @@ void PeakPyramidBuilder::close_bin() {
 }
 
 void PeakPyramidBuilder::add(std::span<const float> samples) {
-    const float* p = samples.data();
-    std::size_t n = samples.size();
-    if (!carry_.empty()) {
-        const std::size_t take = std::min(n, ch_ - carry_.size());
-        carry_.insert(carry_.end(), p, p + take);
-        p += take;
-        n -= take;
-        if (carry_.size() < ch_) return;
-        waveform::fold_min_max(carry_.data(), ch_, 1, lo_.data(), hi_.data());
-        carry_.clear();
-        if (++in_bin_ == kPeakBinFrames) close_bin();
-    }
-    while (n >= ch_) {
-        const auto f = static_cast<std::size_t>(std::min<Frame>(n / ch_, kPeakBinFrames - in_bin_));
-        waveform::fold_min_max(p, ch_, f, lo_.data(), hi_.data());
-        p += f * ch_;
-        n -= f * ch_;
-        in_bin_ += f;
-        if (in_bin_ == kPeakBinFrames) close_bin();
-    }
-    carry_.assign(p, p + n);
+    fold_run(
+        samples, ch_, carry_, lo_.data(), hi_.data(), [&] { return kPeakBinFrames - in_bin_; },
+        [&](Frame f) {
+            in_bin_ += f;
+            if (in_bin_ == kPeakBinFrames) close_bin();
+        });
 }
 
 PeakPyramid PeakPyramidBuilder::finish() {
