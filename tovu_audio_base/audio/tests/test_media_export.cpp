@@ -2,9 +2,12 @@
 // failure paths with stand-ins, and the WAV chunk scan on small fixtures.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <latch>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "test_support/test_env.hpp"
 #include "tovu/audio/media_export.hpp"
@@ -31,12 +34,12 @@ std::map<std::string, std::string> probe(const fs::path& p) {
     return fields;
 }
 
-// One second of a stereo 440 Hz tone at 44100 Hz, read block by block.
+// One second of a stereo tone (440 Hz unless told) at 44100 Hz, read block by block.
 struct Tone {
     std::vector<float> samples;
-    Tone() : samples(2 * 44100) {
+    explicit Tone(float hz = 440.0f) : samples(2 * 44100) {
         for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = 0.3f * std::sin(static_cast<float>(i / 2) * 2.0f * 3.14159265f * 440.0f / 44100.0f);
+            samples[i] = 0.3f * std::sin(static_cast<float>(i / 2) * 2.0f * 3.14159265f * hz / 44100.0f);
     }
     ExportSource source() const {
         return {[this](std::uint64_t first, std::span<float> out) {
@@ -168,6 +171,47 @@ TEST(MediaExport, FailuresLeaveTheTargetAndNoTemporaryFile) {
         EXPECT_EQ(read_file(target), "old content");
         EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"song.mp3"});
         if (!c.script.empty()) fs::remove(dir.path() / ".." / (dir.path().filename().string() + "_" + c.name));
+    }
+}
+
+// Exports of one target at once (two saves of one file) each write a file
+// of their own: the target is always one export's whole file, never a mix,
+// and what lay beside it (a killed export's temporary file, a link under a
+// fixed name) is neither followed nor removed.
+TEST(MediaExport, ExportsOfOneTargetAtOnceLeaveOneWholeFile) {
+    TempDir dir;
+    const std::array<Tone, 2> tones{Tone(440.0f), Tone(660.0f)};
+    std::array<std::string, 2> whole;
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        const auto alone = dir.path() / ("alone" + std::to_string(i) + ".mp3");
+        ASSERT_TRUE(export_with_ffmpeg(tones[i].source(), 128, alone, std::nullopt));
+        whole[i] = read_file(alone);
+        fs::remove(alone);
+    }
+    ASSERT_NE(whole[0], whole[1]);
+    const auto target = dir.path() / "song.mp3";
+    const auto other = dir.path() / "fremd.mp3";
+    write_file(other, "fremd");
+    write_file(dir.path() / "song.mp3.0123456789abcdef.tmp", "Rest");
+    fs::create_symlink(other, dir.path() / "song.mp3.tmp");
+    const std::vector<std::string> beside{"fremd.mp3", "song.mp3", "song.mp3.0123456789abcdef.tmp", "song.mp3.tmp"};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::array<Result<std::string>, 4> results;
+        std::latch go(results.size());
+        {
+            std::vector<std::jthread> jobs;
+            for (std::size_t i = 0; i < results.size(); ++i)
+                jobs.emplace_back([&, i] {
+                    go.arrive_and_wait();
+                    results[i] = export_with_ffmpeg(tones[i % 2].source(), 128, target, std::nullopt);
+                });
+        }
+        for (const auto& r : results) EXPECT_TRUE(r) << r.error().to_string();
+        const std::string landed = read_file(target);
+        EXPECT_TRUE(landed == whole[0] || landed == whole[1]) << landed.size() << " bytes";
+        EXPECT_EQ(entry_names(dir.path()), beside);
+        EXPECT_TRUE(read_file(other) == "fremd");
     }
 }
 
