@@ -67,8 +67,10 @@ std::filesystem::path title_export_path(const ExportContext& context, const Trac
 std::optional<std::filesystem::path> find_track_file(const std::filesystem::path& folder, std::uint32_t number,
                                                      const std::filesystem::path& expected,
                                                      std::string_view extension);
-// A file the exports write and then rename into place ("05 A.export.tmp.mp3",
-// "05 A.retag.tmp.mp3"): never a title's file, however it is numbered.
+// A work file that earlier versions' exports wrote under a fixed name and
+// then renamed into place ("05 A.export.tmp.mp3", "05 A.retag.tmp.mp3"); one
+// may be left from a crash. Never a title's file, however it is numbered.
+// (Exports now write "<name>.mp3.<16 hex>.tmp", see is_title_mp3_temp.)
 bool is_export_work_file(std::string_view name);
 
 // A WAV / MP3 of the same title under an earlier name.
