@@ -1,4 +1,5 @@
 import QtQuick
+import TovuRecMain
 
 // A small icon button for list rows, drawn like the rows' file boxes: Return,
 // Enter or Space presses it, Tab gives it the focus, which its frame shows.
@@ -6,8 +7,8 @@ import QtQuick
 // presses it (setting `down` while the pointer holds it) and gives it the focus.
 Rectangle {
     id: button
-    // The icon, drawn 14 × 14 in the middle.
-    property url iconSource
+    // The icon (a RowIcon name), drawn 14 × 14 in the middle.
+    property string iconName
     property bool down: false
     signal clicked()
 
@@ -19,18 +20,18 @@ Rectangle {
     Accessible.role: Accessible.Button
     Accessible.focusable: true
     Accessible.onPressAction: button.clicked()
-    Keys.onReturnPressed: button.clicked()
-    Keys.onEnterPressed: button.clicked()
-    Keys.onSpacePressed: button.clicked()
+    // One handler for the three keys: rows are made by the dozen.
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space) return
+        event.accepted = true
+        button.clicked()
+    }
 
-    Image {
+    RowIcon {
         x: (button.width - 14) / 2
         y: (button.height - 14) / 2
         width: 14
         height: 14
-        sourceSize.width: 14
-        sourceSize.height: 14
-        source: button.iconSource
-        Accessible.ignored: true
+        name: button.iconName
     }
 }
