@@ -34,12 +34,10 @@ Item {
             padding: 0
         }
     }
-    Image {
+    RowIcon {
         objectName: "TitleRowSpeakerIcon"
         anchors.fill: parent
         visible: !root.running
-        sourceSize.width: 16
-        sourceSize.height: 16
-        source: MarkerIcons.source("speaker", "transparent")
+        name: "speaker"
     }
 }

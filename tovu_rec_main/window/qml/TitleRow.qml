@@ -187,15 +187,13 @@ Rectangle {
         border.color: "#555555"
         radius: 3
         color: row.wav_saved ? "#c0392b" : row.wav_renamable ? "#c9a227" : row.hovered === "wav" ? "#4a4a4a" : "#333333"
-        Image {
+        RowIcon {
             id: wavIcon
             objectName: "wav_icon"
             x: (wavBox.width - 14 - wavLabel.implicitWidth) / 2
             width: 11
             height: 11
-            sourceSize.width: 11
-            sourceSize.height: 11
-            source: "icons/disk.svg"
+            name: "disk"
             Accessible.role: Accessible.Graphic
         }
         Text {
@@ -219,7 +217,7 @@ Rectangle {
         width: 30
         height: 20
         down: touch.pressed && row.pressedOn === "editor"
-        iconSource: "icons/pencil.svg"
+        iconName: "pencil"
         Accessible.name: row.tipFor("editor")
         onClicked: row.titles.openTitleInEditor(row.index)
     }
@@ -261,7 +259,7 @@ Rectangle {
         width: 32
         height: 20
         down: touch.pressed && row.pressedOn === "rename"
-        iconSource: "icons/tag.svg"
+        iconName: "tag"
         Accessible.name: "Benennung und ID3-Tag anpassen"
         onClicked: row.titles.retagTitle(row.index)
     }

@@ -96,13 +96,43 @@ TEST(CollapsibleSection, ClickFlipsTheStateAndTheGlyph) {
     EXPECT_EQ(toggled.count(), 2);
 }
 
+// Row icons draw their picture at their own size, from the marker set or the
+// window's icon folder; an unknown name draws nothing.
+TEST(RowIcon, DrawsItsIconAtItsSizeAndNothingForAnUnknownName) {
+    Scene scene(QStringLiteral(R"(Item {
+        RowIcon { objectName: 'disk'; x: 0; width: 11; height: 11; name: 'disk' }
+        RowIcon { objectName: 'speaker'; x: 20; width: 11; height: 11; name: 'speaker' }
+        RowIcon { objectName: 'unknown'; x: 40; width: 11; height: 11; name: 'no_such_icon' }
+    })"));
+    const QColor disk("#64b5f6");
+    const QColor speaker("#b0bec5");
+    const QColor background(0x20, 0x20, 0x20);
+    QImage frame = scene.grab();
+    EXPECT_TRUE(near_colour(pixel(frame, 1, 5), disk, 8)) << pixel(frame, 1, 5).name().toStdString();
+    EXPECT_TRUE(near_colour(pixel(frame, 22, 5), speaker, 8)) << pixel(frame, 22, 5).name().toStdString();
+    for (int y = 0; y < 11; ++y)
+        for (int x = 40; x < 51; ++x) ASSERT_TRUE(near_colour(pixel(frame, x, y), background)) << x << "," << y;
+
+    // Twice the size: the picture is drawn again, not stretched from the old one.
+    QQuickItem* icon = scene.find("disk");
+    icon->setSize(QSizeF(22, 22));
+    icon->setX(60);
+    frame = scene.grab();
+    EXPECT_TRUE(near_colour(pixel(frame, 62, 10), disk, 8)) << pixel(frame, 62, 10).name().toStdString();
+    EXPECT_TRUE(near_colour(pixel(frame, 65, 4), background, 8)) << pixel(frame, 65, 4).name().toStdString();
+    // Another name redraws it.
+    icon->setProperty("name", "no_such_icon");
+    frame = scene.grab();
+    EXPECT_TRUE(near_colour(pixel(frame, 62, 10), background));
+}
+
 TEST(TitleRowMp3Indicator, ShowsExactlyOneOfSpinnerAndSpeaker) {
     Scene scene(QStringLiteral("TitleRowMp3Indicator { objectName: 'indicator' }"));
     QQuickItem* indicator = scene.find("indicator");
     QQuickItem* speaker = scene.find("TitleRowSpeakerIcon");
     EXPECT_EQ(scene.find("TitleRowSpinner"), nullptr);  // made only once an export runs
     EXPECT_TRUE(speaker->isVisible());
-    EXPECT_EQ(speaker->property("source").toString(), "image://tovuicons/speaker");
+    EXPECT_EQ(speaker->property("name").toString(), "speaker");
     for (int round = 0; round < 2; ++round) {  // the spinner is made once and kept
         SCOPED_TRACE(round);
         indicator->setProperty("running", true);
