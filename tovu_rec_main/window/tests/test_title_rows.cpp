@@ -230,8 +230,8 @@ TEST_F(TitleRows, CellsAndButtonsHaveTheirAccessibleRolesAndNames) {
                           Case{"title_label", QAccessible::StaticText, "Lied"},
                           Case{"start_label", QAccessible::StaticText, "0:01"},
                           Case{"end_label", QAccessible::StaticText, "0:10"},
-                          Case{"wav_label", QAccessible::StaticText, "WAV"},
-                          Case{"mp3_label", QAccessible::StaticText, "MP3"},
+                          Case{"wav_box", QAccessible::StaticText, "WAV"},
+                          Case{"mp3_box", QAccessible::StaticText, "MP3"},
                           Case{"editor_button", QAccessible::Button, "In externem Editor bearbeiten"},
                           Case{"rename_button", QAccessible::Button, "Benennung und ID3-Tag anpassen"}}) {
         SCOPED_TRACE(c.element);

@@ -126,6 +126,53 @@ TEST(RowIcon, DrawsItsIconAtItsSizeAndNothingForAnUnknownName) {
     EXPECT_TRUE(near_colour(pixel(frame, 62, 10), background));
 }
 
+// A row box: frame, fill, icon and label centred together; a new state
+// draws the new look.
+TEST(RowBox, DrawsFrameFillIconAndLabelCentredTogether) {
+    Scene scene(QStringLiteral(R"(RowBox {
+        objectName: 'box'; x: 10; y: 10; width: 44; height: 20
+        color: '#c0392b'; label: 'WAV'; label_color: '#ffffff'; icon: 'disk'; icon_size: 11; lead: 14
+    })"));
+    QQuickItem* box = scene.find("box");
+    const double lead_x = box->property("lead_x").toDouble();
+    EXPECT_GT(lead_x, 1.0);
+    EXPECT_LT(lead_x, 44.0 - 14.0 - 10.0);
+    QImage frame = scene.grab();
+    const QColor border("#555555");
+    EXPECT_TRUE(near_colour(pixel(frame, 10 + 22, 10), border, 8)) << pixel(frame, 32, 10).name().toStdString();
+    EXPECT_TRUE(near_colour(pixel(frame, 10 + 22, 29), border, 8));
+    EXPECT_TRUE(near_colour(pixel(frame, 10, 10 + 10), border, 8));
+    // The fill where neither icon nor label lies.
+    EXPECT_TRUE(near_colour(pixel(frame, 10 + 2, 10 + 17), QColor("#c0392b"), 4));
+    // The icon at the group's start, the top of the box, and nowhere else.
+    auto icon_pixels = [&](int from, int to) {
+        int n = 0;
+        for (int y = 10; y < 30; ++y)
+            for (int x = from; x < to; ++x) n += near_colour(pixel(frame, x, y), QColor("#64b5f6"), 12) ? 1 : 0;
+        return n;
+    };
+    const int icon_x = 10 + static_cast<int>(lead_x);
+    EXPECT_GT(icon_pixels(icon_x, icon_x + 12), 5);
+    EXPECT_EQ(icon_pixels(10, icon_x) + icon_pixels(icon_x + 12, 54), 0);
+    // The label: white pixels right of the icon's place, none left of it.
+    auto white_in = [&](const QImage& image, int from, int to) {
+        int n = 0;
+        for (int y = 12; y < 28; ++y)
+            for (int x = from; x < to; ++x) n += near_colour(pixel(image, x, y), QColor("#ffffff"), 60) ? 1 : 0;
+        return n;
+    };
+    const int label_x = 10 + static_cast<int>(lead_x + 14.0);
+    EXPECT_GT(white_in(frame, label_x, 10 + 43), 10);
+    EXPECT_EQ(white_in(frame, 11, label_x - 14), 0);
+
+    // Another state: the fill and the label change.
+    box->setProperty("color", QColor("#333333"));
+    box->setProperty("label_color", QColor("#1a1a1a"));
+    frame = scene.grab();
+    EXPECT_TRUE(near_colour(pixel(frame, 10 + 2, 10 + 17), QColor("#333333"), 4));
+    EXPECT_EQ(white_in(frame, label_x, 10 + 43), 0);
+}
+
 TEST(TitleRowMp3Indicator, ShowsExactlyOneOfSpinnerAndSpeaker) {
     Scene scene(QStringLiteral("TitleRowMp3Indicator { objectName: 'indicator' }"));
     QQuickItem* indicator = scene.find("indicator");
