@@ -103,9 +103,10 @@ TEST_F(TitleRows, WhileTheMp3ExportRunsAClickOnItsBoxOpensTheTitle) {
     settle();
     ASSERT_NE(in_row(1, "TitleRowSpinner"), nullptr);
     EXPECT_TRUE(in_row(1, "TitleRowSpinner")->isVisible());
-    EXPECT_FALSE(in_row(1, "TitleRowSpeakerIcon")->isVisible());
+    ASSERT_TRUE(in_row(0, "TitleRowMp3Indicator") && in_row(1, "TitleRowMp3Indicator"));
+    EXPECT_EQ(in_row(1, "TitleRowMp3Indicator")->property("name").toString(), QString());  // no speaker
     EXPECT_EQ(in_row(0, "TitleRowSpinner"), nullptr);  // made only for an export
-    EXPECT_TRUE(in_row(0, "TitleRowSpeakerIcon")->isVisible());
+    EXPECT_EQ(in_row(0, "TitleRowMp3Indicator")->property("name").toString(), QStringLiteral("speaker"));
     click(in_row(1, "mp3_box"));
     EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"1"})}));
 }

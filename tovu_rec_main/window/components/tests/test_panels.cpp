@@ -176,10 +176,10 @@ TEST(RowBox, DrawsFrameFillIconAndLabelCentredTogether) {
 TEST(TitleRowMp3Indicator, ShowsExactlyOneOfSpinnerAndSpeaker) {
     Scene scene(QStringLiteral("TitleRowMp3Indicator { objectName: 'indicator' }"));
     QQuickItem* indicator = scene.find("indicator");
-    QQuickItem* speaker = scene.find("TitleRowSpeakerIcon");
+    // The indicator draws the speaker itself while no export runs.
+    const auto speaker_shown = [&](QQuickItem* it) { return it->property("name").toString() == "speaker"; };
     EXPECT_EQ(scene.find("TitleRowSpinner"), nullptr);  // made only once an export runs
-    EXPECT_TRUE(speaker->isVisible());
-    EXPECT_EQ(speaker->property("name").toString(), "speaker");
+    EXPECT_TRUE(speaker_shown(indicator));
     for (int round = 0; round < 2; ++round) {  // the spinner is made once and kept
         SCOPED_TRACE(round);
         indicator->setProperty("running", true);
@@ -187,17 +187,17 @@ TEST(TitleRowMp3Indicator, ShowsExactlyOneOfSpinnerAndSpeaker) {
         ASSERT_NE(spinner, nullptr);
         EXPECT_TRUE(spinner->isVisible());
         EXPECT_TRUE(spinner->property("running").toBool());
-        EXPECT_FALSE(speaker->isVisible());
+        EXPECT_FALSE(speaker_shown(indicator));
         indicator->setProperty("running", false);
         EXPECT_FALSE(spinner->isVisible());
         EXPECT_FALSE(spinner->property("running").toBool());
-        EXPECT_TRUE(speaker->isVisible());
+        EXPECT_TRUE(speaker_shown(indicator));
     }
     // Made running, the spinner shows from the start.
-    Scene running(QStringLiteral("TitleRowMp3Indicator { running: true }"));
+    Scene running(QStringLiteral("TitleRowMp3Indicator { objectName: 'indicator'; running: true }"));
     ASSERT_NE(running.find("TitleRowSpinner"), nullptr);
     EXPECT_TRUE(running.find("TitleRowSpinner")->isVisible());
-    EXPECT_FALSE(running.find("TitleRowSpeakerIcon")->isVisible());
+    EXPECT_FALSE(speaker_shown(running.find("indicator")));
 }
 
 }  // namespace
