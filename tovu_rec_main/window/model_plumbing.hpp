@@ -70,8 +70,10 @@ private:
 }  // namespace tovu::rec::window
 
 // ---- properties -------------------------------------------------------------
-#define TOVU_Q_PROPERTY(Type, name, init) Q_PROPERTY(Type name READ name WRITE set_##name NOTIFY name##_changed)
-#define TOVU_Q_PROPERTY_S(name) Q_PROPERTY(double name READ name WRITE set_##name NOTIFY name##_changed)
+// FINAL: no QML type shadows them, so qmlcachegen compiles the bindings that
+// read them to C++.
+#define TOVU_Q_PROPERTY(Type, name, init) Q_PROPERTY(Type name READ name WRITE set_##name NOTIFY name##_changed FINAL)
+#define TOVU_Q_PROPERTY_S(name) Q_PROPERTY(double name READ name WRITE set_##name NOTIFY name##_changed FINAL)
 
 #define TOVU_ACCESSORS(Type, name, init)                                              \
 public:                                                                               \
@@ -87,7 +89,7 @@ private:                                                                        
 #define TOVU_ACCESSORS_S(name) TOVU_ACCESSORS(double, name, 0.0)
 
 // Images: the C++ accessors take and give a QImage; QML reads a variant holding it.
-#define TOVU_Q_PROPERTY_I(name) Q_PROPERTY(QVariant name READ name##_variant NOTIFY name##_changed)
+#define TOVU_Q_PROPERTY_I(name) Q_PROPERTY(QVariant name READ name##_variant NOTIFY name##_changed FINAL)
 #define TOVU_ACCESSORS_I(name)                                                        \
     TOVU_ACCESSORS(QImage, name, QImage())                                            \
                                                                                       \

@@ -129,10 +129,10 @@ class WaveAModel : public QObject {
     TOVU_WAVE_A_PROPS(TOVU_Q_PROPERTY, TOVU_Q_PROPERTY_S, TOVU_Q_PROPERTY_I)
     TOVU_WAVE_A_PROPS(TOVU_ACCESSORS, TOVU_ACCESSORS_S, TOVU_ACCESSORS_I)
     TOVU_WAVE_A_LISTS(TOVU_LIST_FORWARD)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* lane0_tiles READ lane0_tiles_model CONSTANT)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* lane1_tiles READ lane1_tiles_model CONSTANT)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* marks READ marks_model CONSTANT)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* bands READ bands_model CONSTANT)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* lane0_tiles READ lane0_tiles_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* lane1_tiles READ lane1_tiles_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* marks READ marks_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* bands READ bands_model CONSTANT FINAL)
 
 public:
     explicit WaveAModel(QObject* parent = nullptr);
@@ -159,10 +159,10 @@ class WaveBModel : public QObject {
     TOVU_WAVE_B_PROPS(TOVU_Q_PROPERTY, TOVU_Q_PROPERTY_S, TOVU_Q_PROPERTY_I)
     TOVU_WAVE_B_PROPS(TOVU_ACCESSORS, TOVU_ACCESSORS_S, TOVU_ACCESSORS_I)
     TOVU_WAVE_B_LISTS(TOVU_LIST_FORWARD)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* lane0_tiles READ lane0_tiles_model CONSTANT)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* lane1_tiles READ lane1_tiles_model CONSTANT)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* marks READ marks_model CONSTANT)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* bands READ bands_model CONSTANT)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* lane0_tiles READ lane0_tiles_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* lane1_tiles READ lane1_tiles_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* marks READ marks_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* bands READ bands_model CONSTANT FINAL)
 
 public:
     explicit WaveBModel(QObject* parent = nullptr);
@@ -189,10 +189,10 @@ class WaveCModel : public QObject {
     TOVU_WAVE_C_PROPS(TOVU_Q_PROPERTY, TOVU_Q_PROPERTY_S, TOVU_Q_PROPERTY_I)
     TOVU_WAVE_C_PROPS(TOVU_ACCESSORS, TOVU_ACCESSORS_S, TOVU_ACCESSORS_I)
     TOVU_WAVE_C_LISTS(TOVU_LIST_FORWARD)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* lane0_tiles READ lane0_tiles_model CONSTANT)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* lane1_tiles READ lane1_tiles_model CONSTANT)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* markers READ markers_model CONSTANT)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* bands READ bands_model CONSTANT)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* lane0_tiles READ lane0_tiles_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* lane1_tiles READ lane1_tiles_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* markers READ markers_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* bands READ bands_model CONSTANT FINAL)
 
     // Width of the lane box (the left column's inner width), written by the window.
     Q_PROPERTY(double lane_width READ lane_width WRITE set_lane_width NOTIFY lane_width_changed)
@@ -292,7 +292,7 @@ class MarkerModel : public QObject {
     TOVU_MARKER_PROPS(TOVU_ACCESSORS, TOVU_ACCESSORS_S, TOVU_ACCESSORS_I)
     TOVU_MARKER_LISTS(TOVU_LIST_FORWARD)
     TOVU_MARKER_CALLBACKS(TOVU_HANDLERS)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* rows READ rows_model CONSTANT)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* rows READ rows_model CONSTANT FINAL)
     // A marker is selected (the three buttons that act on it are enabled).
     Q_PROPERTY(bool marker_selected READ marker_selected NOTIFY selected_marker_id_changed)
     // Window-internal state of the marker context menu.
@@ -342,8 +342,8 @@ class TitleModel : public QObject {
     TOVU_TITLE_PROPS(TOVU_ACCESSORS, TOVU_ACCESSORS_S, TOVU_ACCESSORS_I)
     TOVU_TITLE_LISTS(TOVU_LIST_FORWARD)
     TOVU_TITLE_CALLBACKS(TOVU_HANDLERS)
-    Q_PROPERTY(tovu::rec::window::RowListBase* rows READ rows_model CONSTANT)
-    Q_PROPERTY(tovu::rec::window::RowListBase* editor_parts READ editor_parts_model_object CONSTANT)
+    Q_PROPERTY(tovu::rec::window::RowListBase* rows READ rows_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::RowListBase* editor_parts READ editor_parts_model_object CONSTANT FINAL)
 
 public:
     explicit TitleModel(SuggestionModel* suggestions, QObject* parent = nullptr);
@@ -453,7 +453,7 @@ class ListsModel : public QObject {
     TOVU_LISTS_PROPS(TOVU_ACCESSORS, TOVU_ACCESSORS_S, TOVU_ACCESSORS_I)
     TOVU_LISTS_LISTS(TOVU_LIST_FORWARD)
     TOVU_LISTS_CALLBACKS(TOVU_HANDLERS)
-    Q_PROPERTY(tovu::rec::window::RowListBase* names READ names_model CONSTANT)
+    Q_PROPERTY(tovu::rec::window::RowListBase* names READ names_model CONSTANT FINAL)
     // A list is selected (the actions on it are enabled).
     Q_PROPERTY(bool list_selected READ list_selected NOTIFY selected_list_index_changed)
 

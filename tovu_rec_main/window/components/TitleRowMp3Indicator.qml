@@ -2,20 +2,23 @@ pragma ComponentBehavior: Bound
 
 // Inside a title row's MP3 button: the busy spinner while the title's MP3
 // export runs, the speaker icon otherwise (exactly one of the two). Rows are
-// made by the dozen and most never export, so the spinner is made the first
-// time an export runs and kept from then on.
+// made by the dozen and most never export, so the indicator is the speaker
+// icon itself, and the spinner is made the first time an export runs and
+// kept from then on.
 import QtQuick
 import QtQuick.Controls
 import TovuRecMain
 
-Item {
+RowIcon {
     id: root
+    objectName: "TitleRowMp3Indicator"
 
     property bool running: false
     property Item spinner: null
 
     implicitWidth: 16
     implicitHeight: 16
+    name: root.running ? "" : "speaker"
 
     onRunningChanged: {
         if (root.running && root.spinner === null) root.spinner = spinnerMaker.createObject(root) as Item
@@ -33,13 +36,5 @@ Item {
             running: root.running
             padding: 0
         }
-    }
-    Image {
-        objectName: "TitleRowSpeakerIcon"
-        anchors.fill: parent
-        visible: !root.running
-        sourceSize.width: 16
-        sourceSize.height: 16
-        source: MarkerIcons.source("speaker", "transparent")
     }
 }

@@ -10,76 +10,54 @@ Item {
     id: root
 
     // The title list model; roles number, title, start_sample, end_sample.
-    property var titles
-    property real range_start: 0
-    property real range_end: 0
+    property alias titles: shown.titles
+    property alias range_start: shown.range_start
+    property alias range_end: shown.range_end
 
     clip: true
 
-    // What a box shows: its frame and its label. Most boxes lie outside the
-    // range, so each box makes its face the first time it is in the range.
-    component Face: Rectangle {
-        id: face
-        required property Item box
-        required property string label
-        anchors.fill: parent
-        radius: 2
-        color: "#4d2e7d32"
-        border.width: 1
-        border.color: "#2e7d32"
-        clip: true
-
-        Text {
-            objectName: "title_text"
-            x: 3
-            width: face.width - 6
-            y: (18 - implicitHeight) / 2
-            // Boxes out of the range lay out no text.
-            text: face.box.visible ? face.label : ""
-            textFormat: Text.PlainText
-            font.pixelSize: 11
-            color: "#d6ecd6"
-            elide: Text.ElideRight
-            maximumLineCount: 1
-        }
-    }
-    Component {
-        id: faceMaker
-        Face {}
+    // Boxes are made only for the titles in the range: a long list costs
+    // nothing for the titles out of sight.
+    TitleStripRows {
+        id: shown
     }
 
     Repeater {
-        model: root.titles
-        delegate: Item {
+        model: shown
+        delegate: Rectangle {
             id: box
-            required property int index
+            required property int title_row
             required property string number
             required property string title
             required property real start_sample
             required property real end_sample
 
-            readonly property bool inRange: WaveGeometry.title_box_shown(box.start_sample, box.end_sample,
-                                                                         root.range_start, root.range_end)
-            // Only boxes in the range work out where they lie.
-            readonly property var geometry: box.inRange ? WaveGeometry.title_box(box.start_sample, box.end_sample,
-                                                                                 root.range_start, root.range_end,
-                                                                                 root.width)
-                                                        : null
-            property Item face: null
+            readonly property var geometry: WaveGeometry.title_box(box.start_sample, box.end_sample,
+                                                                   root.range_start, root.range_end, root.width)
 
-            objectName: "title_box_" + box.index
-            visible: box.inRange
-            x: box.geometry !== null ? box.geometry.x : 0
+            objectName: "title_box_" + box.title_row
+            x: box.geometry.x
             y: 2
-            width: box.geometry !== null ? box.geometry.width : 0
+            width: box.geometry.width
             height: 18
+            radius: 2
+            color: "#4d2e7d32"
+            border.width: 1
+            border.color: "#2e7d32"
+            clip: true
 
-            function makeFace() {
-                if (box.inRange && box.face === null)
-                    box.face = faceMaker.createObject(box, {box: box, label: Qt.binding(() => box.number + " " + box.title)}) as Item
+            Text {
+                objectName: "title_text"
+                x: 3
+                width: box.width - 6
+                y: (18 - implicitHeight) / 2
+                text: box.number + " " + box.title
+                textFormat: Text.PlainText
+                font.pixelSize: 11
+                color: "#d6ecd6"
+                elide: Text.ElideRight
+                maximumLineCount: 1
             }
-            onInRangeChanged: box.makeFace()
-            Component.onCompleted: box.makeFace()
         }
     }
 }

@@ -22,6 +22,9 @@ set(TOVU_REC_COMPONENT_SOURCES
   components/scene_batches.hpp components/scene_batches.cpp
   components/scene_painter.hpp components/scene_painter.cpp
   components/wave_geometry.hpp components/wave_geometry.cpp
+  components/title_strip_rows.hpp components/title_strip_rows.cpp
+  components/row_icon.hpp components/row_icon.cpp
+  components/row_box.hpp components/row_box.cpp
   components/wave_lane.hpp components/wave_lane.cpp
   components/ruler_markers.hpp components/ruler_markers.cpp
   components/marker_hit_areas.hpp components/marker_hit_areas.cpp

@@ -55,6 +55,8 @@ QString marker_icon_name(int type) {
     }
 }
 
+bool has_icon(QStringView name) { return find_icon(name) != nullptr; }
+
 QImage render_icon(QStringView name, QSize pixels, const QColor& tint) {
     if (pixels.isEmpty()) return {};
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);

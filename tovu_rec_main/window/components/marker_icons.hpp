@@ -29,6 +29,9 @@ QString marker_icon_name(int type);
 // gives a transparent image.
 QImage render_icon(QStringView name, QSize pixels, const QColor& tint = QColor());
 
+// Whether `name` is one of the icons above.
+bool has_icon(QStringView name);
+
 // "image://tovuicons/…" source of `name`, tinted unless `tint` is invalid or
 // fully transparent.
 QString icon_source(const QString& name, const QColor& tint = QColor());

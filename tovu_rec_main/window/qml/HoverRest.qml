@@ -9,7 +9,8 @@ import QtQuick.Controls
 QtObject {
     id: clock
 
-    // The area the pointer rests on (null when none).
+    // The area the pointer rests on (null when none, also once that area is
+    // destroyed).
     property HoverTip resting: null
 
     property Timer timer: Timer {

@@ -33,7 +33,6 @@ MouseArea {
         HoverRest.stop(area)
         if (area.tip !== null) area.tip.close()
     }
-    Component.onDestruction: HoverRest.stop(area)
 
     // The pointer now shows something else (one area over several cells):
     // the tooltip closes and the rest starts again.

@@ -201,7 +201,7 @@ Item {
                 contentWidth: Math.max(width, 296 + 40)
                 flickableDirection: Flickable.AutoFlickIfNeeded
                 delegate: TitleRow {
-                    width: ListView.view.contentWidth
+                    width: titleList.contentWidth
                     titles: page.titles
                     markers: page.markers
                     waveC: page.waveC

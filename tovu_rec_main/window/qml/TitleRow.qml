@@ -177,40 +177,21 @@ Rectangle {
         Accessible.name: text
     }
     // The file boxes: icon and label centred together.
-    Rectangle {
+    RowBox {
         id: wavBox
         objectName: "wav_box"
         x: row.fixedX + 108
         width: 44
         height: 20
-        border.width: 1
-        border.color: "#555555"
-        radius: 3
         color: row.wav_saved ? "#c0392b" : row.wav_renamable ? "#c9a227" : row.hovered === "wav" ? "#4a4a4a" : "#333333"
-        Image {
-            id: wavIcon
-            objectName: "wav_icon"
-            x: (wavBox.width - 14 - wavLabel.implicitWidth) / 2
-            width: 11
-            height: 11
-            sourceSize.width: 11
-            sourceSize.height: 11
-            source: "icons/disk.svg"
-            Accessible.role: Accessible.Graphic
-        }
-        Text {
-            id: wavLabel
-            objectName: "wav_label"
-            x: wavIcon.x + 14
-            text: "WAV"
-            font.pixelSize: 10
-            // Readable on each fill of the box.
-            color: row.wav_saved ? "#ffffff" : row.wav_renamable ? "#1a1a1a" : "#dddddd"
-            height: 20
-            verticalAlignment: Text.AlignVCenter
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
+        icon: "disk"
+        icon_size: 11
+        lead: 14
+        label: "WAV"
+        // Readable on each fill of the box.
+        label_color: row.wav_saved ? "#ffffff" : row.wav_renamable ? "#1a1a1a" : "#dddddd"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: label
     }
     RowIconButton {
         id: editorButton
@@ -219,39 +200,29 @@ Rectangle {
         width: 30
         height: 20
         down: touch.pressed && row.pressedOn === "editor"
-        iconSource: "icons/pencil.svg"
+        iconName: "pencil"
         Accessible.name: row.tipFor("editor")
         onClicked: row.titles.openTitleInEditor(row.index)
     }
-    Rectangle {
+    RowBox {
         id: mp3Box
         objectName: "mp3_box"
         x: row.fixedX + 182
         width: 44
         height: 20
-        border.width: 1
-        border.color: "#555555"
-        radius: 3
         color: row.mp3_exported ? "#c0392b" : row.mp3_renamable ? "#c9a227"
              : row.hovered === "mp3" ? "#4a4a4a" : "#333333"
+        lead: mp3Icon.width + 3
+        label: "MP3"
+        label_color: row.mp3_exported ? "#ffffff" : row.mp3_renamable ? "#1a1a1a" : "#dddddd"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: label
         TitleRowMp3Indicator {
             id: mp3Icon
             running: row.mp3_export_running
-            x: (mp3Box.width - width - 3 - mp3Label.implicitWidth) / 2
+            x: mp3Box.lead_x
             width: row.mp3_export_running ? 12 : 11
             height: width
-        }
-        Text {
-            id: mp3Label
-            objectName: "mp3_label"
-            x: mp3Icon.x + mp3Icon.width + 3
-            text: "MP3"
-            font.pixelSize: 10
-            color: row.mp3_exported ? "#ffffff" : row.mp3_renamable ? "#1a1a1a" : "#dddddd"
-            height: 20
-            verticalAlignment: Text.AlignVCenter
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
     }
     RowIconButton {
@@ -261,7 +232,7 @@ Rectangle {
         width: 32
         height: 20
         down: touch.pressed && row.pressedOn === "rename"
-        iconSource: "icons/tag.svg"
+        iconName: "tag"
         Accessible.name: "Benennung und ID3-Tag anpassen"
         onClicked: row.titles.retagTitle(row.index)
     }

@@ -4,6 +4,7 @@
 #include "window/tests/callback_recorder.hpp"
 #include "window/tests/window_fixture.hpp"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QTest>
 
@@ -102,9 +103,10 @@ TEST_F(TitleRows, WhileTheMp3ExportRunsAClickOnItsBoxOpensTheTitle) {
     settle();
     ASSERT_NE(in_row(1, "TitleRowSpinner"), nullptr);
     EXPECT_TRUE(in_row(1, "TitleRowSpinner")->isVisible());
-    EXPECT_FALSE(in_row(1, "TitleRowSpeakerIcon")->isVisible());
+    ASSERT_TRUE(in_row(0, "TitleRowMp3Indicator") && in_row(1, "TitleRowMp3Indicator"));
+    EXPECT_EQ(in_row(1, "TitleRowMp3Indicator")->property("name").toString(), QString());  // no speaker
     EXPECT_EQ(in_row(0, "TitleRowSpinner"), nullptr);  // made only for an export
-    EXPECT_TRUE(in_row(0, "TitleRowSpeakerIcon")->isVisible());
+    EXPECT_EQ(in_row(0, "TitleRowMp3Indicator")->property("name").toString(), QStringLiteral("speaker"));
     click(in_row(1, "mp3_box"));
     EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"1"})}));
 }
@@ -214,6 +216,40 @@ TEST_F(TitleRows, EachCellShowsItsOwnTipAfterItsOwnRest) {
     rest_on("title_label");
     ASSERT_TRUE(tovu::test::ui::process_until([&] { return tip_area->property("shown").toBool(); }));
     EXPECT_EQ(tip_area->property("text").toString(), rows[1].title);
+}
+
+// What assistive technology reads from a row: its cells as text, its two
+// icon buttons as named buttons whose press action raises their callback.
+TEST_F(TitleRows, CellsAndButtonsHaveTheirAccessibleRolesAndNames) {
+    QAccessible::setActive(true);
+    struct Case {
+        const char* element;
+        QAccessible::Role role;
+        const char* name;
+    };
+    for (const Case& c : {Case{"number_label", QAccessible::StaticText, "2"},
+                          Case{"title_label", QAccessible::StaticText, "Lied"},
+                          Case{"start_label", QAccessible::StaticText, "0:01"},
+                          Case{"end_label", QAccessible::StaticText, "0:10"},
+                          Case{"wav_box", QAccessible::StaticText, "WAV"},
+                          Case{"mp3_box", QAccessible::StaticText, "MP3"},
+                          Case{"editor_button", QAccessible::Button, "In externem Editor bearbeiten"},
+                          Case{"rename_button", QAccessible::Button, "Benennung und ID3-Tag anpassen"}}) {
+        SCOPED_TRACE(c.element);
+        QQuickItem* it = in_row(1, c.element);
+        ASSERT_NE(it, nullptr);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(it);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), c.role);
+        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.name));
+    }
+    for (const char* button : {"editor_button", "rename_button"}) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(in_row(1, button));
+        ASSERT_NE(iface->actionInterface(), nullptr) << button;
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    settle();
+    EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_in_editor", {"1"}), R("on_retag_title", {"1"})}));
 }
 
 class TitleEditorInput : public TitleRows {

@@ -96,13 +96,90 @@ TEST(CollapsibleSection, ClickFlipsTheStateAndTheGlyph) {
     EXPECT_EQ(toggled.count(), 2);
 }
 
+// Row icons draw their picture at their own size, from the marker set or the
+// window's icon folder; an unknown name draws nothing.
+TEST(RowIcon, DrawsItsIconAtItsSizeAndNothingForAnUnknownName) {
+    Scene scene(QStringLiteral(R"(Item {
+        RowIcon { objectName: 'disk'; x: 0; width: 11; height: 11; name: 'disk' }
+        RowIcon { objectName: 'speaker'; x: 20; width: 11; height: 11; name: 'speaker' }
+        RowIcon { objectName: 'unknown'; x: 40; width: 11; height: 11; name: 'no_such_icon' }
+    })"));
+    const QColor disk("#64b5f6");
+    const QColor speaker("#b0bec5");
+    const QColor background(0x20, 0x20, 0x20);
+    QImage frame = scene.grab();
+    EXPECT_TRUE(near_colour(pixel(frame, 1, 5), disk, 8)) << pixel(frame, 1, 5).name().toStdString();
+    EXPECT_TRUE(near_colour(pixel(frame, 22, 5), speaker, 8)) << pixel(frame, 22, 5).name().toStdString();
+    for (int y = 0; y < 11; ++y)
+        for (int x = 40; x < 51; ++x) ASSERT_TRUE(near_colour(pixel(frame, x, y), background)) << x << "," << y;
+
+    // Twice the size: the picture is drawn again, not stretched from the old one.
+    QQuickItem* icon = scene.find("disk");
+    icon->setSize(QSizeF(22, 22));
+    icon->setX(60);
+    frame = scene.grab();
+    EXPECT_TRUE(near_colour(pixel(frame, 62, 10), disk, 8)) << pixel(frame, 62, 10).name().toStdString();
+    EXPECT_TRUE(near_colour(pixel(frame, 65, 4), background, 8)) << pixel(frame, 65, 4).name().toStdString();
+    // Another name redraws it.
+    icon->setProperty("name", "no_such_icon");
+    frame = scene.grab();
+    EXPECT_TRUE(near_colour(pixel(frame, 62, 10), background));
+}
+
+// A row box: frame, fill, icon and label centred together; a new state
+// draws the new look.
+TEST(RowBox, DrawsFrameFillIconAndLabelCentredTogether) {
+    Scene scene(QStringLiteral(R"(RowBox {
+        objectName: 'box'; x: 10; y: 10; width: 44; height: 20
+        color: '#c0392b'; label: 'WAV'; label_color: '#ffffff'; icon: 'disk'; icon_size: 11; lead: 14
+    })"));
+    QQuickItem* box = scene.find("box");
+    const double lead_x = box->property("lead_x").toDouble();
+    EXPECT_GT(lead_x, 1.0);
+    EXPECT_LT(lead_x, 44.0 - 14.0 - 10.0);
+    QImage frame = scene.grab();
+    const QColor border("#555555");
+    EXPECT_TRUE(near_colour(pixel(frame, 10 + 22, 10), border, 8)) << pixel(frame, 32, 10).name().toStdString();
+    EXPECT_TRUE(near_colour(pixel(frame, 10 + 22, 29), border, 8));
+    EXPECT_TRUE(near_colour(pixel(frame, 10, 10 + 10), border, 8));
+    // The fill where neither icon nor label lies.
+    EXPECT_TRUE(near_colour(pixel(frame, 10 + 2, 10 + 17), QColor("#c0392b"), 4));
+    // The icon at the group's start, the top of the box, and nowhere else.
+    auto icon_pixels = [&](int from, int to) {
+        int n = 0;
+        for (int y = 10; y < 30; ++y)
+            for (int x = from; x < to; ++x) n += near_colour(pixel(frame, x, y), QColor("#64b5f6"), 12) ? 1 : 0;
+        return n;
+    };
+    const int icon_x = 10 + static_cast<int>(lead_x);
+    EXPECT_GT(icon_pixels(icon_x, icon_x + 12), 5);
+    EXPECT_EQ(icon_pixels(10, icon_x) + icon_pixels(icon_x + 12, 54), 0);
+    // The label: white pixels right of the icon's place, none left of it.
+    auto white_in = [&](const QImage& image, int from, int to) {
+        int n = 0;
+        for (int y = 12; y < 28; ++y)
+            for (int x = from; x < to; ++x) n += near_colour(pixel(image, x, y), QColor("#ffffff"), 60) ? 1 : 0;
+        return n;
+    };
+    const int label_x = 10 + static_cast<int>(lead_x + 14.0);
+    EXPECT_GT(white_in(frame, label_x, 10 + 43), 10);
+    EXPECT_EQ(white_in(frame, 11, label_x - 14), 0);
+
+    // Another state: the fill and the label change.
+    box->setProperty("color", QColor("#333333"));
+    box->setProperty("label_color", QColor("#1a1a1a"));
+    frame = scene.grab();
+    EXPECT_TRUE(near_colour(pixel(frame, 10 + 2, 10 + 17), QColor("#333333"), 4));
+    EXPECT_EQ(white_in(frame, label_x, 10 + 43), 0);
+}
+
 TEST(TitleRowMp3Indicator, ShowsExactlyOneOfSpinnerAndSpeaker) {
     Scene scene(QStringLiteral("TitleRowMp3Indicator { objectName: 'indicator' }"));
     QQuickItem* indicator = scene.find("indicator");
-    QQuickItem* speaker = scene.find("TitleRowSpeakerIcon");
+    // The indicator draws the speaker itself while no export runs.
+    const auto speaker_shown = [&](QQuickItem* it) { return it->property("name").toString() == "speaker"; };
     EXPECT_EQ(scene.find("TitleRowSpinner"), nullptr);  // made only once an export runs
-    EXPECT_TRUE(speaker->isVisible());
-    EXPECT_EQ(speaker->property("source").toString(), "image://tovuicons/speaker");
+    EXPECT_TRUE(speaker_shown(indicator));
     for (int round = 0; round < 2; ++round) {  // the spinner is made once and kept
         SCOPED_TRACE(round);
         indicator->setProperty("running", true);
@@ -110,17 +187,17 @@ TEST(TitleRowMp3Indicator, ShowsExactlyOneOfSpinnerAndSpeaker) {
         ASSERT_NE(spinner, nullptr);
         EXPECT_TRUE(spinner->isVisible());
         EXPECT_TRUE(spinner->property("running").toBool());
-        EXPECT_FALSE(speaker->isVisible());
+        EXPECT_FALSE(speaker_shown(indicator));
         indicator->setProperty("running", false);
         EXPECT_FALSE(spinner->isVisible());
         EXPECT_FALSE(spinner->property("running").toBool());
-        EXPECT_TRUE(speaker->isVisible());
+        EXPECT_TRUE(speaker_shown(indicator));
     }
     // Made running, the spinner shows from the start.
-    Scene running(QStringLiteral("TitleRowMp3Indicator { running: true }"));
+    Scene running(QStringLiteral("TitleRowMp3Indicator { objectName: 'indicator'; running: true }"));
     ASSERT_NE(running.find("TitleRowSpinner"), nullptr);
     EXPECT_TRUE(running.find("TitleRowSpinner")->isVisible());
-    EXPECT_FALSE(running.find("TitleRowSpeakerIcon")->isVisible());
+    EXPECT_FALSE(speaker_shown(running.find("indicator")));
 }
 
 }  // namespace

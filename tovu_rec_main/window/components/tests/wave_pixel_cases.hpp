@@ -10,6 +10,7 @@
 
 #include "tovu/ui/picture_item.hpp"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 // The GL program's suites carry the suffix "Gl".
@@ -359,10 +360,10 @@ TitleStrip { width: 400; height: 22; titles: test_titles; range_start: 1000; ran
                           {"title_box_2", true, 200, 2},   {"title_box_3", false, 0, 0},
                           {"title_box_4", false, 0, 0}};
     for (const Case& c : cases) {
+        // Titles without a box in the range get none.
         QQuickItem* box = find_item(strip.get(), QString::fromUtf8(c.name));
-        ASSERT_NE(box, nullptr) << c.name;
-        EXPECT_EQ(box->isVisible(), c.visible) << c.name;
-        if (!c.visible) continue;
+        EXPECT_EQ(box != nullptr && box->isVisible(), c.visible) << c.name;
+        if (!c.visible || box == nullptr) continue;
         EXPECT_DOUBLE_EQ(box->x(), c.x) << c.name;
         EXPECT_DOUBLE_EQ(box->width(), c.width) << c.name;
         EXPECT_DOUBLE_EQ(box->y(), 2.0);
@@ -383,18 +384,35 @@ TitleStrip { width: 400; height: 22; titles: test_titles; range_start: 1000; ran
     EXPECT_EQ(find_item(find_item(strip.get(), "title_box_1"), "title_text")->property("text"), "2 Lied");
 
     // A box that comes into the range later shows its frame and label there.
+    const QPointer<QQuickItem> staying = find_item(strip.get(), "title_box_1");
     strip->setProperty("range_start", 5000);
     strip->setProperty("range_end", 9000);
     const QImage later = scene.grab();
     QQuickItem* box = find_item(strip.get(), "title_box_4");
-    ASSERT_TRUE(box->isVisible());
+    ASSERT_TRUE(box != nullptr && box->isVisible());
     EXPECT_DOUBLE_EQ(box->x(), 100.0);
     EXPECT_DOUBLE_EQ(box->width(), 100.0);
     EXPECT_TRUE(near_colour(pixel(later, 100, 10), border)) << pixel(later, 100, 10).name().toStdString();
     EXPECT_TRUE(near_colour(pixel(later, 199, 10), border));
     ASSERT_NE(find_item(box, "title_text"), nullptr);
     EXPECT_EQ(find_item(box, "title_text")->property("text"), QString::fromUtf8("5 Später"));
-    EXPECT_FALSE(find_item(strip.get(), "title_box_0")->isVisible());
+    // The box that left the range is gone; the one that stayed keeps its place.
+    QQuickItem* left = find_item(strip.get(), "title_box_0");
+    EXPECT_TRUE(left == nullptr || !left->isVisible());
+    ASSERT_NE(find_item(strip.get(), "title_box_1"), nullptr);
+    EXPECT_DOUBLE_EQ(find_item(strip.get(), "title_box_1")->x(), 0.0);
+    EXPECT_DOUBLE_EQ(find_item(strip.get(), "title_box_1")->width(), 400.0);
+    EXPECT_EQ(find_item(strip.get(), "title_box_1"), staying.data());
+
+    // A title whose samples change into the range gets its box.
+    titles->item(3)->setData(6500, Qt::UserRole + 4);
+    titles->item(3)->setData(6000, Qt::UserRole + 3);
+    (void)scene.grab();
+    QQuickItem* moved = find_item(strip.get(), "title_box_3");
+    ASSERT_TRUE(moved != nullptr && moved->isVisible());
+    EXPECT_DOUBLE_EQ(moved->x(), 100.0);
+    EXPECT_DOUBLE_EQ(moved->width(), 50.0);
+    EXPECT_EQ(find_item(moved, "title_text")->property("text"), QString::fromUtf8("4 Fehlt"));
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#include "window/components/row_icon.hpp"
+
+#include "window/components/marker_icons.hpp"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace tovu::rec::components {
+
+namespace {
+
+QImage draw_picture(const QString& name, QSize pixels) {
+    // The marker set first, then the window's icon folder.
+    if (has_icon(name)) return render_icon(name, pixels);
+    QFile file(QStringLiteral(":/qt/qml/TovuRecMain/qml/icons/") + name + QStringLiteral(".svg"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QSvgRenderer renderer(file.readAll());
+    if (!renderer.isValid()) return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    return image;
+}
+
+}  // namespace
+
+QImage row_icon_picture(const QString& name, QSize pixels) {
+    if (pixels.isEmpty() || name.isEmpty()) return {};
+    static QMutex mutex;
+    static QHash<QString, QImage> made;
+    const QString key = name + QLatin1Char('@') + QString::number(pixels.width()) + QLatin1Char('x') +
+                        QString::number(pixels.height());
+    QMutexLocker lock(&mutex);
+    const auto it = made.constFind(key);
+    if (it != made.constEnd()) return *it;
+    QImage image = draw_picture(name, pixels);
+    made.insert(key, image);
+    return image;
+}
+
+RowIcon::RowIcon(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+
+void RowIcon::set_name(const QString& name) {
+    if (name == name_) return;
+    name_ = name;
+    picture_dirty_ = true;
+    update();
+    emit name_changed();
+}
+
+void RowIcon::geometryChange(const QRectF& now, const QRectF& before) {
+    QQuickItem::geometryChange(now, before);
+    if (now.size() != before.size()) {
+        picture_dirty_ = true;
+        update();
+    }
+}
+
+QSGNode* RowIcon::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    auto* node = static_cast<QSGImageNode*>(old);
+    const qreal ratio = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
+    if (picture_dirty_ || node == nullptr) {
+        const QImage picture = row_icon_picture(name_, pixels);
+        if (picture.isNull()) {
+            delete node;
+            picture_dirty_ = false;
+            return nullptr;
+        }
+        if (node == nullptr) {
+            node = window()->createImageNode();
+            node->setOwnsTexture(true);
+            node->setFiltering(QSGTexture::Linear);
+        }
+        node->setTexture(window()->createTextureFromImage(picture, QQuickWindow::TextureHasAlphaChannel));
+        picture_dirty_ = false;
+    }
+    node->setRect(boundingRect());
+    return node;
+}
+
+}  // namespace tovu::rec::components
