@@ -248,6 +248,87 @@ TEST_P(EditorScreen, MarkerLinesAndTicksFollowTheirList) {
     EXPECT_TRUE(shows({moved}, ticks_of({view_start + d * fpp}), 0, "selected")) << told();
 }
 
+// A long WAV file while it loads (a disk that holds back all but its first
+// part until the test lets it go): the overview shows the part read so far
+// at its place on the file's whole length, which the header gives, and
+// leaves the rest empty; the lanes' zoom is the whole file's from the start,
+// so nothing jumps when the rest arrives and fills the overview.
+TEST_P(EditorScreen, ALoadingFileShowsItsReadPartAtItsPlace) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const fs::path wav = home.path() / "lang.wav";
+    ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 1 -b 16 " + tovu::test::shell_quoted(wav) +
+                                        " synth 120 sine 440 gain -6"));
+    // The first 2 MiB (about 18 % of the samples) are read; the rest waits.
+    const fs::path gate = home.path() / "gate";
+    tovu::test::write_file(gate, "");
+    const fs::path dump_file = dumps.path() / "Editorfenster.json";
+    pid_t pid = -1;
+    {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        tovu::test::EnvOverride preload{"LD_PRELOAD", std::string(TOVU_SLOW_DISK_PRELOAD)};
+        tovu::test::EnvOverride file{"TOVU_SLOW_DISK_FILE", std::string("/lang.wav")};
+        tovu::test::EnvOverride from{"TOVU_SLOW_DISK_FROM", std::string("2097152")};
+        tovu::test::EnvOverride held{"TOVU_SLOW_DISK_GATE", gate.string()};
+        tovu::test::EnvOverride asan_order{
+            "ASAN_OPTIONS", (asan != nullptr ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0"};
+        pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    }
+    ASSERT_GT(pid, 0);
+    std::optional<tovu::test::ui::ScreenWindow> window;
+    std::optional<tovu::test::ui::SceneDump> dump;
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            window = screen.wait_window(pid);
+            dump = tovu::test::ui::read_scene_dump(dump_file);
+            return window && dump && dump->window.size() == window->rect.size() && dump->named("OverviewStrip");
+        },
+        60s, 100ms))
+        << "the window never showed the overview";
+    const QRect strip = dump->named("OverviewStrip")->rect;
+    // Whether the strip's column at a share of its width shows the
+    // waveform's blue, also under the view box's light tint and the load's
+    // dark backdrop (never the grey background or centre line).
+    auto waveform_at = [&](const QImage& shot, double share) {
+        const int x = strip.left() + int(share * strip.width());
+        for (int y = strip.top() + 4; y < strip.bottom() - 3; ++y) {
+            const QRgb p = shot.pixel(x, y);
+            if (qBlue(p) > 80 && qBlue(p) > 2 * qRed(p) + 30) return true;
+        }
+        return false;
+    };
+    const double read_part[] = {0.01, 0.05, 0.1, 0.15};
+    const double still_empty[] = {0.25, 0.4, 0.6, 0.8, 0.97};
+    QImage shot;
+    const bool shown = tovu::test::poll_until(
+        [&] {
+            shot = screen.grab(window->rect);
+            for (const double s : read_part)
+                if (!waveform_at(shot, s)) return false;
+            for (const double s : still_empty)
+                if (waveform_at(shot, s)) return false;
+            return true;
+        },
+        30s, 100ms);
+    tovu::test::ui::save_screenshot(shot, "screen_editor", QString("loading_%1").arg(GetParam().name));
+    ASSERT_TRUE(shown) << "the overview does not show the part read so far at its place";
+    const auto zoom_while_loading = wait_text(dump_file, "zoom_text", [](const QString& t) { return !t.isEmpty(); });
+    ASSERT_TRUE(zoom_while_loading);
+
+    // The rest arrives: the overview fills, the lanes keep their zoom.
+    fs::remove(gate);
+    EXPECT_TRUE(tovu::test::poll_until(
+        [&] {
+            shot = screen.grab(window->rect);
+            for (const double s : still_empty)
+                if (!waveform_at(shot, s)) return false;
+            return true;
+        },
+        60s, 100ms))
+        << "the overview never showed the whole file";
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dump_file, "ProgressTitle")) << "the load never ended";
+    EXPECT_EQ(wait_text(dump_file, "zoom_text", [](const QString& t) { return !t.isEmpty(); }), zoom_while_loading);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EditorScreen, tovu::test::ui::kBackends, tovu::test::ui::backend_name);
 
 }  // namespace
