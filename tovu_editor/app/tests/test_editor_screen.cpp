@@ -277,16 +277,20 @@ TEST_P(EditorScreen, ALoadingFileShowsItsReadPartAtItsPlace) {
         pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
     }
     ASSERT_GT(pid, 0);
+    // The window laid out with the file's tab (the overview lies below it).
     std::optional<tovu::test::ui::ScreenWindow> window;
     std::optional<tovu::test::ui::SceneDump> dump;
     ASSERT_TRUE(tovu::test::poll_until(
         [&] {
             window = screen.wait_window(pid);
             dump = tovu::test::ui::read_scene_dump(dump_file);
-            return window && dump && dump->window.size() == window->rect.size() && dump->named("OverviewStrip");
+            if (!window || !dump || dump->window.size() != window->rect.size()) return false;
+            const auto* info = dump->named("FileInfoText");
+            return info && info->text.startsWith("48000 Hz") && dump->named("DocumentTabStrip") &&
+                   dump->named("OverviewStrip");
         },
         60s, 100ms))
-        << "the window never showed the overview";
+        << "the window never showed the file";
     const QRect strip = dump->named("OverviewStrip")->rect;
     // Whether the strip's column at a share of its width shows the
     // waveform's blue, also under the view box's light tint and the load's
