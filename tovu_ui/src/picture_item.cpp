@@ -1,6 +1,5 @@
 #include "tovu/ui/picture_item.hpp"
 
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -29,16 +28,8 @@ QImage screen_image(const waveform::RgbaImage& image) {
     const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
     if (image.width == 0 || image.height == 0 || image.pixels.size() < count * 4) return {};
     const std::uint8_t* p = image.pixels.data();
-    // The pixels ANDed together two at a time: the alpha bytes stay 255
-    // only when every pixel's is.
-    std::uint64_t pairs = ~std::uint64_t{0};
-    for (std::size_t i = 0; i + 1 < count; i += 2) {
-        std::uint64_t two;
-        std::memcpy(&two, p + i * 4, 8);
-        pairs &= two;
-    }
-    std::uint8_t alpha = static_cast<std::uint8_t>(p[count * 4 - 1]);
-    for (const std::size_t byte : {3u, 7u}) alpha &= reinterpret_cast<const std::uint8_t*>(&pairs)[byte];
+    std::uint8_t alpha = 255;
+    for (std::size_t i = 3; i < count * 4; i += 4) alpha &= p[i];
     // Only read while converted: the wrapper does not outlive this call.
     const QImage view(p, static_cast<int>(image.width), static_cast<int>(image.height),
                       static_cast<qsizetype>(image.width) * 4, QImage::Format_RGBA8888);
