@@ -115,7 +115,7 @@ QString key_text_for(int key, const QString& text);
 #define TOVU_QT_REFRESH_F(port, name)
 #define TOVU_QT_REFRESH_SL(port, name)
 #define TOVU_QT_REFRESH_SET(port, name)
-#define TOVU_QT_REFRESH_IMG(port, name) name##_qimage_ = ::tovu::ui::screen_image(port name.get());
+#define TOVU_QT_REFRESH_IMG(port, name) name##_qimage_ = ::tovu::ui::picture_image(port name.get());
 #define TOVU_QT_REFRESH_FL(port, name) name##_model_->update(port name.get());
 #define TOVU_QT_WINDOW_ON_CHANGE(name, Tag, initial) \
     void on_change_##name() { TOVU_QT_REFRESH_##Tag(EditorWindow::, name) emit name##Changed(); }

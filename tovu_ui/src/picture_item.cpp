@@ -24,17 +24,6 @@ QImage picture_image(const waveform::RgbaImage& image) {
     return picture_image(waveform::RgbaImage(image));
 }
 
-QImage screen_image(const waveform::RgbaImage& image) {
-    const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
-    if (image.width == 0 || image.height == 0 || image.pixels.size() < count * 4) return {};
-    const std::uint8_t* p = image.pixels.data();
-    std::uint8_t alpha = 255;
-    for (std::size_t i = 3; i < count * 4; i += 4) alpha &= p[i];
-    // Only read while converted: the wrapper does not outlive this call.
-    const QImage view(p, static_cast<int>(image.width), static_cast<int>(image.height),
-                      static_cast<qsizetype>(image.width) * 4, QImage::Format_RGBA8888);
-    return view.convertToFormat(alpha == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-}
 
 namespace {
 

@@ -25,12 +25,6 @@ namespace tovu::ui {
 QImage picture_image(waveform::RgbaImage&& image);
 QImage picture_image(const waveform::RgbaImage& image);
 
-// A copy of a rendered picture in the format the window draws without
-// converting it again: 32-bit RGB when every pixel is opaque (drawn as a
-// plain copy, and hiding what lies beneath it), else premultiplied ARGB.
-// Empty pictures give a null QImage.
-QImage screen_image(const waveform::RgbaImage& image);
-
 class PictureItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
