@@ -433,6 +433,7 @@ void EditorApp::collect_load_progress() {
                                        progress->format, std::move(progress->peaks));
         fresh.path = path;
         fresh.loading = true;
+        fresh.expected_frames = progress->expected_frames;
         fresh.source_compressed = audio::needs_ffmpeg_decode(path);
         apply_initial_zoom(fresh);
         const std::uint64_t id = next_recovery_id++;

@@ -58,7 +58,7 @@ std::string notices_of(const Document& doc) {
 void EditorApp::apply_initial_zoom(Document& doc) {
     const std::uint32_t w = pixels(window_.waveform_width.get());
     if (w < 50) return;
-    const Frame base = std::max<Frame>((doc.frames() + w - 1) / w, 1);
+    const Frame base = std::max<Frame>((doc.view_frames() + w - 1) / w, 1);
     const double target = std::max(double(doc.sample_rate / 120), 1.0);
     const double z = std::round(std::log2(double(base) / target));
     if (std::isnan(z) || z < 0.0) {

@@ -2,6 +2,7 @@
 // and what is known about its file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -83,10 +84,16 @@ struct Document {
     // Only the file's start is here yet: it is shown, never edited, saved or
     // played, until its load ends.
     bool loading = false;
+    // While loading: the whole file's length in frames as its header gives
+    // it (0 when not known, as for a decoded stream).
+    Frame expected_frames = 0;
 
     // Channel count for arithmetic: 0 counts as 1.
     std::size_t ch() const noexcept { return channels == 0 ? 1 : channels; }
     Frame frames() const noexcept { return samples.size() / ch(); }
+    // The length the views lay out: while loading, the whole file's where
+    // known (the part read so far at its place, the rest empty).
+    Frame view_frames() const noexcept { return loading ? std::max(frames(), expected_frames) : frames(); }
     bool modified() const noexcept { return dirty || !history.at_saved(); }
 };
 
@@ -155,7 +162,7 @@ std::optional<std::string> finish_prepared_undo(Document& doc, SpilledUndoResult
 
 // What the lanes of the document show (for render_lane_image).
 inline LaneSource lane_source(const Document& doc) {
-    return {doc.samples, doc.channels, doc.peaks, doc.view_start, doc.zoom, doc.vertical_zoom};
+    return {doc.samples, doc.channels, doc.peaks, doc.view_start, doc.zoom, doc.vertical_zoom, doc.view_frames()};
 }
 
 // The file name of the path, or "Unbenannt"; " *" appended when modified.

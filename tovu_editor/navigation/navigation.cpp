@@ -60,7 +60,7 @@ std::optional<Frame> scan_frames(const Document& doc, Frame a, Frame b, bool for
 
 ViewMetrics view_metrics(const Document& doc, float waveform_width) {
     ViewMetrics m;
-    m.frames = doc.frames();
+    m.frames = doc.view_frames();
     const float w = std::max(waveform_width, 1.0f);  // NaN gives 1
     m.width = w >= 4294967295.0f ? Frame{4294967295u} : std::max<Frame>(static_cast<Frame>(w), 1);
     m.h = (m.frames + m.width - 1) / m.width;

@@ -64,7 +64,7 @@ waveform::RgbaImage render_lane_image(const LaneSource& lane, std::uint32_t widt
                                       const waveform::WaveformStyle& style, std::size_t channel) {
     const std::size_t ch = lane.channels == 0 ? 1 : lane.channels;
     const Frame frames = lane.samples.size() / ch;
-    const Frame fpp = frames_per_pixel(frames, width, lane.zoom);
+    const Frame fpp = frames_per_pixel(std::max(frames, lane.frames), width, lane.zoom);
     if (channel >= ch) channel = 0;
     if (fpp <= 3) return sample_mode(lane, frames, fpp, width, height, style, channel);
 

@@ -28,6 +28,9 @@ struct LaneSource {
     Frame view_start = 0;
     std::int32_t zoom = 0;
     float vertical_zoom = 1.0f;
+    // The length the zoom spreads over the width; the samples' own when
+    // shorter (a file still loading: its columns past the samples are empty).
+    Frame frames = 0;
 };
 
 // The lane picture of `channel` (width × height RGBA, row 0 on top). Up to

@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include <QImage>
+#include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QSGTransformNode>
 
@@ -25,6 +28,42 @@ public:
     ~LinesNode() override { delete texture; }
     QSGImageNode* image = nullptr;  // child, owned by this node
     QSGTexture* texture = nullptr;
+};
+
+// The software renderer draws the lines itself: one solid fill per run of
+// neighbouring columns, as tall as the item. The stretched row of pixels
+// would cost a scaled blend of every pixel between the first line and the
+// last, in every frame that repaints them.
+class PaintedLinesNode : public QSGRenderNode {
+public:
+    explicit PaintedLinesNode(QQuickWindow* window) : window_(window) {}
+
+    // Runs of columns as (first column, width), and the colour.
+    std::vector<std::pair<int, int>> runs;
+    QColor colour;
+    QRectF bounds;
+
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return bounds; }
+
+    void render(const RenderState* state) override {
+        auto* painter = static_cast<QPainter*>(
+            window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
+        const QRegion* clip = state->clipRegion();
+        if (painter == nullptr || clip == nullptr || clip->isEmpty()) return;
+        // The clip is in window coordinates; the lines in the item's.
+        painter->resetTransform();
+        painter->setClipRegion(*clip, Qt::ReplaceClip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        for (const auto& [first, width] : runs) painter->fillRect(QRectF(first, 0, width, bounds.height()), colour);
+    }
+
+private:
+    QQuickWindow* window_;
 };
 
 }  // namespace
@@ -85,6 +124,30 @@ QSGNode* PositionLines::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (columns_.empty() || height() <= 0.0) {
         delete node;
         return nullptr;
+    }
+    if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        auto* painted = static_cast<PaintedLinesNode*>(old);
+        if (painted == nullptr) painted = new PaintedLinesNode(window());
+        if (row_dirty_) {
+            std::vector<int> sorted = columns_;
+            std::sort(sorted.begin(), sorted.end());
+            painted->runs.clear();
+            for (const int c : sorted) {
+                if (!painted->runs.empty() && c <= painted->runs.back().first + painted->runs.back().second) {
+                    auto& [first, width] = painted->runs.back();
+                    width = std::max(width, c - first + 1);
+                } else {
+                    painted->runs.emplace_back(c, 1);
+                }
+            }
+            painted->colour = color_;
+            row_dirty_ = false;
+        }
+        const auto& runs = painted->runs;
+        painted->bounds = QRectF(runs.front().first, 0, runs.back().first + runs.back().second - runs.front().first,
+                                 height());
+        painted->markDirty(QSGNode::DirtyMaterial);
+        return painted;
     }
     // The row spans the first to the last line only: a frame blends no more
     // columns than lie between them (one line: one column).

@@ -8,10 +8,13 @@
 
 #include <QRegularExpression>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -246,6 +249,200 @@ TEST_P(EditorScreen, MarkerLinesAndTicksFollowTheirList) {
     screen.drag(on_screen(d - 40), on_screen(d + 40));
     EXPECT_TRUE(tovu::test::ui::wait_scene_item(dump_file, "SelectionBox"));
     EXPECT_TRUE(shows({moved}, ticks_of({view_start + d * fpp}), 0, "selected")) << told();
+}
+
+// A long WAV file while it loads (a disk that holds back all but its first
+// part until the test lets it go): the overview shows the part read so far
+// at its place on the file's whole length, which the header gives, and
+// leaves the rest empty; the lanes' zoom is the whole file's from the start,
+// so nothing jumps when the rest arrives and fills the overview.
+TEST_P(EditorScreen, ALoadingFileShowsItsReadPartAtItsPlace) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const fs::path wav = home.path() / "lang.wav";
+    ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 1 -b 16 " + tovu::test::shell_quoted(wav) +
+                                        " synth 120 sine 440 gain -6"));
+    // The first 2 MiB (about 18 % of the samples) are read; the rest waits.
+    const fs::path gate = home.path() / "gate";
+    tovu::test::write_file(gate, "");
+    const fs::path dump_file = dumps.path() / "Editorfenster.json";
+    pid_t pid = -1;
+    {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        tovu::test::EnvOverride preload{"LD_PRELOAD", std::string(TOVU_SLOW_DISK_PRELOAD)};
+        tovu::test::EnvOverride file{"TOVU_SLOW_DISK_FILE", std::string("/lang.wav")};
+        tovu::test::EnvOverride from{"TOVU_SLOW_DISK_FROM", std::string("2097152")};
+        tovu::test::EnvOverride held{"TOVU_SLOW_DISK_GATE", gate.string()};
+        tovu::test::EnvOverride asan_order{
+            "ASAN_OPTIONS", (asan != nullptr ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0"};
+        pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    }
+    ASSERT_GT(pid, 0);
+    // The window laid out with the file's tab (the overview lies below it).
+    std::optional<tovu::test::ui::ScreenWindow> window;
+    std::optional<tovu::test::ui::SceneDump> dump;
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            window = screen.wait_window(pid);
+            dump = tovu::test::ui::read_scene_dump(dump_file);
+            if (!window || !dump || dump->window.size() != window->rect.size()) return false;
+            const auto* info = dump->named("FileInfoText");
+            return info && info->text.startsWith("48000 Hz") && dump->named("DocumentTabStrip") &&
+                   dump->named("OverviewStrip");
+        },
+        60s, 100ms))
+        << "the window never showed the file";
+    const QRect strip = dump->named("OverviewStrip")->rect;
+    // Whether the strip's column at a share of its width shows the
+    // waveform's blue, also under the view box's light tint and the load's
+    // dark backdrop (never the grey background or centre line).
+    auto waveform_at = [&](const QImage& shot, double share) {
+        const int x = strip.left() + int(share * strip.width());
+        for (int y = strip.top() + 4; y < strip.bottom() - 3; ++y) {
+            const QRgb p = shot.pixel(x, y);
+            if (qBlue(p) > 80 && qBlue(p) > 2 * qRed(p) + 30) return true;
+        }
+        return false;
+    };
+    const double read_part[] = {0.01, 0.05, 0.1, 0.15};
+    const double still_empty[] = {0.25, 0.4, 0.6, 0.8, 0.97};
+    QImage shot;
+    const bool shown = tovu::test::poll_until(
+        [&] {
+            shot = screen.grab(window->rect);
+            for (const double s : read_part)
+                if (!waveform_at(shot, s)) return false;
+            for (const double s : still_empty)
+                if (waveform_at(shot, s)) return false;
+            return true;
+        },
+        30s, 100ms);
+    tovu::test::ui::save_screenshot(shot, "screen_editor", QString("loading_%1").arg(GetParam().name));
+    ASSERT_TRUE(shown) << "the overview does not show the part read so far at its place";
+    const auto zoom_while_loading = wait_text(dump_file, "zoom_text", [](const QString& t) { return !t.isEmpty(); });
+    ASSERT_TRUE(zoom_while_loading);
+
+    // The rest arrives: the overview fills, the lanes keep their zoom.
+    fs::remove(gate);
+    EXPECT_TRUE(tovu::test::poll_until(
+        [&] {
+            shot = screen.grab(window->rect);
+            for (const double s : still_empty)
+                if (!waveform_at(shot, s)) return false;
+            return true;
+        },
+        60s, 100ms))
+        << "the overview never showed the whole file";
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dump_file, "ProgressTitle")) << "the load never ended";
+    EXPECT_EQ(wait_text(dump_file, "zoom_text", [](const QString& t) { return !t.isEmpty(); }), zoom_while_loading);
+}
+
+// While a resize waits for the program's pictures at the new size, the lane
+// shows its old picture at the picture's own pixel size (columns keep their
+// places; the new width shows the lane's background), never stretched; the
+// picture of the new size then fills the lane. Seen on the server's pixels
+// of one row of the lane, read again and again while the program redraws
+// after each widening (made while the program is stopped, so that it meets
+// the new size at once when it goes on).
+TEST_P(EditorScreen, ALanePictureKeepsItsPixelSizeUntilOneOfTheNewSizeArrives) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    // 10 s of mono: its first 300 samples swing between ±0.8 from sample to
+    // sample, the rest is silent. At one frame per pixel every column of
+    // the swing draws a stroke through the whole upper quarter of the lane.
+    constexpr int kSwing = 300;
+    const fs::path wav = home.path() / "kante.wav";
+    {
+        std::vector<std::int16_t> samples(480000, 0);
+        for (int i = 0; i < kSwing; ++i) samples[std::size_t(i)] = i % 2 == 0 ? 26214 : -26214;
+        std::ofstream out(wav, std::ios::binary);
+        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        const auto bytes = std::uint32_t(samples.size() * 2);
+        out.write("RIFF", 4);
+        u32(36 + bytes);
+        out.write("WAVEfmt ", 8);
+        u32(16), u16(1), u16(1), u32(48000), u32(96000), u16(2), u16(16);
+        out.write("data", 4);
+        u32(bytes);
+        out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(bytes));
+    }
+    const fs::path dump_file = dumps.path() / "Editorfenster.json";
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_text(dump_file, "FileInfoText", [](const QString& t) { return t.startsWith("48000 Hz"); }))
+        << "the window never showed the file";
+    const auto one_to_one = tovu::test::ui::wait_scene_item(dump_file, "unit_11");
+    ASSERT_TRUE(one_to_one) << "no \"1:1\" button";
+    std::optional<tovu::test::ui::ScreenWindow> window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    screen.click(one_to_one->centre());
+    ASSERT_TRUE(wait_text(dump_file, "zoom_text", [](const QString& t) { return t.startsWith("1:1"); }))
+        << "no sample-exact zoom";
+    const auto dump = tovu::test::ui::read_scene_dump(dump_file);
+    ASSERT_TRUE(dump && dump->named("FirstChannelLane"));
+    const QRect lane = dump->named("FirstChannelLane")->rect;
+    const int old_width = lane.width(), new_width = old_width + 200;
+    const int row = lane.top() + lane.height() / 4;
+
+    // What one row of the lane shows, from the server's pixels.
+    enum class Row { Other, Filled, OldPicture, Stretched };
+    const QRgb wave = rgb(editor_wave_style().wave), picture = rgb(editor_wave_style().background);
+    const QRgb panel = qRgb(0x1a, 0x1a, 0x1a);
+    auto all = [](const QImage& line, int from, int to, QRgb colour) {
+        for (int x = from; x < to; ++x)
+            if ((line.pixel(x, 0) & 0xffffffu) != (colour & 0xffffffu)) return false;
+        return true;
+    };
+    // Columns 0 and 1 carry the cursor; the last ones the lane's border.
+    auto look = [&](int lane_width) {
+        const QImage line = screen.grab(QRect(window->rect.topLeft() + QPoint(lane.left(), row), QSize(lane_width, 1)));
+        if (line.width() != lane_width) return Row::Other;
+        for (int x = kSwing + 1; x < lane_width - 4; ++x)
+            if ((line.pixel(x, 0) & 0xffffffu) == (wave & 0xffffffu)) return Row::Stretched;
+        if (!all(line, 2, kSwing, wave)) return Row::Other;
+        if (all(line, kSwing + 2, lane_width - 4, picture)) return Row::Filled;
+        if (all(line, kSwing + 2, old_width - 2, picture) && all(line, old_width + 2, lane_width - 4, panel))
+            return Row::OldPicture;
+        return Row::Other;
+    };
+    const bool swing_shown = tovu::test::poll_until([&] { return look(old_width) == Row::Filled; }, 30s, 20ms);
+    tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_editor",
+                                    QString("pixel_size_%1").arg(GetParam().name));
+    ASSERT_TRUE(swing_shown) << "the lane never showed the swing at its columns";
+
+    // Widened while stopped, then narrowed again, a few times: every row
+    // read shows the swing at its own columns, and once the new picture
+    // came it filled the lane; before it the old one lay at its pixel size.
+    bool old_picture_seen = false;
+    for (int attempt = 0; attempt < 8 && !old_picture_seen; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        ASSERT_TRUE(tovu::test::run_quietly("xdotool windowsize " + std::to_string(window->id) + " " +
+                                            std::to_string(window->rect.width() + 200) + " " +
+                                            std::to_string(window->rect.height())));
+        const bool resized = tovu::test::poll_until(
+            [&] {
+                const auto now = screen.wait_window(pid);
+                return now && now->rect.width() == window->rect.width() + 200;
+            },
+            30s, 20ms);
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        ASSERT_TRUE(resized) << "the window manager did not resize the window";
+        Row seen = Row::Other;
+        ASSERT_TRUE(tovu::test::poll_until(
+            [&] {
+                seen = look(new_width);
+                if (seen == Row::OldPicture) old_picture_seen = true;
+                return seen == Row::Filled || seen == Row::Stretched;
+            },
+            30s, std::chrono::milliseconds(0)));
+        ASSERT_NE(seen, Row::Stretched) << "the old picture was stretched over the wider lane";
+        ASSERT_TRUE(tovu::test::run_quietly("xdotool windowsize " + std::to_string(window->id) + " " +
+                                            std::to_string(window->rect.width()) + " " +
+                                            std::to_string(window->rect.height())));
+        ASSERT_TRUE(tovu::test::poll_until([&] { return look(old_width) == Row::Filled; }, 30s, 20ms))
+            << "the narrower lane never showed its new picture";
+    }
+    EXPECT_TRUE(old_picture_seen) << "no frame showed the old picture while the new one was made";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EditorScreen, tovu::test::ui::kBackends, tovu::test::ui::backend_name);

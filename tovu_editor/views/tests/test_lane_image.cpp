@@ -24,8 +24,9 @@ struct Lane {
         build_peak_pyramid(peaks, samples, ch, 1);
     }
     RgbaImage draw(std::uint32_t w, std::uint32_t h, Frame view_start = 0, std::int32_t zoom = 0,
-                   float vzoom = 1.0f) const {
-        return render_lane_image({samples, channels, peaks, view_start, zoom, vzoom}, w, h, editor_wave_style(), 0);
+                   float vzoom = 1.0f, Frame length = 0) const {
+        return render_lane_image({samples, channels, peaks, view_start, zoom, vzoom, length}, w, h,
+                                 editor_wave_style(), 0);
     }
 };
 
@@ -66,6 +67,43 @@ TEST(LaneImage, ColumnsBeyondTheEndAreFlat) {
     for (std::uint32_t x : {10u, 60u, 99u})
         for (std::uint32_t y = 0; y < 41; ++y) ASSERT_EQ(img.pixel(x, y), silent.pixel(x, y)) << x << "," << y;
     EXPECT_TRUE(column_has(img, 10, kWave));
+}
+
+// The start of a longer file (still loading): the zoom spreads the whole
+// length over the width, in each drawing mode; the samples there lie at
+// their columns, the columns past them stay empty.
+TEST(LaneImage, TheStartOfALongerFileLiesAtItsPlace) {
+    const struct {
+        std::size_t samples;
+        Frame length;
+        std::int32_t zoom;
+    } cases[] = {
+        {200, 400, 0},                // 4 frames per pixel: samples scanned
+        {100 * 1024, 200 * 1024, 0},  // 2,048: the pyramid
+        {50, 400, 2},                 // zoomed in to one frame per pixel
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.samples);
+        std::vector<float> samples(c.samples);
+        for (std::size_t i = 0; i < c.samples; ++i) samples[i] = i % 2 == 0 ? 0.8f : -0.8f;
+        const Lane lane(samples, 1);
+        const RgbaImage img = lane.draw(100, 41, 0, c.zoom, 1.0f, c.length);
+        // The same samples in a lane as long.
+        samples.resize(static_cast<std::size_t>(c.length), 0.0f);
+        const RgbaImage same = Lane(samples, 1).draw(100, 41, 0, c.zoom);
+        const Frame end = c.samples / frames_per_pixel(c.length, 100, c.zoom);
+        ASSERT_EQ(end, 50u);
+        for (std::uint32_t x = 0; x < 100; ++x) {
+            if (x < end) {
+                for (std::uint32_t y = 0; y < 41; ++y)
+                    ASSERT_EQ(img.pixel(x, y), same.pixel(x, y)) << x << "," << y;
+            } else {
+                ASSERT_FALSE(column_has(img, x, kWave)) << x;
+            }
+        }
+        // A length shorter than the samples changes nothing.
+        EXPECT_EQ(lane.draw(100, 41, 0, c.zoom, 1.0f, 1).pixels, lane.draw(100, 41, 0, c.zoom).pixels);
+    }
 }
 
 TEST(LaneImage, ClippingMarksAndVerticalZoom) {

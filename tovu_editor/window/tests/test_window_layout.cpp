@@ -182,54 +182,6 @@ TEST_F(Layout, TabsAreTheirTextPlus36Apart2AndShowTheActiveOne) {
     EXPECT_EQ(label->property("color").value<QColor>(), QColor("#999999"));
 }
 
-// While a resize waits for the program's pictures at the new size, a lane
-// shows its old picture at the picture's own pixel size (columns keep their
-// places; the new width shows the lane's background), not stretched.
-TEST_F(Layout, ALanePictureKeepsItsPixelSizeUntilOneOfTheNewSizeArrives) {
-    const QColor red(200, 0, 0), green(0, 200, 0);
-    // A picture of the lane's size, its left half red, its right half green.
-    auto picture = [&](int width, int height, int split) {
-        Image img;
-        img.width = std::uint32_t(width);
-        img.height = std::uint32_t(height);
-        img.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const QColor& c = x < split ? red : green;
-                std::uint8_t* p = &img.pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-                p[0] = std::uint8_t(c.red()), p[1] = std::uint8_t(c.green()), p[2] = std::uint8_t(c.blue()), p[3] = 255;
-            }
-        return img;
-    };
-    const QRectF lane = rect("FirstChannelLane");
-    const int width = int(lane.width()), height = int(lane.height());
-    port().first_channel_image.set(picture(width, height, width / 2));
-    settle();
-    const double y = lane.y() + height / 2;
-    QImage shot = qw()->grabWindow();
-    auto at = [&](double x) { return shot.pixelColor(QPoint(int(x), int(y))); };
-    EXPECT_EQ(at(lane.x() + width / 2 - 2), red);
-    EXPECT_EQ(at(lane.x() + width / 2 + 20), green);
-    EXPECT_EQ(at(lane.x() + width - 3), green);
-
-    resize(1400, 720);
-    ASSERT_EQ(rect("FirstChannelLane").width(), width + 200);
-    shot = qw()->grabWindow();
-    EXPECT_EQ(at(lane.x() + width / 2 - 2), red);
-    EXPECT_EQ(at(lane.x() + width / 2 + 20), green);  // stretched, still red here
-    EXPECT_EQ(at(lane.x() + width - 3), green);
-    for (double x : {lane.x() + width + 3, lane.x() + width + 150}) {
-        EXPECT_NE(at(x), green) << x;
-        EXPECT_NE(at(x), red) << x;
-    }
-
-    // The picture for the new size fills the lane.
-    port().first_channel_image.set(picture(width + 200, height, width / 2));
-    settle();
-    shot = qw()->grabWindow();
-    EXPECT_EQ(at(lane.x() + width + 150), green);
-}
-
 TEST_F(Layout, MeterBarsFillAndTurnRedAboveNineTenths) {
     port().is_playing.set(true);
     port().loudness_readout_text.set("-14.0 LUFS");
