@@ -127,10 +127,10 @@ Result<std::optional<UpdateInfo>> check_for_update(std::string_view bin_name, st
 }
 
 Result<std::string> install_update(std::string_view bin_name, std::string_view current_version,
-                                   std::string_view target) {
+                                   std::string_view target, std::stop_token stop) {
     log::info(kLogTarget, "update::install: bin={} version={} target={}", bin_name, current_version, target);
 
-    auto updater = make_updater(bin_name, current_version, target);
+    auto updater = make_updater(bin_name, current_version, target, {}, std::move(stop));
     if (!updater) return std::unexpected(updater.error());
     auto outcome = [&]() -> Result<UpdateOutcome> {
         auto release = updater->get_latest_release();

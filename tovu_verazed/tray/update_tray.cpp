@@ -20,8 +20,8 @@ void post_update_entry(const UiWeak<VerazedTrayIcon>& tray, bool ready, std::str
     post_to_ui(tray, [ready, text = std::move(text)](VerazedTrayIcon& t) { show_update_entry(t, ready, text); });
 }
 
-UpdateCheckResult check() {
-    return update::check_for_update(kUpdateProgramName, kRunningVersion, kUpdateTarget);
+UpdateCheckResult check(std::stop_token stop) {
+    return update::check_for_update(kUpdateProgramName, kRunningVersion, kUpdateTarget, std::move(stop));
 }
 
 }  // namespace
@@ -45,14 +45,15 @@ void apply_update_result(const UiWeak<VerazedTrayIcon>& tray, std::atomic<bool>&
     post_update_entry(tray, true, fmt::format("Update installieren ({})", (*result)->latest_version));
 }
 
-void tray_update_worker(std::shared_ptr<std::atomic<bool>> update_found, UiWeak<VerazedTrayIcon> tray, bool install) {
+void tray_update_worker(std::shared_ptr<std::atomic<bool>> update_found, UiWeak<VerazedTrayIcon> tray, bool install,
+                        std::stop_token stop) {
     if (!install) {
-        apply_update_result(tray, *update_found, check(), true);
+        apply_update_result(tray, *update_found, check(std::move(stop)), true);
         return;
     }
     // Only the capture program's own file; the service installs nothing it
     // could not verify against the release's published checksum.
-    auto installed = update::install_update(kUpdateProgramName, kRunningVersion, kUpdateTarget);
+    auto installed = update::install_update(kUpdateProgramName, kRunningVersion, kUpdateTarget, std::move(stop));
     if (!installed) {
         log::warn(kTarget, "Update fehlgeschlagen: {}", installed.error().to_string());
         post_update_entry(tray, true, "Update fehlgeschlagen – erneut");
@@ -73,10 +74,14 @@ std::shared_ptr<std::atomic<bool>> register_update_entries(VerazedTrayIcon& tray
 
     tray.on_update_entry([update_found, weak, start] {
         const bool install = update_found->load();
-        start([update_found, weak, install](std::stop_token) { tray_update_worker(update_found, weak, install); });
+        start([update_found, weak, install](std::stop_token stop) {
+            tray_update_worker(update_found, weak, install, std::move(stop));
+        });
     });
 
-    start([update_found, weak](std::stop_token) { apply_update_result(weak, *update_found, check(), false); });
+    start([update_found, weak](std::stop_token stop) {
+        apply_update_result(weak, *update_found, check(std::move(stop)), false);
+    });
 
     tray.on_open_release_page(
         [] { (void)QDesktopServices::openUrl(QUrl(QString::fromStdString(release_page_url()))); });

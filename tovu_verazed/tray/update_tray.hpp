@@ -43,8 +43,9 @@ void apply_update_result(const UiWeak<VerazedTrayIcon>& tray, std::atomic<bool>&
 void show_update_entry(VerazedTrayIcon& tray, bool ready, const std::string& text);
 
 // Thread body of one use of the update entry: installs when `install`,
-// else checks.
-void tray_update_worker(std::shared_ptr<std::atomic<bool>> update_found, UiWeak<VerazedTrayIcon> tray, bool install);
+// else checks. A stop requested through `stop` ends its transfer.
+void tray_update_worker(std::shared_ptr<std::atomic<bool>> update_found, UiWeak<VerazedTrayIcon> tray, bool install,
+                        std::stop_token stop = {});
 
 // The project's page: <server>/<owner>/tovuAudioRecord.
 std::string release_page_url();
