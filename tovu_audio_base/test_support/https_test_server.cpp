@@ -1,11 +1,14 @@
 #include "test_support/https_test_server.hpp"
 
 #include <archive.h>
+#include <arpa/inet.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +188,32 @@ std::string make_archive(ArchiveFormat format, const std::vector<ArchiveEntry>& 
     archive_write_close(a);
     archive_write_free(a);
     return out;
+}
+
+SilentTestServer::SilentTestServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(listener_, 16) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+        return;
+    url_ = "https://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+}
+
+SilentTestServer::~SilentTestServer() {
+    for (const int fd : taken_) ::close(fd);
+    if (listener_ >= 0) ::close(listener_);
+}
+
+bool SilentTestServer::take(int limit_ms) {
+    pollfd p{listener_, POLLIN, 0};
+    if (listener_ < 0 || ::poll(&p, 1, limit_ms) != 1) return false;
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return false;
+    taken_.push_back(fd);
+    return true;
 }
 
 }  // namespace tovu::test

@@ -40,6 +40,28 @@ private:
     pid_t pid_ = -1;
 };
 
+// A server on loopback that takes connections and never answers: a transfer
+// to it waits until it is stopped or curl's own time-outs end it (half a
+// minute for the connection, a minute without data).
+class SilentTestServer {
+public:
+    SilentTestServer();
+    ~SilentTestServer();
+    SilentTestServer(const SilentTestServer&) = delete;
+    SilentTestServer& operator=(const SilentTestServer&) = delete;
+
+    // "https://127.0.0.1:<port>"; empty when no port could be had.
+    const std::string& url() const { return url_; }
+    // Takes the next connection (and keeps it open, unanswered); false when
+    // none came within `limit_ms`.
+    bool take(int limit_ms);
+
+private:
+    int listener_ = -1;
+    std::string url_;
+    std::vector<int> taken_;
+};
+
 // The account whose repository publish_release fills.
 inline constexpr const char* kReleaseOwner = "tester";
 // URL path of that repository's release list.

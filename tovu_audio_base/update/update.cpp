@@ -152,7 +152,7 @@ Result<std::string> install_update(std::string_view bin_name, std::string_view c
 }
 
 Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std::string_view current_version,
-                                                     std::string_view target) {
+                                                     std::string_view target, std::stop_token stop) {
     auto exe = running_program_file(settings());
     if (!exe) return std::unexpected(BaseError::update("current_exe: Pfad des laufenden Programms unbekannt"));
     fs::path dir = exe->parent_path();
@@ -173,7 +173,7 @@ Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std:
         moved_aside = true;
     }
 
-    auto updater = make_updater(name, current_version, target, file);
+    auto updater = make_updater(name, current_version, target, file, std::move(stop));
     Result<UpdateOutcome> outcome = updater ? updater->update() : std::unexpected(updater.error());
     if (!outcome) {
         if (moved_aside) restore_if_missing(file, backup);
@@ -188,23 +188,24 @@ Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std:
     return InstalledFile{file, moved_aside ? std::optional<fs::path>(backup) : std::nullopt};
 }
 
-Result<std::string> install_bundle(std::string_view current_version, std::string_view target) {
+Result<std::string> install_bundle(std::string_view current_version, std::string_view target,
+                                   std::stop_token stop) {
     log::info(kLogTarget, "update::install_bundle: ersetze tovu_verazed + tovu_editor + tovu_rec_main (target {})",
               target);
     std::vector<InstalledFile> installed;
 
-    auto verazed = install_sibling("tovu_verazed", current_version, target);
+    auto verazed = install_sibling("tovu_verazed", current_version, target, stop);
     if (!verazed) return std::unexpected(verazed.error());
     if (*verazed) installed.push_back(**verazed);
 
-    auto editor = install_sibling("tovu_editor", current_version, target);
+    auto editor = install_sibling("tovu_editor", current_version, target, stop);
     if (!editor)
         log::warn(kLogTarget, "update: tovu_editor nicht ersetzt ({}) – Update läuft weiter",
                   editor.error().to_string());
     else if (*editor)
         installed.push_back(**editor);
 
-    auto own = install_update("tovu_rec_main", current_version, target);
+    auto own = install_update("tovu_rec_main", current_version, target, stop);
     if (own) {
         for (const auto& f : installed) {
             if (!f.backup) continue;

@@ -70,8 +70,8 @@ CheckResult check_result(std::string_view current_version, std::stop_token stop)
     return update::check_for_update(kProgramName, current_version, kUpdateTarget, std::move(stop));
 }
 
-Result<std::string> install_result(std::string_view current_version) {
-    return update::install_bundle(current_version, kUpdateTarget);
+Result<std::string> install_result(std::string_view current_version, std::stop_token stop) {
+    return update::install_bundle(current_version, kUpdateTarget, std::move(stop));
 }
 
 void apply_check_result(UpdateState& state, bool manual, std::string_view current_version, const CheckResult& result) {

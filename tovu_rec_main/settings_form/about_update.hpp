@@ -62,8 +62,9 @@ using CheckResult = Result<std::optional<update::UpdateInfo>>;
 // Worker: asks the release server about tovu_rec_main; `stop` ends the
 // question under way.
 CheckResult check_result(std::string_view current_version, std::stop_token stop = {});
-// Worker: installs the whole suite; the installed version.
-Result<std::string> install_result(std::string_view current_version);
+// Worker: installs the whole suite; the installed version. `stop` ends the
+// transfer under way (the installation fails and is rolled back).
+Result<std::string> install_result(std::string_view current_version, std::stop_token stop = {});
 
 // UI thread. A manual check shows every outcome; an automatic one shows only
 // a newer release (a failure is logged at info level).

@@ -104,7 +104,7 @@ std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::Wo
         if (st->update.update_busy || !st->update.update_available) return;
         sf::install_started(st->update);
         st->show_update(*w);
-        st->run(*st->network, [] { return sf::install_result(kVersion); },
+        st->run(*st->network, [](std::stop_token stop) { return sf::install_result(kVersion, std::move(stop)); },
                 [](State& s, MainWindow& win, const Result<std::string>& r) {
                     sf::apply_install_result(s.update, r);
                     s.show_update(win);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "settings_form/settings_form.hpp"
 #include "test_support/https_test_server.hpp"
 #include "test_support/test_env.hpp"
@@ -168,6 +172,26 @@ TEST_F(UpdateEndToEnd, WrongChecksumReplacesNothing) {
     EXPECT_EQ(content("tovu_rec_main"), "alt:tovu_rec_main");
     EXPECT_EQ(content("tovu_editor"), "alt:tovu_editor");
     EXPECT_EQ(content("tovu_verazed"), "alt:tovu_verazed");
+}
+
+// An installation waiting on a server that does not answer ends as soon as
+// it is stopped (the program's end), fails and replaces nothing.
+TEST_F(UpdateEndToEnd, AStoppedInstallationEndsAndReplacesNothing) {
+    publish(test::ReleaseFile::Sum::Published);
+    test::SilentTestServer silent;
+    ASSERT_FALSE(silent.url().empty());
+    ASSERT_TRUE(config::save_update_server({silent.url(), test::kReleaseOwner}));
+    std::promise<Result<std::string>> done;
+    auto result = done.get_future();
+    std::jthread worker([&done](std::stop_token stop) { done.set_value(install_result(kVersion, std::move(stop))); });
+    ASSERT_TRUE(silent.take(20000)) << "the installation never reached the server";
+    worker.request_stop();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(15)), std::future_status::ready) << "the stop was not heard";
+    UpdateState state;
+    install_started(state);
+    apply_install_result(state, result.get());
+    EXPECT_TRUE(state.update_status_text.starts_with("Update fehlgeschlagen: ")) << state.update_status_text;
+    for (const char* p : {"tovu_rec_main", "tovu_editor", "tovu_verazed"}) EXPECT_EQ(content(p), std::string("alt:") + p);
 }
 
 TEST(AboutPage, AddressesAndTexts) {

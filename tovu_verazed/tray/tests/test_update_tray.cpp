@@ -9,16 +9,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <fmt/format.h>
-
 #include <chrono>
-#include <vector>
 
 #include "testing/capture_test_support.hpp"
 #include "test_support/https_test_server.hpp"
@@ -165,49 +156,11 @@ TEST_F(UpdateTrayTest, UnreachableServerLeavesTheEntryAsItIs) {
     EXPECT_TRUE(logs.contains(log::Level::Info, kLog, "Update-Prüfung fehlgeschlagen: "));
 }
 
-// A server on loopback that takes connections and never answers: a
-// transfer to it waits until it is stopped or curl's own time-outs end it
-// (half a minute for the connection, a minute without data).
-class SilentServer {
-public:
-    SilentServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(listener_, 16) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-            return;
-        url_ = fmt::format("https://127.0.0.1:{}", ntohs(a.sin_port));
-    }
-    ~SilentServer() {
-        for (const int fd : taken_) ::close(fd);
-        if (listener_ >= 0) ::close(listener_);
-    }
-    const std::string& url() const { return url_; }
-    // Takes the next connection (and keeps it open, unanswered); false when
-    // none came within `limit`.
-    bool take(std::chrono::milliseconds limit) {
-        pollfd p{listener_, POLLIN, 0};
-        if (::poll(&p, 1, int(limit.count())) != 1) return false;
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) return false;
-        taken_.push_back(fd);
-        return true;
-    }
-
-private:
-    int listener_ = -1;
-    std::string url_;
-    std::vector<int> taken_;
-};
-
 // The check at start, a check from the tray and an installation, all
 // waiting on a server that does not answer, end as soon as the program's
 // threads are stopped: its end never waits for the network.
 TEST_F(UpdateTrayTest, TransfersUnderWayEndWhenTheProgramStops) {
-    SilentServer silent;
+    test::SilentTestServer silent;
     ASSERT_FALSE(silent.url().empty());
     ASSERT_TRUE(config::save_update_server({silent.url(), test::kReleaseOwner}));
     auto found = std::make_shared<std::atomic<bool>>(false);
@@ -219,7 +172,7 @@ TEST_F(UpdateTrayTest, TransfersUnderWayEndWhenTheProgramStops) {
         workers.spawn("tovu-update", [found, weak, install](std::stop_token stop) {
             tray_update_worker(found, weak, install, std::move(stop));
         });
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(silent.take(20s)) << "transfer " << i << " never reached the server";
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(silent.take(20000)) << "transfer " << i << " never reached the server";
 
     test::LogCapture logs;
     EXPECT_TRUE(workers.stop_and_join(15s)) << "a transfer kept the program from ending";

@@ -69,13 +69,16 @@ Result<std::string> install_update(std::string_view bin_name, std::string_view c
 
 // Replaces the program `name` beside the running program, setting the old
 // file aside as "<name>.old" first. Nothing: already current (the old file
-// is back under its name).
+// is back under its name). `stop` ends its transfer (it fails).
 Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std::string_view current_version,
-                                                     std::string_view target);
+                                                     std::string_view target, std::stop_token stop = {});
 
 // Replaces tovu_verazed, tovu_editor and tovu_rec_main; when the last fails,
 // the first two are restored. Gives the installed version of tovu_rec_main.
-Result<std::string> install_bundle(std::string_view current_version, std::string_view target);
+// A stop requested through `stop` ends the transfer under way; the
+// installation then fails and is rolled back as any failure.
+Result<std::string> install_bundle(std::string_view current_version, std::string_view target,
+                                   std::stop_token stop = {});
 
 // An updater for release_server() and the hooks above; `install_path` empty means the running
 // program's own file; `stop` ends its transfers.
