@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -169,15 +170,16 @@ TOVU_AVX2_CLONES double flux_and_store(const float* mag, float inverse_norm,
 struct FrameAnalyzer::Kernel {
     explicit Kernel(std::uint32_t rate) : bin_hz(static_cast<float>(rate) * 0x1p-11f) {}
 
-    void reset() {
-        has_prev_spectrum = false;
-        prev_pitch_hz = 0.0f;
-    }
+    // What one frame passes on to the next.
+    struct Carried {
+        std::array<float, kBins> prev_spectrum{};
+        bool has_prev_spectrum = false;
+        float prev_pitch_hz = 0.0f;
+    };
 
-    void take_state_of(const Kernel& other) {
-        prev_spectrum = other.prev_spectrum;
-        has_prev_spectrum = other.has_prev_spectrum;
-        prev_pitch_hz = other.prev_pitch_hz;
+    void reset() {
+        carried.has_prev_spectrum = false;
+        carried.prev_pitch_hz = 0.0f;
     }
 
     // Analyses the frame at x and appends its values to `out`; `ahead` as
@@ -198,6 +200,7 @@ struct FrameAnalyzer::Kernel {
 
     // Analyses the frame at x and gives its values.
     Values analyse(const float* x, const float* ahead = nullptr) {
+        auto& [prev_spectrum, has_prev_spectrum, prev_pitch_hz] = carried;
         std::size_t crossings = 0;
         const double sq = frame_energy(x, hann_window().data(), plan.input(), crossings, ahead);
         waveform::magnitudes_of_input(plan, magnitudes.data());
@@ -225,21 +228,71 @@ struct FrameAnalyzer::Kernel {
 
     waveform::FftPlan plan{kFrameLen};
     std::array<float, kBins> magnitudes{};
-    std::array<float, kBins> prev_spectrum{};
-    bool has_prev_spectrum = false;
-    float prev_pitch_hz = 0.0f;
+    Carried carried;
     float bin_hz;
 };
 
 namespace {
 
-constexpr std::size_t kMinSliceFrames = 64;
-constexpr unsigned kSlicesPerThread = 4;
+// Frames each thread starts with at the least; shorter runs use fewer threads.
+constexpr std::size_t kMinLaneFrames = 64;
+// A thread that runs out of frames takes the later half of the frames
+// another has left, when that is at least this many: each such stretch costs
+// one more frame (its priming), so the last few frames are left where they are.
+constexpr std::uint64_t kMinStealFrames = 4;
+// Frame numbers within one run are packed in 32 bits; longer runs (more than
+// a year of audio at 48 kHz) go in pieces.
+constexpr std::size_t kMaxRunFrames = std::size_t{1} << 31;
 
 // The samples that frame i + 1 adds to frame i of a run at `first`.
 const float* next_hop(const float* first, std::size_t i) {
     return first + i * kFrameHop + kFrameLen;
 }
+
+// The frames [next, end) one thread has still to analyse, packed in one word
+// so that its owner taking the next frame and another thread taking the later
+// half can never both get the same frame. On its own cache line: the owner
+// changes it for every frame.
+struct alignas(64) Lane {
+    std::atomic<std::uint64_t> range{0};
+
+    static std::uint64_t pack(std::uint64_t next, std::uint64_t end) { return next << 32 | end; }
+    static std::uint64_t next_of(std::uint64_t r) { return r >> 32; }
+    static std::uint64_t end_of(std::uint64_t r) { return r & 0xffffffffu; }
+
+    // The next frame of the range, or false when none is left.
+    bool take_next(std::uint64_t& frame) {
+        std::uint64_t r = range.load(std::memory_order_relaxed);
+        while (next_of(r) < end_of(r)) {
+            if (range.compare_exchange_weak(r, pack(next_of(r) + 1, end_of(r)), std::memory_order_relaxed)) {
+                frame = next_of(r);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Frames left.
+    std::uint64_t left() const {
+        const std::uint64_t r = range.load(std::memory_order_relaxed);
+        return next_of(r) < end_of(r) ? end_of(r) - next_of(r) : 0;
+    }
+
+    // Cuts off the later half of the range into `from`…`to`; false when the
+    // range has become too short meanwhile.
+    bool give_half(std::uint64_t& from, std::uint64_t& to) {
+        std::uint64_t r = range.load(std::memory_order_relaxed);
+        while (next_of(r) + kMinStealFrames <= end_of(r)) {
+            const std::uint64_t mid = next_of(r) + (end_of(r) - next_of(r) + 1) / 2;
+            if (range.compare_exchange_weak(r, pack(next_of(r), mid), std::memory_order_relaxed)) {
+                from = mid;
+                to = end_of(r);
+                return true;
+            }
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -285,18 +338,31 @@ void FrameAnalyzer::push(std::span<const float> samples) {
 
 // Frames `first` + i·1024, i < count, all within the caller's samples.
 void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
-    // A few stretches per thread, handed out as threads come free, so that a
-    // thread slowed by other work on the machine holds up no one.
-    const std::size_t slices =
-        threads_ <= 1 ? 1 : std::min<std::size_t>(std::size_t{kSlicesPerThread} * threads_, count / kMinSliceFrames);
-    if (slices <= 1) {
+    while (count > kMaxRunFrames) {
+        analyse_lanes(first, kMaxRunFrames);
+        first += kMaxRunFrames * kFrameHop;
+        count -= kMaxRunFrames;
+    }
+    analyse_lanes(first, count);
+}
+
+// Each thread starts with an equal share of the frames and, when done, takes
+// the later half of what the busiest other thread has left, so that all
+// finish together even when the machine slows some of them. A thread
+// continues its own frames with the state it has; a frame it takes over is
+// primed with the frame before it. Only the boundaries depend on the timing,
+// the values do not.
+void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
+    const std::size_t lanes = std::min<std::size_t>(threads_, count / kMinLaneFrames);
+    if (lanes <= 1) {
         for (std::size_t i = 0; i < count; ++i)
             kernels_[0]->analyse(first + i * kFrameHop, features_, i + 1 < count ? next_hop(first, i) : nullptr);
         return;
     }
-    while (kernels_.size() < slices) kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
-    // The stretches write their values in place; the flags, packed in bits,
-    // are gathered per stretch and appended afterwards.
+    // Each thread makes its own kernel the first time, side by side.
+    if (kernels_.size() < lanes) kernels_.resize(lanes);
+    // The values are written in place; the flags, packed in bits, are
+    // gathered per frame and appended afterwards.
     FrameFeatures& f = features_;
     const std::size_t base = f.size();
     f.rms.resize(base + count);
@@ -304,26 +370,52 @@ void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
     f.spectral_flux.resize(base + count);
     f.pitch_hz.resize(base + count);
     std::vector<std::uint8_t> steady(count);
-    dsp_detail::parallel_for(slices, threads_, [&](std::size_t s) {
-        const std::size_t a = count * s / slices, b = count * (s + 1) / slices;
-        Kernel& k = *kernels_[s];
-        if (s > 0) {
-            // The frame before the stretch gives the spectrum and pitch its
-            // first frame is compared with.
-            k.reset();
-            k.analyse(first + (a - 1) * kFrameHop);
-        }
-        for (std::size_t i = a; i < b; ++i) {
-            const Kernel::Values v = k.analyse(first + i * kFrameHop, i + 1 < b ? next_hop(first, i) : nullptr);
-            f.rms[base + i] = v.rms;
-            f.zcr[base + i] = v.zcr;
-            f.spectral_flux[base + i] = v.flux;
-            f.pitch_hz[base + i] = v.pitch;
-            steady[i] = v.steady;
+    const std::unique_ptr<Lane[]> lane(new Lane[lanes]);
+    for (std::size_t t = 0; t < lanes; ++t) lane[t].range.store(Lane::pack(count * t / lanes, count * (t + 1) / lanes));
+    Kernel::Carried after_last;  // what the run's last frame passes on
+
+    dsp_detail::parallel_for(lanes, threads_, [&](std::size_t t) {
+        // Lane 0 begins at the run's first frame and so carries on from the
+        // frames before the run; its kernel is the one that holds that state.
+        if (!kernels_[t]) kernels_[t] = std::make_unique<Kernel>(sample_rate_);
+        Kernel& k = *kernels_[t];
+        Lane& own = lane[t];
+        // The frame after the last one this kernel analysed.
+        std::uint64_t done = t == 0 ? 0 : std::numeric_limits<std::uint64_t>::max();
+        for (;;) {
+            std::uint64_t i = 0;
+            while (own.take_next(i)) {
+                if (i != done) {  // not where this kernel left off (never frame 0)
+                    k.reset();
+                    k.analyse(first + (i - 1) * kFrameHop);
+                }
+                const Kernel::Values v = k.analyse(first + i * kFrameHop, i + 1 < count ? next_hop(first, i) : nullptr);
+                f.rms[base + i] = v.rms;
+                f.zcr[base + i] = v.zcr;
+                f.spectral_flux[base + i] = v.flux;
+                f.pitch_hz[base + i] = v.pitch;
+                steady[i] = v.steady;
+                done = i + 1;
+                if (done == count) after_last = k.carried;
+            }
+            // Take over the later half of the largest share left.
+            std::size_t victim = lanes;
+            std::uint64_t most = 0;
+            for (std::size_t u = 0; u < lanes; ++u) {
+                const std::uint64_t n = lane[u].left();
+                if (u != t && n >= kMinStealFrames && n > most) {
+                    most = n;
+                    victim = u;
+                }
+            }
+            if (victim == lanes) return;
+            std::uint64_t from = 0, to = 0;
+            if (lane[victim].give_half(from, to)) own.range.store(Lane::pack(from, to), std::memory_order_relaxed);
         }
     });
     f.pitch_steady.insert(f.pitch_steady.end(), steady.begin(), steady.end());
-    kernels_[0]->take_state_of(*kernels_[slices - 1]);
+    // Lane 0's kernel may have gone on with frames it took over.
+    kernels_[0]->carried = after_last;
 }
 
 void FrameFeatures::append(const FrameFeatures& later) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace tovu::analysis;
@@ -114,6 +115,42 @@ TEST(FrameAnalyzer, ThreadsGiveTheSameFeaturesAsOne) {
     }
     an.push(std::span(x).subspan(pos));
     expect_same_features(std::move(an).finish(), one, "pieces");
+}
+
+// Several analyzers at once share the process's worker threads: a thread
+// often starts late or is held up, and the others take over the rest of its
+// frames, each time at another frame. Every caller still gets the features of
+// one thread, over several large pushes in a row (each carrying on from the
+// last frame of the one before).
+TEST(FrameAnalyzer, ConcurrentCallersGetTheSameFeaturesAsOneThread) {
+    std::vector<float> x;
+    for (int part = 0; part < 40; ++part) {
+        std::vector<float> p = sine(97.0 * (1 + part % 9), 48000, 40000 + 1733 * static_cast<std::size_t>(part), 0.3);
+        if (part % 6 == 4) std::fill(p.begin(), p.end(), 0.0f);
+        x.insert(x.end(), p.begin(), p.end());
+    }
+    const FrameFeatures one = analyse(x, 48000);
+    ASSERT_GT(one.size(), 8u * 3u * 64u);  // pushes of a third run on all eight threads
+
+    std::vector<FrameFeatures> got(4);
+    std::vector<std::thread> callers;
+    for (std::size_t c = 0; c < got.size(); ++c) {
+        callers.emplace_back([&, c] {
+            for (int round = 0; round < 3; ++round) {
+                FrameAnalyzer an(48000, 8);
+                const std::size_t third = x.size() / 3 + 577 * c;
+                an.push(std::span(x).first(third));
+                an.push(std::span(x).subspan(third, third));
+                an.push(std::span(x).subspan(2 * third));
+                got[c] = std::move(an).finish();
+                if (got[c].rms != one.rms || got[c].spectral_flux != one.spectral_flux ||
+                    got[c].pitch_steady != one.pitch_steady)
+                    return;
+            }
+        });
+    }
+    for (auto& t : callers) t.join();
+    for (const FrameFeatures& f : got) expect_same_features(f, one, "concurrent callers");
 }
 
 // A live reader takes the frames after every push and keeps them elsewhere;
