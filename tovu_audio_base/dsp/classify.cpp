@@ -103,39 +103,32 @@ double sum_of(Doubles lo, Doubles hi) {
 }
 
 // Level, crossings and windowed copy of one frame: the loops without a
-// spectrum, side by side in lanes. `ahead`, when not null, is where the next
-// frame's new hop of samples lies: it is fetched into the cache meanwhile,
-// so that the next frame does not wait for memory.
+// spectrum, side by side in lanes, in one pass. `ahead`, when not null, is
+// where the next frame's new hop of samples lies: it is fetched into the
+// cache meanwhile, so that the next frame does not wait for memory.
 TOVU_AVX2_CLONES double frame_energy(const float* x, const float* window, float* windowed,
                                      std::size_t& crossings, const float* ahead) {
     Doubles lo{}, hi{};
+    // A crossing between i − 1 and i, i = 1 … 2047: each value's sign
+    // compared with its predecessor's, which for the first lane of a step is
+    // the last lane of the step before (and for the very first value, itself).
+    Ints count{};
+    const Floats zero{};
+    Ints before = x[0] >= 0.0f ? Ints{} - 1 : Ints{};
     for (std::size_t i = 0; i < kFrameLen; i += 8) {
         // One cache line of the next hop every fourth step.
         if (ahead != nullptr && i % 32 == 0) __builtin_prefetch(ahead + i / 2);
         const Floats v = load8(x + i);
         add_squares(v, lo, hi);
         store8(windowed + i, v * load8(window + i));
+        const Ints signs = v >= zero;
+        count -= signs ^ __builtin_shufflevector(before, signs, 7, 8, 9, 10, 11, 12, 13, 14);
+        before = signs;
     }
-    // A crossing between i − 1 and i, i = 1 … 2047: compare each value's
-    // sign with its predecessor's.
-    Ints count{};
-    std::size_t i = 1;
-    for (; i + 8 <= kFrameLen; i += 8) count -= (load8(x + i - 1) >= 0.0f) ^ (load8(x + i) >= 0.0f);
     std::size_t n = 0;
     for (std::size_t l = 0; l < 8; ++l) n += static_cast<std::size_t>(count[l]);
-    for (; i < kFrameLen; ++i) n += (x[i - 1] >= 0.0f) != (x[i] >= 0.0f);
     crossings = n;
     return sum_of(lo, hi);
-}
-
-// Σ mag² over the bins.
-TOVU_AVX2_CLONES double spectrum_norm_sq(const float* mag) {
-    Doubles lo{}, hi{};
-    std::size_t k = 0;
-    for (; k + 8 <= kBins; k += 8) add_squares(load8(mag + k), lo, hi);
-    double s = sum_of(lo, hi);
-    for (; k < kBins; ++k) s += static_cast<double>(mag[k]) * static_cast<double>(mag[k]);
-    return s;
 }
 
 // With the normalised spectrum S = mag · inverse_norm: Σ max(S − prev, 0)²
@@ -203,7 +196,7 @@ struct FrameAnalyzer::Kernel {
         auto& [prev_spectrum, has_prev_spectrum, prev_pitch_hz] = carried;
         std::size_t crossings = 0;
         const double sq = frame_energy(x, hann_window().data(), plan.input(), crossings, ahead);
-        waveform::magnitudes_of_input(plan, magnitudes.data());
+        const double norm_sq = waveform::magnitudes_of_input_and_squares(plan, magnitudes.data());
         const float* mag = magnitudes.data();
 
         const float pitch = frame_pitch(mag, kBins, bin_hz);
@@ -211,7 +204,7 @@ struct FrameAnalyzer::Kernel {
             pitch > 0.0f && prev_pitch_hz > 0.0f && std::fabs(1200.0f * std::log2(pitch / prev_pitch_hz)) < 60.0f;
 
         // Flux against the previous normalised spectrum.
-        const double norm = std::sqrt(spectrum_norm_sq(mag));
+        const double norm = std::sqrt(norm_sq);
         float flux = 0.0f;
         if (!(norm > static_cast<double>(kNormFloor))) {
             has_prev_spectrum = false;
