@@ -31,34 +31,6 @@ std::size_t to_index(float x) {
     return static_cast<std::size_t>(x);
 }
 
-// Pitch of the dominant spectral peak between 60 Hz and 4 kHz, 0 when there is
-// none. `mag` holds the `bins` magnitudes of a 2048-point frame.
-float frame_pitch(const float* mag, std::size_t bins, float bin_hz) {
-    if (bins < 3) return 0.0f;
-    const float lo_f = std::max(std::ceil(60.0f / bin_hz), 1.0f);
-    const float hi_f = std::min(std::floor(4000.0f / bin_hz), static_cast<float>(bins - 2));
-    if (!(lo_f < hi_f)) return 0.0f;
-    const std::size_t lo = static_cast<std::size_t>(lo_f);
-    const std::size_t hi = static_cast<std::size_t>(hi_f);
-
-    float sum = 0.0f;
-    std::size_t k = lo;
-    for (std::size_t i = lo; i < hi; ++i) {
-        sum += mag[i];
-        if (mag[i] > mag[k]) k = i;
-    }
-    const float mean = sum / static_cast<float>(hi - lo);
-    if (!(mag[k] > 4.0f * std::max(mean, kNormFloor))) return 0.0f;
-
-    const float a = mag[k - 1];
-    const float b = mag[k];
-    const float c = mag[k + 1];
-    const float d = a - 2.0f * b + c;
-    float delta = std::fabs(d) > 1e-9f ? 0.5f * (a - c) / d : 0.0f;
-    delta = std::clamp(delta, -0.5f, 0.5f);
-    return bin_hz * (static_cast<float>(k) + delta);
-}
-
 constexpr std::size_t kBins = kFrameLen / 2 + 1;
 
 // The Hann window, the same for every rate.
@@ -100,6 +72,69 @@ typedef std::int32_t Ints __attribute__((vector_size(32)));
 double sum_of(Doubles lo, Doubles hi) {
     const Doubles s = lo + hi;
     return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// The loudest of the magnitudes [lo, hi) (the first of equals) at k, and
+// whether it stands above four times their mean (at least kNormFloor), the
+// mean summed in order in single precision. The sum in eight lanes differs
+// from that by far less than a thousandth, so it decides all but the peaks
+// within a thousandth of the threshold, which are summed again in order.
+TOVU_AVX2_CLONES bool peak_stands_out(const float* mag, std::size_t lo, std::size_t hi, std::size_t& k) {
+    const float count = static_cast<float>(hi - lo);
+    Floats sums{}, highs = Floats{} + mag[lo];
+    std::size_t i = lo;
+    for (; i + 8 <= hi; i += 8) {
+        const Floats v = load8(mag + i);
+        sums += v;
+        highs = v > highs ? v : highs;
+    }
+    float sum = (sums[0] + sums[1]) + (sums[2] + sums[3]) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
+    float high = highs[0];
+    for (int l = 1; l < 8; ++l) high = std::max(high, highs[l]);
+    for (; i < hi; ++i) {
+        sum += mag[i];
+        high = std::max(high, mag[i]);
+    }
+    if (std::isfinite(sum) && std::isfinite(high)) {
+        const float threshold = 4.0f * std::max(sum / count, kNormFloor);
+        const bool above = high > threshold * 1.001f;
+        if (above || high < threshold * 0.999f) {
+            k = lo;
+            while (mag[k] != high) ++k;
+            return above;
+        }
+    }
+    // In order, as the threshold is defined; also where a value is not a number.
+    sum = 0.0f;
+    k = lo;
+    for (i = lo; i < hi; ++i) {
+        sum += mag[i];
+        if (mag[i] > mag[k]) k = i;
+    }
+    const float mean = sum / static_cast<float>(hi - lo);
+    return mag[k] > 4.0f * std::max(mean, kNormFloor);
+}
+
+// Pitch of the dominant spectral peak between 60 Hz and 4 kHz, 0 when there is
+// none. `mag` holds the `bins` magnitudes of a 2048-point frame.
+float frame_pitch(const float* mag, std::size_t bins, float bin_hz) {
+    if (bins < 3) return 0.0f;
+    const float lo_f = std::max(std::ceil(60.0f / bin_hz), 1.0f);
+    const float hi_f = std::min(std::floor(4000.0f / bin_hz), static_cast<float>(bins - 2));
+    if (!(lo_f < hi_f)) return 0.0f;
+    const std::size_t lo = static_cast<std::size_t>(lo_f);
+    const std::size_t hi = static_cast<std::size_t>(hi_f);
+
+    std::size_t k = lo;
+    if (!peak_stands_out(mag, lo, hi, k)) return 0.0f;
+
+    const float a = mag[k - 1];
+    const float b = mag[k];
+    const float c = mag[k + 1];
+    const float d = a - 2.0f * b + c;
+    float delta = std::fabs(d) > 1e-9f ? 0.5f * (a - c) / d : 0.0f;
+    delta = std::clamp(delta, -0.5f, 0.5f);
+    return bin_hz * (static_cast<float>(k) + delta);
 }
 
 // Level, crossings and windowed copy of one frame: the loops without a

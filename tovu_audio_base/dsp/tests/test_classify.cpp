@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tovu/dsp/fft.hpp"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -213,6 +216,57 @@ TEST(FrameAnalyzer, SteadyToneHasItsPitchLevelAndZeroCrossings) {
     EXPECT_LT(b.vibrato_cents, 1.0f);
     EXPECT_LT(b.mod4hz, 0.3f);
     EXPECT_EQ(block_kind(b), BlockKind::Music);
+}
+
+// A frame has a pitch when its loudest bin between 60 Hz and 4 kHz stands
+// above four times the mean of those bins, summed in order in single
+// precision; also for a tone just above or just below that threshold in
+// noise, where summing in another order could tip the decision.
+TEST(FrameAnalyzer, PitchNeedsAPeakAboveFourTimesTheMeanEvenAtTheThreshold) {
+    // One frame: a tone of amplitude `a` in fixed noise.
+    auto frame = [](std::uint32_t rate, double hz, std::uint32_t seed, double a) {
+        std::vector<float> x(kFrameLen);
+        std::mt19937 rng(seed);
+        std::normal_distribution<float> noise(0.0f, 0.2f);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = noise(rng) + static_cast<float>(a * std::sin(2.0 * std::numbers::pi * hz * double(i) / rate));
+        return x;
+    };
+    // The rule applied to the Hann-windowed frame's magnitudes.
+    tovu::waveform::FftPlan plan(kFrameLen);
+    auto above_threshold = [&](const std::vector<float>& x, std::uint32_t rate) {
+        std::vector<float> w(kFrameLen);
+        const float two_pi = 2.0f * std::numbers::pi_v<float>;
+        for (std::size_t i = 0; i < kFrameLen; ++i)
+            w[i] = x[i] * (0.5f * (1.0f - std::cos(two_pi * static_cast<float>(i) / static_cast<float>(kFrameLen - 1))));
+        const std::vector<float> mag = tovu::waveform::fft_magnitude(plan, w);
+        const float bin_hz = static_cast<float>(rate) / static_cast<float>(kFrameLen);
+        const auto lo = static_cast<std::size_t>(std::max(std::ceil(60.0f / bin_hz), 1.0f));
+        const auto hi = static_cast<std::size_t>(std::min(std::floor(4000.0f / bin_hz), float(mag.size() - 2)));
+        float sum = 0.0f;
+        for (std::size_t i = lo; i < hi; ++i) sum += mag[i];
+        const float peak = *std::max_element(mag.begin() + static_cast<std::ptrdiff_t>(lo), mag.begin() + static_cast<std::ptrdiff_t>(hi));
+        return peak > 4.0f * std::max(sum / static_cast<float>(hi - lo), 1e-9f);
+    };
+    struct Case {
+        std::uint32_t rate;
+        double hz;
+        std::uint32_t seed;
+    };
+    for (const Case c : {Case{48000, 440.0, 1}, Case{44100, 1234.5, 2}, Case{8000, 301.0, 3}, Case{96000, 2500.0, 4}}) {
+        // Halve the gap between an amplitude without a pitch and one with.
+        double quiet = 0.0, loud = 1.0;
+        ASSERT_FALSE(above_threshold(frame(c.rate, c.hz, c.seed, quiet), c.rate)) << c.rate;
+        ASSERT_TRUE(above_threshold(frame(c.rate, c.hz, c.seed, loud), c.rate)) << c.rate;
+        for (int step = 0; step < 60; ++step) {
+            const double mid = 0.5 * (quiet + loud);
+            (above_threshold(frame(c.rate, c.hz, c.seed, mid), c.rate) ? loud : quiet) = mid;
+        }
+        EXPECT_EQ(analyse(frame(c.rate, c.hz, c.seed, quiet), c.rate).pitch_hz, std::vector<float>{0.0f}) << c.rate;
+        const FrameFeatures f = analyse(frame(c.rate, c.hz, c.seed, loud), c.rate);
+        ASSERT_EQ(f.size(), 1u);
+        EXPECT_NEAR(f.pitch_hz[0], c.hz, static_cast<double>(c.rate) / kFrameLen) << c.rate;
+    }
 }
 
 TEST(FrameAnalyzer, PitchSearchIsLimitedTo60HzTo4kHz) {
