@@ -1,5 +1,7 @@
 #include "tovu/dsp/classify.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -141,7 +143,7 @@ float frame_pitch(const float* mag, std::size_t bins, float bin_hz) {
 // spectrum, side by side in lanes, in one pass. `ahead`, when not null, is
 // where the next frame's new hop of samples lies: it is fetched into the
 // cache meanwhile, so that the next frame does not wait for memory.
-TOVU_AVX2_CLONES double frame_energy(const float* x, const float* window, float* windowed,
+TOVU_AVX2_CLONES double frame_energy_plain(const float* x, const float* window, float* windowed,
                                      std::size_t& crossings, const float* ahead) {
     Doubles lo{}, hi{};
     // A crossing between i − 1 and i, i = 1 … 2047: each value's sign
@@ -168,7 +170,7 @@ TOVU_AVX2_CLONES double frame_energy(const float* x, const float* window, float*
 
 // With the normalised spectrum S = mag · inverse_norm: Σ max(S − prev, 0)²
 // when there is a previous spectrum, and S written over `prev`.
-TOVU_AVX2_CLONES double flux_and_store(const float* mag, float inverse_norm,
+TOVU_AVX2_CLONES double flux_and_store_plain(const float* mag, float inverse_norm,
                                                                         float* prev, bool has_prev) {
     Doubles lo{}, hi{};
     const Floats zero{};
@@ -189,6 +191,79 @@ TOVU_AVX2_CLONES double flux_and_store(const float* mag, float inverse_norm,
         prev[k] = v;
     }
     return s;
+}
+
+// The two loops above with AVX2 instructions, in an order the compiler
+// keeps: four values widened in one step, the crossings counted in the bits
+// of a mask. The same values come out (the same roundings in the same order;
+// no fused multiply-add).
+[[gnu::target("avx2")]] double frame_energy_avx2(const float* x, const float* window, float* windowed,
+                                                 std::size_t& crossings, const float* ahead) {
+    __m256d lo = _mm256_setzero_pd(), hi = _mm256_setzero_pd();
+    const __m256 zero = _mm256_setzero_ps();
+    // Bit l of a mask: value l of the step is not below zero. The first
+    // value is compared with itself.
+    unsigned before = x[0] >= 0.0f ? 1u : 0u;
+    unsigned n = 0;
+    for (std::size_t i = 0; i < kFrameLen; i += 8) {
+        if (ahead != nullptr && i % 32 == 0) __builtin_prefetch(ahead + i / 2);
+        const __m256 v = _mm256_loadu_ps(x + i);
+        const __m256d a = _mm256_cvtps_pd(_mm_loadu_ps(x + i));
+        const __m256d b = _mm256_cvtps_pd(_mm_loadu_ps(x + i + 4));
+        lo = _mm256_add_pd(lo, _mm256_mul_pd(a, a));
+        hi = _mm256_add_pd(hi, _mm256_mul_pd(b, b));
+        _mm256_storeu_ps(windowed + i, _mm256_mul_ps(v, _mm256_loadu_ps(window + i)));
+        const auto signs = static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(v, zero, _CMP_GE_OQ)));
+        n += static_cast<unsigned>(__builtin_popcount((signs ^ (signs << 1 | before)) & 0xffu));
+        before = signs >> 7;
+    }
+    crossings = n;
+    alignas(32) double s[4];
+    _mm256_store_pd(s, _mm256_add_pd(lo, hi));
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+[[gnu::target("avx2")]] double flux_and_store_avx2(const float* mag, float inverse_norm, float* prev,
+                                                   bool has_prev) {
+    const __m256 inverse = _mm256_set1_ps(inverse_norm);
+    const __m256 zero = _mm256_setzero_ps();
+    __m256d lo = _mm256_setzero_pd(), hi = _mm256_setzero_pd();
+    std::size_t k = 0;
+    for (; k + 8 <= kBins; k += 8) {
+        const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(mag + k), inverse);
+        if (has_prev) {
+            // max(d, 0) gives 0 where d is not a number, as d > 0 ? d : 0.
+            const __m256 d = _mm256_max_ps(_mm256_sub_ps(v, _mm256_loadu_ps(prev + k)), zero);
+            const __m256d a = _mm256_cvtps_pd(_mm256_castps256_ps128(d));
+            const __m256d b = _mm256_cvtps_pd(_mm256_extractf128_ps(d, 1));
+            lo = _mm256_add_pd(lo, _mm256_mul_pd(a, a));
+            hi = _mm256_add_pd(hi, _mm256_mul_pd(b, b));
+        }
+        _mm256_storeu_ps(prev + k, v);
+    }
+    alignas(32) double l[4];
+    _mm256_store_pd(l, _mm256_add_pd(lo, hi));
+    double s = (l[0] + l[1]) + (l[2] + l[3]);
+    for (; k < kBins; ++k) {
+        const float v = mag[k] * inverse_norm;
+        const float d = has_prev ? v - prev[k] : 0.0f;
+        if (d > 0.0f) s += static_cast<double>(d) * static_cast<double>(d);
+        prev[k] = v;
+    }
+    return s;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+double frame_energy(const float* x, const float* window, float* windowed, std::size_t& crossings,
+                    const float* ahead) {
+    return kHaveAvx2 ? frame_energy_avx2(x, window, windowed, crossings, ahead)
+                     : frame_energy_plain(x, window, windowed, crossings, ahead);
+}
+
+double flux_and_store(const float* mag, float inverse_norm, float* prev, bool has_prev) {
+    return kHaveAvx2 ? flux_and_store_avx2(mag, inverse_norm, prev, has_prev)
+                     : flux_and_store_plain(mag, inverse_norm, prev, has_prev);
 }
 
 }  // namespace
