@@ -218,6 +218,45 @@ TEST(FrameAnalyzer, SteadyToneHasItsPitchLevelAndZeroCrossings) {
     EXPECT_EQ(block_kind(b), BlockKind::Music);
 }
 
+// Zero crossings are counted exactly: a change between a value below zero
+// and one not below zero (−0 counts as zero, a value that is not a number as
+// below), between neighbours 0…2047 of the frame, wherever they fall; the
+// level is the exact RMS of the raw samples.
+TEST(FrameAnalyzer, CountsEveryZeroCrossingOfTheFrameExactly) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<float> frame;
+        std::size_t crossings;
+    };
+    auto pattern = [](auto sign_of) {
+        std::vector<float> x(kFrameLen);
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] = sign_of(i) ? 0.25f : -0.25f;
+        return x;
+    };
+    auto with = [](std::vector<float> x, std::initializer_list<std::pair<std::size_t, float>> set) {
+        for (const auto& [i, v] : set) x[i] = v;
+        return x;
+    };
+    const std::vector<float> positive(kFrameLen, 0.25f);
+    const Case cases[] = {
+        {"all positive", positive, 0},
+        {"every sample", pattern([](std::size_t i) { return i % 2 == 0; }), kFrameLen - 1},
+        {"first below", with(positive, {{0, -0.25f}}), 1},
+        {"last below", with(positive, {{kFrameLen - 1, -0.25f}}), 1},
+        {"across steps of eight", with(positive, {{7, -0.25f}, {8, -0.25f}, {15, -0.25f}, {16, -0.25f}}), 4},
+        {"runs of three", pattern([](std::size_t i) { return i / 3 % 2 == 0; }), (kFrameLen - 1) / 3},
+        {"minus zero", with(positive, {{100, -0.0f}, {101, 0.0f}}), 0},
+        {"not a number", with(positive, {{500, nan}, {1000, nan}, {1001, nan}}), 4},
+    };
+    for (const Case& c : cases) {
+        const FrameFeatures f = analyse(c.frame, 48000);
+        ASSERT_EQ(f.size(), 1u) << c.what;
+        EXPECT_EQ(f.zcr[0], static_cast<float>(c.crossings) / 2047.0f) << c.what;
+    }
+    EXPECT_EQ(analyse(pattern([](std::size_t i) { return i % 5 != 0; }), 48000).rms[0], 0.25f);
+}
+
 // A frame has a pitch when its loudest bin between 60 Hz and 4 kHz stands
 // above four times the mean of those bins, summed in order in single
 // precision; also for a tone just above or just below that threshold in
