@@ -253,7 +253,12 @@ TOVU_AVX2_CLONES double flux_and_store_plain(const float* mag, float inverse_nor
     return s;
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+// Set before main, while the library's statics are made: the processor's
+// features are read here first, whatever order the statics run in.
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 
 double frame_energy(const float* x, const float* window, float* windowed, std::size_t& crossings,
                     const float* ahead) {
