@@ -143,8 +143,8 @@ float frame_pitch(const float* mag, std::size_t bins, float bin_hz) {
 // spectrum, side by side in lanes, in one pass. `ahead`, when not null, is
 // where the next frame's new hop of samples lies: it is fetched into the
 // cache meanwhile, so that the next frame does not wait for memory.
-TOVU_AVX2_CLONES double frame_energy_plain(const float* x, const float* window, float* windowed,
-                                     std::size_t& crossings, const float* ahead) {
+TOVU_AVX2_CLONES double frame_energy_plain(const float* x, const float* window, float* windowed, std::size_t& crossings,
+                                           const float* ahead) {
     Doubles lo{}, hi{};
     // A crossing between i − 1 and i, i = 1 … 2047: each value's sign
     // compared with its predecessor's, which for the first lane of a step is
@@ -170,8 +170,7 @@ TOVU_AVX2_CLONES double frame_energy_plain(const float* x, const float* window, 
 
 // With the normalised spectrum S = mag · inverse_norm: Σ max(S − prev, 0)²
 // when there is a previous spectrum, and S written over `prev`.
-TOVU_AVX2_CLONES double flux_and_store_plain(const float* mag, float inverse_norm,
-                                                                        float* prev, bool has_prev) {
+TOVU_AVX2_CLONES double flux_and_store_plain(const float* mag, float inverse_norm, float* prev, bool has_prev) {
     Doubles lo{}, hi{};
     const Floats zero{};
     std::size_t k = 0;
@@ -223,8 +222,7 @@ TOVU_AVX2_CLONES double flux_and_store_plain(const float* mag, float inverse_nor
     return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
-[[gnu::target("avx2")]] double flux_and_store_avx2(const float* mag, float inverse_norm, float* prev,
-                                                   bool has_prev) {
+[[gnu::target("avx2")]] double flux_and_store_avx2(const float* mag, float inverse_norm, float* prev, bool has_prev) {
     const __m256 inverse = _mm256_set1_ps(inverse_norm);
     const __m256 zero = _mm256_setzero_ps();
     __m256d lo = _mm256_setzero_pd(), hi = _mm256_setzero_pd();
@@ -260,8 +258,7 @@ const bool kHaveAvx2 = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 
-double frame_energy(const float* x, const float* window, float* windowed, std::size_t& crossings,
-                    const float* ahead) {
+double frame_energy(const float* x, const float* window, float* windowed, std::size_t& crossings, const float* ahead) {
     return kHaveAvx2 ? frame_energy_avx2(x, window, windowed, crossings, ahead)
                      : frame_energy_plain(x, window, windowed, crossings, ahead);
 }
@@ -430,7 +427,8 @@ void FrameAnalyzer::push(std::span<const float> samples) {
     for (; j < frames && j * kFrameHop < p; ++j) {
         const std::size_t from_pending = p - j * kFrameHop;
         std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(j * kFrameHop), pending_.end(), joined.begin());
-        std::copy_n(samples.begin(), kFrameLen - from_pending, joined.begin() + static_cast<std::ptrdiff_t>(from_pending));
+        std::copy_n(samples.begin(), kFrameLen - from_pending,
+                    joined.begin() + static_cast<std::ptrdiff_t>(from_pending));
         kernels_[0]->analyse(joined.data(), features_);
     }
     if (j < frames) analyse_run(samples.data() + (j * kFrameHop - p), frames - j);
@@ -467,8 +465,9 @@ void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
             kernels_[0]->analyse(first + i * kFrameHop, features_, i + 1 < count ? next_hop(first, i) : nullptr);
         return;
     }
-    // Each thread makes its own kernel the first time, side by side.
-    if (kernels_.size() < lanes) kernels_.resize(lanes);
+    // Made here, where a failure to make one reaches the caller; the tasks
+    // must not throw.
+    while (kernels_.size() < lanes) kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
     // The values are written in place; the flags, packed in bits, are
     // gathered per frame and appended afterwards.
     FrameFeatures& f = features_;
@@ -485,7 +484,6 @@ void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
     dsp_detail::parallel_for(lanes, threads_, [&](std::size_t t) {
         // Lane 0 begins at the run's first frame and so carries on from the
         // frames before the run; its kernel is the one that holds that state.
-        if (!kernels_[t]) kernels_[t] = std::make_unique<Kernel>(sample_rate_);
         Kernel& k = *kernels_[t];
         Lane& own = lane[t];
         // The frame after the last one this kernel analysed.

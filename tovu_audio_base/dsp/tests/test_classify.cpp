@@ -277,14 +277,16 @@ TEST(FrameAnalyzer, PitchNeedsAPeakAboveFourTimesTheMeanEvenAtTheThreshold) {
         std::vector<float> w(kFrameLen);
         const float two_pi = 2.0f * std::numbers::pi_v<float>;
         for (std::size_t i = 0; i < kFrameLen; ++i)
-            w[i] = x[i] * (0.5f * (1.0f - std::cos(two_pi * static_cast<float>(i) / static_cast<float>(kFrameLen - 1))));
+            w[i] =
+                x[i] * (0.5f * (1.0f - std::cos(two_pi * static_cast<float>(i) / static_cast<float>(kFrameLen - 1))));
         const std::vector<float> mag = tovu::waveform::fft_magnitude(plan, w);
         const float bin_hz = static_cast<float>(rate) / static_cast<float>(kFrameLen);
         const auto lo = static_cast<std::size_t>(std::max(std::ceil(60.0f / bin_hz), 1.0f));
         const auto hi = static_cast<std::size_t>(std::min(std::floor(4000.0f / bin_hz), float(mag.size() - 2)));
         float sum = 0.0f;
         for (std::size_t i = lo; i < hi; ++i) sum += mag[i];
-        const float peak = *std::max_element(mag.begin() + static_cast<std::ptrdiff_t>(lo), mag.begin() + static_cast<std::ptrdiff_t>(hi));
+        const float peak = *std::max_element(mag.begin() + static_cast<std::ptrdiff_t>(lo),
+                                             mag.begin() + static_cast<std::ptrdiff_t>(hi));
         return peak > 4.0f * std::max(sum / static_cast<float>(hi - lo), 1e-9f);
     };
     struct Case {
