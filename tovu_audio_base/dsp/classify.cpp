@@ -365,16 +365,26 @@ struct alignas(64) Lane {
     static std::uint64_t next_of(std::uint64_t r) { return r >> 32; }
     static std::uint64_t end_of(std::uint64_t r) { return r & 0xffffffffu; }
 
-    // The next frame of the range, or false when none is left.
-    bool take_next(std::uint64_t& frame) {
+    // The next frame of the range into `from`…`to`, or false when none is
+    // left.
+    bool take_next(std::uint64_t& from, std::uint64_t& to) {
         std::uint64_t r = range.load(std::memory_order_relaxed);
         while (next_of(r) < end_of(r)) {
             if (range.compare_exchange_weak(r, pack(next_of(r) + 1, end_of(r)), std::memory_order_relaxed)) {
-                frame = next_of(r);
+                from = next_of(r);
+                to = from + 1;
                 return true;
             }
         }
         return false;
+    }
+
+    // All frames left into `from`…`to`, or false when none is left.
+    bool take_all(std::uint64_t& from, std::uint64_t& to) {
+        const std::uint64_t r = range.exchange(0, std::memory_order_relaxed);
+        from = next_of(r);
+        to = end_of(r);
+        return from < to;
     }
 
     // Frames left.
@@ -465,9 +475,10 @@ void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
             kernels_[0]->analyse(first + i * kFrameHop, features_, i + 1 < count ? next_hop(first, i) : nullptr);
         return;
     }
-    // Made here, where a failure to make one reaches the caller; the tasks
-    // must not throw.
-    while (kernels_.size() < lanes) kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
+    // Each thread makes its kernel the first time, so that its memory is
+    // the thread's own (made by the caller, the kernels cost the threads
+    // measurably more time).
+    if (kernels_.size() < lanes) kernels_.resize(lanes);
     // The values are written in place; the flags, packed in bits, are
     // gathered per frame and appended afterwards.
     FrameFeatures& f = features_;
@@ -481,7 +492,33 @@ void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
     for (std::size_t t = 0; t < lanes; ++t) lane[t].range.store(Lane::pack(count * t / lanes, count * (t + 1) / lanes));
     Kernel::Carried after_last;  // what the run's last frame passes on
 
+    // Frames [from, to) with kernel k, which analysed the frames before
+    // `done` last; gives the new `done`.
+    auto analyse_range = [&](Kernel& k, std::uint64_t from, std::uint64_t to, std::uint64_t done) {
+        if (from != done) {  // not where this kernel left off (never frame 0)
+            k.reset();
+            k.analyse(first + (from - 1) * kFrameHop);
+        }
+        for (std::uint64_t i = from; i < to; ++i) {
+            const Kernel::Values v = k.analyse(first + i * kFrameHop, i + 1 < count ? next_hop(first, i) : nullptr);
+            f.rms[base + i] = v.rms;
+            f.zcr[base + i] = v.zcr;
+            f.spectral_flux[base + i] = v.flux;
+            f.pitch_hz[base + i] = v.pitch;
+            steady[i] = v.steady;
+        }
+        if (to == count) after_last = k.carried;
+        return to;
+    };
+
     dsp_detail::parallel_for(lanes, threads_, [&](std::size_t t) {
+        if (!kernels_[t]) {
+            try {
+                kernels_[t] = std::make_unique<Kernel>(sample_rate_);
+            } catch (...) {
+                return;  // its frames are left to the others
+            }
+        }
         // Lane 0 begins at the run's first frame and so carries on from the
         // frames before the run; its kernel is the one that holds that state.
         Kernel& k = *kernels_[t];
@@ -489,21 +526,8 @@ void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
         // The frame after the last one this kernel analysed.
         std::uint64_t done = t == 0 ? 0 : std::numeric_limits<std::uint64_t>::max();
         for (;;) {
-            std::uint64_t i = 0;
-            while (own.take_next(i)) {
-                if (i != done) {  // not where this kernel left off (never frame 0)
-                    k.reset();
-                    k.analyse(first + (i - 1) * kFrameHop);
-                }
-                const Kernel::Values v = k.analyse(first + i * kFrameHop, i + 1 < count ? next_hop(first, i) : nullptr);
-                f.rms[base + i] = v.rms;
-                f.zcr[base + i] = v.zcr;
-                f.spectral_flux[base + i] = v.flux;
-                f.pitch_hz[base + i] = v.pitch;
-                steady[i] = v.steady;
-                done = i + 1;
-                if (done == count) after_last = k.carried;
-            }
+            std::uint64_t from = 0, to = 0;
+            while (own.take_next(from, to)) done = analyse_range(k, from, to, done);
             // Take over the later half of the largest share left.
             std::size_t victim = lanes;
             std::uint64_t most = 0;
@@ -515,10 +539,16 @@ void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
                 }
             }
             if (victim == lanes) return;
-            std::uint64_t from = 0, to = 0;
             if (lane[victim].give_half(from, to)) own.range.store(Lane::pack(from, to), std::memory_order_relaxed);
         }
     });
+    // The few frames left by a thread that could not make its kernel (lane
+    // 0's kernel always exists, so these never include frame 0).
+    for (std::size_t u = 1; u < lanes; ++u) {
+        std::uint64_t from = 0, to = 0;
+        if (lane[u].take_all(from, to))
+            analyse_range(*kernels_[0], from, to, std::numeric_limits<std::uint64_t>::max());
+    }
     f.pitch_steady.insert(f.pitch_steady.end(), steady.begin(), steady.end());
     // Lane 0's kernel may have gone on with frames it took over.
     kernels_[0]->carried = after_last;
