@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <ctime>
 #include <numbers>
+#include <span>
+#include <thread>
 #include <vector>
 
 #include "tovu/dsp/classify.hpp"
@@ -84,14 +86,30 @@ double process_cpu_seconds() {
 // fewer than six, which caps `x_one_thread` whatever the code does.
 // `efficiency` is the one thread's processor time over the six threads'
 // together: 1 when splitting the work costs no extra processor time.
+// `efficiency_apart` is the same for six separate one-thread analyses of a
+// sixth each, run at the same time: what six busy processors cost more than
+// one on this machine (shared caches, memory, clock) with no splitting at
+// all. `efficiency` can reach it at best.
 void BM_AnalyseFramesSixVsOne(benchmark::State& state) {
     const std::uint32_t rate = 48000;
     const std::vector<float> minute = test_signal(rate, 60.0);
     std::vector<float> x;
     for (int i = 0; i < 10; ++i) x.insert(x.end(), minute.begin(), minute.end());
     using clock = std::chrono::steady_clock;
-    double one_s = 0.0, six_s = 0.0, one_cpu_s = 0.0, six_cpu_s = 0.0;
+    double one_s = 0.0, six_s = 0.0, one_cpu_s = 0.0, six_cpu_s = 0.0, apart_cpu_s = 0.0;
     for (auto _ : state) {
+        {
+            const double c0 = process_cpu_seconds();
+            std::vector<std::thread> apart;
+            const std::size_t sixth = x.size() / 6;
+            for (std::size_t t = 0; t < 6; ++t)
+                apart.emplace_back([&, t] {
+                    benchmark::DoNotOptimize(
+                        analyse_frames(std::span(x).subspan(t * sixth, sixth), rate, 1).rms.data());
+                });
+            for (auto& t : apart) t.join();
+            apart_cpu_s += process_cpu_seconds() - c0;
+        }
         const double c0 = process_cpu_seconds();
         const auto t0 = clock::now();
         benchmark::DoNotOptimize(analyse_frames(x, rate, 1).rms.data());
@@ -110,6 +128,7 @@ void BM_AnalyseFramesSixVsOne(benchmark::State& state) {
     state.counters["x_one_thread"] = one_s / six_s;
     state.counters["cpus_six"] = six_cpu_s / six_s;
     state.counters["efficiency"] = one_cpu_s / six_cpu_s;
+    state.counters["efficiency_apart"] = one_cpu_s / apart_cpu_s;
     state.counters["x_realtime"] = 600.0 * static_cast<double>(state.iterations()) / six_s;
     state.counters["x_realtime_one_thread"] = 600.0 * static_cast<double>(state.iterations()) / one_s;
 }

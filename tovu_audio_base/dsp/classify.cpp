@@ -1,7 +1,10 @@
 #include "tovu/dsp/classify.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -28,34 +31,6 @@ std::size_t to_index(float x) {
     if (!(x > 0.0f)) return 0;
     if (x >= 0x1p63f) return std::numeric_limits<std::size_t>::max();
     return static_cast<std::size_t>(x);
-}
-
-// Pitch of the dominant spectral peak between 60 Hz and 4 kHz, 0 when there is
-// none. `mag` holds the `bins` magnitudes of a 2048-point frame.
-float frame_pitch(const float* mag, std::size_t bins, float bin_hz) {
-    if (bins < 3) return 0.0f;
-    const float lo_f = std::max(std::ceil(60.0f / bin_hz), 1.0f);
-    const float hi_f = std::min(std::floor(4000.0f / bin_hz), static_cast<float>(bins - 2));
-    if (!(lo_f < hi_f)) return 0.0f;
-    const std::size_t lo = static_cast<std::size_t>(lo_f);
-    const std::size_t hi = static_cast<std::size_t>(hi_f);
-
-    float sum = 0.0f;
-    std::size_t k = lo;
-    for (std::size_t i = lo; i < hi; ++i) {
-        sum += mag[i];
-        if (mag[i] > mag[k]) k = i;
-    }
-    const float mean = sum / static_cast<float>(hi - lo);
-    if (!(mag[k] > 4.0f * std::max(mean, kNormFloor))) return 0.0f;
-
-    const float a = mag[k - 1];
-    const float b = mag[k];
-    const float c = mag[k + 1];
-    const float d = a - 2.0f * b + c;
-    float delta = std::fabs(d) > 1e-9f ? 0.5f * (a - c) / d : 0.0f;
-    delta = std::clamp(delta, -0.5f, 0.5f);
-    return bin_hz * (static_cast<float>(k) + delta);
 }
 
 constexpr std::size_t kBins = kFrameLen / 2 + 1;
@@ -101,46 +76,101 @@ double sum_of(Doubles lo, Doubles hi) {
     return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
+// The loudest of the magnitudes [lo, hi) (the first of equals) at k, and
+// whether it stands above four times their mean (at least kNormFloor), the
+// mean summed in order in single precision. The sum in eight lanes differs
+// from that by far less than a thousandth, so it decides all but the peaks
+// within a thousandth of the threshold, which are summed again in order.
+TOVU_AVX2_CLONES bool peak_stands_out(const float* mag, std::size_t lo, std::size_t hi, std::size_t& k) {
+    const float count = static_cast<float>(hi - lo);
+    Floats sums{}, highs = Floats{} + mag[lo];
+    std::size_t i = lo;
+    for (; i + 8 <= hi; i += 8) {
+        const Floats v = load8(mag + i);
+        sums += v;
+        highs = v > highs ? v : highs;
+    }
+    float sum = (sums[0] + sums[1]) + (sums[2] + sums[3]) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
+    float high = highs[0];
+    for (int l = 1; l < 8; ++l) high = std::max(high, highs[l]);
+    for (; i < hi; ++i) {
+        sum += mag[i];
+        high = std::max(high, mag[i]);
+    }
+    if (std::isfinite(sum) && std::isfinite(high)) {
+        const float threshold = 4.0f * std::max(sum / count, kNormFloor);
+        const bool above = high > threshold * 1.001f;
+        if (above || high < threshold * 0.999f) {
+            k = lo;
+            while (mag[k] != high) ++k;
+            return above;
+        }
+    }
+    // In order, as the threshold is defined; also where a value is not a number.
+    sum = 0.0f;
+    k = lo;
+    for (i = lo; i < hi; ++i) {
+        sum += mag[i];
+        if (mag[i] > mag[k]) k = i;
+    }
+    const float mean = sum / static_cast<float>(hi - lo);
+    return mag[k] > 4.0f * std::max(mean, kNormFloor);
+}
+
+// Pitch of the dominant spectral peak between 60 Hz and 4 kHz, 0 when there is
+// none. `mag` holds the `bins` magnitudes of a 2048-point frame.
+float frame_pitch(const float* mag, std::size_t bins, float bin_hz) {
+    if (bins < 3) return 0.0f;
+    const float lo_f = std::max(std::ceil(60.0f / bin_hz), 1.0f);
+    const float hi_f = std::min(std::floor(4000.0f / bin_hz), static_cast<float>(bins - 2));
+    if (!(lo_f < hi_f)) return 0.0f;
+    const std::size_t lo = static_cast<std::size_t>(lo_f);
+    const std::size_t hi = static_cast<std::size_t>(hi_f);
+
+    std::size_t k = lo;
+    if (!peak_stands_out(mag, lo, hi, k)) return 0.0f;
+
+    const float a = mag[k - 1];
+    const float b = mag[k];
+    const float c = mag[k + 1];
+    const float d = a - 2.0f * b + c;
+    float delta = std::fabs(d) > 1e-9f ? 0.5f * (a - c) / d : 0.0f;
+    delta = std::clamp(delta, -0.5f, 0.5f);
+    return bin_hz * (static_cast<float>(k) + delta);
+}
+
 // Level, crossings and windowed copy of one frame: the loops without a
-// spectrum, side by side in lanes. `ahead`, when not null, is where the next
-// frame's new hop of samples lies: it is fetched into the cache meanwhile,
-// so that the next frame does not wait for memory.
-TOVU_AVX2_CLONES double frame_energy(const float* x, const float* window, float* windowed,
-                                     std::size_t& crossings, const float* ahead) {
+// spectrum, side by side in lanes, in one pass. `ahead`, when not null, is
+// where the next frame's new hop of samples lies: it is fetched into the
+// cache meanwhile, so that the next frame does not wait for memory.
+TOVU_AVX2_CLONES double frame_energy_plain(const float* x, const float* window, float* windowed, std::size_t& crossings,
+                                           const float* ahead) {
     Doubles lo{}, hi{};
+    // A crossing between i − 1 and i, i = 1 … 2047: each value's sign
+    // compared with its predecessor's, which for the first lane of a step is
+    // the last lane of the step before (and for the very first value, itself).
+    Ints count{};
+    const Floats zero{};
+    Ints before = x[0] >= 0.0f ? Ints{} - 1 : Ints{};
     for (std::size_t i = 0; i < kFrameLen; i += 8) {
         // One cache line of the next hop every fourth step.
         if (ahead != nullptr && i % 32 == 0) __builtin_prefetch(ahead + i / 2);
         const Floats v = load8(x + i);
         add_squares(v, lo, hi);
         store8(windowed + i, v * load8(window + i));
+        const Ints signs = v >= zero;
+        count -= signs ^ __builtin_shufflevector(before, signs, 7, 8, 9, 10, 11, 12, 13, 14);
+        before = signs;
     }
-    // A crossing between i − 1 and i, i = 1 … 2047: compare each value's
-    // sign with its predecessor's.
-    Ints count{};
-    std::size_t i = 1;
-    for (; i + 8 <= kFrameLen; i += 8) count -= (load8(x + i - 1) >= 0.0f) ^ (load8(x + i) >= 0.0f);
     std::size_t n = 0;
     for (std::size_t l = 0; l < 8; ++l) n += static_cast<std::size_t>(count[l]);
-    for (; i < kFrameLen; ++i) n += (x[i - 1] >= 0.0f) != (x[i] >= 0.0f);
     crossings = n;
     return sum_of(lo, hi);
 }
 
-// Σ mag² over the bins.
-TOVU_AVX2_CLONES double spectrum_norm_sq(const float* mag) {
-    Doubles lo{}, hi{};
-    std::size_t k = 0;
-    for (; k + 8 <= kBins; k += 8) add_squares(load8(mag + k), lo, hi);
-    double s = sum_of(lo, hi);
-    for (; k < kBins; ++k) s += static_cast<double>(mag[k]) * static_cast<double>(mag[k]);
-    return s;
-}
-
 // With the normalised spectrum S = mag · inverse_norm: Σ max(S − prev, 0)²
 // when there is a previous spectrum, and S written over `prev`.
-TOVU_AVX2_CLONES double flux_and_store(const float* mag, float inverse_norm,
-                                                                        float* prev, bool has_prev) {
+TOVU_AVX2_CLONES double flux_and_store_plain(const float* mag, float inverse_norm, float* prev, bool has_prev) {
     Doubles lo{}, hi{};
     const Floats zero{};
     std::size_t k = 0;
@@ -162,6 +192,82 @@ TOVU_AVX2_CLONES double flux_and_store(const float* mag, float inverse_norm,
     return s;
 }
 
+// The two loops above with AVX2 instructions, in an order the compiler
+// keeps: four values widened in one step, the crossings counted in the bits
+// of a mask. The same values come out (the same roundings in the same order;
+// no fused multiply-add).
+[[gnu::target("avx2")]] double frame_energy_avx2(const float* x, const float* window, float* windowed,
+                                                 std::size_t& crossings, const float* ahead) {
+    __m256d lo = _mm256_setzero_pd(), hi = _mm256_setzero_pd();
+    const __m256 zero = _mm256_setzero_ps();
+    // Bit l of a mask: value l of the step is not below zero. The first
+    // value is compared with itself.
+    unsigned before = x[0] >= 0.0f ? 1u : 0u;
+    unsigned n = 0;
+    for (std::size_t i = 0; i < kFrameLen; i += 8) {
+        if (ahead != nullptr && i % 32 == 0) __builtin_prefetch(ahead + i / 2);
+        const __m256 v = _mm256_loadu_ps(x + i);
+        const __m256d a = _mm256_cvtps_pd(_mm_loadu_ps(x + i));
+        const __m256d b = _mm256_cvtps_pd(_mm_loadu_ps(x + i + 4));
+        lo = _mm256_add_pd(lo, _mm256_mul_pd(a, a));
+        hi = _mm256_add_pd(hi, _mm256_mul_pd(b, b));
+        _mm256_storeu_ps(windowed + i, _mm256_mul_ps(v, _mm256_loadu_ps(window + i)));
+        const auto signs = static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(v, zero, _CMP_GE_OQ)));
+        n += static_cast<unsigned>(__builtin_popcount((signs ^ (signs << 1 | before)) & 0xffu));
+        before = signs >> 7;
+    }
+    crossings = n;
+    alignas(32) double s[4];
+    _mm256_store_pd(s, _mm256_add_pd(lo, hi));
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+[[gnu::target("avx2")]] double flux_and_store_avx2(const float* mag, float inverse_norm, float* prev, bool has_prev) {
+    const __m256 inverse = _mm256_set1_ps(inverse_norm);
+    const __m256 zero = _mm256_setzero_ps();
+    __m256d lo = _mm256_setzero_pd(), hi = _mm256_setzero_pd();
+    std::size_t k = 0;
+    for (; k + 8 <= kBins; k += 8) {
+        const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(mag + k), inverse);
+        if (has_prev) {
+            // max(d, 0) gives 0 where d is not a number, as d > 0 ? d : 0.
+            const __m256 d = _mm256_max_ps(_mm256_sub_ps(v, _mm256_loadu_ps(prev + k)), zero);
+            const __m256d a = _mm256_cvtps_pd(_mm256_castps256_ps128(d));
+            const __m256d b = _mm256_cvtps_pd(_mm256_extractf128_ps(d, 1));
+            lo = _mm256_add_pd(lo, _mm256_mul_pd(a, a));
+            hi = _mm256_add_pd(hi, _mm256_mul_pd(b, b));
+        }
+        _mm256_storeu_ps(prev + k, v);
+    }
+    alignas(32) double l[4];
+    _mm256_store_pd(l, _mm256_add_pd(lo, hi));
+    double s = (l[0] + l[1]) + (l[2] + l[3]);
+    for (; k < kBins; ++k) {
+        const float v = mag[k] * inverse_norm;
+        const float d = has_prev ? v - prev[k] : 0.0f;
+        if (d > 0.0f) s += static_cast<double>(d) * static_cast<double>(d);
+        prev[k] = v;
+    }
+    return s;
+}
+
+// Set before main, while the library's statics are made: the processor's
+// features are read here first, whatever order the statics run in.
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+double frame_energy(const float* x, const float* window, float* windowed, std::size_t& crossings, const float* ahead) {
+    return kHaveAvx2 ? frame_energy_avx2(x, window, windowed, crossings, ahead)
+                     : frame_energy_plain(x, window, windowed, crossings, ahead);
+}
+
+double flux_and_store(const float* mag, float inverse_norm, float* prev, bool has_prev) {
+    return kHaveAvx2 ? flux_and_store_avx2(mag, inverse_norm, prev, has_prev)
+                     : flux_and_store_plain(mag, inverse_norm, prev, has_prev);
+}
+
 }  // namespace
 
 // One thread's FFT plan and scratch, and the state carried from frame to
@@ -169,15 +275,16 @@ TOVU_AVX2_CLONES double flux_and_store(const float* mag, float inverse_norm,
 struct FrameAnalyzer::Kernel {
     explicit Kernel(std::uint32_t rate) : bin_hz(static_cast<float>(rate) * 0x1p-11f) {}
 
-    void reset() {
-        has_prev_spectrum = false;
-        prev_pitch_hz = 0.0f;
-    }
+    // What one frame passes on to the next.
+    struct Carried {
+        std::array<float, kBins> prev_spectrum{};
+        bool has_prev_spectrum = false;
+        float prev_pitch_hz = 0.0f;
+    };
 
-    void take_state_of(const Kernel& other) {
-        prev_spectrum = other.prev_spectrum;
-        has_prev_spectrum = other.has_prev_spectrum;
-        prev_pitch_hz = other.prev_pitch_hz;
+    void reset() {
+        carried.has_prev_spectrum = false;
+        carried.prev_pitch_hz = 0.0f;
     }
 
     // Analyses the frame at x and appends its values to `out`; `ahead` as
@@ -198,9 +305,10 @@ struct FrameAnalyzer::Kernel {
 
     // Analyses the frame at x and gives its values.
     Values analyse(const float* x, const float* ahead = nullptr) {
+        auto& [prev_spectrum, has_prev_spectrum, prev_pitch_hz] = carried;
         std::size_t crossings = 0;
         const double sq = frame_energy(x, hann_window().data(), plan.input(), crossings, ahead);
-        waveform::magnitudes_of_input(plan, magnitudes.data());
+        const double norm_sq = waveform::magnitudes_of_input_and_squares(plan, magnitudes.data());
         const float* mag = magnitudes.data();
 
         const float pitch = frame_pitch(mag, kBins, bin_hz);
@@ -208,7 +316,7 @@ struct FrameAnalyzer::Kernel {
             pitch > 0.0f && prev_pitch_hz > 0.0f && std::fabs(1200.0f * std::log2(pitch / prev_pitch_hz)) < 60.0f;
 
         // Flux against the previous normalised spectrum.
-        const double norm = std::sqrt(spectrum_norm_sq(mag));
+        const double norm = std::sqrt(norm_sq);
         float flux = 0.0f;
         if (!(norm > static_cast<double>(kNormFloor))) {
             has_prev_spectrum = false;
@@ -225,21 +333,81 @@ struct FrameAnalyzer::Kernel {
 
     waveform::FftPlan plan{kFrameLen};
     std::array<float, kBins> magnitudes{};
-    std::array<float, kBins> prev_spectrum{};
-    bool has_prev_spectrum = false;
-    float prev_pitch_hz = 0.0f;
+    Carried carried;
     float bin_hz;
 };
 
 namespace {
 
-constexpr std::size_t kMinSliceFrames = 64;
-constexpr unsigned kSlicesPerThread = 4;
+// Frames each thread starts with at the least; shorter runs use fewer threads.
+constexpr std::size_t kMinLaneFrames = 64;
+// A thread that runs out of frames takes the later half of the frames
+// another has left, when that is at least this many: each such stretch costs
+// one more frame (its priming), so the last few frames are left where they are.
+constexpr std::uint64_t kMinStealFrames = 4;
+// Frame numbers within one run are packed in 32 bits; longer runs (more than
+// a year of audio at 48 kHz) go in pieces.
+constexpr std::size_t kMaxRunFrames = std::size_t{1} << 31;
 
 // The samples that frame i + 1 adds to frame i of a run at `first`.
 const float* next_hop(const float* first, std::size_t i) {
     return first + i * kFrameHop + kFrameLen;
 }
+
+// The frames [next, end) one thread has still to analyse, packed in one word
+// so that its owner taking the next frame and another thread taking the later
+// half can never both get the same frame. On its own cache line: the owner
+// changes it for every frame.
+struct alignas(64) Lane {
+    std::atomic<std::uint64_t> range{0};
+
+    static std::uint64_t pack(std::uint64_t next, std::uint64_t end) { return next << 32 | end; }
+    static std::uint64_t next_of(std::uint64_t r) { return r >> 32; }
+    static std::uint64_t end_of(std::uint64_t r) { return r & 0xffffffffu; }
+
+    // The next frame of the range into `from`…`to`, or false when none is
+    // left.
+    bool take_next(std::uint64_t& from, std::uint64_t& to) {
+        std::uint64_t r = range.load(std::memory_order_relaxed);
+        while (next_of(r) < end_of(r)) {
+            if (range.compare_exchange_weak(r, pack(next_of(r) + 1, end_of(r)), std::memory_order_relaxed)) {
+                from = next_of(r);
+                to = from + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // All frames left into `from`…`to`, or false when none is left.
+    bool take_all(std::uint64_t& from, std::uint64_t& to) {
+        const std::uint64_t r = range.exchange(0, std::memory_order_relaxed);
+        from = next_of(r);
+        to = end_of(r);
+        return from < to;
+    }
+
+    // Frames left.
+    std::uint64_t left() const {
+        const std::uint64_t r = range.load(std::memory_order_relaxed);
+        return next_of(r) < end_of(r) ? end_of(r) - next_of(r) : 0;
+    }
+
+    // Cuts off the later half of the range into `from`…`to`; false when the
+    // range has become too short meanwhile.
+    bool give_half(std::uint64_t& from, std::uint64_t& to) {
+        std::uint64_t r = range.load(std::memory_order_relaxed);
+        while (next_of(r) + kMinStealFrames <= end_of(r)) {
+            const std::uint64_t mid = next_of(r) + (end_of(r) - next_of(r) + 1) / 2;
+            if (range.compare_exchange_weak(r, pack(next_of(r), mid), std::memory_order_relaxed)) {
+                from = mid;
+                to = end_of(r);
+                return true;
+            }
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -269,7 +437,8 @@ void FrameAnalyzer::push(std::span<const float> samples) {
     for (; j < frames && j * kFrameHop < p; ++j) {
         const std::size_t from_pending = p - j * kFrameHop;
         std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(j * kFrameHop), pending_.end(), joined.begin());
-        std::copy_n(samples.begin(), kFrameLen - from_pending, joined.begin() + static_cast<std::ptrdiff_t>(from_pending));
+        std::copy_n(samples.begin(), kFrameLen - from_pending,
+                    joined.begin() + static_cast<std::ptrdiff_t>(from_pending));
         kernels_[0]->analyse(joined.data(), features_);
     }
     if (j < frames) analyse_run(samples.data() + (j * kFrameHop - p), frames - j);
@@ -285,18 +454,33 @@ void FrameAnalyzer::push(std::span<const float> samples) {
 
 // Frames `first` + i·1024, i < count, all within the caller's samples.
 void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
-    // A few stretches per thread, handed out as threads come free, so that a
-    // thread slowed by other work on the machine holds up no one.
-    const std::size_t slices =
-        threads_ <= 1 ? 1 : std::min<std::size_t>(std::size_t{kSlicesPerThread} * threads_, count / kMinSliceFrames);
-    if (slices <= 1) {
+    while (count > kMaxRunFrames) {
+        analyse_lanes(first, kMaxRunFrames);
+        first += kMaxRunFrames * kFrameHop;
+        count -= kMaxRunFrames;
+    }
+    analyse_lanes(first, count);
+}
+
+// Each thread starts with an equal share of the frames and, when done, takes
+// the later half of what the busiest other thread has left, so that all
+// finish together even when the machine slows some of them. A thread
+// continues its own frames with the state it has; a frame it takes over is
+// primed with the frame before it. Only the boundaries depend on the timing,
+// the values do not.
+void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
+    const std::size_t lanes = std::min<std::size_t>(threads_, count / kMinLaneFrames);
+    if (lanes <= 1) {
         for (std::size_t i = 0; i < count; ++i)
             kernels_[0]->analyse(first + i * kFrameHop, features_, i + 1 < count ? next_hop(first, i) : nullptr);
         return;
     }
-    while (kernels_.size() < slices) kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
-    // The stretches write their values in place; the flags, packed in bits,
-    // are gathered per stretch and appended afterwards.
+    // Each thread makes its kernel the first time, so that its memory is
+    // the thread's own (made by the caller, the kernels cost the threads
+    // measurably more time).
+    if (kernels_.size() < lanes) kernels_.resize(lanes);
+    // The values are written in place; the flags, packed in bits, are
+    // gathered per frame and appended afterwards.
     FrameFeatures& f = features_;
     const std::size_t base = f.size();
     f.rms.resize(base + count);
@@ -304,26 +488,70 @@ void FrameAnalyzer::analyse_run(const float* first, std::size_t count) {
     f.spectral_flux.resize(base + count);
     f.pitch_hz.resize(base + count);
     std::vector<std::uint8_t> steady(count);
-    dsp_detail::parallel_for(slices, threads_, [&](std::size_t s) {
-        const std::size_t a = count * s / slices, b = count * (s + 1) / slices;
-        Kernel& k = *kernels_[s];
-        if (s > 0) {
-            // The frame before the stretch gives the spectrum and pitch its
-            // first frame is compared with.
+    const std::unique_ptr<Lane[]> lane(new Lane[lanes]);
+    for (std::size_t t = 0; t < lanes; ++t) lane[t].range.store(Lane::pack(count * t / lanes, count * (t + 1) / lanes));
+    Kernel::Carried after_last;  // what the run's last frame passes on
+
+    // Frames [from, to) with kernel k, which analysed the frames before
+    // `done` last; gives the new `done`.
+    auto analyse_range = [&](Kernel& k, std::uint64_t from, std::uint64_t to, std::uint64_t done) {
+        if (from != done) {  // not where this kernel left off (never frame 0)
             k.reset();
-            k.analyse(first + (a - 1) * kFrameHop);
+            k.analyse(first + (from - 1) * kFrameHop);
         }
-        for (std::size_t i = a; i < b; ++i) {
-            const Kernel::Values v = k.analyse(first + i * kFrameHop, i + 1 < b ? next_hop(first, i) : nullptr);
+        for (std::uint64_t i = from; i < to; ++i) {
+            const Kernel::Values v = k.analyse(first + i * kFrameHop, i + 1 < count ? next_hop(first, i) : nullptr);
             f.rms[base + i] = v.rms;
             f.zcr[base + i] = v.zcr;
             f.spectral_flux[base + i] = v.flux;
             f.pitch_hz[base + i] = v.pitch;
             steady[i] = v.steady;
         }
+        if (to == count) after_last = k.carried;
+        return to;
+    };
+
+    dsp_detail::parallel_for(lanes, threads_, [&](std::size_t t) {
+        if (!kernels_[t]) {
+            try {
+                kernels_[t] = std::make_unique<Kernel>(sample_rate_);
+            } catch (...) {
+                return;  // its frames are left to the others
+            }
+        }
+        // Lane 0 begins at the run's first frame and so carries on from the
+        // frames before the run; its kernel is the one that holds that state.
+        Kernel& k = *kernels_[t];
+        Lane& own = lane[t];
+        // The frame after the last one this kernel analysed.
+        std::uint64_t done = t == 0 ? 0 : std::numeric_limits<std::uint64_t>::max();
+        for (;;) {
+            std::uint64_t from = 0, to = 0;
+            while (own.take_next(from, to)) done = analyse_range(k, from, to, done);
+            // Take over the later half of the largest share left.
+            std::size_t victim = lanes;
+            std::uint64_t most = 0;
+            for (std::size_t u = 0; u < lanes; ++u) {
+                const std::uint64_t n = lane[u].left();
+                if (u != t && n >= kMinStealFrames && n > most) {
+                    most = n;
+                    victim = u;
+                }
+            }
+            if (victim == lanes) return;
+            if (lane[victim].give_half(from, to)) own.range.store(Lane::pack(from, to), std::memory_order_relaxed);
+        }
     });
+    // The few frames left by a thread that could not make its kernel (lane
+    // 0's kernel always exists, so these never include frame 0).
+    for (std::size_t u = 1; u < lanes; ++u) {
+        std::uint64_t from = 0, to = 0;
+        if (lane[u].take_all(from, to))
+            analyse_range(*kernels_[0], from, to, std::numeric_limits<std::uint64_t>::max());
+    }
     f.pitch_steady.insert(f.pitch_steady.end(), steady.begin(), steady.end());
-    kernels_[0]->take_state_of(*kernels_[slices - 1]);
+    // Lane 0's kernel may have gone on with frames it took over.
+    kernels_[0]->carried = after_last;
 }
 
 void FrameFeatures::append(const FrameFeatures& later) {

@@ -1,6 +1,7 @@
 #include "tovu/dsp/fft.hpp"
 
 #include <fftw3.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -178,21 +179,108 @@ float hypot1(float re, float im) {
 }
 
 // The magnitudes of `count` bins divided by `scale`; a power of two has an
-// exact reciprocal, so multiplying by it gives the quotient.
-TOVU_AVX2_CLONES void scaled_magnitudes(const float* bins, std::size_t count,
-                                                                         float scale, float* out) {
+// exact reciprocal, so multiplying by it gives the quotient. With `Squares`,
+// also gives Σ out[k]² in double precision: lanes 0–3 and 4–7 of each eight
+// bins summed apart, then the lanes, then the bins beyond the last eight.
+template <bool Squares>
+[[gnu::always_inline]] inline double scaled_magnitudes_impl(const float* bins, std::size_t count, float scale,
+                                                            float* out) {
     const bool exact = std::bit_ceil(static_cast<unsigned>(scale)) == static_cast<unsigned>(scale);
     const float inverse = 1.0f / scale;
+    Doubles lo{}, hi{};
     std::size_t k = 0;
     for (; k + 8 <= count; k += 8) {
         const Floats m = hypot8(bins + 2 * k);
         const Floats q = exact ? m * inverse : m / scale;
         std::memcpy(out + k, &q, sizeof q);
+        if constexpr (Squares) {
+            const Doubles a = __builtin_convertvector(__builtin_shufflevector(q, q, 0, 1, 2, 3), Doubles);
+            const Doubles b = __builtin_convertvector(__builtin_shufflevector(q, q, 4, 5, 6, 7), Doubles);
+            lo += a * a;
+            hi += b * b;
+        }
+    }
+    double sum = 0.0;
+    if constexpr (Squares) {
+        const Doubles l = lo + hi;
+        sum = (l[0] + l[1]) + (l[2] + l[3]);
     }
     for (; k < count; ++k) {
         const float m = hypot1(bins[2 * k], bins[2 * k + 1]);
         out[k] = exact ? m * inverse : m / scale;
+        if constexpr (Squares) sum += static_cast<double>(out[k]) * static_cast<double>(out[k]);
     }
+    return sum;
+}
+
+TOVU_AVX2_CLONES double scaled_magnitudes_plain(const float* bins, std::size_t count, float scale, float* out,
+                                                bool squares) {
+    return squares ? scaled_magnitudes_impl<true>(bins, count, scale, out)
+                   : scaled_magnitudes_impl<false>(bins, count, scale, out);
+}
+
+// The same steps with AVX2 instructions, in an order the compiler keeps: each
+// four values widened in one step, re² + im² of neighbouring pairs added
+// across, the magnitudes put back in order after the roots. Every value and
+// the sum come out as above (the same roundings; no fused multiply-add).
+template <bool Squares, bool Exact>
+[[gnu::target("avx2")]] double scaled_magnitudes_avx2_impl(const float* bins, std::size_t count, float scale,
+                                                           float* out) {
+    const __m256 inverse = _mm256_set1_ps(1.0f / scale);
+    const __m256 divisor = _mm256_set1_ps(scale);
+    __m256d lo = _mm256_setzero_pd(), hi = _mm256_setzero_pd();
+    std::size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const float* p = bins + 2 * k;
+        const __m256d d0 = _mm256_cvtps_pd(_mm_loadu_ps(p));
+        const __m256d d1 = _mm256_cvtps_pd(_mm_loadu_ps(p + 4));
+        const __m256d d2 = _mm256_cvtps_pd(_mm_loadu_ps(p + 8));
+        const __m256d d3 = _mm256_cvtps_pd(_mm_loadu_ps(p + 12));
+        // Bins 0, 2, 1, 3 and 4, 6, 5, 7.
+        const __m256d a = _mm256_hadd_pd(_mm256_mul_pd(d0, d0), _mm256_mul_pd(d1, d1));
+        const __m256d b = _mm256_hadd_pd(_mm256_mul_pd(d2, d2), _mm256_mul_pd(d3, d3));
+        const __m256 r = _mm256_sqrt_ps(_mm256_set_m128(_mm256_cvtpd_ps(b), _mm256_cvtpd_ps(a)));
+        const __m256 m = _mm256_permute_ps(r, 0xd8);
+        const __m256 q = Exact ? _mm256_mul_ps(m, inverse) : _mm256_div_ps(m, divisor);
+        _mm256_storeu_ps(out + k, q);
+        if constexpr (Squares) {
+            const __m256d x = _mm256_cvtps_pd(_mm256_castps256_ps128(q));
+            const __m256d y = _mm256_cvtps_pd(_mm256_extractf128_ps(q, 1));
+            lo = _mm256_add_pd(lo, _mm256_mul_pd(x, x));
+            hi = _mm256_add_pd(hi, _mm256_mul_pd(y, y));
+        }
+    }
+    double sum = 0.0;
+    if constexpr (Squares) {
+        alignas(32) double l[4];
+        _mm256_store_pd(l, _mm256_add_pd(lo, hi));
+        sum = (l[0] + l[1]) + (l[2] + l[3]);
+    }
+    const float inv = 1.0f / scale;
+    for (; k < count; ++k) {
+        const float m = hypot1(bins[2 * k], bins[2 * k + 1]);
+        out[k] = Exact ? m * inv : m / scale;
+        if constexpr (Squares) sum += static_cast<double>(out[k]) * static_cast<double>(out[k]);
+    }
+    return sum;
+}
+
+[[gnu::target("avx2")]] double scaled_magnitudes_avx2(const float* bins, std::size_t count, float scale, float* out,
+                                                      bool squares) {
+    const bool exact = std::bit_ceil(static_cast<unsigned>(scale)) == static_cast<unsigned>(scale);
+    if (exact) {
+        return squares ? scaled_magnitudes_avx2_impl<true, true>(bins, count, scale, out)
+                       : scaled_magnitudes_avx2_impl<false, true>(bins, count, scale, out);
+    }
+    return squares ? scaled_magnitudes_avx2_impl<true, false>(bins, count, scale, out)
+                   : scaled_magnitudes_avx2_impl<false, false>(bins, count, scale, out);
+}
+
+// With `squares`, also gives Σ out[k]².
+double scaled_magnitudes(const float* bins, std::size_t count, float scale, float* out, bool squares) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? scaled_magnitudes_avx2(bins, count, scale, out, squares)
+                : scaled_magnitudes_plain(bins, count, scale, out, squares);
 }
 
 }  // namespace
@@ -201,7 +289,14 @@ void magnitudes_of_input(FftPlan& plan, float* out) {
     const std::size_t n = plan.size();
     if (n == 0) return;
     plan.execute();
-    scaled_magnitudes(plan.output(), n / 2 + 1, static_cast<float>(n / 2), out);
+    scaled_magnitudes(plan.output(), n / 2 + 1, static_cast<float>(n / 2), out, false);
+}
+
+double magnitudes_of_input_and_squares(FftPlan& plan, float* out) {
+    const std::size_t n = plan.size();
+    if (n == 0) return 0.0;
+    plan.execute();
+    return scaled_magnitudes(plan.output(), n / 2 + 1, static_cast<float>(n / 2), out, true);
 }
 
 void fft_magnitude(FftPlan& plan, std::span<const float> samples, std::vector<float>& out) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tovu/dsp/fft.hpp"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace tovu::analysis;
@@ -116,6 +120,42 @@ TEST(FrameAnalyzer, ThreadsGiveTheSameFeaturesAsOne) {
     expect_same_features(std::move(an).finish(), one, "pieces");
 }
 
+// Several analyzers at once share the process's worker threads: a thread
+// often starts late or is held up, and the others take over the rest of its
+// frames, each time at another frame. Every caller still gets the features of
+// one thread, over several large pushes in a row (each carrying on from the
+// last frame of the one before).
+TEST(FrameAnalyzer, ConcurrentCallersGetTheSameFeaturesAsOneThread) {
+    std::vector<float> x;
+    for (int part = 0; part < 40; ++part) {
+        std::vector<float> p = sine(97.0 * (1 + part % 9), 48000, 40000 + 1733 * static_cast<std::size_t>(part), 0.3);
+        if (part % 6 == 4) std::fill(p.begin(), p.end(), 0.0f);
+        x.insert(x.end(), p.begin(), p.end());
+    }
+    const FrameFeatures one = analyse(x, 48000);
+    ASSERT_GT(one.size(), 8u * 3u * 64u);  // pushes of a third run on all eight threads
+
+    std::vector<FrameFeatures> got(4);
+    std::vector<std::thread> callers;
+    for (std::size_t c = 0; c < got.size(); ++c) {
+        callers.emplace_back([&, c] {
+            for (int round = 0; round < 3; ++round) {
+                FrameAnalyzer an(48000, 8);
+                const std::size_t third = x.size() / 3 + 577 * c;
+                an.push(std::span(x).first(third));
+                an.push(std::span(x).subspan(third, third));
+                an.push(std::span(x).subspan(2 * third));
+                got[c] = std::move(an).finish();
+                if (got[c].rms != one.rms || got[c].spectral_flux != one.spectral_flux ||
+                    got[c].pitch_steady != one.pitch_steady)
+                    return;
+            }
+        });
+    }
+    for (auto& t : callers) t.join();
+    for (const FrameFeatures& f : got) expect_same_features(f, one, "concurrent callers");
+}
+
 // A live reader takes the frames after every push and keeps them elsewhere;
 // what it takes, joined, is the analysis of the whole (the frame after a
 // take is still compared with the one before it).
@@ -176,6 +216,98 @@ TEST(FrameAnalyzer, SteadyToneHasItsPitchLevelAndZeroCrossings) {
     EXPECT_LT(b.vibrato_cents, 1.0f);
     EXPECT_LT(b.mod4hz, 0.3f);
     EXPECT_EQ(block_kind(b), BlockKind::Music);
+}
+
+// Zero crossings are counted exactly: a change between a value below zero
+// and one not below zero (−0 counts as zero, a value that is not a number as
+// below), between neighbours 0…2047 of the frame, wherever they fall; the
+// level is the exact RMS of the raw samples.
+TEST(FrameAnalyzer, CountsEveryZeroCrossingOfTheFrameExactly) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<float> frame;
+        std::size_t crossings;
+    };
+    auto pattern = [](auto sign_of) {
+        std::vector<float> x(kFrameLen);
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] = sign_of(i) ? 0.25f : -0.25f;
+        return x;
+    };
+    auto with = [](std::vector<float> x, std::initializer_list<std::pair<std::size_t, float>> set) {
+        for (const auto& [i, v] : set) x[i] = v;
+        return x;
+    };
+    const std::vector<float> positive(kFrameLen, 0.25f);
+    const Case cases[] = {
+        {"all positive", positive, 0},
+        {"every sample", pattern([](std::size_t i) { return i % 2 == 0; }), kFrameLen - 1},
+        {"first below", with(positive, {{0, -0.25f}}), 1},
+        {"last below", with(positive, {{kFrameLen - 1, -0.25f}}), 1},
+        {"across steps of eight", with(positive, {{7, -0.25f}, {8, -0.25f}, {15, -0.25f}, {16, -0.25f}}), 4},
+        {"runs of three", pattern([](std::size_t i) { return i / 3 % 2 == 0; }), (kFrameLen - 1) / 3},
+        {"minus zero", with(positive, {{100, -0.0f}, {101, 0.0f}}), 0},
+        {"not a number", with(positive, {{500, nan}, {1000, nan}, {1001, nan}}), 4},
+    };
+    for (const Case& c : cases) {
+        const FrameFeatures f = analyse(c.frame, 48000);
+        ASSERT_EQ(f.size(), 1u) << c.what;
+        EXPECT_EQ(f.zcr[0], static_cast<float>(c.crossings) / 2047.0f) << c.what;
+    }
+    EXPECT_EQ(analyse(pattern([](std::size_t i) { return i % 5 != 0; }), 48000).rms[0], 0.25f);
+}
+
+// A frame has a pitch when its loudest bin between 60 Hz and 4 kHz stands
+// above four times the mean of those bins, summed in order in single
+// precision; also for a tone just above or just below that threshold in
+// noise, where summing in another order could tip the decision.
+TEST(FrameAnalyzer, PitchNeedsAPeakAboveFourTimesTheMeanEvenAtTheThreshold) {
+    // One frame: a tone of amplitude `a` in fixed noise.
+    auto frame = [](std::uint32_t rate, double hz, std::uint32_t seed, double a) {
+        std::vector<float> x(kFrameLen);
+        std::mt19937 rng(seed);
+        std::normal_distribution<float> noise(0.0f, 0.2f);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = noise(rng) + static_cast<float>(a * std::sin(2.0 * std::numbers::pi * hz * double(i) / rate));
+        return x;
+    };
+    // The rule applied to the Hann-windowed frame's magnitudes.
+    tovu::waveform::FftPlan plan(kFrameLen);
+    auto above_threshold = [&](const std::vector<float>& x, std::uint32_t rate) {
+        std::vector<float> w(kFrameLen);
+        const float two_pi = 2.0f * std::numbers::pi_v<float>;
+        for (std::size_t i = 0; i < kFrameLen; ++i)
+            w[i] =
+                x[i] * (0.5f * (1.0f - std::cos(two_pi * static_cast<float>(i) / static_cast<float>(kFrameLen - 1))));
+        const std::vector<float> mag = tovu::waveform::fft_magnitude(plan, w);
+        const float bin_hz = static_cast<float>(rate) / static_cast<float>(kFrameLen);
+        const auto lo = static_cast<std::size_t>(std::max(std::ceil(60.0f / bin_hz), 1.0f));
+        const auto hi = static_cast<std::size_t>(std::min(std::floor(4000.0f / bin_hz), float(mag.size() - 2)));
+        float sum = 0.0f;
+        for (std::size_t i = lo; i < hi; ++i) sum += mag[i];
+        const float peak = *std::max_element(mag.begin() + static_cast<std::ptrdiff_t>(lo),
+                                             mag.begin() + static_cast<std::ptrdiff_t>(hi));
+        return peak > 4.0f * std::max(sum / static_cast<float>(hi - lo), 1e-9f);
+    };
+    struct Case {
+        std::uint32_t rate;
+        double hz;
+        std::uint32_t seed;
+    };
+    for (const Case c : {Case{48000, 440.0, 1}, Case{44100, 1234.5, 2}, Case{8000, 301.0, 3}, Case{96000, 2500.0, 4}}) {
+        // Halve the gap between an amplitude without a pitch and one with.
+        double quiet = 0.0, loud = 1.0;
+        ASSERT_FALSE(above_threshold(frame(c.rate, c.hz, c.seed, quiet), c.rate)) << c.rate;
+        ASSERT_TRUE(above_threshold(frame(c.rate, c.hz, c.seed, loud), c.rate)) << c.rate;
+        for (int step = 0; step < 60; ++step) {
+            const double mid = 0.5 * (quiet + loud);
+            (above_threshold(frame(c.rate, c.hz, c.seed, mid), c.rate) ? loud : quiet) = mid;
+        }
+        EXPECT_EQ(analyse(frame(c.rate, c.hz, c.seed, quiet), c.rate).pitch_hz, std::vector<float>{0.0f}) << c.rate;
+        const FrameFeatures f = analyse(frame(c.rate, c.hz, c.seed, loud), c.rate);
+        ASSERT_EQ(f.size(), 1u);
+        EXPECT_NEAR(f.pitch_hz[0], c.hz, static_cast<double>(c.rate) / kFrameLen) << c.rate;
+    }
 }
 
 TEST(FrameAnalyzer, PitchSearchIsLimitedTo60HzTo4kHz) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -31,14 +32,17 @@ std::vector<double> reference_magnitudes(const std::vector<float>& x, std::size_
 
 }  // namespace
 
+// Also with the sum of squares: the same magnitudes, bit for bit, and their
+// squares summed.
 TEST(Fft, MagnitudesMatchDirectTransform) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    // Shorter input is zero-padded, longer input is cut to the plan's length.
+    // Shorter input is zero-padded, longer input is cut to the plan's length;
+    // lengths that are not powers of two divide by n/2.
     struct Case {
         std::size_t n, count;
     };
-    for (const Case c : {Case{16, 16}, Case{64, 40}, Case{1024, 1500}, Case{2048, 2048}}) {
+    for (const Case c : {Case{16, 16}, Case{64, 40}, Case{100, 100}, Case{14, 9}, Case{1024, 1500}, Case{2048, 2048}}) {
         std::vector<float> x(c.count);
         for (float& v : x) v = dist(rng);
         FftPlan plan(c.n);
@@ -46,6 +50,15 @@ TEST(Fft, MagnitudesMatchDirectTransform) {
         const std::vector<double> want = reference_magnitudes(x, c.n);
         ASSERT_EQ(got.size(), c.n / 2 + 1);
         for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want[k], 2e-5) << "n=" << c.n << " k=" << k;
+
+        std::fill(plan.input(), plan.input() + c.n, 0.0f);
+        std::copy_n(x.begin(), std::min(c.n, c.count), plan.input());
+        std::vector<float> again(got.size());
+        const double squares = tovu::waveform::magnitudes_of_input_and_squares(plan, again.data());
+        EXPECT_EQ(again, got) << "n=" << c.n;
+        double want_squares = 0.0;
+        for (float m : got) want_squares += static_cast<double>(m) * m;
+        EXPECT_NEAR(squares, want_squares, 1e-12 * want_squares) << "n=" << c.n;
     }
 }
 

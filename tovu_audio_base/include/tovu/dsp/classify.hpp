@@ -68,6 +68,7 @@ public:
 
 private:
     void analyse_run(const float* first, std::size_t count);
+    void analyse_lanes(const float* first, std::size_t count);
 
     std::uint32_t sample_rate_ = 1;
     unsigned threads_ = 1;

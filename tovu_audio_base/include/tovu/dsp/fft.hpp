@@ -47,5 +47,8 @@ std::vector<float> fft_magnitude(FftPlan& plan, std::span<const float> samples);
 // The magnitudes of what the plan's input holds, into out[0 … N/2]: the
 // same values as fft_magnitude, without copying the input.
 void magnitudes_of_input(FftPlan& plan, float* out);
+// The same, and gives the sum of the squared magnitudes (in double
+// precision; the same sum on every call for the same magnitudes).
+double magnitudes_of_input_and_squares(FftPlan& plan, float* out);
 
 }  // namespace tovu::waveform
