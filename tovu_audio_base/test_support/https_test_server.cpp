@@ -191,7 +191,7 @@ std::string make_archive(ArchiveFormat format, const std::vector<ArchiveEntry>& 
 }
 
 SilentTestServer::SilentTestServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -203,17 +203,23 @@ SilentTestServer::SilentTestServer() {
 }
 
 SilentTestServer::~SilentTestServer() {
-    for (const int fd : taken_) ::close(fd);
+    for (const int fd : clients_) ::close(fd);
     if (listener_ >= 0) ::close(listener_);
 }
 
-bool SilentTestServer::take(int limit_ms) {
-    pollfd p{listener_, POLLIN, 0};
-    if (listener_ < 0 || ::poll(&p, 1, limit_ms) != 1) return false;
-    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return false;
-    taken_.push_back(fd);
-    return true;
+std::size_t SilentTestServer::connections() {
+    if (listener_ >= 0)
+        for (int c; (c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) clients_.push_back(c);
+    return clients_.size();
+}
+
+std::size_t SilentTestServer::given_up() const {
+    std::size_t n = 0;
+    for (const int c : clients_) {
+        pollfd p{c, POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) ++n;
+    }
+    return n;
 }
 
 }  // namespace tovu::test

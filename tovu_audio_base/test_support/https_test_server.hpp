@@ -52,14 +52,16 @@ public:
 
     // "https://127.0.0.1:<port>"; empty when no port could be had.
     const std::string& url() const { return url_; }
-    // Takes the next connection (and keeps it open, unanswered); false when
-    // none came within `limit_ms`.
-    bool take(int limit_ms);
+    // Takes the waiting connections (and keeps them open, unanswered); how
+    // many were taken so far.
+    std::size_t connections();
+    // How many of them the other side has given up.
+    std::size_t given_up() const;
 
 private:
     int listener_ = -1;
     std::string url_;
-    std::vector<int> taken_;
+    std::vector<int> clients_;
 };
 
 // The account whose repository publish_release fills.

@@ -106,6 +106,26 @@ std::optional<QString> wait_text(const fs::path& dump_file, const QString& name,
     return found;
 }
 
+// Waits until the program's window is laid out at its size with a 48 kHz file
+// open and every item of `names` in its dump; `window` and `dump` hold what
+// was seen last. False after a minute.
+bool wait_file_shown(tovu::test::ui::XScreen& screen, pid_t pid, const fs::path& dump_file,
+                     std::initializer_list<const char*> names, std::optional<tovu::test::ui::ScreenWindow>& window,
+                     std::optional<tovu::test::ui::SceneDump>& dump) {
+    return tovu::test::poll_until(
+        [&] {
+            window = screen.wait_window(pid);
+            dump = tovu::test::ui::read_scene_dump(dump_file);
+            if (!window || !dump || dump->window.size() != window->rect.size()) return false;
+            const auto* info = dump->named("FileInfoText");
+            if (!info || !info->text.startsWith("48000 Hz")) return false;
+            for (const char* name : names)
+                if (!dump->named(name)) return false;
+            return true;
+        },
+        60s, 100ms);
+}
+
 // The first whole number `pattern` captures in `text` (-1 without one).
 long long number_in(const QString& text, const char* pattern) {
     const auto match = QRegularExpression(pattern).match(text);
@@ -130,16 +150,7 @@ TEST_P(EditorScreen, MarkerLinesAndTicksFollowTheirList) {
     // The window laid out at its size with the file open.
     std::optional<tovu::test::ui::ScreenWindow> window;
     std::optional<tovu::test::ui::SceneDump> dump;
-    ASSERT_TRUE(tovu::test::poll_until(
-        [&] {
-            window = screen.wait_window(pid);
-            dump = tovu::test::ui::read_scene_dump(dump_file);
-            if (!window || !dump || dump->window.size() != window->rect.size()) return false;
-            const auto* info = dump->named("FileInfoText");
-            return info && info->text.startsWith("48000 Hz") && dump->named("WaveformArea") &&
-                   dump->named("OverviewStrip");
-        },
-        60s, 100ms))
+    ASSERT_TRUE(wait_file_shown(screen, pid, dump_file, {"WaveformArea", "OverviewStrip"}, window, dump))
         << "the window never showed the file";
     const QRect area = dump->named("WaveformArea")->rect;
     // The strip's top and bottom rows carry the view box's border.
@@ -280,16 +291,7 @@ TEST_P(EditorScreen, ALoadingFileShowsItsReadPartAtItsPlace) {
     // The window laid out with the file's tab (the overview lies below it).
     std::optional<tovu::test::ui::ScreenWindow> window;
     std::optional<tovu::test::ui::SceneDump> dump;
-    ASSERT_TRUE(tovu::test::poll_until(
-        [&] {
-            window = screen.wait_window(pid);
-            dump = tovu::test::ui::read_scene_dump(dump_file);
-            if (!window || !dump || dump->window.size() != window->rect.size()) return false;
-            const auto* info = dump->named("FileInfoText");
-            return info && info->text.startsWith("48000 Hz") && dump->named("DocumentTabStrip") &&
-                   dump->named("OverviewStrip");
-        },
-        60s, 100ms))
+    ASSERT_TRUE(wait_file_shown(screen, pid, dump_file, {"DocumentTabStrip", "OverviewStrip"}, window, dump))
         << "the window never showed the file";
     const QRect strip = dump->named("OverviewStrip")->rect;
     // Whether the strip's column at a share of its width shows the

@@ -1,12 +1,7 @@
 // The "Aktualisierung" page in the real program: version, update check,
 // ffmpeg button and the two links (caught by a URL handler of the test).
 #include "app/tests/app_fixture.hpp"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "test_support/https_test_server.hpp"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -22,46 +17,6 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl& url) { opened.push_back(url); }
-};
-
-// A release server that takes every connection and never says a word.
-class SilentServer {
-public:
-    SilentServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 16) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            return;
-        url_ = "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-    }
-    ~SilentServer() {
-        for (int c : clients_) ::close(c);
-        if (fd_ >= 0) ::close(fd_);
-    }
-    const std::string& url() const { return url_; }
-    // Takes the waiting connections; how many were taken so far.
-    std::size_t connections() {
-        for (int c; (c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) clients_.push_back(c);
-        return clients_.size();
-    }
-    // How many of them the other side has given up.
-    std::size_t given_up() const {
-        std::size_t n = 0;
-        for (int c : clients_) {
-            pollfd p{c, POLLRDHUP, 0};
-            if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) ++n;
-        }
-        return n;
-    }
-
-private:
-    int fd_ = -1;
-    std::string url_;
-    std::vector<int> clients_;
 };
 
 class AboutPage : public AppFixture {
@@ -131,7 +86,7 @@ TEST(ThirdPartyLicenses, TheListBesideTheProgramNamesTheLinkedLibrariesEscaped) 
 // answered while they still wait, and the program's exit ends both checks
 // (their connections are closed once the exit is through).
 TEST_F(AboutPage, AServerThatNeverAnswersHoldsUpNoLocalWork) {
-    SilentServer server;
+    tovu::test::SilentTestServer server;
     ASSERT_FALSE(server.url().empty());
     ASSERT_TRUE(config::save_update_server({server.url(), "tovu"}));
     start();

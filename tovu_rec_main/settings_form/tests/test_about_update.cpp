@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "settings_form/settings_form.hpp"
+#include "test_support/alsa_test_config.hpp"
 #include "test_support/https_test_server.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/ffmpeg_setup.hpp"
@@ -184,7 +185,9 @@ TEST_F(UpdateEndToEnd, AStoppedInstallationEndsAndReplacesNothing) {
     std::promise<Result<std::string>> done;
     auto result = done.get_future();
     std::jthread worker([&done](std::stop_token stop) { done.set_value(install_result(kVersion, std::move(stop))); });
-    ASSERT_TRUE(silent.take(20000)) << "the installation never reached the server";
+    ASSERT_TRUE(test::poll_until([&] { return silent.connections() >= 1; }, std::chrono::seconds(20),
+                                 std::chrono::milliseconds(10)))
+        << "the installation never reached the server";
     worker.request_stop();
     ASSERT_EQ(result.wait_for(std::chrono::seconds(15)), std::future_status::ready) << "the stop was not heard";
     UpdateState state;

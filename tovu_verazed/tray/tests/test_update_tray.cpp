@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "testing/capture_test_support.hpp"
+#include "test_support/alsa_test_config.hpp"
 #include "test_support/https_test_server.hpp"
 #include "test_support/test_env.hpp"
 #include "qt_test_support/ui_test.hpp"
@@ -172,7 +173,8 @@ TEST_F(UpdateTrayTest, TransfersUnderWayEndWhenTheProgramStops) {
         workers.spawn("tovu-update", [found, weak, install](std::stop_token stop) {
             tray_update_worker(found, weak, install, std::move(stop));
         });
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(silent.take(20000)) << "transfer " << i << " never reached the server";
+    ASSERT_TRUE(test::poll_until([&] { return silent.connections() >= 3; }, 20s, 10ms))
+        << silent.connections() << " of 3 transfers reached the server";
 
     test::LogCapture logs;
     EXPECT_TRUE(workers.stop_and_join(15s)) << "a transfer kept the program from ending";
