@@ -348,19 +348,30 @@ TEST_F(Program, ClosingThePlayingDocumentStopsThePlayback) {
         SCOPED_TRACE(close_playing);
         start({make_wav("a.wav", 48000 * 5).string(), make_wav("b.wav").string()});
         wait_for_documents(2);
+        test::LogCapture logs;
+        // The null device plays a loop's samples at once, so the loop
+        // restarts at every tick while the playback goes on; each start is
+        // logged (the player's own flag is up only for moments).
+        auto starts = [&] {
+            std::size_t n = 0;
+            for (const auto& r : logs.records()) n += r.message.starts_with("Playback gestartet") ? 1 : 0;
+            return n;
+        };
         port().loop_enabled.set(true);
         port().document_tab_selected.raise(0);
         ASSERT_TRUE(port().key_pressed.raise(" ", false, false));
         ASSERT_TRUE(program->app().playing);
-        ASSERT_TRUE(process_until([&] { return program->app().player.playing->load(); }));
+        ASSERT_TRUE(process_until([&] { return starts() >= 2; })) << "the loop never started again";
         port().document_close_requested.raise(close_playing ? 0 : 1);
         ASSERT_EQ(program->app().documents.size(), 1u);
+        const std::size_t at_close = starts();
         settle(qw(), 2);
-        // The null device plays at once, so a loop restarts at every tick
-        // while the playback goes on.
         EXPECT_EQ(program->app().playing, !close_playing);
         if (close_playing) {
             EXPECT_FALSE(program->app().player.playing->load());
+            EXPECT_EQ(starts(), at_close) << "the closed document's loop started again";
+        } else {
+            EXPECT_TRUE(process_until([&] { return starts() > at_close; })) << "the other document's loop stopped";
         }
         program.reset();
     }
