@@ -120,11 +120,12 @@ void PositionLines::geometryChange(const QRectF& new_geometry, const QRectF& old
 }
 
 QSGNode* PositionLines::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    auto* node = static_cast<LinesNode*>(old);
     if (columns_.empty() || height() <= 0.0) {
-        delete node;
+        delete old;
         return nullptr;
     }
+    // The window's renderer stays for the item's life, so `old` is always
+    // the node this renderer's branch below made.
     if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
         auto* painted = static_cast<PaintedLinesNode*>(old);
         if (painted == nullptr) painted = new PaintedLinesNode(window());
@@ -149,6 +150,7 @@ QSGNode* PositionLines::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         painted->markDirty(QSGNode::DirtyMaterial);
         return painted;
     }
+    auto* node = static_cast<LinesNode*>(old);
     // The row spans the first to the last line only: a frame blends no more
     // columns than lie between them (one line: one column).
     const auto [lowest, highest] = std::minmax_element(columns_.begin(), columns_.end());
