@@ -168,6 +168,19 @@ TOVU_AVX2_CLONES double frame_energy_plain(const float* x, const float* window, 
     return sum_of(lo, hi);
 }
 
+// The bins from `k` on that a step of eight does not fill, one at a time,
+// added to the sum `s` of the steps before.
+[[gnu::always_inline]] inline double flux_tail(const float* mag, float inverse_norm, float* prev, bool has_prev,
+                                               std::size_t k, double s) {
+    for (; k < kBins; ++k) {
+        const float v = mag[k] * inverse_norm;
+        const float d = has_prev ? v - prev[k] : 0.0f;
+        if (d > 0.0f) s += static_cast<double>(d) * static_cast<double>(d);
+        prev[k] = v;
+    }
+    return s;
+}
+
 // With the normalised spectrum S = mag · inverse_norm: Σ max(S − prev, 0)²
 // when there is a previous spectrum, and S written over `prev`.
 TOVU_AVX2_CLONES double flux_and_store_plain(const float* mag, float inverse_norm, float* prev, bool has_prev) {
@@ -182,14 +195,7 @@ TOVU_AVX2_CLONES double flux_and_store_plain(const float* mag, float inverse_nor
         }
         store8(prev + k, v);
     }
-    double s = sum_of(lo, hi);
-    for (; k < kBins; ++k) {
-        const float v = mag[k] * inverse_norm;
-        const float d = has_prev ? v - prev[k] : 0.0f;
-        if (d > 0.0f) s += static_cast<double>(d) * static_cast<double>(d);
-        prev[k] = v;
-    }
-    return s;
+    return flux_tail(mag, inverse_norm, prev, has_prev, k, sum_of(lo, hi));
 }
 
 // The two loops above with AVX2 instructions, in an order the compiler
@@ -242,13 +248,7 @@ TOVU_AVX2_CLONES double flux_and_store_plain(const float* mag, float inverse_nor
     alignas(32) double l[4];
     _mm256_store_pd(l, _mm256_add_pd(lo, hi));
     double s = (l[0] + l[1]) + (l[2] + l[3]);
-    for (; k < kBins; ++k) {
-        const float v = mag[k] * inverse_norm;
-        const float d = has_prev ? v - prev[k] : 0.0f;
-        if (d > 0.0f) s += static_cast<double>(d) * static_cast<double>(d);
-        prev[k] = v;
-    }
-    return s;
+    return flux_tail(mag, inverse_norm, prev, has_prev, k, s);
 }
 
 // Set before main, while the library's statics are made: the processor's

@@ -1,4 +1,5 @@
 #include "window/components/row_box.hpp"
+#include "window/components/scene_nodes.hpp"
 
 #include "window/components/row_icon.hpp"
 
@@ -91,23 +92,10 @@ QImage RowBox::picture(double ratio) const {
 }
 
 QSGNode* RowBox::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    auto* node = static_cast<QSGImageNode*>(old);
-    if (look_dirty_ || node == nullptr) {
-        const QImage image = picture(window()->effectiveDevicePixelRatio());
-        look_dirty_ = false;
-        if (image.isNull()) {
-            delete node;
-            return nullptr;
-        }
-        if (node == nullptr) {
-            node = window()->createImageNode();
-            node->setOwnsTexture(true);
-            node->setFiltering(QSGTexture::Linear);
-        }
-        node->setTexture(window()->createTextureFromImage(image, QQuickWindow::TextureHasAlphaChannel));
-    }
-    node->setRect(boundingRect());
-    return node;
+    if (!look_dirty_ && old != nullptr) return picture_node(window(), old, nullptr, boundingRect());
+    look_dirty_ = false;
+    const QImage image = picture(window()->effectiveDevicePixelRatio());
+    return picture_node(window(), old, &image, boundingRect());
 }
 
 }  // namespace tovu::rec::components

@@ -1,4 +1,5 @@
 #include "window/components/row_icon.hpp"
+#include "window/components/scene_nodes.hpp"
 
 #include "window/components/marker_icons.hpp"
 
@@ -66,26 +67,12 @@ void RowIcon::geometryChange(const QRectF& now, const QRectF& before) {
 }
 
 QSGNode* RowIcon::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    auto* node = static_cast<QSGImageNode*>(old);
+    if (!picture_dirty_ && old != nullptr) return picture_node(window(), old, nullptr, boundingRect());
+    picture_dirty_ = false;
     const qreal ratio = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
-    if (picture_dirty_ || node == nullptr) {
-        const QImage picture = row_icon_picture(name_, pixels);
-        if (picture.isNull()) {
-            delete node;
-            picture_dirty_ = false;
-            return nullptr;
-        }
-        if (node == nullptr) {
-            node = window()->createImageNode();
-            node->setOwnsTexture(true);
-            node->setFiltering(QSGTexture::Linear);
-        }
-        node->setTexture(window()->createTextureFromImage(picture, QQuickWindow::TextureHasAlphaChannel));
-        picture_dirty_ = false;
-    }
-    node->setRect(boundingRect());
-    return node;
+    const QImage picture = row_icon_picture(name_, pixels);
+    return picture_node(window(), old, &picture, boundingRect());
 }
 
 }  // namespace tovu::rec::components

@@ -29,6 +29,24 @@ QSGImageNode* new_image_node(QQuickWindow* window) {
     return node;
 }
 
+QSGNode* picture_node(QQuickWindow* window, QSGNode* old, const QImage* picture, const QRectF& rect) {
+    auto* node = static_cast<QSGImageNode*>(old);
+    if (picture != nullptr) {
+        if (picture->isNull()) {
+            delete node;
+            return nullptr;
+        }
+        if (node == nullptr) {
+            node = window->createImageNode();
+            node->setOwnsTexture(true);
+            node->setFiltering(QSGTexture::Linear);
+        }
+        node->setTexture(window->createTextureFromImage(*picture, QQuickWindow::TextureHasAlphaChannel));
+    }
+    if (node != nullptr) node->setRect(rect);
+    return node;
+}
+
 std::size_t place_rects(QQuickWindow* window, QSGNode* parent, std::vector<QSGRectangleNode*>& nodes,
                         std::size_t count, const std::function<void(std::size_t, QRectF&, QColor&)>& at) {
     QRectF rect;

@@ -29,6 +29,12 @@ int live_wave_textures();
 QSGTexture* make_texture(QQuickWindow* window, const QImage& image);
 void drop_texture(QSGTexture* texture);
 
+// The image node of an item that shows one picture over `rect`. With a
+// `picture`, the node shows it (made on first use, owning its texture); a
+// null picture removes the node (the result is nullptr). Without one, the
+// node `old` keeps its texture and only follows `rect`.
+QSGNode* picture_node(QQuickWindow* window, QSGNode* old, const QImage* picture, const QRectF& rect);
+
 // Keeps exactly `count` children of kind Node under `parent`: deletes
 // surplus ones from the end, calls `configure(node, i)` on every node, and
 // creates missing ones with `make`. A new node is configured completely (an
