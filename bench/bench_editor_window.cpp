@@ -11,6 +11,7 @@
 #include <QMetaMethod>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -45,8 +46,13 @@ struct WindowRig {
         app = bench::make_bench_app(host->port(), pool, markers);
         frame();
     }
-    // Lays out and draws one frame (pictures turned into textures).
-    void frame() { benchmark::DoNotOptimize(host->window()->grabWindow()); }
+    // Lays out and draws one frame (pictures turned into textures) the way
+    // the window draws it when its update request comes: into its own
+    // backing store, which a grab would copy once more.
+    void frame() {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(host->window(), &request);
+    }
 };
 
 std::size_t rss_kib() {
@@ -178,11 +184,22 @@ BENCHMARK(BM_WindowResize)
 // Resizing by one pixel with the window system's events run: the column's
 // relayout to the new width and the frames Qt draws for it, the pictures
 // still at the old size (the program renders them anew on its next tick).
+// Counted: the frames drawn per step and the time each took from its sync
+// to its end.
 static void BM_WindowResizeRelayout(benchmark::State& state) {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
     WindowRig rig(width, height, 100);
     QQuickItem* lane = tovu::test::ui::find_item(rig.host->window(), "FirstChannelLane");
+    using clock = std::chrono::steady_clock;
+    clock::time_point begin;
+    int frames = 0;
+    double drawing = 0;
+    QObject::connect(rig.host->window(), &QQuickWindow::beforeSynchronizing, [&] { begin = clock::now(); });
+    QObject::connect(rig.host->window(), &QQuickWindow::afterRendering, [&] {
+        ++frames;
+        drawing += std::chrono::duration<double, std::milli>(clock::now() - begin).count();
+    });
     int step = 0;
     for (auto _ : state) {
         rig.host->window()->resize(width + (++step % 2), height);
@@ -190,6 +207,9 @@ static void BM_WindowResizeRelayout(benchmark::State& state) {
     }
     // The lane followed the last width.
     if (lane->width() != width - 12 + (step % 2)) state.SkipWithError("the column was not laid out anew");
+    state.counters["frames_per_step"] = double(frames) / step;
+    state.counters["frame_ms"] = frames > 0 ? drawing / frames : 0.0;
+    state.counters["goal_ms"] = 12;
 }
 BENCHMARK(BM_WindowResizeRelayout)
     ->ArgNames({"width", "height"})
@@ -207,13 +227,26 @@ static void BM_WindowResizeStep(benchmark::State& state) {
     const bool wider = state.range(2) != 0;
     WindowRig rig(width, height, 100);
     int step = 0;
+    double relayout = 0, tick = 0, frame = 0;
+    using clock = std::chrono::steady_clock;
+    auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     for (auto _ : state) {
         const int d = ++step % 2;
+        const auto t0 = clock::now();
         rig.host->window()->resize(width + (wider ? d : 0), height + (wider ? 0 : d));
         QCoreApplication::processEvents();
+        const auto t1 = clock::now();
         rig.app->tick();
+        const auto t2 = clock::now();
         rig.frame();
+        const auto t3 = clock::now();
+        relayout += ms(t1 - t0);
+        tick += ms(t2 - t1);
+        frame += ms(t3 - t2);
     }
+    state.counters["relayout_ms"] = relayout / double(step);
+    state.counters["tick_ms"] = tick / double(step);
+    state.counters["frame_ms"] = frame / double(step);
     state.counters["goal_ms"] = 12;
 }
 BENCHMARK(BM_WindowResizeStep)

@@ -1,5 +1,8 @@
 #include "tovu/ui/picture_item.hpp"
 
+#include <bit>
+#include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -10,20 +13,74 @@
 
 namespace tovu::ui {
 
+namespace {
+
+// Writes RGBA bytes from `from` to `to` (the same buffer or another of the
+// same size) in the painter's own 32-bit order: B, G, R, A in memory, alpha
+// premultiplied. Returns whether every pixel is opaque. The raster painter
+// copies such a picture line by line, where RGBA bytes it would convert at
+// every frame; and a picture with an alpha channel hides nothing beneath it.
+bool to_native_order(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) {
+    static_assert(std::endian::native == std::endian::little, "32-bit pixels are stored as B, G, R, A bytes");
+    // Four pixels at a time, each read as the little-endian word 0xAABBGGRR:
+    // red and blue swapped by shifts and masks, the alphas gathered.
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    Words alphas = {~0u, ~0u, ~0u, ~0u};
+    std::size_t i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        Words v;
+        std::memcpy(&v, from + 4 * i, 16);
+        alphas &= v;
+        v = (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+        std::memcpy(to + 4 * i, &v, 16);
+    }
+    std::uint8_t opaque = 255;
+    for (int k = 0; k < 4; ++k) opaque &= std::uint8_t(alphas[k] >> 24);
+    for (; i < pixels; ++i) {
+        const std::uint8_t r = from[4 * i], g = from[4 * i + 1], b = from[4 * i + 2], a = from[4 * i + 3];
+        to[4 * i] = b;
+        to[4 * i + 1] = g;
+        to[4 * i + 2] = r;
+        to[4 * i + 3] = a;
+        opaque &= a;
+    }
+    if (opaque == 255) return true;
+    // Some pixels see through: every colour is weighted by its alpha.
+    for (i = 0; i < pixels; ++i) {
+        std::uint8_t* p = to + 4 * i;
+        const unsigned a = p[3];
+        for (int c = 0; c < 3; ++c) p[c] = std::uint8_t((p[c] * a + 127) / 255);
+    }
+    return false;
+}
+
+QImage wrap(std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, bool opaque,
+           QImageCleanupFunction cleanup, void* owner) {
+    return QImage(pixels, static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(width) * 4,
+                  opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied, cleanup, owner);
+}
+
+}  // namespace
+
 QImage picture_image(waveform::RgbaImage&& image) {
-    const std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 4;
-    if (image.width == 0 || image.height == 0 || image.pixels.size() < bytes) return {};
+    const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
+    if (image.width == 0 || image.height == 0 || image.pixels.size() < pixels * 4) return {};
+    // The vector is taken over and freed with the last QImage copy.
     auto* owner = new std::vector<std::uint8_t>(std::move(image.pixels));
-    return QImage(
-        owner->data(), static_cast<int>(image.width), static_cast<int>(image.height),
-        static_cast<qsizetype>(image.width) * 4, QImage::Format_RGBA8888,
-        [](void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }, owner);
+    const bool opaque = to_native_order(owner->data(), owner->data(), pixels);
+    return wrap(owner->data(), image.width, image.height, opaque,
+                [](void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }, owner);
 }
 
 QImage picture_image(const waveform::RgbaImage& image) {
-    return picture_image(waveform::RgbaImage(image));
+    const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
+    if (image.width == 0 || image.height == 0 || image.pixels.size() < pixels * 4) return {};
+    // Converted while copied: the pixels are read once.
+    std::uint8_t* copy = std::make_unique_for_overwrite<std::uint8_t[]>(pixels * 4).release();
+    const bool opaque = to_native_order(image.pixels.data(), copy, pixels);
+    return wrap(copy, image.width, image.height, opaque, [](void* info) { delete[] static_cast<std::uint8_t*>(info); },
+                copy);
 }
-
 
 namespace {
 

@@ -255,11 +255,36 @@ TEST_P(EditorScreen, MarkerLinesAndTicksFollowTheirList) {
     ASSERT_TRUE(wait_text(dump_file, "StatusText", [&](const QString& t) { return t.endsWith("gelöscht"); }));
     ASSERT_TRUE(shows({d}, ticks_of({view_start + d * fpp}), 1, "changed")) << told();
     const int moved = lines.front();
+    const QImage unselected = shot;
 
     // A selection across the line leaves it on top.
     screen.drag(on_screen(d - 40), on_screen(d + 40));
-    EXPECT_TRUE(tovu::test::ui::wait_scene_item(dump_file, "SelectionBox"));
+    const auto selection = tovu::test::ui::wait_scene_item(dump_file, "SelectionBox");
+    ASSERT_TRUE(selection);
     EXPECT_TRUE(shows({moved}, ticks_of({view_start + d * fpp}), 0, "selected")) << told();
+
+    // The selection tints what lies beneath it with its blue, a fifth
+    // inside and three fifths on its frame, over its whole height; a column
+    // beside it keeps its pixels.
+    const QRect box = selection->rect.translated(-window->rect.topLeft());
+    ASSERT_GT(box.width(), 20);
+    auto tinted = [&](int x, int y, double share) {
+        const QColor was = unselected.pixelColor(x, y), now = shot.pixelColor(x, y);
+        auto near = [&](int before, int blue, int after) {
+            return std::abs(int(std::lround(before * (1.0 - share) + blue * share)) - after) <= 4;
+        };
+        return near(was.red(), 0x21, now.red()) && near(was.green(), 0x96, now.green()) &&
+               near(was.blue(), 0xf3, now.blue());
+    };
+    const int inside = box.left() + 5;
+    int wrong = 0;
+    for (int y = box.top() + 1; y < box.bottom(); y += 3) {
+        if (!tinted(inside, y, 0.22)) ++wrong;
+        if (shot.pixel(box.left() - 3, y) != unselected.pixel(box.left() - 3, y)) ++wrong;
+    }
+    for (const int y : {box.top(), box.bottom()})
+        if (!tinted(inside, y, 0.6)) ++wrong;
+    EXPECT_EQ(wrong, 0) << "the selection's tint or frame differs from its colours";
 }
 
 // A long WAV file while it loads (a disk that holds back all but its first

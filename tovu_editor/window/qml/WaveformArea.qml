@@ -45,15 +45,14 @@ Item {
         Component.onCompleted: setSource("SecondChannelLane.qml", { ed: area.ed })
     }
 
-    Rectangle {
+    ShadeBox {
         objectName: "SelectionBox"
         visible: area.ed.selection_x >= 0 && area.ed.selection_width > 0
         x: area.ed.selection_x
         width: area.ed.selection_width
         height: area.height
         color: Qt.rgba(0x21 / 255, 0x96 / 255, 0xf3 / 255, 0.22)
-        border.width: 1
-        border.color: Qt.rgba(0x21 / 255, 0x96 / 255, 0xf3 / 255, 0.6)
+        border_color: Qt.rgba(0x21 / 255, 0x96 / 255, 0xf3 / 255, 0.6)
     }
 
     PositionLines {

@@ -262,6 +262,24 @@ TEST(WAVE_SUITE(TileImage), SharesTheRenderedPixelsWithoutACopy) {
     EXPECT_EQ(image.constBits(), data);
     EXPECT_EQ(image.pixelColor(0, 0), QColor(10, 20, 30));
     EXPECT_EQ(image.pixelColor(1, 1), QColor(200, 20, 30));
+    // Opaque pictures come without an alpha channel: they hide what lies beneath.
+    EXPECT_FALSE(image.hasAlphaChannel());
+    // A pixel that lets some light through keeps its colour and alpha, in
+    // the in-place and the copying form; the pictures have one.
+    waveform::RgbaImage see_through = waveform::filled_image(3, 2, {10, 20, 30, 255});
+    see_through.pixels[4 * 4 + 0] = 200;
+    see_through.pixels[2 * 4 + 3] = 128;  // pixel (2, 0)
+    for (const QImage& seen : {tovu::ui::picture_image(see_through), tovu::ui::picture_image(std::move(see_through))}) {
+        ASSERT_EQ(seen.size(), QSize(3, 2));
+        EXPECT_TRUE(seen.hasAlphaChannel());
+        EXPECT_EQ(seen.pixelColor(0, 0), QColor(10, 20, 30));
+        EXPECT_EQ(seen.pixelColor(1, 1), QColor(200, 20, 30));
+        const QColor half = seen.pixelColor(2, 0);
+        EXPECT_EQ(half.alpha(), 128);
+        EXPECT_NEAR(half.red(), 10, 2);
+        EXPECT_NEAR(half.green(), 20, 2);
+        EXPECT_NEAR(half.blue(), 30, 2);
+    }
     EXPECT_TRUE(tovu::ui::picture_image(waveform::RgbaImage{}).isNull());
     EXPECT_TRUE(tovu::ui::picture_image(waveform::RgbaImage{4, 4, std::vector<std::uint8_t>(8)}).isNull());
 }

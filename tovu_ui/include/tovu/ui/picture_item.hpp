@@ -18,10 +18,12 @@
 
 namespace tovu::ui {
 
-// A rendered picture (the library's RgbaImage) as a QImage. The moved form
-// shares the pixels (the vector is taken over and freed with the last QImage
-// copy); the other copies them. Empty pictures (no pixels, or a width or
-// height of 0) give a null QImage.
+// A rendered picture (the library's RgbaImage) as a QImage in the raster
+// painter's own format: RGB32 when every pixel is opaque, premultiplied
+// ARGB32 otherwise. The moved form converts the pixels in place and shares
+// them (the vector is taken over and freed with the last QImage copy); the
+// other copies them first. Empty pictures (no pixels, or a width or height of
+// 0) give a null QImage.
 QImage picture_image(waveform::RgbaImage&& image);
 QImage picture_image(const waveform::RgbaImage& image);
 
