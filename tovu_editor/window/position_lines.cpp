@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include <QImage>
-#include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
-#include <QSGRenderNode>
 #include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QSGTransformNode>
+
+#include "window/painted_node.hpp"
 
 namespace tovu::editor {
 
@@ -34,36 +34,18 @@ public:
 // neighbouring columns, as tall as the item. The stretched row of pixels
 // would cost a scaled blend of every pixel between the first line and the
 // last, in every frame that repaints them.
-class PaintedLinesNode : public QSGRenderNode {
+class PaintedLinesNode : public PaintedNode {
 public:
-    explicit PaintedLinesNode(QQuickWindow* window) : window_(window) {}
+    using PaintedNode::PaintedNode;
 
     // Runs of columns as (first column, width), and the colour.
     std::vector<std::pair<int, int>> runs;
     QColor colour;
-    QRectF bounds;
 
-    StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override { return bounds; }
-
-    void render(const RenderState* state) override {
-        auto* painter = static_cast<QPainter*>(
-            window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
-        const QRegion* clip = state->clipRegion();
-        if (painter == nullptr || clip == nullptr || clip->isEmpty()) return;
-        // The clip is in window coordinates; the lines in the item's.
-        painter->resetTransform();
-        painter->setClipRegion(*clip, Qt::ReplaceClip);
-        painter->setTransform(matrix()->toTransform());
-        painter->setOpacity(inheritedOpacity());
-        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        for (const auto& [first, width] : runs) painter->fillRect(QRectF(first, 0, width, bounds.height()), colour);
+protected:
+    void paint(QPainter& painter) override {
+        for (const auto& [first, width] : runs) painter.fillRect(QRectF(first, 0, width, bounds.height()), colour);
     }
-
-private:
-    QQuickWindow* window_;
 };
 
 }  // namespace

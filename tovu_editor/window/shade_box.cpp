@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include <QPainter>
 #include <QQuickWindow>
 #include <QSGRectangleNode>
-#include <QSGRenderNode>
 #include <QSGRendererInterface>
+
+#include "window/painted_node.hpp"
 
 namespace tovu::editor {
 
@@ -25,42 +25,24 @@ std::array<QRectF, 5> parts(double w, double h) {
             QRectF(1, 1, std::max(w - 2.0, 0.0), side)};
 }
 
-class PaintedShadeNode : public QSGRenderNode {
+class PaintedShadeNode : public PaintedNode {
 public:
-    explicit PaintedShadeNode(QQuickWindow* window) : window_(window) {}
+    using PaintedNode::PaintedNode;
 
     QColor fill;
     QColor frame;
-    QRectF bounds;
 
-    StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override { return bounds; }
-
-    void render(const RenderState* state) override {
-        auto* painter = static_cast<QPainter*>(
-            window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
-        const QRegion* clip = state->clipRegion();
-        if (painter == nullptr || clip == nullptr || clip->isEmpty()) return;
-        // The clip is in window coordinates; the box in the item's.
-        painter->resetTransform();
-        painter->setClipRegion(*clip, Qt::ReplaceClip);
-        painter->setTransform(matrix()->toTransform());
-        painter->setOpacity(inheritedOpacity());
-        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter->setRenderHint(QPainter::Antialiasing, false);
+protected:
+    void paint(QPainter& painter) override {
         const auto all = parts(bounds.width(), bounds.height());
         for (std::size_t i = 0; i < all.size(); ++i) {
             const QRectF& r = all[i];
             const QColor& colour = i < 4 ? frame : fill;
             if (r.isEmpty() || colour.alpha() == 0) continue;
             for (double y = r.top(); y < r.bottom(); y += kBandRows)
-                painter->fillRect(QRectF(r.left(), y, r.width(), std::min<double>(kBandRows, r.bottom() - y)), colour);
+                painter.fillRect(QRectF(r.left(), y, r.width(), std::min<double>(kBandRows, r.bottom() - y)), colour);
         }
     }
-
-private:
-    QQuickWindow* window_;
 };
 
 // The hardware renderers: one rectangle node per part.
