@@ -218,9 +218,12 @@ BENCHMARK(BM_WindowResizeRelayout)
     ->Unit(benchmark::kMillisecond);
 
 // A whole resize step as the program goes through it: the window's events
-// run (relayout), the tick that renders the pictures of the new size, and
-// the frame that shows them. Arg 2: 0 resizes the height only (the ruler
-// and the overview keep their pixels), 1 the width only.
+// run (relayout and the frames Qt draws for it, `relayout_ms`), the tick
+// that renders the pictures of the new size (`tick_ms`), and the frame that
+// shows them (`frame_ms`). In the program the tick comes on its own timer,
+// so the pictures' frame is drawn apart from the relayout's:
+// `picture_frame_ms` is the tick and its frame. Arg 2: 0 resizes the height
+// only (the ruler and the overview keep their pixels), 1 the width only.
 static void BM_WindowResizeStep(benchmark::State& state) {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
@@ -247,6 +250,7 @@ static void BM_WindowResizeStep(benchmark::State& state) {
     state.counters["relayout_ms"] = relayout / double(step);
     state.counters["tick_ms"] = tick / double(step);
     state.counters["frame_ms"] = frame / double(step);
+    state.counters["picture_frame_ms"] = (tick + frame) / double(step);
     state.counters["goal_ms"] = 12;
 }
 BENCHMARK(BM_WindowResizeStep)
