@@ -428,27 +428,38 @@ fs::path temp_file_path(std::string_view prefix, std::string_view extension) {
     return temp_dir() / fmt::format("{}_{}_{}.{}", prefix, ::getpid(), n, extension);
 }
 
-Result<fs::path> make_temp_file(std::string_view prefix, std::string_view extension) {
-    const std::string suffix = extension.empty() ? std::string() : fmt::format(".{}", extension);
-    std::string tmpl = (temp_dir() / fmt::format("{}_{}_XXXXXX{}", prefix, ::getpid(), suffix)).native();
-    if (tmpl.find('\0') != std::string::npos)
-        return std::unexpected(
-            BaseError::io(std::errc::invalid_argument, "file name contained an unexpected NUL byte"));
-    int fd = ::mkostemps(tmpl.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-    if (fd < 0) return std::unexpected(io_error_errno(errno, to_utf8_lossy(temp_dir().native())));
-    ::close(fd);
-    return fs::path(tmpl);
-}
+namespace {
 
-Result<HeldTempFile> make_held_temp_file(std::string_view prefix, std::string_view extension) {
+// The mkostemps pattern of a temporary file, "<prefix>_<pid>_XXXXXX[.<extension>]",
+// and the length of its suffix.
+Result<std::pair<std::string, int>> temp_pattern(std::string_view prefix, std::string_view extension) {
     const std::string suffix = extension.empty() ? std::string() : fmt::format(".{}", extension);
-    const std::string pattern = (temp_dir() / fmt::format("{}_{}_XXXXXX{}", prefix, ::getpid(), suffix)).native();
+    std::string pattern = (temp_dir() / fmt::format("{}_{}_XXXXXX{}", prefix, ::getpid(), suffix)).native();
     if (pattern.find('\0') != std::string::npos)
         return std::unexpected(
             BaseError::io(std::errc::invalid_argument, "file name contained an unexpected NUL byte"));
+    return std::pair{std::move(pattern), static_cast<int>(suffix.size())};
+}
+
+}  // namespace
+
+Result<fs::path> make_temp_file(std::string_view prefix, std::string_view extension) {
+    auto pattern = temp_pattern(prefix, extension);
+    if (!pattern) return std::unexpected(pattern.error());
+    auto& [name, suffix] = *pattern;
+    int fd = ::mkostemps(name.data(), suffix, O_CLOEXEC);
+    if (fd < 0) return std::unexpected(io_error_errno(errno, to_utf8_lossy(temp_dir().native())));
+    ::close(fd);
+    return fs::path(std::move(name));
+}
+
+Result<HeldTempFile> make_held_temp_file(std::string_view prefix, std::string_view extension) {
+    const auto pattern = temp_pattern(prefix, extension);
+    if (!pattern) return std::unexpected(pattern.error());
+    const auto& [unfilled, suffix] = *pattern;
     for (int tries = 0; tries < kHeldCreateTries; ++tries) {
-        std::string name = pattern;
-        const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+        std::string name = unfilled;
+        const int fd = ::mkostemps(name.data(), suffix, O_CLOEXEC);
         if (fd < 0) return std::unexpected(io_error_errno(errno, to_utf8_lossy(temp_dir().native())));
         hold_while_writing(fd);
         if (still_named(fd)) return HeldTempFile{fd, fs::path(std::move(name))};

@@ -143,7 +143,7 @@ float frame_pitch(const float* mag, std::size_t bins, float bin_hz) {
 // spectrum, side by side in lanes, in one pass. `ahead`, when not null, is
 // where the next frame's new hop of samples lies: it is fetched into the
 // cache meanwhile, so that the next frame does not wait for memory.
-TOVU_AVX2_CLONES double frame_energy_plain(const float* x, const float* window, float* windowed, std::size_t& crossings,
+double frame_energy_plain(const float* x, const float* window, float* windowed, std::size_t& crossings,
                                            const float* ahead) {
     Doubles lo{}, hi{};
     // A crossing between i − 1 and i, i = 1 … 2047: each value's sign
@@ -183,7 +183,7 @@ TOVU_AVX2_CLONES double frame_energy_plain(const float* x, const float* window, 
 
 // With the normalised spectrum S = mag · inverse_norm: Σ max(S − prev, 0)²
 // when there is a previous spectrum, and S written over `prev`.
-TOVU_AVX2_CLONES double flux_and_store_plain(const float* mag, float inverse_norm, float* prev, bool has_prev) {
+double flux_and_store_plain(const float* mag, float inverse_norm, float* prev, bool has_prev) {
     Doubles lo{}, hi{};
     const Floats zero{};
     std::size_t k = 0;
@@ -223,9 +223,7 @@ TOVU_AVX2_CLONES double flux_and_store_plain(const float* mag, float inverse_nor
         before = signs >> 7;
     }
     crossings = n;
-    alignas(32) double s[4];
-    _mm256_store_pd(s, _mm256_add_pd(lo, hi));
-    return (s[0] + s[1]) + (s[2] + s[3]);
+    return dsp_detail::sum_lanes(lo, hi);
 }
 
 [[gnu::target("avx2")]] double flux_and_store_avx2(const float* mag, float inverse_norm, float* prev, bool has_prev) {
@@ -245,26 +243,16 @@ TOVU_AVX2_CLONES double flux_and_store_plain(const float* mag, float inverse_nor
         }
         _mm256_storeu_ps(prev + k, v);
     }
-    alignas(32) double l[4];
-    _mm256_store_pd(l, _mm256_add_pd(lo, hi));
-    double s = (l[0] + l[1]) + (l[2] + l[3]);
-    return flux_tail(mag, inverse_norm, prev, has_prev, k, s);
+    return flux_tail(mag, inverse_norm, prev, has_prev, k, dsp_detail::sum_lanes(lo, hi));
 }
 
-// Set before main, while the library's statics are made: the processor's
-// features are read here first, whatever order the statics run in.
-const bool kHaveAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-
 double frame_energy(const float* x, const float* window, float* windowed, std::size_t& crossings, const float* ahead) {
-    return kHaveAvx2 ? frame_energy_avx2(x, window, windowed, crossings, ahead)
+    return dsp_detail::kHaveAvx2 ? frame_energy_avx2(x, window, windowed, crossings, ahead)
                      : frame_energy_plain(x, window, windowed, crossings, ahead);
 }
 
 double flux_and_store(const float* mag, float inverse_norm, float* prev, bool has_prev) {
-    return kHaveAvx2 ? flux_and_store_avx2(mag, inverse_norm, prev, has_prev)
+    return dsp_detail::kHaveAvx2 ? flux_and_store_avx2(mag, inverse_norm, prev, has_prev)
                      : flux_and_store_plain(mag, inverse_norm, prev, has_prev);
 }
 

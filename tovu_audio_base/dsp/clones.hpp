@@ -1,5 +1,6 @@
 // Hot loops compiled twice, for AVX2 and for any x86-64 processor; the loader
-// picks one when the program starts (internal to the DSP code).
+// picks one when the program starts (internal to the DSP code). Loops written
+// with AVX2 instructions by hand choose by kHaveAvx2 instead.
 //
 // The thread sanitizer's builds get the one plain version: the loader runs the
 // choice before the sanitizer's runtime is ready, and the instrumented chooser
@@ -11,3 +12,25 @@
 #else
 #define TOVU_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
+
+#include <immintrin.h>
+
+namespace tovu::dsp_detail {
+
+// Whether the processor has AVX2. Set before main, while the library's
+// statics are made: the processor's features are read here first, whatever
+// order the statics run in.
+inline const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// (l0 + l1) + (l2 + l3) of the lanes l of lo + hi: the order in which the
+// plain loops add their lanes.
+[[gnu::target("avx2")]] inline double sum_lanes(__m256d lo, __m256d hi) {
+    alignas(32) double l[4];
+    _mm256_store_pd(l, _mm256_add_pd(lo, hi));
+    return (l[0] + l[1]) + (l[2] + l[3]);
+}
+
+}  // namespace tovu::dsp_detail

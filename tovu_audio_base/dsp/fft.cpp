@@ -178,6 +178,20 @@ float hypot1(float re, float im) {
     return std::sqrt(static_cast<float>(sq));
 }
 
+// The bins from `k` on that a step of eight does not fill, one at a time,
+// divided by `scale` as below; with `Squares`, their squares added to `sum`.
+template <bool Squares>
+[[gnu::always_inline]] inline double magnitudes_tail(const float* bins, std::size_t k, std::size_t count, float scale,
+                                                     bool exact, float* out, double sum) {
+    const float inverse = 1.0f / scale;
+    for (; k < count; ++k) {
+        const float m = hypot1(bins[2 * k], bins[2 * k + 1]);
+        out[k] = exact ? m * inverse : m / scale;
+        if constexpr (Squares) sum += static_cast<double>(out[k]) * static_cast<double>(out[k]);
+    }
+    return sum;
+}
+
 // The magnitudes of `count` bins divided by `scale`; a power of two has an
 // exact reciprocal, so multiplying by it gives the quotient. With `Squares`,
 // also gives Σ out[k]² in double precision: lanes 0–3 and 4–7 of each eight
@@ -205,15 +219,10 @@ template <bool Squares>
         const Doubles l = lo + hi;
         sum = (l[0] + l[1]) + (l[2] + l[3]);
     }
-    for (; k < count; ++k) {
-        const float m = hypot1(bins[2 * k], bins[2 * k + 1]);
-        out[k] = exact ? m * inverse : m / scale;
-        if constexpr (Squares) sum += static_cast<double>(out[k]) * static_cast<double>(out[k]);
-    }
-    return sum;
+    return magnitudes_tail<Squares>(bins, k, count, scale, exact, out, sum);
 }
 
-TOVU_AVX2_CLONES double scaled_magnitudes_plain(const float* bins, std::size_t count, float scale, float* out,
+double scaled_magnitudes_plain(const float* bins, std::size_t count, float scale, float* out,
                                                 bool squares) {
     return squares ? scaled_magnitudes_impl<true>(bins, count, scale, out)
                    : scaled_magnitudes_impl<false>(bins, count, scale, out);
@@ -250,19 +259,8 @@ template <bool Squares, bool Exact>
             hi = _mm256_add_pd(hi, _mm256_mul_pd(y, y));
         }
     }
-    double sum = 0.0;
-    if constexpr (Squares) {
-        alignas(32) double l[4];
-        _mm256_store_pd(l, _mm256_add_pd(lo, hi));
-        sum = (l[0] + l[1]) + (l[2] + l[3]);
-    }
-    const float inv = 1.0f / scale;
-    for (; k < count; ++k) {
-        const float m = hypot1(bins[2 * k], bins[2 * k + 1]);
-        out[k] = Exact ? m * inv : m / scale;
-        if constexpr (Squares) sum += static_cast<double>(out[k]) * static_cast<double>(out[k]);
-    }
-    return sum;
+    const double sum = Squares ? dsp_detail::sum_lanes(lo, hi) : 0.0;
+    return magnitudes_tail<Squares>(bins, k, count, scale, Exact, out, sum);
 }
 
 [[gnu::target("avx2")]] double scaled_magnitudes_avx2(const float* bins, std::size_t count, float scale, float* out,
@@ -278,8 +276,7 @@ template <bool Squares, bool Exact>
 
 // With `squares`, also gives Σ out[k]².
 double scaled_magnitudes(const float* bins, std::size_t count, float scale, float* out, bool squares) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? scaled_magnitudes_avx2(bins, count, scale, out, squares)
+    return dsp_detail::kHaveAvx2 ? scaled_magnitudes_avx2(bins, count, scale, out, squares)
                 : scaled_magnitudes_plain(bins, count, scale, out, squares);
 }
 

@@ -77,7 +77,7 @@ struct Intermediate {
 };
 
 JobResult<Intermediate> write_intermediate(const fs::path& wav) {
-    auto made = make_held_temp_file("tovu_mp3", "wav");
+    auto made = make_held_temp_file(kMp3IntermediatePrefix, "wav");
     if (!made) return std::unexpected(fmt::format("16-bit-Zwischendatei schreiben: {}", made.error().message()));
     const fs::path& tmp = made->path;
     const int fd = made->fd;
@@ -120,13 +120,8 @@ JobResult<Intermediate> write_intermediate(const fs::path& wav) {
 // the target (also under the fixed names of earlier versions). Those of a
 // running job are held and stay.
 void remove_stale_work_files(const fs::path& export_folder) {
-    remove_unheld_files(temp_dir(), [](std::string_view name) {
-        return name.starts_with("tovu_mp3_") && name.ends_with(".wav");
-    });
-    if (!export_folder.empty())
-        remove_unheld_files(export_folder, [](std::string_view name) {
-            return is_title_mp3_temp(name) || is_export_work_file(name);
-        });
+    remove_unheld_files(temp_dir(), is_mp3_intermediate);
+    if (!export_folder.empty()) remove_unheld_files(export_folder, is_mp3_work_file);
 }
 
 // The file ffmpeg writes the new MP3 into: a temporary file of this job

@@ -131,6 +131,16 @@ bool is_title_mp3_temp(std::string_view name) {
     return is_title_temp(name, ".mp3");
 }
 
+bool is_mp3_intermediate(std::string_view name) {
+    const std::string_view prefix = kMp3IntermediatePrefix;
+    return name.size() > prefix.size() && name.starts_with(prefix) && name[prefix.size()] == '_' &&
+           name.ends_with(".wav");
+}
+
+bool is_mp3_work_file(std::string_view name) {
+    return is_title_mp3_temp(name) || is_export_work_file(name);
+}
+
 TrackEntry numbered_copy(TrackEntry title, std::uint32_t position) {
     if (title.track_number == 0) title.track_number = position;
     return title;
@@ -289,13 +299,8 @@ void remove_stale_title_files(const ExportSession& session, const std::vector<Tr
         const fs::path mp3 = title_export_path(context, titles[i], static_cast<std::uint32_t>(i + 1));
         if (mp3.has_parent_path()) folders.insert(mp3.parent_path());
     }
-    for (const fs::path& folder : folders)
-        remove_unheld_files(folder, [](std::string_view name) {
-            return is_title_mp3_temp(name) || is_export_work_file(name);
-        });
-    remove_unheld_files(temp_dir(), [](std::string_view name) {
-        return name.starts_with("tovu_mp3_") && name.ends_with(".wav");
-    });
+    for (const fs::path& folder : folders) remove_unheld_files(folder, is_mp3_work_file);
+    remove_unheld_files(temp_dir(), is_mp3_intermediate);
 }
 
 }  // namespace tovu::rec::title_export

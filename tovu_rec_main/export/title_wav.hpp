@@ -64,6 +64,15 @@ JobResult<std::filesystem::path> write_title_wav(const ExportSession& session, c
 bool is_title_wav_temp(std::string_view name);
 bool is_title_mp3_temp(std::string_view name);
 
+// The name start of an MP3 export's 16-bit intermediate in the temporary
+// folder ("tovu_mp3_<pid>_<random>.wav").
+inline constexpr const char* kMp3IntermediatePrefix = "tovu_mp3";
+// Files an MP3 export or re-tag works in that a killed program may leave:
+// an intermediate in the temporary folder; an MP3 being written beside its
+// target (also under the fixed names of earlier versions).
+bool is_mp3_intermediate(std::string_view name);
+bool is_mp3_work_file(std::string_view name);
+
 // Removes the temporary files of title WAV writes, MP3 encodes and re-tags
 // that a killed program left in the session's WAV folder, the titles' export
 // folders and the temporary folder; those of jobs running now stay.

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +22,7 @@
 #include "qt_test_support/program_screen.hpp"
 #include "qt_test_support/screenshots.hpp"
 #include "test_support/audio_gen.hpp"
+#include "tovu/audio/audio_file.hpp"
 #include "views/lane_image.hpp"
 
 namespace tovu::editor {
@@ -378,19 +378,9 @@ TEST_P(EditorScreen, ALanePictureKeepsItsPixelSizeUntilOneOfTheNewSizeArrives) {
     constexpr int kSwing = 300;
     const fs::path wav = home.path() / "kante.wav";
     {
-        std::vector<std::int16_t> samples(480000, 0);
-        for (int i = 0; i < kSwing; ++i) samples[std::size_t(i)] = i % 2 == 0 ? 26214 : -26214;
-        std::ofstream out(wav, std::ios::binary);
-        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        const auto bytes = std::uint32_t(samples.size() * 2);
-        out.write("RIFF", 4);
-        u32(36 + bytes);
-        out.write("WAVEfmt ", 8);
-        u32(16), u16(1), u16(1), u32(48000), u32(96000), u16(2), u16(16);
-        out.write("data", 4);
-        u32(bytes);
-        out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(bytes));
+        std::vector<float> samples(480000, 0.0f);
+        for (int i = 0; i < kSwing; ++i) samples[std::size_t(i)] = i % 2 == 0 ? 0.8f : -0.8f;
+        ASSERT_TRUE(tovu::audio::write_wav_pcm16(wav, samples, 1, 48000));
     }
     const fs::path dump_file = dumps.path() / "Editorfenster.json";
     const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());

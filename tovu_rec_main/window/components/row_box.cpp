@@ -5,8 +5,6 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QHash>
-#include <QMutex>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -49,17 +47,16 @@ void RowBox::geometryChange(const QRectF& now, const QRectF& before) {
 QImage RowBox::picture(double ratio) const {
     const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
     if (pixels.isEmpty()) return {};
-    static QMutex mutex;
-    static QHash<QString, QImage> made;
-    const QString key = QStringList{color_.name(QColor::HexArgb), border_color_.name(QColor::HexArgb), label_,
-                                    label_color_.name(QColor::HexArgb), icon_, QString::number(icon_size_),
-                                    QString::number(icon_top_), QString::number(lead_), QString::number(width()),
-                                    QString::number(height()), QString::number(ratio)}
+    const QString key = QStringList{QStringLiteral("box"), color_.name(QColor::HexArgb),
+                                    border_color_.name(QColor::HexArgb), label_, label_color_.name(QColor::HexArgb),
+                                    icon_, QString::number(icon_size_), QString::number(icon_top_),
+                                    QString::number(lead_), QString::number(width()), QString::number(height()),
+                                    QString::number(ratio)}
                             .join(QLatin1Char('|'));
-    QMutexLocker lock(&mutex);
-    const auto it = made.constFind(key);
-    if (it != made.constEnd()) return *it;
+    return shared_picture(key, [&] { return draw(pixels, ratio); });
+}
 
+QImage RowBox::draw(QSize pixels, double ratio) const {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
@@ -87,7 +84,6 @@ QImage RowBox::picture(double ratio) const {
         painter.drawText(QRectF(x + lead_, 0, label_width() + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
     }
     painter.end();
-    made.insert(key, image);
     return image;
 }
 

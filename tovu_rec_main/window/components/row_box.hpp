@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
+#include <QSize>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -71,7 +72,9 @@ private:
         emit look_changed();
     }
     double label_width() const;
+    // The box's picture at the window's pixel ratio, shared by equal boxes.
     QImage picture(double ratio) const;
+    QImage draw(QSize pixels, double ratio) const;
 
     QColor color_ = QColor(0x33, 0x33, 0x33);
     QColor border_color_ = QColor(0x55, 0x55, 0x55);

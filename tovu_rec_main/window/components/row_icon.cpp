@@ -4,8 +4,6 @@
 #include "window/components/marker_icons.hpp"
 
 #include <QFile>
-#include <QHash>
-#include <QMutex>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -36,16 +34,9 @@ QImage draw_picture(const QString& name, QSize pixels) {
 
 QImage row_icon_picture(const QString& name, QSize pixels) {
     if (pixels.isEmpty() || name.isEmpty()) return {};
-    static QMutex mutex;
-    static QHash<QString, QImage> made;
-    const QString key = name + QLatin1Char('@') + QString::number(pixels.width()) + QLatin1Char('x') +
-                        QString::number(pixels.height());
-    QMutexLocker lock(&mutex);
-    const auto it = made.constFind(key);
-    if (it != made.constEnd()) return *it;
-    QImage image = draw_picture(name, pixels);
-    made.insert(key, image);
-    return image;
+    const QString key = QStringLiteral("icon|") + name + QLatin1Char('@') + QString::number(pixels.width()) +
+                        QLatin1Char('x') + QString::number(pixels.height());
+    return shared_picture(key, [&] { return draw_picture(name, pixels); });
 }
 
 RowIcon::RowIcon(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }

@@ -1,5 +1,8 @@
 #include "window/components/scene_nodes.hpp"
 
+#include <QHash>
+#include <QMutex>
+
 namespace tovu::rec::components {
 
 namespace {
@@ -45,6 +48,21 @@ QSGNode* picture_node(QQuickWindow* window, QSGNode* old, const QImage* picture,
     }
     if (node != nullptr) node->setRect(rect);
     return node;
+}
+
+QImage shared_picture(const QString& key, const std::function<QImage()>& make) {
+    static QMutex mutex;
+    static QHash<QString, QImage> made;
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = made.constFind(key);
+        if (it != made.constEnd()) return *it;
+    }
+    QImage image = make();
+    QMutexLocker lock(&mutex);
+    // Another thread may have made it meanwhile: the first one stays.
+    const auto it = made.constFind(key);
+    return it != made.constEnd() ? *it : *made.insert(key, image);
 }
 
 std::size_t place_rects(QQuickWindow* window, QSGNode* parent, std::vector<QSGRectangleNode*>& nodes,

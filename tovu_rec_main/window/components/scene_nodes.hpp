@@ -13,6 +13,7 @@
 #include <QSGNode>
 #include <QSGRectangleNode>
 #include <QSGTexture>
+#include <QString>
 
 #include <atomic>
 #include <cstddef>
@@ -34,6 +35,12 @@ void drop_texture(QSGTexture* texture);
 // null picture removes the node (the result is nullptr). Without one, the
 // node `old` keeps its texture and only follows `rect`.
 QSGNode* picture_node(QQuickWindow* window, QSGNode* old, const QImage* picture, const QRectF& rect);
+
+// The picture stored under `key` for all items of the process, made by
+// `make` the first time it is asked for (a picture shared by rows made by
+// the dozen). Safe from any thread; `make` runs without the store's lock,
+// so it may ask for other shared pictures.
+QImage shared_picture(const QString& key, const std::function<QImage()>& make);
 
 // Keeps exactly `count` children of kind Node under `parent`: deletes
 // surplus ones from the end, calls `configure(node, i)` on every node, and
