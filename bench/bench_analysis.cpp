@@ -1,6 +1,7 @@
 // Frame analysis and block classification throughput.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -89,23 +90,30 @@ double process_cpu_seconds() {
 // `efficiency_apart` is the same for six separate one-thread analyses of a
 // sixth each, run at the same time: what six busy processors cost more than
 // one on this machine (shared caches, memory, clock) with no splitting at
-// all. `efficiency` can reach it at best.
+// all. `efficiency` can reach it at best. `x_capacity` is the most
+// `x_one_thread` can be with the processors the machine gave six busy
+// threads in that run: each separate analysis's speed against the one
+// thread's, added up over the six (6 when every thread ran as fast as the
+// one thread alone; a processor the machine slows or shares counts less).
 void BM_AnalyseFramesSixVsOne(benchmark::State& state) {
     const std::uint32_t rate = 48000;
     const std::vector<float> minute = test_signal(rate, 60.0);
     std::vector<float> x;
     for (int i = 0; i < 10; ++i) x.insert(x.end(), minute.begin(), minute.end());
     using clock = std::chrono::steady_clock;
-    double one_s = 0.0, six_s = 0.0, one_cpu_s = 0.0, six_cpu_s = 0.0, apart_cpu_s = 0.0;
+    double one_s = 0.0, six_s = 0.0, one_cpu_s = 0.0, six_cpu_s = 0.0, apart_cpu_s = 0.0, capacity = 0.0;
     for (auto _ : state) {
+        std::array<double, 6> apart_s{};
         {
             const double c0 = process_cpu_seconds();
             std::vector<std::thread> apart;
             const std::size_t sixth = x.size() / 6;
             for (std::size_t t = 0; t < 6; ++t)
                 apart.emplace_back([&, t] {
+                    const auto a0 = clock::now();
                     benchmark::DoNotOptimize(
                         analyse_frames(std::span(x).subspan(t * sixth, sixth), rate, 1).rms.data());
+                    apart_s[t] = std::chrono::duration<double>(clock::now() - a0).count();
                 });
             for (auto& t : apart) t.join();
             apart_cpu_s += process_cpu_seconds() - c0;
@@ -118,7 +126,9 @@ void BM_AnalyseFramesSixVsOne(benchmark::State& state) {
         benchmark::DoNotOptimize(analyse_frames(x, rate, 6).rms.data());
         const auto t2 = clock::now();
         const double c2 = process_cpu_seconds();
-        one_s += std::chrono::duration<double>(t1 - t0).count();
+        const double one = std::chrono::duration<double>(t1 - t0).count();
+        one_s += one;
+        for (const double a : apart_s) capacity += one / 6.0 / a;
         const double six = std::chrono::duration<double>(t2 - t1).count();
         six_s += six;
         one_cpu_s += c1 - c0;
@@ -129,6 +139,7 @@ void BM_AnalyseFramesSixVsOne(benchmark::State& state) {
     state.counters["cpus_six"] = six_cpu_s / six_s;
     state.counters["efficiency"] = one_cpu_s / six_cpu_s;
     state.counters["efficiency_apart"] = one_cpu_s / apart_cpu_s;
+    state.counters["x_capacity"] = capacity / static_cast<double>(state.iterations());
     state.counters["x_realtime"] = 600.0 * static_cast<double>(state.iterations()) / six_s;
     state.counters["x_realtime_one_thread"] = 600.0 * static_cast<double>(state.iterations()) / one_s;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "clones.hpp"
@@ -397,12 +398,55 @@ struct alignas(64) Lane {
     }
 };
 
+// The kernel of the calling thread for lanes after the first, lent for one
+// lane: made by the thread itself the first time (its memory the thread's
+// own) and kept for the thread's later analyses, so that threads once
+// started neither allocate nor wait on a lock; a thread that waited would
+// often be woken on a processor that another thread of the analysis runs
+// on. Empty when the kernel cannot be made, or is lent already (an
+// analysis started from within a lane of another).
+class ThreadKernel {
+public:
+    explicit ThreadKernel(std::uint32_t rate) {
+        Slot& s = slot();
+        if (s.lent) return;
+        try {
+            if (!s.kernel) s.kernel = std::make_unique<FrameAnalyzer::Kernel>(rate);
+        } catch (const std::exception&) {
+            return;
+        }
+        s.kernel->bin_hz = static_cast<float>(rate) * 0x1p-11f;
+        s.lent = true;
+        kernel_ = s.kernel.get();
+    }
+    ~ThreadKernel() {
+        if (kernel_ != nullptr) slot().lent = false;
+    }
+    ThreadKernel(const ThreadKernel&) = delete;
+    ThreadKernel& operator=(const ThreadKernel&) = delete;
+
+    explicit operator bool() const { return kernel_ != nullptr; }
+    FrameAnalyzer::Kernel& operator*() const { return *kernel_; }
+
+private:
+    struct Slot {
+        std::unique_ptr<FrameAnalyzer::Kernel> kernel;
+        bool lent = false;
+    };
+    static Slot& slot() {
+        thread_local Slot s;
+        return s;
+    }
+
+    FrameAnalyzer::Kernel* kernel_ = nullptr;
+};
+
 }  // namespace
 
 FrameAnalyzer::FrameAnalyzer(std::uint32_t sample_rate, unsigned threads)
     : sample_rate_(sample_rate == 0 ? 1 : sample_rate), threads_(dsp_detail::resolve_threads(threads)) {
     pending_.reserve(kFrameLen);
-    kernels_.push_back(std::make_unique<Kernel>(sample_rate_));
+    kernel_ = std::make_unique<Kernel>(sample_rate_);
 }
 
 FrameAnalyzer::~FrameAnalyzer() = default;
@@ -427,7 +471,7 @@ void FrameAnalyzer::push(std::span<const float> samples) {
         std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(j * kFrameHop), pending_.end(), joined.begin());
         std::copy_n(samples.begin(), kFrameLen - from_pending,
                     joined.begin() + static_cast<std::ptrdiff_t>(from_pending));
-        kernels_[0]->analyse(joined.data(), features_);
+        kernel_->analyse(joined.data(), features_);
     }
     if (j < frames) analyse_run(samples.data() + (j * kFrameHop - p), frames - j);
 
@@ -460,13 +504,9 @@ void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
     const std::size_t lanes = std::min<std::size_t>(threads_, count / kMinLaneFrames);
     if (lanes <= 1) {
         for (std::size_t i = 0; i < count; ++i)
-            kernels_[0]->analyse(first + i * kFrameHop, features_, i + 1 < count ? next_hop(first, i) : nullptr);
+            kernel_->analyse(first + i * kFrameHop, features_, i + 1 < count ? next_hop(first, i) : nullptr);
         return;
     }
-    // Each thread makes its kernel the first time, so that its memory is
-    // the thread's own (made by the caller, the kernels cost the threads
-    // measurably more time).
-    if (kernels_.size() < lanes) kernels_.resize(lanes);
     // The values are written in place; the flags, packed in bits, are
     // gathered per frame and appended afterwards.
     FrameFeatures& f = features_;
@@ -500,16 +540,15 @@ void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
     };
 
     dsp_detail::parallel_for(lanes, threads_, [&](std::size_t t) {
-        if (!kernels_[t]) {
-            try {
-                kernels_[t] = std::make_unique<Kernel>(sample_rate_);
-            } catch (...) {
-                return;  // its frames are left to the others
-            }
-        }
         // Lane 0 begins at the run's first frame and so carries on from the
         // frames before the run; its kernel is the one that holds that state.
-        Kernel& k = *kernels_[t];
+        // The other lanes start afresh, on the kernel of the thread.
+        std::optional<ThreadKernel> borrowed;
+        if (t != 0) {
+            borrowed.emplace(sample_rate_);
+            if (!*borrowed) return;  // its frames are left to the others
+        }
+        Kernel& k = t == 0 ? *kernel_ : **borrowed;
         Lane& own = lane[t];
         // The frame after the last one this kernel analysed.
         std::uint64_t done = t == 0 ? 0 : std::numeric_limits<std::uint64_t>::max();
@@ -535,11 +574,11 @@ void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
     for (std::size_t u = 1; u < lanes; ++u) {
         std::uint64_t from = 0, to = 0;
         if (lane[u].take_all(from, to))
-            analyse_range(*kernels_[0], from, to, std::numeric_limits<std::uint64_t>::max());
+            analyse_range(*kernel_, from, to, std::numeric_limits<std::uint64_t>::max());
     }
     f.pitch_steady.insert(f.pitch_steady.end(), steady.begin(), steady.end());
     // Lane 0's kernel may have gone on with frames it took over.
-    kernels_[0]->carried = after_last;
+    kernel_->carried = after_last;
 }
 
 void FrameFeatures::append(const FrameFeatures& later) {

@@ -1,5 +1,9 @@
 #include "parallel.hpp"
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -20,11 +24,51 @@ struct Job {
     unsigned joined = 0;   // workers that took the job (under the pool's lock)
     unsigned inside = 0;   // workers still working on it (under the pool's lock)
     std::atomic<std::size_t> next{0};
+    // The processors the threads working on the job were seen on, in the
+    // order they began (-1: not known yet).
+    static constexpr unsigned kSeen = 64;
+    std::array<std::atomic<int>, kSeen> processors;
+    std::atomic<unsigned> begun{0};
+
+    Job() {
+        for (auto& p : processors) p.store(-1, std::memory_order_relaxed);
+    }
 
     void work() {
+        spread();
         for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
              i = next.fetch_add(1, std::memory_order_relaxed))
             fn(context, i);
+    }
+
+    // Woken threads are put on the processor they last ran on while it is
+    // idle, and two workers that last ran on the same one can both be put
+    // there at once: they then share it at half speed each while another
+    // processor idles, often for the whole job. A thread that finds its
+    // processor taken by one of the job's threads moves off it once: it
+    // narrows its affinity to the processors none of them was seen on, and
+    // gives the old affinity back at once, where it goes on from.
+    void spread() {
+        const unsigned me = begun.fetch_add(1, std::memory_order_acq_rel);
+        if (me >= kSeen) return;
+        const int cpu = sched_getcpu();
+        processors[me].store(cpu, std::memory_order_release);
+        if (cpu < 0) return;
+        bool taken = false;
+        for (unsigned i = 0; i < me && !taken; ++i) taken = processors[i].load(std::memory_order_acquire) == cpu;
+        if (!taken) return;
+        cpu_set_t allowed;
+        if (pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed) != 0) return;
+        cpu_set_t elsewhere = allowed;
+        const unsigned seen = std::min(begun.load(std::memory_order_acquire), kSeen);
+        for (unsigned i = 0; i < seen; ++i) {
+            const int c = processors[i].load(std::memory_order_acquire);
+            if (c >= 0 && c < CPU_SETSIZE) CPU_CLR(c, &elsewhere);
+        }
+        if (CPU_COUNT(&elsewhere) == 0) return;
+        if (pthread_setaffinity_np(pthread_self(), sizeof elsewhere, &elsewhere) != 0) return;
+        processors[me].store(sched_getcpu(), std::memory_order_release);
+        pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
     }
 };
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <numeric>
@@ -47,6 +49,35 @@ TEST(ParallelFor, ReusesItsWorkersAcrossRequestsCallersAndNesting) {
     const std::size_t per_request = 128 * 129 / 2;
     EXPECT_EQ(total.load(), 4u * 200u * per_request);
     EXPECT_EQ(worker_threads(), started);
+}
+
+// A thread moved off a processor that another thread of its request runs
+// on gets its affinity back before its first task. The process is held to
+// two processors here, so that three threads of one request always meet on
+// one of them and the move is taken often.
+TEST(ParallelFor, EveryThreadKeepsItsAffinity) {
+    cpu_set_t all;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof all, &all), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int c = 0, n = 0; c < CPU_SETSIZE && n < 2; ++c)
+        if (CPU_ISSET(c, &all)) CPU_SET(c, &two), ++n;
+    if (CPU_COUNT(&two) < 2) GTEST_SKIP() << "needs two processors";
+    // Set before the first request, so that the workers it starts are held too.
+    ASSERT_EQ(worker_threads(), 0u);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof two, &two), 0);
+    std::atomic<int> narrowed{0};
+    for (int round = 0; round < 500; ++round) {
+        parallel_for(3, 3, [&](std::size_t) {
+            cpu_set_t now;
+            if (pthread_getaffinity_np(pthread_self(), sizeof now, &now) != 0 || !CPU_EQUAL(&now, &two)) ++narrowed;
+        });
+    }
+    cpu_set_t after;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&after, &two));
+    EXPECT_EQ(narrowed.load(), 0);
+    pthread_setaffinity_np(pthread_self(), sizeof all, &all);
 }
 
 // What the tasks write is seen by the caller when the request returns.

@@ -74,9 +74,9 @@ private:
     unsigned threads_ = 1;
     std::vector<float> pending_;
     FrameFeatures features_;
-    // kernels_[0] carries the state between frames: the previous frame's
-    // normalised spectrum and pitch.
-    std::vector<std::unique_ptr<Kernel>> kernels_;
+    // Carries the state between frames: the previous frame's normalised
+    // spectrum and pitch.
+    std::unique_ptr<Kernel> kernel_;
 };
 
 // The features of all frames of one channel's samples, analysed on `threads`
