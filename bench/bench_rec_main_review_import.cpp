@@ -3,8 +3,9 @@
 // compressed file decoded through ffmpeg, beside ffmpeg decoding it alone.
 // The WAV file's conversion is also measured against writing its output
 // alone: the same number of bytes written into the same folder and synced
-// to disk in this process (`write_s`, `ratio_to_write`), once on an idle
-// machine and once with every core kept busy by other threads meanwhile.
+// to disk in this process (`write_s`, `ratio_to_write`), in turns with the
+// conversion, once on an idle machine and once with every core kept busy
+// by other threads meanwhile.
 // Sizes: TOVU_BENCH_RAW_MB (default 2048) and TOVU_BENCH_MINUTES (default 60).
 // Peak memory of the conversion is reported as the process's maximum RSS.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -135,7 +137,15 @@ void BM_ForeignRawI24(benchmark::State& state) {
              [](const fs::path&) { return RawImportParams{48000, 2, RawImportFormat::I24}; });
 }
 
-// Arg 1: with every core busy meanwhile.
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Arg 1: with every core busy meanwhile. The conversion and the write of
+// its bytes take turns three times (a disk's speed drifts from one second
+// to the next); each figure is the median of its three, `ratio_to_write`
+// the median of the three pairs' ratios.
 void BM_WavFile(benchmark::State& state) {
     const fs::path src = folder() / "hour.wav";
     if (!fs::exists(src))
@@ -143,14 +153,38 @@ void BM_WavFile(benchmark::State& state) {
            std::to_string(env_or("TOVU_BENCH_MINUTES", 60) * 60) + " pinknoise vol 0.3");
     const fs::path work = review_work_folder(src);
     Load load(state.range(0) != 0);
-    run_open(state, src, "cat '" + src.string() + "' > /dev/null", {});
-    // The same bytes as the converted file, written after it is gone.
-    std::error_code ec;
-    const std::uint64_t out_bytes = fs::file_size(work / "session.raw", ec);
-    fs::remove(work / "session.raw", ec);
-    const double write = ec ? -1 : write_seconds(work, out_bytes);
-    state.counters["write_s"] = write;
-    state.counters["ratio_to_write"] = write > 0 ? state.counters["ours_s"] / write : 0;
+    const double ref = seconds_of("cat '" + src.string() + "' > /dev/null");
+    std::vector<double> ours, writes, ratios;
+    std::uint64_t out_bytes = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            fs::remove(review_work_folder(src) / "session.raw");
+            const auto t0 = std::chrono::steady_clock::now();
+            auto opened = open_for_review(src, RawImportAsker{});
+            ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            if (!opened) {
+                state.SkipWithError(opened.error().message().c_str());
+                return;
+            }
+            // The same bytes as the converted file, written after it is gone.
+            std::error_code ec;
+            out_bytes = fs::file_size(work / "session.raw", ec);
+            fs::remove(work / "session.raw", ec);
+            writes.push_back(ec ? -1 : write_seconds(work, out_bytes));
+            if (writes.back() <= 0) {
+                state.SkipWithError("writing the reference failed");
+                return;
+            }
+            ratios.push_back(ours.back() / writes.back());
+        }
+    }
+    state.counters["reference_s"] = ref;
+    state.counters["ours_s"] = median(ours);
+    state.counters["ratio"] = ref > 0 ? median(ours) / ref : 0;
+    state.counters["max_rss_mb"] = max_rss_mb();
+    state.counters["source_mb"] = static_cast<double>(fs::file_size(src)) / 1e6;
+    state.counters["write_s"] = median(writes);
+    state.counters["ratio_to_write"] = median(ratios);
     state.counters["output_mb"] = static_cast<double>(out_bytes) / 1e6;
 }
 
