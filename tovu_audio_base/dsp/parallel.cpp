@@ -46,8 +46,9 @@ struct Job {
     // there at once: they then share it at half speed each while another
     // processor idles, often for the whole job. A thread that finds its
     // processor taken by one of the job's threads moves off it once: it
-    // narrows its affinity to the processors none of them was seen on, and
-    // gives the old affinity back at once, where it goes on from.
+    // narrows its affinity to the processors none of them was seen on,
+    // which moves it, and then takes its old affinity back, staying where
+    // it was moved to.
     void spread() {
         const unsigned me = begun.fetch_add(1, std::memory_order_acq_rel);
         if (me >= kSeen) return;
