@@ -176,9 +176,12 @@ TEST_F(ManagedLists, ExportAndBackup) {
     EXPECT_TRUE(u.status->starts_with("Export-Fehler: ")) << *u.status;
 
     test::ScopedTz tz(test::kBerlinTz);
-    const auto before = std::time(nullptr);
+    // Read from the clock the backup names its folder by: std::time reads a
+    // coarser one, which may still show the second before.
+    const auto now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+    const auto before = now();
     u = backup_lists_action();
-    const auto after = std::time(nullptr);
+    const auto after = now();
     ASSERT_TRUE(u.status);
     const std::string prefix = "Sicherung erstellt: " + (dir() / "backups").string() + "/";
     ASSERT_TRUE(u.status->starts_with(prefix)) << *u.status;
