@@ -87,6 +87,7 @@ VoidResult VerazedWindow::show() {
     if (window_->handle() == nullptr) {
         return std::unexpected(BaseError::ui("Fenster kann auf dieser Anzeige nicht angelegt werden"));
     }
+    ask_tray();
     clear_minimized();
     window_->show();
     window_->raise();
@@ -158,9 +159,18 @@ void VerazedWindow::set_tray_probe(std::function<bool()> probe) {
     tray_probe_ = std::move(probe);
 }
 
+bool VerazedWindow::ask_tray() {
+    const bool available = tray_probe_ && tray_probe_();
+    if (available != tray_available_) {
+        tray_available_ = available;
+        emit tray_available_changed();
+    }
+    return available;
+}
+
 bool VerazedWindow::hide_to_tray() {
     if (!window_) return false;
-    if (!tray_probe_ || !tray_probe_()) return false;
+    if (!ask_tray()) return false;
     window_->hide();
     return true;
 }
@@ -295,6 +305,16 @@ bool VerazedWindow::asio_selected() const {
 
 QString VerazedWindow::backend_hint() const {
     return asio_selected() ? QStringLiteral("ASIO (Low-Latency, Duplex)") : backend_description_;
+}
+
+QString VerazedWindow::tray_note() const {
+    return tray_available_ ? QStringLiteral("System-Tray-Icon aktiv – Prüfe das Benachrichtigungsfeld")
+                           : QStringLiteral("Kein System-Tray gefunden – kein Tray-Menü");
+}
+
+QString VerazedWindow::close_note() const {
+    return tray_available_ ? QStringLiteral("Fenster schließen → nur verstecken. Beenden nur via Tray-Menü.")
+                           : QStringLiteral("Fenster schließen → minimieren. Beenden im Hauptprogramm.");
 }
 
 QStringList VerazedWindow::output_formats() const {

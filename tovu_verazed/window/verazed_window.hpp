@@ -116,6 +116,11 @@ class VerazedWindow : public QObject {
     Q_PROPERTY(QStringList output_formats READ output_formats CONSTANT)
     Q_PROPERTY(int output_format_index READ output_format_index NOTIFY output_format_text_changed)
     Q_PROPERTY(QString output_format_hint READ output_format_hint NOTIFY output_format_text_changed)
+    // The two notes at the window's foot: where the tray icon is and what
+    // closing the window does, as it is with a system tray or without one
+    // (looked up when the window is shown).
+    Q_PROPERTY(QString tray_note READ tray_note NOTIFY tray_available_changed)
+    Q_PROPERTY(QString close_note READ close_note NOTIFY tray_available_changed)
 
 public:
     using Handler = std::function<void()>;
@@ -165,6 +170,8 @@ public:
     // Decides whether a tray exists to bring the window back. Default:
     // VerazedTrayIcon::host_available().
     void set_tray_probe(std::function<bool()> probe);
+    // What the probe said when last asked (at show() and at a close).
+    bool tray_available() const { return tray_available_; }
 
     // ---- properties --------------------------------------------------------
     std::string status_line() const { return status_line_.toStdString(); }
@@ -221,6 +228,8 @@ public:
     QStringList output_formats() const;
     int output_format_index() const;
     QString output_format_hint() const;
+    QString tray_note() const;
+    QString close_note() const;
 
     // ---- callbacks (handler registration) ----------------------------------
     // A pick in the device or the driver drop-down, with the entry's text.
@@ -285,6 +294,7 @@ signals:
     void low_disk_space_changed();
     void device_open_changed();
     void backend_hint_changed();
+    void tray_available_changed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -292,6 +302,8 @@ protected:
 private:
     VerazedWindow();
     void handle_close_request();
+    // Asks the tray probe and keeps its answer; false without a probe.
+    bool ask_tray();
 
     std::unique_ptr<QQmlEngine> engine_;
     QPointer<QQuickWindow> window_;
@@ -331,6 +343,7 @@ private:
     Handler arm_threshold_;
     CloseHandler close_requested_;
     std::function<bool()> tray_probe_;
+    bool tray_available_ = true;
 };
 
 }  // namespace tovu::verazed

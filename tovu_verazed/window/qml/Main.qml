@@ -366,7 +366,7 @@ ApplicationWindow {
 
         LineText {
             objectName: "tray_note"
-            text: "System-Tray-Icon aktiv – Prüfe das Benachrichtigungsfeld"
+            text: root.verazed.tray_note
             color: Theme.note
             font.pixelSize: Theme.small_size
             horizontalAlignment: Text.AlignHCenter
@@ -375,7 +375,7 @@ ApplicationWindow {
 
         LineText {
             objectName: "close_note"
-            text: "Fenster schließen → nur verstecken. Beenden nur via Tray-Menü."
+            text: root.verazed.close_note
             color: Theme.hint
             font.pixelSize: Theme.tiny_size
             horizontalAlignment: Text.AlignHCenter

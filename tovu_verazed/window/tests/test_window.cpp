@@ -327,6 +327,31 @@ TEST_F(WindowTest, CloseHidesOnlyWhileATrayCanBringTheWindowBack) {
     EXPECT_FALSE(win->is_minimized());
 }
 
+// The notes at the foot speak of the tray only while there is one: without
+// a tray host they say that closing minimises and where the program ends,
+// and the window is no wider for it.
+TEST_F(WindowTest, TheFootNotesSayWhetherThereIsATray) {
+    EXPECT_EQ(text("tray_note"), "System-Tray-Icon aktiv – Prüfe das Benachrichtigungsfeld");
+    EXPECT_EQ(text("close_note"), "Fenster schließen → nur verstecken. Beenden nur via Tray-Menü.");
+    const QSize with_tray = minimum();
+
+    tray_available = false;
+    win->hide();
+    ASSERT_TRUE(win->show());
+    settle();
+    EXPECT_EQ(text("tray_note"), "Kein System-Tray gefunden – kein Tray-Menü");
+    EXPECT_EQ(text("close_note"), "Fenster schließen → minimieren. Beenden im Hauptprogramm.");
+    EXPECT_LE(minimum().width(), with_tray.width());
+    qw()->close();
+    EXPECT_TRUE(win->is_minimized()) << "the note says closing minimises";
+
+    // A tray that comes up later is found at the next showing.
+    tray_available = true;
+    ASSERT_TRUE(win->show());
+    settle();
+    EXPECT_EQ(text("tray_note"), "System-Tray-Icon aktiv – Prüfe das Benachrichtigungsfeld");
+}
+
 TEST_F(WindowTest, MinimisedWindowGoesToTheTrayAndComesBack) {
     qw()->showMinimized();
     EXPECT_TRUE(win->is_minimized());
