@@ -170,8 +170,6 @@ public:
     // Decides whether a tray exists to bring the window back. Default:
     // VerazedTrayIcon::host_available().
     void set_tray_probe(std::function<bool()> probe);
-    // What the probe said when last asked (at show() and at a close).
-    bool tray_available() const { return tray_available_; }
 
     // ---- properties --------------------------------------------------------
     std::string status_line() const { return status_line_.toStdString(); }
@@ -302,7 +300,8 @@ protected:
 private:
     VerazedWindow();
     void handle_close_request();
-    // Asks the tray probe and keeps its answer; false without a probe.
+    // Asks the tray probe (at show() and at a close) and keeps its answer
+    // for the notes; false without a probe.
     bool ask_tray();
 
     std::unique_ptr<QQmlEngine> engine_;
