@@ -3,7 +3,9 @@
 #include <sched.h>
 
 #include <atomic>
+#include <filesystem>
 #include <numeric>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,6 +53,15 @@ TEST(ParallelFor, ReusesItsWorkersAcrossRequestsCallersAndNesting) {
     EXPECT_EQ(worker_threads(), started);
 }
 
+// Sets the affinity of every thread of the process (the workers started
+// later take the caller's).
+static void hold_process_to(const cpu_set_t& set) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const auto tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+        ASSERT_EQ(sched_setaffinity(tid, sizeof set, &set), 0) << "thread " << tid;
+    }
+}
+
 // A thread moved off a processor that another thread of its request runs
 // on gets its affinity back before its first task. The process is held to
 // two processors here, so that three threads of one request always meet on
@@ -63,9 +74,7 @@ TEST(ParallelFor, EveryThreadKeepsItsAffinity) {
     for (int c = 0, n = 0; c < CPU_SETSIZE && n < 2; ++c)
         if (CPU_ISSET(c, &all)) CPU_SET(c, &two), ++n;
     if (CPU_COUNT(&two) < 2) GTEST_SKIP() << "needs two processors";
-    // Set before the first request, so that the workers it starts are held too.
-    ASSERT_EQ(worker_threads(), 0u);
-    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof two, &two), 0);
+    hold_process_to(two);
     std::atomic<int> narrowed{0};
     for (int round = 0; round < 500; ++round) {
         parallel_for(3, 3, [&](std::size_t) {
@@ -77,7 +86,7 @@ TEST(ParallelFor, EveryThreadKeepsItsAffinity) {
     ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof after, &after), 0);
     EXPECT_TRUE(CPU_EQUAL(&after, &two));
     EXPECT_EQ(narrowed.load(), 0);
-    pthread_setaffinity_np(pthread_self(), sizeof all, &all);
+    hold_process_to(all);
 }
 
 // What the tasks write is seen by the caller when the request returns.
