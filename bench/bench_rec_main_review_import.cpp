@@ -108,23 +108,35 @@ private:
 };
 
 // Converts `source` into its work folder again (the converted file is
-// removed first) and reports the time beside `reference`.
-void run_open(benchmark::State& state, const fs::path& source, const std::string& reference,
-              const RawImportAsker& ask) {
-    const double ref = seconds_of(reference);
-    double ours = 0;
-    for (auto _ : state) {
-        fs::remove(review_work_folder(source) / "session.raw");
-        const auto t0 = std::chrono::steady_clock::now();
-        auto opened = open_for_review(source, ask);
-        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!opened) state.SkipWithError(opened.error().message().c_str());
-    }
+// removed first): the seconds it took, or the error.
+tovu::Result<double> convert_again(const fs::path& source, const RawImportAsker& ask) {
+    fs::remove(review_work_folder(source) / "session.raw");
+    const auto t0 = std::chrono::steady_clock::now();
+    auto opened = open_for_review(source, ask);
+    if (!opened) return std::unexpected(opened.error());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The conversion's time `ours` beside the reference's and the run's memory.
+void report_open(benchmark::State& state, const fs::path& source, double ref, double ours) {
     state.counters["reference_s"] = ref;
     state.counters["ours_s"] = ours;
     state.counters["ratio"] = ref > 0 ? ours / ref : 0;
     state.counters["max_rss_mb"] = max_rss_mb();
     state.counters["source_mb"] = static_cast<double>(fs::file_size(source)) / 1e6;
+}
+
+// Converts `source` once per iteration and reports the time beside `reference`.
+void run_open(benchmark::State& state, const fs::path& source, const std::string& reference,
+              const RawImportAsker& ask) {
+    const double ref = seconds_of(reference);
+    double ours = 0;
+    for (auto _ : state) {
+        auto took = convert_again(source, ask);
+        if (!took) state.SkipWithError(took.error().message().c_str());
+        ours = took.value_or(0);
+    }
+    report_open(state, source, ref, ours);
 }
 
 void BM_ForeignRawI24(benchmark::State& state) {
@@ -158,14 +170,12 @@ void BM_WavFile(benchmark::State& state) {
     std::uint64_t out_bytes = 0;
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
-            fs::remove(review_work_folder(src) / "session.raw");
-            const auto t0 = std::chrono::steady_clock::now();
-            auto opened = open_for_review(src, RawImportAsker{});
-            ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-            if (!opened) {
-                state.SkipWithError(opened.error().message().c_str());
+            auto took = convert_again(src, {});
+            if (!took) {
+                state.SkipWithError(took.error().message().c_str());
                 return;
             }
+            ours.push_back(*took);
             // The same bytes as the converted file, written after it is gone.
             std::error_code ec;
             out_bytes = fs::file_size(work / "session.raw", ec);
@@ -178,11 +188,7 @@ void BM_WavFile(benchmark::State& state) {
             ratios.push_back(ours.back() / writes.back());
         }
     }
-    state.counters["reference_s"] = ref;
-    state.counters["ours_s"] = median(ours);
-    state.counters["ratio"] = ref > 0 ? median(ours) / ref : 0;
-    state.counters["max_rss_mb"] = max_rss_mb();
-    state.counters["source_mb"] = static_cast<double>(fs::file_size(src)) / 1e6;
+    report_open(state, src, ref, median(ours));
     state.counters["write_s"] = median(writes);
     state.counters["ratio_to_write"] = median(ratios);
     state.counters["output_mb"] = static_cast<double>(out_bytes) / 1e6;
