@@ -22,8 +22,8 @@
 
 #include "tovu/audio/alsa_device.hpp"
 #include "tovu/audio/audio_shm.hpp"
-#include "tovu/audio/input_device.hpp"
 #include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/input_device.hpp"
 #include "tovu/audio/raw_session.hpp"
 
 using namespace tovu;

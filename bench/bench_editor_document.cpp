@@ -89,7 +89,8 @@ void BM_EditTenMinutes(benchmark::State& state) {
     double cut = 0, undo = 0, redo = 0;
     for (auto _ : state) {
         auto t0 = clock::now();
-        apply_processing_step(doc, "Löschen", delete_range(doc.samples, kChannels, at, at + len, crossfade_frames(kRate, 10.0f)));
+        apply_processing_step(doc, "Löschen",
+                              delete_range(doc.samples, kChannels, at, at + len, crossfade_frames(kRate, 10.0f)));
         auto t1 = clock::now();
         undo_document(doc);
         auto t2 = clock::now();

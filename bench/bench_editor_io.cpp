@@ -227,8 +227,7 @@ BENCHMARK(BM_LoadFlac)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 
 void BM_FfmpegFlacToNull(benchmark::State& state) {
     warm(flac());
-    for (auto _ : state)
-        run({"ffmpeg", "-v", "error", "-i", flac().string(), "-f", "f32le", "-y", "/dev/null"});
+    for (auto _ : state) run({"ffmpeg", "-v", "error", "-i", flac().string(), "-f", "f32le", "-y", "/dev/null"});
 }
 BENCHMARK(BM_FfmpegFlacToNull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -247,7 +246,14 @@ void BM_SaveDithered44k(benchmark::State& state) {
     });
     state.counters["rss_with_document_MB"] = static_cast<double>(rss) / 1e6;
 }
-BENCHMARK(BM_SaveDithered44k)->ArgNames({"rate", "dither"})->Args({44100, 1})->Args({44100, 0})->Args({48000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SaveDithered44k)
+    ->ArgNames({"rate", "dither"})
+    ->Args({44100, 1})
+    ->Args({44100, 0})
+    ->Args({48000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_Sox44k16(benchmark::State& state) {
     warm(float_wav());
@@ -266,8 +272,9 @@ void BM_SaveDitheredVsSox(benchmark::State& state) {
     warm(float_wav());
     const std::string out = (folder() / "sox16.wav").string();
     for (auto _ : state) {
-        const double sox = median_of_5(
-            [&] { return seconds_of([&] { run({"sox", float_wav().string(), "-r", "44100", "-b", "16", out}); }); });
+        const double sox = median_of_5([&] {
+            return seconds_of([&] { run({"sox", float_wav().string(), "-r", "44100", "-b", "16", out}); });
+        });
         fs::remove(out);
         const double ours = median_of_5([&] {
             return seconds_of([&] {

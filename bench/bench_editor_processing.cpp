@@ -22,8 +22,8 @@ using bench::kHour;
 using bench::kRate;
 
 Document& hour_doc() {
-    static Document doc = make_document(bench::hour_of_tones({.left_offset = 0.01f}), kChannels, kRate,
-                                        {kRate, 2, 32, true});
+    static Document doc =
+        make_document(bench::hour_of_tones({.left_offset = 0.01f}), kChannels, kRate, {kRate, 2, 32, true});
     return doc;
 }
 

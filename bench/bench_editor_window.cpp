@@ -80,7 +80,8 @@ static void connect_all(QObject* port, ChangeCount* counter) {
     const QMetaMethod slot = counter->metaObject()->method(counter->metaObject()->indexOfSlot("changed()"));
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
         const QMetaMethod m = meta->method(i);
-        if (m.methodType() == QMetaMethod::Signal && m.name().endsWith("Changed")) QObject::connect(port, m, counter, slot);
+        if (m.methodType() == QMetaMethod::Signal && m.name().endsWith("Changed"))
+            QObject::connect(port, m, counter, slot);
     }
 }
 
@@ -354,6 +355,8 @@ static void BM_CatOneHourWav(benchmark::State& state) {
 }
 BENCHMARK(BM_CatOneHourWav)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) { return tovu::test::ui::run_ui_benchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::test::ui::run_ui_benchmarks(argc, argv);
+}
 
 #include "bench_editor_window.moc"

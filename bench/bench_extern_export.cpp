@@ -55,7 +55,8 @@ void BM_ExternExportUiStall(benchmark::State& state) {
         list.tracks.push_back(t);
         char name[64];
         std::snprintf(name, sizeof name, "%02d Titel %d.mp3", i, i);
-        std::ofstream(session.export_dir / name, std::ios::binary).write(payload.data(), static_cast<std::streamsize>(payload.size()));
+        std::ofstream(session.export_dir / name, std::ios::binary)
+            .write(payload.data(), static_cast<std::streamsize>(payload.size()));
     }
 
     auto created = window::MainWindow::create();
@@ -68,8 +69,11 @@ void BM_ExternExportUiStall(benchmark::State& state) {
     w->show();
     tovu::ui::WorkerPool workers("tovu-bench", 2);
     title_export::TitleActions actions(*w, workers,
-                                       {[list] { return list; }, [list] { return list; }, [](const TitleIdentity&, std::uint32_t) {},
-                                        [session] { return session; }, {}});
+                                       {[list] { return list; },
+                                        [list] { return list; },
+                                        [](const TitleIdentity&, std::uint32_t) {},
+                                        [session] { return session; },
+                                        {}});
     double longest_ms = 0, total_s = 0;
     for (auto _ : state) {
         w->set_title_status_text(QString());
@@ -85,7 +89,8 @@ void BM_ExternExportUiStall(benchmark::State& state) {
         since_tick.start();
         tick.start();
         w->invoke_on_external_export();
-        while (!w->title_status_text().startsWith(QStringLiteral("Export: "))) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        while (!w->title_status_text().startsWith(QStringLiteral("Export: ")))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         tick.stop();
         longest_ms = std::max(longest, static_cast<double>(since_tick.nsecsElapsed()) / 1e6);
         total_s = static_cast<double>(total.nsecsElapsed()) / 1e9;
@@ -104,4 +109,6 @@ void BM_ExternExportUiStall(benchmark::State& state) {
 
 BENCHMARK(BM_ExternExportUiStall)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
 
-int main(int argc, char** argv) { return tovu::test::ui::run_ui_benchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::test::ui::run_ui_benchmarks(argc, argv);
+}

@@ -28,11 +28,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <numbers>
 #include <random>
 #include <string>
 #include <string_view>
-#include <mutex>
 #include <vector>
 
 #include "tovu/dsp/boundary.hpp"
@@ -59,7 +59,8 @@ std::size_t block_frames() {
 class PageBuffer {
 public:
     explicit PageBuffer(std::size_t floats)
-        : size_(floats), data_(static_cast<float*>(std::aligned_alloc(4096, (floats * sizeof(float) + 4095) / 4096 * 4096))) {
+        : size_(floats),
+          data_(static_cast<float*>(std::aligned_alloc(4096, (floats * sizeof(float) + 4095) / 4096 * 4096))) {
         if (data_ == nullptr) std::abort();
     }
     ~PageBuffer() { std::free(data_); }
@@ -252,7 +253,8 @@ int main(int argc, char** argv) {
         const auto f = std::move(analyzer).finish();
         double flux = 0.0;
         for (float v : f.spectral_flux) flux += v;
-        std::printf("frames %zu mean_flux %.6f\n", f.size(), flux / static_cast<double>(std::max<std::size_t>(f.size(), 1)));
+        std::printf("frames %zu mean_flux %.6f\n", f.size(),
+                    flux / static_cast<double>(std::max<std::size_t>(f.size(), 1)));
     } else if (mode == "pauses") {
         const unsigned channels = arg_or(argc, argv, 3, 2);
         const double db = argc > 4 ? std::strtod(argv[4], nullptr) : -25.0;

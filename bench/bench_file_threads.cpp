@@ -19,8 +19,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -174,19 +174,18 @@ std::vector<std::vector<waveform::PeakPair>> file_peaks(unsigned threads) {
 
 std::uint64_t file_read(unsigned threads) {
     std::atomic<std::uint64_t> sum{0};
-    const auto n = dsp::for_each_file_slice(raw_file(), slices(threads), [&](const dsp::FileSlice& s) {
-        sum += s.samples.size();
-    });
+    const auto n = dsp::for_each_file_slice(raw_file(), slices(threads),
+                                            [&](const dsp::FileSlice& s) { sum += s.samples.size(); });
     if (!n) std::abort();
     return sum.load();
 }
 
 void report(benchmark::State& state) {
     const double bytes = static_cast<double>(fs::file_size(raw_file()));
-    state.counters["GB_per_s"] = benchmark::Counter(bytes * static_cast<double>(state.iterations()) / 1e9,
-                                                    benchmark::Counter::kIsRate);
-    state.counters["x_realtime"] = benchmark::Counter(hours() * 3600.0 * static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["GB_per_s"] =
+        benchmark::Counter(bytes * static_cast<double>(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(hours() * 3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // The one-thread result, measured on one processor.

@@ -158,8 +158,7 @@ void BM_TruePeak_VsLibebur128(benchmark::State& state) {
     const auto& x = ten_minutes_stereo();
     const auto threads = static_cast<unsigned>(state.range(0));
     run_against_reference(
-        state,
-        [&] { return 20.0 * std::log10(tovu::loudness::measure_true_peak(x, kChannels, true, threads)); },
+        state, [&] { return 20.0 * std::log10(tovu::loudness::measure_true_peak(x, kChannels, true, threads)); },
         [&] {
             ebur128_state* st = ebur128_init(kChannels, kRate, EBUR128_MODE_TRUE_PEAK);
             ebur128_add_frames_float(st, x.data(), kFrames);

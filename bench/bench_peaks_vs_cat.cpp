@@ -10,11 +10,11 @@
 // stereo float frames to use instead (e.g. an hour).
 #include <benchmark/benchmark.h>
 
-#include "bench_raw_material.hpp"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "bench_raw_material.hpp"
 
 #include <atomic>
 #include <chrono>

@@ -29,11 +29,11 @@
 #include <vector>
 
 #include "capture/shm_reader.hpp"
-#include "own_capture_shm.hpp"
 #include "live_view/live_scroller.hpp"
-#include "run_state/view_state.hpp"
+#include "own_capture_shm.hpp"
 #include "qt_test_support/ui_setup.hpp"
 #include "qt_test_support/xvfb_display.hpp"
+#include "run_state/view_state.hpp"
 #include "session/render_worker.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
@@ -120,7 +120,8 @@ void BM_LivePathThreadCpu(benchmark::State& state) {
             r.live_view_start = &view->live_view_start;
             r.live_view_span = &view->live_view_span;
             r.show = [poster = w->poster()](rec::session::ViewAUpdate u) {
-                poster.post([u = std::move(u)](rec::window::MainWindow& mw) { rec::session::apply_view_a_update(mw, u); });
+                poster.post(
+                    [u = std::move(u)](rec::window::MainWindow& mw) { rec::session::apply_view_a_update(mw, u); });
             };
             rec::session::run_render_worker(r);
             render_cpu = thread_cpu() - c0;

@@ -102,8 +102,8 @@ int catch_up(const fs::path& raw, const fs::path& peak_file, std::uint32_t chann
     const auto t0 = Clock::now();
     std::optional<std::uint64_t> limit;
     if (cache_mib) limit = *cache_mib << 20;
-    auto b = peaks::PeakBuilder::start({peak_file, raw, store, epoch, running, channels, spp,
-                                        std::chrono::milliseconds(200), limit});
+    auto b = peaks::PeakBuilder::start(
+        {peak_file, raw, store, epoch, running, channels, spp, std::chrono::milliseconds(200), limit});
     if (!b) return 1;
     b->cycle();
     std::size_t pairs = 0;
@@ -156,7 +156,8 @@ int live_blocks(const fs::path& dir, bool reference) {
         std::vector<double> times;
         for (int i = 0; i < kPasses; ++i) {
             const std::size_t bytes = 10 * kRate * sizeof(float);
-            if (::write(fd, next.data() + static_cast<std::size_t>(i) * 10 * kRate, bytes) != static_cast<ssize_t>(bytes))
+            if (::write(fd, next.data() + static_cast<std::size_t>(i) * 10 * kRate, bytes) !=
+                static_cast<ssize_t>(bytes))
                 std::abort();
             written_h += 10.0 / 3600.0;
             auto t0 = Clock::now();
@@ -170,7 +171,8 @@ int live_blocks(const fs::path& dir, bool reference) {
             t0 = Clock::now();
             const auto b = full.pass(full_markers, config);
             rec += seconds_since(t0);
-            if (a.boundaries != b.boundaries) std::fprintf(stderr, "live-blocks: proposals differ at %.2f h\n", written_h);
+            if (a.boundaries != b.boundaries)
+                std::fprintf(stderr, "live-blocks: proposals differ at %.2f h\n", written_h);
         }
         std::sort(times.begin(), times.end());
         std::fprintf(stderr,
@@ -278,7 +280,8 @@ int memory(const fs::path& dir, double hours, double speed, std::optional<std::u
     auto builder = [&](const char* name, std::shared_ptr<peaks::LockedPeakStore> store, std::uint64_t s,
                        std::optional<std::uint64_t> limit) {
         threads.emplace_back([=] {
-            peaks::build_peak_file({dir / name, raw, store, epoch, running, 2, s, std::chrono::milliseconds(200), limit});
+            peaks::build_peak_file(
+                {dir / name, raw, store, epoch, running, 2, s, std::chrono::milliseconds(200), limit});
         });
     };
     builder("session_overview.opk", std::shared_ptr<peaks::LockedPeakStore>(view, &view->overview_peaks),
@@ -292,8 +295,11 @@ int memory(const fs::path& dir, double hours, double speed, std::optional<std::u
         scans::run_silence_marker(std::move(state), stop);
     });
     threads.emplace_back([&, stop = scans_stop.get_token()] {
-        scans::run_live_block_scan({raw, markers, nullptr,
-                                    std::shared_ptr<std::atomic<bool>>(view, &view->live_block_scan), {kRate, 2},
+        scans::run_live_block_scan({raw,
+                                    markers,
+                                    nullptr,
+                                    std::shared_ptr<std::atomic<bool>>(view, &view->live_block_scan),
+                                    {kRate, 2},
                                     std::chrono::milliseconds(10000)},
                                    stop);
     });
@@ -391,7 +397,8 @@ struct TickRig {
         fill(view->overview_peaks, peaks::kOverviewSamplesPerPeak);
         std::vector<Marker> m;
         for (std::uint64_t i = 0; i < 500; ++i)
-            m.push_back({i + 1, static_cast<MarkerType>(i % 8), total / 500 * i, std::nullopt, std::nullopt, std::nullopt});
+            m.push_back(
+                {i + 1, static_cast<MarkerType>(i % 8), total / 500 * i, std::nullopt, std::nullopt, std::nullopt});
         markers = std::make_shared<scans::MemoryMarkers>(m);
         view->wave_width.store(width);
         view->overview_width.store(width);
@@ -542,8 +549,12 @@ void BM_ScanStopLatency(benchmark::State& state) {
             NoTitles titles;
             NoStatus status;
             switch (state.range(0)) {
-                case 0: scans::scan_raw_for_silence(raw.path, *markers, format, stop); break;
-                case 1: scans::scan_blocks(raw.path, *markers, format, stop); break;
+                case 0:
+                    scans::scan_raw_for_silence(raw.path, *markers, format, stop);
+                    break;
+                case 1:
+                    scans::scan_blocks(raw.path, *markers, format, stop);
+                    break;
                 default:
                     scans::convert_block_boundaries(scans::boundary_marker_ids(*markers->snapshot()), raw.path,
                                                     *markers, format, titles, status, stop);
@@ -568,7 +579,13 @@ void BM_ScanStopLatency(benchmark::State& state) {
         state.counters["ran_s"] = seconds_since(started);
     }
 }
-BENCHMARK(BM_ScanStopLatency)->ArgsProduct({{0, 1, 2}, {1500}})->Args({1, 0})->Args({1, 159000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanStopLatency)
+    ->ArgsProduct({{0, 1, 2}, {1500}})
+    ->Args({1, 0})
+    ->Args({1, 159000})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

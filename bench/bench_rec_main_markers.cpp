@@ -156,7 +156,13 @@ void BM_FullRewriteReference(benchmark::State& state) {
     for (auto _ : state)
         for (const Marker& m : markers) benchmark::DoNotOptimize(tovu::save_marker_file(dir.path, m).has_value());
 }
-BENCHMARK(BM_FullRewriteReference)->Arg(50)->Arg(500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullRewriteReference)
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Building the window's marker lists alone (part of every change).
 void BM_MarkerListModels(benchmark::State& state) {

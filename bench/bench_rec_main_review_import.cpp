@@ -14,11 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,7 +50,9 @@ const fs::path& folder() {
     return *dir;
 }
 
-bool sh(const std::string& cmd) { return std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) == 0; }
+bool sh(const std::string& cmd) {
+    return std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) == 0;
+}
 
 double seconds_of(const std::string& cmd) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -145,8 +147,9 @@ void BM_ForeignRawI24(benchmark::State& state) {
         const long mb = env_or("TOVU_BENCH_RAW_MB", 2048);
         sh("head -c " + std::to_string(mb) + "M /dev/urandom > '" + src.string() + "'");
     }
-    run_open(state, src, "cat '" + src.string() + "' > /dev/null",
-             [](const fs::path&) { return RawImportParams{48000, 2, RawImportFormat::I24}; });
+    run_open(state, src, "cat '" + src.string() + "' > /dev/null", [](const fs::path&) {
+        return RawImportParams{48000, 2, RawImportFormat::I24};
+    });
 }
 
 double median(std::vector<double> v) {
@@ -200,7 +203,8 @@ void BM_Mp3File(benchmark::State& state) {
     if (!fs::exists(wav))
         sh("sox -n -r 48000 -c 2 -e floating-point -b 32 '" + wav.string() + "' synth " +
            std::to_string(env_or("TOVU_BENCH_MINUTES", 60) * 60) + " pinknoise vol 0.3");
-    if (!fs::exists(src)) sh("ffmpeg -nostdin -y -i '" + wav.string() + "' -c:a libmp3lame -b:a 192k '" + src.string() + "'");
+    if (!fs::exists(src))
+        sh("ffmpeg -nostdin -y -i '" + wav.string() + "' -c:a libmp3lame -b:a 192k '" + src.string() + "'");
     run_open(state, src, "ffmpeg -nostdin -i '" + src.string() + "' -f f32le -y /dev/null", {});
 }
 

@@ -18,8 +18,8 @@
 
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include "qt_test_support/ui_setup.hpp"
 #include <QTest>
+#include "qt_test_support/ui_setup.hpp"
 
 #include "app/app.hpp"
 #include "capture/shm_reader.hpp"

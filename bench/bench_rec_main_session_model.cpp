@@ -62,9 +62,8 @@ void fill(const BenchSession& session, std::int64_t n) {
 // One operator's change: the next marker moves by 10 ms; the window's lists
 // are brought in step with the new state as the UI thread does it.
 void move_next(SessionModel& model, MarkerListBuilder& lists, std::uint64_t& step) {
-    const MarkerSnapshot now = model.markers()->change([&](std::vector<Marker>& list) {
-        list[step++ % list.size()].position_samples += 480;
-    });
+    const MarkerSnapshot now =
+        model.markers()->change([&](std::vector<Marker>& list) { list[step++ % list.size()].position_samples += 480; });
     benchmark::DoNotOptimize(lists.update(now).first);
 }
 
@@ -93,7 +92,8 @@ void BM_SessionMarkerChangeUntilDurable(benchmark::State& state) {
     auto model = session.open();
     std::uint64_t step = 0;
     for (auto _ : state) {
-        model->markers()->change([&](std::vector<Marker>& list) { list[step++ % list.size()].position_samples += 480; });
+        model->markers()->change(
+            [&](std::vector<Marker>& list) { list[step++ % list.size()].position_samples += 480; });
         model->flush();
     }
     state.counters["markers"] = static_cast<double>(state.range(0));
@@ -127,7 +127,8 @@ void BM_SessionFirstChangeAfterReopen(benchmark::State& state) {
         state.PauseTiming();
         auto model = session.open();
         state.ResumeTiming();
-        model->markers()->change([&](std::vector<Marker>& list) { list[step++ % list.size()].position_samples += 480; });
+        model->markers()->change(
+            [&](std::vector<Marker>& list) { list[step++ % list.size()].position_samples += 480; });
         model->flush();
         state.PauseTiming();
         model.reset();

@@ -50,10 +50,12 @@ std::unique_ptr<MainWindow> settings_window() {
     g.set_output_devices_model({QStringLiteral("Lautsprecher"), QStringLiteral("Kopfhörer")});
     g.set_list_names_model({QStringLiteral("(keine)"), QStringLiteral("Prediger")});
     QList<tovu::rec::window::DaytimeSegmentRowData> days;
-    for (int i = 0; i < 6; ++i) days.push_back({QStringLiteral("Teil %1").arg(i), QString::number(i), QStringLiteral("%1:00").arg(i * 4)});
+    for (int i = 0; i < 6; ++i)
+        days.push_back({QStringLiteral("Teil %1").arg(i), QString::number(i), QStringLiteral("%1:00").arg(i * 4)});
     g.daytime_segments_model_object()->set_rows(days);
     QList<tovu::rec::window::TitlePartRowData> parts;
-    for (int i = 0; i < 4; ++i) parts.push_back({QStringLiteral("Teil %1").arg(i), QString(), QString(), false, i == 0});
+    for (int i = 0; i < 4; ++i)
+        parts.push_back({QStringLiteral("Teil %1").arg(i), QString(), QString(), false, i == 0});
     g.title_parts_model_object()->set_rows(parts);
     QCoreApplication::processEvents();
     // The "Einstellungen" tab.
@@ -72,12 +74,24 @@ std::unique_ptr<MainWindow> settings_window() {
 void set_open(MainWindow& w, int section, bool open) {
     auto& g = w.settings();
     switch (section) {
-    case 0: g.set_playback_collapsed(!open); break;
-    case 1: g.set_paths_collapsed(!open); break;
-    case 2: g.set_export_collapsed(!open); break;
-    case 3: g.set_marker_creation_collapsed(!open); break;
-    case 4: g.set_title_schema_collapsed(!open); break;
-    default: g.set_daytime_collapsed(!open); break;
+        case 0:
+            g.set_playback_collapsed(!open);
+            break;
+        case 1:
+            g.set_paths_collapsed(!open);
+            break;
+        case 2:
+            g.set_export_collapsed(!open);
+            break;
+        case 3:
+            g.set_marker_creation_collapsed(!open);
+            break;
+        case 4:
+            g.set_title_schema_collapsed(!open);
+            break;
+        default:
+            g.set_daytime_collapsed(!open);
+            break;
     }
 }
 

@@ -50,7 +50,8 @@ BENCHMARK(BM_DictionaryBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_FindSpellingErrorsPerTitle(benchmark::State& state) {
     spelling::warm_spell_dictionary();
     for (auto _ : state)
-        benchmark::DoNotOptimize(spelling::find_spelling_errors("Gotesdienst zum 3. Sonntag nach Trinitatis - Predigt"));
+        benchmark::DoNotOptimize(
+            spelling::find_spelling_errors("Gotesdienst zum 3. Sonntag nach Trinitatis - Predigt"));
 }
 BENCHMARK(BM_FindSpellingErrorsPerTitle)->Unit(benchmark::kMicrosecond);
 
@@ -61,8 +62,10 @@ void BM_SuggestLongUnknownWord(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(spelling::spelling_suggestions(words[i++ % 4]));
 }
-BENCHMARK(BM_SuggestLongUnknownWord)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics(
-    "p99", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+BENCHMARK(BM_SuggestLongUnknownWord)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("p99", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 // A session and export folder of their own with `files` WAVs and MP3s each
 // (every tenth named like a title, the rest other numbers), a home of its own
@@ -82,8 +85,8 @@ struct TitleFolders {
         std::filesystem::create_directories(session.session_dir);
         std::filesystem::create_directories(session.export_dir);
         for (std::int64_t i = 0; i < files; ++i) {
-            const std::string name = std::to_string(i % 10 == 0 ? i / 10 % n + 1 : 1000 + i) + " Aufnahme " +
-                                     std::to_string(i);
+            const std::string name =
+                std::to_string(i % 10 == 0 ? i / 10 % n + 1 : 1000 + i) + " Aufnahme " + std::to_string(i);
             std::ofstream(session.session_dir / (name + ".wav")) << 'x';
             std::ofstream(session.export_dir / (name + ".mp3")) << 'x';
         }

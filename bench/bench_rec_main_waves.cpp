@@ -13,9 +13,9 @@
 //     QML item per marker (lines, ruler box, flag, hit area), for comparison;
 //   BM_WaveAreaHour: 72,000 updates (one hour at 50 ms) with new tile images
 //     every time; resident memory and live textures before and after.
+#include "qt_test_support/xvfb_display.hpp"
 #include "window/components/install.hpp"
 #include "window/components/scene_nodes.hpp"
-#include "qt_test_support/xvfb_display.hpp"
 #include "window/list_models.hpp"
 
 #include <benchmark/benchmark.h>
@@ -289,7 +289,13 @@ void BM_RepeaterOverlays(benchmark::State& state) {
     int tick = 0;
     for (auto _ : state) state.SetIterationTime(area.update_and_draw(tick++, markers));
 }
-BENCHMARK(BM_RepeaterOverlays)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_RepeaterOverlays)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 
 void BM_WaveAreaHour(benchmark::State& state) {
     const int ticks = static_cast<int>(state.range(0));  // 72,000: one hour at 50 ms

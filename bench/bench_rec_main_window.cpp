@@ -8,18 +8,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QImage>
 #include <QEventLoop>
-#include <QTimer>
+#include <QImage>
 #include <QQuickWindow>
+#include <QTimer>
 #include "qt_test_support/ui_setup.hpp"
 #include "ui_bench_main.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -312,8 +312,8 @@ void BM_LiveUpdatesCpu(benchmark::State& state) {
     const TickData tiles_a = make_tiles(1);
     const TickData tiles_b = make_tiles(2);
     int frames = 0;
-    QObject::connect(w->window(), &QQuickWindow::afterRendering, w->window(), [&frames] { ++frames; },
-                     Qt::DirectConnection);
+    QObject::connect(
+        w->window(), &QQuickWindow::afterRendering, w->window(), [&frames] { ++frames; }, Qt::DirectConnection);
     auto cpu_now = [] {
         timespec ts{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -374,4 +374,6 @@ BENCHMARK(BM_HourOfTicks)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return tovu::test::ui::run_ui_benchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::test::ui::run_ui_benchmarks(argc, argv);
+}

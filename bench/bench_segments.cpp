@@ -99,6 +99,12 @@ void BM_SegmentTrackerPass(benchmark::State& state) {
     }
     state.counters["blocks"] = static_cast<double>(features().size());
 }
-BENCHMARK(BM_SegmentTrackerPass)->ArgName("hours")->Arg(1)->Arg(5)->Arg(10)->Iterations(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SegmentTrackerPass)
+    ->ArgName("hours")
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(10)
+    ->Iterations(60)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,11 +11,11 @@
 // frames to use instead (e.g. an hour).
 #include <benchmark/benchmark.h>
 
-#include "bench_raw_material.hpp"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "bench_raw_material.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -50,7 +50,8 @@ const tovu::bench::RawMaterial& material() {
         constexpr std::size_t kPeriod = std::size_t{kRate} * 23, kLoud = std::size_t{kRate} * 20;
         const double t = static_cast<double>(f) / kRate;
         const bool loud = f % kPeriod < kLoud;
-        const float v = loud ? static_cast<float>(0.3 * std::sin(2 * M_PI * 220 * t)) + loud_noise(rng) : quiet_noise(rng);
+        const float v =
+            loud ? static_cast<float>(0.3 * std::sin(2 * M_PI * 220 * t)) + loud_noise(rng) : quiet_noise(rng);
         return std::pair{v, 0.8f * v};
     });
     return m;
@@ -68,11 +69,23 @@ double time_ffmpeg(const fs::path& path, const fs::path* log) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, log ? log->c_str() : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<std::string> words = {"ffmpeg", "-nostdin", "-hide_banner", "-f", "f32le", "-ar",
-                                      std::to_string(kRate), "-ac", std::to_string(kChannels), "-i", path.string(),
-                                      "-af", "silencedetect=n=-60dB:d=2", "-f", "null", "-"};
+    posix_spawn_file_actions_addopen(&actions, 2, log ? log->c_str() : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> words = {"ffmpeg",
+                                      "-nostdin",
+                                      "-hide_banner",
+                                      "-f",
+                                      "f32le",
+                                      "-ar",
+                                      std::to_string(kRate),
+                                      "-ac",
+                                      std::to_string(kChannels),
+                                      "-i",
+                                      path.string(),
+                                      "-af",
+                                      "silencedetect=n=-60dB:d=2",
+                                      "-f",
+                                      "null",
+                                      "-"};
     std::vector<char*> args;
     for (std::string& w : words) args.push_back(w.data());
     args.push_back(nullptr);
@@ -135,8 +148,8 @@ void BM_SilenceScan_VsFfmpeg(benchmark::State& state) {
     fs::remove(log, ec);
     const std::vector<Edges> ours = our_regions(path);
     if (theirs.empty() || theirs.size() != ours.size()) {
-        state.SkipWithError(("regions: ffmpeg " + std::to_string(theirs.size()) + ", ours " +
-                             std::to_string(ours.size())).c_str());
+        state.SkipWithError(
+            ("regions: ffmpeg " + std::to_string(theirs.size()) + ", ours " + std::to_string(ours.size())).c_str());
         return;
     }
     double worst = 0.0;
@@ -151,7 +164,8 @@ void BM_SilenceScan_VsFfmpeg(benchmark::State& state) {
         ffmpeg_s += time_ffmpeg(path, nullptr);
         const auto t0 = Clock::now();
         std::size_t regions = 0;
-        scans::find_silences(path, settings(), scans::SessionFormat{.sample_rate = kRate, .channels = kChannels, .sample_format = {}},
+        scans::find_silences(path, settings(),
+                             scans::SessionFormat{.sample_rate = kRate, .channels = kChannels, .sample_format = {}},
                              [&](const scans::SilenceRegion&) { ++regions; });
         const double s = seconds_since(t0);
         benchmark::DoNotOptimize(regions);

@@ -37,7 +37,8 @@ constexpr std::uint64_t kChannels = 2;
 
 fs::path bench_dir() {
     const char* d = std::getenv("TOVU_BENCH_DIR");
-    static const fs::path dir = fs::path(d && *d ? d : temp_dir().c_str()) / ("tovu_bench_export_" + std::to_string(::getpid()));
+    static const fs::path dir =
+        fs::path(d && *d ? d : temp_dir().c_str()) / ("tovu_bench_export_" + std::to_string(::getpid()));
     return dir;
 }
 
@@ -159,8 +160,8 @@ void BM_TitleWav(benchmark::State& state) {
         std::error_code ec;
         fs::remove(dir / "01 Titel.wav", ec);  // room for dd's copy
         // dd of the same bytes to the same disk, synced like the export.
-        dd = run_program({"dd", "if=" + session.raw_path.string(), "of=" + (dir / "dd.out").string(), "bs=4M",
-                          "conv=fsync"});
+        dd = run_program(
+            {"dd", "if=" + session.raw_path.string(), "of=" + (dir / "dd.out").string(), "bs=4M", "conv=fsync"});
     }
     if (!run.ok) state.SkipWithError("export failed");
     if (!dd.ok) state.SkipWithError("dd failed");
@@ -210,6 +211,10 @@ void wav_args(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_TitleWav)->Apply(wav_args)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
+BENCHMARK(BM_TitleWav)
+    ->Apply(wav_args)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
     ->ArgNames({"min", "fmt", "norm"});
 BENCHMARK(BM_TitleMp3)->Arg(10)->Arg(60)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)->ArgNames({"min"});

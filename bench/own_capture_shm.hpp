@@ -20,7 +20,8 @@ struct OwnCaptureShm {
         auto created = recreate_audio_shm(kCaptureShmSize, name);
         if (!created) return;
         shm = std::make_shared<const ShmMapping>(std::move(*created));
-        write_audio_shm_header(*shm, {.sample_rate = rate, .channels = channels, .channel_mask = ~0ull, .recording = 1});
+        write_audio_shm_header(*shm,
+                               {.sample_rate = rate, .channels = channels, .channel_mask = ~0ull, .recording = 1});
     }
     ~OwnCaptureShm() { ::shm_unlink(name.c_str()); }
     OwnCaptureShm(const OwnCaptureShm&) = delete;

@@ -36,7 +36,7 @@ protected:
     // Starts `program` with `args`, its windows' scene dumps in
     // `dump_folder` (made when missing); -1 when it cannot be started.
     pid_t start(const std::filesystem::path& program, const std::vector<std::string>& args,
-                 const std::filesystem::path& dump_folder) {
+                const std::filesystem::path& dump_folder) {
         std::filesystem::create_directories(dump_folder);
         ::setenv("TOVU_SCENE_DUMP", dump_folder.c_str(), 1);
         auto spawned = spawn_program(program, args);
@@ -85,8 +85,9 @@ protected:
 };
 
 // INSTANTIATE_TEST_SUITE_P(Backends, Suite, kBackends, backend_name)
-inline const auto kBackends =
-    ::testing::Values(Backend{"software", "software", ""}, Backend{"opengl", "", "opengl"});
-inline std::string backend_name(const ::testing::TestParamInfo<Backend>& info) { return info.param.name; }
+inline const auto kBackends = ::testing::Values(Backend{"software", "software", ""}, Backend{"opengl", "", "opengl"});
+inline std::string backend_name(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param.name;
+}
 
 }  // namespace tovu::test::ui

@@ -9,7 +9,9 @@
 namespace tovu::test::ui {
 namespace {
 
-bool is_flickable(const QQuickItem* it) { return it->inherits("QQuickFlickable"); }
+bool is_flickable(const QQuickItem* it) {
+    return it->inherits("QQuickFlickable");
+}
 
 bool is_control(const QQuickItem* it) {
     for (const char* type : {"QQuickAbstractButton", "QQuickComboBox", "QQuickSpinBox", "QQuickSlider",
@@ -68,11 +70,16 @@ bool flicks(const QQuickItem* f, Qt::Orientation orientation) {
     const double content = f->property(horizontal ? "contentWidth" : "contentHeight").toDouble();
     const double size = horizontal ? f->width() : f->height();
     switch (direction) {
-        case 1: return horizontal;                        // HorizontalFlick
-        case 2: return !horizontal;                       // VerticalFlick
-        case 3: return true;                              // HorizontalAndVerticalFlick
-        case 4: return content > size;                    // AutoFlickIfNeeded
-        default: return std::abs(content - size) > 0.5;  // AutoFlickDirection
+        case 1:
+            return horizontal;  // HorizontalFlick
+        case 2:
+            return !horizontal;  // VerticalFlick
+        case 3:
+            return true;  // HorizontalAndVerticalFlick
+        case 4:
+            return content > size;  // AutoFlickIfNeeded
+        default:
+            return std::abs(content - size) > 0.5;  // AutoFlickDirection
     }
 }
 
@@ -112,8 +119,10 @@ QString obstacle(QQuickWindow* window, const QQuickItem* control, QPointF p) {
                            QLatin1String(axis.name);
                 // Scrolled into view: from here on the point lies at the view's edge.
                 const double inside = std::clamp(axis.at, 1.0, std::max(1.0, axis.size - 1.0));
-                if (axis.orientation == Qt::Horizontal) in_view.setX(inside);
-                else in_view.setY(inside);
+                if (axis.orientation == Qt::Horizontal)
+                    in_view.setX(inside);
+                else
+                    in_view.setY(inside);
             }
             p = a->mapToScene(in_view);
             continue;

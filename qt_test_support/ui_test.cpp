@@ -96,8 +96,7 @@ void click(QQuickWindow* window, QQuickItem* item, Qt::MouseButton button) {
 }
 
 bool send_wheel(QQuickWindow* window, QPointF at, QPoint angle_delta, Qt::KeyboardModifiers mods) {
-    QWheelEvent event(at, window->mapToGlobal(at), QPoint(), angle_delta, Qt::NoButton, mods, Qt::NoScrollPhase,
-                      false);
+    QWheelEvent event(at, window->mapToGlobal(at), QPoint(), angle_delta, Qt::NoButton, mods, Qt::NoScrollPhase, false);
     event.setAccepted(false);
     QCoreApplication::sendEvent(window, &event);
     return event.isAccepted();

@@ -29,7 +29,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Atom atom(Display* d, const char* name) { return XInternAtom(d, name, False); }
+Atom atom(Display* d, const char* name) {
+    return XInternAtom(d, name, False);
+}
 
 // The values of a 32-bit-format property (CARDINAL, WINDOW, …).
 std::vector<unsigned long> long_property(Display* d, Window w, Atom property, Atom type) {
@@ -38,8 +40,7 @@ std::vector<unsigned long> long_property(Display* d, Window w, Atom property, At
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<unsigned long> out;
-    if (XGetWindowProperty(d, w, property, 0, 4096, False, type, &actual, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(d, w, property, 0, 4096, False, type, &actual, &format, &count, &after, &data) == Success &&
         data != nullptr) {
         if (format == 32) {
             const auto* values = reinterpret_cast<const unsigned long*>(data);
@@ -66,7 +67,9 @@ QString window_title(Display* d, Window w) {
 }
 
 // Ignores errors for windows that went away between listing and asking.
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_errors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 }  // namespace
 
@@ -89,8 +92,7 @@ XScreen::XScreen(int width, int height)
     // The manager is up once it names its check window on the root.
     const auto end = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < end) {
-        if (!long_property(display_, DefaultRootWindow(display_), atom(display_, "_NET_SUPPORTING_WM_CHECK"),
-                           XA_WINDOW)
+        if (!long_property(display_, DefaultRootWindow(display_), atom(display_, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW)
                  .empty())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -142,8 +144,7 @@ std::vector<ScreenWindow> XScreen::windows() const {
     if (display_ == nullptr) return out;
     XSync(display_, False);
     const Window root = DefaultRootWindow(display_);
-    for (unsigned long id :
-         long_property(display_, root, atom(display_, "_NET_CLIENT_LIST_STACKING"), XA_WINDOW)) {
+    for (unsigned long id : long_property(display_, root, atom(display_, "_NET_CLIENT_LIST_STACKING"), XA_WINDOW)) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display_, id, &attributes) == 0 || attributes.map_state != IsViewable) continue;
         ScreenWindow w;
@@ -156,9 +157,9 @@ std::vector<ScreenWindow> XScreen::windows() const {
         XTranslateCoordinates(display_, id, root, 0, 0, &x, &y, &child);
         w.rect = QRect(x, y, attributes.width, attributes.height);
         const auto extents = long_property(display_, id, atom(display_, "_NET_FRAME_EXTENTS"), XA_CARDINAL);
-        w.frame = extents.size() == 4 ? w.rect.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]),
-                                                        int(extents[3]))
-                                      : w.rect;
+        w.frame = extents.size() == 4
+                      ? w.rect.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]))
+                      : w.rect;
         out.push_back(w);
     }
     return out;
@@ -246,8 +247,7 @@ void XScreen::activate(const ScreenWindow& window) const {
     event.xclient.format = 32;
     event.xclient.data.l[0] = 2;  // from a pager: obeyed at once
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XSync(display_, False);
 }
 
@@ -259,8 +259,7 @@ void XScreen::close(const ScreenWindow& window) const {
     event.xclient.format = 32;
     event.xclient.data.l[0] = CurrentTime;
     event.xclient.data.l[1] = 2;  // from a pager
-    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XSync(display_, False);
 }
 
@@ -348,8 +347,8 @@ bool is_picture(const SceneItem& item) {
 }
 
 bool is_control(const SceneItem& item) {
-    for (const char* part : {"Button", "CheckBox", "ComboBox", "TextField", "TextInput", "QQuickText", "Label",
-                             "Meter"})
+    for (const char* part :
+         {"Button", "CheckBox", "ComboBox", "TextField", "TextInput", "QQuickText", "Label", "Meter"})
         if (item.cls.contains(QLatin1String(part))) return true;
     return false;
 }
@@ -361,7 +360,9 @@ ScreenLook look_at(const QImage& shot, const SceneDump& dump, const PictureColou
     for (const auto& item : dump.items)
         if (is_picture(item)) pictures.push_back(item.rect.intersected(shot.rect()));
     auto pixel = [&](int x, int y) { return shot.pixel(x, y) | 0xff000000u; };
-    auto one_of = [](const std::vector<QRgb>& set, QRgb c) { return std::find(set.begin(), set.end(), c) != set.end(); };
+    auto one_of = [](const std::vector<QRgb>& set, QRgb c) {
+        return std::find(set.begin(), set.end(), c) != set.end();
+    };
     ScreenLook look;
     for (const QRect& r : pictures)
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -377,8 +378,8 @@ ScreenLook look_at(const QImage& shot, const SceneDump& dump, const PictureColou
                 if (one_of(colours.grounds, pixel(x, y))) ++ground;
         // A text that is not drawn at all (one colour) is not shown either
         // (a word; single signs may fade in on hover).
-        const bool text = item.text.size() >= 3 && (item.cls.contains(QLatin1String("QQuickText")) ||
-                                                     item.cls.contains(QLatin1String("Label")));
+        const bool text = item.text.size() >= 3 &&
+                          (item.cls.contains(QLatin1String("QQuickText")) || item.cls.contains(QLatin1String("Label")));
         bool blank = text;
         for (int y = r.top(); blank && y <= r.bottom(); ++y)
             for (int x = r.left(); blank && x <= r.right(); ++x) blank = pixel(x, y) == pixel(r.left(), r.top());
@@ -441,8 +442,8 @@ void look_until_filled(const XScreen& screen, pid_t pid, const std::filesystem::
         if (!filled) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     save_screenshot(shot, shot_folder, shot_name);
-    EXPECT_TRUE(filled) << shot_name.toStdString() << ": the pictures never showed their waveform ("
-                        << seen.wave_pixels << " waveform pixels in them)";
+    EXPECT_TRUE(filled) << shot_name.toStdString() << ": the pictures never showed their waveform (" << seen.wave_pixels
+                        << " waveform pixels in them)";
 }
 
 }  // namespace tovu::test::ui

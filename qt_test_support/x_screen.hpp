@@ -9,10 +9,10 @@
 #include <sys/types.h>
 
 #include <QImage>
-#include <QRgb>
 #include <QJsonObject>
 #include <QPoint>
 #include <QRect>
+#include <QRgb>
 #include <QString>
 
 #include <chrono>

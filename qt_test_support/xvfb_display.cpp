@@ -47,8 +47,8 @@ void XvfbDisplay::start(int number, const std::string& screen) {
         }
         const std::string display = ":" + std::to_string(number);
         const std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                 "-nolisten", "tcp", static_cast<char*>(nullptr));
+        ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                 "tcp", static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     ::close(fds[1]);

@@ -48,7 +48,7 @@ void alsa_error_handler(const char* file, int line, const char* function, int er
     va_end(ap);
     if (err != 0) {
         log::info(kTarget, "ALSA {}:{} ({}): {} ({})", file ? file : "?", line, function ? function : "?", text,
-                   snd_strerror(err));
+                  snd_strerror(err));
     } else {
         log::info(kTarget, "ALSA {}:{} ({}): {}", file ? file : "?", line, function ? function : "?", text);
     }

@@ -19,10 +19,10 @@
 #include <cstring>
 #include <deque>
 #include <future>
-#include <system_error>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -208,7 +208,9 @@ public:
         if (has_nul(path)) return std::unexpected(read_error(path, "file name contained an unexpected NUL byte"));
         int err = 0;
         const int fd = open_regular_file(path, err);
-        if (fd < 0) return std::unexpected(read_error(path, err == 0 ? std::string(kNotRegular) : io_error_errno(err).message()));
+        if (fd < 0)
+            return std::unexpected(
+                read_error(path, err == 0 ? std::string(kNotRegular) : io_error_errno(err).message()));
         return open_fd(fd, true, path);
     }
 
@@ -530,8 +532,8 @@ std::optional<std::uint64_t> declared_frames(const fs::path& path, const WavForm
     if (file) sf_close(file);
     ::close(fd);
     if (!file) return std::nullopt;
-    if (info.frames <= 0 || info.frames == SF_COUNT_MAX || info.channels != decoded.channels ||
-        info.samplerate <= 0 || static_cast<std::uint32_t>(info.samplerate) != decoded.sample_rate)
+    if (info.frames <= 0 || info.frames == SF_COUNT_MAX || info.channels != decoded.channels || info.samplerate <= 0 ||
+        static_cast<std::uint32_t>(info.samplerate) != decoded.sample_rate)
         return std::nullopt;
     return static_cast<std::uint64_t>(info.frames);
 }
@@ -550,7 +552,8 @@ SampleSink vector_sink(WavData& out, const fs::path& path) {
                 out.samples.reserve(static_cast<std::size_t>(samples));
             } catch (const std::exception&) {
                 return std::unexpected(read_error(
-                    path, fmt::format("der Dateikopf verspricht {} Samples, mehr als in den Speicher passen", samples)));
+                    path,
+                    fmt::format("der Dateikopf verspricht {} Samples, mehr als in den Speicher passen", samples)));
             }
             return {};
         },

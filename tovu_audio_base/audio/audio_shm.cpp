@@ -44,8 +44,8 @@ Result<std::string> shm_name(std::string_view name) {
 constexpr mode_t kShmMode = 0600;
 
 BaseError foreign_owner_error(std::string_view name, uid_t owner) {
-    return BaseError::shm(fmt::format(
-        "Shared Memory '{}' gehört einem anderen Benutzer (UID {}) und wird nicht verwendet", name, owner));
+    return BaseError::shm(
+        fmt::format("Shared Memory '{}' gehört einem anderen Benutzer (UID {}) und wird nicht verwendet", name, owner));
 }
 
 // An object of another user is refused: whoever made it could listen to

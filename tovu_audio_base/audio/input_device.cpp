@@ -120,7 +120,8 @@ VoidResult open_device(DeviceState& state, std::string_view name) {
     log::debug(kTarget, "open_device: Starte Geräte-Scan für '{}'", name);
     auto devices = list_devices(Direction::Capture);
     if (!devices)
-        return std::unexpected(BaseError::audio(fmt::format("Geräte-Scan fehlgeschlagen: {}", devices.error().message())));
+        return std::unexpected(
+            BaseError::audio(fmt::format("Geräte-Scan fehlgeschlagen: {}", devices.error().message())));
     log::debug(kTarget, "open_device: Geräte-Scan abgeschlossen");
     for (const Device& d : *devices) {
         if (!device_matches_name(d, name)) continue;
@@ -141,7 +142,8 @@ VoidResult start_stream(DeviceState& state, const Device& device) {
     log::debug(kTarget, "start_stream: Lese Standardkonfiguration...");
     auto config = default_config(device, Direction::Capture);
     if (!config)
-        return std::unexpected(BaseError::stream(fmt::format("Keine Standardkonfiguration: {}", config.error().message())));
+        return std::unexpected(
+            BaseError::stream(fmt::format("Keine Standardkonfiguration: {}", config.error().message())));
     log::debug(kTarget, "start_stream: Standardkonfiguration gelesen");
 
     state.lsb_amplitude = lsb_amplitude_of(config->format);
@@ -162,20 +164,20 @@ VoidResult start_stream(DeviceState& state, const Device& device) {
     auto ring = std::make_shared<CaptureRing>(config->channels, config->sample_rate, ++state.stream_serial,
                                               capture_ring_samples(config->channels, config->sample_rate));
     InputCallback on_data = [ring](std::span<const float> block) { (void)ring->push(block); };
-    ErrorCallback on_error = [ring, prefix = fmt::format("Audio-Fehler ({} [{}]): ", name, alsa_id)](
-                                 const std::string& error) {
-        char text[256];
-        const std::size_t a = std::min(prefix.size(), sizeof text);
-        std::copy_n(prefix.data(), a, text);
-        const std::size_t b = std::min(error.size(), sizeof text - a);
-        std::copy_n(error.data(), b, text + a);
-        ring->report_error(std::string_view(text, a + b));
-    };
+    ErrorCallback on_error =
+        [ring, prefix = fmt::format("Audio-Fehler ({} [{}]): ", name, alsa_id)](const std::string& error) {
+            char text[256];
+            const std::size_t a = std::min(prefix.size(), sizeof text);
+            std::copy_n(prefix.data(), a, text);
+            const std::size_t b = std::min(error.size(), sizeof text - a);
+            std::copy_n(error.data(), b, text + a);
+            ring->report_error(std::string_view(text, a + b));
+        };
     OverrunCallback on_overrun = [ring] { ring->count_overrun(); };
 
-    auto built =
-        build_input_stream(device, *config, std::move(on_data), std::move(on_error), std::move(on_overrun));
-    if (!built) return std::unexpected(BaseError::stream(fmt::format("build_input_stream: {}", built.error().message())));
+    auto built = build_input_stream(device, *config, std::move(on_data), std::move(on_error), std::move(on_overrun));
+    if (!built)
+        return std::unexpected(BaseError::stream(fmt::format("build_input_stream: {}", built.error().message())));
     log::debug(kTarget, "start_stream: Eingabe-Stream ({}) gebaut", format);
 
     log::info(kTarget, "start_stream: play() aufgerufen – Stream läuft jetzt. Warte auf Audio-Callbacks...");

@@ -39,7 +39,8 @@ std::optional<ExportCodec> codec_args_for(std::string_view extension, std::uint3
                            false,
                            fmt::format("Opus, {} kbit/s, 48 kHz", kbps)};
     if (extension == "ogg" || extension == "oga")
-        return ExportCodec{{"-codec:a", "libvorbis", "-b:a", rate}, "ogg", false, fmt::format("OGG Vorbis, {} kbit/s", kbps)};
+        return ExportCodec{
+            {"-codec:a", "libvorbis", "-b:a", rate}, "ogg", false, fmt::format("OGG Vorbis, {} kbit/s", kbps)};
     if (extension == "m4a")
         return ExportCodec{{"-codec:a", "aac", "-b:a", rate, "-movflags", "+faststart"},
                            "mp4",
@@ -112,9 +113,8 @@ Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t
 
 Result<std::vector<std::string>> scan_wav_chunks(const fs::path& path) {
     auto read_failure = [&](int err) {
-        return std::unexpected(BaseError::media_file(fmt::format("WAV lesen fuer Chunk-Scan ({}): {}",
-                                                                 to_utf8_lossy(path.native()),
-                                                                 io_error_errno(err).message())));
+        return std::unexpected(BaseError::media_file(fmt::format(
+            "WAV lesen fuer Chunk-Scan ({}): {}", to_utf8_lossy(path.native()), io_error_errno(err).message())));
     };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return read_failure(errno);

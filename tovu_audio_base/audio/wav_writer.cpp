@@ -77,8 +77,7 @@ Result<WavStreamWriter> WavStreamWriter::start(int fd, const WavStreamFormat& fo
     return start_samples(fd, format, format.frames * (format.channels == 0 ? 1u : format.channels));
 }
 
-Result<WavStreamWriter> WavStreamWriter::start_samples(int fd, const WavStreamFormat& format,
-                                                       std::uint64_t samples) {
+Result<WavStreamWriter> WavStreamWriter::start_samples(int fd, const WavStreamFormat& format, std::uint64_t samples) {
     const std::uint64_t ch = format.channels == 0 ? 1u : format.channels;
     const std::uint64_t width = wav_sample_bytes(format.sample_format);
     const std::uint64_t size = samples * width;
@@ -183,8 +182,8 @@ VoidResult WavStreamWriter::finish() {
     if (auto r = flush(); !r) return r;
     if (written_ != expected_)
         return std::unexpected(
-            BaseError::io(std::errc::invalid_argument, fmt::format("WAV unvollständig: {} von {} Samples geschrieben",
-                                                                   written_, expected_)));
+            BaseError::io(std::errc::invalid_argument,
+                          fmt::format("WAV unvollständig: {} von {} Samples geschrieben", written_, expected_)));
     return {};
 }
 

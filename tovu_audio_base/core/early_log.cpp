@@ -26,8 +26,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (keeping_)
-                lines_.push_back(
-                    format_log_line(std::chrono::system_clock::now(), program_, level, target, message));
+                lines_.push_back(format_log_line(std::chrono::system_clock::now(), program_, level, target, message));
         }
         file_.log(level, target, message);
     }
@@ -66,7 +65,8 @@ Result<std::shared_ptr<EarlyLog>> install_logger(std::string_view program, const
     auto logger = std::make_shared<EarlyLog>(std::move(*file), std::string(program));
     logger->beside_error = std::move(beside_error);
     if (auto set = log::set_logger(logger); !set)
-        return std::unexpected(BaseError::config(fmt::format("Logger konnte nicht gesetzt werden: {}", set.error().message())));
+        return std::unexpected(
+            BaseError::config(fmt::format("Logger konnte nicht gesetzt werden: {}", set.error().message())));
     log::set_max_level(log::Level::Info);
     return logger;
 }

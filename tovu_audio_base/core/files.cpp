@@ -3,10 +3,10 @@
 #include <sys/file.h>
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -45,9 +45,7 @@ VoidResult write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* w
             if (errno == EINTR) continue;
             return result(std::unexpected(io_error_errno(errno)));
         }
-        if (n == 0)
-            return result(
-                std::unexpected(BaseError::io(std::errc::io_error, "failed to write whole buffer")));
+        if (n == 0) return result(std::unexpected(BaseError::io(std::errc::io_error, "failed to write whole buffer")));
         done += static_cast<std::size_t>(n);
     }
     return result({});
@@ -160,8 +158,7 @@ void sync_parent_dir(const fs::path& path) {
 Result<AtomicFile> AtomicFile::create(const fs::path& target) {
     auto name = target.filename();
     if (name.empty() || name == "." || name == "..") {
-        return std::unexpected(
-            BaseError::io(std::errc::invalid_argument, "Pfad ohne Dateinamen: " + target.string()));
+        return std::unexpected(BaseError::io(std::errc::invalid_argument, "Pfad ohne Dateinamen: " + target.string()));
     }
     auto opened = open_unique_temp(target);
     if (!opened) return std::unexpected(std::move(opened.error()));
@@ -350,11 +347,9 @@ Result<std::string> read_regular_file(const fs::path& path, std::uint64_t max_by
     };
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(io_error_errno(errno));
-    if (!S_ISREG(st.st_mode))
-        return fail(BaseError::io(std::errc::invalid_argument, "keine reguläre Datei"));
+    if (!S_ISREG(st.st_mode)) return fail(BaseError::io(std::errc::invalid_argument, "keine reguläre Datei"));
     const std::string too_big = fmt::format("Datei größer als {} Bytes", max_bytes);
-    if (std::uint64_t(st.st_size) > max_bytes)
-        return fail(BaseError::io(std::errc::file_too_large, too_big));
+    if (std::uint64_t(st.st_size) > max_bytes) return fail(BaseError::io(std::errc::file_too_large, too_big));
     std::string out;
     out.reserve(std::size_t(st.st_size));
     char buf[65536];
@@ -366,8 +361,7 @@ Result<std::string> read_regular_file(const fs::path& path, std::uint64_t max_by
         }
         if (n == 0) break;
         // The file may grow while it is read.
-        if (out.size() + std::size_t(n) > max_bytes)
-            return fail(BaseError::io(std::errc::file_too_large, too_big));
+        if (out.size() + std::size_t(n) > max_bytes) return fail(BaseError::io(std::errc::file_too_large, too_big));
         out.append(buf, std::size_t(n));
     }
     ::close(fd);
@@ -398,8 +392,7 @@ Result<std::string> read_file_utf8(const fs::path& path) {
     auto bytes = read_file_bytes(path);
     if (!bytes) return bytes;
     if (!is_valid_utf8(*bytes))
-        return std::unexpected(
-            BaseError::io(std::errc::illegal_byte_sequence, "stream did not contain valid UTF-8"));
+        return std::unexpected(BaseError::io(std::errc::illegal_byte_sequence, "stream did not contain valid UTF-8"));
     return bytes;
 }
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "tovu/core/paths.hpp"
 #include "tovu/core/files.hpp"
+#include "tovu/core/paths.hpp"
 
 namespace tovu {
 

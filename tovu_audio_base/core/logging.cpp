@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <mutex>
 
-#include "tovu/core/paths.hpp"
 #include "tovu/core/files.hpp"
+#include "tovu/core/paths.hpp"
 
 namespace tovu {
 

@@ -19,7 +19,9 @@ char32_t next_code_point(std::string_view s, std::size_t& pos) {
     return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
 
-bool is_unicode_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0; }
+bool is_unicode_alphabetic(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
+}
 
 bool is_unicode_alphanumeric(char32_t c) {
     if (is_unicode_alphabetic(c)) return true;
@@ -48,7 +50,8 @@ std::string unicode_lower(std::string_view s) {
         }
         return out;
     }
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
+    icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
     text.toLower(icu::Locale::getRoot());
     text.toUTF8String(out);
     return out;

@@ -1,8 +1,8 @@
 #include "tovu/dsp/boundary.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -362,8 +362,7 @@ PauseFinder::RankedValues::RankedValues(std::span<const float> values) {
         level.words.assign(words, 0);
         level.ones_before.assign(words, 0);
         const unsigned shift = bits - 1 - lvl;
-        for (std::size_t i = 0; i < n; ++i)
-            level.words[i / 64] |= std::uint64_t{(rank[i] >> shift) & 1u} << (i % 64);
+        for (std::size_t i = 0; i < n; ++i) level.words[i / 64] |= std::uint64_t{(rank[i] >> shift) & 1u} << (i % 64);
         std::uint32_t ones = 0;
         for (std::size_t w = 0; w < words; ++w) {
             level.ones_before[w] = ones;

@@ -96,7 +96,8 @@ Place place_of(std::uint64_t byte_pos, std::uint64_t chunk_len) {
 }  // namespace
 
 ChunkBuffer::ChunkBuffer(std::uint64_t len) : chunk_len(std::max<std::uint64_t>(len, 1)) {
-    for (std::size_t s = 0; s < kSlotCount; ++s) chunk_slots[s].exchange(std::make_shared<const Chunk>(chunk_len, 0.0f), s);
+    for (std::size_t s = 0; s < kSlotCount; ++s)
+        chunk_slots[s].exchange(std::make_shared<const Chunk>(chunk_len, 0.0f), s);
 }
 
 void chunk_buffer_push(ChunkBuffer& buffer, std::span<const float> samples) {

@@ -145,7 +145,7 @@ float frame_pitch(const float* mag, std::size_t bins, float bin_hz) {
 // where the next frame's new hop of samples lies: it is fetched into the
 // cache meanwhile, so that the next frame does not wait for memory.
 double frame_energy_plain(const float* x, const float* window, float* windowed, std::size_t& crossings,
-                                           const float* ahead) {
+                          const float* ahead) {
     Doubles lo{}, hi{};
     // A crossing between i − 1 and i, i = 1 … 2047: each value's sign
     // compared with its predecessor's, which for the first lane of a step is
@@ -249,12 +249,12 @@ double flux_and_store_plain(const float* mag, float inverse_norm, float* prev, b
 
 double frame_energy(const float* x, const float* window, float* windowed, std::size_t& crossings, const float* ahead) {
     return dsp_detail::kHaveAvx2 ? frame_energy_avx2(x, window, windowed, crossings, ahead)
-                     : frame_energy_plain(x, window, windowed, crossings, ahead);
+                                 : frame_energy_plain(x, window, windowed, crossings, ahead);
 }
 
 double flux_and_store(const float* mag, float inverse_norm, float* prev, bool has_prev) {
     return dsp_detail::kHaveAvx2 ? flux_and_store_avx2(mag, inverse_norm, prev, has_prev)
-                     : flux_and_store_plain(mag, inverse_norm, prev, has_prev);
+                                 : flux_and_store_plain(mag, inverse_norm, prev, has_prev);
 }
 
 }  // namespace
@@ -573,8 +573,7 @@ void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
     // 0's kernel always exists, so these never include frame 0).
     for (std::size_t u = 1; u < lanes; ++u) {
         std::uint64_t from = 0, to = 0;
-        if (lane[u].take_all(from, to))
-            analyse_range(*kernel_, from, to, std::numeric_limits<std::uint64_t>::max());
+        if (lane[u].take_all(from, to)) analyse_range(*kernel_, from, to, std::numeric_limits<std::uint64_t>::max());
     }
     f.pitch_steady.insert(f.pitch_steady.end(), steady.begin(), steady.end());
     // Lane 0's kernel may have gone on with frames it took over.

@@ -222,8 +222,7 @@ template <bool Squares>
     return magnitudes_tail<Squares>(bins, k, count, scale, exact, out, sum);
 }
 
-double scaled_magnitudes_plain(const float* bins, std::size_t count, float scale, float* out,
-                                                bool squares) {
+double scaled_magnitudes_plain(const float* bins, std::size_t count, float scale, float* out, bool squares) {
     return squares ? scaled_magnitudes_impl<true>(bins, count, scale, out)
                    : scaled_magnitudes_impl<false>(bins, count, scale, out);
 }
@@ -277,7 +276,7 @@ template <bool Squares, bool Exact>
 // With `squares`, also gives Σ out[k]².
 double scaled_magnitudes(const float* bins, std::size_t count, float scale, float* out, bool squares) {
     return dsp_detail::kHaveAvx2 ? scaled_magnitudes_avx2(bins, count, scale, out, squares)
-                : scaled_magnitudes_plain(bins, count, scale, out, squares);
+                                 : scaled_magnitudes_plain(bins, count, scale, out, squares);
 }
 
 }  // namespace

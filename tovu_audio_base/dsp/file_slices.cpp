@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <span>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "parallel.hpp"
@@ -17,10 +17,7 @@
 
 namespace tovu::dsp {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const SliceOptions& o,
                                         const std::function<void(const FileSlice&)>& fn) {
@@ -38,7 +35,8 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
     if (total == 0) return std::size_t{0};
     const auto slice_count = static_cast<std::size_t>(count);
 
-    const auto threads = static_cast<unsigned>(std::min<std::size_t>(dsp_detail::resolve_threads(o.threads), slice_count));
+    const auto threads =
+        static_cast<unsigned>(std::min<std::size_t>(dsp_detail::resolve_threads(o.threads), slice_count));
     // One buffer per thread at work, lent to a slice while it is read and
     // analysed.
     const std::uint64_t largest = per_slice + per_slice / 2 + o.lead_frames + o.trail_frames;
@@ -64,8 +62,8 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
         std::vector<float>& buf = buffers[b];
         if (buf.size() < largest * c) buf.resize(static_cast<std::size_t>(std::max(largest, to - from) * c));
         const std::size_t samples = static_cast<std::size_t>((to - from) * c);
-        if (auto read = read_all_at_fd(fd.get(), std::as_writable_bytes(std::span(buf.data(), samples)),
-                                       from * frame_bytes);
+        if (auto read =
+                read_all_at_fd(fd.get(), std::as_writable_bytes(std::span(buf.data(), samples)), from * frame_bytes);
             !read) {
             std::lock_guard lock(lending);
             if (!failure) failure = io_error(read.error().code(), path.string());

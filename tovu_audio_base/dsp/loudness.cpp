@@ -445,9 +445,9 @@ void TruePeakMeter::take_frames(const float* x, std::size_t frames) {
         std::vector<float> history(c * kHistory);
         for (std::size_t ch = 0; ch < c; ++ch)
             std::copy_n(work_.data() + ch * kChannelWork, kHistory, history.data() + ch * kHistory);
-        interpolated_peak_ = std::max(interpolated_peak_, filter_chunks(x, c, whole, history.data(),
-                                                                        std::max(sample_peak_, interpolated_peak_),
-                                                                        threads_));
+        interpolated_peak_ =
+            std::max(interpolated_peak_,
+                     filter_chunks(x, c, whole, history.data(), std::max(sample_peak_, interpolated_peak_), threads_));
         for (std::size_t ch = 0; ch < c; ++ch)
             for (std::size_t i = 0; i < kHistory; ++i)
                 work_[ch * kChannelWork + i] = x[(whole - kHistory + i) * c + ch];
@@ -603,9 +603,9 @@ template <std::size_t V>
     }
 }
 
-TOVU_AVX2_CLONES void filter_streams(const float* const* src, std::size_t stride, std::size_t vectors,
-                                     std::size_t warm, std::size_t pieces, std::size_t len_a, std::size_t len_b,
-                                     const KCoeffs& k, double* out) {
+TOVU_AVX2_CLONES void filter_streams(const float* const* src, std::size_t stride, std::size_t vectors, std::size_t warm,
+                                     std::size_t pieces, std::size_t len_a, std::size_t len_b, const KCoeffs& k,
+                                     double* out) {
     if (vectors >= 3)
         filter_streams_v<3>(src, stride, warm, pieces, len_a, len_b, k, out);
     else if (vectors == 2)
@@ -723,9 +723,8 @@ void IntegratedLoudnessMeter::filter_segments(std::span<const float* const> runs
 
 // Block j covers frames j·hop … j·hop + block − 1: the steps j … j + q − 1
 // (q = block / hop) and the first piece of step j + q.
-std::uint64_t IntegratedLoudnessMeter::add_blocks(std::span<const double> steps, std::uint64_t base,
-                                                  std::uint64_t next, std::uint64_t covered,
-                                                  std::vector<double>& energies) const {
+std::uint64_t IntegratedLoudnessMeter::add_blocks(std::span<const double> steps, std::uint64_t base, std::uint64_t next,
+                                                  std::uint64_t covered, std::vector<double>& energies) const {
     const std::size_t c = channels_;
     const std::uint64_t q = block_ / hop_;
     const double len = static_cast<double>(block_);
@@ -779,13 +778,15 @@ void IntegratedLoudnessMeter::take_frames(const float* x, std::size_t frames) {
     steps_sums_.resize(old + runs.size() * 2 * steps_ * c, 0.0);
     filter_segments(runs, first, segment_, steps_sums_.data() + old);
     blocks_ = add_blocks(steps_sums_, steps_base_, blocks_, complete * segment_, energies_);
-    steps_sums_.erase(steps_sums_.begin(), steps_sums_.begin() + static_cast<std::ptrdiff_t>((blocks_ - steps_base_) * 2 * c));
+    steps_sums_.erase(steps_sums_.begin(),
+                      steps_sums_.begin() + static_cast<std::ptrdiff_t>((blocks_ - steps_base_) * 2 * c));
     steps_base_ = blocks_;
 
     // Keep the frames from the next run's start on.
     const std::uint64_t next_start = run_start(complete);
     if (next_start < appended_end) {
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>((next_start - pending_start) * c));
+        pending_.erase(pending_.begin(),
+                       pending_.begin() + static_cast<std::ptrdiff_t>((next_start - pending_start) * c));
         pending_.insert(pending_.end(), x + (appended_end - frame_) * c, x + frames * c);
     } else {
         pending_.assign(x + (next_start - frame_) * c, x + frames * c);

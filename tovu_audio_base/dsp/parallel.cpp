@@ -21,8 +21,8 @@ struct Job {
     void* context = nullptr;
     std::size_t count = 0;
     unsigned helpers_wanted = 0;
-    unsigned joined = 0;   // workers that took the job (under the pool's lock)
-    unsigned inside = 0;   // workers still working on it (under the pool's lock)
+    unsigned joined = 0;  // workers that took the job (under the pool's lock)
+    unsigned inside = 0;  // workers still working on it (under the pool's lock)
     std::atomic<std::size_t> next{0};
     // The processors the threads working on the job were seen on, in the
     // order they began (-1: not known yet).

@@ -40,8 +40,9 @@ void parallel_for(std::size_t count, unsigned threads, Task&& task) {
         return;
     }
     using T = std::remove_reference_t<Task>;
-    run_tasks(count, wanted, [](void* c, std::size_t i) { (*static_cast<T*>(c))(i); },
-              const_cast<void*>(static_cast<const void*>(&task)));
+    run_tasks(
+        count, wanted, [](void* c, std::size_t i) { (*static_cast<T*>(c))(i); },
+        const_cast<void*>(static_cast<const void*>(&task)));
 }
 
 }  // namespace tovu::dsp_detail

@@ -104,8 +104,7 @@ template <std::size_t C>
 
 // Per channel the smallest and largest sample of `frames` frames, folded
 // into lo[] and hi[].
-TOVU_AVX2_CLONES void min_max(const float* x, std::size_t channels,
-                                                               std::size_t frames, float* lo, float* hi) {
+TOVU_AVX2_CLONES void min_max(const float* x, std::size_t channels, std::size_t frames, float* lo, float* hi) {
     switch (channels) {
         case 1:
             return min_max_lanes<1>(x, frames, lo, hi);
@@ -150,8 +149,8 @@ std::vector<std::vector<PeakPair>> compute_peaks_all(std::span<const float> samp
 
     // Stretches of whole pairs of at least 1 Mi samples each.
     constexpr std::size_t kMinStretch = std::size_t{1} << 20;
-    const std::size_t stretches =
-        std::clamp<std::size_t>(samples.size() / kMinStretch, 1, std::min<std::size_t>(pairs, 4 * dsp_detail::resolve_threads(threads)));
+    const std::size_t stretches = std::clamp<std::size_t>(
+        samples.size() / kMinStretch, 1, std::min<std::size_t>(pairs, 4 * dsp_detail::resolve_threads(threads)));
     dsp_detail::parallel_for(stretches, threads, [&](std::size_t s) {
         std::vector<float> lo(c), hi(c);
         for (std::size_t i = pairs * s / stretches, end = pairs * (s + 1) / stretches; i < end; ++i) {

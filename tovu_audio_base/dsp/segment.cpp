@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -359,20 +359,20 @@ std::vector<TitleBoundary> SegmentTracker::title_ranges(std::uint64_t radius) {
     }
     ++generation_;
     const std::span<const float> values = std::span<const float>(momentary_).first(segments_len_);
-    auto out = analysis::title_ranges(values, segments_, radius,
-                                      [&](const LoudnessSegment& left, const LoudnessSegment& right) {
-        // The cut reads the values of the two segments only (its window
-        // ends inside the right one), and those never change.
-        const CutKey key{left.start, left.end, std::bit_cast<std::uint32_t>(left.lufs),
-                         right.start, right.end, std::bit_cast<std::uint32_t>(right.lufs)};
-        auto [it, fresh] = cuts_.try_emplace(key);
-        if (fresh) {
-            it->second.cut = find_block_cut(values, left, right, radius);
-            ++cut_computations_;
-        }
-        it->second.generation = generation_;
-        return it->second.cut;
-    });
+    auto out = analysis::title_ranges(
+        values, segments_, radius, [&](const LoudnessSegment& left, const LoudnessSegment& right) {
+            // The cut reads the values of the two segments only (its window
+            // ends inside the right one), and those never change.
+            const CutKey key{left.start,  left.end,  std::bit_cast<std::uint32_t>(left.lufs),
+                             right.start, right.end, std::bit_cast<std::uint32_t>(right.lufs)};
+            auto [it, fresh] = cuts_.try_emplace(key);
+            if (fresh) {
+                it->second.cut = find_block_cut(values, left, right, radius);
+                ++cut_computations_;
+            }
+            it->second.generation = generation_;
+            return it->second.cut;
+        });
     // Cuts of borders that no longer exist are dropped.
     std::erase_if(cuts_, [&](const auto& entry) { return entry.second.generation != generation_; });
     return out;

@@ -2,8 +2,8 @@
 
 #include <soxr.h>
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "tovu/core/log.hpp"
 
@@ -42,7 +42,9 @@ ResampleStream::ResampleStream(ResampleStream&&) noexcept = default;
 ResampleStream& ResampleStream::operator=(ResampleStream&&) noexcept = default;
 ResampleStream::~ResampleStream() = default;
 
-unsigned ResampleStream::channels() const noexcept { return state_->channels; }
+unsigned ResampleStream::channels() const noexcept {
+    return state_->channels;
+}
 
 Result<ResampleStream> ResampleStream::create(std::uint32_t in_rate, std::uint32_t out_rate, unsigned channels) {
     auto st = std::make_unique<State>();
@@ -50,7 +52,8 @@ Result<ResampleStream> ResampleStream::create(std::uint32_t in_rate, std::uint32
     st->out_rate = out_rate;
     st->channels = channels == 0 ? 1 : channels;
     if (in_rate == 0 || out_rate == 0) {
-        const std::string text = fmt::format("Resampler-Init fehlgeschlagen ({}→{} Hz): Samplerate 0", in_rate, out_rate);
+        const std::string text =
+            fmt::format("Resampler-Init fehlgeschlagen ({}→{} Hz): Samplerate 0", in_rate, out_rate);
         log::error(kTarget, "{}", text);
         return std::unexpected(BaseError::audio(text));
     }
@@ -85,20 +88,22 @@ VoidResult ResampleStream::emit(const float* in, std::size_t frames, std::vector
     // Room for what this input can give, plus the converter's tail on a
     // flush; the loop runs until the input is taken (and, flushing, until
     // nothing more comes).
-    const std::size_t room = static_cast<std::size_t>(resampled_frames(std::max<std::size_t>(frames, 4096), st.in_rate, st.out_rate)) + 64;
+    const std::size_t room =
+        static_cast<std::size_t>(resampled_frames(std::max<std::size_t>(frames, 4096), st.in_rate, st.out_rate)) + 64;
     st.scratch.resize(room * ch);
     std::size_t taken = 0;
     for (;;) {
         std::size_t idone = 0, odone = 0;
-        const soxr_error_t err = soxr_process(st.converter.get(), in ? in + taken * ch : nullptr, in ? frames - taken : 0,
-                                              &idone, st.scratch.data(), room, &odone);
+        const soxr_error_t err = soxr_process(st.converter.get(), in ? in + taken * ch : nullptr,
+                                              in ? frames - taken : 0, &idone, st.scratch.data(), room, &odone);
         if (err) {
             const std::string text = fmt::format("Resampling-Fehler ({}→{} Hz): {}", st.in_rate, st.out_rate, err);
             log::error(kTarget, "{}", text);
             return std::unexpected(BaseError::audio(text));
         }
         taken += idone;
-        const std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(odone, target - std::min(target, st.out_frames)));
+        const std::size_t keep =
+            static_cast<std::size_t>(std::min<std::uint64_t>(odone, target - std::min(target, st.out_frames)));
         out.insert(out.end(), st.scratch.begin(), st.scratch.begin() + static_cast<std::ptrdiff_t>(keep * ch));
         st.out_frames += keep;
         if (in ? taken >= frames : (odone == 0 || st.out_frames >= target)) break;

@@ -23,10 +23,9 @@ constexpr std::pair<SaveFormat, const char*> kSaveFormatLabels[] = {
 };
 
 using W = EditorWindowState;
-constexpr auto kWindowStateFields =
-    record_fields<W>("EditorWindowState", required_key("x", &W::x), required_key("y", &W::y),
-                     required_key("width", &W::width), required_key("height", &W::height),
-                     optional_key("maximized", &W::maximized));
+constexpr auto kWindowStateFields = record_fields<W>(
+    "EditorWindowState", required_key("x", &W::x), required_key("y", &W::y), required_key("width", &W::width),
+    required_key("height", &W::height), optional_key("maximized", &W::maximized));
 
 using P = LoudnessPreset;
 constexpr auto kPresetFields = record_fields<P>(
@@ -41,16 +40,16 @@ constexpr auto kEditorConfigFields = record_fields<C>(
     "EditorConfig", optional_key("window_state", &C::window_state), optional_key("follow_cursor", &C::follow_cursor),
     optional_key("target_lufs", &C::target_lufs), optional_key("target_peak_db", &C::target_peak_db),
     optional_key("target_true_peak_db", &C::target_true_peak_db),
-    optional_key("silence_threshold_db", &C::silence_threshold_db),
-    optional_key("pad_target_ms", &C::pad_target_ms), optional_key("snap_zero_crossing", &C::snap_zero_crossing),
-    optional_key("crossfade_ms", &C::crossfade_ms), optional_key("fade_curve", &C::fade_curve),
-    optional_key("save_format", &C::save_format), optional_key("save_rate", &C::save_rate),
-    optional_key("dither_16bit", &C::dither_16bit), optional_key("output_device", &C::output_device),
-    optional_key("monitor_volume_db", &C::monitor_volume_db), optional_key("autosave_secs", &C::autosave_secs),
-    optional_key("undo_disk", &C::undo_disk), optional_key("loudness_presets", &C::loudness_presets),
+    optional_key("silence_threshold_db", &C::silence_threshold_db), optional_key("pad_target_ms", &C::pad_target_ms),
+    optional_key("snap_zero_crossing", &C::snap_zero_crossing), optional_key("crossfade_ms", &C::crossfade_ms),
+    optional_key("fade_curve", &C::fade_curve), optional_key("save_format", &C::save_format),
+    optional_key("save_rate", &C::save_rate), optional_key("dither_16bit", &C::dither_16bit),
+    optional_key("output_device", &C::output_device), optional_key("monitor_volume_db", &C::monitor_volume_db),
+    optional_key("autosave_secs", &C::autosave_secs), optional_key("undo_disk", &C::undo_disk),
+    optional_key("loudness_presets", &C::loudness_presets),
     optional_key("silence_detect_threshold_db", &C::silence_detect_threshold_db),
-    optional_key("silence_detect_min_ms", &C::silence_detect_min_ms),
-    optional_key("block_seconds", &C::block_seconds), optional_key("block_merge_lu", &C::block_merge_lu),
+    optional_key("silence_detect_min_ms", &C::silence_detect_min_ms), optional_key("block_seconds", &C::block_seconds),
+    optional_key("block_merge_lu", &C::block_merge_lu),
     optional_key("block_boundary_search_s", &C::block_boundary_search_s));
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <expected>
 #include <unordered_set>
 
+#include "settings/record_fields.hpp"
+#include "tovu/core/files.hpp"
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/log.hpp"
-#include "tovu/core/files.hpp"
 #include "tovu/core/text.hpp"
-#include "settings/record_fields.hpp"
 
 namespace tovu {
 

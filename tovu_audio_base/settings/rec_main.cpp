@@ -1,10 +1,10 @@
 #include "tovu/settings/rec_main.hpp"
 
+#include "settings/record_fields.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/settings/settings_file.hpp"
-#include "settings/record_fields.hpp"
 
 namespace tovu::config {
 
@@ -42,10 +42,10 @@ constexpr auto kRecWindowStateFields = record_fields<RecWindowState>(
     required_key("right_panel_width", &RecWindowState::right_panel_width),
     optional_key("maximized", &RecWindowState::maximized));
 
-constexpr auto kTitleSchemaFields = record_fields<TitleSchema>(
-    "TitleSchema", optional_key("parts", &TitleSchema::parts),
-    optional_key("artist_in_filename", &TitleSchema::artist_in_filename),
-    optional_key("album_in_filename", &TitleSchema::album_in_filename));
+constexpr auto kTitleSchemaFields =
+    record_fields<TitleSchema>("TitleSchema", optional_key("parts", &TitleSchema::parts),
+                               optional_key("artist_in_filename", &TitleSchema::artist_in_filename),
+                               optional_key("album_in_filename", &TitleSchema::album_in_filename));
 
 constexpr auto kMainConfigFields = record_fields<MainConfig>(
     "MainConfig", optional_key("username", &MainConfig::username), required_key("setup_done", &MainConfig::setup_done),
@@ -73,9 +73,9 @@ constexpr auto kSessionConfigFields = record_fields<SessionConfig>(
     required_key("session_id", &SessionConfig::session_id), optional_key("started_at", &SessionConfig::started_at),
     optional_key("daytime_override", &SessionConfig::daytime_override));
 
-constexpr auto kRawSessionFormatFields = record_fields<RawSessionFormat>(
-    "RawSessionFormat", required_key("channels", &RawSessionFormat::channels),
-    required_key("sample_rate", &RawSessionFormat::sample_rate));
+constexpr auto kRawSessionFormatFields =
+    record_fields<RawSessionFormat>("RawSessionFormat", required_key("channels", &RawSessionFormat::channels),
+                                    required_key("sample_rate", &RawSessionFormat::sample_rate));
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 #include "tovu/settings/shared.hpp"
 
-#include "tovu/settings/settings_file.hpp"
 #include "settings/record_fields.hpp"
 #include "tovu/core/text.hpp"
+#include "tovu/settings/settings_file.hpp"
 
 namespace tovu::config {
 
@@ -32,18 +32,19 @@ constexpr auto kWindowPositionFields = record_fields<WindowPosition>(
     "WindowPosition", required_key("x", &WindowPosition::x), required_key("y", &WindowPosition::y),
     required_key("width", &WindowPosition::width), required_key("height", &WindowPosition::height));
 
-constexpr auto kMainToAllFields = record_fields<MainToAll>(
-    "MainToAll", required_key("window_positions", &MainToAll::window_positions),
-    optional_key("path_template", &MainToAll::path_template),
-    optional_key("export_path_template", &MainToAll::export_path_template),
-    optional_key("mp3_bitrate", &MainToAll::mp3_bitrate), optional_key("daytime_segments", &MainToAll::daytime_segments),
-    optional_key("marker_export_format_recording", &MainToAll::marker_export_format_recording),
-    optional_key("marker_export_format_export", &MainToAll::marker_export_format_export),
-    optional_key("normalize_on_export", &MainToAll::normalize_on_export),
-    optional_key("normalize_peak_db", &MainToAll::normalize_peak_db),
-    optional_key("skip_silence_on_export", &MainToAll::skip_silence_on_export),
-    optional_key("default_album_template", &MainToAll::default_album_template),
-    optional_key("wav_export_format", &MainToAll::wav_export_format));
+constexpr auto kMainToAllFields =
+    record_fields<MainToAll>("MainToAll", required_key("window_positions", &MainToAll::window_positions),
+                             optional_key("path_template", &MainToAll::path_template),
+                             optional_key("export_path_template", &MainToAll::export_path_template),
+                             optional_key("mp3_bitrate", &MainToAll::mp3_bitrate),
+                             optional_key("daytime_segments", &MainToAll::daytime_segments),
+                             optional_key("marker_export_format_recording", &MainToAll::marker_export_format_recording),
+                             optional_key("marker_export_format_export", &MainToAll::marker_export_format_export),
+                             optional_key("normalize_on_export", &MainToAll::normalize_on_export),
+                             optional_key("normalize_peak_db", &MainToAll::normalize_peak_db),
+                             optional_key("skip_silence_on_export", &MainToAll::skip_silence_on_export),
+                             optional_key("default_album_template", &MainToAll::default_album_template),
+                             optional_key("wav_export_format", &MainToAll::wav_export_format));
 
 Json path_to_json(const std::filesystem::path& p) {
     const std::string& s = p.native();

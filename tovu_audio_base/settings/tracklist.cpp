@@ -1,9 +1,9 @@
 #include "tovu/settings/tracklist.hpp"
 
+#include "settings/record_fields.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/text.hpp"
-#include "settings/record_fields.hpp"
 
 namespace tovu {
 

@@ -1,7 +1,7 @@
 #include "tovu/settings/verazed.hpp"
 
-#include "tovu/settings/settings_file.hpp"
 #include "settings/record_fields.hpp"
+#include "tovu/settings/settings_file.hpp"
 
 namespace tovu::config {
 

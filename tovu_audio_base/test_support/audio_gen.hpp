@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "test_support/https_test_server.hpp"
 
 #include <archive.h>
-#include <arpa/inet.h>
 #include <archive_entry.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>

@@ -131,7 +131,9 @@ struct ToolRun {
 ToolRun run_tool(const std::vector<std::string>& argv);
 #ifdef TOVU_TEST_DATA_DIR
 // Path of a test data file (the DATA folder of the test program).
-inline fs::path data_file(const std::string& name) { return fs::path(TOVU_TEST_DATA_DIR) / name; }
+inline fs::path data_file(const std::string& name) {
+    return fs::path(TOVU_TEST_DATA_DIR) / name;
+}
 #endif
 
 }  // namespace tovu::test

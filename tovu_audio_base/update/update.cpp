@@ -126,8 +126,8 @@ Result<std::optional<UpdateInfo>> check_for_update(std::string_view bin_name, st
     return UpdateInfo{std::string(current_version), release->version, trimmed_notes(release->body)};
 }
 
-Result<std::string> install_update(std::string_view bin_name, std::string_view current_version,
-                                   std::string_view target, std::stop_token stop) {
+Result<std::string> install_update(std::string_view bin_name, std::string_view current_version, std::string_view target,
+                                   std::stop_token stop) {
     log::info(kLogTarget, "update::install: bin={} version={} target={}", bin_name, current_version, target);
 
     auto updater = make_updater(bin_name, current_version, target, {}, std::move(stop));
@@ -188,8 +188,7 @@ Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std:
     return InstalledFile{file, moved_aside ? std::optional<fs::path>(backup) : std::nullopt};
 }
 
-Result<std::string> install_bundle(std::string_view current_version, std::string_view target,
-                                   std::stop_token stop) {
+Result<std::string> install_bundle(std::string_view current_version, std::string_view target, std::stop_token stop) {
     log::info(kLogTarget, "update::install_bundle: ersetze tovu_verazed + tovu_editor + tovu_rec_main (target {})",
               target);
     std::vector<InstalledFile> installed;

@@ -21,9 +21,9 @@
 #include <span>
 #include <system_error>
 
+#include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
-#include "tovu/core/files.hpp"
 #include "tovu/core/text.hpp"
 
 namespace tovu::update_service {

@@ -8,7 +8,9 @@
 
 namespace tovu::editor {
 
-QStringList name_filters(const std::vector<FileFilter>& filters) { return tovu::ui::file_name_filters(filters); }
+QStringList name_filters(const std::vector<FileFilter>& filters) {
+    return tovu::ui::file_name_filters(filters);
+}
 
 ChosenPath DesktopFileChooser::choose(const FileChooserRequest& request) {
     if (!window_) return {};

@@ -79,8 +79,9 @@ bool same_path(const fs::path& a, const fs::path& b) {
 }  // namespace
 
 ui::SettingsFile<config::EditorConfig> editor_settings_file() {
-    return {"tovu_editor::app", std::string(config::kEditorConfigFile), "EditorConfig", config::load_editor_config,
-            config::save_editor_config, config::default_editor_config};
+    return {
+        "tovu_editor::app",         std::string(config::kEditorConfigFile), "EditorConfig", config::load_editor_config,
+        config::save_editor_config, config::default_editor_config};
 }
 
 std::optional<fs::path> undo_spill_dir(const config::EditorConfig& config, std::uint64_t recovery_id) {
@@ -259,7 +260,8 @@ void EditorApp::after_memory_check(const MemoryCheck& check) {
         }
         if (*available / 2 < *need) {
             if (pending_prompt) {
-                window_.status_text.set(fmt::format("„{}“ nicht geladen (Speicher-Rückfrage) – bitte erneut öffnen", name));
+                window_.status_text.set(
+                    fmt::format("„{}“ nicht geladen (Speicher-Rückfrage) – bitte erneut öffnen", name));
                 return;
             }
             pending_prompt = PendingPrompt{PendingPrompt::Kind::LoadAnyway, 0, {}, path};
@@ -342,8 +344,12 @@ bool EditorApp::start_save(std::uint64_t recovery_id, const fs::path& target) {
     // would otherwise hold the editor for good. A WAV save always ends.
     const bool encoded = audio::needs_ffmpeg_decode(target);
     show_progress(fmt::format("Speichere {} …", target.string()), encoded);
-    job_ = RunningJob{RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), encoded,
-                      std::nullopt, std::nullopt, std::nullopt};
+    job_ = RunningJob{RunningJob::Kind::Save,
+                      editor::start_save(pool_, std::move(job), identity_of(*doc)),
+                      encoded,
+                      std::nullopt,
+                      std::nullopt,
+                      std::nullopt};
     return true;
 }
 
@@ -449,7 +455,8 @@ void EditorApp::collect_load_progress() {
     window_.dialogs().progress_text.set(
         progress->expected_frames > 0
             ? fmt::format("Lade {} … {} %", path.string(), frames * 100 / progress->expected_frames)
-            : fmt::format("Lade {} … {} s gelesen", path.string(), frames / std::max<Frame>(progress->format.sample_rate, 1)));
+            : fmt::format("Lade {} … {} s gelesen", path.string(),
+                          frames / std::max<Frame>(progress->format.sample_rate, 1)));
 }
 
 void EditorApp::on_loaded(LoadResult result, std::optional<std::uint64_t> reload_of,
@@ -815,8 +822,12 @@ void EditorApp::message_box_answered(std::int32_t index) {
                     return;
                 }
                 show_progress(fmt::format("Lade {} …", doc->path->string()), true);
-                job_ = RunningJob{RunningJob::Kind::Load, load_job_starter(pool_, *doc->path), true, std::nullopt,
-                                  prompt.document, std::nullopt};
+                job_ = RunningJob{RunningJob::Kind::Load,
+                                  load_job_starter(pool_, *doc->path),
+                                  true,
+                                  std::nullopt,
+                                  prompt.document,
+                                  std::nullopt};
             } else if (index == 1) {
                 doc->disk_state = read_disk_state(*doc->path);
             }
@@ -862,8 +873,8 @@ void EditorApp::document_close_requested(std::int32_t index) {
         return;
     }
     pending_prompt = PendingPrompt{PendingPrompt::Kind::CloseDocument, doc.recovery_id, {}, {}};
-    show_message_box(fmt::format("„{}“ hat ungespeicherte Änderungen.", display_name(doc)), "Speichern",
-                     "Verwerfen", "Abbrechen");
+    show_message_box(fmt::format("„{}“ hat ungespeicherte Änderungen.", display_name(doc)), "Speichern", "Verwerfen",
+                     "Abbrechen");
 }
 
 void EditorApp::document_tab_selected(std::int32_t index) {

@@ -168,8 +168,7 @@ public:
     void cancel_running_job();
     // Shows a question; refused (false) when every button text is empty, as
     // such a box could never be answered.
-    bool show_message_box(const std::string& text, const std::string& b1, const std::string& b2,
-                          const std::string& b3);
+    bool show_message_box(const std::string& text, const std::string& b1, const std::string& b2, const std::string& b3);
     void show_progress(const std::string& text, bool cancellable);
     // Saves the working copy of the settings through the store.
     void save_config_reporting();
@@ -263,7 +262,7 @@ private:
     // program closes only when all of them succeeded.
     struct SaveChain {
         std::deque<std::uint64_t> remaining;
-        bool quit = false;                 // else close `close_document`
+        bool quit = false;  // else close `close_document`
         std::uint64_t close_document = 0;
     };
     struct RestoreJob {

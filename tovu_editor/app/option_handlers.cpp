@@ -52,8 +52,12 @@ namespace {
 constexpr float kSqrt2 = 1.4142135f;
 }
 
-float vertical_zoom_in(float zoom) { return std::min(zoom * kSqrt2, 64.0f); }
-float vertical_zoom_out(float zoom) { return std::max(zoom / kSqrt2, 1.0f); }
+float vertical_zoom_in(float zoom) {
+    return std::min(zoom * kSqrt2, 64.0f);
+}
+float vertical_zoom_out(float zoom) {
+    return std::max(zoom / kSqrt2, 1.0f);
+}
 
 void zoom_one_to_one(Document& doc, float waveform_width) {
     const ViewMetrics m = view_metrics(doc, waveform_width);
@@ -95,10 +99,9 @@ void EditorApp::normalize_action(bool true_peak) {
     if (outcome.applied) {
         redraw = true;
         if (doc->path)
-            pool_.post([path = *doc->path, message = std::move(outcome.log_message),
-                        detail = std::move(outcome.log_detail)](std::stop_token) {
-                append_file_log(path, message, detail);
-            });
+            pool_.post(
+                [path = *doc->path, message = std::move(outcome.log_message),
+                 detail = std::move(outcome.log_detail)](std::stop_token) { append_file_log(path, message, detail); });
     }
     window_.status_text.set(outcome.status);
 }
@@ -126,7 +129,8 @@ void EditorApp::fade_action(int curve, bool fade_in) {
         play_loop_forced = false;
         return;
     }
-    window_.status_text.set(fmt::format("Vorschau {} ({}) – Stopp beendet", fade_label(fade_in), fade_curve_name(shape)));
+    window_.status_text.set(
+        fmt::format("Vorschau {} ({}) – Stopp beendet", fade_label(fade_in), fade_curve_name(shape)));
 }
 
 void EditorApp::open_file_action() {
@@ -194,16 +198,19 @@ void EditorApp::wire_options() {
         };
     };
     w.zoom_whole_file_clicked.install(on_doc([](Document& d) {
-                        d.zoom = 0;
-                        d.view_start = 0;
-                    }));
-    w.zoom_one_to_one_clicked.install(on_doc([this](Document& d) { zoom_one_to_one(d, window_.waveform_width.get()); }));
-    w.vertical_zoom_in_clicked.install(on_doc([](Document& d) { d.vertical_zoom = vertical_zoom_in(d.vertical_zoom); }));
-    w.vertical_zoom_out_clicked.install(on_doc([](Document& d) { d.vertical_zoom = vertical_zoom_out(d.vertical_zoom); }));
+        d.zoom = 0;
+        d.view_start = 0;
+    }));
+    w.zoom_one_to_one_clicked.install(
+        on_doc([this](Document& d) { zoom_one_to_one(d, window_.waveform_width.get()); }));
+    w.vertical_zoom_in_clicked.install(
+        on_doc([](Document& d) { d.vertical_zoom = vertical_zoom_in(d.vertical_zoom); }));
+    w.vertical_zoom_out_clicked.install(
+        on_doc([](Document& d) { d.vertical_zoom = vertical_zoom_out(d.vertical_zoom); }));
     w.cursor_to_start_clicked.install(on_doc([](Document& d) {
-                        d.cursor = 0;
-                        d.view_start = 0;
-                    }));
+        d.cursor = 0;
+        d.view_start = 0;
+    }));
     w.cursor_to_end_clicked.install(on_doc([this](Document& d) { cursor_to_end(d, window_.waveform_width.get()); }));
 
     // The question names the document by identity; only that one loses its
@@ -245,29 +252,30 @@ void EditorApp::wire_options() {
     };
     w.trim_to_selection_clicked.install(edit([](Document& d) { return trim_to_selection(d); }));
     w.insert_silence_clicked.install(edit([this](Document& d) { return insert_silence(d, config.pad_target_ms); }));
-    w.pad_trim_start_clicked.install(edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, true); }));
-    w.pad_trim_end_clicked.install(edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, false); }));
+    w.pad_trim_start_clicked.install(
+        edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, true); }));
+    w.pad_trim_end_clicked.install(
+        edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, false); }));
     w.cursor_to_first_signal_clicked.install([this] { cursor_to_signal(true); });
     w.cursor_to_last_signal_clicked.install([this] { cursor_to_signal(false); });
     w.toggle_marker_clicked.install([this] { toggle_marker(); });
     w.previous_marker_clicked.install([this] { jump_to_marker(false); });
     w.next_marker_clicked.install([this] { jump_to_marker(true); });
     w.detect_blocks_clicked.install(edit([this](Document& d) -> std::optional<std::string> {
-                        BlockDetectParams params;
-                        params.quiet_threshold_db = config.silence_detect_threshold_db;
-                        params.block_seconds = config.block_seconds;
-                        params.merge_lu = config.block_merge_lu;
-                        params.boundary_search_s = config.block_boundary_search_s;
-                        return detect_loudness_blocks(d, params);
-                    }));
+        BlockDetectParams params;
+        params.quiet_threshold_db = config.silence_detect_threshold_db;
+        params.block_seconds = config.block_seconds;
+        params.merge_lu = config.block_merge_lu;
+        params.boundary_search_s = config.block_boundary_search_s;
+        return detect_loudness_blocks(d, params);
+    }));
     w.zoom_in_clicked.install([this] { zoom_step(+1); });
     w.zoom_out_clicked.install([this] { zoom_step(-1); });
     w.gain_clicked.install(edit([this](Document& d) -> std::optional<std::string> {
-                        return apply_gain_action(d, window_.gain_db.get(), channel_target);
-                    }));
-    w.remove_dc_clicked.install(edit([this](Document& d) -> std::optional<std::string> {
-                        return remove_dc_offset(d, channel_target);
-                    }));
+        return apply_gain_action(d, window_.gain_db.get(), channel_target);
+    }));
+    w.remove_dc_clicked.install(
+        edit([this](Document& d) -> std::optional<std::string> { return remove_dc_offset(d, channel_target); }));
     w.swap_channels_clicked.install(edit([](Document& d) { return swap_channels(d); }));
     w.mono_clicked.install(edit([](Document& d) { return mono_sum(d); }));
     w.peak_normalize_clicked.install([this] { normalize_action(false); });
@@ -275,7 +283,8 @@ void EditorApp::wire_options() {
     w.statistics_clicked.install([this] {
         if (const Document* doc = active_doc()) show_message_box(loudness_statistics_text(*doc), "Schließen", "", "");
     });
-    w.lufs_normalize_clicked.install([this](std::int32_t index) { start_lufs_normalize(static_cast<std::size_t>(std::max(index, 0))); });
+    w.lufs_normalize_clicked.install(
+        [this](std::int32_t index) { start_lufs_normalize(static_cast<std::size_t>(std::max(index, 0))); });
     w.fade_clicked.install([this](bool fade_in, std::string curve) { fade_action(fade_curve_number(curve), fade_in); });
 }
 

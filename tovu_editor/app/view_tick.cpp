@@ -212,8 +212,7 @@ void EditorApp::publish() {
         const ViewMetrics m = view_metrics(*doc, float(std::max<std::uint32_t>(w, 1)));
         const Frame quarter = m.visible / 4;
         if (*position < doc->view_start || *position >= doc->view_start + m.visible - quarter)
-            doc->view_start = std::min(m.last_start(),
-                                       *position > quarter ? *position - quarter : 0);
+            doc->view_start = std::min(m.last_start(), *position > quarter ? *position - quarter : 0);
     }
 
     window_.has_document.set(true);
@@ -282,10 +281,10 @@ void EditorApp::publish_views(Document& doc, std::uint32_t w, std::uint32_t h, s
         window_.zoom_text.set(fmt::format("{}:1  ×{:.1f}", fpp, doc.vertical_zoom));
         window_.window_title.set("tovu_editor – " + display_name(doc));
         const auto& f = doc.source_format;
-        window_.file_info_text.set(fmt::format("{} Hz · {} Kanäle · {} · {}", doc.sample_rate, doc.ch(),
-                                               f.is_float ? fmt::format("{} bit float", f.bits_per_sample)
-                                                          : fmt::format("{} bit", f.bits_per_sample),
-                                               position_text(frames, doc.sample_rate)));
+        window_.file_info_text.set(fmt::format(
+            "{} Hz · {} Kanäle · {} · {}", doc.sample_rate, doc.ch(),
+            f.is_float ? fmt::format("{} bit float", f.bits_per_sample) : fmt::format("{} bit", f.bits_per_sample),
+            position_text(frames, doc.sample_rate)));
     }
 
     // Marks, every tick.
@@ -307,8 +306,8 @@ void EditorApp::publish_views(Document& doc, std::uint32_t w, std::uint32_t h, s
             window_.selection_width.set(0.0f);
         }
         window_.selection_text.set(fmt::format("Auswahl {} – {}  ({}, {} Samples)", position_text(a, doc.sample_rate),
-                                               position_text(b, doc.sample_rate),
-                                               position_text(b - a, doc.sample_rate), b - a));
+                                               position_text(b, doc.sample_rate), position_text(b - a, doc.sample_rate),
+                                               b - a));
     } else {
         window_.selection_x.set(-1.0f);
         window_.selection_width.set(0.0f);
@@ -328,7 +327,6 @@ void EditorApp::publish_views(Document& doc, std::uint32_t w, std::uint32_t h, s
         for (const Frame mk : doc.markers) over.push_back(float(double(std::min(frames, mk)) * scale));
         window_.overview_marker_positions.set(std::move(over));
     }
-
 }
 
 void EditorApp::publish_meters(const Document& doc, Frame position) {

@@ -32,8 +32,8 @@ constexpr char32_t kKeyDelete = 0xF728;
 // tables hold only ASCII characters; any other first character is 0).
 char32_t key_of(std::string_view text) {
     static constexpr std::pair<std::string_view, char32_t> named[] = {
-        {key_text::left, kKeyLeft}, {key_text::right, kKeyRight}, {key_text::page_up, kKeyPageUp},
-        {key_text::page_down, kKeyPageDown}, {key_text::home, kKeyHome}, {key_text::end, kKeyEnd},
+        {key_text::left, kKeyLeft},          {key_text::right, kKeyRight}, {key_text::page_up, kKeyPageUp},
+        {key_text::page_down, kKeyPageDown}, {key_text::home, kKeyHome},   {key_text::end, kKeyEnd},
         {key_text::del, kKeyDelete},
     };
     for (const auto& [name, key] : named)
@@ -88,9 +88,7 @@ Document* EditorApp::active_doc() {
 
 void EditorApp::wire_waveform() {
     auto& w = window_;
-    w.key_pressed.install([this](std::string text, bool ctrl, bool shift) {
-        return key_pressed(text, ctrl, shift);
-    });
+    w.key_pressed.install([this](std::string text, bool ctrl, bool shift) { return key_pressed(text, ctrl, shift); });
     w.waveform_clicked.install([this](float x) { waveform_clicked(x); });
     w.waveform_dragged.install([this](float p, float c) { waveform_dragged(p, c); });
     w.waveform_released.install([this] { waveform_released(); });
@@ -111,31 +109,75 @@ bool EditorApp::key_pressed(const std::string& text, bool ctrl, bool shift) {
         if (c >= 1 && c <= 26) c += 96;  // Ctrl+A … Ctrl+Z as control characters
         if (c >= U'A' && c <= U'Z') c += 32;
         switch (c) {
-            case U'c': copy_action(); return true;
-            case U's': save_action(); return true;
-            case U'v': paste_action(); return true;
-            case U'x': cut_action(); return true;
-            case U'y': redo_action(); return true;
-            case U'z': undo_action(); return true;
-            case kKeyLeft: cursor_to_signal(true); return true;
-            case kKeyRight: cursor_to_signal(false); return true;
-            default: return false;
+            case U'c':
+                copy_action();
+                return true;
+            case U's':
+                save_action();
+                return true;
+            case U'v':
+                paste_action();
+                return true;
+            case U'x':
+                cut_action();
+                return true;
+            case U'y':
+                redo_action();
+                return true;
+            case U'z':
+                undo_action();
+                return true;
+            case kKeyLeft:
+                cursor_to_signal(true);
+                return true;
+            case kKeyRight:
+                cursor_to_signal(false);
+                return true;
+            default:
+                return false;
         }
     }
     switch (c) {
-        case U' ': play_toggle(); return true;
-        case U'+': zoom_step(1); return true;
-        case U'-': zoom_step(-1); return true;
-        case U',': jump_to_marker(false); return true;
-        case U'.': jump_to_marker(true); return true;
-        case U'0': silence_action(); return true;
-        case U'g': window_.show_spectrogram.set(!window_.show_spectrogram.get()); return true;
-        case U'l': window_.loop_enabled.set(!window_.loop_enabled.get()); return true;
-        case U'm': toggle_marker(); return true;
-        case kKeyDelete: delete_action(); return true;
-        case U'f': case kKeyLeft: case kKeyRight: case kKeyPageUp: case kKeyPageDown: case kKeyHome: case kKeyEnd:
+        case U' ':
+            play_toggle();
+            return true;
+        case U'+':
+            zoom_step(1);
+            return true;
+        case U'-':
+            zoom_step(-1);
+            return true;
+        case U',':
+            jump_to_marker(false);
+            return true;
+        case U'.':
+            jump_to_marker(true);
+            return true;
+        case U'0':
+            silence_action();
+            return true;
+        case U'g':
+            window_.show_spectrogram.set(!window_.show_spectrogram.get());
+            return true;
+        case U'l':
+            window_.loop_enabled.set(!window_.loop_enabled.get());
+            return true;
+        case U'm':
+            toggle_marker();
+            return true;
+        case kKeyDelete:
+            delete_action();
+            return true;
+        case U'f':
+        case kKeyLeft:
+        case kKeyRight:
+        case kKeyPageUp:
+        case kKeyPageDown:
+        case kKeyHome:
+        case kKeyEnd:
             break;
-        default: return false;
+        default:
+            return false;
     }
     Document* doc = active_doc();
     if (!doc) return true;
@@ -290,8 +332,8 @@ void EditorApp::select_between_markers(float x) {
     if (left >= r) return;
     doc->selection = FrameRange{left, r};
     doc->cursor = left;
-    window_.status_text.set(fmt::format("Auswahl {} – {}", position_text(left, doc->sample_rate),
-                                        position_text(r, doc->sample_rate)));
+    window_.status_text.set(
+        fmt::format("Auswahl {} – {}", position_text(left, doc->sample_rate), position_text(r, doc->sample_rate)));
 }
 
 void EditorApp::waveform_wheel(float delta, bool ctrl) {
@@ -365,8 +407,7 @@ void EditorApp::delete_action() {
         report(window_, [&] { return editor::delete_action(*doc, config.crossfade_ms); });
 }
 void EditorApp::silence_action() {
-    if (Document* doc = editable_doc())
-        report(window_, [&] { return silence_selection(*doc, config.crossfade_ms); });
+    if (Document* doc = editable_doc()) report(window_, [&] { return silence_selection(*doc, config.crossfade_ms); });
 }
 void EditorApp::undo_action() {
     Document* doc = editable_doc();
@@ -382,15 +423,16 @@ void EditorApp::undo_action() {
     spilled_undo_ = run;
     try {
         pool_.spawn("tovu-undo", [run, job = std::move(*job)]() mutable {
-        const std::uint64_t entry_id = job.read.entry_id, revision = job.revision;
-        std::optional<SpilledUndoResult> result;
-        try {
-            result = run_spilled_undo(std::move(job));
-        } catch (const std::bad_alloc&) {
-            result = SpilledUndoResult{entry_id, revision, std::unexpected(BaseError::io("zu wenig Speicher")), {}, {}};
-        }
-        std::lock_guard lock(*run.mutex);
-        *run.result = std::move(result);
+            const std::uint64_t entry_id = job.read.entry_id, revision = job.revision;
+            std::optional<SpilledUndoResult> result;
+            try {
+                result = run_spilled_undo(std::move(job));
+            } catch (const std::bad_alloc&) {
+                result =
+                    SpilledUndoResult{entry_id, revision, std::unexpected(BaseError::io("zu wenig Speicher")), {}, {}};
+            }
+            std::lock_guard lock(*run.mutex);
+            *run.result = std::move(result);
         });
     } catch (const std::system_error&) {
         spilled_undo_.reset();  // no thread: the step is read here after all
@@ -420,7 +462,8 @@ void EditorApp::collect_spilled_undo() {
     if (label)
         window_.status_text.set(fmt::format("Rückgängig: {}", *label));
     else if (failure)
-        window_.status_text.set(fmt::format("Undo-Auslagerung nicht lesbar ({}) – ältere Historie verworfen", *failure));
+        window_.status_text.set(
+            fmt::format("Undo-Auslagerung nicht lesbar ({}) – ältere Historie verworfen", *failure));
     else
         window_.status_text.set("");
 }
@@ -495,8 +538,7 @@ void EditorApp::export_dialog() {
         std::error_code ec;
         if (fs::exists(*chosen, ec) || ec) {
             pending_prompt = PendingPrompt{PendingPrompt::Kind::ExportOverwrite, id, {}, *chosen};
-            show_message_box(fmt::format("{} gibt es schon. Ersetzen?", chosen->string()), "Ersetzen", "Abbrechen",
-                             "");
+            show_message_box(fmt::format("{} gibt es schon. Ersetzen?", chosen->string()), "Ersetzen", "Abbrechen", "");
             return;
         }
     }
@@ -512,8 +554,8 @@ void EditorApp::start_export_job(const Document& doc, const fs::path& target) {
     job.channels = static_cast<std::uint16_t>(doc.ch());
     job.copy_tags = doc.source_compressed;
     show_progress(fmt::format("Exportiere: {} …", target.string()), false);
-    job_ = RunningJob{RunningJob::Kind::Export, start_export(pool_, std::move(job)), false, std::nullopt, std::nullopt,
-                      std::nullopt};
+    job_ = RunningJob{
+        RunningJob::Kind::Export, start_export(pool_, std::move(job)), false, std::nullopt, std::nullopt, std::nullopt};
 }
 
 void EditorApp::stop_playback() {
@@ -584,8 +626,12 @@ void EditorApp::start_lufs_normalize(std::size_t preset_index) {
     job.start = s;
     job.end = e;
     show_progress(lufs_progress_text(preset.name, range.from_selection, job.params), true);
-    job_ = RunningJob{RunningJob::Kind::Loudness, start_loudness(pool_, std::move(job)), true, std::nullopt,
-                      std::nullopt, std::nullopt};
+    job_ = RunningJob{RunningJob::Kind::Loudness,
+                      start_loudness(pool_, std::move(job)),
+                      true,
+                      std::nullopt,
+                      std::nullopt,
+                      std::nullopt};
 }
 
 }  // namespace tovu::editor

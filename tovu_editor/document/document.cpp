@@ -15,8 +15,8 @@ Document make_document(SampleStore samples, std::size_t channels, std::uint32_t 
     return doc;
 }
 
-Document make_document(SampleStore samples, std::size_t channels, std::uint32_t sample_rate,
-                       SourceFormat source_format, PeakPyramid peaks) {
+Document make_document(SampleStore samples, std::size_t channels, std::uint32_t sample_rate, SourceFormat source_format,
+                       PeakPyramid peaks) {
     Document doc;
     doc.samples = std::move(samples);
     doc.channels = channels;
@@ -84,8 +84,7 @@ std::optional<std::string> finish_spilled_undo(Document& doc, std::uint64_t entr
                                                Result<std::vector<EditOp>> edits) {
     std::vector<Splice> touched;
     return after_undo(
-        doc, doc.history.finish_spilled_undo(entry_id, std::move(edits), doc.samples, doc.channels, &touched),
-        touched);
+        doc, doc.history.finish_spilled_undo(entry_id, std::move(edits), doc.samples, doc.channels, &touched), touched);
 }
 
 std::optional<std::string> redo_document(Document& doc) {

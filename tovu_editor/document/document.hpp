@@ -103,8 +103,8 @@ Document make_document(SampleStore samples, std::size_t channels, std::uint32_t 
                        SourceFormat source_format);
 // The same with the pyramid of these samples made by the caller (a loader
 // makes it while it reads).
-Document make_document(SampleStore samples, std::size_t channels, std::uint32_t sample_rate,
-                       SourceFormat source_format, PeakPyramid peaks);
+Document make_document(SampleStore samples, std::size_t channels, std::uint32_t sample_rate, SourceFormat source_format,
+                       PeakPyramid peaks);
 
 // After every change of the samples: the peaks are brought up to date (only
 // the bins under `splices`; all of them when none are given), the revision

@@ -35,7 +35,9 @@ UndoStep begin_step(const Document& doc, std::string label) {
     return step;
 }
 
-SampleStore zeros(Frame frames, std::size_t ch) { return SampleStore(std::vector<float>(frames * ch, 0.0f)); }
+SampleStore zeros(Frame frames, std::size_t ch) {
+    return SampleStore(std::vector<float>(frames * ch, 0.0f));
+}
 
 // The clipboard in the document's channel layout and rate.
 Result<SampleStore> convert_clipboard(const SampleClipboard& clip, std::size_t doc_ch, std::uint32_t doc_rate) {
@@ -87,8 +89,8 @@ bool delete_selection(Document& doc, std::string label, float crossfade_ms) {
     const auto r = edit_range(doc);
     if (!r) return false;
     UndoStep step = begin_step(doc, std::move(label));
-    step.edits.push_back(delete_range(doc.samples, doc.channels, r->first, r->second,
-                                      crossfade_frames(doc.sample_rate, crossfade_ms)));
+    step.edits.push_back(
+        delete_range(doc.samples, doc.channels, r->first, r->second, crossfade_frames(doc.sample_rate, crossfade_ms)));
     const std::vector<Splice> touched{apply_edit_op(step.edits.back(), doc.samples, doc.channels)};
     step.cursor_after = std::min(doc.frames(), r->first);
     step.selection_after = std::nullopt;

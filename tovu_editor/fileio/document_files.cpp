@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
@@ -247,8 +247,7 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::fun
     loaded.missing_samples = summary->missing_samples;
     if (peaks.started())
         loaded.peaks = peaks.finish();
-    else if (bins && bins_complete && summary->unreadable_samples == 0 &&
-             loaded.samples.size() == summary->samples)
+    else if (bins && bins_complete && summary->unreadable_samples == 0 && loaded.samples.size() == summary->samples)
         loaded.peaks = bins->finish();
     else
         build_peak_pyramid(loaded.peaks, loaded.samples, loaded.format.channels);
@@ -270,7 +269,8 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::fun
 std::optional<std::string> load_note_of(const LoadedAudio& loaded) {
     std::string note;
     if (loaded.damaged_samples > 0)
-        note = fmt::format("{} fehlerhafte Samples als Stille geladen – Datei evtl. beschädigt", loaded.damaged_samples);
+        note =
+            fmt::format("{} fehlerhafte Samples als Stille geladen – Datei evtl. beschädigt", loaded.damaged_samples);
     if (loaded.missing_samples > 0) {
         const std::uint64_t channels = std::max<std::uint64_t>(loaded.format.channels, 1);
         const std::uint64_t rate = std::max<std::uint64_t>(loaded.format.sample_rate, 1);

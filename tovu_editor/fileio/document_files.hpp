@@ -46,7 +46,7 @@ struct LoadedAudio {
     SampleStore samples;  // interleaved
     PeakPyramid peaks;    // of `samples`, made while reading
     SourceFormat format;
-    bool compressed = false;  // decoded through ffmpeg
+    bool compressed = false;            // decoded through ffmpeg
     std::uint64_t damaged_samples = 0;  // unreadable, loaded as silence
     // Promised by the WAV header beyond the end of the file: not loaded.
     std::uint64_t missing_samples = 0;

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -193,7 +193,7 @@ Result<std::string> save_wav(const SaveJob& job) {
     const std::uint32_t rate = job.save_rate == 0 ? job.sample_rate : job.save_rate;
     const WavChoice choice = wav_choice(job.save_format, job.source_format);
     const bool dither = choice.bits == 16 && job.dither_16bit;
-    const audio::WavSampleFormat sample_format = choice.is_float ? audio::WavSampleFormat::Float32
+    const audio::WavSampleFormat sample_format = choice.is_float     ? audio::WavSampleFormat::Float32
                                                  : choice.bits == 24 ? audio::WavSampleFormat::Pcm24
                                                                      : audio::WavSampleFormat::Pcm16;
     const std::uint64_t in_frames = job.samples.size() / channels;

@@ -158,8 +158,7 @@ std::string absolute_against(const std::string& path, const fs::path& cwd) {
     return (cwd / path).string();
 }
 
-VoidResult hand_over_to_running_instance(std::int32_t holder, std::span<const std::string> paths,
-                                         const fs::path& cwd) {
+VoidResult hand_over_to_running_instance(std::int32_t holder, std::span<const std::string> paths, const fs::path& cwd) {
     (void)create_dir_all(work_dir());
     const MailboxLock guard(/*wait=*/true);
     return append_to_mailbox(holder, paths, cwd);

@@ -48,8 +48,8 @@ struct InstanceClaim {
     };
     Kind kind = Kind::NoLock;
     std::optional<InstanceLock> lock;  // First: held until the end
-    std::int32_t holder = 0;         // HandedOver: the running editor's PID
-    std::optional<BaseError> error;  // NoLock: why; HandedOver: a failed hand-over
+    std::int32_t holder = 0;           // HandedOver: the running editor's PID
+    std::optional<BaseError> error;    // NoLock: why; HandedOver: a failed hand-over
 };
 
 // The first steps of every start: creates the work folder, takes the
@@ -61,8 +61,7 @@ InstanceClaim claim_instance_or_hand_over(std::span<const std::string> args, con
 // The second-start path: appends `paths` (absolute against `cwd`) to the
 // mailbox. Logs "tovu_editor läuft bereits (PID {}) – übergebe an die
 // Instanz" and, on failure, "Übergabe fehlgeschlagen: {}".
-VoidResult hand_over_to_running_instance(std::int32_t holder, std::span<const std::string> paths,
-                                         const fs::path& cwd);
+VoidResult hand_over_to_running_instance(std::int32_t holder, std::span<const std::string> paths, const fs::path& cwd);
 
 // Takes what the mailbox holds, in stored order, and removes it. Nothing
 // when there is no mailbox, it does not parse (it is dropped) or a writer

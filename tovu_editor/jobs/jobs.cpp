@@ -9,9 +9,9 @@
 #include "fileio/document_files.hpp"
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/audio/media_export.hpp"
-#include "tovu/settings/shared.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
+#include "tovu/settings/shared.hpp"
 
 namespace tovu::editor {
 
@@ -129,9 +129,9 @@ SaveResult run_save(const SaveJob& job, const DocumentIdentity& document, std::s
 }
 
 ExportResult run_export(const ExportJob& job, std::stop_token stop) {
-    auto label = audio::export_with_ffmpeg(export_source_of(job.samples, job.channels, job.sample_rate),
-                                           job.mp3_bitrate, job.target, job.copy_tags ? job.tag_source : std::nullopt,
-                                           stop);
+    auto label =
+        audio::export_with_ffmpeg(export_source_of(job.samples, job.channels, job.sample_rate), job.mp3_bitrate,
+                                  job.target, job.copy_tags ? job.tag_source : std::nullopt, stop);
     if (!label) return {job.target, std::unexpected(label.error())};
     return {job.target, ExportOutcome{fmt::format("Exportiert ({}): {}", *label, shown(job.target)),
                                       fmt::format("{}, Quelle {} Hz", *label, job.sample_rate)}};
@@ -149,8 +149,8 @@ std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path) {
                     [&](LoadProgress progress) { channel->put_load_progress(std::move(progress)); });
             },
             [&](const std::string& reason) {
-                return LoadResult{path, std::unexpected(BaseError::media_file(fmt::format(
-                                            "„{}“ nicht geladen: {}", shown(path.filename()), reason)))};
+                return LoadResult{path, std::unexpected(BaseError::media_file(
+                                            fmt::format("„{}“ nicht geladen: {}", shown(path.filename()), reason)))};
             });
     });
     return channel;
@@ -183,7 +183,9 @@ std::shared_ptr<JobChannel> start_export(ui::WorkerPool& pool, ExportJob job) {
                 job.mp3_bitrate = shared_mp3_bitrate();
                 return run_export(job, channel->stop_token());
             },
-            [&](const std::string& reason) { return ExportResult{job.target, std::unexpected(BaseError::io(reason))}; });
+            [&](const std::string& reason) {
+                return ExportResult{job.target, std::unexpected(BaseError::io(reason))};
+            });
     });
     return channel;
 }
@@ -197,10 +199,10 @@ std::shared_ptr<JobChannel> start_loudness(ui::WorkerPool& pool, LoudnessJob job
         deliver(
             *channel,
             [&] {
-                return result(lufs_normalize(job.range, job.channels, job.sample_rate, job.params,
-                                             [&](const std::string& line) {
-                                                 return channel->push_progress_line(line) && !stop.stop_requested();
-                                             }));
+                return result(
+                    lufs_normalize(job.range, job.channels, job.sample_rate, job.params, [&](const std::string& line) {
+                        return channel->push_progress_line(line) && !stop.stop_requested();
+                    }));
             },
             [&](const std::string& reason) { return result(std::unexpected(reason)); });
     });

@@ -110,7 +110,7 @@ struct ExportJob {
     std::optional<fs::path> tag_source;  // the document's own file
     std::uint32_t sample_rate = 0;
     std::uint16_t channels = 1;
-    bool copy_tags = false;  // the document was decoded from a compressed file
+    bool copy_tags = false;           // the document was decoded from a compressed file
     std::uint32_t mp3_bitrate = 192;  // kbit/s; start_export takes it from the shared settings
 };
 

@@ -32,11 +32,16 @@ FadeCurve fade_curve_from_name(std::string_view name) {
 
 float fade_gain(FadeCurve curve, float t) {
     switch (curve) {
-        case FadeCurve::Linear: return t;
-        case FadeCurve::Log: return std::log10(1.0f + 9.0f * t);
-        case FadeCurve::Exp: return t * t;
-        case FadeCurve::SCurve: return (1.0f - std::cos(kPi * t)) / 2.0f;
-        case FadeCurve::EqualPower: return std::sin(kHalfPi * t);
+        case FadeCurve::Linear:
+            return t;
+        case FadeCurve::Log:
+            return std::log10(1.0f + 9.0f * t);
+        case FadeCurve::Exp:
+            return t * t;
+        case FadeCurve::SCurve:
+            return (1.0f - std::cos(kPi * t)) / 2.0f;
+        case FadeCurve::EqualPower:
+            return std::sin(kHalfPi * t);
     }
     return t;
 }

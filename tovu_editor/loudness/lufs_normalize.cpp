@@ -90,7 +90,8 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
     std::vector<float> buf = range.to_vector();
     if (!note("Messe Integrated LUFS …")) return cancelled;
     const float L0 = L(buf);
-    if (!std::isfinite(L0) || L0 <= -70.0f) return std::unexpected<std::string>("Signal zu leise für eine LUFS-Messung");
+    if (!std::isfinite(L0) || L0 <= -70.0f)
+        return std::unexpected<std::string>("Signal zu leise für eine LUFS-Messung");
     float G = params.target_lufs - L0;
     if (!report_line(fmt::format("Gemessen: {:.1f} LUFS → Gain {:+.1f} dB", L0, G))) return cancelled;
 

@@ -18,7 +18,9 @@ namespace tovu::editor {
 
 namespace {
 
-Frame sat_sub(Frame a, Frame b) { return a > b ? a - b : 0; }
+Frame sat_sub(Frame a, Frame b) {
+    return a > b ? a - b : 0;
+}
 
 // Largest |x| of one frame.
 float frame_level(const float* p, std::size_t ch) {
@@ -87,14 +89,20 @@ std::string jump_to_marker(Document& doc, float waveform_width, bool next) {
     std::optional<Frame> target;
     if (next) {
         const auto it = std::upper_bound(doc.markers.begin(), doc.markers.end(), c);
-        if (it != doc.markers.end()) target = *it;
-        else if (c < frames) target = frames;
-        else return "Kein Marker nach dem Cursor";
+        if (it != doc.markers.end())
+            target = *it;
+        else if (c < frames)
+            target = frames;
+        else
+            return "Kein Marker nach dem Cursor";
     } else {
         const auto it = std::lower_bound(doc.markers.begin(), doc.markers.end(), c);
-        if (it != doc.markers.begin()) target = *std::prev(it);
-        else if (c > 0) target = 0;
-        else return "Kein Marker vor dem Cursor";
+        if (it != doc.markers.begin())
+            target = *std::prev(it);
+        else if (c > 0)
+            target = 0;
+        else
+            return "Kein Marker vor dem Cursor";
     }
     doc.cursor = *target;
     ensure_cursor_visible(doc, waveform_width);
@@ -201,8 +209,8 @@ std::string detect_loudness_blocks(Document& doc, const BlockDetectParams& param
     const auto steps = [](float seconds) {
         return static_cast<std::uint64_t>(std::max<long long>(std::llround(seconds / 0.1f), 1));
     };
-    const auto segments = an::detect_segments(series, steps(params.block_seconds), {}, params.merge_lu,
-                                              params.quiet_threshold_db);
+    const auto segments =
+        an::detect_segments(series, steps(params.block_seconds), {}, params.merge_lu, params.quiet_threshold_db);
     const auto block_count = std::count_if(segments.begin(), segments.end(), [](const auto& s) { return !s.quiet; });
     const auto entries = an::segments_to_title_ranges(series, segments, steps(params.boundary_search_s));
 

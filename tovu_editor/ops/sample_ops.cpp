@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 namespace tovu::editor {
 
 namespace {
 
-std::size_t channels_of(std::size_t channels) { return channels == 0 ? 1 : channels; }
+std::size_t channels_of(std::size_t channels) {
+    return channels == 0 ? 1 : channels;
+}
 
 }  // namespace
 
@@ -33,7 +35,7 @@ Frame crossfade_frames(std::uint32_t sample_rate, float crossfade_ms) {
 }
 
 std::optional<std::pair<Frame, Frame>> normalised_selection(std::optional<std::pair<Frame, Frame>> selection,
-                                                           Frame frames) {
+                                                            Frame frames) {
     if (!selection) return std::nullopt;
     const Frame start = std::min(selection->first, selection->second);
     const Frame end = std::min(frames, std::max(selection->first, selection->second));

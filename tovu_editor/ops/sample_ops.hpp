@@ -31,7 +31,7 @@ Frame crossfade_frames(std::uint32_t sample_rate, float crossfade_ms);
 
 // Normalised selection: (min, min(frames, max)), or nothing when empty.
 std::optional<std::pair<Frame, Frame>> normalised_selection(std::optional<std::pair<Frame, Frame>> selection,
-                                                           Frame frames);
+                                                            Frame frames);
 
 // A new store as long as `source`: copies of its samples in blocks of whole
 // frames (about kBlockSamples each), each block changed by

@@ -9,8 +9,7 @@
 namespace tovu::editor {
 
 std::expected<std::vector<float>, std::string> render_playback_buffer(std::span<const float> samples,
-                                                                      std::size_t channels,
-                                                                      std::uint32_t sample_rate,
+                                                                      std::size_t channels, std::uint32_t sample_rate,
                                                                       std::uint32_t output_rate,
                                                                       std::optional<std::size_t> play_channel) {
     if (samples.empty()) return std::unexpected<std::string>("Nichts abzuspielen (Segment leer)");

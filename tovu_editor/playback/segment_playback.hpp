@@ -20,8 +20,7 @@ namespace tovu::editor {
 // document of two or more channels, every other channel is zero. Errors:
 // "Nichts abzuspielen (Segment leer)" and the resampler's text.
 std::expected<std::vector<float>, std::string> render_playback_buffer(std::span<const float> samples,
-                                                                      std::size_t channels,
-                                                                      std::uint32_t sample_rate,
+                                                                      std::size_t channels, std::uint32_t sample_rate,
                                                                       std::uint32_t output_rate,
                                                                       std::optional<std::size_t> play_channel);
 

@@ -30,9 +30,8 @@ void for_each_sample(const Document& doc, Frame start, Frame end, F&& f) {
 // Largest |x| of the range, NaN skipped.
 float range_peak(const Document& doc, const ProcessingRange& r) {
     float peak = 0.0f;
-    doc.samples.for_each_span(r.start * doc.ch(), (r.end - r.start) * doc.ch(), [&](std::span<const float> run) {
-        peak = std::max(peak, loudness::sample_peak(run));
-    });
+    doc.samples.for_each_span(r.start * doc.ch(), (r.end - r.start) * doc.ch(),
+                              [&](std::span<const float> run) { peak = std::max(peak, loudness::sample_peak(run)); });
     return peak;
 }
 
@@ -219,15 +218,22 @@ std::string loudness_statistics_text(const Document& doc) {
         r.end - r.start, peak_db, true_peak_db, rms_db, integrated.lufs(), clip_places);
 }
 
-const char* fade_label(bool fade_in) { return fade_in ? "Fade-in" : "Fade-out"; }
+const char* fade_label(bool fade_in) {
+    return fade_in ? "Fade-in" : "Fade-out";
+}
 
 const char* fade_curve_name(FadeCurve curve) {
     switch (curve) {
-        case FadeCurve::Linear: return "Linear";
-        case FadeCurve::Log: return "Logarithmisch";
-        case FadeCurve::Exp: return "Exponentiell";
-        case FadeCurve::SCurve: return "S-Kurve";
-        case FadeCurve::EqualPower: return "Equal-Power";
+        case FadeCurve::Linear:
+            return "Linear";
+        case FadeCurve::Log:
+            return "Logarithmisch";
+        case FadeCurve::Exp:
+            return "Exponentiell";
+        case FadeCurve::SCurve:
+            return "S-Kurve";
+        case FadeCurve::EqualPower:
+            return "Equal-Power";
     }
     return "S-Kurve";
 }
@@ -251,10 +257,11 @@ std::optional<std::string> fade_selection(Document& doc, FadeCurve curve, bool f
     const std::vector<bool> on = channel_mask(target, ch);
     const std::vector<std::uint8_t> mask(on.begin(), on.end());
     const std::size_t total = static_cast<std::size_t>(sel->second - sel->first);
-    apply_processing_step(doc, fade_label(fade_in),
-                          replace_range(doc, {sel->first, sel->second, true}, [&](std::span<float> v, std::uint64_t pos) {
-                              apply_fade_part(v, ch, curve, fade_in, mask, static_cast<std::size_t>(pos / ch), total);
-                          }));
+    apply_processing_step(
+        doc, fade_label(fade_in),
+        replace_range(doc, {sel->first, sel->second, true}, [&](std::span<float> v, std::uint64_t pos) {
+            apply_fade_part(v, ch, curve, fade_in, mask, static_cast<std::size_t>(pos / ch), total);
+        }));
     return fmt::format("{} ({}) angewandt", fade_label(fade_in), fade_curve_name(curve));
 }
 

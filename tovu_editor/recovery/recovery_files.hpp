@@ -69,8 +69,7 @@ std::vector<RecoveryEntry> scan_recovery_folder();
 
 // Adopts an entry's files under this process and `new_id`; the new WAV path,
 // or "Schnappschuss übernehmen: {}".
-std::optional<fs::path> adopt_recovery_entry(const RecoveryEntry& entry, std::uint64_t new_id,
-                                             std::string* error);
+std::optional<fs::path> adopt_recovery_entry(const RecoveryEntry& entry, std::uint64_t new_id, std::string* error);
 // Deletes an entry's WAV and record (errors ignored).
 void discard_recovery_entry(const RecoveryEntry& entry);
 // Deletes the snapshot of document `id` of process `pid` (errors ignored).

@@ -33,21 +33,19 @@ std::uint64_t edit_op_charge(const EditOp& op) {
 
 Splice apply_edit_op(const EditOp& op, SampleStore& samples, std::size_t channels) {
     return std::visit(
-        Overload{[&](const Insert& e) { return splice_at(samples, e.at_frame, channels, 0, e.samples); },
-                 [&](const Delete& e) { return splice_at(samples, e.at_frame, channels, e.samples.size(), kNothing); },
-                 [&](const Replace& e) {
-                     return splice_at(samples, e.at_frame, channels, e.removed.size(), e.inserted);
-                 }},
+        Overload{
+            [&](const Insert& e) { return splice_at(samples, e.at_frame, channels, 0, e.samples); },
+            [&](const Delete& e) { return splice_at(samples, e.at_frame, channels, e.samples.size(), kNothing); },
+            [&](const Replace& e) { return splice_at(samples, e.at_frame, channels, e.removed.size(), e.inserted); }},
         op);
 }
 
 Splice revert_edit_op(const EditOp& op, SampleStore& samples, std::size_t channels) {
     return std::visit(
-        Overload{[&](const Insert& e) { return splice_at(samples, e.at_frame, channels, e.samples.size(), kNothing); },
-                 [&](const Delete& e) { return splice_at(samples, e.at_frame, channels, 0, e.samples); },
-                 [&](const Replace& e) {
-                     return splice_at(samples, e.at_frame, channels, e.inserted.size(), e.removed);
-                 }},
+        Overload{
+            [&](const Insert& e) { return splice_at(samples, e.at_frame, channels, e.samples.size(), kNothing); },
+            [&](const Delete& e) { return splice_at(samples, e.at_frame, channels, 0, e.samples); },
+            [&](const Replace& e) { return splice_at(samples, e.at_frame, channels, e.inserted.size(), e.removed); }},
         op);
 }
 

@@ -4,7 +4,9 @@
 
 namespace tovu::editor {
 
-SampleStore::SampleStore(std::span<const float> samples) { append(samples); }
+SampleStore::SampleStore(std::span<const float> samples) {
+    append(samples);
+}
 
 SampleStore::SampleStore(std::vector<float>&& samples) {
     if (samples.empty()) return;
@@ -128,8 +130,8 @@ std::span<float> SampleStore::extend(std::size_t count) {
             return {block.data() + block.size() - n, n};
         }
     }
-    const std::size_t capacity = static_cast<std::size_t>(
-        std::min<std::uint64_t>(kBlockSamples, std::max<std::uint64_t>(count, size())));
+    const std::size_t capacity =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSamples, std::max<std::uint64_t>(count, size())));
     auto block = std::make_shared<std::vector<float>>();
     block->reserve(capacity);
     const std::size_t n = std::min(count, capacity);
@@ -174,7 +176,8 @@ void SampleStore::splice(std::uint64_t pos, std::uint64_t remove, const SampleSt
         const std::uint64_t end = ends_[k];
         if (end > cut_end) {
             const std::uint64_t skip = cut_end > start ? cut_end - start : 0;
-            out.push_piece({p.block, p.offset + static_cast<std::size_t>(skip), p.length - static_cast<std::size_t>(skip)});
+            out.push_piece(
+                {p.block, p.offset + static_cast<std::size_t>(skip), p.length - static_cast<std::size_t>(skip)});
         }
         start = end;
     }

@@ -75,8 +75,8 @@ waveform::Rgba spectrogram_colour(float level_db) {
     return {component(a.r, b.r, u), component(a.g, b.g, u), component(a.b, b.b, u), 255};
 }
 
-waveform::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32_t sample_rate,
-                                             std::uint32_t width, std::uint32_t height, std::size_t channel) {
+waveform::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32_t sample_rate, std::uint32_t width,
+                                             std::uint32_t height, std::size_t channel) {
     waveform::RgbaImage img = waveform::filled_image(width, height, spectrogram_colour(-90.0f));
     if (width == 0 || height == 0) return img;
     const std::size_t ch = lane.channels == 0 ? 1 : lane.channels;
@@ -85,8 +85,8 @@ waveform::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32
     const Frame fpp = frames_per_pixel(frames, width, lane.zoom);
     if (lane.view_start >= frames) return img;
     // Columns that start inside the file.
-    const std::uint32_t columns = static_cast<std::uint32_t>(
-        std::min<Frame>(width, (frames - lane.view_start + fpp - 1) / fpp));
+    const std::uint32_t columns =
+        static_cast<std::uint32_t>(std::min<Frame>(width, (frames - lane.view_start + fpp - 1) / fpp));
 
     // Neighbouring rows often cover the same bins (the low rows of a tall
     // lane); each run of equal rows is measured and coloured once.

@@ -39,8 +39,8 @@ waveform::Rgba spectrogram_colour(float level_db);
 // The spectrogram of `channel` for the lane's current view: one 1024-point
 // spectrum per pixel column, from the frame the column starts at. Columns at
 // or past the end of the file show −90 dB.
-waveform::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32_t sample_rate,
-                                             std::uint32_t width, std::uint32_t height, std::size_t channel);
+waveform::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32_t sample_rate, std::uint32_t width,
+                                             std::uint32_t height, std::size_t channel);
 
 // Magnitudes (2049) of up to 4096 frames from `start` folded to their
 // channel mean, zero past the end, times the window (at most its first

@@ -6,7 +6,9 @@
 
 namespace tovu::editor {
 
-std::string format_field_number(float value) { return float_text(value); }
+std::string format_field_number(float value) {
+    return float_text(value);
+}
 
 std::optional<float> read_field_number(std::string_view text) {
     std::string t(text);

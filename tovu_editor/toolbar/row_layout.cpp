@@ -5,9 +5,13 @@
 
 namespace tovu::editor {
 
-CellConstraint fixed_cell(float width) { return {width, width, width, 0.0f}; }
+CellConstraint fixed_cell(float width) {
+    return {width, width, width, 0.0f};
+}
 
-CellConstraint flexible_cell() { return {0.0f, std::numeric_limits<float>::max(), 0.0f, 1.0f}; }
+CellConstraint flexible_cell() {
+    return {0.0f, std::numeric_limits<float>::max(), 0.0f, 1.0f};
+}
 
 namespace {
 
@@ -124,7 +128,8 @@ std::vector<WrappedPlace> layout_wrapped(std::span<const WrapCell> cells, float 
                 constraints.push_back(cells[c].constraint);
                 // On several lines the cells keep their preferred widths; only
                 // gaps take what a line has to spare.
-                if (line > 0 && !cells[c].gap) constraints.back().maximum = std::max(natural(c), constraints.back().minimum);
+                if (line > 0 && !cells[c].gap)
+                    constraints.back().maximum = std::max(natural(c), constraints.back().minimum);
             }
         const auto spread = layout_row(constraints, row_width, spacing);
         for (std::size_t m = 0; m < members.size(); ++m) places[members[m]] = {spread[m].x, spread[m].width, l};

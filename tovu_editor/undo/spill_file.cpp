@@ -7,9 +7,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "tovu/core/files.hpp"
 
@@ -22,12 +22,13 @@ namespace {
 constexpr char kMagic[8] = {'T', 'O', 'V', 'U', 'U', 'D', 'O', '1'};
 constexpr std::size_t kBufferBytes = 8192;
 
-std::string system_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string system_text(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
 
 BaseError file_error(const fs::path& path, const std::string& reason) {
     return BaseError::io(path.string() + ": " + reason);
 }
-
 
 // Small fields go through an 8 KiB buffer; sample runs larger than the
 // buffer are written straight from the store's blocks.

@@ -19,7 +19,9 @@ namespace {
 
 constexpr std::string_view kTarget = "tovu_editor::undo";
 
-std::string error_text(const BaseError& e) { return e.message(); }
+std::string error_text(const BaseError& e) {
+    return e.message();
+}
 
 // Waits for a writer thread and gives its failure text, if any.
 std::optional<std::string> writer_failure(const std::shared_future<VoidResult>& writer) {
@@ -100,7 +102,9 @@ void remove_later(fs::path path, std::shared_future<VoidResult> writer = {}) {
 
 }  // namespace
 
-void UndoHistory::wait_for_removals() { remover().wait(); }
+void UndoHistory::wait_for_removals() {
+    remover().wait();
+}
 
 Result<std::vector<EditOp>> load_spilled_step(const SpilledStepRead& read) {
     if (auto failure = writer_failure(read.writer)) return std::unexpected(BaseError::io(*failure));
@@ -129,7 +133,8 @@ UndoHistory& UndoHistory::operator=(UndoHistory&& other) noexcept {
 UndoHistory::~UndoHistory() {
     clear_undo();
     // After the files queued before it; succeeds only when it is empty.
-    if (spill_dir_) remover().post([dir = *spill_dir_] {
+    if (spill_dir_)
+        remover().post([dir = *spill_dir_] {
             std::error_code ignored;
             fs::remove(dir, ignored);
         });
@@ -161,7 +166,9 @@ std::optional<fs::path> UndoHistory::spill_path(std::size_t index) const {
     return std::nullopt;
 }
 
-void UndoHistory::discard_spilled(Spilled& s) { remove_later(std::move(s.spill_path), std::move(s.writer)); }
+void UndoHistory::discard_spilled(Spilled& s) {
+    remove_later(std::move(s.spill_path), std::move(s.writer));
+}
 
 void UndoHistory::remove_entry(std::size_t index) {
     Entry e = std::move(undo_[index]);
@@ -192,19 +199,17 @@ VoidResult UndoHistory::spill_entry(std::size_t index) {
     auto edits = std::make_shared<std::vector<EditOp>>(std::move(step->edits));
     std::shared_future<VoidResult> writer;
     try {
-        writer = std::async(std::launch::async,
-                            [path, edits]() mutable {
-                                VoidResult r = write_spill_file(path, *edits);
-                                edits.reset();
-                                return r;
-                            })
-                     .share();
+        writer = std::async(std::launch::async, [path, edits]() mutable {
+                     VoidResult r = write_spill_file(path, *edits);
+                     edits.reset();
+                     return r;
+                 }).share();
     } catch (const std::system_error& e) {
         step->edits = std::move(*edits);
         return std::unexpected(BaseError::io(fmt::format("{}: {}", path.string(), e.what())));
     }
     Spilled s{step->selection_before, step->selection_after, std::move(step->label), step->cursor_before,
-              step->cursor_after, std::move(path), std::move(writer)};
+              step->cursor_after,     std::move(path),       std::move(writer)};
     undo_[index].content = std::move(s);
     return {};
 }
@@ -293,8 +298,8 @@ std::optional<UndoStep> UndoHistory::take_spilled(std::uint64_t entry_id, Result
         return std::nullopt;
     }
     remove_later(s->spill_path);
-    UndoStep step{s->selection_before, s->selection_after, std::move(s->label), std::move(*edits),
-                  s->cursor_before, s->cursor_after};
+    UndoStep step{s->selection_before, s->selection_after, std::move(s->label),
+                  std::move(*edits),   s->cursor_before,   s->cursor_after};
     undo_.pop_back();
     return step;
 }

@@ -76,9 +76,8 @@ public:
     // Finishes an undo whose spilled step was read on a worker. A result for
     // an entry that is no longer the newest is dropped (nothing happens,
     // nullptr). Otherwise as undo_step.
-    const UndoStep* finish_spilled_undo(std::uint64_t entry_id, Result<std::vector<EditOp>> edits,
-                                        SampleStore& samples, std::size_t channels,
-                                        std::vector<Splice>* touched = nullptr);
+    const UndoStep* finish_spilled_undo(std::uint64_t entry_id, Result<std::vector<EditOp>> edits, SampleStore& samples,
+                                        std::size_t channels, std::vector<Splice>* touched = nullptr);
 
     // As finish_spilled_undo for a caller that reverted the read-back edits
     // on a snapshot of the samples itself: the entry moves to the redo list

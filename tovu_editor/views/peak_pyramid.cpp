@@ -26,8 +26,8 @@ unsigned thread_count(unsigned threads, std::uint64_t work_samples) {
 // frames the open bin takes; `folded(f)` is told of every f frames folded,
 // in order, and closes the bin once it is full.
 template <class Room, class Folded>
-void fold_run(std::span<const float> run, std::size_t ch, std::vector<float>& carry, float* lo, float* hi,
-              Room&& room, Folded&& folded) {
+void fold_run(std::span<const float> run, std::size_t ch, std::vector<float>& carry, float* lo, float* hi, Room&& room,
+              Folded&& folded) {
     const float* p = run.data();
     std::size_t n = run.size();
     if (!carry.empty()) {
@@ -180,8 +180,9 @@ std::pair<PeakPyramid, Frame> PeakPyramidBuilder::closed_so_far() const {
 PeakBinsInPlace::PeakBinsInPlace(std::size_t channels, Frame frames)
     : ch_(std::max<std::size_t>(channels, 1)),
       frames_(frames),
-      level0_(ch_, std::vector<PeakPair>(static_cast<std::size_t>((frames + kPeakBinFrames - 1) / kPeakBinFrames),
-                                         kEmpty)) {}
+      level0_(ch_,
+              std::vector<PeakPair>(static_cast<std::size_t>((frames + kPeakBinFrames - 1) / kPeakBinFrames), kEmpty)) {
+}
 
 bool PeakBinsInPlace::add(std::uint64_t first_sample, std::span<const float> samples) {
     const std::uint64_t bin_samples = kPeakBinFrames * ch_;
@@ -253,8 +254,9 @@ PeakUpdate plan_peak_update(std::size_t old_channels, std::uint64_t old_bins, co
             hi = s.pos + s.inserted;
             any = true;
         } else {
-            const std::uint64_t moved_hi =
-                hi > s.pos + s.removed ? static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) + d) : std::min(hi, s.pos);
+            const std::uint64_t moved_hi = hi > s.pos + s.removed
+                                               ? static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) + d)
+                                               : std::min(hi, s.pos);
             lo = std::min(lo, s.pos);
             hi = std::max(moved_hi, s.pos + s.inserted);
         }
@@ -275,7 +277,8 @@ PeakUpdate plan_peak_update(std::size_t old_channels, std::uint64_t old_bins, co
     const std::int64_t bs = static_cast<std::int64_t>(bin_samples);
     if (delta % bs == 0) {
         const std::int64_t shift = delta / bs;
-        const std::uint64_t tail = std::min(bins, std::max<std::uint64_t>(u.first, (hi + bin_samples - 1) / bin_samples));
+        const std::uint64_t tail =
+            std::min(bins, std::max<std::uint64_t>(u.first, (hi + bin_samples - 1) / bin_samples));
         const std::int64_t old_tail = static_cast<std::int64_t>(tail) - shift;
         if (old_tail >= static_cast<std::int64_t>(u.first) && static_cast<std::uint64_t>(old_tail) <= old_bins &&
             old_bins - static_cast<std::uint64_t>(old_tail) == bins - tail) {

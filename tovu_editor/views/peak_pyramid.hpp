@@ -36,8 +36,7 @@ struct PeakPyramid {
 
 // Rebuilds the whole pyramid (channels 0 taken as 1) on `threads` threads
 // (0: one per core, at most 16).
-void build_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::size_t channels,
-                        unsigned threads = 0);
+void build_peak_pyramid(PeakPyramid& pyramid, const SampleStore& samples, std::size_t channels, unsigned threads = 0);
 
 // The pyramid made from samples handed over in order, in pieces of any
 // length (a piece may end inside a frame), so that a loader makes it in the

@@ -1,10 +1,10 @@
 #include "window/editor_window_host.hpp"
 
 #include <QCloseEvent>
-#include <QFont>
-#include <QIcon>
 #include <QCoreApplication>
+#include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>

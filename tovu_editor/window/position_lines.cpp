@@ -127,8 +127,8 @@ QSGNode* PositionLines::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
             row_dirty_ = false;
         }
         const auto& runs = painted->runs;
-        painted->bounds = QRectF(runs.front().first, 0, runs.back().first + runs.back().second - runs.front().first,
-                                 height());
+        painted->bounds =
+            QRectF(runs.front().first, 0, runs.back().first + runs.back().second - runs.front().first, height());
         painted->markDirty(QSGNode::DirtyMaterial);
         return painted;
     }

@@ -22,7 +22,8 @@ void PositionModel::update(const std::vector<float>& positions) {
     // Changed values of the rows that stay, reported as runs.
     int run_start = -1;
     for (int i = 0; i <= common; ++i) {
-        const bool changed = i < common && !same(positions_[static_cast<std::size_t>(i)], positions[static_cast<std::size_t>(i)]);
+        const bool changed =
+            i < common && !same(positions_[static_cast<std::size_t>(i)], positions[static_cast<std::size_t>(i)]);
         if (changed) {
             positions_[static_cast<std::size_t>(i)] = positions[static_cast<std::size_t>(i)];
             if (run_start < 0) run_start = i;

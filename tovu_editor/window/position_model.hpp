@@ -3,8 +3,8 @@
 // changed values are reported, and rows are added or removed at the end.
 #pragma once
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
 
 #include <vector>
 

@@ -69,21 +69,31 @@ void QmlEditorWindow::property_changed(std::string_view name) {
 }
 
 QString key_text_for(int key, const QString& text) {
-    const auto latin = [](std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); };
+    const auto latin = [](std::string_view s) {
+        return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+    };
     switch (key) {
-        case Qt::Key_Left: return latin(key_text::left);
-        case Qt::Key_Right: return latin(key_text::right);
-        case Qt::Key_Up: return latin(key_text::up);
-        case Qt::Key_Down: return latin(key_text::down);
-        case Qt::Key_PageUp: return latin(key_text::page_up);
-        case Qt::Key_PageDown: return latin(key_text::page_down);
-        case Qt::Key_Home: return latin(key_text::home);
-        case Qt::Key_End: return latin(key_text::end);
-        case Qt::Key_Delete: return latin(key_text::del);
+        case Qt::Key_Left:
+            return latin(key_text::left);
+        case Qt::Key_Right:
+            return latin(key_text::right);
+        case Qt::Key_Up:
+            return latin(key_text::up);
+        case Qt::Key_Down:
+            return latin(key_text::down);
+        case Qt::Key_PageUp:
+            return latin(key_text::page_up);
+        case Qt::Key_PageDown:
+            return latin(key_text::page_down);
+        case Qt::Key_Home:
+            return latin(key_text::home);
+        case Qt::Key_End:
+            return latin(key_text::end);
+        case Qt::Key_Delete:
+            return latin(key_text::del);
         default:
             // Some platforms give a letter held with Ctrl no text at all.
-            if (text.isEmpty() && key >= Qt::Key_A && key <= Qt::Key_Z)
-                return QString(QChar(u'a' + (key - Qt::Key_A)));
+            if (text.isEmpty() && key >= Qt::Key_A && key <= Qt::Key_Z) return QString(QChar(u'a' + (key - Qt::Key_A)));
             return text;
     }
 }

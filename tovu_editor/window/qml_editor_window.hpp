@@ -4,17 +4,17 @@
 // and arguments. All of it is expanded from the port's member tables.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 #include <string_view>
 
-#include "window/position_model.hpp"
 #include "tovu/ui/picture_item.hpp"
+#include "window/position_model.hpp"
 #include "window_port/editor_window.hpp"
 
 namespace tovu::editor {
@@ -43,16 +43,28 @@ QString to_qt(const std::string& s);
 QStringList to_qt(const StringList& list);
 QList<double> to_qt(const FloatList& list);
 EditorSettingsGadget to_qt(const EditorSettingsValues& v);
-inline bool to_qt(bool b) { return b; }
-inline int to_qt(std::int32_t i) { return i; }
-inline float to_qt(float f) { return f; }
+inline bool to_qt(bool b) {
+    return b;
+}
+inline int to_qt(std::int32_t i) {
+    return i;
+}
+inline float to_qt(float f) {
+    return f;
+}
 std::string from_qt(const QString& s);
 StringList from_qt(const QStringList& list);
 FloatList from_qt(const QList<double>& list);
 EditorSettingsValues from_qt(const EditorSettingsGadget& v);
-inline bool from_qt(bool b) { return b; }
-inline std::int32_t from_qt(int i) { return i; }
-inline float from_qt(float f) { return f; }
+inline bool from_qt(bool b) {
+    return b;
+}
+inline std::int32_t from_qt(int i) {
+    return i;
+}
+inline float from_qt(float f) {
+    return f;
+}
 
 // The text key_pressed carries for a key event: the encoded name of an
 // arrow, page, Home, End or Delete key, else the event's text.
@@ -83,26 +95,34 @@ QString key_text_for(int key, const QString& text);
 // Pictures reach the markup as a variant holding a QImage.
 #define TOVU_QT_QPROPERTY_IMG(name, Tag) Q_PROPERTY(QVariant name READ get_##name NOTIFY name##Changed)
 // A list of positions also as a model updated in place (<name>_model).
-#define TOVU_QT_QPROPERTY_FL(name, Tag)     \
-    TOVU_QT_QPROPERTY_RW(name, Tag)         \
+#define TOVU_QT_QPROPERTY_FL(name, Tag) \
+    TOVU_QT_QPROPERTY_RW(name, Tag)     \
     Q_PROPERTY(tovu::editor::PositionModel* name##_model READ get_##name##_model CONSTANT)
 #define TOVU_QT_QPROPERTY(name, Tag, initial) TOVU_QT_QPROPERTY_##Tag(name, Tag)
 
 // Accessors; `port` is how the member is reached (EditorWindow:: or dialogs().).
-#define TOVU_QT_ACCESS_RW(port, name, Tag)                                                      \
-    TOVU_QT_TYPE_##Tag get_##name() const { return ::tovu::editor::to_qt(port name.get()); }     \
-    void set_##name(const TOVU_QT_TYPE_##Tag& value) { port name.set(::tovu::editor::from_qt(value)); }
+#define TOVU_QT_ACCESS_RW(port, name, Tag)             \
+    TOVU_QT_TYPE_##Tag get_##name() const {            \
+        return ::tovu::editor::to_qt(port name.get()); \
+    }                                                  \
+    void set_##name(const TOVU_QT_TYPE_##Tag& value) { \
+        port name.set(::tovu::editor::from_qt(value)); \
+    }
 #define TOVU_QT_ACCESS_S TOVU_QT_ACCESS_RW
 #define TOVU_QT_ACCESS_B TOVU_QT_ACCESS_RW
 #define TOVU_QT_ACCESS_I TOVU_QT_ACCESS_RW
 #define TOVU_QT_ACCESS_F TOVU_QT_ACCESS_RW
 #define TOVU_QT_ACCESS_SL TOVU_QT_ACCESS_RW
 #define TOVU_QT_ACCESS_SET TOVU_QT_ACCESS_RW
-#define TOVU_QT_ACCESS_IMG(port, name, Tag) \
-    QVariant get_##name() const { return QVariant::fromValue(name##_qimage_); }
-#define TOVU_QT_ACCESS_FL(port, name, Tag)  \
-    TOVU_QT_ACCESS_RW(port, name, Tag)      \
-    ::tovu::editor::PositionModel* get_##name##_model() const { return name##_model_; }
+#define TOVU_QT_ACCESS_IMG(port, name, Tag)         \
+    QVariant get_##name() const {                   \
+        return QVariant::fromValue(name##_qimage_); \
+    }
+#define TOVU_QT_ACCESS_FL(port, name, Tag)                      \
+    TOVU_QT_ACCESS_RW(port, name, Tag)                          \
+    ::tovu::editor::PositionModel* get_##name##_model() const { \
+        return name##_model_;                                   \
+    }
 #define TOVU_QT_WINDOW_ACCESS(name, Tag, initial) TOVU_QT_ACCESS_##Tag(EditorWindow::, name, Tag)
 #define TOVU_QT_DIALOG_ACCESS(name, Tag, initial) TOVU_QT_ACCESS_##Tag(dialogs()., name, Tag)
 
@@ -117,10 +137,14 @@ QString key_text_for(int key, const QString& text);
 #define TOVU_QT_REFRESH_SET(port, name)
 #define TOVU_QT_REFRESH_IMG(port, name) name##_qimage_ = ::tovu::ui::picture_image(port name.get());
 #define TOVU_QT_REFRESH_FL(port, name) name##_model_->update(port name.get());
-#define TOVU_QT_WINDOW_ON_CHANGE(name, Tag, initial) \
-    void on_change_##name() { TOVU_QT_REFRESH_##Tag(EditorWindow::, name) emit name##Changed(); }
-#define TOVU_QT_DIALOG_ON_CHANGE(name, Tag, initial) \
-    void on_change_##name() { TOVU_QT_REFRESH_##Tag(dialogs()., name) emit name##Changed(); }
+#define TOVU_QT_WINDOW_ON_CHANGE(name, Tag, initial)                      \
+    void on_change_##name() {                                             \
+        TOVU_QT_REFRESH_##Tag(EditorWindow::, name) emit name##Changed(); \
+    }
+#define TOVU_QT_DIALOG_ON_CHANGE(name, Tag, initial)                  \
+    void on_change_##name() {                                         \
+        TOVU_QT_REFRESH_##Tag(dialogs()., name) emit name##Changed(); \
+    }
 
 // Extra state per tag.
 #define TOVU_QT_STATE_S(name)
@@ -166,10 +190,10 @@ QString key_text_for(int key, const QString& text);
 #define TOVU_QT_RESULT_B void
 #define TOVU_QT_RESULT_BS void
 #define TOVU_QT_RESULT_KEY bool
-#define TOVU_QT_CALLBACK(port, name, Shape)                                  \
-    Q_INVOKABLE TOVU_QT_RESULT_##Shape name TOVU_QT_PARAMS_##Shape {         \
-        if (!may_raise()) return TOVU_QT_RESULT_##Shape();                   \
-        return port name.raise TOVU_QT_ARGS_##Shape;                         \
+#define TOVU_QT_CALLBACK(port, name, Shape)                          \
+    Q_INVOKABLE TOVU_QT_RESULT_##Shape name TOVU_QT_PARAMS_##Shape { \
+        if (!may_raise()) return TOVU_QT_RESULT_##Shape();           \
+        return port name.raise TOVU_QT_ARGS_##Shape;                 \
     }
 #define TOVU_QT_WINDOW_CALLBACK(name, Shape) TOVU_QT_CALLBACK(EditorWindow::, name, Shape)
 #define TOVU_QT_DIALOG_CALLBACK(name, Shape) TOVU_QT_CALLBACK(dialogs()., name, Shape)

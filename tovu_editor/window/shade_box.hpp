@@ -6,9 +6,9 @@
 // the box on the painting thread.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace tovu::editor {
 

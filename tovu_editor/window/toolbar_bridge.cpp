@@ -23,14 +23,22 @@ QString ToolbarUnits::condition(int unit) const {
     const ToolbarUnit* u = toolbar_unit(unit);
     if (!u) return {};
     switch (u->enable) {
-        case UnitEnable::Always: return QStringLiteral("always");
-        case UnitEnable::Document: return QStringLiteral("document");
-        case UnitEnable::Selection: return QStringLiteral("selection");
-        case UnitEnable::Paste: return QStringLiteral("paste");
-        case UnitEnable::CanSave: return QStringLiteral("can_save");
-        case UnitEnable::CanUndo: return QStringLiteral("can_undo");
-        case UnitEnable::CanRedo: return QStringLiteral("can_redo");
-        case UnitEnable::Stereo: return QStringLiteral("stereo");
+        case UnitEnable::Always:
+            return QStringLiteral("always");
+        case UnitEnable::Document:
+            return QStringLiteral("document");
+        case UnitEnable::Selection:
+            return QStringLiteral("selection");
+        case UnitEnable::Paste:
+            return QStringLiteral("paste");
+        case UnitEnable::CanSave:
+            return QStringLiteral("can_save");
+        case UnitEnable::CanUndo:
+            return QStringLiteral("can_undo");
+        case UnitEnable::CanRedo:
+            return QStringLiteral("can_redo");
+        case UnitEnable::Stereo:
+            return QStringLiteral("stereo");
     }
     return {};
 }
@@ -41,7 +49,7 @@ bool ToolbarUnits::click(QObject* window, int unit, int preset) const {
 }
 
 QList<double> ToolbarUnits::layout(const QVariantList& cells, double row_width, double line_height,
-                                  double line_spacing) const {
+                                   double line_spacing) const {
     std::vector<WrapCell> constraints;
     constraints.reserve(static_cast<std::size_t>(cells.size()));
     for (const QVariant& cell : cells) {
@@ -49,7 +57,7 @@ QList<double> ToolbarUnits::layout(const QVariantList& cells, double row_width, 
         WrapCell c;
         c.constraint.minimum = m.value(QStringLiteral("minimum"), 0.0).toFloat();
         c.constraint.maximum = m.contains(QStringLiteral("maximum")) ? m.value(QStringLiteral("maximum")).toFloat()
-                                                                      : std::numeric_limits<float>::max();
+                                                                     : std::numeric_limits<float>::max();
         c.constraint.preferred = m.value(QStringLiteral("preferred"), 0.0).toFloat();
         c.constraint.stretch = m.value(QStringLiteral("stretch"), 0.0).toFloat();
         c.gap = m.value(QStringLiteral("gap"), false).toBool();

@@ -3,12 +3,12 @@
 // lets a number field's entry take only starts of numbers.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QValidator>
 #include <QVariant>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 namespace tovu::editor {
 

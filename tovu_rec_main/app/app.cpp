@@ -4,68 +4,67 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <span>
-#include <atomic>
 #include <future>
+#include <span>
 #include <stop_token>
 #include <thread>
 
+#include "app/window_views.hpp"
 #include "capture/capture_control.hpp"
 #include "capture/capture_monitor.hpp"
-#include "capture/status_line.hpp"
-#include "markers/marker_text.hpp"
 #include "capture/process.hpp"
 #include "capture/shm_reader.hpp"
-#include "markers/marker_store.hpp"
-#include "session_model/session_model.hpp"
-#include "titles/title_list.hpp"
-#include "titles/title_model.hpp"
+#include "capture/status_line.hpp"
+#include "export/title_actions.hpp"
+#include "export/title_wav.hpp"
 #include "lists/list_wiring.hpp"
 #include "lists/managed_lists.hpp"
-#include "spelling/spell_checker.hpp"
-#include "export/title_actions.hpp"
-#include "title_panel/folder_buttons.hpp"
-#include "title_panel/session_titles.hpp"
-#include "export/title_wav.hpp"
-#include "title_panel/suggestion_panel.hpp"
-#include "title_panel/title_editor.hpp"
-#include "title_panel/title_session.hpp"
 #include "live_view/start.hpp"
 #include "live_view/window_wiring.hpp"
-#include "playback/playback.hpp"
-#include "scans/block_scan.hpp"
-#include "scans/boundary_conversion.hpp"
-#include "scans/silence_marker.hpp"
-#include "scans/silence_scan.hpp"
-#include "scans/conversion_gate.hpp"
-#include "scans/store_marker_port.hpp"
 #include "markers/marker_actions.hpp"
-#include "app/window_views.hpp"
-#include "review_ui/file_chooser.hpp"
-#include "settings_form/settings_form.hpp"
-#include "tovu/core/early_log.hpp"
-#include "tovu/settings/settings_file.hpp"
-#include "settings_ui/about_panel.hpp"
-#include "settings_ui/settings_panel.hpp"
+#include "markers/marker_store.hpp"
+#include "markers/marker_text.hpp"
+#include "playback/playback.hpp"
 #include "review/session_switch.hpp"
+#include "review_ui/file_chooser.hpp"
 #include "review_ui/import_dialog.hpp"
 #include "review_ui/open_session_dialog.hpp"
+#include "run_state/shared_state.hpp"
+#include "scans/block_scan.hpp"
+#include "scans/boundary_conversion.hpp"
+#include "scans/conversion_gate.hpp"
+#include "scans/silence_marker.hpp"
+#include "scans/silence_scan.hpp"
+#include "scans/store_marker_port.hpp"
 #include "session/close_request.hpp"
 #include "session/confirm.hpp"
 #include "session/discard.hpp"
 #include "session/live_scan_setting.hpp"
 #include "session/render_worker.hpp"
-#include "run_state/shared_state.hpp"
 #include "session/startup.hpp"
 #include "session/ui_timers.hpp"
 #include "session/viewport_test.hpp"
 #include "session/window_state.hpp"
 #include "session/workers.hpp"
+#include "session_model/session_model.hpp"
+#include "settings_form/settings_form.hpp"
+#include "settings_ui/about_panel.hpp"
+#include "settings_ui/settings_panel.hpp"
+#include "spelling/spell_checker.hpp"
+#include "title_panel/folder_buttons.hpp"
+#include "title_panel/session_titles.hpp"
+#include "title_panel/suggestion_panel.hpp"
+#include "title_panel/title_editor.hpp"
+#include "title_panel/title_session.hpp"
+#include "titles/title_list.hpp"
+#include "titles/title_model.hpp"
 #include "tovu/audio/alsa_device.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/desktop.hpp"
+#include "tovu/core/early_log.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/logging.hpp"
@@ -490,8 +489,8 @@ VoidResult App::Impl::start_without_session() {
 void App::Impl::show_window() {
     QQuickWindow* shown = window->window();
     if (shown != nullptr)
-        QObject::connect(shown, &QQuickWindow::frameSwapped, shown, [] { review::announce_window_up(); },
-                         Qt::SingleShotConnection);
+        QObject::connect(
+            shown, &QQuickWindow::frameSwapped, shown, [] { review::announce_window_up(); }, Qt::SingleShotConnection);
     window->show();
 }
 
@@ -524,14 +523,14 @@ VoidResult App::Impl::install_desktop_entry_and_run_first_start() {
     setup.workers = &workers;
     setup.shown = options.wizard_shown;
     switch (wizard_ui::run_setup_wizard(setup)) {
-    case wizard_ui::WizardEnd::Finished:
-        log::info(kTarget, "Setup abgeschlossen – starte Main");
-        break;
-    case wizard_ui::WizardEnd::Closed:
-        log::warn(kTarget, "Setup-Assistent wurde abgebrochen");
-        break;
-    case wizard_ui::WizardEnd::NoWindow:
-        return std::unexpected(BaseError::config("SetupWizard konnte nicht erstellt werden"));
+        case wizard_ui::WizardEnd::Finished:
+            log::info(kTarget, "Setup abgeschlossen – starte Main");
+            break;
+        case wizard_ui::WizardEnd::Closed:
+            log::warn(kTarget, "Setup-Assistent wurde abgebrochen");
+            break;
+        case wizard_ui::WizardEnd::NoWindow:
+            return std::unexpected(BaseError::config("SetupWizard konnte nicht erstellt werden"));
     }
     return {};
 }
@@ -553,8 +552,8 @@ void App::Impl::show_files_set_aside() {
     const auto line = [](const config::SetAsideFile& f) {
         return fmt::format("{} nicht lesbar – beiseitegelegt als {}", f.file.filename().string(), f.aside.string());
     };
-    const auto before = config::watch_settings_files_set_aside(
-        [poster = window->poster(), line](const config::SetAsideFile& f) {
+    const auto before =
+        config::watch_settings_files_set_aside([poster = window->poster(), line](const config::SetAsideFile& f) {
             poster.post([text = line(f)](MainWindow& w) { add_notice_line(w, text); });
         });
     for (std::size_t i = std::min(set_aside_before, before.size()); i < before.size(); ++i)
@@ -636,8 +635,8 @@ VoidResult App::Impl::create_window() {
     // The rate of the session (or of the reviewed file), for playback from the cursor.
     window->set_sample_rate(static_cast<int>(info.sample_rate));
     if (auto saved = session::load_window_state()) {
-        log::info(kTarget, "Fensterzustand geladen: {}x{} @ ({},{}), Panel {}px", saved->width, saved->height,
-                  saved->x, saved->y, saved->right_panel_width);
+        log::info(kTarget, "Fensterzustand geladen: {}x{} @ ({},{}), Panel {}px", saved->width, saved->height, saved->x,
+                  saved->y, saved->right_panel_width);
         session::apply_window_state(*window->window(), *saved,
                                     [w = window.get()](double px) { w->set_right_panel_width_value(px); });
         window->show_maximized_at_start(saved->maximized);
@@ -658,9 +657,10 @@ std::optional<std::string> work_folder_problem() {
     const fs::path dir = work_dir();
     const auto st = fs::status(dir, ec);
     if (ec || !fs::exists(st) || fs::is_directory(st)) return std::nullopt;
-    return fmt::format("Der Arbeitsordner {} ist kein Ordner – Einstellungen und Sitzung werden nicht gespeichert. "
-                       "Die Datei dort umbenennen oder entfernen.",
-                       dir.string());
+    return fmt::format(
+        "Der Arbeitsordner {} ist kein Ordner – Einstellungen und Sitzung werden nicht gespeichert. "
+        "Die Datei dort umbenennen oder entfernen.",
+        dir.string());
 }
 
 void show_capture_status(MainWindow& w, const capture::StatusShown& shown) {
@@ -711,7 +711,8 @@ void App::Impl::start_capture_side() {
         capture::StatusReport report = capture::StatusReport::text(info.startup_notice);
         if (info.mode == session::StartMode::Recovery) {
             report.connected = true;
-            report.recording = state->audio_shm.with([](const ShmMapping& m) { return read_audio_shm_status(m).recording; });
+            report.recording =
+                state->audio_shm.with([](const ShmMapping& m) { return read_audio_shm_status(m).recording; });
         }
         show_capture_status(*window, capture_status->from_report(report));
     }
@@ -763,8 +764,8 @@ void App::Impl::start_capture_control() {
             w.set_wave_b_mark_count(0);
             w.set_wave_b_mark_x({});
             w.set_wave_b_mark_colors({});
-            show_capture_status(w, status->from_report(
-                                       capture::StatusReport::set(false, false, capture::status::kDeleted)));
+            show_capture_status(
+                w, status->from_report(capture::StatusReport::set(false, false, capture::status::kDeleted)));
         });
     };
     control = std::make_unique<capture::CaptureControl>(std::move(c));
@@ -887,8 +888,10 @@ void App::Impl::refresh_titles(std::optional<std::string> status_after, std::fun
         TitleList copy(list->copy());
         refresh_title_model(collected, copy, rate, session);
         std::optional<std::string> text;
-        if (status_after) text = *status_after;
-        else if (status == title_panel::TitleSession::Status::Count) text = std::move(collected.status);
+        if (status_after)
+            text = *status_after;
+        else if (status == title_panel::TitleSession::Status::Count)
+            text = std::move(collected.status);
         poster.post([view, shown, rows = std::move(collected.rows), listed = copy.copy(), text = std::move(text),
                      then](MainWindow&) mutable {
             view->set_title_rows(std::move(rows));
@@ -1016,13 +1019,12 @@ void App::Impl::register_analysis_handlers() {
     // Live block scan, live silence markers, and after a recovery the
     // silence scan of what was recorded meanwhile.
     live_view::start_live_block_scan(live_view_setup(), workers);
-    workers.spawn("tovu-silence-live",
-                  [st = scans::new_silence_marker_state(
-                       session::member(state, &session::SharedState::chunk_buffer),
-                       std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &view().total_frames),
-                       marker_port, session_format())](std::stop_token stop) mutable {
-                      scans::run_silence_marker(std::move(st), stop);
-                  });
+    workers.spawn(
+        "tovu-silence-live",
+        [st = scans::new_silence_marker_state(
+             session::member(state, &session::SharedState::chunk_buffer),
+             std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &view().total_frames), marker_port,
+             session_format())](std::stop_token stop) mutable { scans::run_silence_marker(std::move(st), stop); });
     if (info.connected_at_start) {
         log::info(kTarget, "Recovery: laufende Aufnahme erkannt – Stille-Nachhol-Scan der Roh-Datei");
         start_silence_scan();
@@ -1033,11 +1035,11 @@ void App::Impl::register_view_and_playback_handlers() {
     // Wave views, marker menu and playback from the cursor.
     live_view::wire_view_callbacks(*window, state->view, info.sample_rate, info.work_samples_per_peak);
     live_view::wire_marker_menu_callbacks(*window, state->view, markers);
-    auto player = std::make_shared<playback::Playback>(
-        state->view, marker_port, info.paths.raw, info.sample_rate, info.channels,
-        [m = model](std::function<void(config::MainConfig&)> edit) {
-            if (m) m->change_settings(std::move(edit));
-        });
+    auto player =
+        std::make_shared<playback::Playback>(state->view, marker_port, info.paths.raw, info.sample_rate, info.channels,
+                                             [m = model](std::function<void(config::MainConfig&)> edit) {
+                                                 if (m) m->change_settings(std::move(edit));
+                                             });
     live_view::wire_playback_callbacks(*window, player, serial);
 }
 
@@ -1055,8 +1057,8 @@ void App::Impl::register_capture_handlers() {
         if (!capture::verazed_is_alive(pid)) pid = capture::running_capture_pid().value_or(-1);
         if (!capture::verazed_is_alive(pid)) {
             log::info("tovu_rec_main::callbacks::verazed", "Hintergrundprogramm beenden: kein Prozess aktiv");
-            show_capture_status(*window, capture_status->from_report(capture::StatusReport::set(
-                                             false, false, capture::status::kNotActive)));
+            show_capture_status(*window, capture_status->from_report(
+                                             capture::StatusReport::set(false, false, capture::status::kNotActive)));
             return;
         }
         confirm->open("Hintergrundprogramm beenden",
@@ -1111,7 +1113,8 @@ void App::Impl::install_close_and_timers() {
     ctx.may_offer_deletion = [this] { return session_may_be_deleted(); };
     ctx.quit = [this](bool discard) { request_quit(discard); };
     close_filter = session::install_close_handler(std::move(ctx));
-    timers = std::make_unique<session::UiTimers>(*window, [this] { save_window_state(); }, nullptr);
+    timers = std::make_unique<session::UiTimers>(
+        *window, [this] { save_window_state(); }, nullptr);
 }
 
 void App::Impl::shutdown() {

@@ -121,10 +121,10 @@ void WindowMarkerView::show_markers(const MarkerListModels& m, const MarkerListC
         const auto from = column.begin() + std::ptrdiff_t(change.first);
         return std::vector(from, from + std::ptrdiff_t(change.inserted));
     };
-    if (change.all || (change.rows_changed() &&
-                       !window_.splice_markers(int(change.first), int(change.removed), ints(rows(m.ids)),
-                                               ints(rows(m.types)), strings(rows(m.labels)), strings(rows(m.times)),
-                                               strings(rows(m.type_names)))))
+    if (change.all ||
+        (change.rows_changed() &&
+         !window_.splice_markers(int(change.first), int(change.removed), ints(rows(m.ids)), ints(rows(m.types)),
+                                 strings(rows(m.labels)), strings(rows(m.times)), strings(rows(m.type_names)))))
         window_.set_markers(int(m.ids.size()), ints(m.ids), ints(m.types), strings(m.labels), strings(m.times),
                             strings(m.type_names));
     if (change.all || change.choices) {

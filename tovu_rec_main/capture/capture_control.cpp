@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "capture/folder_guard.hpp"
 #include "capture/placeholder_ring.hpp"
 #include "capture/process.hpp"
-#include "capture/folder_guard.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 

@@ -20,8 +20,8 @@
 #include <string>
 
 #include "capture/capture_monitor.hpp"
-#include "tovu/ui/serial_strand.hpp"
 #include "run_state/shared_state.hpp"
+#include "tovu/ui/serial_strand.hpp"
 
 namespace tovu::rec::capture {
 
@@ -58,9 +58,9 @@ inline constexpr const char* kDeleted = "Aufnahme gelöscht";
 
 // What the deletion of a recording removes: the files of this session only.
 struct RecordingFiles {
-    fs::path raw;          // the session's raw file
-    fs::path marker_dir;   // its marker folder
-    fs::path peak_dir;     // its folder "peaks/session"
+    fs::path raw;         // the session's raw file
+    fs::path marker_dir;  // its marker folder
+    fs::path peak_dir;    // its folder "peaks/session"
 };
 
 class CaptureControl {

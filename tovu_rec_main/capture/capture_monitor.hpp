@@ -35,7 +35,7 @@ struct MonitorUpdate {
     bool connected = false;
     // Connected and the header's recording flag is set.
     bool recording = false;
-    bool stereo = false;     // the header has two channels or more
+    bool stereo = false;  // the header has two channels or more
     float overall_peak = 0.0f;
     // recent peak, window peak (0–100), recent RMS, window RMS (dB)
     float left_recent_peak = 0.0f, left_peak = 0.0f, left_recent_rms = kMeterSilentDb, left_rms = kMeterSilentDb;

@@ -22,8 +22,7 @@ bool is_safe_to_remove(const std::filesystem::path& dir) {
             return false;
         }
         case RemovalCheck::Home:
-            log::error(kTarget,
-                       "Sicherheitsstopp: Pfad ist das Heimatverzeichnis selbst – remove_dir_all verweigert");
+            log::error(kTarget, "Sicherheitsstopp: Pfad ist das Heimatverzeichnis selbst – remove_dir_all verweigert");
             return false;
     }
     return false;

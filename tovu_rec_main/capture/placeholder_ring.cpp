@@ -1,7 +1,7 @@
 #include "capture/placeholder_ring.hpp"
 
-#include <sys/mman.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

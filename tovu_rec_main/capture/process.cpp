@@ -15,7 +15,6 @@
 #include "tovu/core/process.hpp"
 #include "tovu/core/text.hpp"
 
-
 namespace tovu::rec::capture {
 
 namespace {
@@ -90,7 +89,8 @@ std::optional<std::int32_t> running_capture_pid() {
     std::string_view text(buf, static_cast<std::size_t>(n));
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
     const auto pid = parse_decimal<std::uint32_t>(text);
-    if (!pid || *pid == 0 || *pid > 0x7fffffff || !verazed_is_alive(static_cast<std::int32_t>(*pid))) return std::nullopt;
+    if (!pid || *pid == 0 || *pid > 0x7fffffff || !verazed_is_alive(static_cast<std::int32_t>(*pid)))
+        return std::nullopt;
     return static_cast<std::int32_t>(*pid);
 }
 

@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::title_panel";
 
-std::string error_text(const std::error_code& ec) { return io_error(ec).message(); }
+std::string error_text(const std::error_code& ec) {
+    return io_error(ec).message();
+}
 
 // Creates the folder with its parents; the error text when that fails.
 std::optional<std::string> create_folder(const fs::path& dir) {
@@ -99,7 +101,8 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
             marker_name.replace_extension("txt");
             const fs::path marker = full_dir / marker_name;
             if (auto r = write_file_atomic(marker, std::string_view()); !r) {
-                log::warn(kTarget, "Komplettexport: {} schreiben fehlgeschlagen: {}", marker.string(), r.error().message());
+                log::warn(kTarget, "Komplettexport: {} schreiben fehlgeschlagen: {}", marker.string(),
+                          r.error().message());
             } else {
                 log::info(kTarget, "Komplettexport: leere Tageszeit-Datei {} geschrieben", marker.string());
                 pieces.push_back(fmt::format("Marker: {}", marker.string()));

@@ -36,7 +36,8 @@ std::vector<Range> kinded_ranges(std::uint64_t a, std::uint64_t b, std::span<con
     std::sort(ends.begin(), ends.end());
     for (std::size_t k = 0; k < std::min(starts.size(), ends.size()); ++k)
         if (starts[k] >= a && ends[k] <= b && starts[k] < ends[k]) out.push_back({{starts[k], ends[k]}, "pause"});
-    std::stable_sort(out.begin(), out.end(), [](const Range& x, const Range& y) { return x.frames.start < y.frames.start; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Range& x, const Range& y) { return x.frames.start < y.frames.start; });
     return out;
 }
 
@@ -76,11 +77,21 @@ std::string xml_escaped(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
             default:
                 // Control characters other than tab, line feed and carriage
                 // return cannot stand in XML 1.0 at all: a blank instead.
@@ -121,7 +132,8 @@ std::vector<ExportMarker> collect_export_markers(std::uint64_t a, std::uint64_t 
     for (const Marker& m : markers) {
         if (m.marker_type != MarkerType::Custom || m.position_samples < a || m.position_samples > b) continue;
         const std::uint64_t pos = position(m.position_samples);
-        out.push_back({m.label ? *m.label : marker_display_label(m), "custom", pos, static_cast<double>(pos) / divisor});
+        out.push_back(
+            {m.label ? *m.label : marker_display_label(m), "custom", pos, static_cast<double>(pos) / divisor});
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const ExportMarker& x, const ExportMarker& y) { return x.position < y.position; });
@@ -130,11 +142,16 @@ std::vector<ExportMarker> collect_export_markers(std::uint64_t a, std::uint64_t 
 
 std::string sidecar_extension(config::MarkerExportFormat format) {
     switch (format) {
-        case config::MarkerExportFormat::None: return {};
-        case config::MarkerExportFormat::Audacity: return "txt";
-        case config::MarkerExportFormat::Json: return "json";
-        case config::MarkerExportFormat::Xml: return "xml";
-        case config::MarkerExportFormat::WaveLab: return "mrk";
+        case config::MarkerExportFormat::None:
+            return {};
+        case config::MarkerExportFormat::Audacity:
+            return "txt";
+        case config::MarkerExportFormat::Json:
+            return "json";
+        case config::MarkerExportFormat::Xml:
+            return "xml";
+        case config::MarkerExportFormat::WaveLab:
+            return "mrk";
     }
     return {};
 }
@@ -198,8 +215,8 @@ std::string sidecar_text(std::span<const ExportMarker> entries, std::uint32_t sa
 }
 
 VoidResult export_markers(const std::filesystem::path& title_file, const TrackEntry& title,
-                          std::span<const Marker> markers, std::uint32_t sample_rate,
-                          config::MarkerExportFormat format, bool skip) {
+                          std::span<const Marker> markers, std::uint32_t sample_rate, config::MarkerExportFormat format,
+                          bool skip) {
     if (format == config::MarkerExportFormat::None) return {};
     const auto entries = collect_export_markers(title.start_sample, title.end_sample, markers, sample_rate, skip);
     const std::filesystem::path path = sidecar_path(title_file, format);

@@ -39,8 +39,7 @@ std::vector<FrameRange> ranges_inside(std::uint64_t start, std::uint64_t end, st
 // The entries of a title's sidecar for the raw range [start, end], sorted by
 // position. With `skip`, positions leave out the ranges the title file left out.
 std::vector<ExportMarker> collect_export_markers(std::uint64_t start, std::uint64_t end,
-                                                 std::span<const Marker> markers, std::uint32_t sample_rate,
-                                                 bool skip);
+                                                 std::span<const Marker> markers, std::uint32_t sample_rate, bool skip);
 
 // "txt", "json", "xml", "mrk"; empty for None.
 std::string sidecar_extension(config::MarkerExportFormat format);
@@ -53,7 +52,7 @@ std::string sidecar_text(std::span<const ExportMarker> entries, std::uint32_t sa
 // Writes the sidecar of `title_file` through the atomic writer (None writes
 // nothing); logs "Marker-Sidecar geschrieben: …" on success.
 VoidResult export_markers(const std::filesystem::path& title_file, const TrackEntry& title,
-                          std::span<const Marker> markers, std::uint32_t sample_rate,
-                          config::MarkerExportFormat format, bool skip);
+                          std::span<const Marker> markers, std::uint32_t sample_rate, config::MarkerExportFormat format,
+                          bool skip);
 
 }  // namespace tovu::rec::title_export

@@ -26,7 +26,9 @@ namespace {
 constexpr std::string_view kTarget = "tovu_rec_main::title_panel";
 constexpr const char* kEditorProgram = "tovu_editor";
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // The key of the title in row `index`, as the window's rows name it.
 std::int64_t row_key(MainWindow& w, int index) {
@@ -146,7 +148,8 @@ void TitleActions::export_mp3(int index) {
                     w.set_title_status_text(q(moved ? fmt::format("MP3 umbenannt: {}", moved->string())
                                                     : fmt::format("MP3-Fehler: {}", moved.error().message())));
                     w.end_mp3_export(key, moved.has_value());
-                    change_row(w, key, [ok = moved.has_value()](window::TitleRowData& row) { row.mp3_renamable = !ok; });
+                    change_row(w, key,
+                               [ok = moved.has_value()](window::TitleRowData& row) { row.mp3_renamable = !ok; });
                 });
                 return;
             }
@@ -170,8 +173,10 @@ void TitleActions::retag(int index) {
                                         : fmt::format("Anpassen fehlgeschlagen: {}", result.error());
             w.set_title_status_text(q(status));
             // Names and numbers may have changed; the result stays shown.
-            if (refresh) refresh(std::move(status));
-            else w.invoke_on_refresh_titles();
+            if (refresh)
+                refresh(std::move(status));
+            else
+                w.invoke_on_refresh_titles();
         });
     });
 }
@@ -201,8 +206,8 @@ void TitleActions::external_export() {
     // of the list taken here.
     if (extern_running_->exchange(true)) return;
     std::vector<TrackEntry> titles = setup_.titles().tracks;
-    const bool posted = workers_.post([titles = std::move(titles), session = setup_.session(), poster = window_.poster(),
-                                       running = extern_running_](std::stop_token) {
+    const bool posted = workers_.post([titles = std::move(titles), session = setup_.session(),
+                                       poster = window_.poster(), running = extern_running_](std::stop_token) {
         const ExternExportOutcome outcome = run_extern_export(session, titles);
         running->store(false);
         poster.post([outcome](MainWindow& w) {

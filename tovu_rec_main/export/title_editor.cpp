@@ -16,7 +16,8 @@ JobResult<EditorOpened> open_title_in_editor(const ExportSession& session, const
         opened = {*written, true};
     }
     auto pid = spawn_program(editor, {opened.wav.native()});
-    if (!pid) return std::unexpected(fmt::format("Editor '{}' nicht startbar: {}", editor.string(), pid.error().message()));
+    if (!pid)
+        return std::unexpected(fmt::format("Editor '{}' nicht startbar: {}", editor.string(), pid.error().message()));
     reap_in_background(*pid);
     return opened;
 }

@@ -111,7 +111,8 @@ JobResult<Intermediate> write_intermediate(const fs::path& wav) {
         return std::unexpected(summary.error().to_string());
     }
     if (summary->unreadable_samples > 0)
-        log::warn(kTarget, "{}: {} fehlerhafte Samples als Stille übernommen", wav.string(), summary->unreadable_samples);
+        log::warn(kTarget, "{}: {} fehlerhafte Samples als Stille übernommen", wav.string(),
+                  summary->unreadable_samples);
     return Intermediate{tmp, std::move(held)};
 }
 
@@ -159,8 +160,8 @@ Id3Tags id3_tags(const TrackEntry& title, const std::vector<config::TitlePart>& 
 
 std::vector<std::string> mp3_encode_args(const fs::path& input, std::uint32_t bitrate, const Id3Tags& tags,
                                          std::uint32_t track, const fs::path& output) {
-    std::vector<std::string> args{"-y", "-i", input.native(), "-codec:a", "libmp3lame", "-b:a",
-                                  fmt::format("{}k", bitrate)};
+    std::vector<std::string> args{
+        "-y", "-i", input.native(), "-codec:a", "libmp3lame", "-b:a", fmt::format("{}k", bitrate)};
     add_metadata(args, tags, track);
     // The work file's name says nothing of its format.
     args.insert(args.end(), {"-f", "mp3", output.native()});
@@ -169,7 +170,8 @@ std::vector<std::string> mp3_encode_args(const fs::path& input, std::uint32_t bi
 
 std::vector<std::string> retag_args(const fs::path& input, const Id3Tags& tags, std::uint32_t track,
                                     const fs::path& output) {
-    std::vector<std::string> args{"-y", "-i", input.native(), "-c", "copy", "-map_metadata", "-1", "-id3v2_version", "3"};
+    std::vector<std::string> args{"-y", "-i", input.native(), "-c", "copy", "-map_metadata", "-1", "-id3v2_version",
+                                  "3"};
     add_metadata(args, tags, track);
     args.insert(args.end(), {"-f", "mp3", output.native()});
     return args;

@@ -23,9 +23,8 @@ using Id3Tags = std::vector<std::pair<std::string, std::string>>;
 Id3Tags id3_tags(const TrackEntry& title, const std::vector<config::TitlePart>& schema_parts);
 
 // The ffmpeg arguments of the encoding and of the re-tag run.
-std::vector<std::string> mp3_encode_args(const std::filesystem::path& input, std::uint32_t bitrate,
-                                         const Id3Tags& tags, std::uint32_t track,
-                                         const std::filesystem::path& output);
+std::vector<std::string> mp3_encode_args(const std::filesystem::path& input, std::uint32_t bitrate, const Id3Tags& tags,
+                                         std::uint32_t track, const std::filesystem::path& output);
 std::vector<std::string> retag_args(const std::filesystem::path& input, const Id3Tags& tags, std::uint32_t track,
                                     const std::filesystem::path& output);
 

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cctype>
 #include <optional>
 #include <set>
 #include <span>
@@ -16,9 +16,9 @@
 
 #include "markers/marker_store.hpp"
 #include "tovu/audio/wav_writer.hpp"
+#include "tovu/core/file_lock.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
-#include "tovu/core/file_lock.hpp"
 #include "tovu/core/process.hpp"
 #include "tovu/dsp/loudness.hpp"
 
@@ -32,7 +32,9 @@ constexpr std::string_view kTarget = "tovu_rec_main::export";
 // Samples per read: 4 MB of raw data, whatever the title's length.
 constexpr std::size_t kBlockSamples = std::size_t{1} << 20;
 
-std::string errno_text(int err) { return io_error_errno(err).message(); }
+std::string errno_text(int err) {
+    return io_error_errno(err).message();
+}
 
 // One keep segment as bytes of the raw file: where it starts and how many
 // whole samples of it the file holds.
@@ -97,9 +99,12 @@ private:
 
 audio::WavSampleFormat sample_format(config::WavExportFormat f) {
     switch (f) {
-        case config::WavExportFormat::Pcm16: return audio::WavSampleFormat::Pcm16;
-        case config::WavExportFormat::Pcm24: return audio::WavSampleFormat::Pcm24;
-        case config::WavExportFormat::Float32: return audio::WavSampleFormat::Float32;
+        case config::WavExportFormat::Pcm16:
+            return audio::WavSampleFormat::Pcm16;
+        case config::WavExportFormat::Pcm24:
+            return audio::WavSampleFormat::Pcm24;
+        case config::WavExportFormat::Float32:
+            return audio::WavSampleFormat::Float32;
     }
     return audio::WavSampleFormat::Float32;
 }
@@ -202,9 +207,12 @@ bool file_present(const fs::path& path) {
 
 const char* wav_format_label(config::WavExportFormat format) {
     switch (format) {
-        case config::WavExportFormat::Pcm16: return "16-bit PCM";
-        case config::WavExportFormat::Pcm24: return "24-bit PCM";
-        case config::WavExportFormat::Float32: return "32-bit Float";
+        case config::WavExportFormat::Pcm16:
+            return "16-bit PCM";
+        case config::WavExportFormat::Pcm24:
+            return "24-bit PCM";
+        case config::WavExportFormat::Float32:
+            return "32-bit Float";
     }
     return "32-bit Float";
 }
@@ -212,7 +220,8 @@ const char* wav_format_label(config::WavExportFormat format) {
 JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEntry& original, std::uint32_t position) {
     TrackEntry title = numbered_copy(original, position);
     if (follow_moved_markers(title, current_markers(session)))
-        log::info(kTarget, "Titel-Grenzen an verschobene Marker angepasst: {}..{}", title.start_sample, title.end_sample);
+        log::info(kTarget, "Titel-Grenzen an verschobene Marker angepasst: {}..{}", title.start_sample,
+                  title.end_sample);
     const std::uint64_t channels = std::max<std::uint64_t>(session.channels, 1);
     if (title.end_sample <= title.start_sample) return std::unexpected("Titel hat noch keine Aufnahme (geplant)");
 
@@ -266,8 +275,7 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
     // Temporary files of this title left by a killed write go; one being
     // written now (another click) is held and stays.
     const std::string name = target.filename().native();
-    remove_unheld_files(target.parent_path(),
-                        [&](std::string_view left) { return is_atomic_write_temp(left, name); });
+    remove_unheld_files(target.parent_path(), [&](std::string_view left) { return is_atomic_write_temp(left, name); });
     auto file = AtomicFile::create_held(target);
     if (!file) return std::unexpected(fmt::format("WAV schreiben: {}", file.error().message()));
     auto written = write_tmp(file->fd(), wav_format, [&](audio::WavStreamWriter& writer) {
@@ -275,7 +283,8 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
         return raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
             if (scale)
                 for (float& x : block) x *= gain;
-            if (auto r = writer.write(block); !r) return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
+            if (auto r = writer.write(block); !r)
+                return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
             return {};
         });
     });

@@ -23,7 +23,9 @@ std::optional<std::string> listed(std::string_view name) {
 
 // The error's own text: the system's text for a failed file operation, the
 // conflict for a refused rename.
-std::string failure(std::string_view prefix, const BaseError& e) { return fmt::format("{}{}", prefix, e.message()); }
+std::string failure(std::string_view prefix, const BaseError& e) {
+    return fmt::format("{}{}", prefix, e.message());
+}
 
 }  // namespace
 

@@ -45,8 +45,10 @@ void run(MainWindow& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, s
         ListsUpdate update = action();
         poster.post([update = std::move(update), shown](MainWindow& win) {
             if (update.editor_list) {
-                if (update.editor_list->empty()) shown->name.reset();
-                else shown->name = *update.editor_list;
+                if (update.editor_list->empty())
+                    shown->name.reset();
+                else
+                    shown->name = *update.editor_list;
             }
             if (update.renamed && shown->name == update.renamed->first) shown->name = update.renamed->second;
             apply_lists_update(win, update);
@@ -61,9 +63,8 @@ void run(MainWindow& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, s
 }
 
 void show_chooser_failure(const window::Poster& poster, const char* what, const BaseError& error) {
-    poster.post([text = QString::fromStdString(what + error.message())](MainWindow& w) {
-        w.set_list_status_text(text);
-    });
+    poster.post(
+        [text = QString::fromStdString(what + error.message())](MainWindow& w) { w.set_list_status_text(text); });
 }
 
 class DialogFileChooser final : public FileChooser {
@@ -149,8 +150,7 @@ void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialSt
         auto name = shown->name;
         if (!name) name = name_shown_at(*w, index);
         if (!name) return;
-        run(*w, strand, shown,
-            [name = *name, text = text.toStdString()] { return save_list_action(name, text); });
+        run(*w, strand, shown, [name = *name, text = text.toStdString()] { return save_list_action(name, text); });
     });
     window.on_sort_list([w, strand, shown](int index) {
         run(*w, strand, shown, [selected = index >= 0, text = w->list_editor_text().toStdString()] {

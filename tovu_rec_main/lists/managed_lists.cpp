@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <stdio.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <chrono>
-#include <fmt/format.h>
 #include <set>
 #include <system_error>
 
@@ -39,7 +39,9 @@ bool path_exists(const fs::path& p) {
 
 }  // namespace
 
-fs::path lists_dir() { return work_dir() / "lists"; }
+fs::path lists_dir() {
+    return work_dir() / "lists";
+}
 
 std::string sanitize_list_name(std::string_view name) {
     std::string out;
@@ -57,7 +59,9 @@ std::string sanitize_list_name(std::string_view name) {
     return trimmed.empty() ? std::string("Liste") : trimmed;
 }
 
-fs::path list_file_path(std::string_view name) { return lists_dir() / (sanitize_list_name(name) + ".txt"); }
+fs::path list_file_path(std::string_view name) {
+    return lists_dir() / (sanitize_list_name(name) + ".txt");
+}
 
 std::vector<std::string> list_managed_lists() {
     std::vector<std::string> names;
@@ -93,7 +97,9 @@ std::string read_list_text(std::string_view name) {
     return std::move(*text);
 }
 
-std::vector<std::string> load_list_entries(std::string_view name) { return split_list_entries(read_list_text(name)); }
+std::vector<std::string> load_list_entries(std::string_view name) {
+    return split_list_entries(read_list_text(name));
+}
 
 VoidResult write_list_text(std::string_view name, std::string_view text) {
     if (auto made = create_dir_all(lists_dir()); !made) return made;
@@ -131,8 +137,8 @@ VoidResult rename_list_file(std::string_view old_name, std::string_view new_name
         const int err = errno;
         if (err == EEXIST) {
             return std::unexpected(BaseError::io(
-                std::errc::file_exists,
-                fmt::format("Die Liste '{}' gibt es schon ({})", sanitize_list_name(new_name), to.filename().string())));
+                std::errc::file_exists, fmt::format("Die Liste '{}' gibt es schon ({})", sanitize_list_name(new_name),
+                                                    to.filename().string())));
         }
         return std::unexpected(io_error_errno(err, "Umbenennen"));
     }
@@ -150,7 +156,9 @@ bool rename_list_references(config::TitleSchema& schema, std::string_view old_na
     return changed;
 }
 
-bool is_csv_import(const fs::path& file) { return ascii_lower(file.extension().string()) == ".csv"; }
+bool is_csv_import(const fs::path& file) {
+    return ascii_lower(file.extension().string()) == ".csv";
+}
 
 std::vector<std::string> parse_import_entries(std::string_view text, bool csv) {
     if (!csv) return split_list_entries(text);

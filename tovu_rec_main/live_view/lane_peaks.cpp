@@ -10,8 +10,8 @@ namespace {
 
 // Copies the pairs [first, last) of one channel from the work peak file into
 // out[0 …); failures leave zeros.
-void read_file_pairs(const std::filesystem::path& path, std::uint32_t channel, std::uint64_t first,
-                     std::uint64_t last, std::vector<waveform::PeakPair>& out) {
+void read_file_pairs(const std::filesystem::path& path, std::uint32_t channel, std::uint64_t first, std::uint64_t last,
+                     std::vector<waveform::PeakPair>& out) {
     const auto pairs = peaks::read_channel_peaks(path, channel, first, last);
     if (!pairs) return;
     std::copy_n(pairs->begin(), std::min(pairs->size(), out.size()), out.begin());
@@ -41,7 +41,8 @@ std::vector<waveform::PeakPair> collect_lane_columns(const peaks::LockedPeakStor
             for (std::uint64_t i = from; i < to; ++i) pairs[i - first] = list[i - dropped];
         }
     }
-    if (first < dropped && first < last) read_file_pairs(work_peak_path, q.channel, first, std::min(dropped, last), pairs);
+    if (first < dropped && first < last)
+        read_file_pairs(work_peak_path, q.channel, first, std::min(dropped, last), pairs);
 
     std::vector<waveform::PeakPair> columns(q.width);
     const std::uint64_t b = first * m;

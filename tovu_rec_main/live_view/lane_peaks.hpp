@@ -14,9 +14,9 @@ namespace tovu::rec::live_view {
 
 struct LaneRequest {
     std::uint32_t channel = 0;
-    std::uint64_t start = 0;              // first frame
+    std::uint64_t start = 0;  // first frame
     std::uint64_t frames_per_column = 1;
-    std::uint32_t width = 0;              // columns
+    std::uint32_t width = 0;  // columns
 };
 
 // The column pairs of a lane: from the store for the pairs it holds, from

@@ -73,8 +73,7 @@ LiveScroller::LiveScroller(LiveScrollerParams params) : p_(std::move(params)) {
     p_.channels = std::max<std::uint32_t>(p_.channels, 1);
     const std::uint64_t u0 = p_.view->total_frames.load();
     buffer_origin_ = p_.chunk_buffer->origin_bytes.load();
-    const std::uint64_t chunk_frames =
-        sat_sub(p_.chunk_buffer->written_bytes.load(), buffer_origin_) / 4 / p_.channels;
+    const std::uint64_t chunk_frames = sat_sub(p_.chunk_buffer->written_bytes.load(), buffer_origin_) / 4 / p_.channels;
     base_ = sat_sub(u0, chunk_frames);
     known_ = u0 != 0;
     last_ = u0;

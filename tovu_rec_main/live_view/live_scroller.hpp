@@ -16,8 +16,8 @@
 #include <memory>
 #include <span>
 
-#include "run_state/scroller_frame.hpp"
 #include "live_view/view_math.hpp"
+#include "run_state/scroller_frame.hpp"
 #include "run_state/view_state.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
 
@@ -52,7 +52,7 @@ private:
     double fpc_ = 1.0;
     std::uint32_t columns_ = 0, channels_ = 1, lanes_ = 0;
     std::uint64_t end_ = 0;
-    std::uint32_t column_ = 0;  // the column frame end_ falls in
+    std::uint32_t column_ = 0;       // the column frame end_ falls in
     std::vector<ColumnFold> folds_;  // lane-major
 };
 
@@ -69,8 +69,8 @@ private:
 
     LiveScrollerParams p_;
     std::uint64_t buffer_origin_ = 0;  // the buffer's byte where the current recording begins
-    std::uint64_t base_ = 0;    // recording frame of the buffer's first frame (from the origin)
-    std::uint64_t origin_ = 0;  // buffer frame at the view's left edge
+    std::uint64_t base_ = 0;           // recording frame of the buffer's first frame (from the origin)
+    std::uint64_t origin_ = 0;         // buffer frame at the view's left edge
     bool known_ = false;
     std::uint64_t last_ = 0;
     LaneColumns columns_;

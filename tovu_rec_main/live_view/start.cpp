@@ -34,8 +34,8 @@ void load_peak_stores(const session::SessionInfo& info, ViewState& view) {
         view.work_peaks.store = work ? std::move(*work) : peaks::empty_peak_store(channels, info.work_samples_per_peak);
     }
     const double live_spp = std::max(static_cast<double>(info.sample_rate) * 5.0 / 800.0, 1.0);
-    log::info(kTarget, "Work-Peakdatei: spp={} (live_spp={}), cache_budget={} MB", info.work_samples_per_peak,
-              live_spp, info.peak_cache_budget / 1048576);
+    log::info(kTarget, "Work-Peakdatei: spp={} (live_spp={}), cache_budget={} MB", info.work_samples_per_peak, live_spp,
+              info.peak_cache_budget / 1048576);
     auto overview = peaks::read_overview_peaks(info.paths.overview_peaks);
     std::lock_guard lock(view.overview_peaks.mutex);
     view.overview_peaks.store =
@@ -50,10 +50,9 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     const std::uint32_t channels = std::max<std::uint16_t>(info.channels, 1);
     load_peak_stores(info, *s.view);
 
-    workers.spawn("live_scroller",
-                  [p = LiveScrollerParams{buffer, s.view, running, channels, 100, info.sample_rate}] {
-                      run_live_scroller(p);
-                  });
+    workers.spawn("live_scroller", [p = LiveScrollerParams{buffer, s.view, running, channels, 100, info.sample_rate}] {
+        run_live_scroller(p);
+    });
 
     UiTimerContext c;
     c.raw_path = info.paths.raw;
@@ -71,16 +70,16 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
 
     auto builder = [&](fs::path peak_path, std::shared_ptr<peaks::LockedPeakStore> store, std::uint64_t spp,
                        std::optional<std::uint64_t> limit) {
-        return peaks::PeakBuilderConfig{std::move(peak_path), info.paths.raw, std::move(store), epoch, running,
-                                        channels, spp, std::chrono::milliseconds(200), limit};
+        return peaks::PeakBuilderConfig{
+            std::move(peak_path),           info.paths.raw, std::move(store), epoch, running, channels, spp,
+            std::chrono::milliseconds(200), limit};
     };
     workers.spawn("overview_peaks",
                   [cfg = builder(info.paths.overview_peaks, member_of(s.view, &ViewState::overview_peaks),
                                  peaks::kOverviewSamplesPerPeak, std::nullopt)] { peaks::build_peak_file(cfg); });
-    workers.spawn("work_peaks", [cfg = builder(info.paths.work_peaks, member_of(s.view, &ViewState::work_peaks),
-                                               info.work_samples_per_peak, work_cache_limit(info))] {
-        peaks::build_peak_file(cfg);
-    });
+    workers.spawn("work_peaks",
+                  [cfg = builder(info.paths.work_peaks, member_of(s.view, &ViewState::work_peaks),
+                                 info.work_samples_per_peak, work_cache_limit(info))] { peaks::build_peak_file(cfg); });
 }
 
 void start_live_block_scan(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {

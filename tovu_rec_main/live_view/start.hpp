@@ -6,9 +6,9 @@
 #include <memory>
 #include <stop_token>
 
-#include "run_state/view_state.hpp"
 #include "run_state/session_info.hpp"
 #include "run_state/shared_state.hpp"
+#include "run_state/view_state.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
 

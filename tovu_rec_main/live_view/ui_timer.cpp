@@ -186,8 +186,8 @@ void UiTimer::tick(Clock::time_point now) {
 
     // Detail view.
     const bool db = v.db_scale.load();
-    const DetailKey key{view_start, total, fpp, channels, hash_, width, v.detail_lane_height.load(),
-                        static_cast<std::uint8_t>(db)};
+    const DetailKey key{
+        view_start, total, fpp, channels, hash_, width, v.detail_lane_height.load(), static_cast<std::uint8_t>(db)};
     if (now - last_detail_post_ >= kDetailEvery && key != detail_key_) {
         DetailRequest r;
         r.view_start = view_start;
@@ -199,8 +199,8 @@ void UiTimer::tick(Clock::time_point now) {
         r.channels = channels;
         r.sample_rate = c_.sample_rate;
         r.db_scale = db;
-        c_.sink->apply_detail_view(build_detail_view(r, v.work_peaks, c_.work_peak_path, c_.work_samples_per_peak,
-                                                     *markers));
+        c_.sink->apply_detail_view(
+            build_detail_view(r, v.work_peaks, c_.work_peak_path, c_.work_samples_per_peak, *markers));
         last_detail_post_ = now;
         detail_key_ = key;
         ++posted_details_;

@@ -49,8 +49,8 @@ DetailViewData build_detail_view(const DetailRequest& r, const peaks::LockedPeak
             d.marker_ids.push_back(window_marker_id(m.id));
             d.marker_types.push_back(static_cast<std::int32_t>(m.marker_type));
         }
-        if (m.marker_type == MarkerType::Silence && m.end_position_samples && m.position_samples < end &&
-            *m.end_position_samples > r.view_start) {
+        if (m.marker_type == MarkerType::Silence && m.end_position_samples &&
+            m.position_samples<end&& * m.end_position_samples> r.view_start) {
             d.band_x.push_back(x(m.position_samples));
             d.band_end_x.push_back(x(*m.end_position_samples));
             d.band_colours.push_back(kSilenceBandColour);
@@ -135,9 +135,8 @@ std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::Lo
     o.lane0 = waveform::render_waveform(cols[0], o.columns, kOverviewLaneHeight, overview_style(p.db_scale));
     if (lanes > 1 && !cols[1].empty())
         o.lane1 = waveform::render_waveform(cols[1], o.columns, kOverviewLaneHeight, overview_style(p.db_scale));
-    const std::uint64_t by_peaks = spp > std::numeric_limits<std::uint64_t>::max() / n
-                                       ? std::numeric_limits<std::uint64_t>::max()
-                                       : spp * n;
+    const std::uint64_t by_peaks =
+        spp > std::numeric_limits<std::uint64_t>::max() / n ? std::numeric_limits<std::uint64_t>::max() : spp * n;
     o.overview_span = std::max(by_peaks, p.total);
     const double rate = std::max<std::uint32_t>(p.sample_rate, 1);
     o.ruler = waveform::render_time_ruler(ow, kRulerHeightB, 0.0, static_cast<double>(o.overview_span) / rate);
@@ -145,8 +144,8 @@ std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::Lo
         if (m.position_samples >= o.overview_span) continue;
         if (m.marker_type == MarkerType::Silence) {
             if (m.end_position_samples)
-                o.bands.push_back({m.position_samples, std::min(*m.end_position_samples, o.overview_span),
-                                   kSilenceBandColour});
+                o.bands.push_back(
+                    {m.position_samples, std::min(*m.end_position_samples, o.overview_span), kSilenceBandColour});
         } else {
             o.marks.push_back({m.position_samples, marker_colour(m.marker_type)});
         }

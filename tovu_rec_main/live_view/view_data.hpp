@@ -52,8 +52,8 @@ struct OverviewData {
     waveform::RgbaImage lane0, lane1;  // columns × 60
     std::vector<OverviewMark> marks;
     std::vector<OverviewBand> bands;
-    waveform::RgbaImage ruler;         // overview width × 16
-    std::uint64_t overview_span = 0;   // frames the whole width stands for
+    waveform::RgbaImage ruler;        // overview width × 16
+    std::uint64_t overview_span = 0;  // frames the whole width stands for
     std::uint64_t detail_start = 0;
     std::uint64_t detail_span = 0;
     std::uint64_t channels = 1;

@@ -176,8 +176,7 @@ std::uint32_t round_px(double value) {
     return static_cast<std::uint32_t>(r);
 }
 
-std::uint64_t playback_recording_position(std::uint64_t start, std::uint64_t played,
-                                          std::span<const SkipRange> skips) {
+std::uint64_t playback_recording_position(std::uint64_t start, std::uint64_t played, std::span<const SkipRange> skips) {
     std::uint64_t cursor = start, rest = played;
     for (const SkipRange& s : skips) {
         if (s.end <= cursor) continue;

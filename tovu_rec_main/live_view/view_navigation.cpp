@@ -70,11 +70,12 @@ void ViewNavigation::overview_scroll(double delta) {
 MenuProbe probe_marker_menu(std::span<const Marker> markers, std::uint64_t view_start, double view_span_frames,
                             double fraction) {
     const std::uint64_t span = std::max<std::uint64_t>(frames_of(view_span_frames), 1);
-    const std::uint64_t clicked = view_start + frames_of(static_cast<double>(static_cast<float>(fraction) *
-                                                                              static_cast<float>(span)));
+    const std::uint64_t clicked =
+        view_start + frames_of(static_cast<double>(static_cast<float>(fraction) * static_cast<float>(span)));
     const std::uint64_t tolerance = std::max<std::uint64_t>(span / 40, 1000);
     for (const Marker& m : markers) {
-        const std::uint64_t d = m.position_samples > clicked ? m.position_samples - clicked : clicked - m.position_samples;
+        const std::uint64_t d =
+            m.position_samples > clicked ? m.position_samples - clicked : clicked - m.position_samples;
         if (d < tolerance) return {true, window_marker_id(m.id)};
     }
     return {};

@@ -269,9 +269,8 @@ void wire_playback_callbacks(window::MainWindow& w, std::shared_ptr<playback::Pl
         const SamplePosition cursor = SamplePosition::from_window(win->cursor_position());
         worker->post([playback, poster, cursor] {
             if (auto status = playback->play_from_cursor(cursor)) {
-                poster.post([t = QString::fromStdString(*status)](window::MainWindow& m) {
-                    m.set_playback_status_text(t);
-                });
+                poster.post(
+                    [t = QString::fromStdString(*status)](window::MainWindow& m) { m.set_playback_status_text(t); });
             }
         });
     });
@@ -281,7 +280,8 @@ void wire_playback_callbacks(window::MainWindow& w, std::shared_ptr<playback::Pl
         win->set_playback_status_text(QStringLiteral("Gestoppt"));
     });
     w.on_playback_volume_changed([playback](double gain) { playback->volume_changed(gain); });
-    w.on_save_playback_volume([playback, worker](double db) { worker->post([playback, db] { playback->save_volume(db); }); });
+    w.on_save_playback_volume(
+        [playback, worker](double db) { worker->post([playback, db] { playback->save_volume(db); }); });
 }
 
 }  // namespace tovu::rec::live_view

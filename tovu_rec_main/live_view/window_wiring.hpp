@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "tovu/ui/serial_strand.hpp"
 #include "live_view/ui_timer.hpp"
-#include "run_state/view_state.hpp"
 #include "playback/playback.hpp"
+#include "run_state/view_state.hpp"
 #include "scans/marker_port.hpp"
+#include "tovu/ui/serial_strand.hpp"
 #include "window/main_window.hpp"
 
 namespace tovu::rec {

@@ -152,8 +152,10 @@ void MarkerActions::set_marker_label(std::int32_t id, std::string_view text) {
         [&](std::vector<Marker>& list) {
             Marker* m = find_marker(list, id);
             if (!m) return;
-            if (trimmed.empty()) m->label.reset();
-            else m->label = std::string(trimmed);
+            if (trimmed.empty())
+                m->label.reset();
+            else
+                m->label = std::string(trimmed);
         },
         {.publish = false});
     publish();
@@ -317,11 +319,12 @@ void MarkerActions::step_block_boundary(bool forward) {
     std::sort(boundaries.begin(), boundaries.end());
     std::pair<std::uint64_t, std::uint64_t> target;
     if (forward) {
-        auto it = std::find_if(boundaries.begin(), boundaries.end(), [&](const auto& b) { return b.first > reference; });
+        auto it =
+            std::find_if(boundaries.begin(), boundaries.end(), [&](const auto& b) { return b.first > reference; });
         target = it == boundaries.end() ? boundaries.front() : *it;
     } else {
-        auto it = std::find_if(boundaries.rbegin(), boundaries.rend(),
-                               [&](const auto& b) { return b.first < reference; });
+        auto it =
+            std::find_if(boundaries.rbegin(), boundaries.rend(), [&](const auto& b) { return b.first < reference; });
         target = it == boundaries.rend() ? boundaries.back() : *it;
     }
     s_.window->set_selected_marker_id(window_marker_id(target.second));

@@ -29,8 +29,8 @@ std::uint64_t snap_position(const std::vector<Marker>& markers, std::int32_t mov
 // Shared view values, owned by the session's shared state, which outlives
 // the handlers.
 struct ViewValues {
-    const std::atomic<std::uint64_t>* live_view_start = nullptr;  // first sample of the live waveform
-    const std::atomic<std::uint64_t>* live_view_span = nullptr;   // samples it spans
+    const std::atomic<std::uint64_t>* live_view_start = nullptr;    // first sample of the live waveform
+    const std::atomic<std::uint64_t>* live_view_span = nullptr;     // samples it spans
     const std::atomic<std::uint64_t>* live_sample_limit = nullptr;  // recorded length
     std::atomic<std::uint64_t>* view_start_request = nullptr;       // first sample the wave views should show
 };

@@ -70,7 +70,7 @@ bool MarkerFolderSync::delete_entry(std::uint64_t id, DiskEntry& entry) {
 }
 
 MarkerFolderSync::WriteOutcome MarkerFolderSync::write_changed(const MarkerSnapshot& snapshot,
-                                                              std::optional<FileWrite> after) {
+                                                               std::optional<FileWrite> after) {
     WriteOutcome out;
     std::error_code ec;
     // A folder that vanished took files this writer believes written.

@@ -57,7 +57,7 @@ public:
 private:
     // What this writer knows about one marker's files.
     struct DiskEntry {
-        std::optional<Marker> content;    // what the canonical file holds; none: unknown
+        std::optional<Marker> content;     // what the canonical file holds; none: unknown
         std::vector<std::string> aliases;  // other names of this id ("+12.json", "12.json")
     };
 

@@ -12,7 +12,7 @@ namespace {
 
 // The texts of a marker's row and of its entry among the start or end choices.
 struct MarkerRow {
-    std::string time;    // with the end of a silence
+    std::string time;  // with the end of a silence
     std::string label;
     std::string choice;  // for Start and End markers only
     std::int32_t type = 0;
@@ -44,8 +44,8 @@ struct ChoiceColumns {
 bool splice_choice_column(ChoiceColumns c, const std::vector<std::int32_t>& types_before_first, std::size_t first,
                           const std::vector<MarkerRow>& rows_after, std::span<const Marker> removed) {
     const auto kind = static_cast<std::int32_t>(c.type);
-    const std::size_t at = 1 + static_cast<std::size_t>(std::count(
-                                   types_before_first.begin(), types_before_first.begin() + first, kind));
+    const std::size_t at =
+        1 + static_cast<std::size_t>(std::count(types_before_first.begin(), types_before_first.begin() + first, kind));
     const std::size_t gone = static_cast<std::size_t>(
         std::count_if(removed.begin(), removed.end(), [&](const Marker& m) { return m.marker_type == c.type; }));
     std::vector<std::string> texts;

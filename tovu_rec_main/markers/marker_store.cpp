@@ -43,9 +43,9 @@ std::size_t MarkerUndoStack::size() const {
 struct MarkerStore::PublishState {
     std::mutex mutex;
     std::shared_ptr<MarkerView> view;
-    MarkerSnapshot newest;      // the newest state handed to a closure
-    std::uint64_t shown = 0;    // generation the window shows
-    bool new_view = true;       // the next show starts the view's lists over
+    MarkerSnapshot newest;    // the newest state handed to a closure
+    std::uint64_t shown = 0;  // generation the window shows
+    bool new_view = true;     // the next show starts the view's lists over
     // The window's lists, kept in step with the shown state (UI thread only).
     MarkerListBuilder lists;
 };

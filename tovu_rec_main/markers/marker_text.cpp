@@ -30,7 +30,8 @@ char* put_digits(char* out, std::uint64_t value, int width) {
 std::string marker_time_text(std::uint64_t position, std::uint32_t sample_rate) {
     const std::uint64_t rate = sample_rate == 0 ? 1 : sample_rate;
     std::uint64_t scaled = 0;
-    if (__builtin_mul_overflow(position, std::uint64_t{1000}, &scaled)) scaled = std::numeric_limits<std::uint64_t>::max();
+    if (__builtin_mul_overflow(position, std::uint64_t{1000}, &scaled))
+        scaled = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t ms = scaled / rate;
     const std::uint64_t h = ms / 3'600'000;
     // "h:mm:ss.fff" from one hour on, else "mm:ss.fff".
@@ -50,14 +51,22 @@ std::string marker_time_text(std::uint64_t position, std::uint32_t sample_rate) 
 
 const char* marker_type_display_name(MarkerType type) {
     switch (type) {
-        case MarkerType::Undetermined: return "Unbestimmt";
-        case MarkerType::Start: return "Anfang";
-        case MarkerType::End: return "Ende";
-        case MarkerType::PauseStart: return "Pause-Anfang";
-        case MarkerType::PauseEnd: return "Pause-Ende";
-        case MarkerType::Custom: return "Benutzerdefiniert";
-        case MarkerType::Silence: return "Stille";
-        case MarkerType::Block: return "Blockgrenze";
+        case MarkerType::Undetermined:
+            return "Unbestimmt";
+        case MarkerType::Start:
+            return "Anfang";
+        case MarkerType::End:
+            return "Ende";
+        case MarkerType::PauseStart:
+            return "Pause-Anfang";
+        case MarkerType::PauseEnd:
+            return "Pause-Ende";
+        case MarkerType::Custom:
+            return "Benutzerdefiniert";
+        case MarkerType::Silence:
+            return "Stille";
+        case MarkerType::Block:
+            return "Blockgrenze";
     }
     return "Unbestimmt";
 }

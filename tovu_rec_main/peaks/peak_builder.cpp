@@ -51,7 +51,7 @@ public:
     RawFile& operator=(const RawFile&) = delete;
     bool ok() const { return fd_ >= 0; }
     std::uint64_t size() const {
-        struct stat st{};
+        struct stat st {};
         return ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     }
     // The bytes read at `offset` (fewer where the file ends), 0 on error.
@@ -180,7 +180,8 @@ void PeakBuilder::cycle() {
     const std::uint64_t slice_peaks = std::max<std::uint64_t>(kReadSliceBytes / peak_bytes, 1);
     // Sized once for the largest slice: resizing between slices of different
     // lengths would fill the buffer with zeros again and again.
-    if (buffer_.size() * 4 < slice_peaks * peak_bytes) buffer_.resize(static_cast<std::size_t>(slice_peaks * peak_bytes / 4));
+    if (buffer_.size() * 4 < slice_peaks * peak_bytes)
+        buffer_.resize(static_cast<std::size_t>(slice_peaks * peak_bytes / 4));
     std::vector<float> frames;
 
     while (written_ < target) {

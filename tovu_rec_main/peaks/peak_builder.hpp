@@ -23,8 +23,8 @@ struct PeakBuilderConfig {
     std::shared_ptr<LockedPeakStore> store;
     std::shared_ptr<const std::atomic<std::uint64_t>> cleanup_epoch;
     std::shared_ptr<const std::atomic<bool>> running;
-    std::uint32_t channels = 1;           // at least 1
-    std::uint64_t samples_per_peak = 1;   // at least 1
+    std::uint32_t channels = 1;          // at least 1
+    std::uint64_t samples_per_peak = 1;  // at least 1
     std::chrono::milliseconds period{200};
     std::optional<std::uint64_t> cache_limit;  // bytes the store may keep
 };

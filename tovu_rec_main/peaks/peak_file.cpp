@@ -156,7 +156,7 @@ Result<PeakFileInfo> read_info(int fd, const fs::path& path) {
     if (!hdr.magic_ok) return std::unexpected(invalid_data("ungültige magic"));
     if (hdr.channels == 0) return std::unexpected(invalid_data("nch == 0"));
     if (hdr.channels > kMaxPeakChannels) return std::unexpected(invalid_data("zu viele Kanäle"));
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) return std::unexpected(os_error("Peak-Datei prüfen", path, errno));
     const auto size = static_cast<std::uint64_t>(st.st_size);
     PeakFileInfo info;
@@ -189,8 +189,7 @@ Result<std::vector<waveform::PeakPair>> read_channel_peaks(const fs::path& path,
     const std::uint64_t channels = info->channels;
     const std::uint64_t n = limit - first;
     std::vector<float> records(static_cast<std::size_t>(n * channels * 2));
-    const ssize_t r =
-        pread_full(fd.get(), records.data(), records.size() * 4, kPeakHeaderSize + first * channels * 8);
+    const ssize_t r = pread_full(fd.get(), records.data(), records.size() * 4, kPeakHeaderSize + first * channels * 8);
     if (r < 0) return std::unexpected(os_error("Peak-Datei lesen", path, errno));
     // A file that shrank meanwhile gives fewer pairs.
     const std::uint64_t whole = static_cast<std::uint64_t>(r) / (channels * 8);
@@ -214,7 +213,7 @@ Result<waveform::PeakStore> read_overview_peaks(const fs::path& path, std::optio
         return std::unexpected(invalid_data("ungültige/zu kurze opk-Datei"));
     if (hdr.channels == 0) return std::unexpected(invalid_data("nch == 0"));
     if (hdr.channels > kMaxPeakChannels) return std::unexpected(invalid_data("zu viele Kanäle"));
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return std::unexpected(os_error("Peak-Datei prüfen", path, errno));
 
     const std::uint64_t channels = hdr.channels;

@@ -28,7 +28,8 @@ std::vector<SkipRange> collect_skip_ranges(std::span<const Marker> markers) {
     std::vector<SkipRange> out;
     std::vector<std::uint64_t> starts, ends;
     for (const Marker& m : markers) {
-        if (m.marker_type == MarkerType::Silence && m.end_position_samples && m.position_samples < *m.end_position_samples)
+        if (m.marker_type == MarkerType::Silence && m.end_position_samples &&
+            m.position_samples < *m.end_position_samples)
             out.push_back({m.position_samples, *m.end_position_samples});
         if (m.marker_type == MarkerType::PauseStart) starts.push_back(m.position_samples);
         if (m.marker_type == MarkerType::PauseEnd) ends.push_back(m.position_samples);
@@ -48,7 +49,7 @@ std::vector<float> read_raw_skipping(const fs::path& raw, std::uint32_t channels
     const std::uint64_t r = std::max<std::uint32_t>(rate, 1);
     const int fd = ::open(raw.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return out;
-    struct stat st{};
+    struct stat st {};
     const std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     const std::uint64_t total = size / (ch * 4);
     const std::uint64_t most = ch * r * seconds;
@@ -104,8 +105,8 @@ float sanitized_gain(double gain) {
     return static_cast<float>(std::min(gain, static_cast<double>(std::numeric_limits<float>::max())));
 }
 
-Playback::Playback(std::shared_ptr<live_view::ViewState> view, std::shared_ptr<scans::MarkerPort> markers,
-                   fs::path raw, std::uint32_t sample_rate, std::uint16_t channels, SettingsChange change_settings)
+Playback::Playback(std::shared_ptr<live_view::ViewState> view, std::shared_ptr<scans::MarkerPort> markers, fs::path raw,
+                   std::uint32_t sample_rate, std::uint16_t channels, SettingsChange change_settings)
     : view_(std::move(view)),
       markers_(std::move(markers)),
       raw_(std::move(raw)),

@@ -11,9 +11,10 @@ namespace tovu::rec::review {
 
 namespace {
 
-constexpr std::pair<RawImportFormat, const char*> kFormatNames[] = {
-    {RawImportFormat::F32, "F32"}, {RawImportFormat::I16, "I16"}, {RawImportFormat::I24, "I24"},
-    {RawImportFormat::I32, "I32"}};
+constexpr std::pair<RawImportFormat, const char*> kFormatNames[] = {{RawImportFormat::F32, "F32"},
+                                                                    {RawImportFormat::I16, "I16"},
+                                                                    {RawImportFormat::I24, "I24"},
+                                                                    {RawImportFormat::I32, "I32"}};
 
 std::optional<Json> parse_object(std::string_view text) {
     try {
@@ -68,10 +69,13 @@ const char* raw_import_format_name(RawImportFormat f) {
 
 std::size_t raw_import_sample_bytes(RawImportFormat f) {
     switch (f) {
-        case RawImportFormat::I16: return 2;
-        case RawImportFormat::I24: return 3;
+        case RawImportFormat::I16:
+            return 2;
+        case RawImportFormat::I24:
+            return 3;
         case RawImportFormat::F32:
-        case RawImportFormat::I32: return 4;
+        case RawImportFormat::I32:
+            return 4;
     }
     return 4;
 }
@@ -125,7 +129,9 @@ std::optional<RawImportParams> read_raw_import_params(const fs::path& path) {
     return parse_raw_import_params(*text);
 }
 
-VoidResult write_import_info(const fs::path& path, const std::string& text) { return write_file_atomic(path, text); }
+VoidResult write_import_info(const fs::path& path, const std::string& text) {
+    return write_file_atomic(path, text);
+}
 
 RawImportParams raw_import_params_from_texts(std::string_view rate, std::string_view channels,
                                              std::string_view format) {

@@ -58,7 +58,6 @@ VoidResult write_import_info(const fs::path& path, const std::string& text);
 // 0 gives 1; channels likewise as unsigned 16-bit with 2 as the fallback;
 // the format compared in ASCII lower case with f32/i16/i24/i32, anything
 // else F32.
-RawImportParams raw_import_params_from_texts(std::string_view rate, std::string_view channels,
-                                             std::string_view format);
+RawImportParams raw_import_params_from_texts(std::string_view rate, std::string_view channels, std::string_view format);
 
 }  // namespace tovu::rec::review

@@ -25,9 +25,13 @@ namespace {
 constexpr std::string_view kTarget = "tovu_rec_main::open_file";
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
-BaseError fail(std::string text) { return BaseError::io(std::move(text)); }
+BaseError fail(std::string text) {
+    return BaseError::io(std::move(text));
+}
 
-std::string shown(const fs::path& p) { return to_utf8_lossy(p.native()); }
+std::string shown(const fs::path& p) {
+    return to_utf8_lossy(p.native());
+}
 
 // The work folder of one open: made (with parents) on demand, and removed
 // again with every parent this open made when the open fails before it
@@ -205,9 +209,8 @@ std::optional<Result<std::uint64_t>> copy_float_samples(const fs::path& source, 
 // Conversions a killed program left behind in a work folder (the atomic
 // writer's "session.raw.<random>.tmp"); one that runs now is held and stays.
 void remove_stale_conversions(const fs::path& work) {
-    remove_unheld_files(work, [](std::string_view name) {
-        return name.starts_with("session.raw.") && name.ends_with(".tmp");
-    });
+    remove_unheld_files(
+        work, [](std::string_view name) { return name.starts_with("session.raw.") && name.ends_with(".tmp"); });
 }
 
 std::optional<std::uint64_t> file_size_of(const fs::path& p) {
@@ -244,9 +247,10 @@ Result<ReviewTarget> open_wav(const fs::path& path, const ReviewOpening& how) {
     if (summary.missing_samples != 0) {
         // Opened at the length the file has; the header's promise is not filled up.
         const std::uint64_t secs = *count / t.channels / std::max<std::uint32_t>(t.sample_rate, 1);
-        t.notice = fmt::format("„{}“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen Länge "
-                               "({}:{:02})",
-                               shown(path.filename()), secs / 60, secs % 60);
+        t.notice = fmt::format(
+            "„{}“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen Länge "
+            "({}:{:02})",
+            shown(path.filename()), secs / 60, secs % 60);
         log::warn(kTarget, "{}: Dateikopf verspricht {} Samples mehr, als die Datei enthält", shown(path),
                   summary.missing_samples);
     }
@@ -263,8 +267,11 @@ Result<ReviewTarget> open_media(const fs::path& path, const ReviewOpening& how) 
     if (!needs_reconversion(raw, path)) {
         if (const auto info = read_media_import_info(info_file)) {
             log::info(kTarget, "Bereits konvertiert, nutze {}", shown(raw));
-            return ReviewTarget{work.path(), "session", std::max<std::uint32_t>(info->sample_rate, 1),
-                                std::max<std::uint16_t>(info->channels, 1), {}};
+            return ReviewTarget{work.path(),
+                                "session",
+                                std::max<std::uint32_t>(info->sample_rate, 1),
+                                std::max<std::uint16_t>(info->channels, 1),
+                                {}};
         }
     }
     const auto fail_media = [&](const std::string& why) {
@@ -357,10 +364,18 @@ void convert_block(const unsigned char* bytes, std::size_t size, RawImportFormat
     const std::size_t count = size / raw_import_sample_bytes(format);
     out.resize(count);
     switch (format) {
-        case RawImportFormat::F32: convert_block_as<RawImportFormat::F32>(bytes, count, out.data()); break;
-        case RawImportFormat::I16: convert_block_as<RawImportFormat::I16>(bytes, count, out.data()); break;
-        case RawImportFormat::I24: convert_block_as<RawImportFormat::I24>(bytes, count, out.data()); break;
-        case RawImportFormat::I32: convert_block_as<RawImportFormat::I32>(bytes, count, out.data()); break;
+        case RawImportFormat::F32:
+            convert_block_as<RawImportFormat::F32>(bytes, count, out.data());
+            break;
+        case RawImportFormat::I16:
+            convert_block_as<RawImportFormat::I16>(bytes, count, out.data());
+            break;
+        case RawImportFormat::I24:
+            convert_block_as<RawImportFormat::I24>(bytes, count, out.data());
+            break;
+        case RawImportFormat::I32:
+            convert_block_as<RawImportFormat::I32>(bytes, count, out.data());
+            break;
     }
 }
 
@@ -378,7 +393,8 @@ fs::path review_work_folder(const fs::path& source) {
 }
 
 bool needs_reconversion(const fs::path& converted, const fs::path& source) {
-    struct stat c{}, s{};
+    struct stat c {
+    }, s{};
     if (::stat(source.c_str(), &s) != 0) return false;
     if (::stat(converted.c_str(), &c) != 0) return true;
     if (c.st_size == 0) return true;
@@ -389,8 +405,8 @@ bool needs_reconversion(const fs::path& converted, const fs::path& source) {
 float convert_raw_sample(const unsigned char* b, RawImportFormat format) {
     switch (format) {
         case RawImportFormat::F32: {
-            const std::uint32_t bits = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-                                       std::uint32_t{b[3]} << 24;
+            const std::uint32_t bits =
+                std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
             return std::bit_cast<float>(bits);
         }
         case RawImportFormat::I16: {
@@ -403,8 +419,8 @@ float convert_raw_sample(const unsigned char* b, RawImportFormat format) {
             return static_cast<float>(static_cast<std::int32_t>(u)) * (1.0f / 8388608.0f);
         }
         case RawImportFormat::I32: {
-            const std::uint32_t u = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-                                    std::uint32_t{b[3]} << 24;
+            const std::uint32_t u =
+                std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
             return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(u)) * (1.0 / 2147483648.0));
         }
     }
@@ -418,7 +434,7 @@ VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, R
     const UniqueFd closer(in);
     // A regular file, read up to the length it has now (one that grows
     // meanwhile cannot make the conversion endless).
-    struct stat st{};
+    struct stat st {};
     if (::fstat(in, &st) != 0) return std::unexpected(io_error_errno(errno, shown(source)));
     if (!S_ISREG(st.st_mode))
         return std::unexpected(BaseError::io(std::errc::invalid_argument, "keine reguläre Datei: " + shown(source)));
@@ -473,10 +489,10 @@ Result<ReviewTarget> open_raw_for_review(const fs::path& path, const ReviewOpeni
     const std::string stem = to_utf8_lossy(path.stem().native());
     // The program's own session folder: peak files beside the raw file, or a
     // session.raw with the format file, the title list or the marker folder.
-    const bool own = exists_any(dir / (stem + "_overview.opk")) || exists_any(dir / (stem + "_work.wpk")) ||
-                     (path.filename() == "session.raw" &&
-                      (exists_any(dir / config::kRawSessionFormatFile) || exists_any(dir / "tracklist.json") ||
-                       exists_any(dir / "marker")));
+    const bool own =
+        exists_any(dir / (stem + "_overview.opk")) || exists_any(dir / (stem + "_work.wpk")) ||
+        (path.filename() == "session.raw" && (exists_any(dir / config::kRawSessionFormatFile) ||
+                                              exists_any(dir / "tracklist.json") || exists_any(dir / "marker")));
     if (own) return open_own_recording(path, dir, stem);
 
     if (file_size_of(path).value_or(1) == 0) return std::unexpected(fail("Datei ist leer: " + shown(path)));
@@ -528,8 +544,7 @@ Result<ReviewTarget> open_for_review(const fs::path& path, const ReviewOpening& 
     }
     // Only regular files are read: a pipe, a device or a socket (also behind
     // a link) could block the start or never end.
-    if (!fs::is_regular_file(status))
-        return std::unexpected(fail("Keine reguläre Datei: " + shown(path)));
+    if (!fs::is_regular_file(status)) return std::unexpected(fail("Keine reguläre Datei: " + shown(path)));
     if (audio::is_wav_file(path)) {
         if (file_size_of(path).value_or(1) == 0) return std::unexpected(fail("Datei ist leer: " + shown(path)));
         return open_wav(path, how);

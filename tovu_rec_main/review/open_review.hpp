@@ -22,8 +22,8 @@
 namespace tovu::rec::review {
 
 struct ReviewTarget {
-    fs::path base;           // folder of the raw file (the peak files go here too)
-    std::string id;          // raw file name without ".raw"
+    fs::path base;   // folder of the raw file (the peak files go here too)
+    std::string id;  // raw file name without ".raw"
     std::uint32_t sample_rate = 48000;
     std::uint16_t channels = 1;
     // What the operator should know about the opened file (empty: nothing).

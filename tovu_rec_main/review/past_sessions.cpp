@@ -51,7 +51,7 @@ std::string session_duration_text(std::uint64_t raw_bytes, std::uint16_t channel
 }
 
 std::optional<PastSessionInfo> read_past_session(const fs::path& folder, const fs::path& raw) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(raw.c_str(), &st) != 0) return std::nullopt;
     const auto format = config::read_raw_session_format(folder / config::kRawSessionFormatFile);
     std::uint16_t channels = 2;
@@ -72,8 +72,10 @@ std::optional<PastSessionInfo> read_past_session(const fs::path& folder, const f
             if (!is_blank(t.title)) info.titles.push_back(t.title);
     }
     std::uint32_t rate = 48000;
-    if (format && format->sample_rate != 0) rate = format->sample_rate;
-    else if (list_rate != 0) rate = list_rate;
+    if (format && format->sample_rate != 0)
+        rate = format->sample_rate;
+    else if (list_rate != 0)
+        rate = list_rate;
 
     const std::string duration = session_duration_text(static_cast<std::uint64_t>(st.st_size), channels, rate);
     info.folder = folder;

@@ -23,8 +23,9 @@ namespace tovu::rec::review {
 
 SwitchDecision decide_switch(const fs::path& current_raw, bool recording) {
     if (recording) return SwitchDecision::OpenNow;
-    struct stat st{};
-    if (::stat(current_raw.c_str(), &st) == 0) return st.st_size != 0 ? SwitchDecision::OpenNow : SwitchDecision::AskFirst;
+    struct stat st {};
+    if (::stat(current_raw.c_str(), &st) == 0)
+        return st.st_size != 0 ? SwitchDecision::OpenNow : SwitchDecision::AskFirst;
     return errno == ENOENT ? SwitchDecision::AskFirst : SwitchDecision::OpenNow;
 }
 

@@ -22,8 +22,7 @@ void ask(QQuickWindow* over, const tovu::ui::ChooserRequest& request, Picked pic
 
 class QuickFileChooser final : public FileChooser {
 public:
-    void choose_folder(QQuickWindow* over, const std::string& title, const fs::path& start,
-                       Picked picked) override {
+    void choose_folder(QQuickWindow* over, const std::string& title, const fs::path& start, Picked picked) override {
         tovu::ui::ChooserRequest request;
         request.mode = tovu::ui::ChooserMode::Folder;
         request.title = QString::fromStdString(title);
@@ -31,8 +30,7 @@ public:
         ask(over, request, std::move(picked));
     }
     void choose_file(QQuickWindow* over, const std::string& title, const std::string& filter_name,
-                     const std::vector<std::string>& extensions,
-                     Picked picked) override {
+                     const std::vector<std::string>& extensions, Picked picked) override {
         tovu::ui::ChooserRequest request;
         request.mode = tovu::ui::ChooserMode::OpenFile;
         request.title = QString::fromStdString(title);
@@ -48,6 +46,8 @@ public:
 
 }  // namespace
 
-std::shared_ptr<FileChooser> make_quick_file_chooser() { return std::make_shared<QuickFileChooser>(); }
+std::shared_ptr<FileChooser> make_quick_file_chooser() {
+    return std::make_shared<QuickFileChooser>();
+}
 
 }  // namespace tovu::rec::review_ui

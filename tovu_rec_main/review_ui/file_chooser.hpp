@@ -25,13 +25,11 @@ class FileChooser {
 public:
     virtual ~FileChooser() = default;
     // `start` may be empty (the chooser's own starting folder).
-    virtual void choose_folder(QQuickWindow* over, const std::string& title, const fs::path& start,
-                               Picked picked) = 0;
+    virtual void choose_folder(QQuickWindow* over, const std::string& title, const fs::path& start, Picked picked) = 0;
     // One filter: its name and the extensions it shows (without dots); no
     // extensions: every file.
     virtual void choose_file(QQuickWindow* over, const std::string& title, const std::string& filter_name,
-                             const std::vector<std::string>& extensions,
-                             Picked picked) = 0;
+                             const std::vector<std::string>& extensions, Picked picked) = 0;
 };
 
 // The kit's chooser (Qt's dialogs, tovu::ui::choose_path).

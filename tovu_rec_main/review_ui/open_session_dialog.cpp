@@ -14,8 +14,8 @@
 #include "review/past_sessions.hpp"
 #include "session/confirm.hpp"
 #include "tovu/core/log.hpp"
-#include "tovu/ui/qml_window.hpp"
 #include "tovu/core/text.hpp"
+#include "tovu/ui/qml_window.hpp"
 #include "tovu/ui/ui_poster.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
@@ -28,7 +28,9 @@ constexpr std::string_view kTarget = "tovu_rec_main::open_session";
 const char* const kDialogQml = "qrc:/qt/qml/TovuRecMain/qml/OpenSessionDialog.qml";
 const char* const kWindowIcon = ":/qt/qml/TovuRecMain/qml/icons/app_icon.svg";
 
-QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString text_of(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 fs::path path_of(const QString& text) {
     const QByteArray bytes = QFile::encodeName(text);
@@ -52,8 +54,8 @@ QVariantList row_values(const std::vector<review::SessionListItem>& rows) {
 const char* const kBrowseTitle = "Session-Ordner wählen";
 const char* const kAudioTitle = "Audio-Datei als Session öffnen";
 
-const std::vector<std::string> kAudioExtensions = {"wav", "wave", "mp3", "flac", "ogg", "oga",
-                                                   "opus", "m4a", "aac", "wma", "aiff", "aif"};
+const std::vector<std::string> kAudioExtensions = {"wav",  "wave", "mp3", "flac", "ogg",  "oga",
+                                                   "opus", "m4a",  "aac", "wma",  "aiff", "aif"};
 
 }  // namespace
 
@@ -163,8 +165,9 @@ Picked SessionDialog::answer(const char* action) {
     return [weak = owner_, shown = QPointer<SessionDialog>(this), action](Result<fs::path> picked) {
         if (!picked) {
             if (shown)
-                shown->window()->setProperty("open_session_status_text",
-                                             text_of(fmt::format("{} nicht möglich: {}", action, picked.error().message())));
+                shown->window()->setProperty(
+                    "open_session_status_text",
+                    text_of(fmt::format("{} nicht möglich: {}", action, picked.error().message())));
             return;
         }
         if (auto o = weak.lock()) switch_to_session(o->setup.switching, *picked);
@@ -206,7 +209,9 @@ QQuickWindow* OpenSessionDialogs::window() const {
     return state_->dialog != nullptr ? state_->dialog->window() : nullptr;
 }
 
-bool OpenSessionDialogs::list_ready() const { return state_->dialog != nullptr && state_->dialog->ready; }
+bool OpenSessionDialogs::list_ready() const {
+    return state_->dialog != nullptr && state_->dialog->ready;
+}
 
 void OpenSessionDialogs::open() {
     State& s = *state_;
@@ -215,7 +220,8 @@ void OpenSessionDialogs::open() {
         s.engine = std::make_unique<QQmlEngine>();
         s.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
-    auto created = tovu::ui::create_qml_window(*s.engine, QUrl(QString::fromLatin1(kDialogQml)), {}, "OpenSessionDialog");
+    auto created =
+        tovu::ui::create_qml_window(*s.engine, QUrl(QString::fromLatin1(kDialogQml)), {}, "OpenSessionDialog");
     if (!created) {
         log::error(kTarget, "OpenSessionDialog konnte nicht erstellt werden: {}", created.error().to_string());
         return;
@@ -248,8 +254,8 @@ void OpenSessionDialogs::open() {
 }
 
 std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::MainWindow& window,
-                                                               session::ConfirmDialog& confirm,
-                                                               OpenSessionSetup setup) {
+                                                                session::ConfirmDialog& confirm,
+                                                                OpenSessionSetup setup) {
     SwitchContext& sw = setup.switching;
     sw.recording = [&window] { return window.recording(); };
     if (sw.owner == nullptr) sw.owner = window.window();

@@ -58,7 +58,7 @@ private:
 // question, recording state and dialog hiding are filled in from the window
 // and its confirmation. The returned object must live while the window does.
 std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::MainWindow& window,
-                                                               session::ConfirmDialog& confirm,
-                                                               OpenSessionSetup setup);
+                                                                session::ConfirmDialog& confirm,
+                                                                OpenSessionSetup setup);
 
 }  // namespace tovu::rec::review_ui

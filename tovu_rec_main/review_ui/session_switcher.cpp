@@ -67,8 +67,7 @@ void switch_to_session(const SwitchContext& ctx, const fs::path& path) {
     if (path.empty()) return;
     const bool recording = ctx.recording && ctx.recording();
     const bool may_delete = ctx.may_offer_deletion && ctx.may_offer_deletion();
-    if (!ctx.ask || !may_delete ||
-        review::decide_switch(ctx.raw_path, recording) == review::SwitchDecision::OpenNow) {
+    if (!ctx.ask || !may_delete || review::decide_switch(ctx.raw_path, recording) == review::SwitchDecision::OpenNow) {
         (void)open_session_in_new_instance(ctx, path, false);
         return;
     }
@@ -77,9 +76,10 @@ void switch_to_session(const SwitchContext& ctx, const fs::path& path) {
         "In der aktuellen Session wurde nichts aufgenommen.\nSoll ihr Verzeichnis mit allen Logs, Markern und "
         "Titeln gelöscht werden?\n\n" +
         display(ctx.session_dir);
-    ctx.ask("Nichts aufgenommen", text, "Löschen und wechseln", "Behalten und wechseln",
-            [ctx, path] { (void)open_session_in_new_instance(ctx, path, true); },
-            [ctx, path] { (void)open_session_in_new_instance(ctx, path, false); });
+    ctx.ask(
+        "Nichts aufgenommen", text, "Löschen und wechseln", "Behalten und wechseln",
+        [ctx, path] { (void)open_session_in_new_instance(ctx, path, true); },
+        [ctx, path] { (void)open_session_in_new_instance(ctx, path, false); });
 }
 
 }  // namespace tovu::rec::review_ui

@@ -19,8 +19,8 @@ struct LaneTile {
     std::vector<std::uint8_t> pixels;  // RGBA, rows top to bottom
     std::uint32_t pixel_width = 0;
     std::uint32_t pixel_height = 0;
-    std::int32_t x = 0;        // always 0
-    std::uint32_t width = 0;   // px, equal to pixel_width
+    std::int32_t x = 0;       // always 0
+    std::uint32_t width = 0;  // px, equal to pixel_width
 };
 
 struct ScrollerFrame {
@@ -30,7 +30,7 @@ struct ScrollerFrame {
     std::uint64_t channels = 1;   // at least 1
     std::uint32_t width = 200;    // view width in px (also the ruler's)
     std::uint32_t ruler_height = 24;
-    float drawn_width = 0.0f;     // pixel columns that hold waveform
+    float drawn_width = 0.0f;  // pixel columns that hold waveform
 };
 
 // One producer and one consumer; sending never blocks. A frame replaces

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include "run_state/scroller_frame.hpp"
 #include "peaks/peak_file.hpp"
+#include "run_state/scroller_frame.hpp"
 #include "tovu/audio/playback.hpp"
 
 namespace tovu::rec::live_view {
@@ -58,7 +58,7 @@ struct ViewState {
     std::atomic<std::uint64_t> playback_start_frame{0};
     std::atomic<bool> playback_active{false};
     std::atomic<float> playback_gain{1.0f};
-    std::mutex skip_mutex;                 // playback_skip_ranges; taken after playback.mutex when both
+    std::mutex skip_mutex;  // playback_skip_ranges; taken after playback.mutex when both
     std::vector<SkipRange> skip_ranges;
 };
 

@@ -94,14 +94,14 @@ private:
     // Incremental: the meters' values before these were used and dropped.
     std::uint64_t blocks_dropped_ = 0;
     std::uint64_t means_dropped_ = 0;
-    analysis::SegmentTracker tracker_;    // incremental: owns the loudness series
-    EnvelopeHistory envelope_history_;    // incremental
-    FrameHistory frame_history_;          // incremental
-    std::vector<float> loudness_;         // reference
-    MemoryEnvelope envelope_;             // reference
+    analysis::SegmentTracker tracker_;  // incremental: owns the loudness series
+    EnvelopeHistory envelope_history_;  // incremental
+    FrameHistory frame_history_;        // incremental
+    std::vector<float> loudness_;       // reference
+    MemoryEnvelope envelope_;           // reference
     std::vector<analysis::BlockFeatureVector> vectors_;
-    std::uint64_t vectors_units_ = 0;     // block length the vectors were made for
-    std::size_t settled_vectors_ = 0;     // leading vectors whose block and frames were complete
+    std::uint64_t vectors_units_ = 0;  // block length the vectors were made for
+    std::size_t settled_vectors_ = 0;  // leading vectors whose block and frames were complete
 };
 
 }  // namespace tovu::rec::scans

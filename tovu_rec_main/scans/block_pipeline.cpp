@@ -52,8 +52,8 @@ std::vector<analysis::BoundaryCandidate> refine(const AnalysisView& a, std::uint
         // follows a pause (which runs on to the envelope's end) found one or
         // did not run.
         const std::size_t len = a.envelope->size();
-        const bool inside = analysis::envelope_index_of(right_end, len) < len &&
-                            analysis::envelope_index_of(window_end, len) < len;
+        const bool inside =
+            analysis::envelope_index_of(right_end, len) < len && analysis::envelope_index_of(window_end, len) < len;
         const bool settled = out.empty() || out.front().kind != analysis::kBoundaryPauseMiddle;
         if (inside && settled) cache->refinements.emplace(key, BoundaryCache::Kept<decltype(out)>{out});
     }
@@ -114,13 +114,12 @@ void BoundaryCache::end_pass() {
     sweep(labels);
 }
 
-std::optional<analysis::BlockKind> vote_segment_class(const analysis::LoudnessSegment& segment,
-                                                      const AnalysisView& a, const config::VerazedConfig& config,
-                                                      BoundaryCache* cache) {
+std::optional<analysis::BlockKind> vote_segment_class(const analysis::LoudnessSegment& segment, const AnalysisView& a,
+                                                      const config::VerazedConfig& config, BoundaryCache* cache) {
     if (segment.quiet) return std::nullopt;
     const std::uint64_t first = to_u64_sat(static_cast<float>(segment.start) * 0.1f * a.fps);
-    const std::uint64_t last = std::min<std::uint64_t>(
-        to_u64_sat(static_cast<float>(segment.end) * 0.1f * a.fps), a.analysis->feature_frames());
+    const std::uint64_t last = std::min<std::uint64_t>(to_u64_sat(static_cast<float>(segment.end) * 0.1f * a.fps),
+                                                       a.analysis->feature_frames());
     if (first >= last) return std::nullopt;
     std::uint64_t w = to_u64_sat(config.block_seconds * a.fps);
     if (w < 9) w = 8;
@@ -159,8 +158,8 @@ std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& a,
                                                   std::span<const analysis::LoudnessSegment> segments,
                                                   std::span<const analysis::TitleBoundary> items,
                                                   const config::VerazedConfig& config,
-                                                  std::span<const SilenceInterval> silences,
-                                                  const PlacementOptions& o, BoundaryCache* cache) {
+                                                  std::span<const SilenceInterval> silences, const PlacementOptions& o,
+                                                  BoundaryCache* cache) {
     const std::uint32_t rate = o.sample_rate;
     std::vector<std::optional<analysis::BlockKind>> classes;
     classes.reserve(segments.size());
@@ -265,14 +264,16 @@ bool boundary_known(const std::vector<Marker>& list, const BlockBoundary& b, std
     const std::string_view name = block_name(b.label);
     for (const Marker& m : list) {
         if (m.marker_type != MarkerType::Silence && distance(m.position_samples, b.position) < tolerance) return true;
-        if (m.marker_type == MarkerType::Block && !name.empty() && block_name(m.label.value_or("")) == name) return true;
+        if (m.marker_type == MarkerType::Block && !name.empty() && block_name(m.label.value_or("")) == name)
+            return true;
     }
     for (const Marker& s : list) {
         if (s.marker_type != MarkerType::Silence || !s.end_position_samples) continue;
         const std::uint64_t from = s.position_samples, to = *s.end_position_samples;
         if (b.position < from || b.position > to) continue;
         for (const Marker& m : list)
-            if (m.marker_type == MarkerType::Block && m.position_samples >= from && m.position_samples <= to) return true;
+            if (m.marker_type == MarkerType::Block && m.position_samples >= from && m.position_samples <= to)
+                return true;
     }
     return false;
 }

@@ -41,7 +41,7 @@ struct AnalysisView {
     std::span<const float> loudness;
     const analysis::EnvelopeReader* envelope = nullptr;
     const BlockAnalysis* analysis = nullptr;  // the frame features
-    std::uint64_t frames = 0;  // recording length known to the analysis
+    std::uint64_t frames = 0;                 // recording length known to the analysis
     float fps = 0.0f;
 };
 AnalysisView view_of(const BlockAnalysis& analysis);
@@ -79,8 +79,7 @@ public:
 // The class of a segment by weighted votes of its pieces; none for a pause
 // segment or when no piece gives a valid vote.
 std::optional<analysis::BlockKind> vote_segment_class(const analysis::LoudnessSegment& segment,
-                                                      const AnalysisView& analysis,
-                                                      const config::VerazedConfig& config,
+                                                      const AnalysisView& analysis, const config::VerazedConfig& config,
                                                       BoundaryCache* cache = nullptr);
 
 struct PlacementOptions {

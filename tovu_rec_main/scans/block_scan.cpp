@@ -79,8 +79,7 @@ void LiveBlockScanner::restart() {
     bytes_consumed_ = 0;
 }
 
-LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::VerazedConfig& config,
-                                      std::stop_token stop) {
+LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::VerazedConfig& config, std::stop_token stop) {
     LivePassResult result;
     std::error_code ec;
     const std::uint64_t size = fs::file_size(raw_path_, ec);
@@ -203,10 +202,13 @@ BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, const
     BlockAnalysis a(sample_rate);
     FirstChannel first(channels_of(format));
     std::vector<float> samples;
-    read_pieces(raw_path, kOfflinePiece, [&](std::span<const unsigned char> bytes) {
-        first.take(bytes, samples);
-        a.push(samples);
-    }, stop);
+    read_pieces(
+        raw_path, kOfflinePiece,
+        [&](std::span<const unsigned char> bytes) {
+            first.take(bytes, samples);
+            a.push(samples);
+        },
+        stop);
     BlockScanResult result;
     if (stop.stop_requested()) return result;
     a.update_series();

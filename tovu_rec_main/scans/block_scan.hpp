@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 // What a live pass did.
 struct LivePassResult {
-    bool analysed = false;                // new audio was read
+    bool analysed = false;                  // new audio was read
     std::vector<BlockBoundary> boundaries;  // proposed by this pass (before the proximity rule)
     std::uint32_t added = 0;
     // Where the pass spent its time (seconds): reading and feeding the new
@@ -81,7 +81,7 @@ struct LiveBlockScanContext {
 void run_live_block_scan(const LiveBlockScanContext& context, std::stop_token stop);
 
 struct BlockScanResult {
-    std::string text;        // "{} Blöcke, {} Marker neu", "... keine neuen Marker", "Aufnahme zu kurz"
+    std::string text;  // "{} Blöcke, {} Marker neu", "... keine neuen Marker", "Aufnahme zu kurz"
     std::uint32_t added = 0;
     std::uint64_t blocks = 0;
 };

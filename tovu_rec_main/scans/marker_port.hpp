@@ -31,14 +31,14 @@ public:
 class ScanStatusSink {
 public:
     virtual ~ScanStatusSink() = default;
-    virtual void silence_scan_busy() = 0;                     // busy, "Suche..."
-    virtual void silence_scan_result(std::string text) = 0;   // not busy, the result text
-    virtual void block_scan_busy() = 0;                       // busy, "Analysiere..."
-    virtual void block_scan_result(std::string text) = 0;     // not busy, the result text
-    virtual void conversion_busy(bool busy) = 0;              // block_scan_busy while a conversion runs
-    virtual void marker_status(std::string text) = 0;         // marker panel status line
-    virtual void deselect_marker() = 0;                       // selected_marker_id = -1
-    virtual void refresh_titles() = 0;                        // invoke on_refresh_titles
+    virtual void silence_scan_busy() = 0;                    // busy, "Suche..."
+    virtual void silence_scan_result(std::string text) = 0;  // not busy, the result text
+    virtual void block_scan_busy() = 0;                      // busy, "Analysiere..."
+    virtual void block_scan_result(std::string text) = 0;    // not busy, the result text
+    virtual void conversion_busy(bool busy) = 0;             // block_scan_busy while a conversion runs
+    virtual void marker_status(std::string text) = 0;        // marker panel status line
+    virtual void deselect_marker() = 0;                      // selected_marker_id = -1
+    virtual void refresh_titles() = 0;                       // invoke on_refresh_titles
     // False once the UI event loop accepts no more tasks (the program ends).
     virtual bool accepts_tasks() const = 0;
 };

@@ -8,7 +8,6 @@
 
 namespace tovu::rec::scans {
 
-
 void FirstChannel::take(std::span<const unsigned char> bytes, std::vector<float>& out) {
     out.clear();
     std::size_t i = 0;
@@ -34,8 +33,7 @@ void FirstChannel::take(std::span<const unsigned char> bytes, std::vector<float>
 }
 
 bool read_pieces_impl(const std::filesystem::path& path, std::size_t piece,
-                      void (*call)(void*, std::span<const unsigned char>), void* ctx,
-                      const std::stop_token& stop) {
+                      void (*call)(void*, std::span<const unsigned char>), void* ctx, const std::stop_token& stop) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     std::vector<unsigned char> buf(piece == 0 ? 1 : piece);

@@ -22,10 +22,16 @@ namespace tovu::rec::scans {
 using tovu::rec::SessionFormat;
 
 // Channels of a frame (0 read as 1) and bytes of a frame.
-inline std::uint32_t channels_of(const SessionFormat& f) { return std::max<std::uint32_t>(f.channels, 1); }
-inline std::uint64_t frame_bytes_of(const SessionFormat& f) { return 4 * std::uint64_t{channels_of(f)}; }
+inline std::uint32_t channels_of(const SessionFormat& f) {
+    return std::max<std::uint32_t>(f.channels, 1);
+}
+inline std::uint64_t frame_bytes_of(const SessionFormat& f) {
+    return 4 * std::uint64_t{channels_of(f)};
+}
 // The rate, at least 1.
-inline std::uint32_t rate_of(const SessionFormat& f) { return std::max<std::uint32_t>(f.sample_rate, 1); }
+inline std::uint32_t rate_of(const SessionFormat& f) {
+    return std::max<std::uint32_t>(f.sample_rate, 1);
+}
 
 // A real number as an unsigned count: truncated toward zero; negative values
 // and NaN give 0, values beyond the range the largest value.

@@ -60,7 +60,8 @@ TOVU_SCAN_CLONES double first_channel_energy(const float* x, std::size_t n, std:
     }
     const d4 ab = a + b;
     double sum = (ab[0] + ab[1]) + (ab[2] + ab[3]);
-    for (const float* p = x + i * channels; i < n; ++i, p += channels) sum += static_cast<double>(*p) * static_cast<double>(*p);
+    for (const float* p = x + i * channels; i < n; ++i, p += channels)
+        sum += static_cast<double>(*p) * static_cast<double>(*p);
     return sum;
 }
 
@@ -121,7 +122,8 @@ bool add_silence_marker(MarkerPort& markers, std::uint64_t start, std::uint64_t 
     return markers.change([&](std::vector<Marker>& list) {
         for (const Marker& m : list) {
             if (m.marker_type != MarkerType::Silence) continue;
-            const std::uint64_t d = m.position_samples > start ? m.position_samples - start : start - m.position_samples;
+            const std::uint64_t d =
+                m.position_samples > start ? m.position_samples - start : start - m.position_samples;
             if (d < tolerance) return false;
         }
         Marker m;
@@ -150,26 +152,28 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionF
     };
     auto quiet = [&](double sum, std::uint64_t n) { return std::sqrt(sum / static_cast<double>(n)) <= threshold; };
 
-    const bool opened = read_frames(raw, frame_bytes_of(format), kReadPiece, [&](const float* frames, std::size_t count) {
-        std::size_t f = 0;
-        while (f < count) {
-            const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(w - filled, count - f));
-            energy += first_channel_energy(frames + f * channels, k, channels);
-            filled += k;
-            f += k;
-            if (filled < w) break;
-            report(tracker.feed(quiet(energy, w), position, w, s));
-            position += w;
-            filled = 0;
-            energy = 0.0;
-        }
-    }, stop);
+    const bool opened = read_frames(
+        raw, frame_bytes_of(format), kReadPiece,
+        [&](const float* frames, std::size_t count) {
+            std::size_t f = 0;
+            while (f < count) {
+                const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(w - filled, count - f));
+                energy += first_channel_energy(frames + f * channels, k, channels);
+                filled += k;
+                f += k;
+                if (filled < w) break;
+                report(tracker.feed(quiet(energy, w), position, w, s));
+                position += w;
+                filled = 0;
+                energy = 0.0;
+            }
+        },
+        stop);
     if (!opened) return false;
     if (stop.stop_requested()) return true;
     // A loud remainder shorter than a window still ends a silence; a silence
     // running into the end of the file is not marked.
-    if (filled > 0 && tracker.in_silence() && !quiet(energy, filled))
-        report(tracker.feed(false, position, filled, s));
+    if (filled > 0 && tracker.in_silence() && !quiet(energy, filled)) report(tracker.feed(false, position, filled, s));
     return true;
 }
 
@@ -178,9 +182,12 @@ std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, con
     std::uint32_t added = 0;
     const std::uint32_t rate = format.sample_rate;
     const std::uint64_t tolerance = std::max<std::uint64_t>(rate / 2, 1);
-    find_silences(raw, settings, format, [&](const SilenceRegion& r) {
-        if (add_silence_marker(markers, r.start, r.end, rate, tolerance)) ++added;
-    }, stop);
+    find_silences(
+        raw, settings, format,
+        [&](const SilenceRegion& r) {
+            if (add_silence_marker(markers, r.start, r.end, rate, tolerance)) ++added;
+        },
+        stop);
     return added;
 }
 

@@ -29,10 +29,10 @@ namespace fs = std::filesystem;
 
 struct SilenceSettings {
     float threshold_db = -60.0f;
-    float threshold = 0.001f;        // linear RMS level, 10^(dB / 20)
-    std::uint64_t min_samples = 1;   // shortest silence, in frames (at least 1)
-    std::uint64_t lead_in = 0;       // frames cut off the start of a region
-    std::uint64_t lead_out = 0;      // frames cut off its end
+    float threshold = 0.001f;       // linear RMS level, 10^(dB / 20)
+    std::uint64_t min_samples = 1;  // shortest silence, in frames (at least 1)
+    std::uint64_t lead_in = 0;      // frames cut off the start of a region
+    std::uint64_t lead_out = 0;     // frames cut off its end
     bool operator==(const SilenceSettings&) const = default;
 };
 

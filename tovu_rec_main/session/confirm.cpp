@@ -38,9 +38,9 @@ void ConfirmDialog::open(const std::string& title, const std::string& text, cons
     open_with_cancel(title, text, accept_label, "Abbrechen", std::move(accept), nullptr);
 }
 
-void ConfirmDialog::open_with_cancel(const std::string& title, const std::string& text,
-                                     const std::string& accept_label, const std::string& cancel_label,
-                                     std::function<void()> accept, std::function<void()> cancel) {
+void ConfirmDialog::open_with_cancel(const std::string& title, const std::string& text, const std::string& accept_label,
+                                     const std::string& cancel_label, std::function<void()> accept,
+                                     std::function<void()> cancel) {
     slots_->accept = std::move(accept);
     slots_->cancel = std::move(cancel);
     window_.set_confirm_title(q(title));

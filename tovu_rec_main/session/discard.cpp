@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "capture/process.hpp"
 #include "capture/folder_guard.hpp"
+#include "capture/process.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/logging.hpp"

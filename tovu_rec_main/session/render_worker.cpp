@@ -15,8 +15,7 @@ QColor colour_of(MarkerType t) {
 
 // The tiles' pixels move into the images (nothing is copied); a tile
 // without a whole image of pixels is left out.
-void add_tiles(std::vector<live_view::LaneTile>& tiles, QList<QImage>& images, QList<double>& x,
-               QList<double>& width) {
+void add_tiles(std::vector<live_view::LaneTile>& tiles, QList<QImage>& images, QList<double>& x, QList<double>& width) {
     for (auto& t : tiles) {
         QImage img = tovu::ui::picture_image(waveform::RgbaImage{t.pixel_width, t.pixel_height, std::move(t.pixels)});
         if (img.isNull()) continue;
@@ -28,8 +27,8 @@ void add_tiles(std::vector<live_view::LaneTile>& tiles, QList<QImage>& images, Q
 
 }  // namespace
 
-ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vector<Marker>& markers,
-                                std::uint64_t start, std::uint64_t span) {
+ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vector<Marker>& markers, std::uint64_t start,
+                                std::uint64_t span) {
     ViewAUpdate u;
     const double w = live_view::effective_width(frame.width);
     const std::uint64_t s = span == 0 ? 1 : span;
@@ -42,8 +41,8 @@ ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vecto
             u.mark_x.push_back(x_of(p));
             u.mark_colors.push_back(colour_of(m.marker_type));
         }
-        if (m.marker_type == MarkerType::Silence && m.end_position_samples && p < start + s &&
-            *m.end_position_samples > start) {
+        if (m.marker_type == MarkerType::Silence && m.end_position_samples &&
+            p<start + s&& * m.end_position_samples> start) {
             u.band_x.push_back(x_of(p));
             u.band_end_x.push_back(x_of(*m.end_position_samples));
             u.band_colors.push_back(colour_of(MarkerType::Silence));

@@ -133,8 +133,8 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
         const fs::path path = *in.command_line.review_path;
         auto opened = in.open_review ? in.open_review(path) : review::open_for_review(path, in.ask_raw_format);
         if (opened) {
-            log::info(kTarget, "Datei geöffnet (Review): {} → Basis {}, ID '{}'", path.string(),
-                      opened->base.string(), opened->id);
+            log::info(kTarget, "Datei geöffnet (Review): {} → Basis {}, ID '{}'", path.string(), opened->base.string(),
+                      opened->id);
             log::info(kTarget, "Review-Modus: laufende Session unberührt, keine Aufnahme");
             review = std::move(*opened);
         } else {

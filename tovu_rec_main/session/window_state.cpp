@@ -18,7 +18,7 @@ std::uint32_t to_u32(double v) {
     if (!(v > 0.0)) return 0;  // also NaN
     const double r = std::round(v);
     return r >= double(std::numeric_limits<std::uint32_t>::max()) ? std::numeric_limits<std::uint32_t>::max()
-                                                                   : static_cast<std::uint32_t>(r);
+                                                                  : static_cast<std::uint32_t>(r);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace tovu::rec::session {
 
 // The window's geometry as read on the UI thread.
 struct WindowGeometry {
-    std::int32_t x = 0, y = 0;          // physical pixels
+    std::int32_t x = 0, y = 0;            // physical pixels
     std::uint32_t width = 0, height = 0;  // physical pixels
     double scale = 1.0;
     bool minimized = false;

@@ -30,7 +30,8 @@ void remove_leftovers(const SessionModelSetup& setup) {
         removed.push_back(std::move(name));
     for (const char* name : {config::kSessionConfigFile, "main_config.json"})
         for (auto& left : remove_interrupted_writes(work_dir(), name)) removed.push_back(std::move(left));
-    for (const std::string& name : removed) log::info(kLogTarget, "Reste eines unterbrochenen Speicherns entfernt: {}", name);
+    for (const std::string& name : removed)
+        log::info(kLogTarget, "Reste eines unterbrochenen Speicherns entfernt: {}", name);
 }
 
 // The title list of the session. A missing file gives an empty list at the
@@ -50,7 +51,8 @@ TrackList read_titles(const fs::path& path, std::uint32_t sample_rate, bool& sav
         notice = fmt::format("Titelliste nicht lesbar – beiseitegelegt als {}", aside->filename().string());
     } else {
         saveable = false;
-        log::warn(kLogTarget, "Titelliste {} nicht lesbar ({}); beiseitelegen fehlgeschlagen ({}) – sie wird nicht überschrieben",
+        log::warn(kLogTarget,
+                  "Titelliste {} nicht lesbar ({}); beiseitelegen fehlgeschlagen ({}) – sie wird nicht überschrieben",
                   path.string(), list.error().message(), aside.error().message());
         notice = "Titelliste nicht lesbar – sie wird nicht überschrieben, Titel werden nicht gespeichert";
     }
@@ -150,9 +152,9 @@ std::shared_ptr<SessionModel> SessionModel::open(SessionModelSetup setup) {
         read_titles(setup.track_list, setup.format.sample_rate, core->titles_saveable, core->open_notice));
     core->settings = config::load_main_config().value_or(config::default_main_config());
     Core* raw = core.get();
-    core->writer = std::make_unique<SessionWriter>(SessionWriterSetup{
-        setup.marker_dir, setup.track_list, markers_on_disk(folder), setup.retry_every,
-        [raw](const std::string& text) { raw->save_problem(text); }});
+    core->writer = std::make_unique<SessionWriter>(
+        SessionWriterSetup{setup.marker_dir, setup.track_list, markers_on_disk(folder), setup.retry_every,
+                           [raw](const std::string& text) { raw->save_problem(text); }});
     core->strand = std::make_unique<tovu::ui::SerialStrand>("tovu-session");
 
     std::shared_ptr<SessionModel> model(new SessionModel());
@@ -220,8 +222,9 @@ void SessionModel::change_settings(std::function<void(config::MainConfig&)> edit
 }
 
 void SessionModel::change_session_record(std::function<void(config::SessionConfig&)> edit) {
-    core_->strand->post(
-        [core = core_.get(), edit = std::move(edit)] { core->writer->submit(SessionWrite{.session_record_edit = edit}); });
+    core_->strand->post([core = core_.get(), edit = std::move(edit)] {
+        core->writer->submit(SessionWrite{.session_record_edit = edit});
+    });
 }
 
 config::MainConfig SessionModel::settings() const {

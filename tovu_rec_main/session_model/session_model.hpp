@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "markers/marker_store.hpp"
-#include "session_model/session_writer.hpp"
 #include "session_format/session_format.hpp"
+#include "session_model/session_writer.hpp"
 #include "titles/title_list.hpp"
 #include "tovu/settings/rec_main.hpp"
 

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "markers/marker_folder.hpp"
-#include "tovu/core/error.hpp"
 #include "markers/marker_snapshot.hpp"
+#include "tovu/core/error.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/tracklist.hpp"
 

@@ -108,7 +108,9 @@ void apply_install_result(UpdateState& state, const Result<std::string>& result)
     state.update_status_text = fmt::format("Beide Programme auf {} aktualisiert – bitte neu starten.", *result);
 }
 
-std::string source_page_url(const config::UpdateServer& server) { return repo_url(server); }
+std::string source_page_url(const config::UpdateServer& server) {
+    return repo_url(server);
+}
 
 LicenseTarget license_target(const std::optional<std::filesystem::path>& program_file,
                              const config::UpdateServer& server) {
@@ -123,7 +125,9 @@ LicenseTarget license_target(const std::optional<std::filesystem::path>& program
     return {std::nullopt, repo_url(server) + "/raw/branch/main/LICENSE"};
 }
 
-std::string about_version_text(std::string_view version) { return fmt::format("v{}", version); }
+std::string about_version_text(std::string_view version) {
+    return fmt::format("v{}", version);
+}
 
 std::string about_text(std::string_view version, const config::UpdateServer& server) {
     return fmt::format(

@@ -12,7 +12,9 @@ namespace tovu::rec::settings_form {
 
 namespace {
 
-bool in_range(int index, std::size_t count) { return index >= 0 && static_cast<std::size_t>(index) < count; }
+bool in_range(int index, std::size_t count) {
+    return index >= 0 && static_cast<std::size_t>(index) < count;
+}
 
 // Loads main_to_all.json, changes its segments and saves it. A file that is
 // there but cannot be read is not replaced: the change is shown but not stored.
@@ -179,8 +181,7 @@ PathPreviews path_previews(const SettingsForm& form, const NamingContext& sessio
     const std::string stem = "01 - " + tovu::title_file_stem(stored_schema.parts, headings, 1);
     out.filename_preview = stem + ".wav / .mp3";
     const auto folder = expand_path_template(form.export_path_template, example);
-    out.export_path_preview =
-        folder.empty() ? stem + ".mp3" : to_utf8_lossy(folder.native()) + "/" + stem + ".mp3";
+    out.export_path_preview = folder.empty() ? stem + ".mp3" : to_utf8_lossy(folder.native()) + "/" + stem + ".mp3";
     return out;
 }
 

@@ -19,15 +19,20 @@ T loaded_or(Result<T> loaded, T (*defaults)()) {
     return loaded ? std::move(*loaded) : defaults();
 }
 
-std::string path_text(const std::filesystem::path& p) { return to_utf8_lossy(p.native()); }
+std::string path_text(const std::filesystem::path& p) {
+    return to_utf8_lossy(p.native());
+}
 
 }  // namespace
 
 std::string wav_export_format_label(config::WavExportFormat v) {
     switch (v) {
-        case config::WavExportFormat::Pcm16: return "16-bit PCM";
-        case config::WavExportFormat::Pcm24: return "24-bit PCM";
-        case config::WavExportFormat::Float32: break;
+        case config::WavExportFormat::Pcm16:
+            return "16-bit PCM";
+        case config::WavExportFormat::Pcm24:
+            return "24-bit PCM";
+        case config::WavExportFormat::Float32:
+            break;
     }
     return "32-bit Float";
 }
@@ -40,11 +45,16 @@ config::WavExportFormat wav_export_format_from_label(std::string_view label) {
 
 std::string marker_export_format_label(config::MarkerExportFormat v) {
     switch (v) {
-        case config::MarkerExportFormat::Audacity: return "Audacity (.txt)";
-        case config::MarkerExportFormat::Json: return "JSON";
-        case config::MarkerExportFormat::Xml: return "XML";
-        case config::MarkerExportFormat::WaveLab: return "WaveLab (.mrk)";
-        case config::MarkerExportFormat::None: break;
+        case config::MarkerExportFormat::Audacity:
+            return "Audacity (.txt)";
+        case config::MarkerExportFormat::Json:
+            return "JSON";
+        case config::MarkerExportFormat::Xml:
+            return "XML";
+        case config::MarkerExportFormat::WaveLab:
+            return "WaveLab (.mrk)";
+        case config::MarkerExportFormat::None:
+            break;
     }
     return "Aus";
 }
@@ -59,9 +69,12 @@ config::MarkerExportFormat marker_export_format_from_label(std::string_view labe
 
 std::string audio_backend_label(config::AudioBackend v) {
     switch (v) {
-        case config::AudioBackend::Asio: return "ASIO";
-        case config::AudioBackend::Verazed: return "tovu_verazed";
-        case config::AudioBackend::Default: break;
+        case config::AudioBackend::Asio:
+            return "ASIO";
+        case config::AudioBackend::Verazed:
+            return "tovu_verazed";
+        case config::AudioBackend::Default:
+            break;
     }
     return "Default";
 }
@@ -186,13 +199,12 @@ SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& ma
         log::error(kLogTarget, "{} konnte nicht gespeichert werden: {}", record, saved.error().to_string());
     };
     report("MainConfig", main_config([request](config::MainConfig& rec) { apply_to(request, rec); }));
-    report("VerazedToAll",
-           config::update_settings(&config::load_verazed_to_all, &config::save_verazed_to_all,
-                                   &config::default_verazed_to_all,
-                                   [&](config::VerazedToAll& rec) { apply_to(request.form, rec); }));
-    report("MainToAll", config::update_settings(&config::load_main_to_all, &config::save_main_to_all,
-                                                &config::default_main_to_all,
-                                                [&](config::MainToAll& rec) { apply_to(request.form, rec); }));
+    report("VerazedToAll", config::update_settings(&config::load_verazed_to_all, &config::save_verazed_to_all,
+                                                   &config::default_verazed_to_all,
+                                                   [&](config::VerazedToAll& rec) { apply_to(request.form, rec); }));
+    report("MainToAll",
+           config::update_settings(&config::load_main_to_all, &config::save_main_to_all, &config::default_main_to_all,
+                                   [&](config::MainToAll& rec) { apply_to(request.form, rec); }));
     report("VerazedConfig",
            config::update_verazed_config([&](config::VerazedConfig& rec) { apply_to(request.form, rec); }));
     log::info(kLogTarget, "Wiedergabe-Einstellungen gespeichert: {}", ok ? "true" : "false");

@@ -16,7 +16,9 @@ namespace tovu::rec::settings_form {
 
 namespace {
 
-std::string path_text(const std::filesystem::path& p) { return to_utf8_lossy(p.native()); }
+std::string path_text(const std::filesystem::path& p) {
+    return to_utf8_lossy(p.native());
+}
 
 std::optional<std::uint16_t> channel_number(std::string_view piece) {
     if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
@@ -32,8 +34,8 @@ std::optional<std::uint16_t> channel_number(std::string_view piece) {
 template <class T>
 T peek_settings(std::string_view file_name, std::string_view log_target, T (*defaults)()) {
     std::optional<T> decoded;
-    auto found = config::read_settings_file(
-        file_name, log_target, [&](const Json& doc) { config::read_json(doc, decoded.emplace()); }, {});
+    auto found = config::read_settings_file(file_name, log_target,
+                                            [&](const Json& doc) { config::read_json(doc, decoded.emplace()); }, {});
     if (found && *found && decoded) return std::move(*decoded);
     return defaults();
 }
@@ -57,14 +59,17 @@ WizardValues wizard_values(const config::VerazedConfig& config, const config::Ve
 }
 
 WizardValues load_wizard_values() {
-    return wizard_values(peek_settings("verazed_config.json", "tovu_audio_base::config::verazed",
-                                       &config::default_verazed_config),
-                         peek_settings("verazed_to_all.json", "tovu_audio_base::config::shared",
-                                       &config::default_verazed_to_all));
+    return wizard_values(
+        peek_settings("verazed_config.json", "tovu_audio_base::config::verazed", &config::default_verazed_config),
+        peek_settings("verazed_to_all.json", "tovu_audio_base::config::shared", &config::default_verazed_to_all));
 }
 
-int wizard_next_step(int step) { return step < 2 ? step + 1 : step; }
-int wizard_back_step(int step) { return step > 0 ? step - 1 : step; }
+int wizard_next_step(int step) {
+    return step < 2 ? step + 1 : step;
+}
+int wizard_back_step(int step) {
+    return step > 0 ? step - 1 : step;
+}
 
 std::vector<std::uint16_t> parse_channel_list(std::string_view text) {
     std::vector<std::uint16_t> out;

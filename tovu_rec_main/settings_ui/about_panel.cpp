@@ -23,9 +23,13 @@ namespace {
 
 constexpr std::string_view kVersion = TOVU_VERSION;
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-config::UpdateServer update_server() { return config::load_update_server().value_or(config::default_update_server()); }
+config::UpdateServer update_server() {
+    return config::load_update_server().value_or(config::default_update_server());
+}
 
 }  // namespace
 
@@ -63,7 +67,8 @@ struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
         if (!pool.post(task)) log::warn(sf::kLogTarget, "Hintergrundauftrag nicht gestartet");
     }
     void check(bool manual) {
-        run(*network, [](std::stop_token stop) { return sf::check_result(kVersion, std::move(stop)); },
+        run(
+            *network, [](std::stop_token stop) { return sf::check_result(kVersion, std::move(stop)); },
             [manual](State& st, MainWindow& w, const sf::CheckResult& r) {
                 sf::apply_check_result(st.update, manual, kVersion, r);
                 st.show_update(w);
@@ -73,7 +78,8 @@ struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
         if (ffmpeg.ffmpeg_busy) return;
         sf::ffmpeg_started(ffmpeg);
         show_ffmpeg(w);
-        run(*workers, [action] { return sf::ffmpeg_result(action); },
+        run(
+            *workers, [action] { return sf::ffmpeg_result(action); },
             [action](State& st, MainWindow& win, const Result<std::filesystem::path>& r) {
                 sf::apply_ffmpeg_result(st.ffmpeg, action, r);
                 st.show_ffmpeg(win);
@@ -104,11 +110,12 @@ std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::Wo
         if (st->update.update_busy || !st->update.update_available) return;
         sf::install_started(st->update);
         st->show_update(*w);
-        st->run(*st->network, [](std::stop_token stop) { return sf::install_result(kVersion, std::move(stop)); },
-                [](State& s, MainWindow& win, const Result<std::string>& r) {
-                    sf::apply_install_result(s.update, r);
-                    s.show_update(win);
-                });
+        st->run(
+            *st->network, [](std::stop_token stop) { return sf::install_result(kVersion, std::move(stop)); },
+            [](State& s, MainWindow& win, const Result<std::string>& r) {
+                sf::apply_install_result(s.update, r);
+                s.show_update(win);
+            });
     });
     g.on_install_ffmpeg([st, w] { st->ffmpeg_run(*w, sf::FfmpegAction::Install); });
     g.on_update_ffmpeg([st, w] { st->ffmpeg_run(*w, sf::FfmpegAction::Update); });

@@ -27,8 +27,12 @@ using window::MainWindow;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string s(const QString& t) { return t.toStdString(); }
+QString q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string s(const QString& t) {
+    return t.toStdString();
+}
 QStringList q_list(const std::vector<std::string>& items) {
     QStringList out;
     for (const auto& i : items) out.push_back(q(i));
@@ -36,14 +40,30 @@ QStringList q_list(const std::vector<std::string>& items) {
 }
 
 // The window's form and the logic's form hold the same 21 values.
-std::string from_q(const QString& v) { return s(v); }
-int from_q(int v) { return v; }
-bool from_q(bool v) { return v; }
-double from_q(double v) { return v; }
-QString to_q(const std::string& v) { return q(v); }
-int to_q(int v) { return v; }
-bool to_q(bool v) { return v; }
-double to_q(double v) { return v; }
+std::string from_q(const QString& v) {
+    return s(v);
+}
+int from_q(int v) {
+    return v;
+}
+bool from_q(bool v) {
+    return v;
+}
+double from_q(double v) {
+    return v;
+}
+QString to_q(const std::string& v) {
+    return q(v);
+}
+int to_q(int v) {
+    return v;
+}
+bool to_q(bool v) {
+    return v;
+}
+double to_q(double v) {
+    return v;
+}
 
 sf::SettingsForm logic_form(const window::SettingsForm& in) {
     sf::SettingsForm out;
@@ -96,7 +116,9 @@ struct SettingsPanel::State : std::enable_shared_from_this<SettingsPanel::State>
 
     void fill();
     void show_previews(MainWindow& w);
-    void show_title_parts(MainWindow& w) { w.settings().title_parts_model_object()->set_rows(title_rows(schema->get())); }
+    void show_title_parts(MainWindow& w) {
+        w.settings().title_parts_model_object()->set_rows(title_rows(schema->get()));
+    }
     void publish_output_devices();
     void save(MainWindow& w);
     void choose(MainWindow& w, bool folder, const char* title, QString window::SettingsForm::*member);
@@ -195,7 +217,8 @@ void SettingsPanel::State::choose(MainWindow& w, bool folder, const char* title,
         });
     };
     if (folder)
-        setup.chooser->choose_folder(w.window(), title, expand_tilde((w.settings_data().*member).toStdString()), picked);
+        setup.chooser->choose_folder(w.window(), title, expand_tilde((w.settings_data().*member).toStdString()),
+                                     picked);
     else
         setup.chooser->choose_file(w.window(), title, {}, {}, picked);
 }
@@ -251,7 +274,8 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(MainWindow& window, Settin
                 if (saved)
                     log::info(sf::kLogTarget, "Wiedergabe-Backend gespeichert: {}", n);
                 else
-                    log::warn(sf::kLogTarget, "Wiedergabe-Backend speichern fehlgeschlagen: {}", saved.error().to_string());
+                    log::warn(sf::kLogTarget, "Wiedergabe-Backend speichern fehlgeschlagen: {}",
+                              saved.error().to_string());
             });
     });
     g.on_refresh_output_devices([st] { st->publish_output_devices(); });
@@ -259,7 +283,8 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(MainWindow& window, Settin
     g.on_open_asio_setup([] { log::warn(sf::kLogTarget, "ASIO-Control-Panel: Binary ohne --features asio gebaut"); });
 
     g.on_add_daytime_segment([st] { st->daytime_change([] { return sf::add_daytime_segment(); }); });
-    g.on_remove_daytime_segment([st](int index) { st->daytime_change([index] { return sf::remove_daytime_segment(index); }); });
+    g.on_remove_daytime_segment(
+        [st](int index) { st->daytime_change([index] { return sf::remove_daytime_segment(index); }); });
     g.on_update_daytime_segment([st, w](int index, const QString& sort, const QString& name, const QString& start) {
         // The row changes at once in place; the stored list follows.
         QList<window::DaytimeSegmentRowData> rows = w->settings().daytime_segments_model_object()->rows();
@@ -267,9 +292,8 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(MainWindow& window, Settin
             rows[index] = {name, sort, start};
             w->settings().daytime_segments_model_object()->set_rows(rows);
         }
-        st->daytime_change([index, a = s(sort), b = s(name), c = s(start)] {
-            return sf::update_daytime_segment(index, a, b, c);
-        });
+        st->daytime_change(
+            [index, a = s(sort), b = s(name), c = s(start)] { return sf::update_daytime_segment(index, a, b, c); });
     });
 
     // The operator's daytime for the running session, stored in session.json;
@@ -299,7 +323,8 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(MainWindow& window, Settin
         [parts](int i, const QString& v) { parts([i, v](sf::WorkingTitleSchema& t) { t.set_list(i, s(v)); }); });
     g.on_set_title_part_id3_field(
         [parts](int i, const QString& v) { parts([i, v](sf::WorkingTitleSchema& t) { t.set_id3_field(i, s(v)); }); });
-    g.on_set_title_part_bible([parts](int i, bool on) { parts([i, on](sf::WorkingTitleSchema& t) { t.set_bible(i, on); }); });
+    g.on_set_title_part_bible(
+        [parts](int i, bool on) { parts([i, on](sf::WorkingTitleSchema& t) { t.set_bible(i, on); }); });
     g.on_set_title_part_spellcheck(
         [parts](int i, bool on) { parts([i, on](sf::WorkingTitleSchema& t) { t.set_spellcheck(i, on); }); });
 

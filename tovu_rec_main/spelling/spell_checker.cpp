@@ -1,8 +1,8 @@
 #include "spelling/spell_checker.hpp"
 
-#include <hunspell/hunspell.hxx>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <hunspell/hunspell.hxx>
 
 #include <algorithm>
 #include <array>
@@ -107,11 +107,17 @@ bool always_accepted(std::string_view word) {
 
 }  // namespace
 
-void warm_spell_dictionary() { dictionary(); }
+void warm_spell_dictionary() {
+    dictionary();
+}
 
-bool spell_checking_available() { return dictionary() != nullptr; }
+bool spell_checking_available() {
+    return dictionary() != nullptr;
+}
 
-std::size_t spell_dictionary_builds() { return g_builds.load(); }
+std::size_t spell_dictionary_builds() {
+    return g_builds.load();
+}
 
 std::vector<std::string> find_spelling_errors(std::string_view text) {
     std::vector<std::string> errors;

@@ -74,8 +74,7 @@ SpellResult check_request(const SpellRequest& request, const SpellFunctions& fns
 
 void run_spell_worker(SpellChannel& channel, std::stop_token stop, const SpellFunctions& fns,
                       const std::function<void(SpellResult)>& deliver,
-                      const std::function<void(PickedWordSuggestions)>& deliver_pick,
-                      std::chrono::milliseconds quiet) {
+                      const std::function<void(PickedWordSuggestions)>& deliver_pick, std::chrono::milliseconds quiet) {
     while (auto work = channel.next(quiet, stop)) {
         if (work->pick) {
             PickedWordSuggestions picked;

@@ -88,7 +88,9 @@ const std::array<Book, 66> kBooks = {{
 
 constexpr std::size_t kMaxSuggestions = 7;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 

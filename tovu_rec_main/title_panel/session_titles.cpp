@@ -8,24 +8,37 @@ SessionTitles::SessionTitles(std::shared_ptr<SessionModel> model, std::uint32_t 
                              std::shared_ptr<const TrackList> shown)
     : model_(std::move(model)), rate_(rate), rebuild_rows_(std::move(rebuild_rows)), shown_(std::move(shown)) {}
 
-TrackList SessionTitles::titles() { return model_->titles()->copy(); }
-
-TrackList SessionTitles::shown_titles() { return *shown_; }
-
-std::vector<Marker> SessionTitles::markers() { return *model_->markers()->snapshot().list; }
-
-std::uint32_t SessionTitles::sample_rate() { return rate_; }
-
-config::TitleSchema SessionTitles::title_schema() { return model_->settings().title_schema; }
-
-void SessionTitles::change_titles(std::function<void(TrackList&)> edit, std::function<void()> done, Status status) {
-    model_->change_titles([edit = std::move(edit), done = std::move(done), status, rebuild = rebuild_rows_](TrackList& list) {
-        edit(list);
-        rebuild(status, done);
-    });
+TrackList SessionTitles::titles() {
+    return model_->titles()->copy();
 }
 
-std::string SessionTitles::album() { return model_->titles()->copy().album; }
+TrackList SessionTitles::shown_titles() {
+    return *shown_;
+}
+
+std::vector<Marker> SessionTitles::markers() {
+    return *model_->markers()->snapshot().list;
+}
+
+std::uint32_t SessionTitles::sample_rate() {
+    return rate_;
+}
+
+config::TitleSchema SessionTitles::title_schema() {
+    return model_->settings().title_schema;
+}
+
+void SessionTitles::change_titles(std::function<void(TrackList&)> edit, std::function<void()> done, Status status) {
+    model_->change_titles(
+        [edit = std::move(edit), done = std::move(done), status, rebuild = rebuild_rows_](TrackList& list) {
+            edit(list);
+            rebuild(status, done);
+        });
+}
+
+std::string SessionTitles::album() {
+    return model_->titles()->copy().album;
+}
 
 void SessionTitles::set_album(const std::string& album) {
     change_titles([album](TrackList& list) { set_track_list_album(list, album); }, {}, Status::Keep);

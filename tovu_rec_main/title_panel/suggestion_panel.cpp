@@ -25,20 +25,21 @@ SuggestionPanel::SuggestionPanel(MainWindow& window, std::shared_ptr<EditorParts
     auto poster = window.poster();
     // The worker's results go to the window; a result of a picked word only
     // while no newer word was picked.
-    pool.spawn("tovu-spell", [channel = channel_, spell = spell_, poster, awaited = awaited_pick_](std::stop_token stop) {
-        spelling::run_spell_worker(
-            *channel, stop, spell,
-            [poster](spelling::SpellResult r) {
-                poster.post([r = std::move(r)](MainWindow& w) { show_field_suggestions(w, r); });
-            },
-            [poster, awaited](spelling::PickedWordSuggestions p) {
-                poster.post([p = std::move(p), awaited](MainWindow& w) {
-                    if (*awaited != Pick{p.field, p.word}) return;
-                    awaited->reset();
-                    show_spelling(w, p.field, p.word, p.suggestions);
-                });
-            });
-    });
+    pool.spawn("tovu-spell",
+               [channel = channel_, spell = spell_, poster, awaited = awaited_pick_](std::stop_token stop) {
+                   spelling::run_spell_worker(
+                       *channel, stop, spell,
+                       [poster](spelling::SpellResult r) {
+                           poster.post([r = std::move(r)](MainWindow& w) { show_field_suggestions(w, r); });
+                       },
+                       [poster, awaited](spelling::PickedWordSuggestions p) {
+                           poster.post([p = std::move(p), awaited](MainWindow& w) {
+                               if (*awaited != Pick{p.field, p.word}) return;
+                               awaited->reset();
+                               show_spelling(w, p.field, p.word, p.suggestions);
+                           });
+                       });
+               });
 
     window.on_suggest_part_entries([this](int n, const QString& text) { suggest_part_entries(n, text); });
     window.on_take_bible_completion([this](int n, const QString& chosen) { take_bible_completion(n, chosen); });
@@ -54,7 +55,9 @@ SuggestionPanel::SuggestionPanel(MainWindow& window, std::shared_ptr<EditorParts
         [this](const QString& text) { request_spelling(spelling::SpellKind::TitleText, 0, text.toStdString()); });
 }
 
-SuggestionPanel::~SuggestionPanel() { channel_->close(); }
+SuggestionPanel::~SuggestionPanel() {
+    channel_->close();
+}
 
 void SuggestionPanel::request_spelling(spelling::SpellKind kind, std::int32_t row, std::string text) {
     channel_->send({kind, row, std::move(text)});
@@ -65,7 +68,9 @@ config::TitlePart SuggestionPanel::part_at(int n) const {
     return editor_->schema[static_cast<std::size_t>(n)];
 }
 
-bool SuggestionPanel::has_text(int n) const { return n >= 0 && static_cast<std::size_t>(n) < editor_->texts.size(); }
+bool SuggestionPanel::has_text(int n) const {
+    return n >= 0 && static_cast<std::size_t>(n) < editor_->texts.size();
+}
 
 void SuggestionPanel::set_editor_part_text(int n, const std::string& text) {
     auto rows = window_.editor_parts_model();

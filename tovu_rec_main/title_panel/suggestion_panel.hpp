@@ -55,8 +55,8 @@ public:
     // Installs the window's suggestion and spelling callbacks and starts the
     // spell worker on `pool`. `lists` reads the list files.
     SuggestionPanel(window::MainWindow& window, std::shared_ptr<EditorParts> editor, std::shared_ptr<AlbumPort> album,
-                    tovu::ui::WorkerPool& pool, std::shared_ptr<tovu::ui::SerialStrand> lists,
-                    ListEntries entries, spelling::SpellFunctions spell);
+                    tovu::ui::WorkerPool& pool, std::shared_ptr<tovu::ui::SerialStrand> lists, ListEntries entries,
+                    spelling::SpellFunctions spell);
     // Closes the spell channel (the worker ends after the check in hand).
     ~SuggestionPanel();
     SuggestionPanel(const SuggestionPanel&) = delete;

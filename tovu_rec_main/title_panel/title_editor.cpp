@@ -72,8 +72,7 @@ int TitleEditorPanel::open_index() const {
     return i ? static_cast<int>(*i) : -1;
 }
 
-void TitleEditorPanel::change_title(TitleIdentity target,
-                                    std::function<std::size_t(TrackList&, std::size_t)> edit,
+void TitleEditorPanel::change_title(TitleIdentity target, std::function<std::size_t(TrackList&, std::size_t)> edit,
                                     std::function<void()> done) {
     // The editor's title is named at once by what the change will make of
     // it (worked out on a copy), so that what the operator does before the
@@ -322,8 +321,10 @@ void TitleEditorPanel::delete_title(int index) {
         },
         [this, open = open_, open_after] {
             if (open_ && open_ == open) {
-                if (*open_after) open_ = **open_after;
-                else close_editor();
+                if (*open_after)
+                    open_ = **open_after;
+                else
+                    close_editor();
             }
             titles_changed();
         });
@@ -343,8 +344,8 @@ void TitleEditorPanel::titles_from_markers() {
             set_track_list_album(list, std::string(list.album));
             counts->pairs = built.size();
             counts->titles = list.tracks.size();
-            counts->planned = static_cast<std::size_t>(std::ranges::count_if(
-                list.tracks, [](const TrackEntry& t) { return t.end_sample <= t.start_sample; }));
+            counts->planned = static_cast<std::size_t>(
+                std::ranges::count_if(list.tracks, [](const TrackEntry& t) { return t.end_sample <= t.start_sample; }));
         },
         [this, counts] {
             close_editor();

@@ -56,8 +56,7 @@ NamingContext naming_context_with_title(NamingContext context, std::string_view 
 // of `position`, the title's 1-based place in the list, when none is left).
 std::string title_file_stem(const ExportContext& context, const TrackEntry& title, std::uint32_t position);
 std::filesystem::path title_wav_path(const ExportContext& context, const TrackEntry& title, std::uint32_t position);
-std::filesystem::path title_export_path(const ExportContext& context, const TrackEntry& title,
-                                        std::uint32_t position);
+std::filesystem::path title_export_path(const ExportContext& context, const TrackEntry& title, std::uint32_t position);
 
 // The first entry of `folder` (in listing order) other than `expected` whose
 // extension is `extension` (three letters, ASCII case ignored) and whose name
@@ -65,8 +64,7 @@ std::filesystem::path title_export_path(const ExportContext& context, const Trac
 // export work files are no candidates.
 // None for number 0 or a folder that cannot be listed.
 std::optional<std::filesystem::path> find_track_file(const std::filesystem::path& folder, std::uint32_t number,
-                                                     const std::filesystem::path& expected,
-                                                     std::string_view extension);
+                                                     const std::filesystem::path& expected, std::string_view extension);
 // A work file that earlier versions' exports wrote under a fixed name and
 // then renamed into place ("05 A.export.tmp.mp3", "05 A.retag.tmp.mp3"); one
 // may be left from a crash. Never a title's file, however it is numbered.

@@ -1,7 +1,7 @@
 #include "titles/text_forms.hpp"
 
-#include <QChar>
 #include <fmt/format.h>
+#include <QChar>
 
 #include <cctype>
 #include <cmath>
@@ -23,10 +23,14 @@ std::optional<char32_t> decode_utf8(std::string_view s, std::size_t i, std::size
     if (c0 < 0x80) return c0;
     std::size_t n = 0;
     char32_t cp = 0;
-    if ((c0 & 0xE0) == 0xC0) n = 2, cp = c0 & 0x1F;
-    else if ((c0 & 0xF0) == 0xE0) n = 3, cp = c0 & 0x0F;
-    else if ((c0 & 0xF8) == 0xF0) n = 4, cp = c0 & 0x07;
-    else return std::nullopt;
+    if ((c0 & 0xE0) == 0xC0)
+        n = 2, cp = c0 & 0x1F;
+    else if ((c0 & 0xF0) == 0xE0)
+        n = 3, cp = c0 & 0x0F;
+    else if ((c0 & 0xF8) == 0xF0)
+        n = 4, cp = c0 & 0x07;
+    else
+        return std::nullopt;
     if (i + n > s.size()) return std::nullopt;
     for (std::size_t k = 1; k < n; ++k) {
         const auto c = static_cast<unsigned char>(s[i + k]);
@@ -94,8 +98,10 @@ std::string sanitize_list_name(std::string_view name) {
             else
                 keep = QChar::isLetterOrNumber(*cp);
         }
-        if (keep) out.append(name.substr(i, len));
-        else out += '_';
+        if (keep)
+            out.append(name.substr(i, len));
+        else
+            out += '_';
         i += len;
     }
     return out;

@@ -13,9 +13,9 @@ namespace tovu::rec {
 
 namespace {
 
-
 std::uint64_t title_order_key(const TrackEntry& t) {
-    if (t.start_sample == 0 && t.end_sample == 0 && !t.start_marker_id) return std::numeric_limits<std::uint64_t>::max();
+    if (t.start_sample == 0 && t.end_sample == 0 && !t.start_marker_id)
+        return std::numeric_limits<std::uint64_t>::max();
     return t.start_sample;
 }
 
@@ -182,9 +182,9 @@ TitleIdentity identity_of(const std::vector<TrackEntry>& tracks, std::size_t ind
             id.end_sample = t.end_sample;
         }
     }
-    id.alike_before = static_cast<std::size_t>(std::count_if(
-        tracks.begin(), tracks.begin() + static_cast<std::ptrdiff_t>(index),
-        [&](const TrackEntry& other) { return id.matches(other); }));
+    id.alike_before =
+        static_cast<std::size_t>(std::count_if(tracks.begin(), tracks.begin() + static_cast<std::ptrdiff_t>(index),
+                                               [&](const TrackEntry& other) { return id.matches(other); }));
     return id;
 }
 

@@ -15,11 +15,11 @@ namespace tovu::rec {
 struct TitleRow {
     std::string album;
     std::string artist;
-    std::string duration_text;    // "m:ss"; "geplant" for a planned title
-    std::string end_text;         // "m:ss"; "–" for a planned title
-    std::string number;           // place in the list, from 1
-    std::string start_text;       // "m:ss"; "–" for a planned title
-    std::string title;            // name built from the parts
+    std::string duration_text;       // "m:ss"; "geplant" for a planned title
+    std::string end_text;            // "m:ss"; "–" for a planned title
+    std::string number;              // place in the list, from 1
+    std::string start_text;          // "m:ss"; "–" for a planned title
+    std::string title;               // name built from the parts
     std::int32_t end_marker_id = 0;  // low 32 bits, 0 for none
     // The title's identity while the rows are rebuilt (markers moved, titles
     // added): its start marker's id, -1 for a title without start marker.

@@ -80,8 +80,7 @@ void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& snapshot, s
     for (const EndContext& end : ends)
         log::info(kLogTarget, "relink: Ende-Marker id={} pos={} → kanonische Paarung ergab {} Start/Ende-Paar(e)",
                   end.id, end.position, pairs.size());
-    if (ends.empty())
-        log::debug(kLogTarget, "relink: {} Start/Ende-Paar(e) (ohne Ende-Marker-Kontext)", pairs.size());
+    if (ends.empty()) log::debug(kLogTarget, "relink: {} Start/Ende-Paar(e) (ohne Ende-Marker-Kontext)", pairs.size());
     for (const TrackEntry& p : pairs)
         log::debug(kLogTarget, "relink:   Paar start_id={} end_id={} [{}..{}]", optional_id(p.start_marker_id),
                    optional_id(p.end_marker_id), p.start_sample, p.end_sample);
@@ -125,7 +124,8 @@ bool titles_link_existing_markers(TrackList& list, const std::vector<Marker>& ma
     for (TrackEntry& t : list.tracks) {
         // A start link to a marker that went (or is no Start marker now), or
         // one an earlier title holds already, goes.
-        if (t.start_marker_id && (!is(t.start_marker_id, MarkerType::Start) || starts_taken.contains(*t.start_marker_id))) {
+        if (t.start_marker_id &&
+            (!is(t.start_marker_id, MarkerType::Start) || starts_taken.contains(*t.start_marker_id))) {
             log::info(kLogTarget, "Titel '{}': Anfang-Marker {} entfällt", t.title, *t.start_marker_id);
             t.start_marker_id.reset();
             changed = true;
@@ -133,7 +133,8 @@ bool titles_link_existing_markers(TrackList& list, const std::vector<Marker>& ma
         if (t.start_marker_id) starts_taken.emplace(*t.start_marker_id, true);
         // A title whose End marker went is open again.
         if (t.end_marker_id && !is(t.end_marker_id, MarkerType::End)) {
-            log::info(kLogTarget, "Titel '{}': Ende-Marker {} entfällt – Titel wieder offen", t.title, *t.end_marker_id);
+            log::info(kLogTarget, "Titel '{}': Ende-Marker {} entfällt – Titel wieder offen", t.title,
+                      *t.end_marker_id);
             t.end_marker_id.reset();
             t.end_sample = t.start_sample;
             changed = true;

@@ -29,7 +29,8 @@ struct EndContext {
 // then makes sure some open title ends at each End marker given, in order.
 void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& markers, std::span<const EndContext> ends);
 inline void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& markers, std::optional<EndContext> end) {
-    sync_titles_with_markers(list, markers, end ? std::span<const EndContext>(&*end, 1) : std::span<const EndContext>());
+    sync_titles_with_markers(list, markers,
+                             end ? std::span<const EndContext>(&*end, 1) : std::span<const EndContext>());
 }
 
 // Titles follow their markers: every title whose start (end) marker is in

@@ -16,7 +16,9 @@ QVariant to_variant(const T& value) {
     }
 }
 
-QByteArray role(const char* name) { return QByteArray(name); }
+QByteArray role(const char* name) {
+    return QByteArray(name);
+}
 
 }  // namespace
 
@@ -79,7 +81,6 @@ template void CountedListModel::replace_column<QColor>(QList<QColor>&, QList<QCo
 template void CountedListModel::replace_column<QString>(QList<QString>&, QList<QString>, int);
 template void CountedListModel::replace_column<QImage>(QList<QImage>&, QList<QImage>, int);
 
-
 template <class T>
 QVariant CountedListModel::cell(const QList<T>& column, int row) {
     if (row >= 0 && row < column.size()) return to_variant(column[row]);
@@ -102,10 +103,14 @@ void TileListModel::replace(int count, QList<QImage> images, QList<double> x, QL
 QVariant TileListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     switch (role) {
-        case ImageRole: return cell(images_, row);
-        case XRole: return cell(x_, row);
-        case WidthRole: return cell(width_, row);
-        default: return {};
+        case ImageRole:
+            return cell(images_, row);
+        case XRole:
+            return cell(x_, row);
+        case WidthRole:
+            return cell(width_, row);
+        default:
+            return {};
     }
 }
 
@@ -118,9 +123,12 @@ QHash<int, QByteArray> TileListModel::roleNames() const {
 QVariant MarkLineListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     switch (role) {
-        case XRole: return cell(x_, row);
-        case ColorRole: return cell(colors_, row);
-        default: return {};
+        case XRole:
+            return cell(x_, row);
+        case ColorRole:
+            return cell(colors_, row);
+        default:
+            return {};
     }
 }
 
@@ -133,10 +141,14 @@ QHash<int, QByteArray> MarkLineListModel::roleNames() const {
 QVariant BandListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     switch (role) {
-        case XRole: return cell(x_, row);
-        case EndXRole: return cell(end_x_, row);
-        case ColorRole: return cell(colors_, row);
-        default: return {};
+        case XRole:
+            return cell(x_, row);
+        case EndXRole:
+            return cell(end_x_, row);
+        case ColorRole:
+            return cell(colors_, row);
+        default:
+            return {};
     }
 }
 
@@ -146,8 +158,7 @@ QHash<int, QByteArray> BandListModel::roleNames() const {
 
 // ---- wave view C markers --------------------------------------------------------
 
-void WaveMarkerListModel::replace(int count, QList<double> x, QList<int> types, QList<int> ids,
-                                  QList<QColor> colors) {
+void WaveMarkerListModel::replace(int count, QList<double> x, QList<int> types, QList<int> ids, QList<QColor> colors) {
     set_count(count);
     set_x(std::move(x));
     set_types(std::move(types));
@@ -158,11 +169,16 @@ void WaveMarkerListModel::replace(int count, QList<double> x, QList<int> types, 
 QVariant WaveMarkerListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     switch (role) {
-        case XRole: return cell(x_, row);
-        case TypeRole: return cell(types_, row);
-        case IdRole: return cell(ids_, row);
-        case ColorRole: return cell(colors_, row);
-        default: return {};
+        case XRole:
+            return cell(x_, row);
+        case TypeRole:
+            return cell(types_, row);
+        case IdRole:
+            return cell(ids_, row);
+        case ColorRole:
+            return cell(colors_, row);
+        default:
+            return {};
     }
 }
 
@@ -224,12 +240,18 @@ bool MarkerListModel::splice(int first, int removed, QList<int> ids, QList<int> 
 QVariant MarkerListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     switch (role) {
-        case IdRole: return cell(ids_, row);
-        case TypeRole: return cell(types_, row);
-        case LabelRole: return cell(labels_, row);
-        case TimeRole: return cell(times_, row);
-        case TypeNameRole: return cell(type_names_, row);
-        default: return {};
+        case IdRole:
+            return cell(ids_, row);
+        case TypeRole:
+            return cell(types_, row);
+        case LabelRole:
+            return cell(labels_, row);
+        case TimeRole:
+            return cell(times_, row);
+        case TypeNameRole:
+            return cell(type_names_, row);
+        default:
+            return {};
     }
 }
 
@@ -247,20 +269,20 @@ QHash<int, QByteArray> MarkerListModel::roleNames() const {
 #define TOVU_GET_FIELD(Type, name) \
     if (role == next++) return to_variant(row.name);
 
-#define TOVU_ROW_TRAITS(RowType, FIELDS)                                   \
-    template <>                                                            \
-    struct RowTraits<RowType> {                                            \
-        static QHash<int, QByteArray> role_names() {                       \
-            QHash<int, QByteArray> names;                                  \
-            int next = Qt::UserRole + 1;                                   \
-            FIELDS(TOVU_ADD_ROLE)                                          \
-            return names;                                                  \
-        }                                                                  \
-        static QVariant field(const RowType& row, int role) {              \
-            int next = Qt::UserRole + 1;                                   \
-            FIELDS(TOVU_GET_FIELD)                                         \
-            return {};                                                     \
-        }                                                                  \
+#define TOVU_ROW_TRAITS(RowType, FIELDS)                      \
+    template <>                                               \
+    struct RowTraits<RowType> {                               \
+        static QHash<int, QByteArray> role_names() {          \
+            QHash<int, QByteArray> names;                     \
+            int next = Qt::UserRole + 1;                      \
+            FIELDS(TOVU_ADD_ROLE)                             \
+            return names;                                     \
+        }                                                     \
+        static QVariant field(const RowType& row, int role) { \
+            int next = Qt::UserRole + 1;                      \
+            FIELDS(TOVU_GET_FIELD)                            \
+            return {};                                        \
+        }                                                     \
     };
 
 TOVU_ROW_TRAITS(TitleRowData, TOVU_TITLE_ROW_FIELDS)

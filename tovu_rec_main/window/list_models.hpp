@@ -12,12 +12,12 @@
 #include "window/components/mp3_export_set.hpp"
 #include "window/window_rows.hpp"
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "window/main_window.hpp"
 
-#include "window/components/install.hpp"
 #include "tovu/ui/color_scheme.hpp"
 #include "tovu/ui/qml_window.hpp"
+#include "window/components/install.hpp"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -159,7 +159,9 @@ void MainWindow::set_wave_c_markers(int count, QList<double> x, QList<int> types
     wave_c_->markers_model()->replace(count, std::move(x), std::move(types), std::move(ids), std::move(colors));
 }
 
-bool MainWindow::begin_mp3_export(int row) { return titles_->rows_model()->begin_mp3_export(row); }
+bool MainWindow::begin_mp3_export(int row) {
+    return titles_->rows_model()->begin_mp3_export(row);
+}
 
 void MainWindow::end_mp3_export(std::int64_t title_key, bool exported) {
     titles_->rows_model()->end_mp3_export(title_key, exported);

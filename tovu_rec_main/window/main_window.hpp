@@ -89,21 +89,41 @@ public:
     Poster poster() const { return Poster(anchor_.get(), const_cast<MainWindow*>(this)); }
 
     // ---- properties and callbacks of the vocabulary --------------------------------------
-#define TOVU_MW_P(Type, name, init)                                                  \
-    Type name() const { return TOVU_MW_MODEL->name(); }                              \
-    void set_##name(Type value) { TOVU_MW_MODEL->set_##name(std::move(value)); }
-#define TOVU_MW_S(name)                                                               \
-    std::int64_t name() const { return to_sample_count(TOVU_MW_MODEL->name()); }      \
-    void set_##name(std::int64_t value) { TOVU_MW_MODEL->set_##name(static_cast<double>(value)); }
-#define TOVU_MW_I(name)                                                               \
-    QImage name() const { return TOVU_MW_MODEL->name(); }                             \
-    void set_##name(QImage value) { TOVU_MW_MODEL->set_##name(std::move(value)); }
-#define TOVU_MW_L(name, member, column, Type)                                         \
-    Type name() const { return TOVU_MW_MODEL->name(); }                               \
-    void set_##name(Type value) { TOVU_MW_MODEL->set_##name(std::move(value)); }
-#define TOVU_MW_CB(cpp, qml, Kind)                                                    \
-    void cpp(std::function<void TOVU_API_##Kind> handler) { TOVU_MW_MODEL->cpp(std::move(handler)); } \
-    void invoke_##cpp TOVU_API_##Kind { TOVU_MW_MODEL->invoke_##cpp TOVU_ARGS_##Kind; }
+#define TOVU_MW_P(Type, name, init)                  \
+    Type name() const {                              \
+        return TOVU_MW_MODEL->name();                \
+    }                                                \
+    void set_##name(Type value) {                    \
+        TOVU_MW_MODEL->set_##name(std::move(value)); \
+    }
+#define TOVU_MW_S(name)                                        \
+    std::int64_t name() const {                                \
+        return to_sample_count(TOVU_MW_MODEL->name());         \
+    }                                                          \
+    void set_##name(std::int64_t value) {                      \
+        TOVU_MW_MODEL->set_##name(static_cast<double>(value)); \
+    }
+#define TOVU_MW_I(name)                              \
+    QImage name() const {                            \
+        return TOVU_MW_MODEL->name();                \
+    }                                                \
+    void set_##name(QImage value) {                  \
+        TOVU_MW_MODEL->set_##name(std::move(value)); \
+    }
+#define TOVU_MW_L(name, member, column, Type)        \
+    Type name() const {                              \
+        return TOVU_MW_MODEL->name();                \
+    }                                                \
+    void set_##name(Type value) {                    \
+        TOVU_MW_MODEL->set_##name(std::move(value)); \
+    }
+#define TOVU_MW_CB(cpp, qml, Kind)                          \
+    void cpp(std::function<void TOVU_API_##Kind> handler) { \
+        TOVU_MW_MODEL->cpp(std::move(handler));             \
+    }                                                       \
+    void invoke_##cpp TOVU_API_##Kind {                     \
+        TOVU_MW_MODEL->invoke_##cpp TOVU_ARGS_##Kind;       \
+    }
 #define TOVU_MW_EXPAND(Class, member, qml_name, PROPS, LISTS, CALLBACKS) \
     PROPS(TOVU_MW_P, TOVU_MW_S, TOVU_MW_I) LISTS(TOVU_MW_L) CALLBACKS(TOVU_MW_CB)
 
@@ -149,9 +169,15 @@ public:
 #undef TOVU_MW_MODEL
 
     // Out-properties: the window computes them, the program reads them.
-    double wave_a_width() const { return view_->wave_a_width(); }
-    double wave_b_width() const { return view_->wave_b_width(); }
-    double wave_c_lane_height() const { return wave_c_->wave_c_lane_height(); }
+    double wave_a_width() const {
+        return view_->wave_a_width();
+    }
+    double wave_b_width() const {
+        return view_->wave_b_width();
+    }
+    double wave_c_lane_height() const {
+        return wave_c_->wave_c_lane_height();
+    }
 
     // Replace a whole list in one step (one model reset instead of one change per column).
     void set_markers(int count, QList<int> ids, QList<int> types, QStringList labels, QStringList times,
@@ -160,8 +186,8 @@ public:
     // Marker rows [first, first + removed) replaced by the given rows, the
     // others kept with their delegates; false when the rows were not set as
     // whole lists before (then set them with set_markers).
-    bool splice_markers(int first, int removed, QList<int> ids, QList<int> types, QStringList labels,
-                        QStringList times, QStringList type_names);
+    bool splice_markers(int first, int removed, QList<int> ids, QList<int> types, QStringList labels, QStringList times,
+                        QStringList type_names);
 
     // MP3 exports of titles, kept by title identity (the row's
     // `start_marker_id`, see components::title_key) across every new
@@ -173,24 +199,56 @@ public:
     void end_mp3_export(std::int64_t title_key, bool exported);
 
     // The settings global (its members and callbacks have the vocabulary's names too).
-    SettingsGlobal& settings() { return *settings_; }
-    SettingsForm settings_data() const { return settings_->settings_data(); }
-    void set_settings_data(const SettingsForm& form) { settings_->set_settings_data(form); }
+    SettingsGlobal& settings() {
+        return *settings_;
+    }
+    SettingsForm settings_data() const {
+        return settings_->settings_data();
+    }
+    void set_settings_data(const SettingsForm& form) {
+        settings_->set_settings_data(form);
+    }
 
     // The region models, for the window's own tests and for components.
-    CaptureModel& capture_model() { return *capture_; }
-    MeterModel& meter_model() { return *meters_; }
-    ViewModel& view_model() { return *view_; }
-    WaveAModel& wave_a_model() { return *wave_a_; }
-    WaveBModel& wave_b_model() { return *wave_b_; }
-    WaveCModel& wave_c_model() { return *wave_c_; }
-    PlaybackModel& playback_model() { return *playback_; }
-    MarkerModel& marker_model() { return *markers_; }
-    TitleModel& title_model() { return *titles_; }
-    SuggestionModel& suggestion_model() { return *suggestions_; }
-    ConfirmModel& confirm_model() { return *confirm_; }
-    ListsModel& lists_model() { return *lists_; }
-    DaytimeModel& daytime_model() { return *daytime_; }
+    CaptureModel& capture_model() {
+        return *capture_;
+    }
+    MeterModel& meter_model() {
+        return *meters_;
+    }
+    ViewModel& view_model() {
+        return *view_;
+    }
+    WaveAModel& wave_a_model() {
+        return *wave_a_;
+    }
+    WaveBModel& wave_b_model() {
+        return *wave_b_;
+    }
+    WaveCModel& wave_c_model() {
+        return *wave_c_;
+    }
+    PlaybackModel& playback_model() {
+        return *playback_;
+    }
+    MarkerModel& marker_model() {
+        return *markers_;
+    }
+    TitleModel& title_model() {
+        return *titles_;
+    }
+    SuggestionModel& suggestion_model() {
+        return *suggestions_;
+    }
+    ConfirmModel& confirm_model() {
+        return *confirm_;
+    }
+    ListsModel& lists_model() {
+        return *lists_;
+    }
+    DaytimeModel& daytime_model() {
+        return *daytime_;
+    }
 
 private:
     MainWindow();

@@ -75,27 +75,31 @@ private:
 #define TOVU_Q_PROPERTY(Type, name, init) Q_PROPERTY(Type name READ name WRITE set_##name NOTIFY name##_changed FINAL)
 #define TOVU_Q_PROPERTY_S(name) Q_PROPERTY(double name READ name WRITE set_##name NOTIFY name##_changed FINAL)
 
-#define TOVU_ACCESSORS(Type, name, init)                                              \
-public:                                                                               \
-    const Type& name() const { return name##_; }                                      \
-    void set_##name(Type value) {                                                     \
-        if (::tovu::rec::window::same_value(name##_, value)) return;                  \
-        name##_ = std::move(value);                                                   \
-        emit name##_changed();                                                        \
-    }                                                                                 \
-                                                                                      \
-private:                                                                              \
+#define TOVU_ACCESSORS(Type, name, init)                             \
+public:                                                              \
+    const Type& name() const {                                       \
+        return name##_;                                              \
+    }                                                                \
+    void set_##name(Type value) {                                    \
+        if (::tovu::rec::window::same_value(name##_, value)) return; \
+        name##_ = std::move(value);                                  \
+        emit name##_changed();                                       \
+    }                                                                \
+                                                                     \
+private:                                                             \
     Type name##_ = init;
 #define TOVU_ACCESSORS_S(name) TOVU_ACCESSORS(double, name, 0.0)
 
 // Images: the C++ accessors take and give a QImage; QML reads a variant holding it.
 #define TOVU_Q_PROPERTY_I(name) Q_PROPERTY(QVariant name READ name##_variant NOTIFY name##_changed FINAL)
-#define TOVU_ACCESSORS_I(name)                                                        \
-    TOVU_ACCESSORS(QImage, name, QImage())                                            \
-                                                                                      \
-public:                                                                               \
-    QVariant name##_variant() const { return QVariant::fromValue(name##_); }          \
-                                                                                      \
+#define TOVU_ACCESSORS_I(name)               \
+    TOVU_ACCESSORS(QImage, name, QImage())   \
+                                             \
+public:                                      \
+    QVariant name##_variant() const {        \
+        return QVariant::fromValue(name##_); \
+    }                                        \
+                                             \
 private:
 #define TOVU_NOTIFY_I(name) void name##_changed();
 
@@ -105,25 +109,34 @@ private:
 // ---- callbacks ----------------------------------------------------------------
 #define TOVU_SIGNAL(cpp, qml, Kind) void qml TOVU_SIG_##Kind;
 
-#define TOVU_HANDLERS(cpp, qml, Kind)                                                 \
-public:                                                                               \
-    void cpp(std::function<void TOVU_API_##Kind> handler) {                           \
-        cpp##_handler_.install(std::move(handler));                                   \
-    }                                                                                 \
-    bool cpp##_installed() const { return cpp##_handler_.installed(); }               \
-    void invoke_##cpp TOVU_API_##Kind { emit qml TOVU_EMIT_##Kind; }                   \
-                                                                                      \
-private:                                                                              \
+#define TOVU_HANDLERS(cpp, qml, Kind)                       \
+public:                                                     \
+    void cpp(std::function<void TOVU_API_##Kind> handler) { \
+        cpp##_handler_.install(std::move(handler));         \
+    }                                                       \
+    bool cpp##_installed() const {                          \
+        return cpp##_handler_.installed();                  \
+    }                                                       \
+    void invoke_##cpp TOVU_API_##Kind {                     \
+        emit qml TOVU_EMIT_##Kind;                          \
+    }                                                       \
+                                                            \
+private:                                                    \
     ::tovu::rec::window::HandlerSlot<void TOVU_API_##Kind> cpp##_handler_;
 
 // In the model's constructor: every signal reaches the installed handler.
-#define TOVU_CONNECT_HANDLER(cpp, qml, Kind)                                          \
-    QObject::connect(this, &std::remove_pointer_t<decltype(this)>::qml, this,         \
-                     [this] TOVU_SIG_##Kind { cpp##_handler_.raise TOVU_FWD_##Kind; });
+#define TOVU_CONNECT_HANDLER(cpp, qml, Kind)               \
+    QObject::connect(                                      \
+        this, &std::remove_pointer_t<decltype(this)>::qml, \
+        this, [this] TOVU_SIG_##Kind { cpp##_handler_.raise TOVU_FWD_##Kind; });
 
 // ---- list columns -------------------------------------------------------------
 // Forwarders on the region model to a column of one of its list models.
-#define TOVU_LIST_FORWARD(name, member, column, Type)                                 \
-public:                                                                               \
-    Type name() const { return member##_->column(); }                                 \
-    void set_##name(Type value) { member##_->set_##column(std::move(value)); }
+#define TOVU_LIST_FORWARD(name, member, column, Type) \
+public:                                               \
+    Type name() const {                               \
+        return member##_->column();                   \
+    }                                                 \
+    void set_##name(Type value) {                     \
+        member##_->set_##column(std::move(value));    \
+    }

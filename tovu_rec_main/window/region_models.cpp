@@ -16,19 +16,21 @@ constexpr double kLeftColumnReservedWidth = 760.0;
 // Largest panel width the layout accepts (a program value beyond it is capped).
 constexpr double kMaxPanelWidth = 100000.0;
 
-double finite_or(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+double finite_or(double value, double fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
 
 }  // namespace
 
 // ---- CaptureModel -------------------------------------------------------------------
 
-CaptureModel::CaptureModel(QObject* parent) : QObject(parent) {
-    TOVU_CAPTURE_CALLBACKS(TOVU_CONNECT_HANDLER)
-}
+CaptureModel::CaptureModel(QObject* parent)
+    : QObject(parent){TOVU_CAPTURE_CALLBACKS(TOVU_CONNECT_HANDLER)}
 
-// ---- MeterModel ----------------------------------------------------------------------
+      // ---- MeterModel ----------------------------------------------------------------------
 
-MeterModel::MeterModel(QObject* parent) : QObject(parent) {}
+      MeterModel::MeterModel(QObject * parent)
+    : QObject(parent) {}
 
 // ---- ViewModel ------------------------------------------------------------------------
 
@@ -56,7 +58,9 @@ double ViewModel::right_panel_width() const {
     return std::min(r, kMaxPanelWidth);
 }
 
-double ViewModel::wave_a_width() const { return finite_or(window_width_, 0.0) - right_panel_width() - 30.0; }
+double ViewModel::wave_a_width() const {
+    return finite_or(window_width_, 0.0) - right_panel_width() - 30.0;
+}
 
 double ViewModel::lane_height_a() const {
     return 100.0 / std::max(static_cast<double>(wave_channel_count()), 1.0) - 1.0;
@@ -109,8 +113,8 @@ WaveCModel::WaveCModel(ViewModel* view, PlaybackModel* playback, MarkerModel* ma
       lane1_tiles_(new TileListModel(this)),
       markers_(new WaveMarkerListModel(this)),
       bands_(new BandListModel(this)) {
-    for (auto signal : {&ViewModel::view_start_changed, &ViewModel::total_samples_changed,
-                        &ViewModel::cursor_position_changed}) {
+    for (auto signal :
+         {&ViewModel::view_start_changed, &ViewModel::total_samples_changed, &ViewModel::cursor_position_changed}) {
         connect(view_, signal, this, &WaveCModel::lines_changed);
     }
     connect(playback_, &PlaybackModel::playback_running_changed, this, &WaveCModel::lines_changed);
@@ -147,12 +151,18 @@ components::PositionLine WaveCModel::line_at(double position) const {
     return components::position_line(position, view_->view_start(), view_->total_samples(), lane_width_);
 }
 
-bool WaveCModel::cursor_line_shown() const { return line_at(view_->cursor_position()).shown; }
+bool WaveCModel::cursor_line_shown() const {
+    return line_at(view_->cursor_position()).shown;
+}
 bool WaveCModel::playhead_line_shown() const {
     return playback_->playback_running() && line_at(playback_->playback_position()).shown;
 }
-double WaveCModel::cursor_line_x() const { return line_at(view_->cursor_position()).x; }
-double WaveCModel::playhead_line_x() const { return line_at(playback_->playback_position()).x; }
+double WaveCModel::cursor_line_x() const {
+    return line_at(view_->cursor_position()).x;
+}
+double WaveCModel::playhead_line_x() const {
+    return line_at(playback_->playback_position()).x;
+}
 
 double WaveCModel::ratio_at(double x) const {
     if (!(lane_width_ > 0.0) || !std::isfinite(x)) return 0.0;
@@ -200,11 +210,10 @@ void WaveCModel::hover(double x) {
 
 // ---- PlaybackModel ------------------------------------------------------------------------------
 
-PlaybackModel::PlaybackModel(QObject* parent) : QObject(parent) {
-    TOVU_PLAYBACK_CALLBACKS(TOVU_CONNECT_HANDLER)
-}
+PlaybackModel::PlaybackModel(QObject* parent)
+    : QObject(parent){TOVU_PLAYBACK_CALLBACKS(TOVU_CONNECT_HANDLER)}
 
-QString PlaybackModel::volume_text() const {
+      QString PlaybackModel::volume_text() const {
     const double db = finite_or(playback_volume(), 0.0);
     // std::round rounds halves away from zero.
     const auto whole = static_cast<long long>(std::round(std::clamp(db, -1.0e9, 1.0e9)));
@@ -216,7 +225,9 @@ void PlaybackModel::move_volume(double db) {
     invoke_on_playback_volume_changed(std::pow(10.0, finite_or(db, 0.0) / 20.0));
 }
 
-void PlaybackModel::release_volume() { invoke_on_save_playback_volume(playback_volume()); }
+void PlaybackModel::release_volume() {
+    invoke_on_save_playback_volume(playback_volume());
+}
 
 // ---- MarkerModel ---------------------------------------------------------------------------------
 
@@ -257,9 +268,8 @@ void MarkerModel::click_wave_a(double x, double width) {
 }
 
 QString MarkerModel::marker_type_icon(int type) const {
-    static const char* const names[] = {"marker_undetermined", "marker_start",  "marker_end",
-                                        "marker_pause_start",  "marker_pause_end", "marker_custom",
-                                        "marker_silence",      "marker_block"};
+    static const char* const names[] = {"marker_undetermined", "marker_start",  "marker_end",     "marker_pause_start",
+                                        "marker_pause_end",    "marker_custom", "marker_silence", "marker_block"};
     const char* name = type >= 1 && type <= 7 ? names[type] : names[0];
     return QStringLiteral("qrc:/qt/qml/TovuRecMain/qml/icons/%1.svg").arg(QLatin1String(name));
 }
@@ -284,8 +294,7 @@ void TitleModel::album_accepted() {
     if (suggestions_->spelling_field_index() != kAlbumField) return;
     const QStringList& choices = suggestions_->spelling_suggestions_model();
     if (choices.isEmpty()) return;
-    const qsizetype row =
-        std::clamp<qsizetype>(suggestions_->suggestion_highlight_index(), 0, choices.size() - 1);
+    const qsizetype row = std::clamp<qsizetype>(suggestions_->suggestion_highlight_index(), 0, choices.size() - 1);
     invoke_on_apply_spelling_suggestion(suggestions_->spelling_word(), kAlbumField, choices[row]);
 }
 
@@ -301,8 +310,9 @@ void TitleModel::album_focus_changed(bool focused, double x, double bottom, doub
 
 SuggestionModel::SuggestionModel(QObject* parent) : QObject(parent) {
     TOVU_SUGGESTION_CALLBACKS(TOVU_CONNECT_HANDLER)
-    for (auto signal : {&SuggestionModel::part_suggestions_index_changed, &SuggestionModel::suggestion_field_index_changed,
-                        &SuggestionModel::spelling_field_index_changed, &SuggestionModel::popup_state_changed}) {
+    for (auto signal :
+         {&SuggestionModel::part_suggestions_index_changed, &SuggestionModel::suggestion_field_index_changed,
+          &SuggestionModel::spelling_field_index_changed, &SuggestionModel::popup_state_changed}) {
         connect(this, signal, this, &SuggestionModel::recheck_popup);
     }
 }
@@ -377,18 +387,18 @@ bool SuggestionModel::key_down() {
     }
     if (list == nullptr) return false;
     const int last = static_cast<int>(std::min<qsizetype>(list->size(), std::numeric_limits<int>::max())) - 1;
-    set_suggestion_highlight_index(std::min(highlight_ == std::numeric_limits<int>::max() ? highlight_ : highlight_ + 1,
-                                            last));
+    set_suggestion_highlight_index(
+        std::min(highlight_ == std::numeric_limits<int>::max() ? highlight_ : highlight_ + 1, last));
     return true;
 }
 
 // ---- ConfirmModel, ListsModel, DaytimeModel ---------------------------------------------------------------
 
-ConfirmModel::ConfirmModel(QObject* parent) : QObject(parent) {
-    TOVU_CONFIRM_CALLBACKS(TOVU_CONNECT_HANDLER)
-}
+ConfirmModel::ConfirmModel(QObject* parent)
+    : QObject(parent){TOVU_CONFIRM_CALLBACKS(TOVU_CONNECT_HANDLER)}
 
-ListsModel::ListsModel(QObject* parent) : QObject(parent), names_(new StringListModel(this)) {
+      ListsModel::ListsModel(QObject * parent)
+    : QObject(parent), names_(new StringListModel(this)) {
     TOVU_LISTS_CALLBACKS(TOVU_CONNECT_HANDLER)
 }
 

@@ -12,9 +12,9 @@
 #include "window/model_plumbing.hpp"
 #include "window/window_tables.hpp"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 namespace tovu::rec::window {
 

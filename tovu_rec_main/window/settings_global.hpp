@@ -8,8 +8,8 @@
 #include "window/model_plumbing.hpp"
 #include "window/window_tables.hpp"
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 namespace tovu::rec::window {
 

@@ -32,8 +32,12 @@ namespace {
 
 const char* const kWizardQml = "qrc:/qt/qml/TovuRecMain/qml/SetupWizard.qml";
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string text_of(const QObject& w, const char* property) { return w.property(property).toString().toStdString(); }
+QString q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string text_of(const QObject& w, const char* property) {
+    return w.property(property).toString().toStdString();
+}
 
 QStringList string_list(const std::vector<std::string>& items) {
     QStringList out;
@@ -134,8 +138,8 @@ private:
     void step_by(int delta) {
         tovu::ui::post_to_ui(tovu::ui::UiWeak<QQuickWindow>(window_), [delta](QQuickWindow& w) {
             const int step = w.property("wizard_step").toInt();
-            w.setProperty("wizard_step", delta > 0 ? settings_form::wizard_next_step(step)
-                                                   : settings_form::wizard_back_step(step));
+            w.setProperty("wizard_step",
+                          delta > 0 ? settings_form::wizard_next_step(step) : settings_form::wizard_back_step(step));
         });
     }
     void choose(const char* title, const char* property) {
@@ -144,8 +148,9 @@ private:
         const fs::path shown = expand_tilde(window_->property(property).toString().toStdString());
         setup_.chooser->choose_folder(window_, title, shown, [weak, property, title](Result<fs::path> picked) {
             if (!picked) {  // the field keeps its folder
-                tovu::ui::post_to_ui(weak, [problem = std::string(title) + " nicht möglich: " + picked.error().message()](
-                                               QQuickWindow& w) { w.setProperty("wizard_chooser_problem", q(problem)); });
+                tovu::ui::post_to_ui(weak,
+                                     [problem = std::string(title) + " nicht möglich: " + picked.error().message()](
+                                         QQuickWindow& w) { w.setProperty("wizard_chooser_problem", q(problem)); });
                 return;
             }
             tovu::ui::post_to_ui(weak, [property, text = to_utf8_lossy(picked->native())](QQuickWindow& w) {

@@ -31,9 +31,9 @@ struct WizardSetup {
 };
 
 enum class WizardEnd {
-    Finished,    // "Fertigstellen": the choices are saved
-    Closed,      // the window was closed: nothing saved
-    NoWindow,    // the window could not be created
+    Finished,  // "Fertigstellen": the choices are saved
+    Closed,    // the window was closed: nothing saved
+    NoWindow,  // the window could not be created
 };
 
 // Shows the wizard and runs its loop until "Fertigstellen" or until the

@@ -25,8 +25,8 @@ const char* const kColorScheme = "color-scheme";
 
 // The portal wraps its value in one or more variants.
 std::optional<unsigned> unwrap_uint(QVariant v) {
-    for (int depth = 0; depth < 4 && v.canConvert<QDBusVariant>() && v.metaType() == QMetaType::fromType<QDBusVariant>();
-         ++depth)
+    for (int depth = 0;
+         depth < 4 && v.canConvert<QDBusVariant>() && v.metaType() == QMetaType::fromType<QDBusVariant>(); ++depth)
         v = qvariant_cast<QDBusVariant>(v).variant();
     bool ok = false;
     const unsigned value = v.toUInt(&ok);
@@ -78,7 +78,9 @@ QPalette light_palette() {
     return p;
 }
 
-bool palette_is_dark(const QPalette& p) { return p.color(QPalette::Window).lightnessF() < 0.5; }
+bool palette_is_dark(const QPalette& p) {
+    return p.color(QPalette::Window).lightnessF() < 0.5;
+}
 
 // Receives the portal's change signal (the bus calls a slot by its signature).
 class PortalListener : public QObject {

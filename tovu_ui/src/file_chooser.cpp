@@ -142,7 +142,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Compared by address: the window may be on its way out, and a cast
         // to its type would then be undefined.
-        if (watched == filtered_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) operated_ = true;
+        if (watched == filtered_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
+            operated_ = true;
         return false;
     }
 
@@ -188,7 +189,8 @@ private:
         }
         ask->setParent(this);
         ask->setProperty("parent", QVariant::fromValue(window_->contentItem()));
-        ask->setProperty("question", QString::fromStdString(path.string()) + QStringLiteral(" gibt es schon. Ersetzen?"));
+        ask->setProperty("question",
+                         QString::fromStdString(path.string()) + QStringLiteral(" gibt es schon. Ersetzen?"));
         pending_ = path;
         connect(ask, SIGNAL(accepted()), this, SLOT(replace_accepted()));
         connect(ask, SIGNAL(rejected()), this, SLOT(cancelled()));

@@ -54,8 +54,8 @@ bool to_native_order(const std::uint8_t* from, std::uint8_t* to, std::size_t pix
     return false;
 }
 
-QImage wrap(std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, bool opaque,
-           QImageCleanupFunction cleanup, void* owner) {
+QImage wrap(std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, bool opaque, QImageCleanupFunction cleanup,
+            void* owner) {
     return QImage(pixels, static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(width) * 4,
                   opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied, cleanup, owner);
 }
@@ -68,8 +68,9 @@ QImage picture_image(waveform::RgbaImage&& image) {
     // The vector is taken over and freed with the last QImage copy.
     auto* owner = new std::vector<std::uint8_t>(std::move(image.pixels));
     const bool opaque = to_native_order(owner->data(), owner->data(), pixels);
-    return wrap(owner->data(), image.width, image.height, opaque,
-                [](void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }, owner);
+    return wrap(
+        owner->data(), image.width, image.height, opaque,
+        [](void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }, owner);
 }
 
 QImage picture_image(const waveform::RgbaImage& image) {
@@ -78,8 +79,8 @@ QImage picture_image(const waveform::RgbaImage& image) {
     // Converted while copied: the pixels are read once.
     std::uint8_t* copy = std::make_unique_for_overwrite<std::uint8_t[]>(pixels * 4).release();
     const bool opaque = to_native_order(image.pixels.data(), copy, pixels);
-    return wrap(copy, image.width, image.height, opaque, [](void* info) { delete[] static_cast<std::uint8_t*>(info); },
-                copy);
+    return wrap(
+        copy, image.width, image.height, opaque, [](void* info) { delete[] static_cast<std::uint8_t*>(info); }, copy);
 }
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QQmlFileSelector>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QSGRendererInterface>
+#include <QScreen>
 
 #include <algorithm>
 #include <cstdlib>
@@ -81,9 +81,7 @@ void give_file_selector(QQmlEngine& engine) {
 // size taller than this one, never leaves part of the window out of reach.
 class ScreenFit : public QObject {
 public:
-    explicit ScreenFit(QWindow* window) : QObject(window), window_(window) {
-        window->installEventFilter(this);
-    }
+    explicit ScreenFit(QWindow* window) : QObject(window), window_(window) { window->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {

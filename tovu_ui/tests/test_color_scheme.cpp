@@ -92,6 +92,8 @@ TEST(ColorSchemeOnTheBus, FollowsThePortalAndItsChanges) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = true}); }
+int main(int argc, char** argv) {
+    return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = true});
+}
 
 #include "test_color_scheme.moc"

@@ -15,9 +15,8 @@ TEST(MeterMapping, PercentSpansSixtyDecibels) {
         double fraction;
     };
     const Case cases[] = {
-        {100.0, 1.0},         {150.0, 1.0},      {10.0, 2.0 / 3.0}, {1.0, 1.0 / 3.0},
-        {0.1, 0.0},           {0.01, 0.0},       {0.0, 0.0},        {-5.0, 0.0},
-        {std::nan(""), 0.0},
+        {100.0, 1.0}, {150.0, 1.0}, {10.0, 2.0 / 3.0}, {1.0, 1.0 / 3.0},    {0.1, 0.0},
+        {0.01, 0.0},  {0.0, 0.0},   {-5.0, 0.0},       {std::nan(""), 0.0},
     };
     for (const Case& c : cases) EXPECT_NEAR(percent_fraction(c.percent), c.fraction, 1e-6) << c.percent;
 }

@@ -45,12 +45,31 @@ TEST(NumberText, ReadsStandardDecimalSyntaxWithAPointSeparator) {
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {"1.5", 1.5f},    {"-7", -7.0f},   {"+2", 2.0f},          {".5", 0.5f},       {"5.", 5.0f},
-        {"1e2", 100.0f},  {"1E-2", 0.01f}, {"2.5e+1", 25.0f},     {"inf", inf},       {"-Infinity", -inf},
-        {"1e39", inf},    {"-1e400", -inf}, {"1e-50", 0.0f},      {"", std::nullopt}, {".", std::nullopt},
-        {"-", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1.2.3", std::nullopt},
-        {"1,5", std::nullopt}, {"e5", std::nullopt}, {"1e", std::nullopt}, {"nan", std::nullopt},
-        {"0x10", std::nullopt}, {"１", std::nullopt},
+        {"1.5", 1.5f},
+        {"-7", -7.0f},
+        {"+2", 2.0f},
+        {".5", 0.5f},
+        {"5.", 5.0f},
+        {"1e2", 100.0f},
+        {"1E-2", 0.01f},
+        {"2.5e+1", 25.0f},
+        {"inf", inf},
+        {"-Infinity", -inf},
+        {"1e39", inf},
+        {"-1e400", -inf},
+        {"1e-50", 0.0f},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1,5", std::nullopt},
+        {"e5", std::nullopt},
+        {"1e", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x10", std::nullopt},
+        {"１", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse_number(QString::fromUtf8(c.text), point), c.value) << c.text;
@@ -76,9 +95,9 @@ TEST(NumberText, NormalisesByRoundingHalvesAwayFromZeroThenClamping) {
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {12.34f, 1, -100, 100, 12.3f},  {12.35f, 1, -100, 100, 12.4f}, {7.5f, 0, -100, 100, 8.0f},
-        {-7.5f, 0, -100, 100, -8.0f},   {500.0f, 0, 5, 120, 120.0f},   {-500.0f, 1, -90, 0, -90.0f},
-        {inf, 1, -24, 0, 0.0f},         {-inf, 1, -24, 0, -24.0f},     {3.0f, 1, 10, 5, 10.0f},
+        {12.34f, 1, -100, 100, 12.3f}, {12.35f, 1, -100, 100, 12.4f}, {7.5f, 0, -100, 100, 8.0f},
+        {-7.5f, 0, -100, 100, -8.0f},  {500.0f, 0, 5, 120, 120.0f},   {-500.0f, 1, -90, 0, -90.0f},
+        {inf, 1, -24, 0, 0.0f},        {-inf, 1, -24, 0, -24.0f},     {3.0f, 1, 10, 5, 10.0f},
         {0.26f, 1, 0, 10, 0.3f},
     };
     for (const Case& c : cases) {

@@ -31,7 +31,10 @@ struct FakeFile {
     enum class Load { Ok, Unreadable, Broken } load_as = Load::Ok;
 
     SettingsFile<Record> file() {
-        return {"tovu_ui::test", "test.json", "TestConfig", [this]() -> Result<Record> {
+        return {"tovu_ui::test",
+                "test.json",
+                "TestConfig",
+                [this]() -> Result<Record> {
                     if (load_as == Load::Unreadable) return std::unexpected(BaseError::io("nicht lesbar"));
                     if (load_as == Load::Broken) return std::unexpected(BaseError::json("kaputt"));
                     return Record{"geladen", 1};
@@ -50,7 +53,9 @@ struct FakeFile {
                     saved.push_back(r);
                     return {};
                 },
-                [] { return Record{"standard", 0}; }};
+                [] {
+                    return Record{"standard", 0};
+                }};
     }
 };
 

@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "tovu/core/early_log.hpp"
 #include "app/single_instance.hpp"
 #include "app/window_wiring.hpp"
 #include "audio/audio_thread.hpp"
@@ -37,6 +36,7 @@
 #include "tovu/audio/channel_selection.hpp"
 #include "tovu/audio/raw_session.hpp"
 #include "tovu/core/desktop.hpp"
+#include "tovu/core/early_log.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
@@ -86,10 +86,10 @@ void clamp_capture_settings(SettingsStore& settings) {
     std::optional<float> threshold = cfg.start_threshold_db;
     float preroll = cfg.start_preroll_secs;
     if (threshold && !(*threshold >= kMinThresholdDb && *threshold <= kMaxThresholdDb)) {
-        const float fixed = std::isnan(*threshold) ? kMinThresholdDb
-                                                   : std::clamp(*threshold, kMinThresholdDb, kMaxThresholdDb);
-        log::warn(kTarget, "start_threshold_db {} außerhalb {}…{} dB – korrigiert auf {}", *threshold,
-                  kMinThresholdDb, kMaxThresholdDb, fixed);
+        const float fixed =
+            std::isnan(*threshold) ? kMinThresholdDb : std::clamp(*threshold, kMinThresholdDb, kMaxThresholdDb);
+        log::warn(kTarget, "start_threshold_db {} außerhalb {}…{} dB – korrigiert auf {}", *threshold, kMinThresholdDb,
+                  kMaxThresholdDb, fixed);
         threshold = fixed;
     }
     if (!(preroll >= 0.0f && preroll <= kMaxPrerollSecs)) {
@@ -388,8 +388,8 @@ private:
             VerazedWindow* w = weak.get();
             return w ? window_state::close_request_handler(*w, *settings) : CloseAnswer::Hide;
         });
-        show_watch_ = window_state::start_show_window_watch(*window_, shm_, shm_load(shm_->header().show_window_seq),
-                                                            settings_);
+        show_watch_ =
+            window_state::start_show_window_watch(*window_, shm_, shm_load(shm_->header().show_window_seq), settings_);
         if (signals_) {
             signals_->watch([shared = shared_] {
                 log::info(kTarget, "Beenden-Signal empfangen – Verazed wird beendet");
@@ -401,7 +401,8 @@ private:
 
     void show_window_and_run() {
         log::info(kTarget, "Verazed-Fenster wird geöffnet");
-        if (auto shown = window_->show(); !shown) stop("Fenster konnte nicht angezeigt werden", shown.error().message());
+        if (auto shown = window_->show(); !shown)
+            stop("Fenster konnte nicht angezeigt werden", shown.error().message());
         QCoreApplication::exec();
     }
 

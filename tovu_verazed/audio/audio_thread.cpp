@@ -213,8 +213,8 @@ private:
             return false;
         }
         const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now_ - start_).count();
-        const std::uint64_t due =
-            std::min<std::uint64_t>(total, std::uint64_t(std::max<std::int64_t>(elapsed, 0)) * kTestSampleRate / 1000000);
+        const std::uint64_t due = std::min<std::uint64_t>(
+            total, std::uint64_t(std::max<std::int64_t>(elapsed, 0)) * kTestSampleRate / 1000000);
         while (test_position_ < due) {
             const std::uint64_t n = std::min(kTestBlockFrames, due - test_position_);
             for (std::uint64_t i = 0; i < n; ++i) {
@@ -293,11 +293,11 @@ private:
         looked_ = false;
         seen_dropped_ = seen_dropped_samples_ = seen_overruns_ = 0;
         say(log::Level::Info, "[audio-cb] Stream {}: {} Kanäle, {} Hz", ring->stream(), ring->channels(),
-                  ring->sample_rate());
+            ring->sample_rate());
         if (ring->sample_rate() != rate_ && ring->sample_rate() != 0) {
             if (!preroll_.empty()) {
                 say(log::Level::Info, "Abtastrate geändert ({} → {} Hz) – Preroll ({} Samples) verworfen", rate_,
-                          ring->sample_rate(), preroll_.size());
+                    ring->sample_rate(), preroll_.size());
                 preroll_.clear();
             }
             rate_ = ring->sample_rate();
@@ -319,14 +319,14 @@ private:
         const std::uint64_t overruns = current_ring_->overruns();
         if (dropped != seen_dropped_) {
             say(log::Level::Error, "Eingangspuffer voll: {} Blöcke ({} Samples) verworfen{}", dropped - seen_dropped_,
-                       dropped_samples - seen_dropped_samples_, recording_ ? "" : ", nicht aufnehmend");
+                dropped_samples - seen_dropped_samples_, recording_ ? "" : ", nicht aufnehmend");
             count_lost_input(dropped - seen_dropped_);
             seen_dropped_ = dropped;
             seen_dropped_samples_ = dropped_samples;
         }
         if (overruns != seen_overruns_) {
             say(log::Level::Warn, "Überlauf am Eingabegerät: {} Mal Samples verloren{}", overruns - seen_overruns_,
-                      recording_ ? "" : ", nicht aufnehmend");
+                recording_ ? "" : ", nicht aufnehmend");
             count_lost_input(overruns - seen_overruns_);
             seen_overruns_ = overruns;
         }
@@ -345,7 +345,7 @@ private:
             say(log::Level::Debug, "[capture-loop] no samples for {:.1f}s (empty={})", idle, empty_cycles_);
         if (!restart_at_ && now_ - last_activity_ > kIdleRestart) {
             say(log::Level::Warn, "Aufnahme-Lücke: {:.1f}s keine Samples — Stream-Neustart (Position ~{} Samples{})",
-                      idle, total_written_, recording_ ? "" : ", nicht aufnehmend");
+                idle, total_written_, recording_ ? "" : ", nicht aufnehmend");
             restart_at_ = now_;
             restart_after_error_ = false;
         }
@@ -371,7 +371,7 @@ private:
         } else if (restart_after_error_) {
             // The header may still say recording: keep trying as while idle.
             say(log::Level::Error, "Stream-Neustart fehlgeschlagen: {} — neuer Versuch nach 2s ohne Samples",
-                       result.error().to_string());
+                result.error().to_string());
         } else {
             say(log::Level::Error, "Stream-Neustart nach Leerlauf fehlgeschlagen: {}", result.error().to_string());
         }
@@ -385,15 +385,14 @@ private:
 
     // Samples that arrive late after a pause: the time the device lost.
     void check_gap(std::size_t arrived, const audio::CaptureRing& ring) {
-        const double block_secs =
-            double(arrived) / double(std::max<std::uint16_t>(ring.channels(), 1)) /
-            double(std::max<std::uint32_t>(ring.sample_rate(), 1));
+        const double block_secs = double(arrived) / double(std::max<std::uint16_t>(ring.channels(), 1)) /
+                                  double(std::max<std::uint32_t>(ring.sample_rate(), 1));
         const double waited = seconds(now_ - last_block_);
         const double missing = waited - block_secs;
         if ((empty_cycles_ > 0 || resumed_) && missing > kGapSecs) {
             say(log::Level::Warn,
-                      "Aufnahme-Lücke: ~{:.2f}s fehlen (Wartezeit {:.2f}s, Block {:.2f}s, Position ~{} Samples{})",
-                      missing, waited, block_secs, total_written_, recording_ ? "" : ", nicht aufnehmend");
+                "Aufnahme-Lücke: ~{:.2f}s fehlen (Wartezeit {:.2f}s, Block {:.2f}s, Position ~{} Samples{})", missing,
+                waited, block_secs, total_written_, recording_ ? "" : ", nicht aufnehmend");
             if (recording_) shm_bump_counter(header_.gap_count);
         }
     }
@@ -424,7 +423,7 @@ private:
         const float threshold = ctx_.shared->threshold_amplitude.load();
         if (selected_peak > threshold) {
             say(log::Level::Info, "[capture] Signal-Schwelle überschritten ({:.6f} > {:.6f}) – Aufnahme startet",
-                      selected_peak, threshold);
+                selected_peak, threshold);
             const auto [first, second] = preroll_.pieces();
             write_output(first, true);
             write_output(second, true);
@@ -457,7 +456,7 @@ private:
         }
         if (now_ - stats_instant_ >= kStatsPeriod) {
             say(log::Level::Info, "[capture-loop] iter={} loops_1s={} samples_1s={} empty_1s={} total_written={}",
-                      iterations_, loops_1s_, samples_1s_, empty_1s_, total_written_);
+                iterations_, loops_1s_, samples_1s_, empty_1s_, total_written_);
             loops_1s_ = samples_1s_ = empty_1s_ = 0;
             stats_instant_ = now_;
         }

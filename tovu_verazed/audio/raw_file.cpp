@@ -40,16 +40,17 @@ VoidResult write_zeros(capture::RawWriter& writer, std::uint64_t bytes) {
 }
 
 std::optional<capture::RawWriter> open_writer(const std::filesystem::path& raw, AudioShmHeader& header,
-                                             AudioEvents* events = nullptr) {
+                                              AudioEvents* events = nullptr) {
     auto opened = capture::RawWriter::open_append(raw);
     if (!opened) {
-        report(events, log::Level::Error, kTarget, "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!",
-                   raw.string(), opened.error().message());
+        report(events, log::Level::Error, kTarget,
+               "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!", raw.string(),
+               opened.error().message());
         shm_bump_counter(header.write_error_count);
         return std::nullopt;
     }
     report(events, log::Level::Info, kTarget, "Rohdaten-Datei geöffnet: {} (Bestand: {} Bytes)", raw.string(),
-              opened->file_size().value_or(0));
+           opened->file_size().value_or(0));
     return std::move(*opened);
 }
 
@@ -60,9 +61,9 @@ bool set_aside(const std::filesystem::path& raw, const std::string& why, AudioSh
     auto moved = move_raw_file_aside(raw);
     if (!moved) {
         report(events, log::Level::Error, kTarget,
-                   "Raw-Datei mit abweichendem Format konnte nicht beiseitegelegt werden ({}) – Weiterschreiben "
-                   "macht {} unlesbar!",
-                   moved.error().message(), raw.string());
+               "Raw-Datei mit abweichendem Format konnte nicht beiseitegelegt werden ({}) – Weiterschreiben "
+               "macht {} unlesbar!",
+               moved.error().message(), raw.string());
         shm_bump_counter(header.write_error_count);
         return false;
     }
@@ -113,7 +114,8 @@ void write_session_format(const std::filesystem::path& session_dir, const config
                           AudioEvents* events) {
     const std::filesystem::path path = session_dir / config::kRawSessionFormatFile;
     if (auto written = capture::write_raw_session_format(format, path); !written)
-        report(events, log::Level::Warn, kTarget, "Format-Sidecar {} nicht schreibbar: {}", path.string(), written.error().message());
+        report(events, log::Level::Warn, kTarget, "Format-Sidecar {} nicht schreibbar: {}", path.string(),
+               written.error().message());
 }
 
 // ---- the recorder ----------------------------------------------------------------
@@ -150,8 +152,8 @@ bool RawRecorder::catch_up(std::uint64_t target) {
         // to the live audio at once, not to the length of the outage.
         if (auto r = writer_->extend_to(target); !r) return false;
         report(events_, log::Level::Warn, kTarget,
-                  "Raw-Datei nach Schreibausfall auf ihre Zeitlinie gebracht ({} Bytes Stille bei Länge {})",
-                  target - *size, *size);
+               "Raw-Datei nach Schreibausfall auf ihre Zeitlinie gebracht ({} Bytes Stille bei Länge {})",
+               target - *size, *size);
         shm_bump_counter(header_->gap_count);
     }
     behind_ = false;
@@ -173,8 +175,8 @@ void RawRecorder::write(std::span<const float> samples, bool preroll, std::chron
     }
     VoidResult r;
     if (behind_ && !catch_up(before)) {
-        r = std::unexpected(BaseError::io(std::errc::no_space_on_device,
-                                          "Rückstand der Raw-Datei konnte nicht aufgeholt werden"));
+        r = std::unexpected(
+            BaseError::io(std::errc::no_space_on_device, "Rückstand der Raw-Datei konnte nicht aufgeholt werden"));
     } else {
         r = writer_->write(bytes);
     }
@@ -201,8 +203,8 @@ bool RawRecorder::finish() {
     if (!writer_) return true;
     if (behind_) (void)catch_up(timeline_);
     if (auto r = writer_->finish(); !r) {
-        report(events_, log::Level::Error, kTarget, "Rohdaten konnten beim Beenden nicht vollständig geschrieben werden: {}",
-                   r.error().message());
+        report(events_, log::Level::Error, kTarget,
+               "Rohdaten konnten beim Beenden nicht vollständig geschrieben werden: {}", r.error().message());
         count_error();
         return false;
     }
@@ -221,7 +223,8 @@ void RawRecorder::change_format(const config::RawSessionFormat& next) {
             // The file of the old format gets everything of that format first.
             if (behind_) (void)catch_up(timeline_);
             if (auto r = writer_->finish(); !r) {
-                report(events_, log::Level::Error, kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message());
+                report(events_, log::Level::Error, kTarget, "Fehler beim Flushen der Rohdaten: {}",
+                       r.error().message());
                 count_error();
             }
         }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
 #include <cstdio>
+#include <system_error>
 
 #include "tovu/audio/channel_selection.hpp"
+#include "tovu/audio/device_names.hpp"
 #include "tovu/audio/raw_session.hpp"
 #include "tovu/core/log.hpp"
-#include "tovu/audio/device_names.hpp"
 
 namespace tovu::verazed {
 

@@ -5,7 +5,9 @@ namespace tovu::verazed {
 namespace {
 
 ui::SettingsFile<config::VerazedConfig> verazed_file() {
-    return {"tovu_verazed::settings", "verazed_config.json", "VerazedConfig",
+    return {"tovu_verazed::settings",
+            "verazed_config.json",
+            "VerazedConfig",
             [] { return config::load_verazed_config(); },
             [](const config::VerazedConfig& c) { return config::save_verazed_config(c); },
             [] { return config::default_verazed_config(); }};

@@ -9,9 +9,9 @@
 #include <atomic>
 #include <expected>
 #include <functional>
-#include <stop_token>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 

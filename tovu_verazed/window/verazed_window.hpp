@@ -26,11 +26,11 @@
 
 #include "common/ui_thread.hpp"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QtQml/qqmlregistration.h>
 #include <QSize>
 #include <QString>
 #include <QStringList>

@@ -33,10 +33,10 @@ struct WindowFill {
     std::string device_name{};          // empty when no device is open
     std::vector<std::uint16_t> channels{};
     std::optional<float> start_threshold_db{};
-    float lsb_amplitude = 0x1p-15f;  // of the open device: the threshold when none is set
-    std::uint8_t output_format_code = 0;                                 // 0 raw, 1 wav64
-    bool idle = false;                                                   // started with --no-record / --idle
-    bool device_awaited = false;  // device_name is the saved device, not open yet
+    float lsb_amplitude = 0x1p-15f;       // of the open device: the threshold when none is set
+    std::uint8_t output_format_code = 0;  // 0 raw, 1 wav64
+    bool idle = false;                    // started with --no-record / --idle
+    bool device_awaited = false;          // device_name is the saved device, not open yet
     config::AudioBackend audio_backend = config::AudioBackend::Default;  // from the settings
 };
 

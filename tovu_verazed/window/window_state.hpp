@@ -16,8 +16,8 @@
 #include <memory>
 #include <optional>
 
-#include "tovu/audio/audio_shm.hpp"
 #include "settings/settings_store.hpp"
+#include "tovu/audio/audio_shm.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "window/verazed_window.hpp"
 

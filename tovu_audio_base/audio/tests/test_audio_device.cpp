@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
-#include "tovu/audio/alsa_device.hpp"
 #include "test_support/alsa_test_config.hpp"
+#include "tovu/audio/alsa_device.hpp"
 
 using namespace tovu::audio;
 using tovu::test::AlsaTestConfig;
@@ -221,8 +221,8 @@ TEST(AudioDeviceCapture, RefusesFormatsItCannotConvert) {
     AlsaTestConfig cfg;
     cfg.add_pcm("in", "type null", "Eingang").apply();
     auto stream = build_input_stream(
-        Device("in", std::nullopt, true, false), StreamConfig{48000, 2, SampleFormat::F64}, [](std::span<const float>) {},
-        [](const std::string&) {});
+        Device("in", std::nullopt, true, false), StreamConfig{48000, 2, SampleFormat::F64},
+        [](std::span<const float>) {}, [](const std::string&) {});
     ASSERT_FALSE(stream);
     EXPECT_EQ(stream.error().message(), "Nicht unterstütztes Sample-Format: F64");
 }

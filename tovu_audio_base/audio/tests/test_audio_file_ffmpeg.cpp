@@ -37,9 +37,7 @@ protected:
           tmpdir_("TMPDIR", (fs::create_directory(tmp_), tmp_.string())),
           no_choice_("TOVU_FFMPEG", std::nullopt) {}
 
-    std::vector<std::string> temp_entries() const {
-        return test::entry_names(tmp_);
-    }
+    std::vector<std::string> temp_entries() const { return test::entry_names(tmp_); }
 
     fs::path make_stand_in(const std::string& name, const std::string& body) {
         fs::create_directories(scratch_.path() / "bin");
@@ -173,8 +171,8 @@ TEST_F(Decode, StandInGetsExactArgumentsAndStreamsThroughAPipe) {
         std::vector<std::string> args;
         std::istringstream in(read_file(log));
         for (std::string line; std::getline(in, line);) args.push_back(line);
-        EXPECT_EQ(args, (std::vector<std::string>{"-v", "error", "-i", c.expected, "-f", "wav", "-acodec",
-                                                  "pcm_f32le", "-", "pipe"}));
+        EXPECT_EQ(args, (std::vector<std::string>{"-v", "error", "-i", c.expected, "-f", "wav", "-acodec", "pcm_f32le",
+                                                  "-", "pipe"}));
     }
     fs::current_path(here);
     EXPECT_TRUE(temp_entries().empty());

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <optional>
 
-#include "tovu/audio/audio_file.hpp"
-#include "test_support/test_env.hpp"
 #include "audio_file_test_support.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/audio/audio_file.hpp"
 
 namespace tovu::audio {
 namespace {

@@ -8,9 +8,9 @@
 #include <map>
 #include <sstream>
 
-#include "tovu/audio/audio_file.hpp"
-#include "test_support/test_env.hpp"
 #include "audio_file_test_support.hpp"
+#include "test_support/test_env.hpp"
+#include "tovu/audio/audio_file.hpp"
 
 namespace tovu::audio {
 namespace {

@@ -269,7 +269,8 @@ TEST_F(ShmTest, RecreateMakesANewPrivateObjectEvenOverAnOpenStaleOne) {
 
     auto fresh = recreate_audio_shm(4096, name);
     ASSERT_TRUE(fresh.has_value()) << fresh.error().to_string();
-    struct stat old_st {}, new_st {};
+    struct stat old_st {
+    }, new_st{};
     ASSERT_EQ(::fstat(stale->descriptor(), &old_st), 0);
     ASSERT_EQ(::fstat(fresh->descriptor(), &new_st), 0);
     EXPECT_NE(old_st.st_ino, new_st.st_ino);

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <string>
-#include <vector>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"

@@ -73,7 +73,8 @@ TEST(MediaExport, EncoderTable) {
         EXPECT_EQ(row->pcm16_intermediate, c.pcm16);
         EXPECT_EQ(row->label, c.label);
     }
-    for (const char* ext : {"wav", "aac", "wma", "aiff", "aif", "", "MP3"}) EXPECT_FALSE(codec_args_for(ext, 96)) << ext;
+    for (const char* ext : {"wav", "aac", "wma", "aiff", "aif", "", "MP3"})
+        EXPECT_FALSE(codec_args_for(ext, 96)) << ext;
     EXPECT_TRUE(is_export_format_supported("/x/TITEL.MP3"));
     EXPECT_FALSE(is_export_format_supported("/x/titel.wav"));
     EXPECT_FALSE(is_export_format_supported("/x/titel"));
@@ -237,7 +238,9 @@ TEST(WavChunkScan, ListsTheChunksThatAreNotKept) {
         std::vector<std::string> ids;
     } cases[] = {
         {"plain", riff(fmt + chunk("fact", "abcd") + chunk("data", "xxxx")), {}},
-        {"list_and_bext", riff(fmt + chunk("LIST", "info") + chunk("data", "xx") + chunk("bext", "b")), {"LIST", "bext"}},
+        {"list_and_bext",
+         riff(fmt + chunk("LIST", "info") + chunk("data", "xx") + chunk("bext", "b")),
+         {"LIST", "bext"}},
         // An odd size is followed by a pad byte: the walk stays aligned.
         {"odd_sizes", riff(fmt + chunk("LIST", "abc") + chunk("cue ", "12345") + chunk("data", "x")), {"LIST", "cue "}},
         {"repeated", riff(chunk("junk", "") + fmt + chunk("junk", "1")), {"junk", "junk"}},

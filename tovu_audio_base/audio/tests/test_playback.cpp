@@ -3,10 +3,10 @@
 // the rate and channel count the stream was opened with.
 #include <gtest/gtest.h>
 
-#include "tovu/settings/rec_main.hpp"
+#include "test_support/alsa_test_config.hpp"
 #include "tovu/audio/device_names.hpp"
 #include "tovu/audio/playback.hpp"
-#include "test_support/alsa_test_config.hpp"
+#include "tovu/settings/rec_main.hpp"
 
 using namespace tovu::audio;
 using tovu::BaseError;

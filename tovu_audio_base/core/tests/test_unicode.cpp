@@ -12,7 +12,10 @@ TEST(Unicode, LowerCaseIsTheFullMappingWithoutLocale) {
     };
     for (auto [in, out] : {Case{"", ""}, Case{"ABC xyz 12", "abc xyz 12"}, Case{"ÖL ÄRGER ÜBER", "öl ärger über"},
                            Case{"Straße", "straße"}, Case{"ΣΟΦΙΑ", "σοφια"}, Case{"İ", "i\xCC\x87"},
-                           Case{"a\xff" "B", "a\xEF\xBF\xBD" "b"}})
+                           Case{"a\xff"
+                                "B",
+                                "a\xEF\xBF\xBD"
+                                "b"}})
         EXPECT_EQ(unicode_lower(in), out) << in;
 }
 

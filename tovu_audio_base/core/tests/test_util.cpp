@@ -1,11 +1,11 @@
-#include "tovu/core/paths.hpp"
-#include "tovu/core/files.hpp"
-#include "tovu/core/text.hpp"
-#include "tovu/core/process.hpp"
 #include "tovu/core/desktop.hpp"
+#include "tovu/core/files.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/core/process.hpp"
+#include "tovu/core/text.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>

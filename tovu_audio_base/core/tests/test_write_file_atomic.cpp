@@ -24,7 +24,9 @@ using tovu::test::write_file;
 
 namespace {
 
-std::vector<std::string> names_in(const fs::path& dir) { return test::entry_names(dir); }
+std::vector<std::string> names_in(const fs::path& dir) {
+    return test::entry_names(dir);
+}
 
 }  // namespace
 
@@ -41,8 +43,8 @@ TEST(WriteFileAtomic, ReplacesTheTargetThroughATemporaryFileOfItsOwn) {
     EXPECT_EQ(read_file(dir.path() / "main_config.json.tmp"), std::string(10000, 'x'));
     ASSERT_TRUE(write_file_atomic(dir.path() / "b.json", std::string_view("y")));
     EXPECT_EQ(read_file(dir.path() / "b.json"), "y");
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"b.json", "b.json.tmp", "main_config.json",
-                                                               "main_config.json.tmp"}));
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"b.json", "b.json.tmp", "main_config.json", "main_config.json.tmp"}));
     // Empty content is a valid file.
     ASSERT_TRUE(write_file_atomic(target, std::string_view()));
     EXPECT_EQ(fs::file_size(target), 0u);
@@ -247,9 +249,9 @@ TEST(WriteFilesAtomic, LeftoversOfInterruptedWritesAreRemovedAndNothingElse) {
     auto removed = remove_interrupted_writes(dir.path());
     std::sort(removed.begin(), removed.end());
     EXPECT_EQ(removed, (std::vector<std::string>{leftover, "tracklist.json.fedcba9876543210.tmp"}));
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".0123456789abcdef.tmp", "main_config.json.tmp",
-                                                               "notiz.0123456789ABCDEF.tmp",
-                                                               "ordner.0123456789abcdef.tmp"}));
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{".0123456789abcdef.tmp", "main_config.json.tmp", "notiz.0123456789ABCDEF.tmp",
+                                        "ordner.0123456789abcdef.tmp"}));
     EXPECT_TRUE(remove_interrupted_writes(dir.path() / "fehlt").empty());
     // Only the leftovers of one file.
     write_file(dir.path() / "session.json.0123456789abcdef.tmp", "");

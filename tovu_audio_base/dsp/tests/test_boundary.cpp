@@ -146,8 +146,8 @@ TEST(RefineBlockBoundary, ThroughAReaderSameCandidatesAndOnlyWhatItNeeds) {
     }
     for (int round = 0; round < 400; ++round) {
         // Loudness units (5 envelope frames each); the series ends near e.size() / 5.
-        const std::uint64_t a = rng() % 38000, v = a + 1 + rng() % 400, w = v + rng() % 300,
-                            b = w + rng() % 1500, q = 1 + rng() % 3;
+        const std::uint64_t a = rng() % 38000, v = a + 1 + rng() % 400, w = v + rng() % 300, b = w + rng() % 1500,
+                            q = 1 + rng() % 3;
         CountingReader reader(e);
         const auto through = refine_block_boundary(reader, a, b, v, w, q);
         const auto whole = refine_block_boundary(e, a, b, v, w, q);
@@ -294,7 +294,7 @@ TEST(PauseFinder, SameAnswersAsTheWholeEnvelopeSearch) {
         const PauseFinder finder(env);
         ASSERT_EQ(finder.size(), env.size());
         std::vector<float> times = {-1.0f, 0.0f, 1e6f, nan};
-        for (std::size_t j = 0; j < env.size(); j += env.size() > 1000 ? 7 : 1) times.push_back(at(j));
+        for (std::size_t j = 0; j<env.size(); j += env.size()> 1000 ? 7 : 1) times.push_back(at(j));
         times.push_back(at(env.size()) - 0.011f);
         for (const float t : times) {
             const auto want = find_pause_near(env, t);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tovu/dsp/classify.hpp"
 #include "test_support/audio_gen.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/dsp/classify.hpp"
 
 using namespace tovu::analysis;
 namespace fs = std::filesystem;
@@ -131,6 +131,8 @@ TEST_P(ClassifyAudio, BlocksGetTheirLabels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ClassifyAudio, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param_info) { return std::string(param_info.param.name); });
+                         [](const testing::TestParamInfo<Case>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 }  // namespace

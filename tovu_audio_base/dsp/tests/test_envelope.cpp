@@ -27,7 +27,8 @@ TEST(Envelope, MeanSquaresReportOnlyCompletedBlocksWhateverTheSplit) {
     MeanSquareBlocks whole(48000);
     whole.push(x);
     ASSERT_EQ(whole.mean_squares().size(), 3u);
-    for (std::size_t b = 0; b < 3; ++b) EXPECT_NEAR(whole.mean_squares()[b], std::pow(static_cast<double>(b + 1) * 0.1, 2), 1e-7);
+    for (std::size_t b = 0; b < 3; ++b)
+        EXPECT_NEAR(whole.mean_squares()[b], std::pow(static_cast<double>(b + 1) * 0.1, 2), 1e-7);
     EXPECT_EQ(whole.pending_samples(), 500u);
 
     MeanSquareBlocks split(48000);

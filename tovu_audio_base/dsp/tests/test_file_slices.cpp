@@ -52,7 +52,8 @@ TEST(FileSlices, EveryFrameOnceWithItsLeadAndTrail) {
         const auto n = for_each_file_slice(path, o, [&](const FileSlice& s) {
             // Lead, slice and trail are the file's frames around the slice.
             const std::uint64_t from = s.first_frame - s.lead;
-            for (std::size_t i = 0; i < s.samples.size(); ++i) ASSERT_EQ(s.samples[i], static_cast<float>(from * c + i));
+            for (std::size_t i = 0; i < s.samples.size(); ++i)
+                ASSERT_EQ(s.samples[i], static_cast<float>(from * c + i));
             std::lock_guard lock(m);
             seen.push_back(s);
         });

@@ -1,8 +1,8 @@
 // K-weighted meter, momentary series, true peak and integrated loudness,
 // checked against the BS.1770 calibration, against signals whose loudness is
 // known by construction, and against libebur128 as an independent meter.
-#include "tovu/dsp/loudness.hpp"
 #include "tovu/dsp/envelope.hpp"
+#include "tovu/dsp/loudness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <utility>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "test_support/loudness_reference.hpp"
@@ -29,7 +29,8 @@ std::vector<float> sine(double freq, double dbfs, double seconds, unsigned rate,
     const auto frames = static_cast<std::size_t>(std::llround(seconds * rate));
     std::vector<float> out(frames * channels, 0.0f);
     for (std::size_t i = 0; i < frames; ++i) {
-        const float v = static_cast<float>(amp * std::sin(2.0 * std::numbers::pi * freq * static_cast<double>(i) / rate + phase));
+        const float v =
+            static_cast<float>(amp * std::sin(2.0 * std::numbers::pi * freq * static_cast<double>(i) / rate + phase));
         for (unsigned c = 0; c < channels; ++c)
             if (active.empty() || active[c]) out[i * channels + c] = v;
     }
@@ -40,7 +41,8 @@ std::vector<float> sine(double freq, double dbfs, double seconds, unsigned rate,
 // makes the interpolator overshoot on its own.
 std::vector<float> faded_in(std::vector<float> x, unsigned channels, std::size_t frames = 480) {
     for (std::size_t i = 0; i < frames && i * channels < x.size(); ++i) {
-        const float g = static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(frames)));
+        const float g = static_cast<float>(
+            0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(frames)));
         for (unsigned c = 0; c < channels; ++c) x[i * channels + c] *= g;
     }
     return x;
@@ -58,7 +60,8 @@ std::vector<float> noise(std::size_t frames, unsigned channels, unsigned seed) {
     std::normal_distribution<float> dist(0.0f, 1.0f);
     std::vector<float> out(frames * channels);
     for (std::size_t i = 0; i < frames; ++i)
-        for (unsigned c = 0; c < channels; ++c) out[i * channels + c] = 0.1f / (1.0f + static_cast<float>(c)) * dist(rng);
+        for (unsigned c = 0; c < channels; ++c)
+            out[i * channels + c] = 0.1f / (1.0f + static_cast<float>(c)) * dist(rng);
     return out;
 }
 
@@ -257,7 +260,8 @@ TEST(TruePeak, LoneImpulseGivesItsSampleValue) {
         x.push_back(0.0f);  // a partial frame
         x[c.at] = -0.9f;
         for (unsigned threads : {1u, 4u})
-            EXPECT_EQ(measure_true_peak(x, c.channels, true, threads), 0.9f) << c.channels << " " << c.at << " " << threads;
+            EXPECT_EQ(measure_true_peak(x, c.channels, true, threads), 0.9f)
+                << c.channels << " " << c.at << " " << threads;
     }
 }
 
@@ -368,9 +372,11 @@ TEST(TruePeak, DenseMaterialMatchesTheDefinitionAndReferenceMeter) {
         for (std::size_t f = 0; f < x.size() / channels; ++f) {
             const double t = static_cast<double>(f) / rate;
             for (unsigned c = 0; c < channels; ++c)
-                x[f * channels + c] = (smooth[c] += 0.3f * (x[f * channels + c] - smooth[c])) + static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * (440.0 + 100 * c) * t) +
-                                                          0.25 * std::sin(2 * std::numbers::pi * (rate * 0.12 + 500 * c) * t + c) +
-                                                          0.2 * std::sin(2 * std::numbers::pi * 5.0 * t));
+                x[f * channels + c] =
+                    (smooth[c] += 0.3f * (x[f * channels + c] - smooth[c])) +
+                    static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * (440.0 + 100 * c) * t) +
+                                       0.25 * std::sin(2 * std::numbers::pi * (rate * 0.12 + 500 * c) * t + c) +
+                                       0.2 * std::sin(2 * std::numbers::pi * 5.0 * t));
         }
         const double defined = defined_true_peak(x, channels);
         const float ours = measure_true_peak(x, channels, true, 1);
@@ -401,7 +407,8 @@ TEST(TruePeak, StreamingAndThreadsGiveTheBufferValue) {
         for (std::size_t i = 0; i < burst.size(); ++i) x[(frame + i) * 3 + ch] = burst[i];
 
     const float whole = measure_true_peak(x, 3, true, 1);
-    EXPECT_NEAR(whole, 0.708f, 0.03f);  // the bursts true peak (with the overshoot of an abrupt start), not their samples (0.5)
+    EXPECT_NEAR(whole, 0.708f,
+                0.03f);  // the bursts true peak (with the overshoot of an abrupt start), not their samples (0.5)
     for (unsigned threads : {2u, 3u, 8u, 0u}) EXPECT_EQ(measure_true_peak(x, 3, true, threads), whole) << threads;
 
     TruePeakMeter meter(3, true);
@@ -500,9 +507,10 @@ TEST(IntegratedLoudness, LongProgrammeAgreesWithReferenceToFourDecimals) {
         std::vector<float> x;
         for (unsigned part = 0; part < 12; ++part) {
             const double seconds = 2.3 + 0.37 * part;
-            const std::vector<float> p = part % 3 == 0   ? sine(35.0, -6.0 - part, seconds, rate, channels)
-                                         : part % 3 == 1 ? noise(static_cast<std::size_t>(seconds * rate), channels, part)
-                                                         : sine(997.0, -45.0, seconds, rate, channels);
+            const std::vector<float> p = part % 3 == 0 ? sine(35.0, -6.0 - part, seconds, rate, channels)
+                                         : part % 3 == 1
+                                             ? noise(static_cast<std::size_t>(seconds * rate), channels, part)
+                                             : sine(997.0, -45.0, seconds, rate, channels);
             x.insert(x.end(), p.begin(), p.end());
         }
         const double ref = reference_integrated(x, channels, rate);

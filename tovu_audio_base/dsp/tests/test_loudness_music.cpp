@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tovu/audio/audio_file.hpp"
-#include "tovu/dsp/loudness.hpp"
 #include "test_support/audio_gen.hpp"
 #include "test_support/loudness_reference.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/dsp/loudness.hpp"
 
 namespace {
 

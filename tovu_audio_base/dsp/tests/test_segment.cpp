@@ -334,8 +334,9 @@ bool same_ranges(const std::vector<TitleBoundary>& a, const std::vector<TitleBou
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         const auto &x = a[i], &y = b[i];
-        const bool same_title = x.title.has_value() == y.title.has_value() &&
-                                (!x.title || (x.title->number == y.title->number && x.title->segment == y.title->segment));
+        const bool same_title =
+            x.title.has_value() == y.title.has_value() &&
+            (!x.title || (x.title->number == y.title->number && x.title->segment == y.title->segment));
         if (x.has_window != y.has_window || x.window_start != y.window_start || x.window_end != y.window_end ||
             x.cut != y.cut || x.left_index != y.left_index || x.right_index != y.right_index || !same_title)
             return false;
@@ -354,9 +355,9 @@ TEST(SegmentTracker, SameResultsAsTheWholeSeriesWhileItGrows) {
     while (all.size() < 30000) {
         const std::size_t len = 200 + rng() % 3000;
         const float level = -32.0f + static_cast<float>(rng() % 18);
-        const BlockFeatureVector character = rng() % 6 == 0
-                                                 ? kInvalid
-                                                 : fv(0.05f * static_cast<float>(rng() % 8), 0.3f, 0.1f * static_cast<float>(rng() % 8));
+        const BlockFeatureVector character =
+            rng() % 6 == 0 ? kInvalid
+                           : fv(0.05f * static_cast<float>(rng() % 8), 0.3f, 0.1f * static_cast<float>(rng() % 8));
         for (std::size_t i = 0; i < len; ++i) {
             all.push_back(level + wobble(rng));
             per_value.push_back(character);

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "test_support/audio_gen.hpp"
+#include "test_support/test_env.hpp"
 #include "tovu/dsp/boundary.hpp"
 #include "tovu/dsp/classify.hpp"
 #include "tovu/dsp/envelope.hpp"
-#include "tovu/dsp/segment.hpp"
 #include "tovu/dsp/loudness.hpp"
-#include "test_support/audio_gen.hpp"
-#include "test_support/test_env.hpp"
+#include "tovu/dsp/segment.hpp"
 
 namespace {
 
@@ -53,7 +53,8 @@ Scan scan(const std::vector<float>& x, std::uint32_t rate) {
     Scan s;
     const auto ms = meter.block_mean_squares();
     if (ms.size() >= 4) s.momentary = tovu::loudness::momentary_loudness_series(ms, 0, ms.size() - 4);
-    if (plain.mean_squares().size() >= 2) s.envelope = envelope_db(plain.mean_squares(), 0, plain.mean_squares().size() - 2);
+    if (plain.mean_squares().size() >= 2)
+        s.envelope = envelope_db(plain.mean_squares(), 0, plain.mean_squares().size() - 2);
     s.frames = std::move(frames).finish();
     s.fps = frames_per_second(rate);
     const auto blocks = classify_blocks(s.frames, s.momentary.size(), kBlockUnits, s.fps);

@@ -32,7 +32,9 @@ std::vector<double> welch_db(const std::vector<float>& x) {
     std::size_t blocks = 0;
     for (std::size_t start = 0; start + n <= x.size(); start += n / 2, ++blocks) {
         for (std::size_t i = 0; i < n; ++i)
-            plan.input()[i] = x[start + i] * static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / n));
+            plan.input()[i] =
+                x[start + i] *
+                static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / n));
         plan.execute();
         for (std::size_t k = 0; k <= n / 2; ++k) {
             const double re = plan.output()[2 * k], im = plan.output()[2 * k + 1];
@@ -53,15 +55,15 @@ TEST(Resample, Lengths) {
         std::size_t expected;
     };
     const Case cases[] = {
-        {2000, 2, 44100, 48000, 2178},   // 1088.4… frames, up to 1089
-        {48000, 1, 48000, 44100, 44100},
-        {2001, 2, 44100, 48000, 2178},   // the last sample is dropped
-        {1, 2, 44100, 48000, 0},         // fewer samples than channels
-        {200, 2, 8000, 48000, 1200},     // shorter than any chunk
-        {300, 0, 96000, 11025, 35},      // channels 0 count as 1; 34.45 → 35
+        {2000, 2, 44100, 48000, 2178},                                   // 1088.4… frames, up to 1089
+        {48000, 1, 48000, 44100, 44100}, {2001, 2, 44100, 48000, 2178},  // the last sample is dropped
+        {1, 2, 44100, 48000, 0},                                         // fewer samples than channels
+        {200, 2, 8000, 48000, 1200},                                     // shorter than any chunk
+        {300, 0, 96000, 11025, 35},                                      // channels 0 count as 1; 34.45 → 35
     };
     for (const Case& c : cases) {
-        const std::vector<float> in = sine(c.samples / std::max(c.channels, 1u) + 1, std::max(c.channels, 1u), 440, c.from);
+        const std::vector<float> in =
+            sine(c.samples / std::max(c.channels, 1u) + 1, std::max(c.channels, 1u), 440, c.from);
         auto out = resample_interleaved(std::span(in).first(c.samples), c.channels, c.from, c.to);
         ASSERT_TRUE(out);
         EXPECT_EQ(out->size(), c.expected) << c.samples << " samples " << c.from << "→" << c.to;
@@ -117,7 +119,8 @@ TEST(Resample, ToneKeepsItsFrequencyAndStreamingMatches) {
     std::vector<float> left(out->size() / 2);
     for (std::size_t i = 0; i < left.size(); ++i) left[i] = (*out)[2 * i];
     const auto spectrum = welch_db(left);
-    const std::size_t peak = static_cast<std::size_t>(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
+    const std::size_t peak =
+        static_cast<std::size_t>(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
     EXPECT_NEAR(static_cast<double>(peak) * 48000.0 / 4096.0, 1000.0, 48000.0 / 4096.0);
 
     auto stream = resample::ResampleStream::create(44100, 48000, 2);

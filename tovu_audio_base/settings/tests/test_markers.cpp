@@ -5,8 +5,8 @@
 #include <fstream>
 #include <set>
 
-#include "tovu/settings/markers.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/settings/markers.hpp"
 
 using namespace tovu;
 using tovu::test::LogCapture;

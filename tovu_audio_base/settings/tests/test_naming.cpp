@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tovu/settings/naming.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/settings/naming.hpp"
 
 using namespace tovu;
 namespace chr = std::chrono;

@@ -3,8 +3,8 @@
 #include <functional>
 #include <regex>
 
-#include "tovu/settings/naming.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/settings/naming.hpp"
 
 using namespace tovu;
 namespace chr = std::chrono;

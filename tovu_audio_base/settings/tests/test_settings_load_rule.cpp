@@ -10,13 +10,13 @@
 #include <memory>
 #include <thread>
 
+#include "test_support/test_env.hpp"
+#include "tovu/core/files.hpp"
 #include "tovu/settings/editor.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/settings_file.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
-#include "tovu/core/files.hpp"
-#include "test_support/test_env.hpp"
 
 using namespace tovu;
 using namespace tovu::config;

@@ -4,10 +4,10 @@
 
 #include <functional>
 
+#include "test_support/test_env.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
-#include "test_support/test_env.hpp"
 
 using namespace tovu;
 using namespace tovu::config;

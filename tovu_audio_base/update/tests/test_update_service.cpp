@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 
 #include "test_support/https_test_server.hpp"
-#include "tovu/update/update_service.hpp"
 #include "tovu/core/paths.hpp"
+#include "tovu/update/update_service.hpp"
 
 extern char** environ;
 

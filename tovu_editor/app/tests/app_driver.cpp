@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
         apply_processing_step(doc, "Verstärkung", gain_range(doc.samples, doc.ch(), 0, doc.frames(), 0.5f, 0));
         apply_processing_step(doc, "Löschen", delete_range(doc.samples, doc.ch(), 10, 20, 0));
         write_samples(doc, argv[3]);
-        if (!tick_until(app, [&] { return app.documents.front().autosaved_revision == app.documents.front().revision; }))
+        if (!tick_until(app,
+                        [&] { return app.documents.front().autosaved_revision == app.documents.front().revision; }))
             return 4;
         std::printf("autosaved\n");
         std::fflush(stdout);

@@ -281,8 +281,8 @@ TEST_F(DialogHandlers, LufsPresetRunsUnderTheProgressOverlayAndCanBeCancelled) {
     EXPECT_FALSE(d_.progress_cancellable.get());  // a save cannot be stopped
     tick_until([&] { return !app_->job_running(); });
     const std::string report =
-        test::run_tool({"sh", "-c",
-                        "ffmpeg -hide_banner -nostats -i " + test::shell_quoted(out) + " -af ebur128 -f null - 2>&1"})
+        test::run_tool(
+            {"sh", "-c", "ffmpeg -hide_banner -nostats -i " + test::shell_quoted(out) + " -af ebur128 -f null - 2>&1"})
             .out;
     const float target = config::default_loudness_presets()[0].target_lufs;
     EXPECT_NEAR(test::last_reported_value(report, "I:"), target, 0.2) << report;

@@ -57,7 +57,8 @@ protected:
         EXPECT_LE(card.right(), qw()->width()) << name;
         QTest::mouseMove(qw(), QPoint(2, qw()->height() - 2));
         settle(qw(), 1);
-        tovu::test::ui::save_screenshot(qw()->grabWindow(), QStringLiteral("editor_dialogs"), QString::fromStdString(name));
+        tovu::test::ui::save_screenshot(qw()->grabWindow(), QStringLiteral("editor_dialogs"),
+                                        QString::fromStdString(name));
     }
 };
 

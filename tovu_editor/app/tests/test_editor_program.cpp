@@ -17,9 +17,9 @@
 
 #include "app/desktop_file_chooser.hpp"
 #include "app/editor_program.hpp"
-#include "program_fixture.hpp"
 #include "app/option_handlers.hpp"
 #include "ops/sample_ops.hpp"
+#include "program_fixture.hpp"
 #include "qt_test_support/ui_test.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/audio_file.hpp"
@@ -448,8 +448,8 @@ TEST_F(Program, ClosingDuringALoadCancelsItThenAsks) {
 TEST_F(Program, TheFileChooserAnswersWithTheChosenFileOrNothing) {
     start();
     DesktopFileChooser chooser(program->host().engine(), &program->window());
-    const FileChooserRequest request{true, {{"WAV", {"wav", "wave"}}, {"Alle Dateien", {"*"}}}, home.path(),
-                                     "gewählt.wav"};
+    const FileChooserRequest request{
+        true, {{"WAV", {"wav", "wave"}}, {"Alle Dateien", {"*"}}}, home.path(), "gewählt.wav"};
     EXPECT_EQ(name_filters(request.filters), (QStringList{"WAV (*.wav *.wave)", "Alle Dateien (*.*)"}));
     // The operator takes the proposed name.
     QTimer::singleShot(100, [&] {

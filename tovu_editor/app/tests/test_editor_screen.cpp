@@ -31,7 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-QRgb rgb(const waveform::Rgba& c) { return qRgb(c[0], c[1], c[2]); }
+QRgb rgb(const waveform::Rgba& c) {
+    return qRgb(c[0], c[1], c[2]);
+}
 
 using EditorScreen = tovu::test::ui::BackendScreenTest;
 
@@ -63,8 +65,12 @@ TEST_P(EditorScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
 // The markers' colour. Under the overview's translucent view box it is a
 // little lighter: `marker_ink` takes both.
 const QRgb kMarker = qRgb(0xff, 0x98, 0x00);
-bool marker_exact(QRgb p) { return (p & 0xffffffu) == (kMarker & 0xffffffu); }
-bool marker_ink(QRgb p) { return qRed(p) >= 0xe0 && qGreen(p) >= 0x80 && qGreen(p) <= 0xb8 && qBlue(p) <= 0x50; }
+bool marker_exact(QRgb p) {
+    return (p & 0xffffffu) == (kMarker & 0xffffffu);
+}
+bool marker_ink(QRgb p) {
+    return qRed(p) >= 0xe0 && qGreen(p) >= 0x80 && qGreen(p) <= 0xb8 && qBlue(p) <= 0x50;
+}
 
 // The columns of `shot` inside `rect`, counted from its left edge, whose
 // every pixel in the rows of `rect` is `ink`.
@@ -173,9 +179,8 @@ TEST_P(EditorScreen, MarkerLinesAndTicksFollowTheirList) {
     auto click = [&](int column) {
         screen.click(on_screen(column));
         const long long before = cursor;
-        const auto text = wait_text(dump_file, "CursorPositionText", [&](const QString& t) {
-            return number_in(t, R"(\((\d+) Samples\))") != before;
-        });
+        const auto text = wait_text(dump_file, "CursorPositionText",
+                                    [&](const QString& t) { return number_in(t, R"(\((\d+) Samples\))") != before; });
         cursor = text ? number_in(*text, R"(\((\d+) Samples\))") : -1;
         cursor_time = text ? text->section(' ', 1, 1) : QString();
         return cursor;
@@ -214,7 +219,8 @@ TEST_P(EditorScreen, MarkerLinesAndTicksFollowTheirList) {
 
     const long long fpp = shown_fpp(-1);
     ASSERT_GT(fpp, 0) << "no zoom shown";
-    const auto first = wait_text(dump_file, "CursorPositionText", [](const QString& t) { return t.contains("Samples"); });
+    const auto first =
+        wait_text(dump_file, "CursorPositionText", [](const QString& t) { return t.contains("Samples"); });
     ASSERT_TRUE(first) << "no cursor position shown";
     cursor = number_in(*first, R"(\((\d+) Samples\))");
     const int a = w / 4, b = w / 2, c = 7 * w / 8;
@@ -222,7 +228,8 @@ TEST_P(EditorScreen, MarkerLinesAndTicksFollowTheirList) {
     for (const int column : {a, b}) {
         marks.push_back(click(column));
         screen.type("m");
-        ASSERT_TRUE(wait_text(dump_file, "StatusText", [&](const QString& t) { return t == "Marker bei " + cursor_time; }))
+        ASSERT_TRUE(
+            wait_text(dump_file, "StatusText", [&](const QString& t) { return t == "Marker bei " + cursor_time; }))
             << "no marker set at " << cursor_time.toStdString();
     }
     const long long view_start = marks[0] - a * fpp;
@@ -537,8 +544,8 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
         SCOPED_TRACE(n.typed.toStdString());
         save_as(n.typed);
         if (HasFatalFailure()) return;
-        EXPECT_TRUE(tovu::test::poll_until([&] { return fs::exists(n.saved) && fs::file_size(n.saved) > 1000; },
-                                           30s, 50ms))
+        EXPECT_TRUE(
+            tovu::test::poll_until([&] { return fs::exists(n.saved) && fs::file_size(n.saved) > 1000; }, 30s, 50ms))
             << "nothing saved";
     }
 
@@ -547,7 +554,8 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     tovu::test::write_file(existing, "alt");
     save_as(QString::fromStdString(existing.string()));
     if (HasFatalFailure()) return;
-    const auto cancel = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "replace_cancel", {}, tovu::test::ui::scene_frames(dumps.path() / kDump));
+    const auto cancel = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "replace_cancel", {},
+                                                        tovu::test::ui::scene_frames(dumps.path() / kDump));
     ASSERT_TRUE(cancel) << "no question before replacing";
     screen.click(cancel->centre());
     EXPECT_TRUE(status_line(dumps.path(), "Speichern abgebrochen"));
@@ -555,7 +563,8 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     // "Ersetzen" replaces it.
     save_as(QString::fromStdString(existing.string()));
     if (HasFatalFailure()) return;
-    const auto confirm = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "replace_confirm", {}, tovu::test::ui::scene_frames(dumps.path() / kDump));
+    const auto confirm = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "replace_confirm", {},
+                                                         tovu::test::ui::scene_frames(dumps.path() / kDump));
     ASSERT_TRUE(confirm) << "no question before replacing";
     screen.click(confirm->centre());
     EXPECT_TRUE(tovu::test::poll_until([&] { return fs::file_size(existing) > 1000; }, 30s, 50ms))
@@ -571,7 +580,6 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     ASSERT_TRUE(shot);
     tovu::test::ui::save_screenshot(screen.grab(shot->rect), "screen_editor", "save_as_done");
 }
-
 
 // The text the dialog's file-name field shows, once it shows `expected`
 // (the last text it showed otherwise).
@@ -619,17 +627,10 @@ TEST_F(EditorSaveChooser, KeysInTheFileNameFieldEditTheNameAndNotTheRecording) {
         QString then_typed;
         QString shown;
     } steps[] = {
-        {"a", true, "mit te", "mit te"},
-        {"Home", false, "a", "amit te"},
-        {"End", false, "z", "amit tez"},
-        {"Left", false, "", "amit tez"},
-        {"Left", false, "", "amit tez"},
-        {"Delete", false, "", "amit tz"},
-        {"BackSpace", false, "", "amit z"},
-        {"Right", false, "", "amit z"},
-        {"Home", false, "", "amit z"},
-        {"Delete", false, "", "mit z"},
-        {"End", false, ".wav", "mit z.wav"},
+        {"a", true, "mit te", "mit te"},    {"Home", false, "a", "amit te"},     {"End", false, "z", "amit tez"},
+        {"Left", false, "", "amit tez"},    {"Left", false, "", "amit tez"},     {"Delete", false, "", "amit tz"},
+        {"BackSpace", false, "", "amit z"}, {"Right", false, "", "amit z"},      {"Home", false, "", "amit z"},
+        {"Delete", false, "", "mit z"},     {"End", false, ".wav", "mit z.wav"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.ctrl ? "Ctrl+" : "") + step.keysym);

@@ -59,7 +59,6 @@ protected:
         settle(qw(), 1);
         tovu::test::ui::save_screenshot(qw()->grabWindow(), QStringLiteral("editor"), QString::fromStdString(name));
     }
-
 };
 
 TEST_F(Screens, ANewUserSelectsDeletesUndoesPlaysAndSaves) {

@@ -19,9 +19,9 @@
 #include "instance/open_requests.hpp"
 #include "qt_test_support/ui_test.hpp"
 #include "qt_test_support/xvfb_display.hpp"
+#include "recovery/recovery_files.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
-#include "recovery/recovery_files.hpp"
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/file_lock.hpp"
 #include "tovu/core/paths.hpp"
@@ -68,7 +68,8 @@ public:
             if (!XGetWMName(display_, children[i], &name) || name.value == nullptr) continue;
             std::string title(reinterpret_cast<const char*>(name.value), name.nitems);
             XFree(name.value);
-            if (title.rfind("tovu_editor", 0) == 0) out.push_back({children[i], title, attrs.x, attrs.y, attrs.width, attrs.height});
+            if (title.rfind("tovu_editor", 0) == 0)
+                out.push_back({children[i], title, attrs.x, attrs.y, attrs.width, attrs.height});
         }
         if (children) XFree(children);
         return out;

@@ -157,7 +157,7 @@ TEST_F(Lifecycle, AQuickSaveIsNoChangeFromOutside) {
     const auto ids = open_edited({a});
     auto next_check = [&] {
         while (app_->tick_counter % 20 != 19) app_->tick();
-        app_->tick();     // the look at the file is asked for
+        app_->tick();       // the look at the file is asked for
         pool_.wait_idle();  // and answered
     };
     for (int round = 0; round < 3; ++round) {
@@ -235,14 +235,14 @@ std::string le(std::uint64_t v, int bytes) {
 // chunk of an RF64 file.
 std::string wav_promising(std::size_t data_bytes, std::uint64_t promised, std::uint16_t bits) {
     const std::uint16_t align = bits / 8;
-    const std::string fmt = "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(48000, 4) + le(48000 * align, 4) +
-                            le(align, 2) + le(bits, 2);
+    const std::string fmt =
+        "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(48000, 4) + le(48000 * align, 4) + le(align, 2) + le(bits, 2);
     std::string data(data_bytes, '\0');
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
     if (promised <= 0xffffffffu)
         return "RIFF" + le(4 + fmt.size() + 8 + data.size(), 4) + "WAVE" + fmt + "data" + le(promised, 4) + data;
-    const std::string ds64 = "ds64" + le(28, 4) + le(promised + 100, 8) + le(promised, 8) + le(promised / align, 8) +
-                             le(0, 4);
+    const std::string ds64 =
+        "ds64" + le(28, 4) + le(promised + 100, 8) + le(promised, 8) + le(promised / align, 8) + le(0, 4);
     return "RF64" + le(0xffffffffu, 4) + "WAVE" + ds64 + fmt + "data" + le(0xffffffffu, 4) + data;
 }
 
@@ -253,18 +253,18 @@ std::string wav_promising(std::size_t data_bytes, std::uint64_t promised, std::u
 TEST_F(Lifecycle, FilesShorterThanTheirHeaderLoadWhatTheyHoldWithANote) {
     const fs::path flac = home_.path() / "whole.flac", mp3 = home_.path() / "whole.mp3";
     for (const auto& p : {flac, mp3})
-        ASSERT_EQ(test::run_tool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=10", "-ac", "2",
-                                  p.string()})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            test::run_tool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=10", "-ac", "2", p.string()})
+                .status,
+            0);
     const std::string flac_bytes = test::read_file(flac), mp3_bytes = test::read_file(mp3);
     std::string noise(200'000, '\0');
     std::mt19937 rng(7);
     for (char& c : noise) c = static_cast<char>(rng());
     struct Case {
         std::string name;
-        std::string bytes;        // empty: the file is there already
-        std::uint64_t frames;     // exact; 0: fewer than the whole 441000
+        std::string bytes;     // empty: the file is there already
+        std::uint64_t frames;  // exact; 0: fewer than the whole 441000
         bool note;
     } cases[] = {
         {"whole.wav", wav_promising(49'152, 49'152, 16), 24'576, false},

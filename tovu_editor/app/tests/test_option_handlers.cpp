@@ -15,8 +15,9 @@ namespace {
 
 TEST(OptionTexts, ChoiceTextsReadBackAsStated) {
     const std::pair<const char*, std::uint32_t> rates[] = {
-        {"Original", 0}, {"44100 Hz", 44100}, {"96000 Hz", 96000}, {"22050 Hz Hz", 22050},
-        {"+48000", 48000}, {"-1 Hz", 0}, {" 48000 Hz", 0}, {"4294967296 Hz", 0}, {"", 0}};
+        {"Original", 0},        {"44100 Hz", 44100},  {"96000 Hz", 96000},
+        {"22050 Hz Hz", 22050}, {"+48000", 48000},    {"-1 Hz", 0},
+        {" 48000 Hz", 0},       {"4294967296 Hz", 0}, {"", 0}};
     for (auto [text, rate] : rates) EXPECT_EQ(save_rate_from_text(text), rate) << text;
 
     using config::SaveFormat;
@@ -31,7 +32,7 @@ TEST(OptionTexts, ChoiceTextsReadBackAsStated) {
     EXPECT_EQ(channel_target_from_text("Beide"), 0);
     EXPECT_EQ(channel_target_from_text("links"), 0);
 
-    const std::pair<const char*, int> curves[] = {{"linear", 0}, {"log", 1},    {"exp", 2},
+    const std::pair<const char*, int> curves[] = {{"linear", 0}, {"log", 1},        {"exp", 2},
                                                   {"scurve", 3}, {"equalpower", 4}, {"Linear", 3}};
     for (auto [text, n] : curves) EXPECT_EQ(fade_curve_number(text), n) << text;
 }

@@ -8,11 +8,11 @@
 #include <limits>
 
 #include "app_fixture.hpp"
+#include "test_support/test_env.hpp"
 #include "toolbar/toolbar_units.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/json_io.hpp"
 #include "tovu/settings/shared.hpp"
-#include "test_support/test_env.hpp"
 
 namespace tovu::editor::test_app {
 namespace {
@@ -91,7 +91,8 @@ TEST_F(ToolbarActions, EachGroupActsOnTheDocumentThroughItsButton) {
     EXPECT_FALSE(click(47));
     // Statistics show in the message box.
     ASSERT_TRUE(click(53));
-    EXPECT_TRUE(window_.dialogs().message_box_text.get().starts_with("Statistik")) << window_.dialogs().message_box_text.get();
+    EXPECT_TRUE(window_.dialogs().message_box_text.get().starts_with("Statistik"))
+        << window_.dialogs().message_box_text.get();
 }
 
 TEST_F(ToolbarActions, PeakTargetsReachTheSettingsOnlyWhenFinite) {
@@ -206,7 +207,8 @@ namespace {
 
 TEST_F(ToolbarActions, APresetButtonShowsProgressThenTheResult) {
     std::vector<float> tone(48000 * 3);
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.05f * std::sin(2.0f * 3.14159265f * 440.0f * float(i) / 48000.0f);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.05f * std::sin(2.0f * 3.14159265f * 440.0f * float(i) / 48000.0f);
     const fs::path p = home_.path() / "tone.wav";
     ASSERT_TRUE(audio::write_wav_f32(p, tone, 1, 48000));
     open({p});

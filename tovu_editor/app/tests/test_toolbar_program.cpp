@@ -49,4 +49,6 @@ TEST_F(ToolbarProgram, DeleteAllAnswerClearsTheDocumentAskedAboutAfterATabSwitch
 }  // namespace
 }  // namespace tovu::editor
 
-int main(int argc, char** argv) { return tovu::test::ui::run_ui_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::test::ui::run_ui_tests(argc, argv);
+}

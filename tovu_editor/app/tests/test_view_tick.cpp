@@ -17,9 +17,9 @@
 
 #include "app/tests/app_fixture.hpp"
 #include "fileio/document_files.hpp"
-#include "tovu/core/paths.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/core/paths.hpp"
 
 using tovu::test::AlsaTestConfig;
 
@@ -221,7 +221,10 @@ TEST_F(ViewTick, NoticesOfALoadAreJoinedInTheStatus) {
     const fs::path a = make_wav("n.wav", 0.5f);
     {
         std::ofstream f(a, std::ios::binary | std::ios::app);
-        f.write("junk\x04\x00\x00\x00" "abcd", 12);
+        f.write(
+            "junk\x04\x00\x00\x00"
+            "abcd",
+            12);
     }
     {
         std::fstream f(a, std::ios::binary | std::ios::in | std::ios::out);
@@ -278,7 +281,7 @@ TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
     ticks(200);
     EXPECT_EQ(app_->find(ids[0])->samples.at(12), edited);
 
-        // Closed meanwhile: dropped, the other document untouched.
+    // Closed meanwhile: dropped, the other document untouched.
     window_.status_text.set("");
     app_->start_lufs_normalize(0);
     app_->close_document(ids[0]);
@@ -324,7 +327,7 @@ TEST_F(ViewTick, SaveAsActsOnTheDocumentItWasAskedForEvenWhenALoadEndsMeanwhile)
     tick_until([&] { return app_->documents.size() == 3 && !app_->job_running(); });
     EXPECT_FALSE(fs::exists(home_.path() / "d.wav"));
 
-        // Cancelled: nothing. Without a path: no folder and no name.
+    // Cancelled: nothing. Without a path: no folder and no name.
     chooser_->during = {};
     chooser_->answer.reset();
     app_->save_as_dialog();
@@ -480,8 +483,8 @@ TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
         Frame view_start;
         float playhead_x;
     };
-    for (const Case c : {Case{5000, 0, 200.0f}, Case{9000, 6000, 120.0f}, Case{95000, 84000, 440.0f},
-                         Case{1000, 0, 40.0f}}) {
+    for (const Case c :
+         {Case{5000, 0, 200.0f}, Case{9000, 6000, 120.0f}, Case{95000, 84000, 440.0f}, Case{1000, 0, 40.0f}}) {
         at(c.position);
         EXPECT_EQ(doc.view_start, c.view_start) << c.position;
         EXPECT_EQ(window_.playhead_x.get(), c.playhead_x) << c.position;

@@ -109,8 +109,8 @@ TEST_F(Wiring, ReleaseSnapsToZeroCrossings) {
     window_.waveform_clicked.raise(0.0f);
     // A drag past either end of the file keeps that end (4800 and 0 are no
     // crossings; 4700 and 100 are the nearest).
-    for (const auto& [from, to, expected] : {std::tuple{453.0f, 9999.0f, FrameRange{4500, 4800}},
-                                             std::tuple{47.0f, -50.0f, FrameRange{0, 500}}}) {
+    for (const auto& [from, to, expected] :
+         {std::tuple{453.0f, 9999.0f, FrameRange{4500, 4800}}, std::tuple{47.0f, -50.0f, FrameRange{0, 500}}}) {
         drag(from, {to});
         window_.waveform_released.raise();
         EXPECT_EQ(doc().selection, expected) << from << " → " << to;
@@ -152,7 +152,7 @@ TEST_F(Wiring, RightAndMiddleClicks) {
     };
     const std::vector<Case> cases = {
         {{1000, 3000}, 200.0f, FrameRange{1000, 3000}},
-        {{1000, 3000}, 50.0f, FrameRange{0, 1000}},     // left of the first
+        {{1000, 3000}, 50.0f, FrameRange{0, 1000}},      // left of the first
         {{1000, 3000}, 400.0f, FrameRange{3000, 4800}},  // right of the last
         {{}, 10.0f, FrameRange{0, 4800}},                // no markers: the whole file
         {{1000, 3000}, 100.0f, FrameRange{1000, 3000}},  // on a marker: from it
@@ -177,13 +177,12 @@ TEST_F(Wiring, WheelAndScrollbar) {
         std::int32_t zoom;
     };
     const std::vector<Case> cases = {
-        {1000, 120.0f, false, 856, 2},   // 15 % of 960 = 144 towards the start
-        {100, 120.0f, false, 0, 2},      // stops at 0
-        {1000, -120.0f, false, 1144, 2},
-        {1000, 0.0f, false, 1144, 2},    // a delta of 0 scrolls towards the end
-        {3800, -1.0f, false, 3840, 2},   // at most the last start
-        {1000, 1.0f, true, 1000, 3},     // Ctrl zooms in
-        {1000, 0.0f, true, 1000, 1},     // and out at 0
+        {1000, 120.0f, false, 856, 2},                                  // 15 % of 960 = 144 towards the start
+        {100, 120.0f, false, 0, 2},                                     // stops at 0
+        {1000, -120.0f, false, 1144, 2}, {1000, 0.0f, false, 1144, 2},  // a delta of 0 scrolls towards the end
+        {3800, -1.0f, false, 3840, 2},                                  // at most the last start
+        {1000, 1.0f, true, 1000, 3},                                    // Ctrl zooms in
+        {1000, 0.0f, true, 1000, 1},                                    // and out at 0
     };
     for (const auto& c : cases) {
         doc().view_start = c.start;
@@ -215,11 +214,16 @@ TEST_F(Wiring, KeyTable) {
         Frame cursor, start;
     };
     const std::vector<Case> cases = {
-        {key_text::left, false, 100, 0, 98, 0},    {key_text::left, true, 100, 0, 99, 0},
-        {key_text::left, false, 1, 0, 0, 0},       {key_text::right, false, 4799, 3840, 4800, 3840},
-        {key_text::right, true, 100, 0, 101, 0},   {key_text::page_down, false, 0, 0, 0, 720},
-        {key_text::page_down, false, 0, 3500, 0, 3840}, {key_text::page_up, false, 0, 1000, 0, 280},
-        {key_text::page_up, false, 0, 500, 0, 0},  {key_text::home, false, 900, 900, 0, 0},
+        {key_text::left, false, 100, 0, 98, 0},
+        {key_text::left, true, 100, 0, 99, 0},
+        {key_text::left, false, 1, 0, 0, 0},
+        {key_text::right, false, 4799, 3840, 4800, 3840},
+        {key_text::right, true, 100, 0, 101, 0},
+        {key_text::page_down, false, 0, 0, 0, 720},
+        {key_text::page_down, false, 0, 3500, 0, 3840},
+        {key_text::page_up, false, 0, 1000, 0, 280},
+        {key_text::page_up, false, 0, 500, 0, 0},
+        {key_text::home, false, 900, 900, 0, 0},
         {key_text::end, false, 0, 0, 4800, 3840},
     };
     for (const auto& c : cases) {

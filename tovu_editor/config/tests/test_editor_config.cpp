@@ -29,9 +29,13 @@ TEST(EditorConfig, AMissingFileIsCreatedWithTheDefaultsByteForByte) {
     EXPECT_EQ(read_file(config_path(home)), read_file(test::data_file("editor_config_defaults.json")));
     // The preset names start with the minus sign U+2212 and are ten bytes long.
     ASSERT_EQ(loaded->loudness_presets.size(), 2u);
-    EXPECT_EQ(loaded->loudness_presets[0].name, "\xE2\x88\x92" "16 LUFS");
+    EXPECT_EQ(loaded->loudness_presets[0].name,
+              "\xE2\x88\x92"
+              "16 LUFS");
     EXPECT_EQ(loaded->loudness_presets[0].name.size(), 10u);
-    EXPECT_EQ(loaded->loudness_presets[1].name, "\xE2\x88\x92" "14 LUFS");
+    EXPECT_EQ(loaded->loudness_presets[1].name,
+              "\xE2\x88\x92"
+              "14 LUFS");
 }
 
 // What a file may hold, and what it reads as.
@@ -46,7 +50,9 @@ TEST(EditorConfig, InputTable) {
         {R"({"loudness_presets": []})", [](EditorConfig& c) { c.loudness_presets.clear(); }},
         {R"({"window_state": null})", [](EditorConfig&) {}},
         {R"({"window_state": {"x": -10, "y": 20, "width": 800, "height": 600}})",
-         [](EditorConfig& c) { c.window_state = EditorWindowState{-10, 20, 800, 600, false}; }},
+         [](EditorConfig& c) {
+             c.window_state = EditorWindowState{-10, 20, 800, 600, false};
+         }},
         {R"({"target_peak_db": -3})", [](EditorConfig& c) { c.target_peak_db = -3.0f; }},
         {R"({"unknown_key": [1, 2], "save_rate": 22050})", [](EditorConfig& c) { c.save_rate = 22050; }},
         {R"({"save_format": "pcm24", "output_device": "USB"})",
@@ -124,7 +130,9 @@ TEST(EditorConfig, SavedRecordReadsBackAndDropsUnknownKeys) {
 // is written as it is and survives load and save byte for byte.
 TEST(EditorConfig, NamesOutsideAsciiRoundTrip) {
     TempHome home;
-    const std::string name = "\xE2\x88\x92" "23 LUFS Höhe";
+    const std::string name =
+        "\xE2\x88\x92"
+        "23 LUFS Höhe";
     EditorConfig rec = default_editor_config();
     rec.loudness_presets[1].name = name;
     ASSERT_TRUE(save_editor_config(rec));

@@ -144,11 +144,13 @@ TEST(Document, RandomEditsUndoneAndRedoneBitExact) {
         const Frame a = frames ? rng() % frames : 0, b = frames ? rng() % frames : 0;
         switch (rng() % 3) {
             case 0:
-                apply_processing_step(d, "Verstärkung", gain_range(d.samples, 2, std::min(a, b), std::max(a, b), 0.5f,
-                                                                   static_cast<ChannelTarget>(rng() % 3)));
+                apply_processing_step(d, "Verstärkung",
+                                      gain_range(d.samples, 2, std::min(a, b), std::max(a, b), 0.5f,
+                                                 static_cast<ChannelTarget>(rng() % 3)));
                 break;
             case 1:
-                apply_processing_step(d, "Löschen", delete_range(d.samples, 2, std::min(a, b), std::max(a, b), rng() % 500));
+                apply_processing_step(d, "Löschen",
+                                      delete_range(d.samples, 2, std::min(a, b), std::max(a, b), rng() % 500));
                 break;
             default: {
                 std::vector<float> clip(2 * (rng() % 3000));

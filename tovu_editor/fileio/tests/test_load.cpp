@@ -52,14 +52,35 @@ TEST_F(Load, WavSamplesEqualWhatSoxReads) {
         std::uint16_t bits;
         bool is_float;
     } cases[] = {
-        {"u8.wav", {"sox", "-n", "-r", "8000", "-c", "2", "-b", "8", "-e", "unsigned", "{}", "synth", "0.3", "sine", "300", "vol", "0.9"}, 8, false},
-        {"s16.wav", {"sox", "-n", "-r", "44100", "-c", "1", "-b", "16", "{}", "synth", "0.3", "sine", "300"}, 16, false},
+        {"u8.wav",
+         {"sox", "-n", "-r", "8000", "-c", "2", "-b", "8", "-e", "unsigned", "{}", "synth", "0.3", "sine", "300", "vol",
+          "0.9"},
+         8,
+         false},
+        {"s16.wav",
+         {"sox", "-n", "-r", "44100", "-c", "1", "-b", "16", "{}", "synth", "0.3", "sine", "300"},
+         16,
+         false},
         {"s24.wav", {"sox", "-n", "-r", "48000", "-c", "2", "-b", "24", "{}", "synth", "0.3", "pinknoise"}, 24, false},
-        {"s32.wav", {"sox", "-n", "-r", "96000", "-c", "2", "-b", "32", "-e", "signed", "{}", "synth", "0.3", "whitenoise"}, 32, false},
-        {"f32.wav", {"sox", "-n", "-r", "22050", "-c", "3", "-b", "32", "-e", "float", "{}", "synth", "0.3", "sine", "100", "vol", "1.5"}, 32, true},
+        {"s32.wav",
+         {"sox", "-n", "-r", "96000", "-c", "2", "-b", "32", "-e", "signed", "{}", "synth", "0.3", "whitenoise"},
+         32,
+         false},
+        {"f32.wav",
+         {"sox", "-n", "-r", "22050", "-c", "3", "-b", "32", "-e", "float", "{}", "synth", "0.3", "sine", "100", "vol",
+          "1.5"},
+         32,
+         true},
         // Several read blocks, none of them whole peak bins.
-        {"f32_blocks.wav", {"sox", "-n", "-r", "22050", "-c", "3", "-b", "32", "-e", "float", "{}", "synth", "40", "whitenoise"}, 32, true},
-        {"rf64.wav", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=300:d=0.3", "-ac", "2", "-rf64", "always", "-c:a", "pcm_s24le", "{}"}, 24, false},
+        {"f32_blocks.wav",
+         {"sox", "-n", "-r", "22050", "-c", "3", "-b", "32", "-e", "float", "{}", "synth", "40", "whitenoise"},
+         32,
+         true},
+        {"rf64.wav",
+         {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=300:d=0.3", "-ac", "2", "-rf64", "always", "-c:a",
+          "pcm_s24le", "{}"},
+         24,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,8 +23,8 @@
 namespace tovu::editor {
 namespace {
 
-using test::EnvOverride;
 using test::entry_names;
+using test::EnvOverride;
 using test::read_file;
 using test::run_tool;
 using test::TempDir;
@@ -75,10 +75,12 @@ TEST(Save, FormatTableAsSoxReadsIt) {
         std::string bits, encoding, detail;
     } cases[] = {
         {"as_s16", s16, SaveFormat::AsSource, false, "16", "Signed Integer PCM", "WAV 16 bit, 48000 Hz"},
-        {"as_s16_dither", s16, SaveFormat::AsSource, true, "16", "Signed Integer PCM", "WAV 16 bit, 48000 Hz, TPDF-Dither"},
+        {"as_s16_dither", s16, SaveFormat::AsSource, true, "16", "Signed Integer PCM",
+         "WAV 16 bit, 48000 Hz, TPDF-Dither"},
         {"as_s24", s24, SaveFormat::AsSource, true, "24", "Signed Integer PCM", "WAV 24 bit, 48000 Hz"},
         {"as_s8", s8, SaveFormat::AsSource, false, "16", "Signed Integer PCM", "WAV 16 bit, 44100 Hz"},
-        {"as_s32_dither", s32, SaveFormat::AsSource, true, "16", "Signed Integer PCM", "WAV 16 bit, 44100 Hz, TPDF-Dither"},
+        {"as_s32_dither", s32, SaveFormat::AsSource, true, "16", "Signed Integer PCM",
+         "WAV 16 bit, 44100 Hz, TPDF-Dither"},
         {"as_float", f32, SaveFormat::AsSource, true, "32", "Floating Point PCM", "WAV 32 bit float, 44100 Hz"},
         {"pcm16", f32, SaveFormat::Pcm16, false, "16", "Signed Integer PCM", "WAV 16 bit, 44100 Hz"},
         {"pcm24", s16, SaveFormat::Pcm24, false, "24", "Signed Integer PCM", "WAV 24 bit, 48000 Hz"},
@@ -125,7 +127,8 @@ TEST(Save, AnotherRateIsConvertedOnTheWayOrTheSaveFails) {
     // Two seconds of 1 kHz at 48 kHz, saved at 44.1 kHz as dithered 16 bit.
     std::vector<float> tone(2 * 96000);
     for (std::size_t f = 0; f < 96000; ++f)
-        tone[2 * f] = tone[2 * f + 1] = 0.5f * std::sin(2.0f * 3.14159265f * 1000.0f * static_cast<float>(f) / 48000.0f);
+        tone[2 * f] = tone[2 * f + 1] =
+            0.5f * std::sin(2.0f * 3.14159265f * 1000.0f * static_cast<float>(f) / 48000.0f);
     const auto target = dir.path() / "tone.wav";
     SaveJob job = job_for(target, tone, {48000, 2, 16, false});
     job.save_rate = 44100;
@@ -414,13 +417,12 @@ TEST(Save, RemovesOnlyStaleTemporaryFilesOfItsOwnTarget) {
         bool old;
         bool stays;
     } cases[] = {
-        {"Song.wav.0123456789abcdef.tmp", true, false},   // a killed save's leftover
-        {"Song.wav.fedcba9876543210.tmp", false, true},   // written just now
-        {"Song.wav.0000000000000001.tmp", true, true},    // open (a save in progress)
-        {"Other.wav.0123456789abcdef.tmp", true, true},   // another file's
-        {"Song.wav.0123456789ABCDEF.tmp", true, true},    // not the pattern
-        {"Song.wav.0123456789abcde.tmp", true, true},
-        {"Song.wav.tmp", true, true},
+        {"Song.wav.0123456789abcdef.tmp", true, false},  // a killed save's leftover
+        {"Song.wav.fedcba9876543210.tmp", false, true},  // written just now
+        {"Song.wav.0000000000000001.tmp", true, true},   // open (a save in progress)
+        {"Other.wav.0123456789abcdef.tmp", true, true},  // another file's
+        {"Song.wav.0123456789ABCDEF.tmp", true, true},   // not the pattern
+        {"Song.wav.0123456789abcde.tmp", true, true},   {"Song.wav.tmp", true, true},
     };
     for (const auto& c : cases) {
         write_file(dir.path() / c.name, "left over");

@@ -5,8 +5,8 @@
 //                     until SIGTERM)
 //   "nolock"          as above, without the single-instance lock
 //   "handed <pid>"    the paths went to the editor with that PID
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>

@@ -110,7 +110,8 @@ TEST(InstanceProcesses, TwentySimultaneousStartsGiveOneEditorThatGetsEveryPathOn
     }
     std::vector<std::unique_ptr<Start>> starts;
     for (int i = 0; i < kStarts; ++i)
-        starts.push_back(std::make_unique<Start>(folders[i], std::vector<std::string>{"take " + std::to_string(i) + ".wav"}));
+        starts.push_back(
+            std::make_unique<Start>(folders[i], std::vector<std::string>{"take " + std::to_string(i) + ".wav"}));
 
     // Every start but one hands over and ends with status 0.
     Start* editor = nullptr;
@@ -199,8 +200,7 @@ TEST(InstanceProcesses, AKilledEditorsLockIsTakenOver) {
     first.reset();  // SIGKILL
     EXPECT_TRUE(fs::exists(home.work_dir() / "tovu_editor.lock"));
     Start next(home.path(), {});
-    EXPECT_EQ(next.lines_until([](const auto& l) { return !l.empty(); })[0],
-              "instance " + std::to_string(next.pid()));
+    EXPECT_EQ(next.lines_until([](const auto& l) { return !l.empty(); })[0], "instance " + std::to_string(next.pid()));
     EXPECT_EQ(next.terminate(), 0);
 }
 

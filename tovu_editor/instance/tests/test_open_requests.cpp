@@ -44,8 +44,9 @@ TEST(OpenRequests, HandOverWithoutPathsStillWritesTheList) {
 // among others that are.
 TEST(OpenRequests, SpecialCharactersRoundTrip) {
     TempHome home;
-    const Paths odd{"/a/\"quoted\".wav", "/a/back\\slash.wav", std::string("/a/ctl\x01\t\n.wav"), "/a/ümlaut −.wav",
-                    "/a/latin1 \xe4.wav", "/a/cut \xc3", "/a/\xff\xfe\x80.wav"};
+    const Paths odd{"/a/\"quoted\".wav",  "/a/back\\slash.wav", std::string("/a/ctl\x01\t\n.wav"),
+                    "/a/ümlaut −.wav",    "/a/latin1 \xe4.wav", "/a/cut \xc3",
+                    "/a/\xff\xfe\x80.wav"};
     ASSERT_TRUE(hand_over_to_running_instance(1, Paths(odd.begin(), odd.begin() + 5), "/"));
     ASSERT_TRUE(hand_over_to_running_instance(1, Paths(odd.begin() + 5, odd.end()), "/"));
     EXPECT_EQ(take_open_requests(), odd);
@@ -53,8 +54,13 @@ TEST(OpenRequests, SpecialCharactersRoundTrip) {
 
 // Broken mailboxes are dropped by the reader and replaced by a writer.
 TEST(OpenRequests, BrokenMailboxesAreDropped) {
-    const char* broken[] = {R"(["/a.wav"] trailing)", R"({"paths":["/a.wav"]})", R"([1,2])", R"([{"hex":"2"}])",
-                            R"([{"hex":"zz"}])", "", "[\"/a.wav\""};
+    const char* broken[] = {R"(["/a.wav"] trailing)",
+                            R"({"paths":["/a.wav"]})",
+                            R"([1,2])",
+                            R"([{"hex":"2"}])",
+                            R"([{"hex":"zz"}])",
+                            "",
+                            "[\"/a.wav\""};
     for (const char* text : broken) {
         SCOPED_TRACE(text);
         TempHome home;

@@ -153,8 +153,8 @@ TEST_F(Jobs, SaveWritesTheSnapshotWhileTheDocumentChanges) {
 
 TEST_F(Jobs, ExportCopiesTagsOnlyFromACompressedSource) {
     const auto mp3 = dir_.path() / "source.mp3";
-    ASSERT_EQ(run_tool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=0.5", "-ac", "2", "-metadata", "title=Quelle",
-                        mp3.string()})
+    ASSERT_EQ(run_tool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=0.5", "-ac", "2", "-metadata",
+                        "title=Quelle", mp3.string()})
                   .status,
               0);
     auto loaded = run_load(mp3);

@@ -11,13 +11,17 @@ using namespace tovu::editor;
 
 namespace {
 
-std::vector<float> ones(std::size_t n) { return std::vector<float>(n, 1.0f); }
+std::vector<float> ones(std::size_t n) {
+    return std::vector<float>(n, 1.0f);
+}
 
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-float db(float x) { return 20.0f * std::log10(x); }
+float db(float x) {
+    return 20.0f * std::log10(x);
+}
 
 }  // namespace
 
@@ -28,9 +32,8 @@ TEST(FadeKernel, GainAtTheMiddleOfA101FrameFadePerCurve) {
         float tolerance;
     };
     const Row rows[] = {
-        {FadeCurve::Linear, 0.5f, 0.0f},     {FadeCurve::Log, 0.7404f, 5e-5f},
-        {FadeCurve::Exp, 0.25f, 0.0f},       {FadeCurve::SCurve, 0.5f, 1e-7f},
-        {FadeCurve::EqualPower, 0.7071f, 5e-5f},
+        {FadeCurve::Linear, 0.5f, 0.0f},  {FadeCurve::Log, 0.7404f, 5e-5f},        {FadeCurve::Exp, 0.25f, 0.0f},
+        {FadeCurve::SCurve, 0.5f, 1e-7f}, {FadeCurve::EqualPower, 0.7071f, 5e-5f},
     };
     for (const Row& row : rows) {
         for (const bool fade_in : {true, false}) {

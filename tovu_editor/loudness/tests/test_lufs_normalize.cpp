@@ -48,7 +48,8 @@ TEST(LufsNormalize, WithoutCompressorTheGainIsCappedAtTheCeiling) {
     // 10 s of a 1 kHz tone at −30 LUFS with one click whose true peak is
     // −10 dBTP: +14 dB would pass the −1 dBTP ceiling, so +9 dB it is.
     std::vector<float> v(480000);
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = 0.04f * std::sin(2.0f * 3.14159265f * static_cast<float>(i % 48) / 48.0f);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = 0.04f * std::sin(2.0f * 3.14159265f * static_cast<float>(i % 48) / 48.0f);
     scale(v, -30.0f - loud::integrated_loudness(v, 1, 48000));
     v[240000] = 0.3f;
     for (int k = 0; k < 3; ++k) v[240000] *= std::pow(10.0f, (-10.0f - tp_db(v, 1)) / 20.0f);
@@ -58,11 +59,12 @@ TEST(LufsNormalize, WithoutCompressorTheGainIsCappedAtTheCeiling) {
     std::vector<std::string> lines;
     const auto out = lufs_normalize(SampleStore(v), 1, 48000, {-16.0f, -1.0f, false}, collect(lines));
     ASSERT_TRUE(out.has_value());
-    EXPECT_EQ(out->report, (std::vector<std::string>{
-                               "Gemessen: -30.0 LUFS → Gain +14.0 dB",
-                               "Kompressor aus: Gain +14.0 → +9.0 dB gekappt (Decke -1.0 dBTP) – Ergebnis bleibt leiser",
-                               "Ergebnis: -21.0 LUFS, True Peak -1.0 dBTP",
-                           }));
+    EXPECT_EQ(out->report,
+              (std::vector<std::string>{
+                  "Gemessen: -30.0 LUFS → Gain +14.0 dB",
+                  "Kompressor aus: Gain +14.0 → +9.0 dB gekappt (Decke -1.0 dBTP) – Ergebnis bleibt leiser",
+                  "Ergebnis: -21.0 LUFS, True Peak -1.0 dBTP",
+              }));
     EXPECT_EQ(lines.front(), "Messe Integrated LUFS …");
     EXPECT_EQ(lines[2], "Prüfe True Peak …");
     ASSERT_EQ(out->samples.size(), v.size());
@@ -113,6 +115,6 @@ TEST(LufsNormalize, LimiterPassHoldsTheMinimumAheadAndReleases) {
     EXPECT_EQ(buf[2], 0.25f);
     EXPECT_EQ(buf[3], 0.125f);
     EXPECT_EQ(buf[5], 0.5f);
-    EXPECT_EQ(buf[6], 0.25f * 0.75f);   // 1 + (0.5 − 1) · 0.5
+    EXPECT_EQ(buf[6], 0.25f * 0.75f);  // 1 + (0.5 − 1) · 0.5
     EXPECT_EQ(buf[7], 0.25f * 0.875f);
 }

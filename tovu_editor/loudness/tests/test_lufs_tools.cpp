@@ -25,8 +25,8 @@ TEST(LufsTools, SpeechAndPinkNoiseMeetTargetAndCeilingByFfmpeg) {
     ASSERT_TRUE(run_quietly("espeak-ng -v de -w " + shell_quoted(speech_raw) + " " +
                             shell_quoted(tovu::test::kGermanAnnouncement)));
     ASSERT_TRUE(run_quietly("sox " + shell_quoted(speech_raw) + " -r 48000 -e float -b 32 " + shell_quoted(speech)));
-    ASSERT_TRUE(run_quietly("sox -R -n -r 48000 -e float -b 32 -c 1 " + shell_quoted(pink) +
-                            " synth 20 pinknoise vol 0.3"));
+    ASSERT_TRUE(
+        run_quietly("sox -R -n -r 48000 -e float -b 32 -c 1 " + shell_quoted(pink) + " synth 20 pinknoise vol 0.3"));
     // Targets that take each source's peaks well over the ceiling.
     for (const auto& [src, target] : {std::pair{speech, -16.0f}, std::pair{pink, -11.0f}}) {
         SCOPED_TRACE(src.filename().string());
@@ -52,11 +52,10 @@ TEST(LufsTools, SpeechAndPinkNoiseMeetTargetAndCeilingByFfmpeg) {
         job.channels = 1;
         job.save_format = SaveFormat::Float32;
         ASSERT_TRUE(save_document(job).has_value());
-        const std::string report =
-            run_tool({"sh", "-c",
-                      "ffmpeg -hide_banner -nostats -i " + shell_quoted(job.target) +
-                          " -af ebur128=peak=true -f null - 2>&1"})
-                .out;
+        const std::string report = run_tool({"sh", "-c",
+                                             "ffmpeg -hide_banner -nostats -i " + shell_quoted(job.target) +
+                                                 " -af ebur128=peak=true -f null - 2>&1"})
+                                       .out;
         const double integrated = tovu::test::last_reported_value(report, "I:");
         const double true_peak = tovu::test::last_reported_value(report, "Peak:");
         EXPECT_NEAR(integrated, target, 0.2) << report.substr(report.size() > 600 ? report.size() - 600 : 0);

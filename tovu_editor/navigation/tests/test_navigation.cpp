@@ -26,10 +26,14 @@ TEST(Navigation, JumpTable) {
         Frame after;
     };
     const Row rows[] = {
-        {0, true, "Marker 0:00.500", 24000},      {24000, true, "Marker 0:01.500", 72000},
-        {72000, true, "Titelende", 96000},        {96000, true, "Kein Marker nach dem Cursor", 96000},
-        {96000, false, "Marker 0:01.500", 72000}, {24000, false, "Titelanfang", 0},
-        {10, false, "Titelanfang", 0},            {0, false, "Kein Marker vor dem Cursor", 0},
+        {0, true, "Marker 0:00.500", 24000},
+        {24000, true, "Marker 0:01.500", 72000},
+        {72000, true, "Titelende", 96000},
+        {96000, true, "Kein Marker nach dem Cursor", 96000},
+        {96000, false, "Marker 0:01.500", 72000},
+        {24000, false, "Titelanfang", 0},
+        {10, false, "Titelanfang", 0},
+        {0, false, "Kein Marker vor dem Cursor", 0},
     };
     for (const Row& r : rows) {
         d.cursor = r.cursor;

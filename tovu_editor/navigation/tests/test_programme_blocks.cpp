@@ -18,7 +18,8 @@ TEST(ProgrammeBlocks, BoundariesFallIntoThePausesBetweenSpeechAndMusic) {
     const auto dir = home.path();
     const auto q = [&](const char* name) { return shell_quoted(dir / name); };
     const std::string f32 = " -r 48000 -c 1 -e float -b 32 ";
-    ASSERT_TRUE(run_quietly("espeak-ng -v de -w " + q("raw.wav") + " " + shell_quoted(tovu::test::kGermanAnnouncement + tovu::test::kGermanAnnouncement)));
+    ASSERT_TRUE(run_quietly("espeak-ng -v de -w " + q("raw.wav") + " " +
+                            shell_quoted(tovu::test::kGermanAnnouncement + tovu::test::kGermanAnnouncement)));
     ASSERT_TRUE(run_quietly("sox " + q("raw.wav") + f32 + q("speech.wav") + " gain -n -20"));
     ASSERT_TRUE(run_quietly("sox -n" + f32 + q("music.wav") + " synth 25 sine 220 sine 277 tremolo 4 60 gain -n -8"));
     ASSERT_TRUE(run_quietly("sox -n" + f32 + q("pause.wav") + " trim 0 3"));

@@ -9,7 +9,9 @@ using namespace tovu::editor;
 
 namespace {
 
-SampleStore store(std::vector<float> v) { return SampleStore(std::move(v)); }
+SampleStore store(std::vector<float> v) {
+    return SampleStore(std::move(v));
+}
 
 }  // namespace
 

@@ -41,7 +41,10 @@ TEST(SegmentPlayback, RenderMutesAndResamples) {
 TEST(SegmentPlayback, PlaysTheRenderedSamplesExactly) {
     tovu::test::TempHome home;
     AlsaTestConfig cfg;
-    cfg.add_file_output("out", std::nullopt, cfg.dir() / "out-%r-%c.raw").add_broken("gone", "Weg").set_default("out").apply();
+    cfg.add_file_output("out", std::nullopt, cfg.dir() / "out-%r-%c.raw")
+        .add_broken("gone", "Weg")
+        .set_default("out")
+        .apply();
 
     std::vector<float> v(2 * 24000);
     for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i % 1000) / 1000.0f - 0.5f;

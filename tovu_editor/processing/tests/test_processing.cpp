@@ -13,7 +13,8 @@ using namespace tovu::editor;
 namespace {
 
 Document doc_of(std::vector<float> v, std::size_t channels, std::uint32_t rate = 48000) {
-    return make_document(SampleStore(std::move(v)), channels, rate, {rate, static_cast<std::uint16_t>(channels), 32, true});
+    return make_document(SampleStore(std::move(v)), channels, rate,
+                         {rate, static_cast<std::uint16_t>(channels), 32, true});
 }
 
 // Stereo test signal with distinct values in every sample.
@@ -121,7 +122,8 @@ TEST(Processing, PeakAndTruePeakNormalisation) {
     // True peak: an inter-sample peak above the sample peak is brought to
     // the target as the library's meter measures it.
     std::vector<float> tp;
-    for (int i = 0; i < 4800; ++i) tp.push_back(0.9f * std::sin(3.14159265f / 2.0f * static_cast<float>(i) + 0.785398f));
+    for (int i = 0; i < 4800; ++i)
+        tp.push_back(0.9f * std::sin(3.14159265f / 2.0f * static_cast<float>(i) + 0.785398f));
     Document t = doc_of(tp, 1);
     const NormalizeOutcome tout = true_peak_normalize(t, -2.0f);
     ASSERT_TRUE(tout.applied);
@@ -198,8 +200,8 @@ TEST(Processing, FadeOfTheSelection) {
     EXPECT_EQ(d.cursor, 7u);
     const auto v = d.samples.to_vector();
     EXPECT_EQ(v[0], 0.0f);
-    EXPECT_EQ(v[1], 1.0f);           // right channel untouched
-    EXPECT_EQ(v[2 * 100], 1.0f);     // outside the selection
+    EXPECT_EQ(v[1], 1.0f);        // right channel untouched
+    EXPECT_EQ(v[2 * 100], 1.0f);  // outside the selection
     ASSERT_TRUE(undo_document(d));
     EXPECT_TRUE(d.samples.same_bits(original));
 

@@ -43,7 +43,8 @@ double last_value(const std::string& cmd, const std::string& label) {
 TEST(ProcessingTools, PeakNormalisedFileReadsMinusOneBySox) {
     TempDir dir;
     std::vector<float> v(2 * 48000);
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = 0.5f * std::sin(static_cast<float>(i) * 0.013f) * (i % 2 ? 0.5f : 1.0f);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = 0.5f * std::sin(static_cast<float>(i) * 0.013f) * (i % 2 ? 0.5f : 1.0f);
     Document d = doc_of(v, 2, 48000);
     const NormalizeOutcome out = peak_normalize(d, -1.0f);
     EXPECT_EQ(out.status, "Peak auf -1.0 dBFS normalisiert (+5.0 dB)");
@@ -66,9 +67,8 @@ TEST(ProcessingTools, TruePeakNormalisedFileStaysUnderTheTargetByFfmpeg) {
     ASSERT_TRUE(out.applied);
     const fs::path wav = dir.path() / "tp.wav";
     save_float(d, wav);
-    const double tp = last_value("ffmpeg -hide_banner -nostats -i " + shell_quoted(wav) +
-                                     " -af ebur128=peak=true -f null -",
-                                 "Peak:");
+    const double tp = last_value(
+        "ffmpeg -hide_banner -nostats -i " + shell_quoted(wav) + " -af ebur128=peak=true -f null -", "Peak:");
     ASSERT_FALSE(std::isnan(tp));
     EXPECT_LE(tp, -2.0 + 0.05);
     EXPECT_GE(tp, -2.0 - 0.3);

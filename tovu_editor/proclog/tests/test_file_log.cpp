@@ -30,10 +30,11 @@ TEST(FileLog, EntriesAreAppendedWithLocalTimeAndTrimmedDetail) {
     append_file_log(song, "Gespeichert", "\n\n  Format: 16-bit PCM\nDither: an  \n\n", kWhen);
     append_file_log(song, "Export", " \t\n ", kWhen);
     append_file_log(song, "LUFS-Normalisierung auf -16.0 LUFS (im Editor)", "Zeile 1\nZeile 2", kWhen);
-    EXPECT_EQ(read_file(dir.path() / "song.wav.log"),
-              "=== 2025-03-01 19:30:12 \u2013 Gespeichert ===\nFormat: 16-bit PCM\nDither: an\n\n"
-              "=== 2025-03-01 19:30:12 \u2013 Export ===\n\n"
-              "=== 2025-03-01 19:30:12 \u2013 LUFS-Normalisierung auf -16.0 LUFS (im Editor) ===\nZeile 1\nZeile 2\n\n");
+    EXPECT_EQ(
+        read_file(dir.path() / "song.wav.log"),
+        "=== 2025-03-01 19:30:12 \u2013 Gespeichert ===\nFormat: 16-bit PCM\nDither: an\n\n"
+        "=== 2025-03-01 19:30:12 \u2013 Export ===\n\n"
+        "=== 2025-03-01 19:30:12 \u2013 LUFS-Normalisierung auf -16.0 LUFS (im Editor) ===\nZeile 1\nZeile 2\n\n");
 }
 
 TEST(FileLog, ConcurrentEntriesStayWhole) {
@@ -62,9 +63,9 @@ TEST(FileLog, ALogThatCannotBeWrittenOnlyWarns) {
     test::LogCapture logs;
     const fs::path song = dir.path() / "missing" / "song.wav";
     append_file_log(song, "Gespeichert", "x");
-    EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_editor::file_log",
-                              "Verarbeitungs-Log " + (dir.path() / "missing" / "song.wav.log").string() +
-                                  " nicht schreibbar: "));
+    EXPECT_TRUE(logs.contains(
+        log::Level::Warn, "tovu_editor::file_log",
+        "Verarbeitungs-Log " + (dir.path() / "missing" / "song.wav.log").string() + " nicht schreibbar: "));
 }
 
 }  // namespace

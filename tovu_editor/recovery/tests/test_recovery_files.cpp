@@ -57,7 +57,8 @@ TEST(RecoveryMeta, ReadsAndWritesTheRecord) {
         std::optional<RecoveryMeta> meta;
     };
     const Case cases[] = {
-        {R"({"orig_path": null, "bits_per_sample": 16, "is_float": false})", RecoveryMeta{std::nullopt, 16, false, false}},
+        {R"({"orig_path": null, "bits_per_sample": 16, "is_float": false})",
+         RecoveryMeta{std::nullopt, 16, false, false}},
         {R"({"bits_per_sample": 32, "is_float": true, "other": [1]})", RecoveryMeta{std::nullopt, 32, true, false}},
         {R"(["/a.wav", 16, false, true])", RecoveryMeta{"/a.wav", 16, false, true}},
         {"{}", std::nullopt},
@@ -148,17 +149,23 @@ TEST(RecoveryScan, FolderTable) {
         bool stays;
     };
     const std::vector<File> files = {
-        {dead + "_7.wav", wav, true},  {dead + "_7.json", kMetaText, true},       // offered
-        {dead + "_13.wav", wav, true}, {dead + "_13.json", json_null, true},      // offered, "Unbenannt"
-        {std::to_string(live) + "_7.wav", wav, true},                               // a running editor's
+        {dead + "_7.wav", wav, true},
+        {dead + "_7.json", kMetaText, true},  // offered
+        {dead + "_13.wav", wav, true},
+        {dead + "_13.json", json_null, true},          // offered, "Unbenannt"
+        {std::to_string(live) + "_7.wav", wav, true},  // a running editor's
         {std::to_string(live) + "_7.json", kMetaText, true},
-        {own + "_1.wav", wav, true},   {own + "_1.json", kMetaText, true},        // our own
-        {dead + "_8.tmp", wav, false},                                              // interrupted WAV
-        {dead + "_9.json.tmp", "{\"orig", false},                                   // interrupted record
-        {dead + "_10.wav", wav, false},                                             // no record
-        {dead + "_11.json", kMetaText, false},                                      // no WAV
-        {dead + "_12.wav", wav, true}, {dead + "_12.json", "{}", true},           // broken record
-        {"abc_1.json", kMetaText, true}, {"4242.json", kMetaText, true}, {"4242_x.wav", wav, true},
+        {own + "_1.wav", wav, true},
+        {own + "_1.json", kMetaText, true},        // our own
+        {dead + "_8.tmp", wav, false},             // interrupted WAV
+        {dead + "_9.json.tmp", "{\"orig", false},  // interrupted record
+        {dead + "_10.wav", wav, false},            // no record
+        {dead + "_11.json", kMetaText, false},     // no WAV
+        {dead + "_12.wav", wav, true},
+        {dead + "_12.json", "{}", true},  // broken record
+        {"abc_1.json", kMetaText, true},
+        {"4242.json", kMetaText, true},
+        {"4242_x.wav", wav, true},
         {"notes.txt", "x", true},
     };
     for (const auto& f : files) write_file(dir / f.name, f.content);

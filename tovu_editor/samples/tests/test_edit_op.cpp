@@ -8,7 +8,9 @@ using namespace tovu::editor;
 
 namespace {
 
-SampleStore store(std::vector<float> v) { return SampleStore(std::move(v)); }
+SampleStore store(std::vector<float> v) {
+    return SampleStore(std::move(v));
+}
 
 }  // namespace
 
@@ -65,9 +67,15 @@ TEST(EditOp, RandomSequencesRevertBitExact) {
             const SampleStore old = buf.slice(at * ch, len * ch);
             EditOp op;
             switch (rng() % 3) {
-                case 0: op = Insert{store(fresh), at}; break;
-                case 1: op = Delete{old, at}; break;
-                default: op = Replace{old, store(fresh), at}; break;
+                case 0:
+                    op = Insert{store(fresh), at};
+                    break;
+                case 1:
+                    op = Delete{old, at};
+                    break;
+                default:
+                    op = Replace{old, store(fresh), at};
+                    break;
             }
             apply_edit_op(op, buf, ch);
             done.push_back(std::move(op));

@@ -24,8 +24,12 @@ std::vector<float> sine(std::size_t frames, float hz, std::uint32_t rate) {
     return v;
 }
 
-bool same(const Rgba& a, const Rgba& b) { return a == b; }
-int sum(const Rgba& a) { return a[0] + a[1] + a[2]; }
+bool same(const Rgba& a, const Rgba& b) {
+    return a == b;
+}
+int sum(const Rgba& a) {
+    return a[0] + a[1] + a[2];
+}
 
 }  // namespace
 

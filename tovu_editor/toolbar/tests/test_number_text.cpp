@@ -12,8 +12,8 @@ TEST(FieldNumberText, ShowsTheShortestTextWithAPoint) {
     const struct {
         float value;
         const char* text;
-    } cases[] = {{1.0f, "1"},       {0.5f, "0.5"},           {-120.0f, "-120"},        {0.1f, "0.1"},
-                 {-0.0f, "-0"},     {-14.5f, "-14.5"},       {16777216.0f, "16777216"}, {1e20f, "100000002004087734272"},
+    } cases[] = {{1.0f, "1"},       {0.5f, "0.5"},     {-120.0f, "-120"},         {0.1f, "0.1"},
+                 {-0.0f, "-0"},     {-14.5f, "-14.5"}, {16777216.0f, "16777216"}, {1e20f, "100000002004087734272"},
                  {0.001f, "0.001"}, {-3.0f, "-3"}};
     for (const auto& c : cases) EXPECT_EQ(format_field_number(c.value), c.text) << c.text;
 }
@@ -22,7 +22,7 @@ TEST(FieldNumberText, ReadsPointAndCommaAndRefusesTheRest) {
     const struct {
         const char* text;
         float value;
-    } good[] = {{"-14,5", -14.5f}, {"-14.5", -14.5f}, {"1e5", 100000.0f}, {"+3", 3.0f},  {".5", 0.5f},
+    } good[] = {{"-14,5", -14.5f}, {"-14.5", -14.5f}, {"1e5", 100000.0f}, {"+3", 3.0f},   {".5", 0.5f},
                 {"5.", 5.0f},      {"1E-2", 0.01f},   {"1e60", INFINITY}, {"1e-60", 0.0f}};
     for (const auto& c : good) {
         const auto v = read_field_number(c.text);

@@ -9,12 +9,16 @@ using namespace tovu::editor;
 
 namespace {
 
-CellConstraint combo(float preferred = 200.0f, float maximum = 400.0f) { return {160.0f, maximum, preferred, 1.0f}; }
+CellConstraint combo(float preferred = 200.0f, float maximum = 400.0f) {
+    return {160.0f, maximum, preferred, 1.0f};
+}
 CellConstraint check(float minimum = 60.0f, float preferred = 90.0f) {
     return {minimum, std::numeric_limits<float>::max(), preferred, 0.0f};
 }
 
-float right_end(const std::vector<CellPlace>& places) { return places.back().x + places.back().width; }
+float right_end(const std::vector<CellPlace>& places) {
+    return places.back().x + places.back().width;
+}
 
 }  // namespace
 
@@ -82,9 +86,15 @@ TEST(RowLayout, RowConstraintSumsCellsAndGaps) {
 
 namespace {
 
-WrapCell unit() { return {fixed_cell(30.0f), false}; }
-WrapCell gap(float size = 10.0f) { return {{size, size, 0.0f, 1.0f}, true}; }
-WrapCell end_gap() { return {flexible_cell(), true}; }
+WrapCell unit() {
+    return {fixed_cell(30.0f), false};
+}
+WrapCell gap(float size = 10.0f) {
+    return {{size, size, 0.0f, 1.0f}, true};
+}
+WrapCell end_gap() {
+    return {flexible_cell(), true};
+}
 
 }  // namespace
 

@@ -17,19 +17,47 @@ struct Raised {
 
     explicit Raised(EditorWindow& w) {
         auto plain = [this](Callback<void()>& cb) { cb.install([this, &cb] { calls.emplace_back(cb.name()); }); };
-        for (Callback<void()>* cb :
-             {&w.open_file_clicked, &w.save_clicked, &w.save_as_clicked, &w.export_clicked, &w.undo_clicked,
-              &w.redo_clicked, &w.play_stop_clicked, &w.zoom_out_clicked, &w.zoom_in_clicked,
-              &w.zoom_whole_file_clicked, &w.zoom_one_to_one_clicked, &w.vertical_zoom_in_clicked,
-              &w.vertical_zoom_out_clicked, &w.cut_clicked, &w.copy_clicked, &w.paste_clicked, &w.delete_clicked,
-              &w.silence_selection_clicked, &w.trim_to_selection_clicked, &w.insert_silence_clicked,
-              &w.cursor_to_start_clicked, &w.cursor_to_first_signal_clicked, &w.cursor_to_last_signal_clicked,
-              &w.cursor_to_end_clicked, &w.pad_trim_start_clicked, &w.pad_trim_end_clicked,
-              &w.toggle_marker_clicked, &w.detect_blocks_clicked, &w.previous_marker_clicked,
-              &w.next_marker_clicked, &w.delete_all_markers_clicked, &w.gain_clicked, &w.remove_dc_clicked,
-              &w.swap_channels_clicked, &w.mono_clicked, &w.peak_normalize_clicked,
-              &w.true_peak_normalize_clicked, &w.loudness_settings_clicked, &w.statistics_clicked,
-              &w.dialogs().editor_settings_opened, &w.dialogs().silence_dialog_opened})
+        for (Callback<void()>* cb : {&w.open_file_clicked,
+                                     &w.save_clicked,
+                                     &w.save_as_clicked,
+                                     &w.export_clicked,
+                                     &w.undo_clicked,
+                                     &w.redo_clicked,
+                                     &w.play_stop_clicked,
+                                     &w.zoom_out_clicked,
+                                     &w.zoom_in_clicked,
+                                     &w.zoom_whole_file_clicked,
+                                     &w.zoom_one_to_one_clicked,
+                                     &w.vertical_zoom_in_clicked,
+                                     &w.vertical_zoom_out_clicked,
+                                     &w.cut_clicked,
+                                     &w.copy_clicked,
+                                     &w.paste_clicked,
+                                     &w.delete_clicked,
+                                     &w.silence_selection_clicked,
+                                     &w.trim_to_selection_clicked,
+                                     &w.insert_silence_clicked,
+                                     &w.cursor_to_start_clicked,
+                                     &w.cursor_to_first_signal_clicked,
+                                     &w.cursor_to_last_signal_clicked,
+                                     &w.cursor_to_end_clicked,
+                                     &w.pad_trim_start_clicked,
+                                     &w.pad_trim_end_clicked,
+                                     &w.toggle_marker_clicked,
+                                     &w.detect_blocks_clicked,
+                                     &w.previous_marker_clicked,
+                                     &w.next_marker_clicked,
+                                     &w.delete_all_markers_clicked,
+                                     &w.gain_clicked,
+                                     &w.remove_dc_clicked,
+                                     &w.swap_channels_clicked,
+                                     &w.mono_clicked,
+                                     &w.peak_normalize_clicked,
+                                     &w.true_peak_normalize_clicked,
+                                     &w.loudness_settings_clicked,
+                                     &w.statistics_clicked,
+                                     &w.dialogs().editor_settings_opened,
+                                     &w.dialogs().silence_dialog_opened})
             plain(*cb);
         w.fade_clicked.install([this](bool in, std::string curve) {
             calls.push_back(std::string("fade_clicked(") + (in ? "in," : "out,") + curve + ")");
@@ -71,8 +99,8 @@ TEST(ToolbarUnits, TableHoldsFiftyFiveUnitsInRowOrderWithTheirPictures) {
 
 TEST(ToolbarUnits, EachUnitRaisesItsCallbackOnlyWhileItsConditionHolds) {
     // For each state, the units that act and what they raise.
-    const std::map<int, std::string> always{{0, "open_file_clicked"}, {15, "editor_settings_opened"},
-                                            {52, "loudness_settings_clicked"}};
+    const std::map<int, std::string> always{
+        {0, "open_file_clicked"}, {15, "editor_settings_opened"}, {52, "loudness_settings_clicked"}};
     const std::set<int> toggles{7, 14, 54};
     for (State s : {NoDocument, Document, Selection, Mono, Stereo, Clipboard, ClipboardNoDocument, Saveable}) {
         RecordingEditorWindow w;
@@ -100,13 +128,10 @@ TEST(ToolbarUnits, EachUnitRaisesItsCallbackOnlyWhileItsConditionHolds) {
             }
             ASSERT_EQ(raised.calls.size(), 1u) << "unit " << u;
             const std::string& call = raised.calls[0];
-            const std::map<int, std::string> special{{15, "editor_settings_opened"},
-                                                     {30, "silence_dialog_opened"},
-                                                     {35, "fade_clicked(in,linear)"},
-                                                     {38, "fade_clicked(in,scurve)"},
-                                                     {41, "fade_clicked(out,log)"},
-                                                     {44, "fade_clicked(out,equalpower)"},
-                                                     {51, "lufs_normalize_clicked(2)"}};
+            const std::map<int, std::string> special{
+                {15, "editor_settings_opened"},   {30, "silence_dialog_opened"}, {35, "fade_clicked(in,linear)"},
+                {38, "fade_clicked(in,scurve)"},  {41, "fade_clicked(out,log)"}, {44, "fade_clicked(out,equalpower)"},
+                {51, "lufs_normalize_clicked(2)"}};
             if (special.contains(u)) {
                 EXPECT_EQ(call, special.at(u));
             } else if (u < 35 || u > 44) {
@@ -119,8 +144,8 @@ TEST(ToolbarUnits, EachUnitRaisesItsCallbackOnlyWhileItsConditionHolds) {
 TEST(ToolbarUnits, TogglesFlipTheirPropertyAndStayActiveWhenDisabled) {
     RecordingEditorWindow w;
     w.has_document.set(true);
-    const std::pair<int, Property<bool>*> toggles[] = {{7, &w.loop_enabled}, {14, &w.show_spectrogram},
-                                                       {54, &w.show_spectrum}};
+    const std::pair<int, Property<bool>*> toggles[] = {
+        {7, &w.loop_enabled}, {14, &w.show_spectrogram}, {54, &w.show_spectrum}};
     for (auto [unit, prop] : toggles) {
         EXPECT_FALSE(unit_active(w, unit));
         EXPECT_TRUE(click_unit(w, unit));

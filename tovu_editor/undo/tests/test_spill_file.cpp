@@ -11,7 +11,9 @@ using tovu::test::TempDir;
 
 namespace {
 
-SampleStore store(std::vector<float> v) { return SampleStore(std::move(v)); }
+SampleStore store(std::vector<float> v) {
+    return SampleStore(std::move(v));
+}
 
 std::string bytes_of(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -36,8 +38,8 @@ TEST(SpillFile, GoldenInsertOfThreeStereoFrames) {
     TempDir dir;
     const fs::path p = dir.path() / "000001.undo";
     ASSERT_TRUE(write_spill_file(p, {Insert{store({0.5f, -0.5f, 1, -1, 0.25f, 0}), 10}}));
-    std::string expected = "TOVUUDO1" + le<std::uint32_t>(1) + std::string(1, '\0') + le<std::uint64_t>(10) +
-                           le<std::uint64_t>(6);
+    std::string expected =
+        "TOVUUDO1" + le<std::uint32_t>(1) + std::string(1, '\0') + le<std::uint64_t>(10) + le<std::uint64_t>(6);
     for (float x : {0.5f, -0.5f, 1.0f, -1.0f, 0.25f, 0.0f}) expected += le(x);
     const std::string got = bytes_of(p);
     EXPECT_EQ(got.size(), 53u);
@@ -83,8 +85,8 @@ TEST(SpillFile, DamagedFilesAreRefused) {
     const Case cases[] = {
         {"foreign magic", "TOVUUDO2" + le<std::uint32_t>(0), "unbekanntes Auslagerungs-Format"},
         {"unknown tag", head + std::string(1, '\3') + le<std::uint64_t>(0), "unbekannter Op-Tag 3"},
-        {"block longer than the file", head + std::string(1, '\0') + le<std::uint64_t>(0) + le<std::uint64_t>(4) + le(1.0f),
-         "Dateiende"},
+        {"block longer than the file",
+         head + std::string(1, '\0') + le<std::uint64_t>(0) + le<std::uint64_t>(4) + le(1.0f), "Dateiende"},
         // A count of 2^40 samples: refused at the end of the data, without
         // reserving terabytes first.
         {"huge count", head + std::string(1, '\1') + le<std::uint64_t>(0) + le<std::uint64_t>(std::uint64_t{1} << 40),

@@ -136,9 +136,15 @@ TEST(UndoHistory, RandomStepsWithSpillingRevertBitExact) {
             const SampleStore old = buf.slice(at * ch, ch * (rng() % 500));
             EditOp op;
             switch (rng() % 3) {
-                case 0: op = Insert{SampleStore(noise(ch * (rng() % 500), rng)), at}; break;
-                case 1: op = Delete{old, at}; break;
-                default: op = Replace{old, SampleStore(noise(ch * (rng() % 500), rng)), at}; break;
+                case 0:
+                    op = Insert{SampleStore(noise(ch * (rng() % 500), rng)), at};
+                    break;
+                case 1:
+                    op = Delete{old, at};
+                    break;
+                default:
+                    op = Replace{old, SampleStore(noise(ch * (rng() % 500), rng)), at};
+                    break;
             }
             apply_edit_op(op, buf, ch);
             step.edits.push_back(std::move(op));

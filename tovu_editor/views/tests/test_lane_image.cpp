@@ -23,10 +23,10 @@ struct Lane {
     Lane(std::vector<float> s, std::size_t ch) : samples(std::move(s)), channels(ch) {
         build_peak_pyramid(peaks, samples, ch, 1);
     }
-    RgbaImage draw(std::uint32_t w, std::uint32_t h, Frame view_start = 0, std::int32_t zoom = 0,
-                   float vzoom = 1.0f, Frame length = 0) const {
-        return render_lane_image({samples, channels, peaks, view_start, zoom, vzoom, length}, w, h,
-                                 editor_wave_style(), 0);
+    RgbaImage draw(std::uint32_t w, std::uint32_t h, Frame view_start = 0, std::int32_t zoom = 0, float vzoom = 1.0f,
+                   Frame length = 0) const {
+        return render_lane_image({samples, channels, peaks, view_start, zoom, vzoom, length}, w, h, editor_wave_style(),
+                                 0);
     }
 };
 
@@ -95,8 +95,7 @@ TEST(LaneImage, TheStartOfALongerFileLiesAtItsPlace) {
         ASSERT_EQ(end, 50u);
         for (std::uint32_t x = 0; x < 100; ++x) {
             if (x < end) {
-                for (std::uint32_t y = 0; y < 41; ++y)
-                    ASSERT_EQ(img.pixel(x, y), same.pixel(x, y)) << x << "," << y;
+                for (std::uint32_t y = 0; y < 41; ++y) ASSERT_EQ(img.pixel(x, y), same.pixel(x, y)) << x << "," << y;
             } else {
                 ASSERT_FALSE(column_has(img, x, kWave)) << x;
             }

@@ -55,7 +55,8 @@ TEST(PeakPyramid, Shapes) {
         std::size_t frames;
         std::vector<std::size_t> levels;
     };
-    for (const Case& c : {Case{255, {1}}, Case{2 * kPeakBinFrames + 1, {3, 2}}, Case{0, {0}}, Case{kPeakBinFrames * 5, {5, 3, 2}}}) {
+    for (const Case& c :
+         {Case{255, {1}}, Case{2 * kPeakBinFrames + 1, {3, 2}}, Case{0, {0}}, Case{kPeakBinFrames * 5, {5, 3, 2}}}) {
         PeakPyramid p;
         build_peak_pyramid(p, SampleStore(std::vector<float>(c.frames * 2, 0.5f)), 2);
         EXPECT_EQ(shape(p), c.levels) << c.frames << " frames";
@@ -108,7 +109,9 @@ TEST(PeakPyramid, BinsFilledInAnyOrderEqualBruteForce) {
         }
         std::shuffle(pieces.begin(), pieces.end(), rng);
         PeakBinsInPlace bins(ch, frames);
-        const auto piece = [&](std::size_t first, std::size_t n) { return std::span<const float>(s.data() + first, n); };
+        const auto piece = [&](std::size_t first, std::size_t n) {
+            return std::span<const float>(s.data() + first, n);
+        };
         // Refused: off a bin's start, a partial frame, ending inside a
         // bin that is not the last, reaching beyond the samples.
         if (ch > 1) {
@@ -143,9 +146,15 @@ TEST(PeakPyramid, UpdateAfterEditsEqualsFullRebuild) {
                 const SampleStore old = buf.slice(at * ch, ch * (rng() % 2 ? len : rng() % 300));
                 EditOp op;
                 switch (rng() % 3) {
-                    case 0: op = Insert{SampleStore(noisy(ch * len, rng)), at}; break;
-                    case 1: op = Delete{old, at}; break;
-                    default: op = Replace{old, SampleStore(noisy(ch * len, rng)), at}; break;
+                    case 0:
+                        op = Insert{SampleStore(noisy(ch * len, rng)), at};
+                        break;
+                    case 1:
+                        op = Delete{old, at};
+                        break;
+                    default:
+                        op = Replace{old, SampleStore(noisy(ch * len, rng)), at};
+                        break;
                 }
                 touched.push_back(apply_edit_op(op, buf, ch));
             }

@@ -144,8 +144,8 @@ void expect_inside(QQuickItem* root, const QRectF& inner, const std::string& whe
             continue;
         }
         const QRectF r = scene_rect(child);
-        const std::string name = child->objectName().isEmpty() ? child->metaObject()->className()
-                                                                : child->objectName().toStdString();
+        const std::string name =
+            child->objectName().isEmpty() ? child->metaObject()->className() : child->objectName().toStdString();
         EXPECT_GE(r.left(), inner.left() - 0.5) << where << " " << name;
         EXPECT_LE(r.right(), inner.right() + 0.5) << where << " " << name;
         EXPECT_FALSE(child->property("truncated").toBool())

@@ -66,8 +66,8 @@ TEST(ToolbarIcons, EachPictureIsSixteenSquareNotEmptyAndAsItsReference) {
             image.save(write_to + QLatin1Char('/') + name + QStringLiteral(".png"));
             continue;
         }
-        const QImage reference =
-            QImage(QStringLiteral(TOVU_ICON_REFERENCES "/") + name + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32);
+        const QImage reference = QImage(QStringLiteral(TOVU_ICON_REFERENCES "/") + name + QStringLiteral(".png"))
+                                     .convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(reference.isNull()) << name.toStdString();
         ASSERT_EQ(reference.size(), QSize(16, 16)) << name.toStdString();
         const PixelDifference d = difference(image, reference);
@@ -102,4 +102,6 @@ TEST(ToolbarIcons, ABrokenPictureDecodesToNothing) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return tovu::test::ui::run_ui_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::test::ui::run_ui_tests(argc, argv);
+}

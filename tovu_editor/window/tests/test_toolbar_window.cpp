@@ -187,4 +187,6 @@ TEST_F(ToolbarControls, AClickOnAButtonLeavesKeysToTheWindow) {
 }  // namespace
 }  // namespace tovu::editor
 
-int main(int argc, char** argv) { return tovu::test::ui::run_ui_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::test::ui::run_ui_tests(argc, argv);
+}

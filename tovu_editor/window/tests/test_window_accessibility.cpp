@@ -29,14 +29,12 @@ TEST_F(Accessibility, RolesAndNamesOfTextsPicturesTabsAndMeters) {
     port().monitor_volume.set(-6.0f);
     settle();
 
-    for (const auto& [name, text] : {std::pair{"CursorPositionText", "Pos 0:01.000  (48000 Samples)"},
-                                     std::pair{"SelectionText", "Auswahl 0:01.000 – 0:02.000"},
-                                     std::pair{"StatusText", "Gespeichert"},
-                                     std::pair{"FileInfoText", "48000 Hz · 1 Kanäle"},
-                                     std::pair{"DocumentTabLabel", "a.wav *"},
-                                     std::pair{"LoudnessReadout", "-16.0 LUFS"},
-                                     std::pair{"zoom_text", "324:1 ×1.0"},
-                                     std::pair{"volume_text", "-6 dB"}}) {
+    for (const auto& [name, text] :
+         {std::pair{"CursorPositionText", "Pos 0:01.000  (48000 Samples)"},
+          std::pair{"SelectionText", "Auswahl 0:01.000 – 0:02.000"}, std::pair{"StatusText", "Gespeichert"},
+          std::pair{"FileInfoText", "48000 Hz · 1 Kanäle"}, std::pair{"DocumentTabLabel", "a.wav *"},
+          std::pair{"LoudnessReadout", "-16.0 LUFS"}, std::pair{"zoom_text", "324:1 ×1.0"},
+          std::pair{"volume_text", "-6 dB"}}) {
         QAccessibleInterface* a = of(item(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_EQ(a->role(), QAccessible::StaticText) << name;

@@ -6,9 +6,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
+#include <QQmlProperty>
 #include <cmath>
 #include <functional>
-#include <QQmlProperty>
 
 #include "qt_test_support/reach.hpp"
 
@@ -101,7 +101,7 @@ TEST_F(Layout, PicturesReportTheirNaturalSizeButNeverSizeTheLanes) {
     settle();
     EXPECT_EQ(picture->property("natural_width").toDouble(), 2376);
     EXPECT_EQ(picture->property("natural_height").toDouble(), 50);  // half its pixel height
-    EXPECT_EQ(height_of("FirstChannelLane"), 444);                   // the lane keeps its cell
+    EXPECT_EQ(height_of("FirstChannelLane"), 444);                  // the lane keeps its cell
     Image empty;
     empty.width = 0;
     empty.height = 100;
@@ -201,8 +201,11 @@ TEST_F(Layout, MeterBarsFillAndTurnRedAboveNineTenths) {
         double width;
         QColor color;
     } cases[] = {
-        {0.0f, 0, green}, {1.5f, bar, red}, {0.9f, bar * double(0.9f), green},
-        {0.9001f, bar * double(0.9001f), red}, {std::nanf(""), 0, green},
+        {0.0f, 0, green},
+        {1.5f, bar, red},
+        {0.9f, bar * double(0.9f), green},
+        {0.9001f, bar * double(0.9001f), red},
+        {std::nanf(""), 0, green},
     };
     for (const auto& c : cases) {
         port().playback_level_left.set(c.level);
@@ -236,8 +239,7 @@ TEST_F(Layout, OverlayPanelsAreCentredAtTheirWidthsAndStackInOrder) {
     EXPECT_EQ(scene_rect(find_item(message, "DialogBackdrop")), QRectF(0, 0, 1000, 720));
     EXPECT_EQ(find_item(message, "DialogBackdrop")->property("color").value<QColor>(), QColor(0, 0, 0, 140));
     // Later overlays lie above earlier ones.
-    EXPECT_GT(qw()->contentItem()->childItems().indexOf(loudness),
-              qw()->contentItem()->childItems().indexOf(message));
+    EXPECT_GT(qw()->contentItem()->childItems().indexOf(loudness), qw()->contentItem()->childItems().indexOf(message));
 
     // Narrow: W − 40; low: the panel keeps 20 px to the upper and lower edge
     // and its rows scroll, the buttons at its foot among them.

@@ -33,7 +33,8 @@ TEST(WindowPort, CallbacksWithoutHandlersDoNothing) {
     w.dialogs().message_box_answered.install([&](std::int32_t i) { answered = i; });
     w.dialogs().message_box_answered.raise(2);
     EXPECT_EQ(answered, 2);
-    w.key_pressed.install([](const std::string& text, bool ctrl, bool) { return ctrl && text.size() == 1 && text[0] == 'z'; });
+    w.key_pressed.install(
+        [](const std::string& text, bool ctrl, bool) { return ctrl && text.size() == 1 && text[0] == 'z'; });
     EXPECT_TRUE(w.key_pressed.raise("z", true, false));
     EXPECT_FALSE(w.key_pressed.raise("z", false, false));
 }

@@ -8,25 +8,25 @@
 #include "capture/capture_control.hpp"
 #include "capture/process.hpp"
 #include "markers/marker_store.hpp"
+#include "qt_test_support/ui_test.hpp"
 #include "review_ui/file_chooser.hpp"
-#include "session/confirm.hpp"
 #include "run_state/session_info.hpp"
 #include "run_state/shared_state.hpp"
+#include "session/confirm.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/shm_test_support.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/core/process.hpp"
 #include "tovu/settings/markers.hpp"
-#include "tovu/settings/tracklist.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
-#include "tovu/settings/verazed.hpp"
+#include "tovu/settings/tracklist.hpp"
 #include "tovu/settings/update_server.hpp"
+#include "tovu/settings/verazed.hpp"
 #include "tovu_verazed/testing/capture_process.hpp"
 #include "tovu_verazed/testing/capture_test_support.hpp"
 #include "window/main_window.hpp"
 #include "window/tests/window_fixture.hpp"
-#include "qt_test_support/ui_test.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -156,9 +156,7 @@ protected:
 
     // Waits until the window shows a running recording followed by the monitor.
     bool wait_recording() {
-        return process_until([&] {
-            return w().recording() && w().verazed_connected() && capture_pid() > 0;
-        });
+        return process_until([&] { return w().recording() && w().verazed_connected() && capture_pid() > 0; });
     }
 
     std::uint64_t raw_size() {

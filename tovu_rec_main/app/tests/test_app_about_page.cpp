@@ -61,7 +61,8 @@ TEST_F(AboutPage, VersionChecksFfmpegAndLinks) {
     ASSERT_EQ(catcher.opened.size(), 2);
     EXPECT_EQ(catcher.opened[0], QUrl(QStringLiteral("https://127.0.0.1:9/tovu/tovuAudioRecord")));
     // No licence file beside the test program: the repository's licence page.
-    EXPECT_EQ(catcher.opened[1], QUrl(QStringLiteral("https://127.0.0.1:9/tovu/tovuAudioRecord/raw/branch/main/LICENSE")));
+    EXPECT_EQ(catcher.opened[1],
+              QUrl(QStringLiteral("https://127.0.0.1:9/tovu/tovuAudioRecord/raw/branch/main/LICENSE")));
 }
 
 // The third-party licence list lies beside the program: every linked

@@ -21,13 +21,19 @@ struct BrokenCase {
 void make_broken(const fs::path& path, Kind kind) {
     fs::remove_all(path);
     switch (kind) {
-        case Kind::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); break;
-        case Kind::DevZeroLink: fs::create_symlink("/dev/zero", path); break;
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+            break;
+        case Kind::DevZeroLink:
+            fs::create_symlink("/dev/zero", path);
+            break;
         case Kind::HugeFile:
             tovu::test::write_file(path, "{");
             fs::resize_file(path, std::uintmax_t{100} << 20);
             break;
-        case Kind::Folder: fs::create_directories(path / "x"); break;
+        case Kind::Folder:
+            fs::create_directories(path / "x");
+            break;
     }
 }
 
@@ -44,9 +50,12 @@ TEST_P(BrokenFilesAtStart, StartCompletesAndTheFileIsSetAside) {
     ASSERT_TRUE(save_marker_file(session / "marker", Marker{7, MarkerType::Start, 4800, {}, {}, {}}));
 
     fs::path broken;
-    if (name == "marker") broken = session / "marker" / marker_file_name(99);
-    else if (in_session) broken = session / name;
-    else broken = work_dir() / name;
+    if (name == "marker")
+        broken = session / "marker" / marker_file_name(99);
+    else if (in_session)
+        broken = session / name;
+    else
+        broken = work_dir() / name;
     make_broken(broken, c.kind);
 
     start(in_session ? std::vector<std::string>{session.string()} : std::vector<std::string>{});
@@ -91,7 +100,8 @@ TEST_F(AppFixture, DamagedTitleListAndMarkerFilesAreSetAsideAndKept) {
     const std::pair<const char*, std::string> damaged[] = {
         {"00000000000000000011.json", R"({"id": 11, "marker_type": "Start", "posi)"},
         {"00000000000000000012.json", ""},
-        {"00000000000000000013.json", "{\"id\": 13, \"marker_type\": \"Custom\", \"position_samples\": 1, \"label\": \"\xfc\"}"},
+        {"00000000000000000013.json",
+         "{\"id\": 13, \"marker_type\": \"Custom\", \"position_samples\": 1, \"label\": \"\xfc\"}"},
         {"00000000000000000014.json", R"({"id": 14, "marker_type": "Start", "position_samples": 1.5e3})"},
     };
     for (const auto& [name, text] : damaged) tovu::test::write_file(markers / name, text);
@@ -115,7 +125,6 @@ TEST_F(AppFixture, DamagedTitleListAndMarkerFilesAreSetAsideAndKept) {
         EXPECT_EQ(tovu::test::read_file(markers / (std::string(name) + ".broken")), text) << name;
     EXPECT_EQ(load_marker_dir(markers, 48000).markers.size(), 1u);
 }
-
 
 // A main_config.json that cannot be read (not JSON, then text that is not
 // UTF-8) is no first start: the window says where it was set aside, each

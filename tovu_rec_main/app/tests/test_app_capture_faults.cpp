@@ -75,8 +75,8 @@ TEST_F(CaptureFaults, ACaptureWithoutAnInputDeviceIsNamedInTheWindow) {
     start();
     click("record_panel");
     ASSERT_TRUE(process_until([&] { return w().verazed_connected() && capture_pid() > 0; }, 30s));
-    EXPECT_TRUE(process_until(
-        [&] { return w().health_text().startsWith(QStringLiteral("Kein Eingabegerät geöffnet")); }, 10s))
+    EXPECT_TRUE(
+        process_until([&] { return w().health_text().startsWith(QStringLiteral("Kein Eingabegerät geöffnet")); }, 10s))
         << w().health_text().toStdString();
     EXPECT_TRUE(item("health_banner")->isVisible());
 }
@@ -148,9 +148,7 @@ TEST_F(CaptureFaults, AHandlersStatusTextStaysUntilTheConnectionChanges) {
     ASSERT_TRUE(spawned);
     captures.insert(*spawned);
     EXPECT_TRUE(process_until(
-        [&] {
-            return w().verazed_connected() && w().verazed_status_text() == QStringLiteral("Verbunden mit Verazed");
-        },
+        [&] { return w().verazed_connected() && w().verazed_status_text() == QStringLiteral("Verbunden mit Verazed"); },
         30s));
 }
 

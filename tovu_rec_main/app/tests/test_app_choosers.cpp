@@ -28,9 +28,8 @@ protected:
             for (QWindow* win : QGuiApplication::topLevelWindows())
                 if (win->isVisible() && win->objectName() == QStringLiteral("open_session_dialog"))
                     dialog = qobject_cast<QQuickWindow*>(win);
-            return dialog != nullptr &&
-                   (!dialog->property("open_session_status_text").toString().isEmpty() ||
-                    !dialog->property("session_list_model").toList().isEmpty());
+            return dialog != nullptr && (!dialog->property("open_session_status_text").toString().isEmpty() ||
+                                         !dialog->property("session_list_model").toList().isEmpty());
         });
         return dialog;
     }

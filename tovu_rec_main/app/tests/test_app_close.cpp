@@ -22,9 +22,8 @@ TEST_F(CloseTest, NothingRecordedAsksAndKeepingEndsWithTheSessionKept) {
                                                          dir.string()));
     EXPECT_EQ(w().confirm_accept_text(), QStringLiteral("Löschen und beenden"));
     EXPECT_EQ(w().confirm_cancel_text(), QStringLiteral("Behalten und beenden"));
-    ASSERT_TRUE(process_until([&] {
-        return fs::exists(dir / "tracklist.json") && config::load_main_config()->window_state.has_value();
-    }));
+    ASSERT_TRUE(process_until(
+        [&] { return fs::exists(dir / "tracklist.json") && config::load_main_config()->window_state.has_value(); }));
 
     // A click beside the dialog counts as "Behalten und beenden".
     click_at("confirm_backdrop", 5, 5);
@@ -121,7 +120,8 @@ TEST_F(CloseTest, ConfirmationActionsRunOnceAndCancelDropsThem) {
     w().invoke_on_confirm_accept();  // the accept action was dropped with the cancel
     EXPECT_EQ(accepted, 0);
 
-    dialog.open_with_cancel("Frage", "Text", "Ja", "Nein", [&] { ++accepted; }, [&] { ++cancelled; });
+    dialog.open_with_cancel(
+        "Frage", "Text", "Ja", "Nein", [&] { ++accepted; }, [&] { ++cancelled; });
     // A newer question replaces the pending actions unrun.
     dialog.open("Zweite", "Text", "OK", [&] { accepted += 10; });
     click("confirm_accept_button");

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "app/tests/app_fixture.hpp"
-#include "tovu/ui/color_scheme.hpp"
 #include "export/tests/export_test_support.hpp"
 #include "tovu/core/file_lock.hpp"
+#include "tovu/ui/color_scheme.hpp"
 
 namespace tovu::rec::app::test {
 namespace {
@@ -23,7 +23,8 @@ protected:
         // 10 s of a stereo tone at 44.1 kHz.
         std::vector<float> raw;
         for (int f = 0; f < 441000; ++f)
-            for (int c = 0; c < 2; ++c) raw.push_back(0.25f * std::sin(static_cast<float>(f) * 0.05f + static_cast<float>(c)));
+            for (int c = 0; c < 2; ++c)
+                raw.push_back(0.25f * std::sin(static_cast<float>(f) * 0.05f + static_cast<float>(c)));
         std::ofstream(past / "session.raw", std::ios::binary)
             .write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(raw.size() * 4));
         tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 44100})");
@@ -83,8 +84,9 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
     EXPECT_FALSE(w().title_rows()[0].mp3_export_running);
     EXPECT_TRUE(w().title_rows()[0].mp3_exported);
     EXPECT_EQ(tovu::test::read_file(runs), "run\n");
-    EXPECT_EQ(tovu::test::run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0",
-                                    mp3.string()}).out,
+    EXPECT_EQ(tovu::test::run_tool(
+                  {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", mp3.string()})
+                  .out,
               "mp3\n");
 
     // Re-tag under the current name.
@@ -131,7 +133,8 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     tovu::test::write_script(ffmpeg, "exit 1");
     tovu::test::EnvOverride ff("TOVU_FFMPEG", ffmpeg.string());
     w().invoke_on_export_title_mp3(0);
-    ASSERT_TRUE(process_until([&] { return status() == QStringLiteral("MP3-Fehler: ffmpeg fehlgeschlagen (Code Some(1))"); }));
+    ASSERT_TRUE(
+        process_until([&] { return status() == QStringLiteral("MP3-Fehler: ffmpeg fehlgeschlagen (Code Some(1))"); }));
     EXPECT_FALSE(w().title_rows()[0].mp3_exported);
     EXPECT_FALSE(w().title_rows()[0].mp3_export_running);
     EXPECT_TRUE(fs::is_empty(home.path() / "Export"));
@@ -145,7 +148,8 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     ASSERT_TRUE(config::save_main_config(cfg));
     w().invoke_on_external_export();
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Export: ")); }));
-    EXPECT_TRUE(status().endsWith(QString::fromStdString("Komplettexport: 0 MP3 kopiert, 1 fehlgeschlagen → " + full.string())))
+    EXPECT_TRUE(
+        status().endsWith(QString::fromStdString("Komplettexport: 0 MP3 kopiert, 1 fehlgeschlagen → " + full.string())))
         << status().toStdString();
     EXPECT_FALSE(w().external_export_ok());
     QQuickItem* line = item(QStringLiteral("title_status_line"));

@@ -241,10 +241,13 @@ TEST_F(ModesTest, EndingTheBackgroundProgramInReviewEndsTheRunningCapture) {
     settle();
     ASSERT_TRUE(w().confirm_visible());
     click("confirm_accept_button");
-    EXPECT_TRUE(process_until([&] {
-        return w().verazed_status_text() == QStringLiteral("Hintergrundprogramm beendet") &&
-               !capture::verazed_is_alive(capture);
-    }, 15s)) << w().verazed_status_text().toStdString();
+    EXPECT_TRUE(process_until(
+        [&] {
+            return w().verazed_status_text() == QStringLiteral("Hintergrundprogramm beendet") &&
+                   !capture::verazed_is_alive(capture);
+        },
+        15s))
+        << w().verazed_status_text().toStdString();
 }
 
 // Beside an idle capture the program continues the capture's session (a new
@@ -255,7 +258,8 @@ TEST_F(ModesTest, BesideAnIdleCaptureTheWindowSaysWhichSessionContinues) {
     ASSERT_TRUE(spawned);
     captures.insert(*spawned);
     ASSERT_TRUE(process_until(
-        [&] { return shm_recording_flag() == 0 && capture::running_capture_pid() && tovu::load_session_base_dir(); }, 30s));
+        [&] { return shm_recording_flag() == 0 && capture::running_capture_pid() && tovu::load_session_base_dir(); },
+        30s));
     const fs::path capture_dir = *tovu::load_session_base_dir();
     start();
     EXPECT_EQ(app->info().mode, session::StartMode::Recovery);
@@ -263,8 +267,8 @@ TEST_F(ModesTest, BesideAnIdleCaptureTheWindowSaysWhichSessionContinues) {
     process_for(500ms);
     EXPECT_TRUE(w().verazed_connected());
     EXPECT_FALSE(w().recording());
-    EXPECT_EQ(w().verazed_status_text().toStdString(),
-              "Sitzung „" + capture_dir.filename().string() + "“ wird fortgesetzt – das Aufnahmeprogramm läuft bereits");
+    EXPECT_EQ(w().verazed_status_text().toStdString(), "Sitzung „" + capture_dir.filename().string() +
+                                                           "“ wird fortgesetzt – das Aufnahmeprogramm läuft bereits");
 }
 
 // The first instance of the recovery test (run as its own process).

@@ -159,7 +159,8 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     settle();
     ASSERT_TRUE(w().confirm_visible());
     click("confirm_accept_button");
-    ASSERT_TRUE(process_until([&] { return !w().verazed_connected() && w().marker_count() == 0 && raw_size() == 0; }, 30s))
+    ASSERT_TRUE(
+        process_until([&] { return !w().verazed_connected() && w().marker_count() == 0 && raw_size() == 0; }, 30s))
         << w().verazed_status_text().toStdString();
 
     // The second recording: long enough for two of the input's silences.
@@ -231,9 +232,9 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
         if (m.marker_type == MarkerType::Start) start_id = id;
         if (m.marker_type == MarkerType::End) end_id = id;
     }
-    EXPECT_EQ(std::ranges::count_if(list->tracks, [&](const TrackEntry& t) {
-                  return t.start_marker_id == start_id && t.end_marker_id == end_id;
-              }),
+    EXPECT_EQ(std::ranges::count_if(
+                  list->tracks,
+                  [&](const TrackEntry& t) { return t.start_marker_id == start_id && t.end_marker_id == end_id; }),
               1);
 
     // Review: the same markers and titles come back.

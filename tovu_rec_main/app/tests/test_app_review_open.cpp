@@ -40,23 +40,31 @@ TEST_F(ReviewOpen, AFileThatCannotBeOpenedIsSaidInTheWindowAndTheProgramStays) {
     const std::string record = tovu::test::read_file(home.work_dir() / "session.json");
 
     const std::vector<BrokenCase> table = {
-        {"not a media file", [](const fs::path& d) {
+        {"not a media file",
+         [](const fs::path& d) {
              tovu::test::write_file(d / "kaputt.mp3", std::string(4096, 'x'));
              return d / "kaputt.mp3";
-         }, "Import fehlgeschlagen"},
-        {"empty", [](const fs::path& d) {
+         },
+         "Import fehlgeschlagen"},
+        {"empty",
+         [](const fs::path& d) {
              tovu::test::write_file(d / "leer.wav", "");
              return d / "leer.wav";
-         }, "Datei ist leer"},
+         },
+         "Datei ist leer"},
         {"missing", [](const fs::path& d) { return d / "gibt es nicht.wav"; }, "Datei nicht gefunden"},
-        {"folder without audio", [](const fs::path& d) {
+        {"folder without audio",
+         [](const fs::path& d) {
              fs::create_directories(d / "nichts");
              return d / "nichts";
-         }, "Keine Audio-Datei im Ordner gefunden"},
-        {"not a WAV inside", [](const fs::path& d) {
+         },
+         "Keine Audio-Datei im Ordner gefunden"},
+        {"not a WAV inside",
+         [](const fs::path& d) {
              tovu::test::write_file(d / "text.wav", "RIFF0000WAVEfmt kaputt");
              return d / "text.wav";
-         }, "WAV-Import fehlgeschlagen"},
+         },
+         "WAV-Import fehlgeschlagen"},
     };
     for (const BrokenCase& c : table) {
         SCOPED_TRACE(c.name);
@@ -101,8 +109,9 @@ TEST_F(ReviewOpen, AWavShorterThanItsHeaderSaysOpensWithANotice) {
     ASSERT_TRUE(app);
     EXPECT_EQ(app->info().mode, session::StartMode::Review);
     EXPECT_EQ(fs::file_size(app->info().paths.raw), 48000u * 2 * 4);
-    EXPECT_EQ(status(), "„Predigt.wav“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen "
-                        "Länge (0:01)");
+    EXPECT_EQ(status(),
+              "„Predigt.wav“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen "
+              "Länge (0:01)");
 }
 
 // A disk that fills up during the conversion: the window says so.
@@ -147,9 +156,8 @@ TEST_F(ReviewOpen, TemporaryFilesOfAKilledRunGoWhenTheSessionOpens) {
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     start_review(past);
     ASSERT_TRUE(app);
-    EXPECT_TRUE(process_until([&] {
-        return std::none_of(stale.begin(), stale.end(), [](const fs::path& p) { return fs::exists(p); });
-    }));
+    EXPECT_TRUE(process_until(
+        [&] { return std::none_of(stale.begin(), stale.end(), [](const fs::path& p) { return fs::exists(p); }); }));
     EXPECT_TRUE(fs::exists(running));
     EXPECT_TRUE(fs::exists(foreign));
     ::close(held);
@@ -174,7 +182,8 @@ TEST_F(ReviewOpen, ACancelledRawImportIsSaidInTheWindow) {
     closer.stop();
     ASSERT_TRUE(app);
     EXPECT_TRUE(asked);
-    EXPECT_TRUE(w().confirm_text().startsWith(QStringLiteral("Import abgebrochen"))) << w().confirm_text().toStdString();
+    EXPECT_TRUE(w().confirm_text().startsWith(QStringLiteral("Import abgebrochen")))
+        << w().confirm_text().toStdString();
     EXPECT_TRUE(w().window()->isVisible());
 }
 
@@ -182,13 +191,14 @@ TEST_F(ReviewOpen, ACancelledRawImportIsSaidInTheWindow) {
 // far the opening got; closing it ends the opening, the decoder and the program.
 TEST_F(ReviewOpen, TheWindowShowsTheProgressAndClosingItStopsTheDecoder) {
     const fs::path audio = home.path() / "teil.wav";
-    ASSERT_TRUE(tovu::test::run_quietly("ffmpeg -nostdin -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 "
-                                        "-ac 2 -c:a pcm_f32le -f wav - | cat > " +
-                                        tovu::test::shell_quoted(audio)));
+    ASSERT_TRUE(
+        tovu::test::run_quietly("ffmpeg -nostdin -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 "
+                                "-ac 2 -c:a pcm_f32le -f wav - | cat > " +
+                                tovu::test::shell_quoted(audio)));
     const fs::path pid_file = home.path() / "decoder.pid";
     const fs::path decoder = home.path() / "bin" / "ffmpeg";
-    tovu::test::write_script(decoder, "echo $$ > '" + pid_file.string() + "'; cat '" + audio.string() +
-                                          "'; exec sleep 1000");
+    tovu::test::write_script(decoder,
+                             "echo $$ > '" + pid_file.string() + "'; cat '" + audio.string() + "'; exec sleep 1000");
     tovu::test::EnvOverride ff("TOVU_FFMPEG", decoder.string());
     tovu::test::write_file(home.path() / "lang.mp3", std::string(4096, 'x'));
 
@@ -213,8 +223,7 @@ TEST_F(ReviewOpen, TheWindowShowsTheProgressAndClosingItStopsTheDecoder) {
     EXPECT_TRUE(app->quit_requested());
     const std::string pid = tovu::test::read_file(pid_file);
     ASSERT_FALSE(pid.empty());
-    EXPECT_FALSE(fs::exists(fs::path("/proc") / std::to_string(std::stoi(pid)) / "exe"))
-        << "the decoder still runs";
+    EXPECT_FALSE(fs::exists(fs::path("/proc") / std::to_string(std::stoi(pid)) / "exe")) << "the decoder still runs";
 }
 
 }  // namespace

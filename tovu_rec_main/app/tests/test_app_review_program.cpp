@@ -151,8 +151,8 @@ TEST_F(ReviewProgram, SwitchingEndsThisInstanceOnlyOnceTheNewWindowIsUp) {
                 if (win->isVisible() && win->objectName() == QStringLiteral("open_session_dialog"))
                     dialog = qobject_cast<QQuickWindow*>(win);
             return dialog != nullptr;
-        })) << w().confirm_visible() << " " << w().confirm_title().toStdString() << " "
-            << w().verazed_status_text().toStdString();
+        })) << w().confirm_visible()
+            << " " << w().confirm_title().toStdString() << " " << w().verazed_status_text().toStdString();
         QQuickItem* audio = tovu::test::ui::find_item(dialog, QStringLiteral("open_session_audio"));
         ASSERT_NE(audio, nullptr);
         tovu::test::ui::click(dialog, audio);

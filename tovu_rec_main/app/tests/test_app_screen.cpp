@@ -53,7 +53,9 @@ using tovu::test::ui::XScreen;
 const fs::path kProgram = TOVU_REC_MAIN_PROGRAM;
 const QString kMainDump = QStringLiteral("Hauptfenster");
 
-QRgb rgb(const waveform::Rgba& c) { return qRgb(c[0], c[1], c[2]); }
+QRgb rgb(const waveform::Rgba& c) {
+    return qRgb(c[0], c[1], c[2]);
+}
 
 // The lanes' and the overview's backgrounds, and the lanes' waveform. The
 // overview's grey waveform is not counted: the pictures' frames and ruler
@@ -89,7 +91,8 @@ double strongest_contrast(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
     if (counts.empty()) return 0;
-    const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const QRgb ground =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
     const double lg = luminance(ground);
     double best = 1;
     for (const auto& [colour, n] : counts) {
@@ -127,7 +130,9 @@ struct Case {
     const char* name;
 };
 // By name: the test's name for CTest stays the same from build to build.
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MainWindowScreen : public ::testing::TestWithParam<Case> {
 protected:
@@ -420,8 +425,8 @@ TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
     const auto window = screen.wait_window(*spawned, "Session öffnen");
     ASSERT_TRUE(window) << "the dialog did not open";
     EXPECT_TRUE(screen.work_area().contains(window->frame))
-        << "dialog frame at " << window->frame.x() << "," << window->frame.y() << " " << window->frame.width()
-        << "x" << window->frame.height();
+        << "dialog frame at " << window->frame.x() << "," << window->frame.y() << " " << window->frame.width() << "x"
+        << window->frame.height();
 
     const struct {
         const char* button;
@@ -549,8 +554,10 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
         const char* shot;
         bool file;  // a file is chosen, not a folder
     } choosers[] = {
-        {"paths_section", "pick_target_dir", "target_dir_field", "fileDialogListView", "settings_target_chooser", false},
-        {"paths_section", "pick_export_dir", "export_dir_field", "fileDialogListView", "settings_export_chooser", false},
+        {"paths_section", "pick_target_dir", "target_dir_field", "fileDialogListView", "settings_target_chooser",
+         false},
+        {"paths_section", "pick_export_dir", "export_dir_field", "fileDialogListView", "settings_export_chooser",
+         false},
         {"export_section", "pick_full_export_dir", "full_export_dir_edit", "fileDialogListView",
          "settings_full_export_chooser", false},
         {"export_section", "pick_external_editor", "external_editor_edit", "fileDialogListView",
@@ -615,7 +622,8 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
                         // A file of the folder it starts in (home), wholly shown.
                         for (const auto& item : d->items) {
                             const QRect on_screen = item.rect.translated(d->window.topLeft());
-                            if (!item.name.startsWith("fileDialogDelegate") || !list->rect.contains(on_screen)) continue;
+                            if (!item.name.startsWith("fileDialogDelegate") || !list->rect.contains(on_screen))
+                                continue;
                             for (const auto& label : d->items)
                                 if (!label.text.isEmpty() && item.rect.contains(label.rect) &&
                                     fs::is_regular_file(home.path() / label.text.toStdString()))
@@ -698,8 +706,8 @@ TEST_F(ChooserScreen, ListsAreImportedAndExportedThroughQtsDialog) {
     }
     ASSERT_TRUE(wait_scene_item_gone(dump, "fileDialogListView")) << "the chooser stayed open";
     EXPECT_TRUE(status_shows("2 neue Einträge in 'Lieder 2024' importiert"));
-    EXPECT_TRUE(tovu::test::poll_until(
-        [&] { return fs::exists(home.work_dir() / "lists" / "Lieder 2024.txt"); }, 30s, 50ms));
+    EXPECT_TRUE(
+        tovu::test::poll_until([&] { return fs::exists(home.work_dir() / "lists" / "Lieder 2024.txt"); }, 30s, 50ms));
     EXPECT_EQ(tovu::test::read_file(home.work_dir() / "lists" / "Lieder 2024.txt"), "Name\nOrt");
     // The new list is open in the editor.
     EXPECT_TRUE(tovu::test::poll_until(

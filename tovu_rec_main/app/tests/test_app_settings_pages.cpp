@@ -159,8 +159,9 @@ TEST_F(SettingsPages, AMainConfigThatCannotBeWrittenIsSaidAndItsEditLandsLater) 
     click(QStringLiteral("settings_save"));
     ASSERT_TRUE(saved_with("Fehler beim Speichern – siehe Log"));
     EXPECT_EQ(config::load_main_to_all()->path_template, "neu/{date}");
-    EXPECT_TRUE(process_until([&] { return w().save_problem_text().startsWith(QStringLiteral("Speichern fehlgeschlagen")); }))
-        << w().save_problem_text().toStdString();
+    EXPECT_TRUE(process_until([&] {
+        return w().save_problem_text().startsWith(QStringLiteral("Speichern fehlgeschlagen"));
+    })) << w().save_problem_text().toStdString();
 
     fs::remove(file("main_config.json"));
     EXPECT_TRUE(process_until([&] { return w().save_problem_text().isEmpty(); }));
@@ -179,8 +180,8 @@ TEST_F(SettingsPages, BackendAtOnceAndChoosersKeepEditsMadeMeanwhile) {
     EXPECT_EQ(w().settings().playback_backend_name(), QStringLiteral("tovu_verazed"));
     EXPECT_TRUE(shown("VerazedPlaybackNote"));
     EXPECT_FALSE(shown("OutputDeviceSection"));
-    EXPECT_TRUE(process_until(
-        [] { return config::load_main_config()->audio_backend == config::AudioBackend::Verazed; }));
+    EXPECT_TRUE(
+        process_until([] { return config::load_main_config()->audio_backend == config::AudioBackend::Verazed; }));
 
     open_section("playback_section");
     open_section("paths_section");
@@ -256,7 +257,8 @@ TEST_F(SettingsPages, TitlePartsAddMoveRemove) {
     click(QStringLiteral("add_title_part"));
     ASSERT_EQ(rows().size(), n + 1);
     const auto added = rows();
-    EXPECT_TRUE(std::any_of(added.begin(), added.end(), [](const auto& r) { return r.heading == QStringLiteral("Neuer Teil"); }));
+    EXPECT_TRUE(std::any_of(added.begin(), added.end(),
+                            [](const auto& r) { return r.heading == QStringLiteral("Neuer Teil"); }));
     const auto press_in = [&](const char* row, const char* button) {
         tovu::test::ui::click(w().window(), find_item(item(QString::fromLatin1(row)), QString::fromLatin1(button)));
         settle();
@@ -317,7 +319,8 @@ TEST_F(SettingsPages, ATooltipGoesWithItsSection) {
         return tip != nullptr && tip->property("shown").toBool();
     }));
     open_section("playback_section");
-    EXPECT_EQ(tovu::test::ui::count_visible_items(w().window()->contentItem()->parentItem(), QStringLiteral("hover_tip")), 0);
+    EXPECT_EQ(
+        tovu::test::ui::count_visible_items(w().window()->contentItem()->parentItem(), QStringLiteral("hover_tip")), 0);
     EXPECT_EQ(find_item(w().window(), QStringLiteral("refresh_output_devices_tip")), nullptr);
 }
 

@@ -107,8 +107,7 @@ TEST_F(SignalTest, ASignalDuringTheFirstStartWizardEndsTheProgram) {
     ASSERT_TRUE(spawned);
     const pid_t pid = *spawned;
     const bool up = tovu::test::poll_until(
-        [&] { return all_logs(home.path()).find("Assistent-Fenster wird geöffnet") != std::string::npos; }, 60s,
-        20ms);
+        [&] { return all_logs(home.path()).find("Assistent-Fenster wird geöffnet") != std::string::npos; }, 60s, 20ms);
     if (!up) tovu::test::end_process(pid);
     ASSERT_TRUE(up) << all_logs(home.path());
     ASSERT_EQ(::kill(pid, SIGTERM), 0);

@@ -33,10 +33,10 @@ protected:
         tovu::test::write_file(session / "session.raw",
                                std::string(reinterpret_cast<const char*>(audio.data()), audio.size() * 4));
         tovu::test::write_file(session / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
-        for (const Marker& m : {Marker{10, MarkerType::Start, 1000, {}, {}, {}}, Marker{11, MarkerType::End, 2000, {}, {}, {}},
-                                Marker{20, MarkerType::Start, zwei_start, {}, {}, {}},
-                                Marker{21, MarkerType::End, zwei_end, {}, {}, {}},
-                                Marker{12, MarkerType::Start, 7000, {}, {}, {}}})
+        for (const Marker& m :
+             {Marker{10, MarkerType::Start, 1000, {}, {}, {}}, Marker{11, MarkerType::End, 2000, {}, {}, {}},
+              Marker{20, MarkerType::Start, zwei_start, {}, {}, {}}, Marker{21, MarkerType::End, zwei_end, {}, {}, {}},
+              Marker{12, MarkerType::Start, 7000, {}, {}, {}}})
             ASSERT_TRUE(save_marker_file(session / "marker", m));
         TrackList list;
         list.sample_rate = 48000;
@@ -186,21 +186,26 @@ TEST_F(AppTitleEditor, MarkerChoicesInQuickSuccessionBothReachTheEditorsTitle) {
             return std::ranges::any_of(l.tracks, [&](const TrackEntry& t) {
                 return t.title == "Geplant" && t.start_marker_id == std::uint64_t(second);
             });
-        })) << "round " << round;
+        })) << "round "
+            << round;
         ASSERT_TRUE(process_until([&] {
             const auto i = w().title_editor_index();
             return i >= 0 && i < w().title_rows().size() && w().title_rows()[i].start_marker_id == second;
-        })) << "round " << round << ": the editor left its title";
+        })) << "round "
+            << round << ": the editor left its title";
         EXPECT_EQ(w().editor_start_field(), second_start) << "round " << round;
         // Back to a planned title in row 2, shown so, for the next round.
         w().invoke_on_title_editor_start_marker(w().title_editor_index(), 0);
         ASSERT_TRUE(saved([](const TrackList& l) {
-            return std::ranges::none_of(l.tracks, [](const TrackEntry& t) { return t.title == "Geplant" && t.start_marker_id; });
-        })) << "round " << round;
+            return std::ranges::none_of(l.tracks,
+                                        [](const TrackEntry& t) { return t.title == "Geplant" && t.start_marker_id; });
+        })) << "round "
+            << round;
         ASSERT_TRUE(process_until([&] {
             const auto rows = w().title_rows();
             return rows.size() == 3 && rows[0].start_marker_id == -1 && rows[2].start_marker_id == -1;
-        })) << "round " << round;
+        })) << "round "
+            << round;
     }
 }
 

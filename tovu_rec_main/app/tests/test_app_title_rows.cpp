@@ -78,8 +78,9 @@ TEST_F(AppTitleRows, TheRowsFollowEveryChangeOfTheTitles) {
     w().invoke_on_open_title_editor(1);
     type_part(0, QStringLiteral("Predigt"));
     w().invoke_on_apply_title_editor(w().title_editor_index());
-    ASSERT_TRUE(process_until([&] { return row_titles() == QStringList({"Neuer Titel", "Predigt"}); }))
-        << row_titles().join(',').toStdString();
+    ASSERT_TRUE(process_until([&] {
+        return row_titles() == QStringList({"Neuer Titel", "Predigt"});
+    })) << row_titles().join(',').toStdString();
 
     // "Löschen": the edited title's row goes, the other stays.
     w().invoke_on_delete_title(w().title_editor_index());
@@ -121,8 +122,9 @@ TEST_F(AppTitleRows, ARowsFileActionActsOnTheTitleTheRowShows) {
     w().invoke_on_save_title_wav(1);
     EXPECT_FALSE(w().title_status_text().contains(QStringLiteral("Titel 3"))) << w().title_status_text().toStdString();
 
-    ASSERT_TRUE(process_until([&] { return row_titles() == QStringList({"Titel 1", "Titel 3"}); }))
-        << row_titles().join(',').toStdString();
+    ASSERT_TRUE(process_until([&] {
+        return row_titles() == QStringList({"Titel 1", "Titel 3"});
+    })) << row_titles().join(',').toStdString();
     process_for(300ms);
     const auto wavs = [&] {
         std::vector<std::string> names;
@@ -190,8 +192,9 @@ TEST_F(AppTitleRows, TheEditorOfATitleWithoutMarkersStaysOpenWhenItsTitleChanges
     EXPECT_EQ(w().title_editor_index(), 0);
 
     w().invoke_on_apply_title_editor(w().title_editor_index());
-    ASSERT_TRUE(process_until([&] { return row_titles() == QStringList({"Zeugnis", "Neuer Titel"}); }))
-        << row_titles().join(',').toStdString();
+    ASSERT_TRUE(process_until([&] {
+        return row_titles() == QStringList({"Zeugnis", "Neuer Titel"});
+    })) << row_titles().join(',').toStdString();
     EXPECT_TRUE(process_until([&] {
         const TrackList list = stored();
         return !list.tracks.empty() && list.tracks[0].title == "Zeugnis";

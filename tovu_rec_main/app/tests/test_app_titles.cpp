@@ -2,8 +2,8 @@
 // suggestions, Bible and list completions of the title editor, titles from
 // markers, all reaching tracklist.json.
 #include "app/tests/app_fixture.hpp"
-#include "tovu/ui/color_scheme.hpp"
 #include "lists/managed_lists.hpp"
+#include "tovu/ui/color_scheme.hpp"
 
 namespace tovu::rec::app::test {
 namespace {
@@ -96,9 +96,8 @@ TEST_F(AppTitles, AFlaggedWordWithoutSuggestionsSaysSo) {
     tovu::test::ui::type_text(w().window(), QStringLiteral("Qqxqqxqqxqq"));
     ASSERT_TRUE(process_until([&] { return w().album_spelling_errors_model() == QStringList{"Qqxqqxqqxqq"}; }));
     w().invoke_on_request_spelling_suggestions(1000, QStringLiteral("Qqxqqxqqxqq"));
-    ASSERT_TRUE(process_until([&] {
-        return w().spelling_field_index() == 1000 && w().spelling_word() == QStringLiteral("Qqxqqxqqxqq");
-    }));
+    ASSERT_TRUE(process_until(
+        [&] { return w().spelling_field_index() == 1000 && w().spelling_word() == QStringLiteral("Qqxqqxqqxqq"); }));
     ASSERT_TRUE(w().spelling_suggestions_model().isEmpty()) << w().spelling_suggestions_model().join(',').toStdString();
     settle();
     QQuickItem* section = item(QStringLiteral("WordSuggestionSection"));
@@ -150,12 +149,14 @@ TEST_F(AppTitles, ToTitleBoundaryConvertsTheSelectedBlockBoundaryOnly) {
     w().invoke_on_convert_block_boundary(7);
     const auto has = [&](std::uint64_t id, MarkerType type) {
         const auto snap = app->markers().snapshot();
-        return std::ranges::any_of(snap.markers(), [&](const Marker& m) { return m.id == id && m.marker_type == type; });
+        return std::ranges::any_of(snap.markers(),
+                                   [&](const Marker& m) { return m.id == id && m.marker_type == type; });
     };
     ASSERT_TRUE(process_until([&] { return !has(7, MarkerType::Block); }));
     EXPECT_TRUE(has(8, MarkerType::Block));
     const auto snap = app->markers().snapshot();
-    EXPECT_TRUE(std::ranges::any_of(snap.markers(), [](const Marker& m) { return m.marker_type == MarkerType::Start; }));
+    EXPECT_TRUE(
+        std::ranges::any_of(snap.markers(), [](const Marker& m) { return m.marker_type == MarkerType::Start; }));
 }
 
 TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
@@ -170,7 +171,8 @@ TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
     // The status counts what the list holds once it is saved.
     ASSERT_TRUE(process_until([&] { return stored()->tracks.size() == 2; }));
     const auto list = stored();
-    const auto planned = std::ranges::count_if(list->tracks, [](const TrackEntry& t) { return t.end_sample <= t.start_sample; });
+    const auto planned =
+        std::ranges::count_if(list->tracks, [](const TrackEntry& t) { return t.end_sample <= t.start_sample; });
     EXPECT_EQ(w().title_status_text().toStdString(), std::to_string(list->tracks.size()) + " Titel (" +
                                                          std::to_string(planned) + " geplant) – 1 Marker-Paare");
     // Later rebuilds of the rows keep the result in view while the list is unchanged.
@@ -178,7 +180,8 @@ TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
         w().invoke_on_refresh_titles();
         process_for(200ms);
     }
-    EXPECT_TRUE(w().title_status_text().contains(QStringLiteral("Marker-Paare"))) << w().title_status_text().toStdString();
+    EXPECT_TRUE(w().title_status_text().contains(QStringLiteral("Marker-Paare")))
+        << w().title_status_text().toStdString();
     const auto before = list->tracks.size();
     ASSERT_TRUE(process_until([&] { return static_cast<std::size_t>(w().title_rows().size()) == before; }));
     w().invoke_on_open_title_editor(0);

@@ -147,16 +147,16 @@ TEST_F(TitleRowsInTheWindow, RefreshGivesTheFileStatesOfTheProbes) {
         const auto wav = [&](std::size_t i) { return title_wav_path(ctx, tracks[i], std::uint32_t(i + 1)); };
         const auto mp3 = [&](std::size_t i) { return title_export_path(ctx, tracks[i], std::uint32_t(i + 1)); };
         for (std::size_t i = 0; i < tracks.size(); ++i) fs::create_directories(mp3(i).parent_path());
-        write_file(wav(0), "x");                                        // saved
-        write_file(mp3(0), "x");                                        // exported
-        write_file(session.session_dir / "02 alter Name.WAV", "x");     // renamable
-        write_file(mp3(1).parent_path() / "2 alter Name.mp3", "x");     // renamable, plain number
-        fs::create_directories(wav(2));                                 // a folder in its place counts
-        fs::create_symlink(home.path() / "nirgends", mp3(2));           // so does a dangling link
-        write_file(session.session_dir / "04 ohne Nummer.wav", "x");    // title 4 has no number
-        write_file(mp3(4).parent_path() / "15 anderes.mp3", "x");       // another number
-        write_file(session.session_dir / "06 Lied.txt", "x");           // another extension
-        write_file(mp3(6).parent_path() / "07 alt.export.tmp.mp3", "x"); // an encode still running
+        write_file(wav(0), "x");                                          // saved
+        write_file(mp3(0), "x");                                          // exported
+        write_file(session.session_dir / "02 alter Name.WAV", "x");       // renamable
+        write_file(mp3(1).parent_path() / "2 alter Name.mp3", "x");       // renamable, plain number
+        fs::create_directories(wav(2));                                   // a folder in its place counts
+        fs::create_symlink(home.path() / "nirgends", mp3(2));             // so does a dangling link
+        write_file(session.session_dir / "04 ohne Nummer.wav", "x");      // title 4 has no number
+        write_file(mp3(4).parent_path() / "15 anderes.mp3", "x");         // another number
+        write_file(session.session_dir / "06 Lied.txt", "x");             // another extension
+        write_file(mp3(6).parent_path() / "07 alt.export.tmp.mp3", "x");  // an encode still running
 
         titles->with_lock([&](TrackList& l) { l.tracks = tracks; });
         refresh_title_model(*view, *titles, 48000, session);

@@ -188,7 +188,12 @@ TEST_F(CaptureControlTest, AKilledCaptureIsNoticedAndTheNextRecordStartsANewOne)
     EXPECT_NE(second, first);
     EXPECT_EQ(started_pids().size(), 2u);
     // The reader moves to the new capture's memory (a new object of the same size).
-    ASSERT_TRUE(poll_until([&] { monitor->cycle(true); return reader.mapping() != first_mapping; }, 5s, 20ms));
+    ASSERT_TRUE(poll_until(
+        [&] {
+            monitor->cycle(true);
+            return reader.mapping() != first_mapping;
+        },
+        5s, 20ms));
     EXPECT_TRUE(monitor->cycle(false).connected);
 }
 

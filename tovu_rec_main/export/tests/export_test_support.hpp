@@ -64,15 +64,17 @@ struct ExportFixture {
     }
 
     std::uint64_t add_marker(MarkerType type, double seconds, std::optional<double> end = {}) const {
-        return session.markers->change([&](std::vector<Marker>& list) {
-            Marker m;
-            m.id = next_marker_id.fetch_add(1);
-            m.marker_type = type;
-            m.position_samples = frames(seconds);
-            if (end) m.end_position_samples = frames(*end);
-            list.push_back(m);
-            return m.id;
-        }).value;
+        return session.markers
+            ->change([&](std::vector<Marker>& list) {
+                Marker m;
+                m.id = next_marker_id.fetch_add(1);
+                m.marker_type = type;
+                m.position_samples = frames(seconds);
+                if (end) m.end_position_samples = frames(*end);
+                list.push_back(m);
+                return m.id;
+            })
+            .value;
     }
 
     std::uint64_t frames(double seconds) const { return static_cast<std::uint64_t>(seconds * session.sample_rate); }

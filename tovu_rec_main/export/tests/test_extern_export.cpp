@@ -89,7 +89,8 @@ TEST_F(ExternExportTest, FormatAndFileName) {
         ASSERT_TRUE(fs::exists(playlist));
         if (playlist.extension() == ".json") {
             EXPECT_EQ(read_file(playlist), playlist_json(titles));
-            const auto jq = run_tool({"jq", "-r", ".[] | \"\\(.track) \\(.title) \\(.artist) \\(.album)\"", playlist.string()});
+            const auto jq =
+                run_tool({"jq", "-r", ".[] | \"\\(.track) \\(.title) \\(.artist) \\(.album)\"", playlist.string()});
             EXPECT_EQ(jq.status, 0);
             EXPECT_EQ(jq.out, "1 Grüße Ä Ü\n2 Zwei B \n");
             EXPECT_EQ(read_file(playlist).find("\\u"), std::string::npos);  // umlauts unescaped
@@ -106,8 +107,8 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     const std::vector<TrackEntry> titles{entry("Eins", {"", "", "Eins"}, 1), entry("Zwei", {"", "", "Zwei"}, 2),
                                          entry("Drei", {"", "", "Drei"}, 3), entry("Vier", {"", "", "Vier"}, 4)};
     write_file(session.export_dir / "01 Eins.mp3", "eins");
-    write_file(session.export_dir / "02 Früher.mp3", "zwei");  // under an older name
-    write_file(session.export_dir / "04 Vier.mp3", "vier");    // copy fails: a folder in its place
+    write_file(session.export_dir / "02 Früher.mp3", "zwei");           // under an older name
+    write_file(session.export_dir / "04 Vier.mp3", "vier");             // copy fails: a folder in its place
     write_file(session.export_dir / "03 Drei.export.tmp.mp3", "halb");  // its first encode still runs
     fs::create_directories(target / "04 Vier.mp3" / "inhalt");
     const auto outcome = run_extern_export(session, titles);
@@ -116,9 +117,9 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     EXPECT_FALSE(fs::exists(target / "03 Drei.mp3"));
     EXPECT_FALSE(fs::exists(target / "03 Drei.export.tmp.mp3"));
     EXPECT_TRUE(fs::is_empty(target / "Morgen.txt"));
-    EXPECT_EQ(outcome.status, "Export: " + (session.export_dir / "Liste.json").string() + " | Marker: " +
-                                  (target / "Morgen.txt").string() + " | Komplettexport: 2 MP3 kopiert, 1 fehlgeschlagen → " +
-                                  target.string());
+    EXPECT_EQ(outcome.status, "Export: " + (session.export_dir / "Liste.json").string() +
+                                  " | Marker: " + (target / "Morgen.txt").string() +
+                                  " | Komplettexport: 2 MP3 kopiert, 1 fehlgeschlagen → " + target.string());
     EXPECT_FALSE(outcome.ok);
 
     // Without failures the flag stays true; a missing MP3 alone does not clear it.

@@ -53,9 +53,13 @@ TEST(MarkerSidecar, EntriesAndTheirPositions) {
         bool skip;
         Entries expected;
     } cases[] = {
-        {"custom, skip off", {applaus, marker(MarkerType::Silence, 60000, 72000)}, false,
+        {"custom, skip off",
+         {applaus, marker(MarkerType::Silence, 60000, 72000)},
+         false,
          {{"Silent", 12000}, {"Applaus", 48000}}},
-        {"silence shifts the custom marker", {marker(MarkerType::Silence, 60000, 72000), applaus}, true,
+        {"silence shifts the custom marker",
+         {marker(MarkerType::Silence, 60000, 72000), applaus},
+         true,
          {{"Silent", 12000}, {"Applaus", 36000}}},
         {"overlapping silence and pause leave frames out once",
          {marker(MarkerType::Silence, 60000, 72000), marker(MarkerType::PauseStart, 66000),
@@ -68,7 +72,8 @@ TEST(MarkerSidecar, EntriesAndTheirPositions) {
          false,
          {{"Pause", 52000}}},
         {"marker at the end is listed, silence past it is not",
-         {marker(MarkerType::Custom, 480000, {}, "Ende"), marker(MarkerType::Silence, 400000, 480001)}, false,
+         {marker(MarkerType::Custom, 480000, {}, "Ende"), marker(MarkerType::Silence, 400000, 480001)},
+         false,
          {{"Ende", 432000}}},
         {"no label and no comment", {marker(MarkerType::Custom, 96000)}, false, {{"Pos. 96000", 48000}}},
         {"empty label stays empty", {marker(MarkerType::Custom, 96000, {}, "")}, false, {{"", 48000}}},
@@ -89,7 +94,8 @@ TEST(MarkerSidecar, SecondsFollowTheRate) {
     const std::vector<Marker> m{marker(MarkerType::Custom, 96000, {}, "x")};
     EXPECT_DOUBLE_EQ(collect_export_markers(48000, 480000, m, 48000, false).at(0).seconds, 1.0);
     EXPECT_DOUBLE_EQ(collect_export_markers(48000, 480000, m, 0, false).at(0).seconds, 48000.0);  // rate 0
-    const std::string txt = sidecar_text(collect_export_markers(48000, 480000, m, 0, false), 0, MarkerExportFormat::Audacity);
+    const std::string txt =
+        sidecar_text(collect_export_markers(48000, 480000, m, 0, false), 0, MarkerExportFormat::Audacity);
     EXPECT_EQ(txt, "48000.000000\t48000.000000\tx\n");
 }
 
@@ -111,21 +117,37 @@ TEST(MarkerSidecar, GoldenFiles) {
         {"skip_shift.json", shift, title(48000, 480000), 48000, true, MarkerExportFormat::Json},
         {"skip_shift.xml", shift, title(48000, 480000), 48000, true, MarkerExportFormat::Xml},
         {"skip_shift.mrk", shift, title(48000, 480000), 48000, true, MarkerExportFormat::WaveLab},
-        {"custom_96000.json", {marker(MarkerType::Custom, 96000, {}, "Applaus")}, title(48000, 480000), 48000, false,
+        {"custom_96000.json",
+         {marker(MarkerType::Custom, 96000, {}, "Applaus")},
+         title(48000, 480000),
+         48000,
+         false,
          MarkerExportFormat::Json},
-        {"pause_2_5.json", {marker(MarkerType::PauseStart, 120000), marker(MarkerType::PauseEnd, 130000)},
-         title(0, 480000), 48000, false, MarkerExportFormat::Json},
+        {"pause_2_5.json",
+         {marker(MarkerType::PauseStart, 120000), marker(MarkerType::PauseEnd, 130000)},
+         title(0, 480000),
+         48000,
+         false,
+         MarkerExportFormat::Json},
         {"empty.json", {}, title(0, 1000), 44100, false, MarkerExportFormat::Json},
         {"empty.xml", {}, title(0, 1000), 44100, false, MarkerExportFormat::Xml},
         {"empty.mrk", {}, title(0, 1000), 44100, false, MarkerExportFormat::WaveLab},
         {"escapes.xml",
-         {marker(MarkerType::Custom, 48000, {}, "R&B <live> \"x\" 'y'"),
-          marker(MarkerType::Custom, 96000, {}, "Zeile1\nZeile2\ta\x01" "b")},
-         title(0, 480000), 48000, false, MarkerExportFormat::Xml},
+         {marker(MarkerType::Custom, 48000, {}, "R&B <live> \"x\" 'y'"), marker(MarkerType::Custom, 96000, {},
+                                                                                "Zeile1\nZeile2\ta\x01"
+                                                                                "b")},
+         title(0, 480000),
+         48000,
+         false,
+         MarkerExportFormat::Xml},
         {"escapes.txt",
-         {marker(MarkerType::Custom, 48000, {}, "R&B <live> \"x\" 'y'"),
-          marker(MarkerType::Custom, 96000, {}, "Zeile1\nZeile2\ta\x01" "b")},
-         title(0, 480000), 48000, false, MarkerExportFormat::Audacity},
+         {marker(MarkerType::Custom, 48000, {}, "R&B <live> \"x\" 'y'"), marker(MarkerType::Custom, 96000, {},
+                                                                                "Zeile1\nZeile2\ta\x01"
+                                                                                "b")},
+         title(0, 480000),
+         48000,
+         false,
+         MarkerExportFormat::Audacity},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -143,14 +165,16 @@ TEST(MarkerSidecar, GoldenFiles) {
 TEST(MarkerSidecar, WaveLabBlocksAndNewlineLabels) {
     const std::vector<Marker> m{marker(MarkerType::Custom, 100, {}, "a"), marker(MarkerType::Custom, 200, {}, "b\r\nc"),
                                 marker(MarkerType::Custom, 300, {}, "d\te")};
-    const std::string text = sidecar_text(collect_export_markers(0, 1000, m, 48000, false), 48000, MarkerExportFormat::WaveLab);
+    const std::string text =
+        sidecar_text(collect_export_markers(0, 1000, m, 48000, false), 48000, MarkerExportFormat::WaveLab);
     EXPECT_EQ(text,
               "Markers\r\n{\r\n"
               "\tMarker\r\n\t{\r\n\t\tName8=a\r\n\t\tPos=100\r\n\t\tType=0\r\n\t\tId=83519489909400000\r\n\t}\r\n"
               "\tMarker1\r\n\t{\r\n\t\tName8=b  c\r\n\t\tPos=200\r\n\t\tType=0\r\n\t\tId=83519489909400001\r\n\t}\r\n"
               "\tMarker2\r\n\t{\r\n\t\tName8=d\te\r\n\t\tPos=300\r\n\t\tType=0\r\n\t\tId=83519489909400002\r\n\t}\r\n"
               "}\r\n");
-    const std::string json = sidecar_text(collect_export_markers(0, 1000, m, 48000, false), 48000, MarkerExportFormat::Json);
+    const std::string json =
+        sidecar_text(collect_export_markers(0, 1000, m, 48000, false), 48000, MarkerExportFormat::Json);
     EXPECT_NE(json.find("\"label\": \"b\\r\\nc\""), std::string::npos);
 }
 
@@ -162,17 +186,18 @@ TEST(MarkerSidecar, ReadBackByOtherTools) {
                                 marker(MarkerType::Custom, 96000, {}, "R&B <live>\x02 \"Größe\""),
                                 marker(MarkerType::PauseStart, 200000), marker(MarkerType::PauseEnd, 250000)};
     const TrackEntry range = title(48000, 480000);
-    for (auto f : {MarkerExportFormat::Audacity, MarkerExportFormat::Json, MarkerExportFormat::Xml,
-                   MarkerExportFormat::WaveLab})
+    for (auto f :
+         {MarkerExportFormat::Audacity, MarkerExportFormat::Json, MarkerExportFormat::Xml, MarkerExportFormat::WaveLab})
         ASSERT_TRUE(export_markers(wav, range, m, 48000, f, true));
 
     // Audacity: three tab-separated columns per line.
-    const auto py_txt = run_tool({"python3", "-c",
-                                  "import sys\n"
-                                  "rows=[l.split('\\t') for l in open(sys.argv[1],encoding='utf-8').read().split('\\n') if l]\n"
-                                  "assert all(len(r)==3 for r in rows), rows\n"
-                                  "print('|'.join(r[2] for r in rows))",
-                                  (dir.path() / "07 Lied.txt").string()});
+    const auto py_txt =
+        run_tool({"python3", "-c",
+                  "import sys\n"
+                  "rows=[l.split('\\t') for l in open(sys.argv[1],encoding='utf-8').read().split('\\n') if l]\n"
+                  "assert all(len(r)==3 for r in rows), rows\n"
+                  "print('|'.join(r[2] for r in rows))",
+                  (dir.path() / "07 Lied.txt").string()});
     EXPECT_EQ(py_txt.status, 0);
     EXPECT_EQ(py_txt.out, "Silent|R&B <live>\x02 \"Größe\"|Pause\n");
 
@@ -196,7 +221,9 @@ TEST(MarkerSidecar, ReadBackByOtherTools) {
                                   "import sys,re\n"
                                   "t=open(sys.argv[1],'rb').read().decode()\n"
                                   "assert t.endswith('\\r\\n') and '\\n' not in t.replace('\\r\\n','')\n"
-                                  "for b in re.findall(r'\\t(Marker\\d*)\\r\\n\\t\\{\\r\\n\\t\\tName8=(.*?)\\r\\n\\t\\tPos=(\\d+)\\r\\n\\t\\tType=0\\r\\n\\t\\tId=(\\d+)\\r\\n\\t\\}',t):\n"
+                                  "for b in "
+                                  "re.findall(r'\\t(Marker\\d*)\\r\\n\\t\\{\\r\\n\\t\\tName8=(.*?)\\r\\n\\t\\tPos=(\\d+"
+                                  ")\\r\\n\\t\\tType=0\\r\\n\\t\\tId=(\\d+)\\r\\n\\t\\}',t):\n"
                                   "  print(*b, sep='|')",
                                   (dir.path() / "07 Lied.mrk").string()});
     EXPECT_EQ(py_mrk.status, 0);

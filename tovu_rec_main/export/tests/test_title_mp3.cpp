@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -51,8 +51,8 @@ std::string probe(const fs::path& p, const std::string& entries) {
 }
 
 double probe_duration(const fs::path& p) {
-    return std::stod(run_tool({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
-                               p.string()}).out);
+    return std::stod(
+        run_tool({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", p.string()}).out);
 }
 
 std::string audio_md5(const fs::path& p) {
@@ -102,16 +102,31 @@ TEST(Id3Tags, FromTheSchemaParts) {
         std::string title, album;
         Id3Tags expected;
     } cases[] = {
-        {"default schema", tovu::config::default_title_schema().parts, {"Predigt", " Meier ", "Gnade"}, "T", "",
+        {"default schema",
+         tovu::config::default_title_schema().parts,
+         {"Predigt", " Meier ", "Gnade"},
+         "T",
+         "",
          {{"title", "Gnade"}, {"artist", "Meier"}}},
-        {"two title parts", {part(Id3Field::Title), part(Id3Field::Title)}, {"Teil A", "Teil B"}, "T", "",
+        {"two title parts",
+         {part(Id3Field::Title), part(Id3Field::Title)},
+         {"Teil A", "Teil B"},
+         "T",
+         "",
          {{"title", "Teil A Teil B"}}},
         {"no title part", {part(std::nullopt)}, {"x"}, " Abendlied ", "", {{"title", "Abendlied"}}},
         {"empty title", {part(std::nullopt)}, {"x"}, "", "", {{"title", ""}}},
-        {"album joined", {part(Id3Field::Album), part(Id3Field::Genre), part(Id3Field::Comment)},
-         {"Live", "Gospel", "Notiz"}, "T", "Konzert 2024",
+        {"album joined",
+         {part(Id3Field::Album), part(Id3Field::Genre), part(Id3Field::Comment)},
+         {"Live", "Gospel", "Notiz"},
+         "T",
+         "Konzert 2024",
          {{"title", "T"}, {"album", "Konzert 2024 Live"}, {"genre", "Gospel"}, {"comment", "Notiz"}}},
-        {"no parts: the title stands for the first", {part(Id3Field::Title), part(Id3Field::Artist)}, {}, "Solo", "",
+        {"no parts: the title stands for the first",
+         {part(Id3Field::Title), part(Id3Field::Artist)},
+         {},
+         "Solo",
+         "",
          {{"title", "Solo"}}},
     };
     for (const Case& c : cases) {
@@ -141,9 +156,23 @@ TEST_F(Mp3Test, ArgumentsOfTheEncoding) {
             << argv[2];
         EXPECT_FALSE(fs::exists(argv[2]));  // removed afterwards
         EXPECT_EQ(read_file(argv_file.string() + ".mode"), "600\n");
-        const std::vector<std::string> expected{"-y", "-i", argv[2], "-codec:a", "libmp3lame", "-b:a", rate,
-                                                "-metadata", "title=Gnade", "-metadata", "artist=Meier", "-metadata",
-                                                "album=Konzert 2024", "-metadata", "track=5", "-f", "mp3",
+        const std::vector<std::string> expected{"-y",
+                                                "-i",
+                                                argv[2],
+                                                "-codec:a",
+                                                "libmp3lame",
+                                                "-b:a",
+                                                rate,
+                                                "-metadata",
+                                                "title=Gnade",
+                                                "-metadata",
+                                                "artist=Meier",
+                                                "-metadata",
+                                                "album=Konzert 2024",
+                                                "-metadata",
+                                                "track=5",
+                                                "-f",
+                                                "mp3",
                                                 argv[17]};
         EXPECT_EQ(argv, expected);
         EXPECT_TRUE(is_work_file_of(argv[17], target)) << argv[17];
@@ -205,10 +234,9 @@ TEST_F(Mp3Test, FailuresKeepThePreviousMp3) {
 TEST_F(Mp3Test, FilesOfAKilledEncodeGoAtTheNextOneThoseOfARunningOneStay) {
     const fs::path tmp = tovu::temp_dir();
     const std::string own = std::to_string(::getpid());  // names of this run alone
-    const std::vector<fs::path> stale{tmp / ("tovu_mp3_" + own + "_tot.wav"),
-                                      session.export_dir / "02 Alt.mp3.0123456789abcdef.tmp",
-                                      session.export_dir / "03 Alt.export.tmp.mp3",
-                                      session.export_dir / "04 Alt.retag.tmp.mp3"};
+    const std::vector<fs::path> stale{
+        tmp / ("tovu_mp3_" + own + "_tot.wav"), session.export_dir / "02 Alt.mp3.0123456789abcdef.tmp",
+        session.export_dir / "03 Alt.export.tmp.mp3", session.export_dir / "04 Alt.retag.tmp.mp3"};
     const std::vector<fs::path> running{tmp / ("tovu_mp3_" + own + "_lebt.wav"),
                                         session.export_dir / "06 Lauf.mp3.fedcba9876543210.tmp",
                                         session.export_dir / "06 Lauf.export.tmp.mp3"};
@@ -294,9 +322,22 @@ TEST_F(Mp3Test, RetagArgumentsAndFailures) {
         EXPECT_EQ(work_files(session.export_dir), std::vector<std::string>{});
         const auto argv = lines(read_file(argv_file));
         ASSERT_EQ(argv.size(), 16u);
-        const std::vector<std::string> expected{"-y", "-i", old_mp3.string(), "-c", "copy", "-map_metadata", "-1",
-                                                "-id3v2_version", "3", "-metadata", "title=Neu", "-metadata", "track=5",
-                                                "-f", "mp3", argv[15]};
+        const std::vector<std::string> expected{"-y",
+                                                "-i",
+                                                old_mp3.string(),
+                                                "-c",
+                                                "copy",
+                                                "-map_metadata",
+                                                "-1",
+                                                "-id3v2_version",
+                                                "3",
+                                                "-metadata",
+                                                "title=Neu",
+                                                "-metadata",
+                                                "track=5",
+                                                "-f",
+                                                "mp3",
+                                                argv[15]};
         EXPECT_EQ(argv, expected);
         EXPECT_TRUE(is_work_file_of(argv[15], session.export_dir / "05 Neu.mp3")) << argv[15];
     }
@@ -305,12 +346,15 @@ TEST_F(Mp3Test, RetagArgumentsAndFailures) {
         EnvOverride path("PATH", (home.path() / "leer").string());
         auto r = retag_title(session, t, 1);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), std::string("ffmpeg nicht auffindbar: ") + std::strerror(ENOENT) + " (siehe MP3-Export-Hinweis).");
+        EXPECT_EQ(r.error(),
+                  std::string("ffmpeg nicht auffindbar: ") + std::strerror(ENOENT) + " (siehe MP3-Export-Hinweis).");
         EXPECT_EQ(read_file(old_mp3), "alte MP3");
     }
     {
         // The new file is in place before the old one goes.
-        EnvOverride ff("TOVU_FFMPEG", fake_ffmpeg("test -f '" + old_mp3.string() + "' || exit 9\nprintf 'neu' > \"$(eval echo \\${$#})\"").string());
+        EnvOverride ff("TOVU_FFMPEG", fake_ffmpeg("test -f '" + old_mp3.string() +
+                                                  "' || exit 9\nprintf 'neu' > \"$(eval echo \\${$#})\"")
+                                          .string());
         auto r = retag_title(session, t, 1);
         ASSERT_TRUE(r) << r.error();
         EXPECT_EQ(read_file(session.export_dir / "05 Neu.mp3"), "neu");

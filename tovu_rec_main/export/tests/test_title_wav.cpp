@@ -5,8 +5,8 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -167,7 +167,12 @@ TEST_F(TitleWavTest, SkipRangesAndBounds) {
         std::vector<float> samples;
     } cases[] = {
         {"silence 10-12 s in 0-20 s", {{10, 12}}, 0, 20, 18000, {}},
-        {"overlapping ranges merged", {{2, 5}, {4, 8}}, 0, 20, 14000, concat({ramp_frames(0, 2000), ramp_frames(8000, 20000)})},
+        {"overlapping ranges merged",
+         {{2, 5}, {4, 8}},
+         0,
+         20,
+         14000,
+         concat({ramp_frames(0, 2000), ramp_frames(8000, 20000)})},
         {"range sticking out is not cut", {{19, 25}}, 0, 20, 20000, ramp_frames(0, 20000)},
         {"title past the end is shorter", {}, 25, 40, 5000, ramp_frames(25000, 30000)},
     };
@@ -215,7 +220,8 @@ TEST_F(TitleWavTest, NormalisesToTheTargetTruePeak) {
     });
     session.sample_rate = 48000;
     write_raw(3, [](std::uint64_t f, std::uint64_t c) {
-        return 0.3f * static_cast<float>(std::sin(2 * M_PI * 997.0 * static_cast<double>(f) / 48000.0 + static_cast<double>(c)));
+        return 0.3f * static_cast<float>(
+                          std::sin(2 * M_PI * 997.0 * static_cast<double>(f) / 48000.0 + static_cast<double>(c)));
     });
     auto t = title(0, 1);
     t.end_sample = 48000 * 3;
@@ -270,8 +276,8 @@ TEST_F(TitleWavTest, FailuresLeaveThePreviousFileAlone) {
         tovu::rec::test::SuiteSleeper editor(home.path());
         ASSERT_GT(editor.pid(), 0);
         write_file(tovu::lock_path_for(target), " " + std::to_string(editor.pid()) + "\n");
-        expect_failure("'05 Predigt - Meier - Gnade.wav' ist im Editor geöffnet \\(PID " + std::to_string(editor.pid()) +
-                       "\\) – WAV-Export übersprungen");
+        expect_failure("'05 Predigt - Meier - Gnade.wav' ist im Editor geöffnet \\(PID " +
+                       std::to_string(editor.pid()) + "\\) – WAV-Export übersprungen");
         fs::remove(tovu::lock_path_for(target));
     }
     {

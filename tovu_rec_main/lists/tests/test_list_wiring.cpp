@@ -107,4 +107,6 @@ TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return window::test::run_window_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return window::test::run_window_tests(argc, argv);
+}

@@ -24,9 +24,7 @@ protected:
     fs::path dir() const { return home.work_dir() / "lists"; }
     void put(const std::string& file, const std::string& content) { write_file(dir() / file, content); }
     // Every file in the lists folder (no temporary files left behind).
-    Strings files() const {
-        return test::entry_names(dir());
-    }
+    Strings files() const { return test::entry_names(dir()); }
 };
 
 TEST_F(ManagedLists, NamesFileStemsAndListing) {
@@ -35,8 +33,8 @@ TEST_F(ManagedLists, NamesFileStemsAndListing) {
         const char* stem;
     };
     for (auto [name, stem] : {Case{"Predigt/Lesung", "Predigt_Lesung"}, Case{"Predigt_Lesung", "Predigt_Lesung"},
-                              Case{"", "Liste"}, Case{"   ", "Liste"}, Case{" a.b ", "a_b"}, Case{"Ärger 2²", "Ärger 2²"},
-                              Case{"../x", "___x"}, Case{"?", "_"}})
+                              Case{"", "Liste"}, Case{"   ", "Liste"}, Case{" a.b ", "a_b"},
+                              Case{"Ärger 2²", "Ärger 2²"}, Case{"../x", "___x"}, Case{"?", "_"}})
         EXPECT_EQ(sanitize_list_name(name), stem) << name;
     EXPECT_EQ(list_file_path(""), dir() / "Liste.txt");
 

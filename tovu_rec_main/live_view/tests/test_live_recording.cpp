@@ -91,17 +91,17 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     info.peak_cache_budget = 128u << 20;
     auto markers = std::make_shared<rec::MarkerStore>(info.paths.marker_dir, std::vector<Marker>{}, kRate);
     rec::capture::ShmReader reader(session::member(state, &session::SharedState::chunk_buffer),
-                              session::member(state, &session::SharedState::reader_overruns));
+                                   session::member(state, &session::SharedState::reader_overruns));
     reader.start(state->audio_shm.current());
     tovu::ui::WorkerPool workers("tovu-test", 0);
     live_view::start_live_view({info, state, view, markers, w->poster()}, workers);
     auto port = std::make_shared<scans::StoreMarkerPort>(markers);
     workers.spawn("silence_marker", [&](std::stop_token stop) {
-        scans::run_silence_marker(scans::new_silence_marker_state(
-                                      session::member(state, &session::SharedState::chunk_buffer),
-                                      std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames), port,
-                                      {kRate, 2}),
-                                  stop);
+        scans::run_silence_marker(
+            scans::new_silence_marker_state(session::member(state, &session::SharedState::chunk_buffer),
+                                            std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames),
+                                            port, {kRate, 2}),
+            stop);
     });
 
     // While it records: the length, the views and the peak files grow.
@@ -135,8 +135,8 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
 
     // A gap counted by the capture shows in the health line.
     shm_store(state->audio_shm.current()->header().gap_count, 1u);
-    EXPECT_TRUE(process_until([&] { return w->health_text().startsWith(QStringLiteral("Aufnahme-Lücke erkannt (1×)")); },
-                              5s));
+    EXPECT_TRUE(
+        process_until([&] { return w->health_text().startsWith(QStringLiteral("Aufnahme-Lücke erkannt (1×)")); }, 5s));
 
     // The two closed silences are marked live; the one the recording ends in is not.
     auto silences = [&] {

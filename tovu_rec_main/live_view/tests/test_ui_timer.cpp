@@ -44,20 +44,34 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
         const char* expected;  // nullptr: nothing posted
     };
     const std::uint64_t bps = 2 * 48000 * 4;
-    const std::string failing = "Schreibfehler bei der Aufnahme (5×) – Rohdaten sind unvollständig! Plattenplatz des "
-                                "Aufnahmeordners prüfen.";
-    const std::string resumed = "Aufnahme wird wieder geschrieben – nach Schreibfehlern (5×) fehlt dort ein Stück der "
-                                "Rohdaten (mit Stille aufgefüllt).";
+    const std::string failing =
+        "Schreibfehler bei der Aufnahme (5×) – Rohdaten sind unvollständig! Plattenplatz des "
+        "Aufnahmeordners prüfen.";
+    const std::string resumed =
+        "Aufnahme wird wieder geschrieben – nach Schreibfehlern (5×) fehlt dort ein Stück der "
+        "Rohdaten (mit Stille aufgefüllt).";
     const std::string low = "Wenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme.";
     const std::string resumed_low = resumed + "\n" + low;
     const Step steps[] = {
         {0, 0, 5, {}, nullptr},  // empty at start: nothing new
-        {0, 0, 7, {}, "Live-Anzeige unvollständig (Puffer-Überlauf 2×) – die Aufnahmedatei selbst ist vollständig. "
-                      "Systemlast prüfen."},
-        {0, 3, 7, {}, "Aufnahme-Lücke erkannt (3×) – das Aufnahmegerät lieferte zeitweise keine Samples! "
-                      "Gerät/Treiber und Systemlast prüfen."},
-        {2, 3, 7, {}, "Schreibfehler bei der Aufnahme (2×) – Rohdaten sind unvollständig! Plattenplatz des "
-                      "Aufnahmeordners prüfen."},
+        {0,
+         0,
+         7,
+         {},
+         "Live-Anzeige unvollständig (Puffer-Überlauf 2×) – die Aufnahmedatei selbst ist vollständig. "
+         "Systemlast prüfen."},
+        {0,
+         3,
+         7,
+         {},
+         "Aufnahme-Lücke erkannt (3×) – das Aufnahmegerät lieferte zeitweise keine Samples! "
+         "Gerät/Treiber und Systemlast prüfen."},
+        {2,
+         3,
+         7,
+         {},
+         "Schreibfehler bei der Aufnahme (2×) – Rohdaten sind unvollständig! Plattenplatz des "
+         "Aufnahmeordners prüfen."},
         // A full disk: the count grows with every check, then stands still once space is back.
         {5, 3, 9, 0, failing.c_str()},
         {5, 4, 9, 1799 * bps, resumed_low.c_str()},
@@ -185,8 +199,7 @@ TEST(UiTimer, DetailViewPlacesMarkersAndBands) {
     rig.view->view_start_frame.store(48000 * 100);  // from 4 800 000
     rig.markers = std::make_shared<rec::scans::MemoryMarkers>(std::vector<Marker>{
         marker(7, MarkerType::Silence, 4700000, 4900000),  // starts before the view, ends inside
-        marker(8, MarkerType::End, 5050000),
-        marker(9, MarkerType::Custom, 5300000),  // exactly at the end: not shown
+        marker(8, MarkerType::End, 5050000), marker(9, MarkerType::Custom, 5300000),  // exactly at the end: not shown
     });
     UiTimer t = rig.timer();
     rig.advance(t);
@@ -329,9 +342,9 @@ TEST(UiTimer, OverviewOfAMonoRecordingAndItsMarks) {
         rig.view->overview_peaks.store = rec::peaks::empty_peak_store(1, 5000);
         rig.view->overview_peaks.store.channels[0].assign(96, {-0.5f, 0.5f});
     }
-    rig.markers = std::make_shared<rec::scans::MemoryMarkers>(std::vector<Marker>{
-        marker(1, MarkerType::Start, 1000), marker(2, MarkerType::Silence, 2000, 900000),
-        marker(3, MarkerType::Silence, 3000), marker(4, MarkerType::End, 480000)});
+    rig.markers = std::make_shared<rec::scans::MemoryMarkers>(
+        std::vector<Marker>{marker(1, MarkerType::Start, 1000), marker(2, MarkerType::Silence, 2000, 900000),
+                            marker(3, MarkerType::Silence, 3000), marker(4, MarkerType::End, 480000)});
     UiTimer t = rig.timer();
     rig.advance(t, 1s);
     ASSERT_EQ(rig.sink->overviews.size(), 1u);

@@ -16,19 +16,15 @@ TEST(ViewMath, FramesPerColumnOfTheDetailView) {
         std::uint64_t work_spp, expected;
     };
     const Case cases[] = {
-        {48000, 1200, 0, 200, 500},    // base 400 → 500
-        {48000, 800, 0, 200, 1000},    // base 600 → 1000
-        {48000, 0, 0, 200, 5000},      // width 0 counts as 200: base 2400 → 5000
-        {48000, 150, 0, 200, 5000},
-        {48000, 200, 0, 200, 5000},
-        {48000, 201, 0, 200, 5000},    // ceil(2388.06) = 2389 → 5000
-        {48000, 800, 2, 200, 4000},
-        {48000, 800, -1, 200, 500},
-        {48000, 1200, -3, 200, 200},   // 500 / 8 = 62, never below the work file's 200
-        {48000, 800, -4, 1, 62},
-        {44100, 1920, 0, 200, 500},    // base 230 → 500
-        {96000, 3840, -4, 500, 500},
-        {8000, 10000, -4, 0, 1},       // never 0
+        {48000, 1200, 0, 200, 500},  // base 400 → 500
+        {48000, 800, 0, 200, 1000},  // base 600 → 1000
+        {48000, 0, 0, 200, 5000},    // width 0 counts as 200: base 2400 → 5000
+        {48000, 150, 0, 200, 5000},  {48000, 200, 0, 200, 5000},
+        {48000, 201, 0, 200, 5000},  // ceil(2388.06) = 2389 → 5000
+        {48000, 800, 2, 200, 4000},  {48000, 800, -1, 200, 500},
+        {48000, 1200, -3, 200, 200},                              // 500 / 8 = 62, never below the work file's 200
+        {48000, 800, -4, 1, 62},     {44100, 1920, 0, 200, 500},  // base 230 → 500
+        {96000, 3840, -4, 500, 500}, {8000, 10000, -4, 0, 1},     // never 0
     };
     for (const Case& c : cases) {
         EXPECT_EQ(detail_frames_per_column(c.rate, c.width, c.zoom, c.work_spp), c.expected)
@@ -108,11 +104,10 @@ TEST(ViewMath, PlaybackPositionAcrossSkippedStretches) {
         std::uint64_t start, played, expected;
     };
     const Case cases[] = {
-        {0, 50, 50},     // before any range
-        {0, 100, 300},   // jumps over the overlapping pair to its later end
-        {0, 150, 350},
-        {0, 400, 700},   // past the second range
-        {120, 0, 300},   // a start inside a range counts from its end
+        {0, 50, 50},                      // before any range
+        {0, 100, 300},                    // jumps over the overlapping pair to its later end
+        {0, 150, 350},    {0, 400, 700},  // past the second range
+        {120, 0, 300},                    // a start inside a range counts from its end
         {2000, 10, 2010},
     };
     for (const Case& c : cases)

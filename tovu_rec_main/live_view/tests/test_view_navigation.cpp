@@ -88,7 +88,7 @@ TEST(ViewNavigation, MarkerMenuProbeFindsTheFirstMarkerWithinTheTolerance) {
     EXPECT_EQ(probe_marker_menu(markers, 20000, 20000, 0.46).marker_id, 3);
     // A span of 400000: tolerance 10000.
     EXPECT_EQ(probe_marker_menu(markers, 0, 400000, 0.09).marker_id, 3);  // 36000
-    EXPECT_FALSE(probe_marker_menu(markers, 100000, -5.0, 0.5).found);   // negative span counts as 1
+    EXPECT_FALSE(probe_marker_menu(markers, 100000, -5.0, 0.5).found);    // negative span counts as 1
 }
 
 TEST(ViewNavigation, TypedMarkersFromTheMenu) {

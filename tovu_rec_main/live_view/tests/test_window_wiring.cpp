@@ -187,7 +187,9 @@ TEST_F(LiveViewWindow, APlaybackThatCannotBeHeardStopsThePlayHeadAndSaysWhy) {
     };
     const Case cases[] = {
         {"takes everything at once",
-         [](tovu::test::AlsaTestConfig& a) { a.add_pcm("out", "type null", "Ausgang", tovu::test::AlsaTestConfig::Io::Output); },
+         [](tovu::test::AlsaTestConfig& a) {
+             a.add_pcm("out", "type null", "Ausgang", tovu::test::AlsaTestConfig::Io::Output);
+         },
          "Wiedergabe-Fehler: Das Ausgabegerät nimmt den Ton schneller an, als er abläuft"},
         {"fails while playing", [](tovu::test::AlsaTestConfig& a) { a.add_file_output("out", "Ausgang", "/dev/full"); },
          "Wiedergabe-Fehler: "},

@@ -134,7 +134,8 @@ TEST_F(MarkerActionsTest, LabelsAndCustomMarkers) {
     for (int i = 0; i < 4; ++i) add(MarkerType::Start, 100 * i);
     actions->add_custom_marker(P{500}, "   ");
     EXPECT_EQ(markers().back().label, "Marker #5");
-    EXPECT_TRUE(logs.contains(Level::Info, kTarget, "Benutzerdefinierter Marker bei Sample 500 mit Label '   ' gesetzt"));
+    EXPECT_TRUE(
+        logs.contains(Level::Info, kTarget, "Benutzerdefinierter Marker bei Sample 500 mit Label '   ' gesetzt"));
     actions->add_custom_marker(P{600}, "  Lied 1 ");
     EXPECT_EQ(markers().back().label, "Lied 1");
 
@@ -443,14 +444,14 @@ TEST_P(PauseSnapTest, SnapIntoTheNearestPause) {
 
     // Pressing again walks on; with one candidate it stays put.
     actions->snap_marker_to_pause(61);
-    EXPECT_TRUE(view->status == "Marker steht bereits auf der Pause" || position_of_61() != moved)
-        << view->status;
+    EXPECT_TRUE(view->status == "Marker steht bereits auf der Pause" || position_of_61() != moved) << view->status;
 }
 
 // Markers whose ids do not fit the window's int are named by their handle
 // and can be selected and deleted like any other.
 TEST_F(MarkerActionsTest, LargeIdsAreReachedThroughTheirHandle) {
-    start({make_marker(3'000'000'000ull, MarkerType::Start, 1000), make_marker(3'000'000'000ull + (1ull << 32), MarkerType::End, 2000),
+    start({make_marker(3'000'000'000ull, MarkerType::Start, 1000),
+           make_marker(3'000'000'000ull + (1ull << 32), MarkerType::End, 2000),
            make_marker(2, MarkerType::Custom, 3000)});
     const std::int32_t first = window_marker_id(3'000'000'000ull);
     const std::int32_t second = window_marker_id(3'000'000'000ull + (1ull << 32));

@@ -42,8 +42,8 @@ TEST(MarkerText, TimeTexts) {
 }
 
 TEST(MarkerText, TypesLabelsAndIds) {
-    const char* names[] = {"Unbestimmt", "Anfang", "Ende", "Pause-Anfang", "Pause-Ende", "Benutzerdefiniert",
-                           "Stille", "Blockgrenze"};
+    const char* names[] = {"Unbestimmt",        "Anfang", "Ende",       "Pause-Anfang", "Pause-Ende",
+                           "Benutzerdefiniert", "Stille", "Blockgrenze"};
     for (int t = 0; t < 8; ++t) {
         EXPECT_STREQ(marker_type_display_name(static_cast<MarkerType>(t)), names[t]);
         EXPECT_EQ(marker_type_from_number(t), static_cast<MarkerType>(t));
@@ -110,8 +110,8 @@ TEST(MarkerModels, RowsChoicesAndTheFirstUndeterminedMarker) {
     EXPECT_EQ(m.times, (std::vector<std::string>{"00:01.000", "00:02.000", "00:03.000", "00:04.166",
                                                  "00:10.000 – 00:12.500", "00:14.583"}));
     EXPECT_EQ(m.labels, (std::vector<std::string>{"", "Intro – leise", "", "", "", ""}));
-    EXPECT_EQ(m.type_names, (std::vector<std::string>{"Unbestimmt", "Anfang", "Ende", "Unbestimmt", "Stille",
-                                                      "Blockgrenze"}));
+    EXPECT_EQ(m.type_names,
+              (std::vector<std::string>{"Unbestimmt", "Anfang", "Ende", "Unbestimmt", "Stille", "Blockgrenze"}));
     EXPECT_EQ(m.types, (std::vector<std::int32_t>{0, 1, 2, 0, 6, 7}));
     const std::int32_t large = window_marker_id(0x1'0000'0014ull);
     EXPECT_LE(large, -2);
@@ -177,17 +177,23 @@ TEST(MarkerListBuilder, KeptListsEqualListsBuiltAnew) {
     for (int step = 0; step < 600; ++step) {
         const std::size_t n = markers.size();
         switch (n == 0 ? 1 : pick(9)) {
-            case 0: markers[pick(n)].position_samples = pick(50) * 48000 + pick(1000); break;  // moved
-            case 1:  // added
+            case 0:
+                markers[pick(n)].position_samples = pick(50) * 48000 + pick(1000);
+                break;  // moved
+            case 1:     // added
                 markers.push_back(
                     make_marker(next_id++, static_cast<MarkerType>(pick(8)), pick(50) * 48000 + pick(1000)));
                 break;
-            case 2: markers.erase(markers.begin() + std::ptrdiff_t(pick(n))); break;
+            case 2:
+                markers.erase(markers.begin() + std::ptrdiff_t(pick(n)));
+                break;
             case 3:
                 markers[pick(n)].label =
                     pick(3) == 0 ? std::nullopt : std::optional(std::string("Lied ") + char('A' + pick(26)));
                 break;
-            case 4: markers[pick(n)].marker_type = static_cast<MarkerType>(pick(8)); break;
+            case 4:
+                markers[pick(n)].marker_type = static_cast<MarkerType>(pick(8));
+                break;
             case 5:
                 markers[pick(n)].end_position_samples = pick(2) ? std::nullopt : std::optional(pick(60) * 48000);
                 break;
@@ -198,12 +204,14 @@ TEST(MarkerListBuilder, KeptListsEqualListsBuiltAnew) {
                     markers = std::exchange(all_before_clear, {});
                 }
                 break;
-            case 7: rate = pick(4) == 0 ? 44100 : 48000; break;
-            default: break;  // nothing changed
+            case 7:
+                rate = pick(4) == 0 ? 44100 : 48000;
+                break;
+            default:
+                break;  // nothing changed
         }
         sort_markers_by_position(markers);
-        const MarkerSnapshot snap{std::make_shared<const std::vector<Marker>>(markers), rate,
-                                  std::uint64_t(step) + 1};
+        const MarkerSnapshot snap{std::make_shared<const std::vector<Marker>>(markers), rate, std::uint64_t(step) + 1};
         const MarkerListChange change = lists.update(snap);
         const MarkerListModels fresh = build_marker_models(snap);
         ASSERT_EQ(lists.models(), fresh) << "step " << step;

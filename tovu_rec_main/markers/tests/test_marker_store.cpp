@@ -131,8 +131,8 @@ TEST_F(MarkerStoreTest, FiftyOneChangesThenFiftyOneUndos) {
     // The state before the first change is lost: one marker stays.
     EXPECT_FALSE(store->undo());
     EXPECT_TRUE(logs.contains(Level::Info, "tovu_rec_main::callbacks::marker", "Undo: nichts rückgängig zu machen"));
-    EXPECT_TRUE(logs.contains(Level::Info, "tovu_rec_main::callbacks::marker",
-                              "Marker-Aktion rückgängig gemacht (1 Marker)"));
+    EXPECT_TRUE(
+        logs.contains(Level::Info, "tovu_rec_main::callbacks::marker", "Marker-Aktion rückgängig gemacht (1 Marker)"));
     store->flush();
     EXPECT_EQ(folder_files(dir).size(), 1u);
 }
@@ -183,8 +183,10 @@ TEST_F(MarkerStoreTest, ConcurrentChangesEndWithTheNewestState) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
                 store->change([&](std::vector<Marker>& list) {
-                    if (i % 3 == 2 && !list.empty()) list.erase(list.begin());
-                    else list.push_back(make_marker(next_marker_id.fetch_add(1), MarkerType::Silence, t * 1000 + i));
+                    if (i % 3 == 2 && !list.empty())
+                        list.erase(list.begin());
+                    else
+                        list.push_back(make_marker(next_marker_id.fetch_add(1), MarkerType::Silence, t * 1000 + i));
                 });
             }
         });
@@ -214,8 +216,11 @@ TEST_F(MarkerStoreTest, PublishingShowsTheNewestStateThenTheFollowUp) {
     auto store = make_store();
     add(*store, MarkerType::Start, 300);
     std::vector<std::size_t> seen_by_follow_up;
-    store->change([](std::vector<Marker>& list) { list.push_back(make_marker(next_marker_id.fetch_add(1), MarkerType::End, 100)); },
-                  {.then = [&](MarkerView&) { seen_by_follow_up.push_back(0); }});
+    store->change(
+        [](std::vector<Marker>& list) {
+            list.push_back(make_marker(next_marker_id.fetch_add(1), MarkerType::End, 100));
+        },
+        {.then = [&](MarkerView&) { seen_by_follow_up.push_back(0); }});
     // Run the second closure first.
     ASSERT_EQ(view->queue.size(), 2u);
     std::swap(view->queue[0], view->queue[1]);

@@ -129,9 +129,9 @@ TEST(PeakFile, ReadWithinABudgetKeepsTheNewestPeaks) {
 
 TEST(PeakFile, WorkSamplesPerPeakFollowsTheRate) {
     EXPECT_EQ(work_samples_per_peak(48000), 200u);
-    EXPECT_EQ(work_samples_per_peak(44100), 200u);   // ceil(137.8) = 138 → 200
-    EXPECT_EQ(work_samples_per_peak(96000), 500u);   // 300 → 500
-    EXPECT_EQ(work_samples_per_peak(8000), 50u);     // 25 → 50
+    EXPECT_EQ(work_samples_per_peak(44100), 200u);  // ceil(137.8) = 138 → 200
+    EXPECT_EQ(work_samples_per_peak(96000), 500u);  // 300 → 500
+    EXPECT_EQ(work_samples_per_peak(8000), 50u);    // 25 → 50
     EXPECT_EQ(work_samples_per_peak(0), 1u);
     EXPECT_EQ(round_up_1_2_5(0), 1u);
     EXPECT_EQ(round_up_1_2_5(400), 500u);

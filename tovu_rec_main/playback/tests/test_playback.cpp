@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cmath>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
+#include <cmath>
+#include <thread>
 
 #include "playback/playback.hpp"
 #include "session_model/session_model.hpp"
@@ -45,14 +45,12 @@ std::vector<float> counting(std::uint64_t from_frame, std::uint64_t to_frame, st
 
 TEST(Playback, SkipRangesFromSilenceAndPauseMarkers) {
     const std::vector<Marker> markers = {
-        marker(MarkerType::PauseEnd, 50),              // sorts before its partner: start ≥ end, nothing
-        marker(MarkerType::Silence, 100, 200),
-        marker(MarkerType::PauseStart, 150),
-        marker(MarkerType::Silence, 300),              // no end: nothing
-        marker(MarkerType::PauseStart, 400),
-        marker(MarkerType::PauseEnd, 500),
-        marker(MarkerType::PauseStart, 900),           // unpaired: nothing
-        marker(MarkerType::Silence, 700, 700),         // empty: nothing
+        marker(MarkerType::PauseEnd, 50),  // sorts before its partner: start ≥ end, nothing
+        marker(MarkerType::Silence, 100, 200), marker(MarkerType::PauseStart, 150),
+        marker(MarkerType::Silence, 300),  // no end: nothing
+        marker(MarkerType::PauseStart, 400),   marker(MarkerType::PauseEnd, 500),
+        marker(MarkerType::PauseStart, 900),    // unpaired: nothing
+        marker(MarkerType::Silence, 700, 700),  // empty: nothing
     };
     // Starts 150, 400, 900 and ends 50, 500 pair as (150, 50) and (400, 500).
     EXPECT_EQ(collect_skip_ranges(markers), (std::vector<SkipRange>{{100, 200}, {400, 500}}));
@@ -61,7 +59,7 @@ TEST(Playback, SkipRangesFromSilenceAndPauseMarkers) {
 TEST(Playback, ReadingJumpsOverTheSkippedStretches) {
     tovu::test::TempDir dir;
     const fs::path raw = dir.path() / "session.raw";
-    const std::uint32_t rate = 10;  // ten frames a second keep the numbers small
+    const std::uint32_t rate = 10;      // ten frames a second keep the numbers small
     write_counting_raw(raw, 2 * 1000);  // 1000 stereo frames
     struct Case {
         const char* name;
@@ -124,9 +122,9 @@ TEST_F(PlaybackDevice, SkippedStretchesAreNotPlayedAndEachSessionPlaysAtItsOwnRa
     for (std::uint32_t rate : {44100u, 96000u}) {
         SCOPED_TRACE(rate);
         write_counting_raw(raw_, 2ull * rate * 3);  // 3 s, stereo; exact as floats up to 2^24
-        auto markers = std::make_shared<rec::scans::MemoryMarkers>(std::vector<Marker>{
-            marker(MarkerType::Silence, rate / 2, rate), marker(MarkerType::PauseStart, 2 * rate),
-            marker(MarkerType::PauseEnd, 2 * rate + rate / 4)});
+        auto markers = std::make_shared<rec::scans::MemoryMarkers>(
+            std::vector<Marker>{marker(MarkerType::Silence, rate / 2, rate), marker(MarkerType::PauseStart, 2 * rate),
+                                marker(MarkerType::PauseEnd, 2 * rate + rate / 4)});
         Playback p(view_, markers, raw_, rate, 2, {});
         ASSERT_EQ(p.play_from_cursor(tovu::rec::SamplePosition{rate / 4}), std::nullopt);
         EXPECT_TRUE(view_->playback_active.load());
@@ -137,7 +135,8 @@ TEST_F(PlaybackDevice, SkippedStretchesAreNotPlayedAndEachSessionPlaysAtItsOwnRa
             expected.insert(expected.end(), part.begin(), part.end());
         ASSERT_GE(out.size(), expected.size());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
-        EXPECT_TRUE(std::all_of(out.begin() + std::ptrdiff_t(expected.size()), out.end(), [](float x) { return x == 0; }));
+        EXPECT_TRUE(
+            std::all_of(out.begin() + std::ptrdiff_t(expected.size()), out.end(), [](float x) { return x == 0; }));
         {
             std::lock_guard lock(view_->skip_mutex);
             EXPECT_EQ(view_->skip_ranges.size(), 2u);
@@ -167,11 +166,13 @@ TEST_F(PlaybackDevice, VolumeScalesWhatIsPlayed) {
 TEST_F(PlaybackDevice, NothingToPlayAndTheCaptureBackend) {
     Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2, {});
     tovu::test::LogCapture logs;
-    EXPECT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(0.0)), std::optional<std::string>("Keine Audio-Daten"));
+    EXPECT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(0.0)),
+              std::optional<std::string>("Keine Audio-Daten"));
     EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_rec_main::callbacks::playback",
                               "play-from-cursor: Keine Audio-Daten an Position 0"));
     write_counting_raw(raw_, 2 * 4800);
-    EXPECT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(1e12)), std::optional<std::string>("Keine Audio-Daten"));
+    EXPECT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(1e12)),
+              std::optional<std::string>("Keine Audio-Daten"));
 
     auto cfg = *config::load_main_config();
     cfg.audio_backend = config::AudioBackend::Verazed;
@@ -222,7 +223,8 @@ TEST_F(PlaybackDevice, StopEndsARunningPlayback) {
 TEST_F(PlaybackDevice, SavedVolumeGoesThroughTheSettingsOwnerAndIsLoaded) {
     const fs::path session = home_.path() / "Aufnahmen" / "s";
     fs::create_directories(session / "marker");
-    auto model = rec::SessionModel::open({session / "marker", session / "tracklist.json", rec::SessionFormat{48000, 2}});
+    auto model =
+        rec::SessionModel::open({session / "marker", session / "tracklist.json", rec::SessionFormat{48000, 2}});
     Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2,
                [model](std::function<void(config::MainConfig&)> edit) { model->change_settings(std::move(edit)); });
     const config::RecWindowState window{10, 20, 1200, 700, 300.0f, false};

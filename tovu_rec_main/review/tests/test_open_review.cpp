@@ -1,16 +1,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
-#include "test_support/audio_gen.hpp"
 #include "peaks/peak_file.hpp"
 #include "review/open_review.hpp"
+#include "test_support/audio_gen.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/files.hpp"
@@ -55,13 +55,13 @@ TEST(ImportInfo, TextsAndStrictReading) {
     EXPECT_EQ(parse_raw_import_params(R"({"format":"I16","channels":1,"sample_rate":8000,"x":[]})"),
               (RawImportParams{8000, 1, RawImportFormat::I16}));
     const char* unusable[] = {
-        R"({"sample_rate":8000,"channels":1})",                               // missing key
-        R"({"sample_rate":8000,"channels":1,"format":"i16"})",                // names are case-sensitive
-        R"({"sample_rate":8000,"channels":1,"channels":2,"format":"I16"})",   // key twice
-        R"({"sample_rate":-1,"channels":1,"format":"I16"})",                  // out of range
-        R"({"sample_rate":8000,"channels":70000,"format":"I16"})",            // out of range
-        R"({"sample_rate":8000.0,"channels":1,"format":"I16"})",              // wrong type
-        R"({"sample_rate":"8000","channels":1,"format":"I16"})",              // wrong type
+        R"({"sample_rate":8000,"channels":1})",                              // missing key
+        R"({"sample_rate":8000,"channels":1,"format":"i16"})",               // names are case-sensitive
+        R"({"sample_rate":8000,"channels":1,"channels":2,"format":"I16"})",  // key twice
+        R"({"sample_rate":-1,"channels":1,"format":"I16"})",                 // out of range
+        R"({"sample_rate":8000,"channels":70000,"format":"I16"})",           // out of range
+        R"({"sample_rate":8000.0,"channels":1,"format":"I16"})",             // wrong type
+        R"({"sample_rate":"8000","channels":1,"format":"I16"})",             // wrong type
         R"([8000,1,"I16"])",
         R"({"sample_rate":8000,"channels":1,"format":"I16"} x)",
     };
@@ -195,8 +195,10 @@ TEST(FolderDispatch, RawBeforeWavAndMediaIgnored) {
 TEST(MediaReview, ConvertsOnceReconvertsWhenTouchedOrInfoDeleted) {
     TempHome home;
     const fs::path mp3 = home.path() / "konzert.mp3";
-    ASSERT_TRUE(test::run_quietly("ffmpeg -nostdin -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 "
-                                  "-c:a libmp3lame -b:a 64k " + test::shell_quoted(mp3)));
+    ASSERT_TRUE(
+        test::run_quietly("ffmpeg -nostdin -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 "
+                          "-c:a libmp3lame -b:a 64k " +
+                          test::shell_quoted(mp3)));
     set_mtime(mp3, 1'000'000);
     auto t = open_for_review(mp3, RawImportAsker{});
     ASSERT_TRUE(t) << t.error();
@@ -208,7 +210,7 @@ TEST(MediaReview, ConvertsOnceReconvertsWhenTouchedOrInfoDeleted) {
     set_mtime(raw, 1'500'000);  // marks the conversion so a new one shows
     ASSERT_TRUE(open_for_review(mp3, RawImportAsker{}));
     EXPECT_EQ(fs::last_write_time(raw), fs::last_write_time(raw));
-    struct stat st{};
+    struct stat st {};
     ::stat(raw.c_str(), &st);
     EXPECT_EQ(st.st_mtim.tv_sec, 1'500'000);  // reused
     fs::remove(t->base / "import.json");
@@ -243,8 +245,13 @@ TEST(WavReview, FloatSamplesAreTakenBitForBitInEveryHeaderLayout) {
         {"rf64 stereo, chunk behind", 2, false, true, true, false},
         {"stereo ending inside a frame", 2, false, false, false, true},
     };
-    const float specials[] = {std::bit_cast<float>(0x7FC00001u), std::bit_cast<float>(0xFF800000u), -0.0f,
-                              std::bit_cast<float>(0x00000001u), 1.0f, -1.0f, 3.5f};
+    const float specials[] = {std::bit_cast<float>(0x7FC00001u),
+                              std::bit_cast<float>(0xFF800000u),
+                              -0.0f,
+                              std::bit_cast<float>(0x00000001u),
+                              1.0f,
+                              -1.0f,
+                              3.5f};
     for (const Layout& l : layouts) {
         SCOPED_TRACE(l.name);
         TempHome home;
@@ -258,7 +265,8 @@ TEST(WavReview, FloatSamplesAreTakenBitForBitInEveryHeaderLayout) {
         std::string fmt = le16(l.extensible ? 0xFFFE : 3) + le16(l.channels) + le32(48000) + le32(48000u * align) +
                           le16(align) + le16(32);
         if (l.extensible)  // valid bits, channel mask, float sub-format
-            fmt += le16(22) + le16(32) + le32(0) + le32(3) + std::string("\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 12);
+            fmt += le16(22) + le16(32) + le32(0) + le32(3) +
+                   std::string("\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 12);
         std::string body = "WAVE";
         if (l.rf64) body += "ds64" + le32(28) + le64(0) + le64(data.size()) + le64(0) + le32(0);
         body += "fmt " + le32(std::uint32_t(fmt.size())) + fmt;
@@ -294,7 +302,8 @@ TEST(WavReview, AHeaderPromisingMoreThanTheFileHoldsOpensAtTheRealLength) {
     auto t = open_for_review(wav, RawImportAsker{});
     ASSERT_TRUE(t) << t.error();
     EXPECT_EQ(raw_floats(t->base / "session.raw"), samples);
-    EXPECT_EQ(t->notice, "„Predigt.wav“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen Länge (0:00)");
+    EXPECT_EQ(t->notice,
+              "„Predigt.wav“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen Länge (0:00)");
 }
 
 TEST(MediaReview, UndecodableOrEmptyFilesGiveAMessageAndNoWorkFolder) {
@@ -323,8 +332,10 @@ TEST(WavReview, SameNameWithAnotherExtensionIsAnotherRecording) {
     TempHome home;
     const fs::path mp3 = home.path() / "Predigt.mp3";
     const fs::path wav = home.path() / "Predigt.wav";
-    ASSERT_TRUE(test::run_quietly("ffmpeg -nostdin -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 "
-                                  "-c:a libmp3lame -b:a 64k " + test::shell_quoted(mp3)));
+    ASSERT_TRUE(
+        test::run_quietly("ffmpeg -nostdin -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 "
+                          "-c:a libmp3lame -b:a 64k " +
+                          test::shell_quoted(mp3)));
     const std::vector<float> frames(2205, 0.5f);
     ASSERT_TRUE(audio::write_wav_f32(wav, frames, 1, 22050));
     for (int round = 0; round < 2; ++round) {

@@ -5,8 +5,8 @@
 
 #include "peaks/peak_file.hpp"
 #include "review/past_sessions.hpp"
-#include "tovu/settings/tracklist.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/settings/tracklist.hpp"
 
 namespace {
 

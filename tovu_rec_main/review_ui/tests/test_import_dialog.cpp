@@ -66,12 +66,9 @@ protected:
 
 TEST_F(ImportDialog, ConfirmReadsWhatWasTypedAndChosen) {
     const std::vector<Entry> table = {
-        {"48000", "2", 0, {48000, 2, RawImportFormat::F32}},
-        {"", "1", 1, {48000, 1, RawImportFormat::I16}},
-        {"44.1k", "4", 2, {48000, 4, RawImportFormat::I24}},
-        {"0", "0", 3, {1, 1, RawImportFormat::I32}},
-        {" +44100 ", "70000", 2, {44100, 2, RawImportFormat::I24}},
-        {"96000", "", 0, {96000, 2, RawImportFormat::F32}},
+        {"48000", "2", 0, {48000, 2, RawImportFormat::F32}},        {"", "1", 1, {48000, 1, RawImportFormat::I16}},
+        {"44.1k", "4", 2, {48000, 4, RawImportFormat::I24}},        {"0", "0", 3, {1, 1, RawImportFormat::I32}},
+        {" +44100 ", "70000", 2, {44100, 2, RawImportFormat::I24}}, {"96000", "", 0, {96000, 2, RawImportFormat::F32}},
     };
     for (const Entry& e : table) {
         SCOPED_TRACE(e.rate.toStdString() + " / " + e.channels.toStdString());
@@ -126,7 +123,9 @@ TEST_F(ImportDialog, ClosingTheWindowByItsFrameCountsAsCancelAndEndsTheLoop) {
 }
 
 TEST_F(ImportDialog, PathThatIsNotUtf8IsShownWithReplacementCharacters) {
-    const std::string bytes = std::string("/data/b\xff" "d.raw");
+    const std::string bytes = std::string(
+        "/data/b\xff"
+        "d.raw");
     QString info;
     (void)run_import_dialog(fs::path(bytes), [&](QQuickWindow& w) {
         info = w.property("import_info_text").toString();
@@ -171,7 +170,8 @@ TEST_F(ImportDialog, ScreenReaderMeetsElevenNodesInOrderAndImportsAtTheRateItSet
         before = walk(w);
         // Set the sample rate through the accessible value, then press "Importieren".
         for (const Node& n : before) {
-            if (n.role == QAccessible::EditableText && n.value == "48000") n.iface->setText(QAccessible::Value, "44100");
+            if (n.role == QAccessible::EditableText && n.value == "48000")
+                n.iface->setText(QAccessible::Value, "44100");
         }
         after = walk(w);
         for (const Node& n : after) {
@@ -263,9 +263,8 @@ TEST_F(ImportDialog, ForeignRawFileOpensAtTheChosenFormat) {
     // Cancelled for a file never imported: no work folder is left.
     const fs::path other = dir.path() / "other.bin";
     tovu::test::write_file(other, "abcd");
-    const auto cancelled = review::open_for_review(other, [](const fs::path& p) {
-        return run_import_dialog(p, [](QQuickWindow& w) { w.close(); });
-    });
+    const auto cancelled = review::open_for_review(
+        other, [](const fs::path& p) { return run_import_dialog(p, [](QQuickWindow& w) { w.close(); }); });
     EXPECT_FALSE(cancelled.has_value());
     EXPECT_FALSE(fs::exists(review::review_work_folder(other)));
 }
@@ -273,4 +272,6 @@ TEST_F(ImportDialog, ForeignRawFileOpensAtTheChosenFormat) {
 }  // namespace
 }  // namespace tovu::rec::review_ui::test
 
-int main(int argc, char** argv) { return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = true}); }
+int main(int argc, char** argv) {
+    return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = true});
+}

@@ -82,9 +82,9 @@ TEST(RawImportScreen, LiesOnTheWorkAreaAndItsTextsAreReadableInBothSchemes) {
                 },
                 30s);
             EXPECT_TRUE(inside) << "dialog frame at " << (shown ? shown->frame.x() : -1) << ","
-                                << (shown ? shown->frame.y() : -1) << " " << (shown ? shown->frame.width() : -1)
-                                << "x" << (shown ? shown->frame.height() : -1) << " on a work area of "
-                                << area.width() << "x" << area.height();
+                                << (shown ? shown->frame.y() : -1) << " " << (shown ? shown->frame.width() : -1) << "x"
+                                << (shown ? shown->frame.height() : -1) << " on a work area of " << area.width() << "x"
+                                << area.height();
             if (!shown) {
                 w.close();
                 return;

@@ -32,8 +32,7 @@ struct FakeChooser final : FileChooser {
     std::vector<std::string> extensions;
     fs::path answer;  // empty: cancelled
     QQuickWindow* over = nullptr;
-    void choose_folder(QQuickWindow* w, const std::string& t, const fs::path& s,
-                       Picked picked) override {
+    void choose_folder(QQuickWindow* w, const std::string& t, const fs::path& s, Picked picked) override {
         over = w;
         title = t;
         start = s;
@@ -92,8 +91,8 @@ protected:
     void write_stub() {
         // The new instance records its arguments and says that its window is up.
         tovu::test::write_script(stub, "for a in \"$@\"; do printf '%s|' \"$a\"; done > '" + out.string() +
-                                            ".tmp'; mv '" + out.string() + ".tmp' '" + out.string() +
-                                            "'\nprintf R >&$TOVU_WINDOW_READY_FD");
+                                           ".tmp'; mv '" + out.string() + ".tmp' '" + out.string() +
+                                           "'\nprintf R >&$TOVU_WINDOW_READY_FD");
     }
     fs::path add_session(const std::string& name, std::size_t bytes) {
         const fs::path folder = root / name;
@@ -133,8 +132,7 @@ TEST_F(OpenSessionDialogTest, ListFillsInAndAClickedRowPreviewsAndOpensByItsOwnB
     click(&w, item);
     EXPECT_EQ(w.property("selected_index").toInt(), row);
     EXPECT_EQ(w.property("selected_session_path").toString(), QString::fromUtf8(expected.rows[row].path.c_str()));
-    EXPECT_EQ(w.property("selected_session_label").toString(),
-              QString::fromStdString(expected.table[row]->label));
+    EXPECT_EQ(w.property("selected_session_label").toString(), QString::fromStdString(expected.table[row]->label));
     settle(&w, 2);
     QQuickItem* open = find_item(&w, QStringLiteral("open_session_open"));
     ASSERT_TRUE(open->isEnabled());
@@ -169,8 +167,8 @@ TEST_F(OpenSessionDialogTest, ChoosersAskWithTheirTitlesAndOpenThePick) {
     EXPECT_EQ(chooser->title, "Audio-Datei als Session öffnen");
     EXPECT_EQ(chooser->over, &w);
     EXPECT_EQ(chooser->filter, "Audio-Dateien");
-    EXPECT_EQ(chooser->extensions, (std::vector<std::string>{"wav", "wave", "mp3", "flac", "ogg", "oga", "opus",
-                                                             "m4a", "aac", "wma", "aiff", "aif"}));
+    EXPECT_EQ(chooser->extensions, (std::vector<std::string>{"wav", "wave", "mp3", "flac", "ogg", "oga", "opus", "m4a",
+                                                             "aac", "wma", "aiff", "aif"}));
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(quit);
 
@@ -184,4 +182,6 @@ TEST_F(OpenSessionDialogTest, ChoosersAskWithTheirTitlesAndOpenThePick) {
 }  // namespace
 }  // namespace tovu::rec::review_ui::test
 
-int main(int argc, char** argv) { return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = true}); }
+int main(int argc, char** argv) {
+    return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = true});
+}

@@ -113,4 +113,6 @@ TEST(OpenSessionWindow, EmptySessionAsksThroughTheWindowAndMarksOnlyAfterTheStar
 }  // namespace
 }  // namespace tovu::rec::review_ui::test
 
-int main(int argc, char** argv) { return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = true}); }
+int main(int argc, char** argv) {
+    return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = true});
+}

@@ -58,7 +58,8 @@ TEST(ReviewScreens, OpenSessionDialogWithADozenSessionsAndAPreview) {
         }
         ASSERT_TRUE(save_track_list(list, folder / "tracklist.json").has_value());
         // Three days, four sessions each.
-        const timespec when[2] = {{1765958400 + (i / 4) * 86400 + i * 600, 0}, {1765958400 + (i / 4) * 86400 + i * 600, 0}};
+        const timespec when[2] = {{1765958400 + (i / 4) * 86400 + i * 600, 0},
+                                  {1765958400 + (i / 4) * 86400 + i * 600, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "session.raw").c_str(), when, 0), 0);
     }
     tovu::ui::WorkerPool workers("screens-pool", 2);

@@ -91,9 +91,14 @@ TEST(SessionSwitcher, DecisionTable) {
         fs::create_directories(session);
         fs::path raw = session / "session.raw";
         switch (c.raw) {
-            case RawState::Missing: break;
-            case RawState::Empty: write_file(raw, ""); break;
-            case RawState::Recorded: write_file(raw, std::string(8, '\0')); break;
+            case RawState::Missing:
+                break;
+            case RawState::Empty:
+                write_file(raw, "");
+                break;
+            case RawState::Recorded:
+                write_file(raw, std::string(8, '\0'));
+                break;
             case RawState::Unreadable:
                 // Not a folder on the way: examining it fails for another reason than absence.
                 write_file(dir.path() / "plain", "x");

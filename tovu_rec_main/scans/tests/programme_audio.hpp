@@ -60,9 +60,9 @@ private:
         }
         const float r = uniform();
         kind_ = r < 0.4f ? Kind::Speech : (r < 0.7f ? Kind::Song : Kind::Music);
-        const float len = kind_ == Kind::Speech ? 40.0f + 140.0f * uniform()
-                                                : (kind_ == Kind::Song ? 60.0f + 180.0f * uniform()
-                                                                       : 40.0f + 160.0f * uniform());
+        const float len = kind_ == Kind::Speech
+                              ? 40.0f + 140.0f * uniform()
+                              : (kind_ == Kind::Song ? 60.0f + 180.0f * uniform() : 40.0f + 160.0f * uniform());
         left_ = secs(len);
         gain_ = std::pow(10.0f, (-28.0f + 18.0f * uniform()) / 20.0f);
         event_left_ = 0;

@@ -29,10 +29,9 @@ inline std::vector<float> make_audio(const std::vector<Stretch>& stretches, std:
     std::uint64_t n = 0;
     for (const Stretch& s : stretches) {
         for (std::uint64_t f = 0; f < s.frames; ++f, ++n) {
-            const float x =
-                s.loud ? 0.5f * std::sin(2.0f * std::numbers::pi_v<float> * 440.0f * static_cast<float>(n) /
-                                         static_cast<float>(rate))
-                       : 0.0f;
+            const float x = s.loud ? 0.5f * std::sin(2.0f * std::numbers::pi_v<float> * 440.0f * static_cast<float>(n) /
+                                                     static_cast<float>(rate))
+                                   : 0.0f;
             for (std::uint32_t c = 0; c < channels; ++c) out.push_back(x);
         }
     }

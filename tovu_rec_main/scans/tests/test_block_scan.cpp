@@ -6,8 +6,8 @@
 #include <regex>
 #include <sstream>
 
-#include "scans/block_scan.hpp"
 #include "scan_test_support.hpp"
+#include "scans/block_scan.hpp"
 #include "test_support/audio_gen.hpp"
 
 using namespace tovu;
@@ -205,9 +205,9 @@ TEST(BlockMarkers, KeepHalfASecondFromOtherMarkers) {
     const std::uint64_t half = kRate / 2;
     MemoryMarkers markers({marker(MarkerType::Start, 100 * kRate), marker(MarkerType::Silence, 200 * kRate)});
     const std::vector<BlockBoundary> boundaries = {
-        {"near start", 100 * kRate + half - 1},  // closer than half a second: skipped
-        {"at half a second", 100 * kRate + half},  // exactly half a second: kept
-        {"on the silence", 200 * kRate},       // a Silence marker does not count
+        {"near start", 100 * kRate + half - 1},         // closer than half a second: skipped
+        {"at half a second", 100 * kRate + half},       // exactly half a second: kept
+        {"on the silence", 200 * kRate},                // a Silence marker does not count
         {"next to the one before", 200 * kRate + 100},  // added just before in the same call: skipped
     };
     EXPECT_EQ(add_block_markers(markers, boundaries, kRate), 2u);

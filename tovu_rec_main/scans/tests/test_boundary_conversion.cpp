@@ -133,9 +133,9 @@ TEST(BoundaryConversion, ReplacesTheChosenMarkersWithOneUndoStep) {
     EXPECT_EQ(titles.calls, (std::vector<std::string>{"start at " + std::to_string(after[2].position_samples),
                                                       "start at " + std::to_string(40 * kSec),
                                                       "sync, end at " + std::to_string(40 * kSec)}));
-    EXPECT_EQ(status.events(), (std::vector<std::string>{"status: Keine umbaubare Blockgrenze gewählt", "deselect",
-                                                         "status: 2 Grenze(n) in Titelgrenzen umgewandelt",
-                                                         "refresh titles"}));
+    EXPECT_EQ(status.events(),
+              (std::vector<std::string>{"status: Keine umbaubare Blockgrenze gewählt", "deselect",
+                                        "status: 2 Grenze(n) in Titelgrenzen umgewandelt", "refresh titles"}));
 }
 
 TEST(BoundaryConversion, ExcerptReadsTheFirstChannelOfWholeFrames) {

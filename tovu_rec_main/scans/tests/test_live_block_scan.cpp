@@ -105,7 +105,8 @@ TEST(LiveBlockScan, ThreadWaitsForTheSwitchAndCountsItsProposals) {
     auto markers = std::make_shared<MemoryMarkers>();
     auto status = std::make_shared<RecordingStatus>();
     auto live = std::make_shared<std::atomic<bool>>(false);
-    const LiveBlockScanContext context{raw, markers, status, live, SessionFormat{kRate, 1}, std::chrono::milliseconds(20)};
+    const LiveBlockScanContext context{
+        raw, markers, status, live, SessionFormat{kRate, 1}, std::chrono::milliseconds(20)};
     std::jthread t([&](std::stop_token stop) { run_live_block_scan(context, stop); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(markers->snapshot()->empty());  // switched off: nothing proposed

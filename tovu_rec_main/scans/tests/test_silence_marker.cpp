@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "scans/silence_marker.hpp"
 #include "scan_test_support.hpp"
+#include "scans/silence_marker.hpp"
 
 using namespace tovu;
 using namespace tovu::rec::scans;

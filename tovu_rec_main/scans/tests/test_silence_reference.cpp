@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "scans/silence_scan.hpp"
 #include "scan_test_support.hpp"
+#include "scans/silence_scan.hpp"
 #include "test_support/audio_gen.hpp"
 
 using namespace tovu;
@@ -44,8 +44,7 @@ std::vector<Seconds> silencedetect(const fs::path& raw, std::uint32_t rate, std:
     for (auto it = log.cbegin(); std::regex_search(it, log.cend(), m, start_re); it = m.suffix().first)
         out.push_back({std::stod(m[1]), -1});
     std::size_t i = 0;
-    for (auto it = log.cbegin(); std::regex_search(it, log.cend(), m, end_re) && i < out.size();
-         it = m.suffix().first)
+    for (auto it = log.cbegin(); std::regex_search(it, log.cend(), m, end_re) && i < out.size(); it = m.suffix().first)
         out[i++].end = std::stod(m[1]);
     return out;
 }

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "scans/silence_scan.hpp"
 #include "scan_test_support.hpp"
+#include "scans/silence_scan.hpp"
 #include "tovu/core/json_io.hpp"
 
 using namespace tovu;
@@ -66,8 +66,10 @@ TEST(SilenceScan, RegionRuleOverARawFile) {
         {"ends in silence", {{true, kSec}, {false, 3 * kSec}}, {}, {}},
         {"begins with silence", {{false, 3 * kSec}, {true, kSec}}, {{800, 3 * kSec - 800}}, {}},
         {"short loud tail ends it", {{true, kSec}, {false, 3 * kSec}, {true, 40}}, {{kSec + 800, 4 * kSec - 800}}, {}},
-        {"two regions, no leads", {{true, kSec}, {false, 5 * kSec}, {true, kSec}, {false, 2 * kSec}, {true, kSec}},
-         {{kSec, 6 * kSec}, {7 * kSec, 9 * kSec}}, 0},
+        {"two regions, no leads",
+         {{true, kSec}, {false, 5 * kSec}, {true, kSec}, {false, 2 * kSec}, {true, kSec}},
+         {{kSec, 6 * kSec}, {7 * kSec, 9 * kSec}},
+         0},
     };
     test::TempDir dir;
     for (std::uint16_t channels : {1, 3}) {
@@ -86,8 +88,8 @@ TEST(SilenceScan, RegionRuleOverARawFile) {
 TEST(SilenceScan, MarkersAreAddedOnceAndOtherTypesDoNotCount) {
     test::TempDir dir;
     const fs::path raw = dir.path() / "session.raw";
-    write_raw(raw, make_audio({{true, kSec}, {false, 12 * kSec}, {true, kSec}, {false, 3 * kSec}, {true, kSec}},
-                              2, kRate));
+    write_raw(raw,
+              make_audio({{true, kSec}, {false, 12 * kSec}, {true, kSec}, {false, 3 * kSec}, {true, kSec}}, 2, kRate));
     Marker start;
     start.id = 999;
     start.marker_type = MarkerType::Start;
@@ -130,8 +132,8 @@ TEST(SilenceScan, ThreadPostsTheResultAndUsesTheSavedSettings) {
     test::LogCapture logs;
     run_silence_scan({raw, markers, status, format(1)});
     run_silence_scan({raw, markers, status, format(1)});
-    EXPECT_EQ(status->events(), (std::vector<std::string>{"silence: 1 Regionen gefunden",
-                                                          "silence: Keine Stille gefunden"}));
+    EXPECT_EQ(status->events(),
+              (std::vector<std::string>{"silence: 1 Regionen gefunden", "silence: Keine Stille gefunden"}));
     EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_rec_main::silence_scan",
                               "Offline-Stille-Erkennung abgeschlossen: 1 neue Regionen"));
     ASSERT_EQ(markers->snapshot()->size(), 1u);

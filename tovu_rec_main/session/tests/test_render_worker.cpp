@@ -35,10 +35,10 @@ TEST(ViewAOverlay, MarkerLinesAndSilenceRangesOfTheVisibleStretch) {
     const std::uint64_t start = 48000, span = 48000;
     const std::vector<Marker> markers = {
         at(0, MarkerType::Silence, 48000 + 24000),  // from before the view into it: a range, no line
-        at(48000, MarkerType::Start),                // at the view start: x 0
-        at(72000, MarkerType::End),                  // the middle
-        at(96000, MarkerType::Custom),               // at start + span: not shown
-        at(80000, MarkerType::Silence),              // silence without an end: a line only
+        at(48000, MarkerType::Start),               // at the view start: x 0
+        at(72000, MarkerType::End),                 // the middle
+        at(96000, MarkerType::Custom),              // at start + span: not shown
+        at(80000, MarkerType::Silence),             // silence without an end: a line only
     };
     const ViewAUpdate u = build_view_a_update(frame(1000), markers, start, span);
     ASSERT_EQ(u.mark_x.size(), 3);

@@ -46,7 +46,8 @@ TEST(Discard, AProcessThatIsNoCaptureIsNotSignalled) {
         ::execlp("sleep", "sleep", "30", nullptr);
         std::_Exit(127);
     }
-    ASSERT_TRUE(tovu::test::poll_until([&] { return fs::read_symlink("/proc/" + std::to_string(other) + "/exe").filename() == "sleep"; }));
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] { return fs::read_symlink("/proc/" + std::to_string(other) + "/exe").filename() == "sleep"; }));
     const fs::path dir = home.path() / "Aufnahmen" / "s";
     fs::create_directories(dir);
     discard_empty_session(make_session_paths(home.path() / "Aufnahmen", {}, dir, "session"), other, "unused",

@@ -1,10 +1,10 @@
 // The start-up's decisions: command line, start mode, session folder and the
 // ring the reader follows, in a temporary home with memory names of the test's own.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include "capture/placeholder_ring.hpp"
 #include "capture/process.hpp"
@@ -57,15 +57,14 @@ TEST(CommandLine, TestSecondsAndReviewPath) {
 
 TEST(AudioBackendName, CaseOfAsciiLettersOnly) {
     using config::AudioBackend;
-    for (auto [text, want] : std::vector<std::pair<std::string, AudioBackend>>{
-             {"asio", AudioBackend::Asio},
-             {"AsIo", AudioBackend::Asio},
-             {"VERAZED", AudioBackend::Verazed},
-             {"Tovu_Verazed", AudioBackend::Verazed},
-             {" asio", AudioBackend::Default},
-             {"asio4all", AudioBackend::Default},
-             {"", AudioBackend::Default},
-             {"default", AudioBackend::Default}}) {
+    for (auto [text, want] : std::vector<std::pair<std::string, AudioBackend>>{{"asio", AudioBackend::Asio},
+                                                                               {"AsIo", AudioBackend::Asio},
+                                                                               {"VERAZED", AudioBackend::Verazed},
+                                                                               {"Tovu_Verazed", AudioBackend::Verazed},
+                                                                               {" asio", AudioBackend::Default},
+                                                                               {"asio4all", AudioBackend::Default},
+                                                                               {"", AudioBackend::Default},
+                                                                               {"default", AudioBackend::Default}}) {
         EXPECT_EQ(parse_audio_backend(text), want) << text;
     }
 }
@@ -109,9 +108,9 @@ TEST(PlaceholderRing, HeaderMaskAndLiveness) {
     {
         test::OwnShm live(8192);
         EXPECT_TRUE(capture::audio_shm_is_live(live.name()));
-        for (auto spoil : {+[](AudioShmHeader& x) { shm_store(x.magic, 1u); },
-                           +[](AudioShmHeader& x) { shm_store(x.version, 0u); },
-                           +[](AudioShmHeader& x) { shm_store(x.total_size, std::uint64_t{127}); }}) {
+        for (auto spoil :
+             {+[](AudioShmHeader& x) { shm_store(x.magic, 1u); }, +[](AudioShmHeader& x) { shm_store(x.version, 0u); },
+              +[](AudioShmHeader& x) { shm_store(x.total_size, std::uint64_t{127}); }}) {
             test::OwnShm broken(8192);
             spoil(broken.header());
             EXPECT_FALSE(capture::audio_shm_is_live(broken.name()));

@@ -7,8 +7,8 @@
 #include "session/live_scan_setting.hpp"
 #include "session/window_state.hpp"
 #include "session_model/session_model.hpp"
-#include "tovu/settings/verazed.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/settings/verazed.hpp"
 #include "tovu/ui/serial_strand.hpp"
 
 namespace tovu::rec::session {
@@ -24,7 +24,8 @@ TEST(WindowStateRecord, LogicalSizePhysicalPositionAndTheSkippedCases) {
     const std::vector<Case> cases = {
         {{.x = -8, .y = 40, .width = 2600, .height = 1520, .scale = 2.0, .right_panel_width = 412.6},
          config::RecWindowState{-8, 40, 1300, 760, 412.6f, false}},
-        {{.x = 3, .y = 4, .width = 1301, .height = 761, .scale = 2.0}, config::RecWindowState{3, 4, 651, 381, 0.0f, false}},
+        {{.x = 3, .y = 4, .width = 1301, .height = 761, .scale = 2.0},
+         config::RecWindowState{3, 4, 651, 381, 0.0f, false}},
         {{.width = 1300, .height = 760, .maximized = true}, config::RecWindowState{0, 0, 1300, 760, 0.0f, true}},
         {{.width = 1300, .height = 760, .minimized = true}, std::nullopt},
         {{.width = 0, .height = 760}, std::nullopt},

@@ -3,8 +3,8 @@
 // change the model reported saved is on disk (how soon that is, is a
 // benchmark figure: the suite runs beside other work), and the next start
 // removes what interrupted writes left.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

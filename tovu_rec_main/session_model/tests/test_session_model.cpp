@@ -244,7 +244,6 @@ TEST_F(SessionModelTest, SettingsEditsKeepTheOtherFieldsOfTheFile) {
     EXPECT_EQ(model->settings().playback_volume_db, -6.0f);
 }
 
-
 // An edit that fails when the writer applies it (as one reading what its
 // sender has freed meanwhile would) is dropped and its sender hears the
 // error; the edits after it land and no save problem stays.

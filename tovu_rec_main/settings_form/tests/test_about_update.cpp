@@ -194,7 +194,8 @@ TEST_F(UpdateEndToEnd, AStoppedInstallationEndsAndReplacesNothing) {
     install_started(state);
     apply_install_result(state, result.get());
     EXPECT_TRUE(state.update_status_text.starts_with("Update fehlgeschlagen: ")) << state.update_status_text;
-    for (const char* p : {"tovu_rec_main", "tovu_editor", "tovu_verazed"}) EXPECT_EQ(content(p), std::string("alt:") + p);
+    for (const char* p : {"tovu_rec_main", "tovu_editor", "tovu_verazed"})
+        EXPECT_EQ(content(p), std::string("alt:") + p);
 }
 
 TEST(AboutPage, AddressesAndTexts) {

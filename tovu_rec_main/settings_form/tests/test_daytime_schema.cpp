@@ -54,8 +54,8 @@ TEST_F(DaytimeTest, UpdateInPlaceAndOutOfRangeIndices) {
 }
 
 TEST_F(DaytimeTest, SelectedIndexFollowsTheOverride) {
-    std::vector<config::DaytimeSegment> segs{{"1", "A", "00:00"}, {"2", "Gottesdienst", "08:00"},
-                                             {"3", "Gottesdienst", "12:00"}, {"4", "B", "18:00"}};
+    std::vector<config::DaytimeSegment> segs{
+        {"1", "A", "00:00"}, {"2", "Gottesdienst", "08:00"}, {"3", "Gottesdienst", "12:00"}, {"4", "B", "18:00"}};
     auto mta = config::default_main_to_all();
     mta.daytime_segments = segs;
     ASSERT_TRUE(config::save_main_to_all(mta));
@@ -127,7 +127,8 @@ TEST(WorkingTitleSchemaTest, ListChangesAndSetters) {
         const char* name;
         std::optional<std::string> stored;
     };
-    for (const auto& c : {ListCase{"  Predigt ", "Predigt"}, ListCase{"   ", std::nullopt}, ListCase{"", std::nullopt}}) {
+    for (const auto& c :
+         {ListCase{"  Predigt ", "Predigt"}, ListCase{"   ", std::nullopt}, ListCase{"", std::nullopt}}) {
         EXPECT_TRUE(w.set_list(1, c.name));
         EXPECT_EQ(w.get().parts[1].list_name, c.stored) << c.name;
     }

@@ -103,27 +103,25 @@ TEST(SettingsFormLabels, SaveRules) {
         const char* label;
         config::WavExportFormat want;
     };
-    for (auto c : {WavCase{"16-bit PCM", config::WavExportFormat::Pcm16},
-                   WavCase{"24-bit PCM", config::WavExportFormat::Pcm24},
-                   WavCase{"24-bit pcm", config::WavExportFormat::Float32},
-                   WavCase{"", config::WavExportFormat::Float32}})
+    for (auto c :
+         {WavCase{"16-bit PCM", config::WavExportFormat::Pcm16}, WavCase{"24-bit PCM", config::WavExportFormat::Pcm24},
+          WavCase{"24-bit pcm", config::WavExportFormat::Float32}, WavCase{"", config::WavExportFormat::Float32}})
         EXPECT_EQ(wav_export_format_from_label(c.label), c.want) << c.label;
     struct MarkerCase {
         const char* label;
         config::MarkerExportFormat want;
     };
-    for (auto c : {MarkerCase{"Audacity (.txt)", config::MarkerExportFormat::Audacity},
-                   MarkerCase{"JSON", config::MarkerExportFormat::Json},
-                   MarkerCase{"json", config::MarkerExportFormat::None},
-                   MarkerCase{"XML", config::MarkerExportFormat::Xml},
-                   MarkerCase{"WaveLab (.mrk)", config::MarkerExportFormat::WaveLab},
-                   MarkerCase{" XML", config::MarkerExportFormat::None},
-                   MarkerCase{"Aus", config::MarkerExportFormat::None}})
+    for (auto c :
+         {MarkerCase{"Audacity (.txt)", config::MarkerExportFormat::Audacity},
+          MarkerCase{"JSON", config::MarkerExportFormat::Json}, MarkerCase{"json", config::MarkerExportFormat::None},
+          MarkerCase{"XML", config::MarkerExportFormat::Xml},
+          MarkerCase{"WaveLab (.mrk)", config::MarkerExportFormat::WaveLab},
+          MarkerCase{" XML", config::MarkerExportFormat::None}, MarkerCase{"Aus", config::MarkerExportFormat::None}})
         EXPECT_EQ(marker_export_format_from_label(c.label), c.want) << c.label;
     // Every label comes back as its value.
-    for (auto v : {config::MarkerExportFormat::None, config::MarkerExportFormat::Audacity,
-                   config::MarkerExportFormat::Json, config::MarkerExportFormat::Xml,
-                   config::MarkerExportFormat::WaveLab})
+    for (auto v :
+         {config::MarkerExportFormat::None, config::MarkerExportFormat::Audacity, config::MarkerExportFormat::Json,
+          config::MarkerExportFormat::Xml, config::MarkerExportFormat::WaveLab})
         EXPECT_EQ(marker_export_format_from_label(marker_export_format_label(v)), v);
     for (auto v : {config::WavExportFormat::Pcm16, config::WavExportFormat::Pcm24, config::WavExportFormat::Float32})
         EXPECT_EQ(wav_export_format_from_label(wav_export_format_label(v)), v);
@@ -166,8 +164,10 @@ TEST_F(SettingsFormTest, RoundTripKeepsWhatThePagesDoNotOwn) {
 
     // Every page value edited.
     auto& f = req.form;
-    f = {"/rec", "/exp", "{date}", "{year}", "Album {date}", "/bin/ed", "xml", "{date}", "/full",
-         "24-bit PCM", "JSON", "WaveLab (.mrk)", 320, true, -1.5, false, -50.0, 30.0, 6.0, 5.0, 2.0};
+    f = {"/rec", "/exp",   "{date}", "{year}",     "Album {date}", "/bin/ed",
+         "xml",  "{date}", "/full",  "24-bit PCM", "JSON",         "WaveLab (.mrk)",
+         320,    true,     -1.5,     false,        -50.0,          30.0,
+         6.0,    5.0,      2.0};
     req.playback_backend_name = "tovu_verazed";
     req.output_device_name = "Lautsprecher";
     req.title_schema.parts.pop_back();
@@ -201,7 +201,8 @@ TEST_F(SettingsFormTest, RoundTripKeepsWhatThePagesDoNotOwn) {
 // is neither replaced by defaults nor does it stop the other saves.
 TEST_F(SettingsFormTest, UnreadableFileIsSkippedAndTheOthersSaved) {
     save_all(stored_records());
-    for (const std::string name : {"main_to_all.json", "verazed_config.json", "main_config.json", "verazed_to_all.json"}) {
+    for (const std::string name :
+         {"main_to_all.json", "verazed_config.json", "main_config.json", "verazed_to_all.json"}) {
         SCOPED_TRACE(name);
         const auto before = load_settings_records();
         fs::remove(file(name.c_str()));
@@ -273,7 +274,6 @@ TEST_F(SettingsFormTest, MainConfigGoesThroughTheSessionModel) {
     EXPECT_EQ(mc->username, "Küster");
 }
 
-
 // While no file can be written (a file-size limit of a few bytes), the save
 // of main_config.json through the session model is reported as failed. The
 // model keeps the edit and tries it again with the next save, long after the
@@ -300,7 +300,8 @@ TEST_F(SettingsFormTest, AFailedMainConfigSaveIsReportedAndNeverBlocksLaterSaves
         std::signal(SIGXFSZ, old_handler);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.status_text, kSaveFailedText);
-        EXPECT_TRUE(log.contains(log::Level::Error, std::string(kLogTarget), "MainConfig konnte nicht gespeichert werden"));
+        EXPECT_TRUE(
+            log.contains(log::Level::Error, std::string(kLogTarget), "MainConfig konnte nicht gespeichert werden"));
     }
     model->flush();  // the writer's report follows the outcome handed back
     EXPECT_NE(model->save_problem(), "");

@@ -19,10 +19,9 @@ TEST(WizardTables, ChannelsFormatsStepsAndFreeSpace) {
         const char* text;
         std::vector<std::uint16_t> want;
     };
-    for (const auto& c : {ChannelCase{" 2, x,3 ,, +4 ,70000", {2, 3, 4}}, ChannelCase{"", {}},
-                          ChannelCase{"abc", {}}, ChannelCase{"-1", {}}, ChannelCase{"+", {}},
-                          ChannelCase{"1,1,0", {1, 1, 0}}, ChannelCase{"65535,65536", {65535}},
-                          ChannelCase{"++1,1x, 7 ", {7}}})
+    for (const auto& c : {ChannelCase{" 2, x,3 ,, +4 ,70000", {2, 3, 4}}, ChannelCase{"", {}}, ChannelCase{"abc", {}},
+                          ChannelCase{"-1", {}}, ChannelCase{"+", {}}, ChannelCase{"1,1,0", {1, 1, 0}},
+                          ChannelCase{"65535,65536", {65535}}, ChannelCase{"++1,1x, 7 ", {7}}})
         EXPECT_EQ(parse_channel_list(c.text), c.want) << '"' << c.text << '"';
 
     for (const char* t : {"wav64", "Wav64", "WAV64"})
@@ -125,7 +124,8 @@ TEST_F(WizardFiles, FinishWritesExactlyTheListedFields) {
     mc.username = "Küster";
     mc.block_live_scan = false;
     ASSERT_TRUE(config::save_main_config(mc));
-    const Json vc_rest = without("verazed_config.json", {"source_device_id", "active_channels", "output_format", "mono"});
+    const Json vc_rest =
+        without("verazed_config.json", {"source_device_id", "active_channels", "output_format", "mono"});
     const Json vta_rest = without("verazed_to_all.json", {"target_dir", "export_dir"});
     const Json mc_rest = without("main_config.json", {"setup_done"});
 

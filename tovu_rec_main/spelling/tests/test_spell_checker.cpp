@@ -18,7 +18,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-bool contains(const Strings& list, const std::string& word) { return std::ranges::find(list, word) != list.end(); }
+bool contains(const Strings& list, const std::string& word) {
+    return std::ranges::find(list, word) != list.end();
+}
 
 // Runs in a child of its own (see the tests below): the dictionary files of
 // the system are hidden or traced there.
@@ -30,7 +32,9 @@ TEST(SpellCheckerChild, ChecksAndSuggests) {
     EXPECT_TRUE(contains(spelling_suggestions("Gotesdienst"), "Gottesdienst"));
 }
 
-std::string self_exe() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+std::string self_exe() {
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
 
 // Runs in a child under a file-size limit below the dictionary's size (see
 // below): the in-memory dictionary file cannot be written.
@@ -50,9 +54,9 @@ TEST(SpellCheckerLimitedChild, EveryWordPassesAndNothingIsSuggested) {
 // goes on.
 TEST(SpellChecker, ADictionaryThatCannotBeLoadedTurnsSpellCheckingOff) {
     test::EnvOverride child(kLimitedChildEnv, "1");
-    const auto run = test::run_tool({"sh", "-c",
-                                     "trap '' XFSZ; ulimit -f 256 && exec \"$0\" --gtest_filter=SpellCheckerLimitedChild.*",
-                                     self_exe()});
+    const auto run = test::run_tool(
+        {"sh", "-c", "trap '' XFSZ; ulimit -f 256 && exec \"$0\" --gtest_filter=SpellCheckerLimitedChild.*",
+         self_exe()});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
 }
@@ -85,8 +89,9 @@ TEST(SpellChecker, OpensAndCreatesNoDictionaryFile) {
     const char* leak_options = std::getenv("LSAN_OPTIONS");
     test::EnvOverride no_leak_check("LSAN_OPTIONS",
                                     std::string(leak_options != nullptr ? leak_options : "") + ":detect_leaks=0");
-    const auto run = test::run_tool({"strace", "-f", "-qq", "-e", "trace=open,openat,openat2,creat,mknodat,rename,renameat,renameat2",
-                                     "-o", trace.string(), self_exe(), "--gtest_filter=SpellCheckerChild.*"});
+    const auto run = test::run_tool({"strace", "-f", "-qq", "-e",
+                                     "trace=open,openat,openat2,creat,mknodat,rename,renameat,renameat2", "-o",
+                                     trace.string(), self_exe(), "--gtest_filter=SpellCheckerChild.*"});
     if (run.status != 0 && !std::filesystem::exists(trace)) GTEST_SKIP() << "strace cannot trace here";
     EXPECT_EQ(run.status, 0) << run.out;
     std::ifstream in(trace);
@@ -128,8 +133,8 @@ TEST(SpellChecker, SuggestionsAreFewAndHoldTheRightWord) {
         const char* word;
         const char* right;
     };
-    for (auto [word, right] : {Case{"Gotesdienst", "Gottesdienst"}, Case{"Hofnung", "Hoffnung"},
-                               Case{"Predigtt", "Predigt"}}) {
+    for (auto [word, right] :
+         {Case{"Gotesdienst", "Gottesdienst"}, Case{"Hofnung", "Hoffnung"}, Case{"Predigtt", "Predigt"}}) {
         const auto s = spelling_suggestions(word);
         EXPECT_LE(s.size(), kMaxSuggestions) << word;
         EXPECT_TRUE(contains(s, right)) << word;
@@ -157,7 +162,8 @@ TEST(SpellChecker, ConcurrentFirstUseBuildsOnceAndChecksTogether) {
             start.arrive_and_wait();
             if (i % 3 == 0) warm_spell_dictionary();
             if (i % 3 == 1) results[static_cast<std::size_t>(i)] = spelling_suggestions("Hofnung");
-            for (int k = 0; k < 20; ++k) results[static_cast<std::size_t>(i)] = find_spelling_errors("Hofnung am Sonntag");
+            for (int k = 0; k < 20; ++k)
+                results[static_cast<std::size_t>(i)] = find_spelling_errors("Hofnung am Sonntag");
         });
     }
     for (auto& t : threads) t.join();

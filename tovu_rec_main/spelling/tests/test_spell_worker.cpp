@@ -40,7 +40,9 @@ struct CountingChecker {
 };
 
 // What the dictionary suggests for `word`.
-Strings suggested(std::string_view word) { return dictionary_functions().suggestions(word); }
+Strings suggested(std::string_view word) {
+    return dictionary_functions().suggestions(word);
+}
 
 // Collects the worker's results on the test's side.
 struct Results {
@@ -88,7 +90,8 @@ protected:
 
 TEST_F(SpellWorker, FiveKeysGiveOneCheckOfTheWholeText) {
     start();
-    for (const char* text : {"Go", "Got", "Gotes", "Gotesdien", "Gotesdienst"}) channel.send({SpellKind::Album, 0, text});
+    for (const char* text : {"Go", "Got", "Gotes", "Gotesdien", "Gotesdienst"})
+        channel.send({SpellKind::Album, 0, text});
     results.wait([&] { return results.results.size() == 2; });
     EXPECT_EQ(checker.checks.load(), 1);
     EXPECT_EQ(results.results.front(), (SpellResult{SpellKind::Album, 0, {"Gotesdienst"}, {}, std::nullopt, true}));

@@ -20,7 +20,9 @@ TEST(TextWords, WordsAreRunsOfLetters) {
         {"Groß-Übung", {"Groß", "Übung"}},
         {"geht's", {"geht", "s"}},
         {"a1b_c", {"a", "b", "c"}},
-        {"Straße\xff" "x", {"Straße", "x"}},
+        {"Straße\xff"
+         "x",
+         {"Straße", "x"}},
         {"ªbc", {"ªbc"}},
     };
     for (const auto& c : cases) EXPECT_EQ(split_words(c.text), c.words) << c.text;

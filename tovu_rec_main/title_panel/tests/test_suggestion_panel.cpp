@@ -74,7 +74,9 @@ protected:
                                            if (text.find("Fehlr") != std::string_view::npos) out.push_back("Fehlr");
                                            return out;
                                        },
-                                       [](std::string_view) { return Strings{"Fehler", "Fehl"}; }};
+                                       [](std::string_view) {
+                                           return Strings{"Fehler", "Fehl"};
+                                       }};
         panel = std::make_unique<SuggestionPanel>(
             *w, editor, album, pool, strand,
             [this](const std::string& list) {
@@ -197,4 +199,6 @@ TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied
 
 }  // namespace
 
-int main(int argc, char** argv) { return window::test::run_window_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return window::test::run_window_tests(argc, argv);
+}

@@ -28,4 +28,6 @@ TEST(TitleText, ComposedFromTheSchemasParts) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return window::test::run_window_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return window::test::run_window_tests(argc, argv);
+}

@@ -146,7 +146,8 @@ TEST_F(ExportContextTest, RenameToTheCurrentName) {
 
     auto missing = rename_exported_file(old_path, new_path);
     ASSERT_FALSE(missing);
-    EXPECT_TRUE(missing.error().message().starts_with("Umbenennen " + old_path.string() + " → " + new_path.string() + ": "))
+    EXPECT_TRUE(
+        missing.error().message().starts_with("Umbenennen " + old_path.string() + " → " + new_path.string() + ": "))
         << missing.error().message();
     EXPECT_EQ(missing.error().kind(), tovu::BaseError::Kind::Io);
     EXPECT_TRUE(fs::exists(new_path));  // never deleted

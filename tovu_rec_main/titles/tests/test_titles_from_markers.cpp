@@ -62,19 +62,24 @@ TEST(TitlesBuild, FromMarkerSequences) {
         {"nothing", {}, ""},
         {"only starts", {make_marker(1, S, 10), make_marker(2, S, 20)}, ""},
         {"only ends", {make_marker(1, E, 10)}, ""},
-        {"the later start wins", {make_marker(1, S, 1000), make_marker(2, S, 2000), make_marker(3, E, 3000)},
+        {"the later start wins",
+         {make_marker(1, S, 1000), make_marker(2, S, 2000), make_marker(3, E, 3000)},
          "Titel 1#1[2000..3000] "},
         {"start and end at one position, then an end alone",
-         {make_marker(1, S, 500), make_marker(2, E, 500), make_marker(3, E, 900)}, ""},
-        {"an open start at the end", {make_marker(1, S, 100), make_marker(2, E, 200), make_marker(3, S, 300)},
+         {make_marker(1, S, 500), make_marker(2, E, 500), make_marker(3, E, 900)},
+         ""},
+        {"an open start at the end",
+         {make_marker(1, S, 100), make_marker(2, E, 200), make_marker(3, S, 300)},
          "Titel 1#1[100..200] "},
         {"a custom name beats the start's label",
-         {labelled(1, C, 50, "Lied"), labelled(2, S, 100, "Start"), make_marker(3, E, 200)}, "Lied#1[100..200] "},
+         {labelled(1, C, 50, "Lied"), labelled(2, S, 100, "Start"), make_marker(3, E, 200)},
+         "Lied#1[100..200] "},
         {"a custom name waits for the next start",
          {make_marker(1, S, 100), labelled(2, C, 150, "Predigt", "Meier"), make_marker(3, E, 200),
           make_marker(4, S, 300), make_marker(5, E, 400)},
          "Titel 1#1[100..200] Predigt – Meier#2[300..400] "},
-        {"a custom marker without texts", {make_marker(1, C, 48000), make_marker(2, S, 48100), make_marker(3, E, 48200)},
+        {"a custom marker without texts",
+         {make_marker(1, C, 48000), make_marker(2, S, 48100), make_marker(3, E, 48200)},
          "Pos. 48000#1[48100..48200] "},
         {"empty label, comment", {labelled(1, S, 10, "", "k"), make_marker(2, E, 20)}, "#1[10..20] "},
         {"comment only", {labelled(1, S, 10, std::nullopt, "k"), make_marker(2, E, 20)}, "k#1[10..20] "},
@@ -195,7 +200,8 @@ TEST_F(TitleStepsTest, EndMarkerFallbackPicksTheOpenTitleStartingLastBeforeIt) {
     // No Start markers in the store, so the pairing gives nothing; the open
     // titles are linked to markers that went.
     markers({make_marker(40, E, 500)});
-    list.tracks = {title("a", 100, 100, 1), title("b", 300, 300, 2), title("c", 300, 300, 3), title("nach", 600, 600, 4)};
+    list.tracks = {title("a", 100, 100, 1), title("b", 300, 300, 2), title("c", 300, 300, 3),
+                   title("nach", 600, 600, 4)};
     sync_titles_with_markers(list, snapshot, EndContext{40, 500});
     const auto& tracks = list.tracks;
     EXPECT_FALSE(tracks[1].end_marker_id);
@@ -276,11 +282,10 @@ TEST(TitleTextForms, DescriptionsJsonAndListNames) {
     EXPECT_EQ(describe_title_list({title("A", 5, 5, 3), title("B", 1, 9, std::nullopt, 4)}),
               "'A'(start_id=Some(3) end_id=None 5..5 geplant), 'B'(start_id=None end_id=Some(4) 1..9)");
 
-    const auto markers = export_marker_json(
-        {ExportMarker{"x", "Start", 48000, 1.0}, ExportMarker{"y", "End", 1, std::nan("")}});
-    EXPECT_EQ(markers.dump(),
-              R"([{"label":"x","position_samples":48000,"position_seconds":1.0,"type":"Start"},)"
-              R"({"label":"y","position_samples":1,"position_seconds":null,"type":"End"}])");
+    const auto markers =
+        export_marker_json({ExportMarker{"x", "Start", 48000, 1.0}, ExportMarker{"y", "End", 1, std::nan("")}});
+    EXPECT_EQ(markers.dump(), R"([{"label":"x","position_samples":48000,"position_seconds":1.0,"type":"Start"},)"
+                              R"({"label":"y","position_samples":1,"position_seconds":null,"type":"End"}])");
 
     TrackEntry t = title("Gnade", 0, 10);
     t.album = "Alb";

@@ -83,7 +83,9 @@ void ModelSource::set(QAbstractItemModel* model, std::function<void()> changed) 
     connections_.push_back(QObject::connect(model, &QObject::destroyed, notify));
 }
 
-int ModelSource::rows() const { return model_ ? std::max(model_->rowCount(), 0) : 0; }
+int ModelSource::rows() const {
+    return model_ ? std::max(model_->rowCount(), 0) : 0;
+}
 
 int ModelSource::role_id(const QByteArray& name) const {
     if (!model_) return -1;

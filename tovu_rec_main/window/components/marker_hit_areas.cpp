@@ -111,7 +111,9 @@ void MarkerHitAreas::end_drag() {
     if (was_dragging) emit drag_finished(drag_id_);
 }
 
-void MarkerHitAreas::hoverEnterEvent(QHoverEvent* event) { hoverMoveEvent(event); }
+void MarkerHitAreas::hoverEnterEvent(QHoverEvent* event) {
+    hoverMoveEvent(event);
+}
 
 void MarkerHitAreas::hoverMoveEvent(QHoverEvent* event) {
     if (marker_at(event->position().x()) >= 0) {

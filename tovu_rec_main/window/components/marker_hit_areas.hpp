@@ -17,8 +17,8 @@
 #include <QQuickItem>
 #include "window/components/list_input.hpp"
 
-#include <QAbstractItemModel>
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractItemModel>
 
 #include <vector>
 

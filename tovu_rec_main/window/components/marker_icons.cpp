@@ -38,24 +38,36 @@ const IconSvg* find_icon(QStringView name) {
     return nullptr;
 }
 
-bool tints(const QColor& tint) { return tint.isValid() && tint.alpha() > 0; }
+bool tints(const QColor& tint) {
+    return tint.isValid() && tint.alpha() > 0;
+}
 
 }  // namespace
 
 QString marker_icon_name(int type) {
     switch (type) {
-        case 1: return QStringLiteral("start");
-        case 2: return QStringLiteral("end");
-        case 3: return QStringLiteral("pause_start");
-        case 4: return QStringLiteral("pause_end");
-        case 5: return QStringLiteral("custom");
-        case 6: return QStringLiteral("silence");
-        case 7: return QStringLiteral("block");
-        default: return QStringLiteral("undetermined");
+        case 1:
+            return QStringLiteral("start");
+        case 2:
+            return QStringLiteral("end");
+        case 3:
+            return QStringLiteral("pause_start");
+        case 4:
+            return QStringLiteral("pause_end");
+        case 5:
+            return QStringLiteral("custom");
+        case 6:
+            return QStringLiteral("silence");
+        case 7:
+            return QStringLiteral("block");
+        default:
+            return QStringLiteral("undetermined");
     }
 }
 
-bool has_icon(QStringView name) { return find_icon(name) != nullptr; }
+bool has_icon(QStringView name) {
+    return find_icon(name) != nullptr;
+}
 
 QImage render_icon(QStringView name, QSize pixels, const QColor& tint) {
     if (pixels.isEmpty()) return {};
@@ -97,8 +109,12 @@ QImage MarkerIconProvider::requestImage(const QString& id, QSize* size, const QS
     return render_icon(name, pixels, tint);
 }
 
-QString MarkerIcons::type_source(int type, const QColor& tint) const { return icon_source(marker_icon_name(type), tint); }
+QString MarkerIcons::type_source(int type, const QColor& tint) const {
+    return icon_source(marker_icon_name(type), tint);
+}
 
-QString MarkerIcons::source(const QString& name, const QColor& tint) const { return icon_source(name, tint); }
+QString MarkerIcons::source(const QString& name, const QColor& tint) const {
+    return icon_source(name, tint);
+}
 
 }  // namespace tovu::rec::components

@@ -8,6 +8,7 @@
 // builds these sources.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -15,7 +16,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringView>
-#include <QtQml/qqmlregistration.h>
 
 namespace tovu::rec::components {
 

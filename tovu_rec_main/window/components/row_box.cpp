@@ -26,14 +26,18 @@ QFont label_font() {
 
 }  // namespace
 
-RowBox::RowBox(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+RowBox::RowBox(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
+}
 
 double RowBox::label_width() const {
     if (label_.isEmpty()) return 0.0;
     return std::ceil(QFontMetricsF(label_font()).horizontalAdvance(label_));
 }
 
-double RowBox::lead_x() const { return (width() - lead_ - label_width()) / 2.0; }
+double RowBox::lead_x() const {
+    return (width() - lead_ - label_width()) / 2.0;
+}
 
 void RowBox::geometryChange(const QRectF& now, const QRectF& before) {
     QQuickItem::geometryChange(now, before);
@@ -47,10 +51,17 @@ void RowBox::geometryChange(const QRectF& now, const QRectF& before) {
 QImage RowBox::picture(double ratio) const {
     const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
     if (pixels.isEmpty()) return {};
-    const QString key = QStringList{QStringLiteral("box"), color_.name(QColor::HexArgb),
-                                    border_color_.name(QColor::HexArgb), label_, label_color_.name(QColor::HexArgb),
-                                    icon_, QString::number(icon_size_), QString::number(icon_top_),
-                                    QString::number(lead_), QString::number(width()), QString::number(height()),
+    const QString key = QStringList{QStringLiteral("box"),
+                                    color_.name(QColor::HexArgb),
+                                    border_color_.name(QColor::HexArgb),
+                                    label_,
+                                    label_color_.name(QColor::HexArgb),
+                                    icon_,
+                                    QString::number(icon_size_),
+                                    QString::number(icon_top_),
+                                    QString::number(lead_),
+                                    QString::number(width()),
+                                    QString::number(height()),
                                     QString::number(ratio)}
                             .join(QLatin1Char('|'));
     return shared_picture(key, [&] { return draw(pixels, ratio); });

@@ -12,12 +12,12 @@
 // `label_color` at 10 px, centred vertically.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
 #include <QSize>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace tovu::rec::components {
 

@@ -39,7 +39,9 @@ QImage row_icon_picture(const QString& name, QSize pixels) {
     return shared_picture(key, [&] { return draw_picture(name, pixels); });
 }
 
-RowIcon::RowIcon(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+RowIcon::RowIcon(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
+}
 
 void RowIcon::set_name(const QString& name) {
     if (name == name_) return;

@@ -7,11 +7,11 @@
 // at the item's size; an unknown name draws nothing.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QQuickItem>
 #include <QSize>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace tovu::rec::components {
 

@@ -23,8 +23,8 @@ constexpr double box_height = 8.0;
 class MarkersNode : public QSGClipNode {
 public:
     MarkersNode() { setIsRectangular(true); }
-    RectBatch* batch = nullptr;        // hardware path: every box as three plain rectangles
-    PaintedLayer* painted = nullptr;   // software renderer: every box as a small rounded picture
+    RectBatch* batch = nullptr;       // hardware path: every box as three plain rectangles
+    PaintedLayer* painted = nullptr;  // software renderer: every box as a small rounded picture
     std::unordered_map<QRgb, QImage> pictures;
 };
 
@@ -43,7 +43,9 @@ QImage draw_box(const QColor& color, qreal dpr) {
 
 }  // namespace
 
-RulerMarkers::RulerMarkers(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+RulerMarkers::RulerMarkers(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
+}
 
 void RulerMarkers::set_markers(QObject* object) {
     auto* model = qobject_cast<QAbstractItemModel*>(object);
@@ -90,9 +92,15 @@ QSGNode* RulerMarkers::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
             const double left = entry_or_default(x_, i) - 3.0;
             color = color_at(colors_, i);
             switch (k % 3) {
-                case 0: rect = QRectF(left + 1.0, 0.0, box_width - 2.0, box_height); break;
-                case 1: rect = QRectF(left, 1.0, 1.0, box_height - 2.0); break;
-                default: rect = QRectF(left + box_width - 1.0, 1.0, 1.0, box_height - 2.0); break;
+                case 0:
+                    rect = QRectF(left + 1.0, 0.0, box_width - 2.0, box_height);
+                    break;
+                case 1:
+                    rect = QRectF(left, 1.0, 1.0, box_height - 2.0);
+                    break;
+                default:
+                    rect = QRectF(left + box_width - 1.0, 1.0, 1.0, box_height - 2.0);
+                    break;
             }
         });
         return node;

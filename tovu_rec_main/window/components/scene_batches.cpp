@@ -73,7 +73,9 @@ PictureBatch::PictureBatch(QSize cell) : cell_(cell), geometry_(QSGGeometry::def
     setMaterial(&material_);
 }
 
-PictureBatch::~PictureBatch() { drop_texture(texture_); }
+PictureBatch::~PictureBatch() {
+    drop_texture(texture_);
+}
 
 void PictureBatch::ensure_atlas() {
     if (!atlas_.isNull()) return;

@@ -9,7 +9,9 @@ namespace {
 std::atomic<int> g_live_textures{0};
 }  // namespace
 
-int live_wave_textures() { return g_live_textures.load(); }
+int live_wave_textures() {
+    return g_live_textures.load();
+}
 
 QSGTexture* make_texture(QQuickWindow* window, const QImage& image) {
     QQuickWindow::CreateTextureOptions options;
@@ -65,8 +67,8 @@ QImage shared_picture(const QString& key, const std::function<QImage()>& make) {
     return it != made.constEnd() ? *it : *made.insert(key, image);
 }
 
-std::size_t place_rects(QQuickWindow* window, QSGNode* parent, std::vector<QSGRectangleNode*>& nodes,
-                        std::size_t count, const std::function<void(std::size_t, QRectF&, QColor&)>& at) {
+std::size_t place_rects(QQuickWindow* window, QSGNode* parent, std::vector<QSGRectangleNode*>& nodes, std::size_t count,
+                        const std::function<void(std::size_t, QRectF&, QColor&)>& at) {
     QRectF rect;
     QColor color;
     sync_nodes(

@@ -84,8 +84,7 @@ inline void place_image(QSGImageNode* node, QSGTexture* texture, const QRectF& r
 
 // Keeps `count` rectangle nodes under `parent`; `at(i, rect, colour)` gives
 // node i's values.
-std::size_t place_rects(QQuickWindow* window, QSGNode* parent,
-                        std::vector<QSGRectangleNode*>& nodes, std::size_t count,
+std::size_t place_rects(QQuickWindow* window, QSGNode* parent, std::vector<QSGRectangleNode*>& nodes, std::size_t count,
                         const std::function<void(std::size_t, QRectF&, QColor&)>& at);
 
 // Key of a small picture (a flag, a ruler box): its kind, colour and scale.

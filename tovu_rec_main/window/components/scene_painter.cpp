@@ -20,12 +20,13 @@ void PaintedLayer::add_picture(const QRectF& rect, const QImage& picture) {
     ops_.push_back({rect, QColor(), picture});
 }
 
-void PaintedLayer::end() { markDirty(QSGNode::DirtyMaterial); }
+void PaintedLayer::end() {
+    markDirty(QSGNode::DirtyMaterial);
+}
 
 void PaintedLayer::render(const RenderState* state) {
     QSGRendererInterface* renderer = window_->rendererInterface();
-    auto* painter =
-        static_cast<QPainter*>(renderer->getResource(window_, QSGRendererInterface::PainterResource));
+    auto* painter = static_cast<QPainter*>(renderer->getResource(window_, QSGRendererInterface::PainterResource));
     if (painter == nullptr) return;
     // An empty clip is a layer scrolled wholly out of its area: nothing of
     // it shows (painting it unclipped would put it over whatever lies there).

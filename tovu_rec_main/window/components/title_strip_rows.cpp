@@ -48,8 +48,7 @@ void TitleStripRows::set_range_end(double value) {
 bool TitleStripRows::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const {
     if (start_role_ < 0 || end_role_ < 0) return false;
     const QModelIndex at = sourceModel()->index(source_row, 0, source_parent);
-    return title_box_shown(at.data(start_role_).toDouble(), at.data(end_role_).toDouble(), range_start_,
-                           range_end_);
+    return title_box_shown(at.data(start_role_).toDouble(), at.data(end_role_).toDouble(), range_start_, range_end_);
 }
 
 QVariant TitleStripRows::data(const QModelIndex& index, int role) const {

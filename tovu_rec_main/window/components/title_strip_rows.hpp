@@ -6,8 +6,8 @@
 // and leaving it.
 #pragma once
 
-#include <QSortFilterProxyModel>
 #include <QtQml/qqmlregistration.h>
+#include <QSortFilterProxyModel>
 
 namespace tovu::rec::components {
 

@@ -52,7 +52,8 @@ TitleBox title_box(double start, double end, double range_start, double range_en
 QVariantMap WaveGeometry::title_box(double start, double end, double range_start, double range_end,
                                     double width) const {
     const TitleBox box = components::title_box(start, end, range_start, range_end, width);
-    return {{QStringLiteral("visible"), box.visible}, {QStringLiteral("x"), box.x}, {QStringLiteral("width"), box.width}};
+    return {
+        {QStringLiteral("visible"), box.visible}, {QStringLiteral("x"), box.x}, {QStringLiteral("width"), box.width}};
 }
 
 bool WaveGeometry::title_box_shown(double start, double end, double range_start, double range_end) const {

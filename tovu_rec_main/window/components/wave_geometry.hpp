@@ -2,10 +2,10 @@
 // and the QML of the title strip.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 namespace tovu::rec::components {
 

@@ -112,7 +112,9 @@ QImage draw_flag(int type, const QColor& color, qreal dpr) {
 
 }  // namespace
 
-WaveLane::WaveLane(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+WaveLane::WaveLane(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
+}
 
 WaveLane::~WaveLane() = default;
 
@@ -281,13 +283,15 @@ QSGNode* WaveLane::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (dirty_ & DirtyTiles) {
         // Reuse the texture of every image that is still shown; make one for each new image.
         std::unordered_map<qint64, QSGTexture*> previous;
-        for (std::size_t i = 0; i < node->tile_keys.size(); ++i) previous.emplace(node->tile_keys[i], node->tile_textures[i]);
+        for (std::size_t i = 0; i < node->tile_keys.size(); ++i)
+            previous.emplace(node->tile_keys[i], node->tile_textures[i]);
         std::vector<QSGTexture*> textures;
         std::vector<qint64> keys;
         std::vector<QRectF> rects;
         const std::size_t count = static_cast<std::size_t>(std::max(tile_count_, 0));
         for (std::size_t i = 0; i < count; ++i) {
-            const QImage image = i < static_cast<std::size_t>(tile_images_.size()) ? tile_images_[static_cast<qsizetype>(i)] : QImage();
+            const QImage image =
+                i < static_cast<std::size_t>(tile_images_.size()) ? tile_images_[static_cast<qsizetype>(i)] : QImage();
             const double tx = entry_or_default(tile_x_, i);
             const double tw = entry_or_default(tile_width_, i);
             if (image.isNull() || !(tw > 0.0) || !(h > 0.0)) continue;

@@ -20,12 +20,12 @@
 
 #include "window/components/list_input.hpp"
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractItemModel>
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
@@ -46,8 +46,8 @@ class WaveLane : public QQuickItem {
     Q_PROPERTY(bool flags_shown READ flags_shown WRITE set_flags_shown NOTIFY marks_changed)
     Q_PROPERTY(bool bands_over_marks READ bands_over_marks WRITE set_bands_over_marks NOTIFY layout_changed)
 
-    Q_PROPERTY(bool position_lines_shown READ position_lines_shown WRITE set_position_lines_shown NOTIFY
-                   positions_changed)
+    Q_PROPERTY(
+        bool position_lines_shown READ position_lines_shown WRITE set_position_lines_shown NOTIFY positions_changed)
     Q_PROPERTY(double view_start READ view_start WRITE set_view_start NOTIFY positions_changed)
     Q_PROPERTY(double view_span READ view_span WRITE set_view_span NOTIFY positions_changed)
     Q_PROPERTY(double cursor_position READ cursor_position WRITE set_cursor_position NOTIFY positions_changed)

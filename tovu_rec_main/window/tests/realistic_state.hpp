@@ -44,8 +44,8 @@ inline QImage make_ruler(int width, int height) {
 }
 
 inline QColor type_color(int type) {
-    static const char* colors[] = {"#ff9800", "#4caf50", "#f44336", "#3388ee", "#3388ee",
-                                   "#ffa726", "#4dd0e1", "#9e9e9e"};
+    static const char* colors[] = {"#ff9800", "#4caf50", "#f44336", "#3388ee",
+                                   "#3388ee", "#ffa726", "#4dd0e1", "#9e9e9e"};
     return QColor(colors[std::clamp(type, 0, 7)]);
 }
 
@@ -64,7 +64,7 @@ inline QString title_time(int seconds) {
 
 // Markers spread over the recording; the types cycle through all eight.
 inline void set_markers(MainWindow& w, int count, double length_seconds) {
-    static const char* names[] = {"Unbestimmt", "Anfang", "Ende", "Pause-Anfang",
+    static const char* names[] = {"Unbestimmt", "Anfang",       "Ende",   "Pause-Anfang",
                                   "Pause-Ende", "Benutzerdef.", "Stille", "Blockgrenze"};
     QList<int> ids, types;
     QStringList labels, times, type_names;
@@ -218,10 +218,13 @@ inline void fill_settings(MainWindow& w) {
     g.set_output_devices_model({QStringLiteral("Lautsprecher"), QStringLiteral("Kopfhörer (hw:1)"),
                                 QStringLiteral("HDA Intel PCH: ALC3246 Analog (hw:0,0) – Kopfhörerausgang vorne")});
     g.set_output_device_name(QStringLiteral("HDA Intel PCH: ALC3246 Analog (hw:0,0) – Kopfhörerausgang vorne"));
-    g.set_record_path_preview(QStringLiteral("/home/gemeinde/Aufnahmen/Gottesdienste und Veranstaltungen/Hauptsaal/2026-12-18 3 Abend"));
-    g.set_export_path_preview(QStringLiteral("/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026/2026/2026-12-18 Abend"));
+    g.set_record_path_preview(
+        QStringLiteral("/home/gemeinde/Aufnahmen/Gottesdienste und Veranstaltungen/Hauptsaal/2026-12-18 3 Abend"));
+    g.set_export_path_preview(
+        QStringLiteral("/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026/2026/2026-12-18 Abend"));
     g.set_filename_preview(QStringLiteral("01 - Predigt - Johannes 3,16 - Prediger.wav / .mp3"));
-    g.set_list_names_model({QStringLiteral("(keine)"), QStringLiteral("Prediger"), QStringLiteral("Liederliste Gemeindegesang")});
+    g.set_list_names_model(
+        {QStringLiteral("(keine)"), QStringLiteral("Prediger"), QStringLiteral("Liederliste Gemeindegesang")});
     g.daytime_segments_model_object()->set_rows(
         {{QStringLiteral("Nacht"), QStringLiteral("0"), QStringLiteral("0:00")},
          {QStringLiteral("Früh"), QStringLiteral("1"), QStringLiteral("5:00")},
@@ -236,7 +239,8 @@ inline void fill_settings(MainWindow& w) {
          {QStringLiteral("Lied"), QStringLiteral("Titel"), QStringLiteral("Liederliste Gemeindegesang"), false, true}});
     g.set_settings_status_text(QStringLiteral("Wiedergabe-Einstellungen gespeichert"));
     g.set_about_version_text(QStringLiteral("v" TOVU_VERSION));
-    g.set_about_text(QStringLiteral("tovuRecorder " TOVU_VERSION "\nAufnehmen, Markieren, Benennen und Exportieren von Audio-Mitschnitten."));
+    g.set_about_text(QStringLiteral("tovuRecorder " TOVU_VERSION
+                                    "\nAufnehmen, Markieren, Benennen und Exportieren von Audio-Mitschnitten."));
     g.set_update_status_text(QStringLiteral("Aktuell (" TOVU_VERSION ")."));
     g.set_ffmpeg_status_text(QStringLiteral("gefunden: /home/gemeinde/.tovuRecorder/ffmpeg/bin/ffmpeg"));
 }

@@ -33,12 +33,12 @@ TEST(MarkerRows, SpliceChangesOnlyTheRangeAndTellsTheViews) {
     };
     const QList<int> start{1, 2, 3, 4, 5};
     const Case cases[] = {
-        {2, 1, {9}, {1, 2, 9, 4, 5}, 0, 0, 1},          // one row's text
-        {1, 3, {3}, {1, 3, 5}, 2, 0, 1},                // rows removed
-        {0, 0, {7, 8}, {7, 8, 1, 2, 3, 4, 5}, 0, 2, 0}, // rows inserted at the top
-        {5, 0, {6}, {1, 2, 3, 4, 5, 6}, 0, 1, 0},       // and at the end
-        {0, 5, {}, {}, 5, 0, 0},                        // all gone
-        {1, 2, {4, 2, 3}, {1, 4, 2, 3, 4, 5}, 0, 1, 2}, // a marker moved up
+        {2, 1, {9}, {1, 2, 9, 4, 5}, 0, 0, 1},           // one row's text
+        {1, 3, {3}, {1, 3, 5}, 2, 0, 1},                 // rows removed
+        {0, 0, {7, 8}, {7, 8, 1, 2, 3, 4, 5}, 0, 2, 0},  // rows inserted at the top
+        {5, 0, {6}, {1, 2, 3, 4, 5, 6}, 0, 1, 0},        // and at the end
+        {0, 5, {}, {}, 5, 0, 0},                         // all gone
+        {1, 2, {4, 2, 3}, {1, 4, 2, 3, 4, 5}, 0, 1, 2},  // a marker moved up
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first * 10 + c.removed);

@@ -12,7 +12,9 @@ namespace tovu::rec::window::test {
 namespace {
 
 using Raises = std::vector<Raise>;
-Raise R(const char* name, QStringList args = {}) { return Raise{name, std::move(args)}; }
+Raise R(const char* name, QStringList args = {}) {
+    return Raise{name, std::move(args)};
+}
 
 TitleRowData row_data(const char* number, const char* title, std::int64_t start, std::int64_t end, int end_id) {
     TitleRowData r;
@@ -105,7 +107,7 @@ TEST_F(TitleRows, WhileTheMp3ExportRunsAClickOnItsBoxOpensTheTitle) {
     EXPECT_TRUE(in_row(1, "TitleRowSpinner")->isVisible());
     ASSERT_TRUE(in_row(0, "TitleRowMp3Indicator") && in_row(1, "TitleRowMp3Indicator"));
     EXPECT_EQ(in_row(1, "TitleRowMp3Indicator")->property("name").toString(), QString());  // no speaker
-    EXPECT_EQ(in_row(0, "TitleRowSpinner"), nullptr);  // made only for an export
+    EXPECT_EQ(in_row(0, "TitleRowSpinner"), nullptr);                                      // made only for an export
     EXPECT_EQ(in_row(0, "TitleRowMp3Indicator")->property("name").toString(), QStringLiteral("speaker"));
     click(in_row(1, "mp3_box"));
     EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"1"})}));
@@ -137,8 +139,8 @@ TEST_F(TitleRows, ColoursFollowTheStateTable) {
         bool saved, renamable;
         const char* color;
     };
-    for (auto [saved, renamable, color] : {Case{true, true, "#c0392b"}, Case{false, true, "#c9a227"},
-                                            Case{false, false, "#333333"}}) {
+    for (auto [saved, renamable, color] :
+         {Case{true, true, "#c0392b"}, Case{false, true, "#c9a227"}, Case{false, false, "#333333"}}) {
         auto rows = w->title_rows();
         rows[0].wav_saved = saved;
         rows[0].wav_renamable = renamable;
@@ -188,12 +190,12 @@ TEST_F(TitleRows, EachCellShowsItsOwnTipAfterItsOwnRest) {
         const char* cell;
         const char* text;
     };
-    for (auto [cell, text] :
-         {Case{"editor_button", "In externem Editor bearbeiten"},
-          Case{"mp3_box", "MP3 exportieren\n(rot = exportiert, gelb = umbenennbar)"},
-          Case{"rename_button", "Benennung und ID3-Tag anpassen\n(vorhandene Datei umbenennen + ID3 neu schreiben, "
-                                "ohne Neu-Encoding)"},
-          Case{"wav_box", "WAV-Datei speichern\n(rot = gespeichert, gelb = umbenennbar)"}}) {
+    for (auto [cell, text] : {Case{"editor_button", "In externem Editor bearbeiten"},
+                              Case{"mp3_box", "MP3 exportieren\n(rot = exportiert, gelb = umbenennbar)"},
+                              Case{"rename_button",
+                                   "Benennung und ID3-Tag anpassen\n(vorhandene Datei umbenennen + ID3 neu schreiben, "
+                                   "ohne Neu-Encoding)"},
+                              Case{"wav_box", "WAV-Datei speichern\n(rot = gespeichert, gelb = umbenennbar)"}}) {
         SCOPED_TRACE(cell);
         rest_on(cell);
         EXPECT_FALSE(tip_area->property("shown").toBool());  // the last cell's tip closed
@@ -227,14 +229,12 @@ TEST_F(TitleRows, CellsAndButtonsHaveTheirAccessibleRolesAndNames) {
         QAccessible::Role role;
         const char* name;
     };
-    for (const Case& c : {Case{"number_label", QAccessible::StaticText, "2"},
-                          Case{"title_label", QAccessible::StaticText, "Lied"},
-                          Case{"start_label", QAccessible::StaticText, "0:01"},
-                          Case{"end_label", QAccessible::StaticText, "0:10"},
-                          Case{"wav_box", QAccessible::StaticText, "WAV"},
-                          Case{"mp3_box", QAccessible::StaticText, "MP3"},
-                          Case{"editor_button", QAccessible::Button, "In externem Editor bearbeiten"},
-                          Case{"rename_button", QAccessible::Button, "Benennung und ID3-Tag anpassen"}}) {
+    for (const Case& c :
+         {Case{"number_label", QAccessible::StaticText, "2"}, Case{"title_label", QAccessible::StaticText, "Lied"},
+          Case{"start_label", QAccessible::StaticText, "0:01"}, Case{"end_label", QAccessible::StaticText, "0:10"},
+          Case{"wav_box", QAccessible::StaticText, "WAV"}, Case{"mp3_box", QAccessible::StaticText, "MP3"},
+          Case{"editor_button", QAccessible::Button, "In externem Editor bearbeiten"},
+          Case{"rename_button", QAccessible::Button, "Benennung und ID3-Tag anpassen"}}) {
         SCOPED_TRACE(c.element);
         QQuickItem* it = in_row(1, c.element);
         ASSERT_NE(it, nullptr);
@@ -395,4 +395,6 @@ TEST_F(TitleEditorInput, ThePopupShowsItsSectionsInOrderAndRaisesTheirChoices) {
 }  // namespace
 }  // namespace tovu::rec::window::test
 
-int main(int argc, char** argv) { return tovu::rec::window::test::run_window_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}

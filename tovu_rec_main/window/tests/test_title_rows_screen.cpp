@@ -116,8 +116,7 @@ TEST_F(TitleRowsScreen, AShowingTooltipNeverTakesTheClickMeantForTheRowBelow) {
         const QPoint target = point_in(lower, lower->width() * 0.7, lower->height() * 0.5);
         move_to(target);
         the_screen->click(on_screen(target));
-        EXPECT_TRUE(tovu::test::ui::process_until([&] { return !recorder->raises.empty(); },
-                                                  std::chrono::seconds(5)));
+        EXPECT_TRUE(tovu::test::ui::process_until([&] { return !recorder->raises.empty(); }, std::chrono::seconds(5)));
         settle();
         EXPECT_EQ(recorder->take(), (Raises{Raise{raised, {QStringLiteral("2")}}}));
 

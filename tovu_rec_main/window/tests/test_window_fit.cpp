@@ -28,7 +28,9 @@ double channel(double c) {
     c /= 255.0;
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
-double luminance(QRgb c) { return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c)); }
+double luminance(QRgb c) {
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
 double contrast(QRgb a, QRgb b) {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -39,15 +41,21 @@ QRgb blend(QColor fg, double opacity, QRgb bg) {
     return qRgb(mix(fg.red(), qRed(bg)), mix(fg.green(), qGreen(bg)), mix(fg.blue(), qBlue(bg)));
 }
 
-bool is_text(QQuickItem* it) { return it->inherits("QQuickText") || it->inherits("QQuickTextInput") || it->inherits("QQuickTextEdit"); }
-bool is_control(QQuickItem* it) { return it->inherits("QQuickControl"); }
+bool is_text(QQuickItem* it) {
+    return it->inherits("QQuickText") || it->inherits("QQuickTextInput") || it->inherits("QQuickTextEdit");
+}
+bool is_control(QQuickItem* it) {
+    return it->inherits("QQuickControl");
+}
 
 double effective_opacity(QQuickItem* it) {
     double o = 1.0;
     for (QQuickItem* p = it; p != nullptr; p = p->parentItem()) o *= p->opacity();
     return o;
 }
-bool effectively_enabled(QQuickItem* it) { return it->isEnabled(); }
+bool effectively_enabled(QQuickItem* it) {
+    return it->isEnabled();
+}
 
 QString describe(QQuickItem* it) {
     QString path;
@@ -58,13 +66,14 @@ QString describe(QQuickItem* it) {
         }
     }
     const QString text = it->property("text").toString();
-    return QStringLiteral("%1 <%2> \"%3\"").arg(path, QString::fromLatin1(it->metaObject()->className()), text.left(40));
+    return QStringLiteral("%1 <%2> \"%3\"")
+        .arg(path, QString::fromLatin1(it->metaObject()->className()), text.left(40));
 }
 
 // Texts the window may cut, each with its tooltip: titles, status texts and the key hint.
-const std::set<QString> kMayElide = {QStringLiteral("title_label"),          QStringLiteral("silence_status_display"),
+const std::set<QString> kMayElide = {QStringLiteral("title_label"),           QStringLiteral("silence_status_display"),
                                      QStringLiteral("marker_status_display"), QStringLiteral("playback_status_display"),
-                                     QStringLiteral("marker_key_hint"),      QStringLiteral("title_status_line"),
+                                     QStringLiteral("marker_key_hint"),       QStringLiteral("title_status_line"),
                                      QStringLiteral("list_status_line")};
 
 struct Problems {
@@ -168,7 +177,8 @@ protected:
         const QColor fg = it->property("color").value<QColor>();
         // Pixels of the glyphs themselves (near the text colour) do not count.
         auto near_fg = [&](QRgb c) {
-            return std::abs(qRed(c) - fg.red()) + std::abs(qGreen(c) - fg.green()) + std::abs(qBlue(c) - fg.blue()) < 60;
+            return std::abs(qRed(c) - fg.red()) + std::abs(qGreen(c) - fg.green()) + std::abs(qBlue(c) - fg.blue()) <
+                   60;
         };
         QHash<QRgb, int> counts;
         QRgb bg = 0;
@@ -185,8 +195,9 @@ protected:
         const bool large = px >= 18.0 || (px >= 14.0 * 96.0 / 72.0 && font.weight() >= QFont::Bold);
         const double ratio = contrast(blend(fg, effective_opacity(it), bg), bg);
         if (ratio < (large ? 3.0 : 4.5))
-            p.add(QStringLiteral("contrast %1 (%2 on %3): ").arg(ratio, 0, 'f', 2).arg(fg.name(QColor::HexArgb),
-                                                                                    QColor(bg).name()) +
+            p.add(QStringLiteral("contrast %1 (%2 on %3): ")
+                      .arg(ratio, 0, 'f', 2)
+                      .arg(fg.name(QColor::HexArgb), QColor(bg).name()) +
                   describe(it));
     }
 
@@ -208,9 +219,11 @@ protected:
         w->set_marker_panel_shown(recording);
         if (recording) {
             // Error texts of several lines, as ffmpeg and the devices word them.
-            w->set_title_status_text(QStringLiteral("MP3-Export fehlgeschlagen: ffmpeg beendet mit Status 1\n"
-                                                    "/media/gemeinde/Export/01 - Predigt.mp3: No space left on device"));
-            w->set_playback_status_text(QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));
+            w->set_title_status_text(
+                QStringLiteral("MP3-Export fehlgeschlagen: ffmpeg beendet mit Status 1\n"
+                               "/media/gemeinde/Export/01 - Predigt.mp3: No space left on device"));
+            w->set_playback_status_text(
+                QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));
         }
         settle();
     }
@@ -239,21 +252,26 @@ TEST_F(WindowFit, EverySizeEverySchemeEveryTab) {
                 bool stereo, recording;
                 int count;
             };
-            for (const State& state : {State{"mono_idle_empty", false, false, 0}, State{"stereo_recording_200", true, true, 200}}) {
+            for (const State& state :
+                 {State{"mono_idle_empty", false, false, 0}, State{"stereo_recording_200", true, true, 200}}) {
                 open(800, 600);
                 scheme(dark);
                 fill(state.stereo, state.recording, state.count, state.count);
-                if (size.width == 0) w->resize_to_start_size(QSize(1300, 760));
-                else if (size.width > 0) qw()->resize(size.width, size.height);
-                else qw()->resize(qw()->minimumSize());
+                if (size.width == 0)
+                    w->resize_to_start_size(QSize(1300, 760));
+                else if (size.width > 0)
+                    qw()->resize(size.width, size.height);
+                else
+                    qw()->resize(qw()->minimumSize());
                 settle();
                 const QString name = QStringLiteral("%1_%2_%3").arg(dark ? "dark" : "light", size.name, state.name);
                 every_tab(name);
                 // The title editor open, at the panel's narrowest.
                 if (state.count > 0) {
                     w->set_title_editor_index(1);
-                    w->set_editor_parts_model({{{}, QStringLiteral("Beitragsart"), QStringLiteral("Predigt"), false, true, false},
-                                               {{}, QStringLiteral("Titel"), QStringLiteral("Großer Gott"), false, false, true}});
+                    w->set_editor_parts_model(
+                        {{{}, QStringLiteral("Beitragsart"), QStringLiteral("Predigt"), false, true, false},
+                         {{}, QStringLiteral("Titel"), QStringLiteral("Großer Gott"), false, false, true}});
                     w->set_right_panel_width_value(260.0);
                     settle();
                     check(name + "_editor_260");
@@ -263,11 +281,13 @@ TEST_F(WindowFit, EverySizeEverySchemeEveryTab) {
                     click(edit);
                     w->set_spelling_field_index(1);
                     w->set_spelling_word(QStringLiteral("Gotesdienst"));
-                    w->set_spelling_suggestions_model({QStringLiteral("Gottesdienst"), QStringLiteral("Gottesdienstordnung")});
+                    w->set_spelling_suggestions_model(
+                        {QStringLiteral("Gottesdienst"), QStringLiteral("Gottesdienstordnung")});
                     w->set_part_suggestions_index(1);
                     w->set_part_suggestions_model({QStringLiteral("1. Johannes 3,16")});
                     w->set_suggestion_field_index(1);
-                    w->set_list_suggestions_model({QStringLiteral("Großer Gott, wir loben dich (Ambrosianischer Lobgesang)")});
+                    w->set_list_suggestions_model(
+                        {QStringLiteral("Großer Gott, wir loben dich (Ambrosianischer Lobgesang)")});
                     w->suggestion_model().set_popup_anchor(qw()->width() - 200, 500, 190);
                     settle();
                     ASSERT_TRUE(item(QStringLiteral("suggestion_popup"))->isVisible());
@@ -315,11 +335,24 @@ TEST_F(WindowFit, StartSizeIsNeverBelowTheMinimum) {
 TEST_F(WindowFit, NoToolbarButtonMovesWhileStatusTextsChange) {
     open(1366, 768);
     fill(true, true, 20, 12);
-    const char* buttons[] = {"undo_button", "detect_silence_button", "detect_blocks_button", "live_block_check",
-                             "play_from_cursor_button", "stop_playback_button", "volume_scale_button",
-                             "verazed_program_button", "wait_for_signal_button", "stop_recording_button",
-                             "marker_start_button", "marker_custom_button", "boundary_prev_button", "all_to_titles_button",
-                             "marker_wave_view", "wave_area", "titles_from_markers_button", "external_export_button"};
+    const char* buttons[] = {"undo_button",
+                             "detect_silence_button",
+                             "detect_blocks_button",
+                             "live_block_check",
+                             "play_from_cursor_button",
+                             "stop_playback_button",
+                             "volume_scale_button",
+                             "verazed_program_button",
+                             "wait_for_signal_button",
+                             "stop_recording_button",
+                             "marker_start_button",
+                             "marker_custom_button",
+                             "boundary_prev_button",
+                             "all_to_titles_button",
+                             "marker_wave_view",
+                             "wave_area",
+                             "titles_from_markers_button",
+                             "external_export_button"};
     auto positions = [&] {
         QList<QRectF> r;
         for (const char* b : buttons) r.append(scene_rect(item(QString::fromLatin1(b))));
@@ -329,13 +362,32 @@ TEST_F(WindowFit, NoToolbarButtonMovesWhileStatusTextsChange) {
     // A scripted recording: scans start and end, the marker panel comes and goes,
     // the connection and the position change.
     const std::vector<std::function<void()>> steps = {
-        [&] { w->set_silence_scan_busy(true); w->set_silence_scan_status_text(QStringLiteral("Suche Stille … 37 %")); },
-        [&] { w->set_silence_scan_busy(false); w->set_silence_scan_status_text(QStringLiteral("Keine Stille gefunden (Schwelle −50 dB, mindestens 2,0 s)")); },
-        [&] { w->set_block_scan_busy(true); w->set_marker_status_text(QStringLiteral("Blockerkennung läuft …")); },
-        [&] { w->set_block_scan_busy(false); w->set_marker_status_text(QStringLiteral("148 Blockgrenzen erkannt, 3 unsicher")); },
+        [&] {
+            w->set_silence_scan_busy(true);
+            w->set_silence_scan_status_text(QStringLiteral("Suche Stille … 37 %"));
+        },
+        [&] {
+            w->set_silence_scan_busy(false);
+            w->set_silence_scan_status_text(
+                QStringLiteral("Keine Stille gefunden (Schwelle −50 dB, mindestens 2,0 s)"));
+        },
+        [&] {
+            w->set_block_scan_busy(true);
+            w->set_marker_status_text(QStringLiteral("Blockerkennung läuft …"));
+        },
+        [&] {
+            w->set_block_scan_busy(false);
+            w->set_marker_status_text(QStringLiteral("148 Blockgrenzen erkannt, 3 unsicher"));
+        },
         [&] { w->set_marker_panel_shown(false); },
-        [&] { w->set_marker_panel_shown(true); w->set_undetermined_marker_time_text(QStringLiteral("2:24:51.200")); },
-        [&] { w->set_silence_scan_status_text(QString()); w->set_marker_status_text(QString()); },
+        [&] {
+            w->set_marker_panel_shown(true);
+            w->set_undetermined_marker_time_text(QStringLiteral("2:24:51.200"));
+        },
+        [&] {
+            w->set_silence_scan_status_text(QString());
+            w->set_marker_status_text(QString());
+        },
         [&] { w->set_position_text(QStringLiteral("2:59:59 / 2:59:59")); },
         [&] { w->set_verazed_connected(false); },
         [&] { w->set_playback_status_text(QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar")); },
@@ -345,8 +397,7 @@ TEST_F(WindowFit, NoToolbarButtonMovesWhileStatusTextsChange) {
         steps[i]();
         settle();
         const QList<QRectF> now = positions();
-        for (int b = 0; b < now.size(); ++b)
-            EXPECT_EQ(now[b], before[b]) << "step " << i << ": " << buttons[b];
+        for (int b = 0; b < now.size(); ++b) EXPECT_EQ(now[b], before[b]) << "step " << i << ": " << buttons[b];
     }
     // A long status text is cut in its place and shows whole in its tooltip.
     QQuickItem* status = item(QStringLiteral("silence_status_display"));

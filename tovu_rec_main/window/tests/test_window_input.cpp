@@ -12,7 +12,9 @@ namespace {
 
 using Raises = std::vector<Raise>;
 
-Raise R(const char* name, QStringList args = {}) { return Raise{name, std::move(args)}; }
+Raise R(const char* name, QStringList args = {}) {
+    return Raise{name, std::move(args)};
+}
 
 class WindowInput : public WindowFixture {
 protected:
@@ -134,16 +136,19 @@ TEST_F(WindowInput, RecordAndSessionControlsTakeAClickWithoutScrollingAtEverySiz
     w->set_marker_panel_shown(true);
     w->set_wave_view_b_shown(true);
     for (const auto& size : sizes) {
-        if (size.width == 0) w->resize_to_start_size(QSize(1300, 760));
-        else if (size.width > 0) qw()->resize(size.width, size.height);
-        else qw()->resize(qw()->minimumSize());
+        if (size.width == 0)
+            w->resize_to_start_size(QSize(1300, 760));
+        else if (size.width > 0)
+            qw()->resize(size.width, size.height);
+        else
+            qw()->resize(qw()->minimumSize());
         settle();
         take();
         for (const ClickCase& c : cases) {
             QQuickItem* it = item(QString::fromLatin1(c.element));
             ASSERT_NE(it, nullptr);
-            EXPECT_TRUE(in_view(it)) << size.name << " " << qw()->width() << "x" << qw()->height() << ": "
-                                     << c.element << " lies out of view";
+            EXPECT_TRUE(in_view(it)) << size.name << " " << qw()->width() << "x" << qw()->height() << ": " << c.element
+                                     << " lies out of view";
             click(it);
             EXPECT_EQ(take(), Raises{c.expected}) << size.name << ": " << c.element;
         }
@@ -203,8 +208,8 @@ TEST_F(WindowInput, ListActionsNeedASelectedList) {
     settle();
     select_tab(4);
     take();
-    for (const char* name : {"rename_list_button", "delete_list_button", "export_list_button", "sort_list_button",
-                             "save_list_button"}) {
+    for (const char* name :
+         {"rename_list_button", "delete_list_button", "export_list_button", "sort_list_button", "save_list_button"}) {
         click(item(QString::fromLatin1(name)));
         EXPECT_TRUE(take().empty()) << name;
     }
@@ -260,8 +265,8 @@ TEST_F(WindowInput, AlbumFieldEditsRequestSpellingAndEnterAppliesTheHighlightedS
     EXPECT_TRUE(take().empty());
     w->set_spelling_field_index(kAlbumField);
     w->set_spelling_word(QStringLiteral("Gotesdienst"));
-    w->set_spelling_suggestions_model({QStringLiteral("Gottesdienst"), QStringLiteral("Gottesdienste"),
-                                       QStringLiteral("Gottes Dienst")});
+    w->set_spelling_suggestions_model(
+        {QStringLiteral("Gottesdienst"), QStringLiteral("Gottesdienste"), QStringLiteral("Gottes Dienst")});
     w->suggestion_model().set_suggestion_highlight_index(7);
     key(Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(take(), (Raises{R("on_apply_spelling_suggestion", {"Gotesdienst", "1000", "Gottes Dienst"})}));
@@ -495,4 +500,6 @@ TEST_F(WindowInput, SplitterDragKeepsTheRightPanelWithinItsLimits) {
 }  // namespace
 }  // namespace tovu::rec::window::test
 
-int main(int argc, char** argv) { return tovu::rec::window::test::run_window_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}

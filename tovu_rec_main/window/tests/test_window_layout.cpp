@@ -69,7 +69,9 @@ TEST_F(WindowLayout, ConditionalRegionsArePresentExactlyWhileTheirConditionHolds
 TEST_F(WindowLayout, WarningBannersKeepTheirPlaceAndNeverMoveTheRowsBelow) {
     qw()->resize(1300, 1100);
     settle();
-    auto content_min = [&] { return item(QStringLiteral("main_column"))->property("content_minimum_height").toDouble(); };
+    auto content_min = [&] {
+        return item(QStringLiteral("main_column"))->property("content_minimum_height").toDouble();
+    };
     const double min_before = content_min();
     const double bar_before = y_of("marker_type_bar");
     const double end_before = y_of("marker_end_button");
@@ -231,12 +233,12 @@ TEST(WaveViewCGeometry, LinesAndSpan) {
     // A line at the right end stays inside the lane (x = width − 2), as the
     // lane components draw theirs.
     for (const Case& k : std::vector<Case>{{48000.0, true, 0.0},
-                                          {144000.0, true, 998.0},
-                                          {143999.0, true, 998.0},
-                                          {144001.0, false, 998.0},
-                                          {47999.0, false, 0.0},
-                                          {96000.0, true, 500.0},
-                                          {kNaN, false, 0.0}}) {
+                                           {144000.0, true, 998.0},
+                                           {143999.0, true, 998.0},
+                                           {144001.0, false, 998.0},
+                                           {47999.0, false, 0.0},
+                                           {96000.0, true, 500.0},
+                                           {kNaN, false, 0.0}}) {
         w.set_cursor_position(k.cursor);
         EXPECT_EQ(c.cursor_line_shown(), k.shown) << k.cursor;
         EXPECT_NEAR(c.cursor_line_x(), k.x, 1e-9) << k.cursor;
@@ -406,7 +408,9 @@ TEST_F(WindowLayout, ConfirmationPanelWidthAndCentre) {
 }  // namespace
 }  // namespace tovu::rec::window::test
 
-int main(int argc, char** argv) { return tovu::rec::window::test::run_window_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}
 
 namespace tovu::rec::window::test {
 namespace {

@@ -55,22 +55,26 @@ TEST_F(Reach, EveryControlAtEverySizeInBothSchemesOnEveryTab) {
                 "/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026/01 - Predigt.mp3: "
                 "No space left on device");
             w->set_title_status_text(error);
-            w->set_playback_status_text(QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));
+            w->set_playback_status_text(
+                QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));
             w->set_list_status_text(error);
             w->settings().set_settings_status_text(QStringLiteral("Speichern fehlgeschlagen\n") + error);
             w->settings().set_ffmpeg_status_text(error);
-            if (size.width == 0) w->resize_to_start_size(QSize(1300, 760));
-            else if (size.width > 0) qw()->resize(size.width, size.height);
-            else qw()->resize(qw()->minimumSize());
+            if (size.width == 0)
+                w->resize_to_start_size(QSize(1300, 760));
+            else if (size.width > 0)
+                qw()->resize(size.width, size.height);
+            else
+                qw()->resize(qw()->minimumSize());
             settle();
             QQuickItem* tabs = item(QStringLiteral("right_tab_bar"));
             for (int tab = 0; tab < 5; ++tab) {
                 tabs->setProperty("currentIndex", tab);
                 settle();
                 const QStringList lost = tovu::test::ui::unreachable_controls(qw());
-                EXPECT_TRUE(lost.isEmpty()) << (dark ? "dark " : "light ") << size.name << " " << qw()->width() << "x"
-                                            << qw()->height() << ", tab " << tab << ":\n  "
-                                            << lost.join(QStringLiteral("\n  ")).toStdString();
+                EXPECT_TRUE(lost.isEmpty())
+                    << (dark ? "dark " : "light ") << size.name << " " << qw()->width() << "x" << qw()->height()
+                    << ", tab " << tab << ":\n  " << lost.join(QStringLiteral("\n  ")).toStdString();
             }
             w.reset();
         }
@@ -80,4 +84,6 @@ TEST_F(Reach, EveryControlAtEverySizeInBothSchemesOnEveryTab) {
 }  // namespace
 }  // namespace tovu::rec::window::test
 
-int main(int argc, char** argv) { return tovu::rec::window::test::run_window_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}

@@ -7,7 +7,6 @@
 #include "qt_test_support/screenshots.hpp"
 #include "qt_test_support/xvfb_display.hpp"
 
-
 #include <cstdlib>
 #include <optional>
 
@@ -25,9 +24,7 @@ protected:
         tovu::test::ui::save_screenshot(qw()->grabWindow(), QStringLiteral("rec_main"), name);
     }
 
-    void select_tab(int index) {
-        click(item(QStringLiteral("tab_%1").arg(index)));
-    }
+    void select_tab(int index) { click(item(QStringLiteral("tab_%1").arg(index))); }
 
     void shoot_states(const QString& size) {
         shoot(size + "_idle");
@@ -79,8 +76,12 @@ TEST_F(Screens, TitlePanel) {
     w->begin_mp3_export(2);
     w->set_editor_parts_model({{{}, QStringLiteral("Beitragsart"), QStringLiteral("Pre"), false, true, false},
                                {{}, QStringLiteral("Stelle"), QStringLiteral("1. Joh 3,16"), true, false, false},
-                               {{QStringLiteral("Gotesdienst")}, QStringLiteral("Titel"),
-                                QStringLiteral("Gotesdienst"), false, false, true}});
+                               {{QStringLiteral("Gotesdienst")},
+                                QStringLiteral("Titel"),
+                                QStringLiteral("Gotesdienst"),
+                                false,
+                                false,
+                                true}});
     w->set_title_editor_index(0);
     settle();
     QQuickItem* editor = item(QStringLiteral("title_editor"));

@@ -10,4 +10,6 @@ TEST_F(WindowFixture, BuildsAndShowsTheTitle) {
 }  // namespace
 }  // namespace tovu::rec::window::test
 
-int main(int argc, char** argv) { return tovu::rec::window::test::run_window_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::rec::window::test::run_window_tests(argc, argv);
+}

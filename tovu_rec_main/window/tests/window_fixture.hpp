@@ -3,8 +3,8 @@
 // wheel and key events delivered through the Qt window.
 #pragma once
 
-#include "window/main_window.hpp"
 #include "qt_test_support/ui_test.hpp"
+#include "window/main_window.hpp"
 
 #include <gtest/gtest.h>
 

@@ -21,16 +21,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/single_instance.hpp"
+#include "audio/audio_thread.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
 #include "testing/capture_process.hpp"
 #include "testing/capture_test_support.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/audio/channel_selection.hpp"
 #include "tovu/audio/raw_session.hpp"
 #include "tovu/settings/verazed.hpp"
-#include "test_support/alsa_test_config.hpp"
-#include "test_support/test_env.hpp"
-#include "audio/audio_thread.hpp"
-#include "app/single_instance.hpp"
 
 namespace tovu::verazed {
 namespace {
@@ -506,8 +506,7 @@ TEST_F(CaptureE2E, SharedMemoryMadeBeforehandByAnotherUserIsRefused) {
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
     EXPECT_NE(p.stderr_text().find("Audio-SHM konnte nicht erstellt werden"), std::string::npos) << p.stderr_text();
-    EXPECT_NE(p.stderr_text().find("gehört einem anderen Benutzer (UID 65534)"), std::string::npos)
-        << p.stderr_text();
+    EXPECT_NE(p.stderr_text().find("gehört einem anderen Benutzer (UID 65534)"), std::string::npos) << p.stderr_text();
     struct stat st {};
     ASSERT_EQ(::stat(("/dev/shm/" + shm_name_.name()).c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, kOther);

@@ -3,8 +3,8 @@
 // return at once, also while the audio thread hangs in a write.
 #include "app/window_wiring.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,11 +15,11 @@
 #include "audio/audio_thread.hpp"
 #include "common/workers.hpp"
 #include "device/device_choice.hpp"
+#include "qt_test_support/ui_test.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/shm_test_support.hpp"
 #include "test_support/test_env.hpp"
 #include "testing/capture_test_support.hpp"
-#include "qt_test_support/ui_test.hpp"
 
 #include <QApplication>
 #include "window/window_fill.hpp"
@@ -161,8 +161,8 @@ TEST_F(WiringTest, AChannelChangeNeverWaitsForTheDisk) {
     ASSERT_GE(reader, 0);
     auto writer = capture::RawWriter::open_append(raw);
     ASSERT_TRUE(writer) << writer.error().message();
-    auto recorder =
-        std::make_shared<RawRecorder>(session.path(), config::RawSessionFormat{2, 48000}, std::move(*writer), 0, header());
+    auto recorder = std::make_shared<RawRecorder>(session.path(), config::RawSessionFormat{2, 48000},
+                                                  std::move(*writer), 0, header());
     AudioThread audio = start_test_recording(recorder);
     // The pipe (64 KiB) is full after a fraction of a second of tone.
     std::this_thread::sleep_for(500ms);

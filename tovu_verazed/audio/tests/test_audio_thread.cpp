@@ -51,8 +51,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #endif
 
 namespace tovu::verazed {
@@ -321,8 +325,8 @@ TEST(AudioThread, StreamErrorAndSilenceRestartTheStream) {
                               "Stream-Fehler empfangen: Audio-Fehler (Mikro [hw:0]): Gerät getrennt"));
     EXPECT_NEAR(restarted_at, 0.5, 0.011);
     EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_verazed::audio_thread", "keine Samples — Stream-Neustart"));
-    EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::audio_thread",
-                              "Stream-Neustart nach Leerlauf fehlgeschlagen"));
+    EXPECT_TRUE(
+        logs.contains(log::Level::Error, "tovu_verazed::audio_thread", "Stream-Neustart nach Leerlauf fehlgeschlagen"));
 }
 
 TEST(AudioThread, LateSamplesAfterEmptyCyclesAreAGapWhileRecording) {

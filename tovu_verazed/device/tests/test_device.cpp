@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <thread>
 
+#include "qt_test_support/ui_test.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
 #include "testing/capture_test_support.hpp"
 #include "tovu/audio/channel_selection.hpp"
 #include "tovu/audio/raw_session.hpp"
 #include "tovu/settings/verazed.hpp"
-#include "test_support/alsa_test_config.hpp"
-#include "test_support/test_env.hpp"
-#include "qt_test_support/ui_test.hpp"
 
 #include <QApplication>
 #include "common/workers.hpp"
@@ -174,7 +174,8 @@ TEST_F(DeviceTest, WithoutARealInputTheWindowSaysSoInEveryMode) {
     testing::internal::CaptureStderr();
     const DeviceChoice choice = open_startup_device(*device, config::default_verazed_config(), false);
     (void)testing::internal::GetCapturedStderr();
-    fill_window(*window, WindowFill{.device_channels = choice.channels, .device_name = choice.name, .channels = {0, 1}});
+    fill_window(*window,
+                WindowFill{.device_channels = choice.channels, .device_name = choice.name, .channels = {0, 1}});
     const std::string none = "Kein Eingabegerät geöffnet – es wird nichts aufgenommen";
     EXPECT_FALSE(window->device_open());
     EXPECT_EQ(window->status_line(), none);
@@ -279,10 +280,9 @@ TEST_F(DeviceTest, WatcherEndsWithoutOpeningWhenTheWaitIsOver) {
         shared->running.store(running_value);
         auto missing = std::make_shared<std::atomic<bool>>(missing_value);
         const auto interval = stop_it ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(20);
-        std::jthread watcher([ctx = DeviceWatcherContext{window->as_weak(), shared, missing, device, "Testeingang",
-                                                         std::nullopt, interval}](std::stop_token stop) {
-            device_watcher(ctx, stop);
-        });
+        std::jthread watcher(
+            [ctx = DeviceWatcherContext{window->as_weak(), shared, missing, device, "Testeingang", std::nullopt,
+                                        interval}](std::stop_token stop) { device_watcher(ctx, stop); });
         if (stop_it) watcher.request_stop();
         watcher.join();
         EXPECT_FALSE(streaming());

@@ -193,5 +193,6 @@ TEST_F(TrayTest, WithoutATrayHostClosingTheWindowMinimisesIt) {
 int main(int argc, char** argv) {
     PrivateSessionBus bus;
     g_bus = &bus;
-    return run_ui_tests<QApplication>(argc, argv, {}, [&] { setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1); });
+    return run_ui_tests<QApplication>(argc, argv, {},
+                                      [&] { setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1); });
 }

@@ -1,7 +1,7 @@
 // The tray's update entry against a real HTTPS release server on loopback,
 // installing into a temporary stand-in for the program file.
-#include "tray/update_tray.hpp"
 #include "common/workers.hpp"
+#include "tray/update_tray.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 
 #include <chrono>
 
-#include "testing/capture_test_support.hpp"
+#include "qt_test_support/ui_test.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/https_test_server.hpp"
 #include "test_support/test_env.hpp"
-#include "qt_test_support/ui_test.hpp"
+#include "testing/capture_test_support.hpp"
 
 #include <QApplication>
 
@@ -166,9 +166,8 @@ TEST_F(UpdateTrayTest, TransfersUnderWayEndWhenTheProgramStops) {
     ASSERT_TRUE(config::save_update_server({silent.url(), test::kReleaseOwner}));
     auto found = std::make_shared<std::atomic<bool>>(false);
     const UiWeak<VerazedTrayIcon> weak = tray->as_weak();
-    register_update_entries(*tray, [this](std::function<void(std::stop_token)> body) {
-        workers.spawn("tovu-update", std::move(body));
-    });
+    register_update_entries(
+        *tray, [this](std::function<void(std::stop_token)> body) { workers.spawn("tovu-update", std::move(body)); });
     for (const bool install : {false, true})
         workers.spawn("tovu-update", [found, weak, install](std::stop_token stop) {
             tray_update_worker(found, weak, install, std::move(stop));

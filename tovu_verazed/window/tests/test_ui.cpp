@@ -8,12 +8,12 @@
 #include <cmath>
 #include <thread>
 
-#include "testing/capture_test_support.hpp"
-#include "tovu/settings/verazed.hpp"
-#include "test_support/alsa_test_config.hpp"
-#include "test_support/test_env.hpp"
 #include "app/app.hpp"
 #include "qt_test_support/ui_test.hpp"
+#include "test_support/alsa_test_config.hpp"
+#include "test_support/test_env.hpp"
+#include "testing/capture_test_support.hpp"
+#include "tovu/settings/verazed.hpp"
 
 #include <QApplication>
 

@@ -11,8 +11,8 @@
 #include <QApplication>
 
 #include <QColor>
-#include <QVariant>
 #include <QImage>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -122,10 +122,19 @@ TEST_F(WindowTest, NothingIsCutOffAtTheMinimumSize) {
 
 TEST_F(WindowTest, TheFixedTextsArePresent) {
     const char* texts[] = {
-        "tovuRecorder – Verazed",      "Status:",           "Eingangspegel:",        "Audio-Backend:",
-        "Aufnahmegerät:",               "Kanalauswahl:",     "Aktive Kanäle (z.B. 0,1,2):",
-        "Anwenden",                     "Ausgabeformat:",    "Aufnahme-Start bei Signal:",
-        "Schwelle:",                    "Auf Signal warten", "Freier Speicher:",
+        "tovuRecorder – Verazed",
+        "Status:",
+        "Eingangspegel:",
+        "Audio-Backend:",
+        "Aufnahmegerät:",
+        "Kanalauswahl:",
+        "Aktive Kanäle (z.B. 0,1,2):",
+        "Anwenden",
+        "Ausgabeformat:",
+        "Aufnahme-Start bei Signal:",
+        "Schwelle:",
+        "Auf Signal warten",
+        "Freier Speicher:",
         "System-Tray-Icon aktiv – Prüfe das Benachrichtigungsfeld",
         "Fenster schließen → nur verstecken. Beenden nur via Tray-Menü.",
     };

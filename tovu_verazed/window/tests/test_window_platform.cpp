@@ -4,8 +4,8 @@
 #include "tray/tray_icon.hpp"
 #include "window/verazed_window.hpp"
 
-#include <QLoggingCategory>
 #include <gtest/gtest.h>
+#include <QLoggingCategory>
 
 #include <cstdlib>
 

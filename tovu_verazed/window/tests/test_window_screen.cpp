@@ -45,9 +45,8 @@ TEST_P(CaptureWindowScreen, OpensWhollyOnTheScreenAndShowsItsControls) {
         ASSERT_TRUE(window);
         const QRect area = screen.work_area();
         EXPECT_TRUE(area.contains(window->frame))
-            << "window frame at " << window->frame.x() << "," << window->frame.y() << " "
-            << window->frame.width() << "x" << window->frame.height() << ", free area " << area.width() << "x"
-            << area.height();
+            << "window frame at " << window->frame.x() << "," << window->frame.y() << " " << window->frame.width()
+            << "x" << window->frame.height() << ", free area " << area.width() << "x" << area.height();
         end(pid);
     }
 }

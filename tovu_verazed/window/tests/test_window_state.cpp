@@ -6,11 +6,11 @@
 
 #include <QQuickWindow>
 
-#include "testing/capture_test_support.hpp"
-#include "tovu/settings/verazed.hpp"
+#include "qt_test_support/ui_test.hpp"
 #include "settings/settings_store.hpp"
 #include "test_support/test_env.hpp"
-#include "qt_test_support/ui_test.hpp"
+#include "testing/capture_test_support.hpp"
+#include "tovu/settings/verazed.hpp"
 
 #include <QApplication>
 

@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 
 // One row of the encoder table.
 struct ExportCodec {
-    std::vector<std::string> args;  // ffmpeg's codec arguments, in order
-    std::string container;          // the name after "-f"
+    std::vector<std::string> args;    // ffmpeg's codec arguments, in order
+    std::string container;            // the name after "-f"
     bool pcm16_intermediate = false;  // ffmpeg is fed 16-bit PCM, else 32-bit float
-    std::string label;              // for the operator and the processing log
+    std::string label;                // for the operator and the processing log
 };
 
 // The row for a lower-case extension (flac, opus, ogg/oga, m4a, mp3) with

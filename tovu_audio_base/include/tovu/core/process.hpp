@@ -1,8 +1,8 @@
 // Process checks by process ID and kernel process name.
 #pragma once
 
-#include <sys/types.h>
 #include <signal.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -67,7 +67,6 @@ void reap_if_exited(std::int32_t pid);
 // Collects the child `pid` on a thread of its own whenever it ends; the
 // caller goes on at once.
 void reap_in_background(pid_t pid);
-
 
 // While it lives, writes of the calling thread into a pipe whose reader has
 // gone fail with EPIPE instead of raising SIGPIPE: the signal is blocked for

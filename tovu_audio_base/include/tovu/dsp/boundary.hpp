@@ -124,8 +124,8 @@ private:
 
     std::vector<float> envelope_;
     RankedValues ranked_;
-    MaxSearch frames_;                // the envelope
-    MaxSearch onsets_;                // smallest of three consecutive frames
+    MaxSearch frames_;  // the envelope
+    MaxSearch onsets_;  // smallest of three consecutive frames
 };
 
 }  // namespace tovu::analysis

@@ -16,22 +16,22 @@
 namespace tovu::dsp {
 
 struct FileSlice {
-    std::size_t index = 0;         // slices are numbered from 0 in file order
+    std::size_t index = 0;          // slices are numbered from 0 in file order
     std::uint64_t first_frame = 0;  // first frame of the slice proper
     std::uint64_t frames = 0;       // frames of the slice proper
     // The samples: up to `lead_frames` frames before the slice (fewer at the
     // start of the file), the slice, then up to `trail_frames` after it
     // (fewer at the end), interleaved.
     std::span<const float> samples;
-    std::uint64_t lead = 0;         // frames before the slice in `samples`
+    std::uint64_t lead = 0;  // frames before the slice in `samples`
 };
 
 struct SliceOptions {
-    std::uint32_t channels = 1;          // 0 taken as 1
+    std::uint32_t channels = 1;            // 0 taken as 1
     std::uint64_t slice_frames = 1 << 19;  // at least 64; a short last slice is joined to the one before
     std::uint64_t lead_frames = 0;
     std::uint64_t trail_frames = 0;
-    unsigned threads = 0;                // 0: one per core; 1: the calling thread, slice after slice
+    unsigned threads = 0;  // 0: one per core; 1: the calling thread, slice after slice
 };
 
 // The whole frames of the file (a torn last frame is left out), in slices of

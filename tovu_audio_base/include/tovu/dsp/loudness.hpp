@@ -146,9 +146,9 @@ private:
     std::uint64_t frames_ = 0;
     float sample_peak_ = 0.0f;
     float interpolated_peak_ = 0.0f;
-    std::size_t chunk_fill_ = 0;           // frames in the current chunk of every channel
-    std::vector<float> work_;              // per channel: 23 history samples, then up to 4096 of the chunk
-    std::vector<float> carry_;             // samples of an incomplete frame
+    std::size_t chunk_fill_ = 0;  // frames in the current chunk of every channel
+    std::vector<float> work_;     // per channel: 23 history samples, then up to 4096 of the chunk
+    std::vector<float> carry_;    // samples of an incomplete frame
 };
 
 // The peak of one buffer, as a TruePeakMeter would give it. With `oversample`
@@ -204,19 +204,19 @@ private:
     unsigned threads_ = 1;
     std::uint64_t block_ = 0;
     std::uint64_t hop_ = 0;
-    std::uint64_t piece_a_ = 0;         // block length modulo hop: the first piece of every step
-    std::uint64_t warm_ = 0;            // frames of warm-up before a segment
-    std::uint64_t steps_ = 1;           // steps per segment
-    std::uint64_t segment_ = 0;         // frames per segment
-    std::size_t group_ = 1;             // segments filtered side by side
-    std::uint64_t frame_ = 0;           // frames taken so far
-    std::uint64_t segments_done_ = 0;   // segments filtered
-    std::uint64_t blocks_ = 0;          // blocks measured
-    std::uint64_t steps_base_ = 0;      // step of the first entry of steps_sums_
-    Biquad shelf_;                      // coefficients only
+    std::uint64_t piece_a_ = 0;        // block length modulo hop: the first piece of every step
+    std::uint64_t warm_ = 0;           // frames of warm-up before a segment
+    std::uint64_t steps_ = 1;          // steps per segment
+    std::uint64_t segment_ = 0;        // frames per segment
+    std::size_t group_ = 1;            // segments filtered side by side
+    std::uint64_t frame_ = 0;          // frames taken so far
+    std::uint64_t segments_done_ = 0;  // segments filtered
+    std::uint64_t blocks_ = 0;         // blocks measured
+    std::uint64_t steps_base_ = 0;     // step of the first entry of steps_sums_
+    Biquad shelf_;                     // coefficients only
     Biquad high_pass_;
-    std::vector<float> pending_;        // frames from the first unfiltered segment's warm-up on
-    std::vector<double> steps_sums_;    // per step from steps_base_ and channel: the sums of its two pieces
+    std::vector<float> pending_;      // frames from the first unfiltered segment's warm-up on
+    std::vector<double> steps_sums_;  // per step from steps_base_ and channel: the sums of its two pieces
     std::vector<double> energies_;
     std::vector<float> carry_;
 };

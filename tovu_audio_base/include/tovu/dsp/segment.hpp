@@ -118,7 +118,7 @@ private:
     std::size_t block_unit_ = 0;
     std::vector<float> block_lufs_;  // every whole block
     std::vector<LoudnessSegment> segments_;
-    std::size_t segments_len_ = 0;   // values the segments cover
+    std::size_t segments_len_ = 0;  // values the segments cover
     std::unordered_map<CutKey, KeptCut, CutKeyHash> cuts_;
     std::uint64_t cut_radius_ = 0;
     std::uint64_t generation_ = 0;

@@ -23,7 +23,7 @@ const char* json_name(SaveFormat v);
 const char* save_format_label(SaveFormat v);
 
 struct EditorWindowState {
-    std::int32_t x = 0;       // physical pixels
+    std::int32_t x = 0;  // physical pixels
     std::int32_t y = 0;
     std::uint32_t width = 0;  // logical pixels
     std::uint32_t height = 0;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tovu/settings/rec_main.hpp"
 #include "tovu/core/error.hpp"
 #include "tovu/core/json_io.hpp"
+#include "tovu/settings/rec_main.hpp"
 
 namespace tovu::config {
 

@@ -64,8 +64,8 @@ Result<std::optional<UpdateInfo>> check_for_update(std::string_view bin_name, st
 // Replaces the running program's own file with the newest release; gives the
 // installed version (the current one when nothing newer exists). A stop
 // requested through `stop` ends the transfer under way (it fails).
-Result<std::string> install_update(std::string_view bin_name, std::string_view current_version,
-                                   std::string_view target, std::stop_token stop = {});
+Result<std::string> install_update(std::string_view bin_name, std::string_view current_version, std::string_view target,
+                                   std::stop_token stop = {});
 
 // Replaces the program `name` beside the running program, setting the old
 // file aside as "<name>.old" first. Nothing: already current (the old file

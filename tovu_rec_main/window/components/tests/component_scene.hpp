@@ -5,14 +5,14 @@
 // unless the environment already names a platform (screenshots under Xvfb).
 #pragma once
 
-#include "window/components/install.hpp"
 #include "qt_test_support/ui_test.hpp"
+#include "window/components/install.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QAnimationDriver>
-#include <QGuiApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QQmlComponent>
@@ -210,7 +210,9 @@ inline void set_rows(QStandardItemModel& model, const QList<QVariantList>& rows)
     }
 }
 
-inline QColor pixel(const QImage& image, int x, int y) { return QColor::fromRgba(image.pixel(x, y)); }
+inline QColor pixel(const QImage& image, int x, int y) {
+    return QColor::fromRgba(image.pixel(x, y));
+}
 
 // True when two colours differ by at most `tolerance` in every channel.
 inline bool near_colour(const QColor& a, const QColor& b, int tolerance = 2) {

@@ -122,4 +122,6 @@ TEST_F(MarkerHitAreasTest, WheelAndHoverOutsideStripsPassThrough) {
 }  // namespace
 }  // namespace tovu::rec::components::test
 
-int main(int argc, char** argv) { return tovu::rec::components::test::run_component_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::rec::components::test::run_component_tests(argc, argv);
+}

@@ -35,9 +35,12 @@ TEST_F(MarkerMenuTest, EachTypeEntryRaisesOneChangeWithItsCodeAndCloses) {
         int type;
     };
     const Case cases[] = {
-        {"entry_start", "→ Anfang", 1},          {"entry_end", "→ Ende", 2},
-        {"entry_pause_start", "→ Pause-Anfang", 3}, {"entry_pause_end", "→ Pause-Ende", 4},
-        {"entry_custom", "→ Benutzerdef.", 5},    {"entry_undetermined", "→ Unbestimmt", 0},
+        {"entry_start", "→ Anfang", 1},
+        {"entry_end", "→ Ende", 2},
+        {"entry_pause_start", "→ Pause-Anfang", 3},
+        {"entry_pause_end", "→ Pause-Ende", 4},
+        {"entry_custom", "→ Benutzerdef.", 5},
+        {"entry_undetermined", "→ Unbestimmt", 0},
     };
     QSignalSpy changed(menu, SIGNAL(change_marker_type(int, int)));
     QSignalSpy deleted(menu, SIGNAL(delete_marker(int)));
@@ -197,8 +200,11 @@ TEST_F(MarkerEditorTest, HighlightsTheSelectedIdAndLaysOutTheCells) {
         double width;
     };
     // padding 4, spacing 8: 24, 16, 130, 120, label, 28.
-    const Cell cells[] = {{"index_text", 4, 24}, {"type_icon", 36, 16}, {"type_box", 60, 130},
-                          {"time_cell", 198, 120}, {"label_field", 326, 700 - 4 - 28 - 8 - 326},
+    const Cell cells[] = {{"index_text", 4, 24},
+                          {"type_icon", 36, 16},
+                          {"type_box", 60, 130},
+                          {"time_cell", 198, 120},
+                          {"label_field", 326, 700 - 4 - 28 - 8 - 326},
                           {"delete_button", 700 - 4 - 28, 28}};
     for (const Cell& c : cells) {
         QQuickItem* item = row0->findChild<QQuickItem*>(c.name);
@@ -229,4 +235,6 @@ TEST_F(MarkerEditorTest, TintsOnlyTheOneColourIcons) {
 }  // namespace
 }  // namespace tovu::rec::components::test
 
-int main(int argc, char** argv) { return tovu::rec::components::test::run_component_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::rec::components::test::run_component_tests(argc, argv);
+}

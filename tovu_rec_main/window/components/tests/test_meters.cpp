@@ -43,8 +43,7 @@ TEST(ChannelMeter, BarsFollowTheLevelsAcrossTheBarWidth) {
         {0, 0, -70, -70, 0, 0, 0, 0, "#2196f3", ""},
         {80, 100, -30, 0, percent_fraction(80) * bar_width, bar_width - 2, bar_width / 2, bar_width - 2, "#2196f3",
          "-30 LUFS"},
-        {80.01, 10, -60, -60, percent_fraction(80.01) * bar_width, 2 * bar_width / 3 - 1, 0, 0, "#f44336",
-         "-60 LUFS"},
+        {80.01, 10, -60, -60, percent_fraction(80.01) * bar_width, 2 * bar_width / 3 - 1, 0, 0, "#f44336", "-60 LUFS"},
         {150, 1, 3, -45, bar_width, bar_width / 3 - 1, bar_width, bar_width / 4 - 1, "#f44336", "3 LUFS"},
         {-4, -1, -60.01, -59.5, 0, 0, 0, bar_width * 0.5 / 60 - 1 < 0 ? 0 : bar_width * 0.5 / 60 - 1, "#2196f3", ""},
     };
@@ -60,8 +59,7 @@ TEST(ChannelMeter, BarsFollowTheLevelsAcrossTheBarWidth) {
         EXPECT_NEAR(child_named(loud, "fill")->width(), c.loud_fill, 1e-3) << at.toStdString();
         EXPECT_NEAR(child_named(loud, "marker")->x(), c.loud_marker, 1e-3) << at.toStdString();
         EXPECT_EQ(child_named(peak, "fill")->property("color").value<QColor>(), QColor(c.colour)) << at.toStdString();
-        EXPECT_EQ(scene.find("readout")->property("text").toString(), QString::fromUtf8(c.readout))
-            << at.toStdString();
+        EXPECT_EQ(scene.find("readout")->property("text").toString(), QString::fromUtf8(c.readout)) << at.toStdString();
     }
 }
 
@@ -98,4 +96,6 @@ TEST(MeterScale, TicksStandWhereTheBarEndsWouldAndCentreTheirLabels) {
 }  // namespace
 }  // namespace tovu::rec::components::test
 
-int main(int argc, char** argv) { return tovu::rec::components::test::run_component_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::rec::components::test::run_component_tests(argc, argv);
+}

@@ -21,7 +21,8 @@ Row {
 class NumberFieldTest : public ::testing::TestWithParam<QLocale::Language> {
 protected:
     void SetUp() override {
-        QLocale::setDefault(QLocale(GetParam(), GetParam() == QLocale::German ? QLocale::Germany : QLocale::AnyTerritory));
+        QLocale::setDefault(
+            QLocale(GetParam(), GetParam() == QLocale::German ? QLocale::Germany : QLocale::AnyTerritory));
         scene = std::make_unique<Scene>(QString::fromUtf8(field_qml));
         field = scene->find("field");
         entry = scene->find("entry");
@@ -72,12 +73,8 @@ TEST_P(NumberFieldTest, TypingSetsTheRoundedClampedValueAndKeepsTheTextUntilFocu
         const char* shown;  // entry text after the focus left
     };
     const Case cases[] = {
-        {"-12.34", -12.3, "-12.3"},
-        {"-500", -90.0, "-90"},
-        {"7", 0.0, "0"},
-        {"-0.05", -0.1, "-0.1"},
-        {"-1e1", -10.0, "-10"},
-        {"-inf", -90.0, "-90"},
+        {"-12.34", -12.3, "-12.3"}, {"-500", -90.0, "-90"}, {"7", 0.0, "0"},
+        {"-0.05", -0.1, "-0.1"},    {"-1e1", -10.0, "-10"}, {"-inf", -90.0, "-90"},
     };
     for (const Case& c : cases) {
         retype(local(QString::fromUtf8(c.typed)));
@@ -171,8 +168,8 @@ TEST_P(NumberFieldTest, StepButtonsFocusTheEntryThenStep) {
         const char* button;
         double value;
     };
-    const Case cases[] = {{"step_up", -59.0}, {"step_up", -58.0}, {"fine_down", -58.1}, {"fine_up", -58.0},
-                          {"step_down", -59.0}};
+    const Case cases[] = {
+        {"step_up", -59.0}, {"step_up", -58.0}, {"fine_down", -58.1}, {"fine_up", -58.0}, {"step_down", -59.0}};
     for (const Case& c : cases) {
         scene->click(scene->centre_of(scene->find(c.button)));
         EXPECT_NEAR(value(), c.value, 1e-5) << c.button;
@@ -242,8 +239,9 @@ TEST(NumberFieldColumns, FineColumnOnlyWhileThereIsAFineStep) {
 }
 
 TEST(NumberFieldColumns, StepButtonLightsUpUnderThePointer) {
-    Scene scene(QStringLiteral("Item { width: 200; height: 100;"
-                               " NumberFieldStepButton { objectName: 'button'; glyph: '▲'; width: 12; height: 11 } }"));
+    Scene scene(
+        QStringLiteral("Item { width: 200; height: 100;"
+                       " NumberFieldStepButton { objectName: 'button'; glyph: '▲'; width: 12; height: 11 } }"));
     QQuickItem* background = scene.find("background");
     scene.move(QPointF(150, 50));  // the pointer starts where the window opened
     EXPECT_EQ(background->property("color").value<QColor>(), QColor("#333333"));
@@ -260,4 +258,6 @@ TEST(NumberFieldColumns, StepButtonLightsUpUnderThePointer) {
 }  // namespace
 }  // namespace tovu::rec::components::test
 
-int main(int argc, char** argv) { return tovu::rec::components::test::run_component_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::rec::components::test::run_component_tests(argc, argv);
+}

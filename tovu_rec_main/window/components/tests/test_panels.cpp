@@ -203,4 +203,6 @@ TEST(TitleRowMp3Indicator, ShowsExactlyOneOfSpinnerAndSpeaker) {
 }  // namespace
 }  // namespace tovu::rec::components::test
 
-int main(int argc, char** argv) { return tovu::rec::components::test::run_component_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::rec::components::test::run_component_tests(argc, argv);
+}

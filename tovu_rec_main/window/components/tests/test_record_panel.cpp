@@ -103,4 +103,6 @@ TEST_F(RecordPanelTest, RaisesOneClickPerClickOnlyWhileIdle) {
 }  // namespace
 }  // namespace tovu::rec::components::test
 
-int main(int argc, char** argv) { return tovu::rec::components::test::run_component_tests(argc, argv); }
+int main(int argc, char** argv) {
+    return tovu::rec::components::test::run_component_tests(argc, argv);
+}

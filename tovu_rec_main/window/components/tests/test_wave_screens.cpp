@@ -65,12 +65,13 @@ QImage tile(int width, int height, int channel, const std::vector<std::pair<doub
     style.wave = {0x4f, 0xa8, 0xe8, 0xff};
     style.centre = {0x55, 0x55, 0x55, 0xff};
     const auto p = peaks(width, channel, quiet);
-    return tovu::ui::picture_image(waveform::render_waveform(p, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), style));
+    return tovu::ui::picture_image(
+        waveform::render_waveform(p, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), style));
 }
 
 QImage ruler(int width, int height, double start_s, double span_s) {
     return tovu::ui::picture_image(waveform::render_time_ruler(static_cast<std::uint32_t>(std::max(width, 1)),
-                                                   static_cast<std::uint32_t>(height), start_s, span_s));
+                                                               static_cast<std::uint32_t>(height), start_s, span_s));
 }
 
 class WaveScreens : public ::testing::Test {
@@ -118,8 +119,8 @@ protected:
             double seconds;  // from the start of view C
             int type;
         };
-        const M shown[] = {{15, 1}, {40, 5}, {70, 6}, {95, 3}, {130, 4}, {150, 2}, {170, 1}, {205, 0}, {230, 7},
-                           {262, 6}, {285, 2}};
+        const M shown[] = {{15, 1},  {40, 5},  {70, 6},  {95, 3},  {130, 4}, {150, 2},
+                           {170, 1}, {205, 0}, {230, 7}, {262, 6}, {285, 2}};
         QList<double> mx;
         QList<int> types, ids;
         QList<QColor> colours;

@@ -94,7 +94,8 @@ TEST_F(WAVE_SUITE(WaveLaneTest), TilesSitAtTheirXAndStretchToWidthAndLaneHeight)
     EXPECT_TRUE(near_colour(pixel(frame, 380, 50), window_background));
 
     // A new image replaces the picture; a row without image or width draws nothing.
-    set_rows(*models.tiles, {{solid(4, 4, QColor(200, 200, 0)), 0.0, 100.0}, {QImage(), 200.0, 50.0},
+    set_rows(*models.tiles, {{solid(4, 4, QColor(200, 200, 0)), 0.0, 100.0},
+                             {QImage(), 200.0, 50.0},
                              {solid(4, 4, Qt::white), 300.0, 0.0}});
     const QImage next = scene->grab();
     EXPECT_TRUE(near_colour(pixel(next, 50, 50), QColor(200, 200, 0)));
@@ -136,8 +137,7 @@ Flickable {
     QImage frame = scene.grab();
     EXPECT_TRUE(near_colour(pixel(frame, 200, 90), QColor(0, 200, 0))) << pixel(frame, 200, 90).name().toStdString();
     for (int y : {110, 160, 240})
-        for (int x : {60, 200, 300})
-            EXPECT_TRUE(near_colour(pixel(frame, x, y), window_background)) << x << "," << y;
+        for (int x : {60, 200, 300}) EXPECT_TRUE(near_colour(pixel(frame, x, y), window_background)) << x << "," << y;
     // Then wholly below it, the area showing the empty top of its content.
     area->setProperty("contentY", 0.0);
     frame = scene.grab();
@@ -350,11 +350,11 @@ TEST(WAVE_SUITE(WaveViewB), ClickGivesTheRatioAndTheWheelItsDeltaAlwaysConsumed)
 TEST(WAVE_SUITE(TitleStrip), BoxesCoverTheVisiblePartAndReachTheRightEdgeWithoutAnEnd) {
     auto titles = make_model({"number", "title", "start_sample", "end_sample"});
     set_rows(*titles, {
-                          {"1", "Eingang", 0, 2000},         // starts before the view
-                          {"2", "Lied", 4000, -1},           // no end yet: to the right edge
-                          {"3", "Kurz", 3000, 3001},         // shorter than a pixel: 2 px
-                          {"4", "Fehlt", -1, 2500},          // no range: no box
-                          {"5", "Später", 6000, 7000},       // after the view
+                          {"1", "Eingang", 0, 2000},    // starts before the view
+                          {"2", "Lied", 4000, -1},      // no end yet: to the right edge
+                          {"3", "Kurz", 3000, 3001},    // shorter than a pixel: 2 px
+                          {"4", "Fehlt", -1, 2500},     // no range: no box
+                          {"5", "Später", 6000, 7000},  // after the view
                       });
     Scene scene(QString(), QSize(400, 40));
     scene.engine().rootContext()->setContextProperty("test_titles", titles.get());
@@ -374,8 +374,10 @@ TitleStrip { width: 400; height: 22; titles: test_titles; range_start: 1000; ran
         double x;
         double width;
     };
-    const Case cases[] = {{"title_box_0", true, 0, 100},   {"title_box_1", true, 300, 100},
-                          {"title_box_2", true, 200, 2},   {"title_box_3", false, 0, 0},
+    const Case cases[] = {{"title_box_0", true, 0, 100},
+                          {"title_box_1", true, 300, 100},
+                          {"title_box_2", true, 200, 2},
+                          {"title_box_3", false, 0, 0},
                           {"title_box_4", false, 0, 0}};
     for (const Case& c : cases) {
         // Titles without a box in the range get none.
@@ -435,4 +437,3 @@ TitleStrip { width: 400; height: 22; titles: test_titles; range_start: 1000; ran
 
 }  // namespace
 }  // namespace tovu::rec::components::test
-

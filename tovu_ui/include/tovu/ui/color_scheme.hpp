@@ -8,9 +8,9 @@
 // so the toolkit's own controls follow it too.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPalette>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -48,7 +48,6 @@ public:
 
 signals:
     void dark_changed();
-
 
 private:
     ColorScheme();

@@ -23,7 +23,7 @@ enum class ChooserMode { Folder, OpenFile, SaveFile };
 struct ChooserRequest {
     ChooserMode mode = ChooserMode::OpenFile;
     QString title;
-    QStringList name_filters;  // "WAV (*.wav *.wave)"; empty: every file
+    QStringList name_filters;      // "WAV (*.wav *.wave)"; empty: every file
     std::filesystem::path folder;  // the folder shown first (see first_folder)
     QString proposed_name;         // save: the name shown first; empty: none
 };

@@ -2,11 +2,11 @@
 // All bars span -60 dB (left end) to 0 dB (right end).
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace tovu::ui {
 

@@ -12,12 +12,12 @@
 // a text holding a point is no number; every separator is read as the point.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QChar>
 #include <QObject>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 

@@ -9,10 +9,10 @@
 // its pictures are rendered at the new size).
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QQuickItem>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include "tovu/dsp/renderer.hpp"
 
