@@ -182,12 +182,19 @@ TEST_F(SignalTest, AnotherUsersCaptureMemoryIsNamedAndTheProgramGoesOn) {
     ASSERT_EQ(::chown(home.path().c_str(), kSecondUser, kSecondUser), 0);
     for (const auto& e : fs::recursive_directory_iterator(home.path()))
         ASSERT_EQ(::lchown(e.path().c_str(), kSecondUser, kSecondUser), 0) << e.path();
+    // The build folder may lie where only its owner can go (a clone in
+    // /root): the second user starts a copy from a folder everyone can reach.
+    tovu::test::TempDir reachable;
+    fs::permissions(reachable.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+    const fs::path program = reachable.path() / fs::path(TOVU_REC_MAIN_PROGRAM).filename();
+    ASSERT_TRUE(fs::copy_file(TOVU_REC_MAIN_PROGRAM, program));
     tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kSecondUser) != 0 || ::setuid(kSecondUser) != 0) ::_exit(126);
-        ::execl(TOVU_REC_MAIN_PROGRAM, TOVU_REC_MAIN_PROGRAM, static_cast<char*>(nullptr));
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     const Coming c = await_window(pid, home.path(), {"gehört einem anderen Benutzer"});
