@@ -3,6 +3,12 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <memory>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace tovu::ui {
 
 bool on_ui_thread() {
@@ -13,7 +19,23 @@ bool on_ui_thread() {
 bool post_to_ui(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || !fn) return false;
+#if defined(__SANITIZE_THREAD__)
+    // Qt's event queue is built without the thread sanitizer, so it cannot see
+    // that everything the posting thread did before this call happens before
+    // the closure runs on the UI thread. Say so, on an address that lives as
+    // long as the closure.
+    auto held = std::make_shared<std::function<void()>>(std::move(fn));
+    __tsan_release(held.get());
+    return QMetaObject::invokeMethod(
+        app,
+        [held] {
+            __tsan_acquire(held.get());
+            (*held)();
+        },
+        Qt::QueuedConnection);
+#else
     return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+#endif
 }
 
 bool UiPoster::post(std::function<void()> fn) const {
