@@ -24,6 +24,23 @@ inline Ebur128 reference(const std::vector<float>& x, unsigned channels, unsigne
     return st;
 }
 
+// Momentary and short-term loudness in LUFS at the end of the samples, every
+// channel counted as `kind` (EBUR128_DUAL_MONO: weight 2).
+struct ReferenceWindows {
+    double momentary = 0.0;
+    double short_term = 0.0;
+};
+inline ReferenceWindows reference_windows(const std::vector<float>& x, unsigned channels, unsigned rate,
+                                          int kind = EBUR128_LEFT) {
+    Ebur128 st(ebur128_init(channels, rate, EBUR128_MODE_S));
+    for (unsigned c = 0; c < channels; ++c) ebur128_set_channel(st.get(), c, kind);
+    ebur128_add_frames_float(st.get(), x.data(), x.size() / channels);
+    ReferenceWindows w;
+    ebur128_loudness_momentary(st.get(), &w.momentary);
+    ebur128_loudness_shortterm(st.get(), &w.short_term);
+    return w;
+}
+
 // Integrated loudness in LUFS.
 inline double reference_integrated(const std::vector<float>& x, unsigned channels, unsigned rate) {
     double l = 0.0;

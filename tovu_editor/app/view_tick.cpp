@@ -332,23 +332,25 @@ void EditorApp::publish_views(Document& doc, std::uint32_t w, std::uint32_t h, s
 void EditorApp::publish_meters(const Document& doc, Frame position) {
     const std::size_t ch = doc.ch();
     const std::uint32_t rate = doc.sample_rate == 0 ? 1 : doc.sample_rate;
-    // The readouts cover the newest four tenths of the meter's one-second
-    // window; only those frames are copied.
+    // The readouts show the momentary loudness of the newest 400 ms; the
+    // tenth of a second before it brings the filters to their running state.
+    // Only those frames are copied.
     const Frame p = std::min(position, doc.frames());
-    const Frame span = std::max<Frame>(Frame{rate} * 4 / 10, 1);
+    const auto span = static_cast<Frame>(
+        std::max<long long>(std::llround((kMomentarySeconds + kMeterWarmUpSeconds) * double(rate)), 1));
     const Frame from = p > span ? p - span : 0;
     const std::vector<float> samples = doc.samples.copy(from * ch, (p - from) * ch);
     AudioMeter meter;
-    meter.window_frames = rate;
+    meter.sample_rate = rate;
     level_meter_update(meter, samples, ch);
     window_.playback_level_left.set(meter.recent_peak[0] / 100.0f);
     if (ch >= 2) {
         window_.playback_level_right.set(meter.recent_peak[1] / 100.0f);
         window_.loudness_readout_text.set(
-            fmt::format("L {:.1f} · R {:.1f} LUFS", meter.recent_rms_db[0], meter.recent_rms_db[1]));
+            fmt::format("L {:.1f} · R {:.1f} LUFS", meter.momentary_lufs[0], meter.momentary_lufs[1]));
     } else {
         window_.playback_level_right.set(meter.recent_peak[0] / 100.0f);
-        window_.loudness_readout_text.set(fmt::format("{:.1f} LUFS", meter.recent_rms_db[0]));
+        window_.loudness_readout_text.set(fmt::format("{:.1f} LUFS", meter.momentary_lufs[0]));
     }
 }
 

@@ -689,14 +689,14 @@ void App::Impl::start_capture_side() {
                 w.set_meter_a_left(u.overall_peak);
                 w.set_meter_d_left(u.left_recent_peak);
                 w.set_meter_e_left(u.left_peak);
-                w.set_meter_b_left(u.left_recent_rms);
-                w.set_meter_c_left(u.left_rms);
+                w.set_meter_b_left(u.left_momentary);
+                w.set_meter_c_left(u.left_short_term);
                 w.set_meter_stereo(u.stereo);
                 if (u.stereo) {
                     w.set_meter_d_right(u.right_recent_peak);
                     w.set_meter_e_right(u.right_peak);
-                    w.set_meter_b_right(u.right_recent_rms);
-                    w.set_meter_c_right(u.right_rms);
+                    w.set_meter_b_right(u.right_momentary);
+                    w.set_meter_c_right(u.right_short_term);
                 }
             });
         };

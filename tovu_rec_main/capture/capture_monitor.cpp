@@ -16,7 +16,6 @@ namespace tovu::rec::capture {
 namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::monitor";
-constexpr std::uint64_t kMeterFrames = 3 * 48000;
 
 float larger_ignoring_nan(float a, float b) {
     if (std::isnan(a)) return std::isnan(b) ? 0.0f : b;
@@ -26,9 +25,7 @@ float larger_ignoring_nan(float a, float b) {
 
 }  // namespace
 
-CaptureMonitor::CaptureMonitor(Context ctx, ShmReader& reader) : ctx_(std::move(ctx)), reader_(reader) {
-    meter_.window_frames = 48000;
-}
+CaptureMonitor::CaptureMonitor(Context ctx, ShmReader& reader) : ctx_(std::move(ctx)), reader_(reader) {}
 
 void CaptureMonitor::run() {
     session::SharedState& st = *ctx_.state;
@@ -84,11 +81,12 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
         bool valid;
         bool recording;
         std::uint16_t channels;
+        std::uint32_t sample_rate;
     };
     const HeaderView hv = st.audio_shm.with([](const ShmMapping& shm) {
-        if (!is_capture_audio_shm(shm)) return HeaderView{false, false, std::uint16_t{0}};
+        if (!is_capture_audio_shm(shm)) return HeaderView{false, false, std::uint16_t{0}, 0u};
         const AudioShmHeader& h = shm.header();
-        return HeaderView{true, shm_load(h.recording) != 0, shm_load(h.channels)};
+        return HeaderView{true, shm_load(h.recording) != 0, shm_load(h.channels), shm_load(h.sample_rate)};
     });
     MonitorUpdate out;
     out.connected = hv.valid && alive;
@@ -96,28 +94,32 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
     out.stereo = hv.channels >= 2;
     const std::size_t meter_channels = std::max<std::uint16_t>(hv.channels, 1);
 
-    // Meters from the newest samples.
+    // Meters from the newest samples: the short-term window and the frames
+    // that warm its filters up.
     if (out.recording) {
+        meter_.sample_rate = hv.sample_rate > 0 ? hv.sample_rate : 48000;
+        const auto meter_frames = static_cast<std::uint64_t>(
+            std::ceil((kShortTermSeconds + kMeterWarmUpSeconds) * static_cast<double>(meter_.sample_rate)));
         const waveform::ChunkBuffer& buf = st.chunk_buffer;
         const std::uint64_t written = buf.written_bytes.load();
-        const std::uint64_t n = std::min({written / 4, kMeterFrames * meter_channels, buf.capacity_samples()});
+        const std::uint64_t n = std::min({written / 4, meter_frames * meter_channels, buf.capacity_samples()});
         const std::vector<float> samples = waveform::chunk_buffer_latest(buf, written - 4 * n, n);
         level_meter_update(meter_, samples, meter_channels);
     } else {
         meter_.recent_peak = {0.0f, 0.0f};
         meter_.peak = {0.0f, 0.0f};
-        meter_.recent_rms_db = {kMeterSilentDb, kMeterSilentDb};
-        meter_.rms_db = {kMeterSilentDb, kMeterSilentDb};
+        meter_.momentary_lufs = {kMeterSilentDb, kMeterSilentDb};
+        meter_.short_term_lufs = {kMeterSilentDb, kMeterSilentDb};
     }
     out.overall_peak = out.recording ? larger_ignoring_nan(meter_.recent_peak[0], meter_.recent_peak[1]) : 0.0f;
     out.left_recent_peak = meter_.recent_peak[0];
     out.left_peak = meter_.peak[0];
-    out.left_recent_rms = meter_.recent_rms_db[0];
-    out.left_rms = meter_.rms_db[0];
+    out.left_momentary = meter_.momentary_lufs[0];
+    out.left_short_term = meter_.short_term_lufs[0];
     out.right_recent_peak = meter_.recent_peak[1];
     out.right_peak = meter_.peak[1];
-    out.right_recent_rms = meter_.recent_rms_db[1];
-    out.right_rms = meter_.rms_db[1];
+    out.right_momentary = meter_.momentary_lufs[1];
+    out.right_short_term = meter_.short_term_lufs[1];
 
     return out;
 }

@@ -37,9 +37,12 @@ struct MonitorUpdate {
     bool recording = false;
     bool stereo = false;  // the header has two channels or more
     float overall_peak = 0.0f;
-    // recent peak, window peak (0–100), recent RMS, window RMS (dB)
-    float left_recent_peak = 0.0f, left_peak = 0.0f, left_recent_rms = kMeterSilentDb, left_rms = kMeterSilentDb;
-    float right_recent_peak = 0.0f, right_peak = 0.0f, right_recent_rms = kMeterSilentDb, right_rms = kMeterSilentDb;
+    // Per channel: recent peak, window peak (0–100), momentary and short-term
+    // loudness (LUFS; each channel as dual mono when there are two or more).
+    float left_recent_peak = 0.0f, left_peak = 0.0f;
+    float left_momentary = kMeterSilentDb, left_short_term = kMeterSilentDb;
+    float right_recent_peak = 0.0f, right_peak = 0.0f;
+    float right_momentary = kMeterSilentDb, right_short_term = kMeterSilentDb;
 };
 
 class CaptureMonitor {

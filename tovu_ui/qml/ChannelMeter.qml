@@ -1,5 +1,6 @@
-// One channel's level row: name, peak bar with its hold marker, level bar with
-// its marker, and the level readout in LUFS. The mappings are MeterMapping's.
+// One channel's level row: name, peak bar with its hold marker, loudness bar
+// (momentary loudness) with its marker (short-term loudness), and the
+// momentary loudness readout in LUFS. The mappings are MeterMapping's.
 pragma ComponentBehavior: Bound
 
 import QtQuick

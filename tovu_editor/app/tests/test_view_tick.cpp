@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "app/tests/app_fixture.hpp"
 #include "fileio/document_files.hpp"
 #include "test_support/alsa_test_config.hpp"
+#include "test_support/audio_gen.hpp"
+#include "test_support/loudness_reference.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/core/paths.hpp"
 
@@ -459,6 +462,50 @@ TEST_F(ViewTick, AChangeOnDiskIsAskedAboutOnce) {
     EXPECT_FALSE(window_.dialogs().message_box_visible.get());
 }
 
+// The readout is the momentary loudness (BS.1770) of the 400 ms before the
+// play position: stereo sines at −23 dBFS read the pair's loudness on both
+// channels, a mono file the programme's, each as libebur128 measures the
+// file up to that point. A plain mean square read −26.0 for all of them.
+TEST_F(ViewTick, TheReadoutIsTheLoudnessOfTheLast400Ms) {
+    struct Case {
+        double freq;
+        std::uint16_t channels;
+        const char* readout;
+    };
+    const Case cases[] = {
+        {100.0, 2, "L -24.8 · R -24.8 LUFS"},
+        {1000.0, 2, "L -23.0 · R -23.0 LUFS"},
+        {5000.0, 2, "L -19.7 · R -19.7 LUFS"},
+        {1000.0, 1, "-26.0 LUFS"},
+    };
+    constexpr unsigned kRate = 48000;
+    constexpr Frame kAt = kRate * 3 / 2;
+    const float a = std::pow(10.0f, -23.0f / 20.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readout);
+        std::vector<float> v;
+        for (Frame f = 0; f < 2 * kRate; ++f)
+            for (std::size_t ch = 0; ch < c.channels; ++ch)
+                v.push_back(a * float(std::sin(2.0 * std::numbers::pi * c.freq * double(f) / kRate)));
+        const fs::path p = home_.path() / fmt::format("tone{}_{}.wav", c.freq, c.channels);
+        ASSERT_TRUE(audio::write_wav_f32(p, v, c.channels, kRate));
+        const auto id = open({p})[0];
+        app_->active = *app_->index_of(id);
+        app_->playing = true;
+        app_->playback = PlayingSegment{{}, 0, 2 * kRate, kRate, kRate, c.channels};
+        app_->player.playing->store(true);
+        app_->player.state->position.store(kAt * c.channels);
+        app_->tick();
+        const std::string readout = window_.loudness_readout_text.get();
+        EXPECT_EQ(readout, c.readout);
+
+        v.resize(kAt * c.channels);
+        const double ref = test::reference_windows(v, unsigned(c.channels), kRate).momentary;
+        const std::size_t number = c.channels == 2 ? 2 : 0;
+        EXPECT_NEAR(std::stod(readout.substr(number)), ref, 0.1);
+    }
+}
+
 // The player stands in: its shared flag and position say how far it got.
 TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
     // Stereo, 2 s: left 0.5, right 0.25.
@@ -493,7 +540,8 @@ TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
     at(48000);
     EXPECT_EQ(window_.playback_level_left.get(), 0.5f);
     EXPECT_EQ(window_.playback_level_right.get(), 0.25f);
-    EXPECT_EQ(window_.loudness_readout_text.get(), "L -6.0 · R -12.0 LUFS");
+    // Constant values carry no sound: the K-weighting reads them as silence.
+    EXPECT_EQ(window_.loudness_readout_text.get(), "L -70.0 · R -70.0 LUFS");
     EXPECT_FLOAT_EQ(window_.overview_playhead_x.get(), 240.0f);
 
     // Without following the view stays.
@@ -509,7 +557,11 @@ TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
     app_->tick();
     EXPECT_EQ(window_.playback_level_left.get(), 0.5f);
     EXPECT_EQ(window_.playback_level_right.get(), 0.5f);
-    EXPECT_EQ(window_.loudness_readout_text.get(), "-6.0 LUFS");
+    // Only the step at the file's start is heard, 4000 frames before.
+    const std::string mono_readout = window_.loudness_readout_text.get();
+    ASSERT_TRUE(mono_readout.ends_with(" LUFS")) << mono_readout;
+    EXPECT_NEAR(std::stod(mono_readout), test::reference_windows(std::vector<float>(4000, 0.5f), 1, 48000).momentary,
+                0.1);
 
     // The player ran out with the loop on but nothing to play again: not
     // audible, still playing (tried again), nothing shown.
