@@ -95,8 +95,10 @@ void EditorApp::on_loudness(LoudnessResult result) {
             append_file_log(path, fmt::format("LUFS-Normalisierung auf {:.1f} LUFS (im Editor)", target), detail);
         });
     redraw = true;
-    show_message_box(fmt::format("LUFS-Normalisierung auf {:.1f} LUFS:\n\n{}", result.target_lufs, detail), "Schließen",
-                     "", "");
+    // A selection says so: the rest of the file keeps its loudness.
+    show_message_box(fmt::format("LUFS-Normalisierung {}auf {:.1f} LUFS:\n\n{}",
+                                 result.from_selection ? "der Auswahl " : "", result.target_lufs, detail),
+                     "Schließen", "", "");
 }
 
 void EditorApp::check_disk_change() {

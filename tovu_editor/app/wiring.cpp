@@ -622,6 +622,7 @@ void EditorApp::start_lufs_normalize(std::size_t preset_index) {
     job.params.attack_ms = std::max(preset.comp_attack_ms, 0.0f);
     job.params.release_ms = std::max(preset.comp_release_ms, 0.0f);
     job.params.knee_db = std::max(preset.comp_knee_db, 0.0f);
+    job.params.from_selection = range.from_selection;
     job.document = identity_of(*doc);
     job.start = s;
     job.end = e;

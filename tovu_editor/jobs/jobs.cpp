@@ -194,7 +194,9 @@ std::shared_ptr<JobChannel> start_loudness(ui::WorkerPool& pool, LoudnessJob job
     auto channel = std::make_shared<JobChannel>();
     pool.spawn("tovu-lufs", [channel, job = std::move(job)](std::stop_token stop) {
         const auto result = [&](std::expected<LufsOutcome, std::string> outcome) {
-            return LoudnessResult{job.document, job.start, job.end, job.params.target_lufs, std::move(outcome)};
+            return LoudnessResult{
+                job.document,      job.start, job.end, job.params.target_lufs, job.params.from_selection,
+                std::move(outcome)};
         };
         deliver(
             *channel,

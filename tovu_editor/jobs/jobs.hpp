@@ -64,6 +64,7 @@ struct LoudnessResult {
     Frame start = 0;
     Frame end = 0;
     float target_lufs = 0.0f;
+    bool from_selection = false;  // the range was the selection
     std::expected<LufsOutcome, std::string> outcome;
 };
 using JobResult = std::variant<LoadResult, SaveResult, ExportResult, LoudnessResult>;

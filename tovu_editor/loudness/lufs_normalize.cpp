@@ -88,6 +88,19 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
     };
 
     std::vector<float> buf = range.to_vector();
+    // The result as measured, and whether it missed the target.
+    const auto finish = [&] {
+        if (!note("Abschlussmessung …")) return false;
+        const float L3 = L(buf);
+        const float T3 = TP(buf);
+        if (!report_line(fmt::format("Ergebnis{}: {:.1f} LUFS, True Peak {:.1f} dBTP",
+                                     params.from_selection ? " (Auswahl)" : "", L3, T3)))
+            return false;
+        if (std::fabs(L3 - params.target_lufs) > kLufsTolerance &&
+            !report_line(fmt::format("Ziel verfehlt: {:.1f} statt {:.1f} LUFS", L3, params.target_lufs)))
+            return false;
+        return true;
+    };
     if (!note("Messe Integrated LUFS …")) return cancelled;
     const float L0 = L(buf);
     if (!std::isfinite(L0) || L0 <= -70.0f)
@@ -107,7 +120,7 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
             G = H;
         }
         gain(buf, G);
-        if (!report_line(fmt::format("Ergebnis: {:.1f} LUFS, True Peak {:.1f} dBTP", L0 + G, T + G))) return cancelled;
+        if (!finish()) return cancelled;
         return LufsOutcome{std::move(buf), std::move(report)};
     }
 
@@ -146,7 +159,12 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
         const std::size_t A = limiter_look_ahead(sample_rate);
         const float r = std::exp(-1.0f / (static_cast<float>(sample_rate) * 60.0f / 1000.0f));
         const std::size_t frames = buf.size() / ch;
+        // The makeup moves by the distance to the target divided by how much
+        // the loudness rose per dB of makeup in the last two repetitions
+        // (the limiter takes part of every rise), so the distance shrinks
+        // fast instead of by a constant share.
         float M = 0.0f;
+        float previous_M = 0.0f, previous_L = 0.0f;
         for (int rep = 0; rep < 8; ++rep) {
             if (rep > 0) rebuild();
             gain(buf, M);
@@ -163,7 +181,7 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
             if (!note("Messe erneut …")) return cancelled;
             const float L2 = L(buf);
             const float D = params.target_lufs - L2;
-            if (std::fabs(D) <= 0.2f) {
+            if (std::fabs(D) <= kLufsTolerance / 2.0f) {
                 if (!report_line(fmt::format("Makeup {:+.1f} dB + Limiter → {:.1f} LUFS – im Ziel", M, L2)))
                     return cancelled;
                 break;
@@ -175,15 +193,18 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
                     return cancelled;
                 break;
             }
-            if (!report_line(fmt::format("Makeup {:+.1f} dB + Limiter → {:.1f} LUFS → Korrektur {:+.1f} dB", M, L2, D)))
+            float slope = 1.0f;
+            if (rep > 0 && M != previous_M) slope = std::clamp((L2 - previous_L) / (M - previous_M), 0.2f, 1.0f);
+            const float step = D / slope;
+            if (!report_line(
+                    fmt::format("Makeup {:+.1f} dB + Limiter → {:.1f} LUFS → Korrektur {:+.1f} dB", M, L2, step)))
                 return cancelled;
-            M += D;
+            previous_M = M;
+            previous_L = L2;
+            M += step;
         }
     }
-    if (!note("Abschlussmessung …")) return cancelled;
-    const float L3 = L(buf);
-    const float T3 = TP(buf);
-    if (!report_line(fmt::format("Ergebnis: {:.1f} LUFS, True Peak {:.1f} dBTP", L3, T3))) return cancelled;
+    if (!finish()) return cancelled;
     return LufsOutcome{std::move(buf), std::move(report)};
 }
 

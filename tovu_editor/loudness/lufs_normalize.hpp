@@ -24,7 +24,12 @@ struct LufsParams {
     float attack_ms = 0.0f;             // these three at least 0
     float release_ms = 0.0f;
     float knee_db = 0.0f;
+    bool from_selection = false;  // the range is the selection: the result line says "Auswahl"
 };
+
+// How close to the target the result counts as reached, in LU: the
+// repetitions aim at half of it where the material allows.
+inline constexpr float kLufsTolerance = 0.1f;
 
 struct LufsOutcome {
     std::vector<float> samples;  // the processed range, as long as the input
@@ -34,6 +39,9 @@ struct LufsOutcome {
 // Shows a progress line; false: the job is cancelled.
 using LufsNote = std::function<bool(const std::string&)>;
 
+// The last report line is the measured result ("Ergebnis: …", "Ergebnis
+// (Auswahl): …"), followed by "Ziel verfehlt: … statt … LUFS" when the result
+// is more than kLufsTolerance away from the target.
 // Errors: "Abgebrochen" (a note answered false), "Signal zu leise für eine
 // LUFS-Messung".
 std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range, std::size_t channels,

@@ -298,6 +298,61 @@ TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
     EXPECT_FALSE(app_->job_running());
 }
 
+// Through a preset and a save. German speech with "−14 LUFS" (compressor
+// and limiter) measures the target within 0.1 LU in the saved file (the
+// makeup used to stop 0.4 LU short after its eight rounds and still say
+// nothing). A normalised selection is named in the heading and the result,
+// and only the selection is at the target in the saved file.
+TEST_F(ViewTick, LoudnessNormalisationReachesTheTargetInTheSavedFileAndNamesASelection) {
+    app_->config.loudness_presets = config::default_loudness_presets();
+    ASSERT_EQ(app_->config.loudness_presets[1].target_lufs, -14.0f);
+    constexpr unsigned kRate = 48000;
+    const fs::path raw = home_.path() / "speech_raw.wav", speech = home_.path() / "speech.wav";
+    ASSERT_TRUE(test::run_quietly("espeak-ng -v de -w " + test::shell_quoted(raw) + " " +
+                                  test::shell_quoted(test::kGermanAnnouncement)));
+    ASSERT_TRUE(
+        test::run_quietly("sox " + test::shell_quoted(raw) + " -r 48000 -e float -b 32 " + test::shell_quoted(speech)));
+    const auto saved_samples = [&](const fs::path& p) {
+        window_.save_clicked.raise();
+        tick_until([&] { return !app_->job_running() && !app_->documents[app_->active].modified(); });
+        auto wav = audio::read_wav_file(p);
+        EXPECT_TRUE(wav.has_value());
+        return wav ? wav->samples : std::vector<float>{};
+    };
+
+    open({speech});
+    app_->start_lufs_normalize(1);
+    tick_until([&] { return !app_->job_running(); });
+    std::string message = window_.dialogs().message_box_text.get();
+    EXPECT_TRUE(message.starts_with("LUFS-Normalisierung auf -14.0 LUFS:\n\n")) << message;
+    EXPECT_NE(message.find("\nErgebnis: -14.0 LUFS"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Ziel verfehlt"), std::string::npos) << message;
+    EXPECT_NEAR(test::reference_integrated(saved_samples(speech), 1, kRate), -14.0, 0.1) << message;
+
+    // A 1 kHz tone, 5 s at −30 dBFS, then 5 s at −20 dBFS; the first half
+    // selected and brought to −16 LUFS.
+    std::vector<float> tone(10 * kRate);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] =
+            (i < 5 * kRate ? 0.0316f : 0.1f) * float(std::sin(2.0 * std::numbers::pi * 1000.0 * double(i) / kRate));
+    const fs::path halves = home_.path() / "halves.wav";
+    ASSERT_TRUE(audio::write_wav_f32(halves, tone, 1, kRate));
+    const auto id = open({halves})[0];
+    app_->find(id)->selection = FrameRange{0, 5 * kRate};
+    app_->start_lufs_normalize(0);
+    EXPECT_NE(window_.dialogs().progress_text.get().find("(Auswahl)"), std::string::npos);
+    tick_until([&] { return !app_->job_running(); });
+    message = window_.dialogs().message_box_text.get();
+    EXPECT_TRUE(message.starts_with("LUFS-Normalisierung der Auswahl auf -16.0 LUFS:\n\n")) << message;
+    EXPECT_NE(message.find("\nErgebnis (Auswahl): -16.0 LUFS"), std::string::npos) << message;
+    const std::vector<float> saved = saved_samples(halves);
+    ASSERT_EQ(saved.size(), tone.size());
+    const double whole = test::reference_integrated(saved, 1, kRate);
+    EXPECT_LT(whole, -17.0) << "the rest of the file is not at the target";
+    EXPECT_NEAR(test::reference_integrated(std::vector<float>(saved.begin(), saved.begin() + 5 * kRate), 1, kRate),
+                -16.0, 0.1);
+}
+
 TEST_F(ViewTick, SaveAsActsOnTheDocumentItWasAskedForEvenWhenALoadEndsMeanwhile) {
     const fs::path a = make_wav("a.wav", 0.5f), b = make_wav("b.wav", 0.25f);
     const auto id = open({a})[0];

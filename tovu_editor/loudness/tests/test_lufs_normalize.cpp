@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "loudness/lufs_normalize.hpp"
 #include "tovu/dsp/loudness.hpp"
 
@@ -64,6 +66,7 @@ TEST(LufsNormalize, WithoutCompressorTheGainIsCappedAtTheCeiling) {
                   "Gemessen: -30.0 LUFS → Gain +14.0 dB",
                   "Kompressor aus: Gain +14.0 → +9.0 dB gekappt (Decke -1.0 dBTP) – Ergebnis bleibt leiser",
                   "Ergebnis: -21.0 LUFS, True Peak -1.0 dBTP",
+                  "Ziel verfehlt: -21.0 statt -16.0 LUFS",
               }));
     EXPECT_EQ(lines.front(), "Messe Integrated LUFS …");
     EXPECT_EQ(lines[2], "Prüfe True Peak …");
@@ -82,8 +85,24 @@ TEST(LufsNormalize, CompressorAndLimiterReachTheTargetUnderTheCeiling) {
     EXPECT_EQ(out->report.back().rfind("Ergebnis: ", 0), 0u);
     // Several repetitions, each started again from the compressed range.
     EXPECT_NE(out->report[3].find("→ Korrektur +"), std::string::npos) << out->report[3];
-    EXPECT_NEAR(loud::integrated_loudness(out->samples, 2, 48000), -9.0f, 0.2f);
+    EXPECT_NEAR(loud::integrated_loudness(out->samples, 2, 48000), -9.0f, kLufsTolerance);
     EXPECT_LE(tp_db(out->samples, 2), -1.0f + 0.05f);
+}
+
+// A target the limiter cannot reach without distorting: the result line is
+// measured and the miss is said with both values.
+TEST(LufsNormalize, AMissedTargetIsSaid) {
+    const std::vector<float> v = noise(48000 * 5, 5);
+    const LufsParams p{-3.0f, -1.0f, true, -30.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<std::string> lines;
+    const auto out = lufs_normalize(SampleStore(v), 2, 48000, p, collect(lines));
+    ASSERT_TRUE(out.has_value());
+    ASSERT_GE(out->report.size(), 3u);
+    const std::string& result = out->report[out->report.size() - 2];
+    ASSERT_TRUE(result.starts_with("Ergebnis: ")) << result;
+    const std::string measured = fmt::format("{:.1f}", loud::integrated_loudness(out->samples, 2, 48000));
+    EXPECT_TRUE(result.starts_with("Ergebnis: " + measured + " LUFS")) << result;
+    EXPECT_EQ(out->report.back(), "Ziel verfehlt: " + measured + " statt -3.0 LUFS");
 }
 
 TEST(LufsNormalize, SilenceCancelAndLookAhead) {

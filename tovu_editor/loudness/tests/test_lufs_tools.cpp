@@ -58,7 +58,7 @@ TEST(LufsTools, SpeechAndPinkNoiseMeetTargetAndCeilingByFfmpeg) {
                                        .out;
         const double integrated = tovu::test::last_reported_value(report, "I:");
         const double true_peak = tovu::test::last_reported_value(report, "Peak:");
-        EXPECT_NEAR(integrated, target, 0.2) << report.substr(report.size() > 600 ? report.size() - 600 : 0);
+        EXPECT_NEAR(integrated, target, kLufsTolerance) << report.substr(report.size() > 600 ? report.size() - 600 : 0);
         EXPECT_LE(true_peak, -1.0 + 0.05);
     }
 }
