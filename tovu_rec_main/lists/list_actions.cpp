@@ -111,9 +111,19 @@ ListsUpdate delete_list_action(std::string_view name_shown) {
 }
 
 ListsUpdate import_list_action(const std::filesystem::path& file, std::optional<std::string> selected_name) {
-    auto text = read_regular_file(file, std::uint64_t{64} << 20);
-    std::string content = text && is_valid_utf8(*text) ? std::move(*text) : std::string();
-    const auto imported = parse_import_entries(content, is_csv_import(file));
+    ListsUpdate out;
+    auto bytes = read_regular_file(file, std::uint64_t{64} << 20);
+    if (!bytes) {
+        out.status = failure("Import-Fehler: ", bytes.error());
+        return out;
+    }
+    const auto content = decode_import_text(*bytes);
+    if (!content) {
+        out.status = fmt::format("Import-Fehler: {} ist kein Text in UTF-8, UTF-16 oder Latin-1",
+                                 to_utf8_lossy(file.filename().string()));
+        return out;
+    }
+    const auto imported = parse_import_entries(content->text, is_csv_import(file));
 
     std::string target;
     if (auto selected = selected_name ? listed(*selected_name) : std::nullopt) {
@@ -122,7 +132,6 @@ ListsUpdate import_list_action(const std::filesystem::path& file, std::optional<
         target = to_utf8_lossy(file.stem().string());
         if (target.empty()) target = "Import";
     }
-    ListsUpdate out;
     const auto added = import_entries(target, imported);
     if (!added) {
         out.status = failure("Import-Fehler: ", added.error());
@@ -137,6 +146,7 @@ ListsUpdate import_list_action(const std::filesystem::path& file, std::optional<
         out.editor_list = target;
     }
     out.status = fmt::format("{} neue Einträge in '{}' importiert", *added, target);
+    if (!content->encoding.empty()) *out.status += fmt::format(" (gelesen als {})", content->encoding);
     return out;
 }
 

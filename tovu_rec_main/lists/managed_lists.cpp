@@ -1,10 +1,12 @@
 #include "lists/managed_lists.hpp"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <stdio.h>
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <set>
 #include <system_error>
@@ -37,7 +39,65 @@ bool path_exists(const fs::path& p) {
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
 }
 
+// `bytes` converted from `encoding` to UTF-8 by iconv; nothing when they
+// are no text in it.
+std::optional<std::string> to_utf8_from(std::string_view bytes, const char* encoding) {
+    const iconv_t cd = ::iconv_open("UTF-8", encoding);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out;
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t in_left = bytes.size();
+    char buffer[4096];
+    bool ok = true;
+    while (in_left > 0) {
+        char* to = buffer;
+        std::size_t to_left = sizeof buffer;
+        const std::size_t done = ::iconv(cd, &in, &in_left, &to, &to_left);
+        out.append(buffer, static_cast<std::size_t>(to - buffer));
+        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            ok = false;
+            break;
+        }
+    }
+    ::iconv_close(cd);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+// Whether the bytes at the odd (`odd`) or even positions are all zero, as in
+// UTF-16 text of Latin letters without a byte order mark.
+bool zero_every_other(std::string_view bytes, bool odd) {
+    if (bytes.size() < 2 || bytes.size() % 2 != 0) return false;
+    for (std::size_t i = odd ? 1 : 0; i < bytes.size(); i += 2)
+        if (bytes[i] != '\0') return false;
+    return true;
+}
+
 }  // namespace
+
+std::optional<ImportText> decode_import_text(std::string_view bytes) {
+    auto utf16 = [](std::string_view rest, const char* encoding) -> std::optional<ImportText> {
+        auto text = to_utf8_from(rest, encoding);
+        if (!text) return std::nullopt;
+        return ImportText{std::move(*text), "UTF-16"};
+    };
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    else if (bytes.starts_with("\xFF\xFE"))
+        return utf16(bytes.substr(2), "UTF-16LE");
+    else if (bytes.starts_with("\xFE\xFF"))
+        return utf16(bytes.substr(2), "UTF-16BE");
+    else if (zero_every_other(bytes, true))
+        return utf16(bytes, "UTF-16LE");
+    else if (zero_every_other(bytes, false))
+        return utf16(bytes, "UTF-16BE");
+    if (is_valid_utf8(bytes)) return ImportText{std::string(bytes), {}};
+    // Windows-1252 lacks five of the bytes; Latin-1 has them all.
+    auto text = to_utf8_from(bytes, "WINDOWS-1252");
+    if (!text) text = to_utf8_from(bytes, "ISO-8859-1");
+    if (!text) return std::nullopt;
+    return ImportText{std::move(*text), "Latin-1"};
+}
 
 fs::path lists_dir() {
     return work_dir() / "lists";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,17 @@ VoidResult rename_list_file(std::string_view old_name, std::string_view new_name
 
 // Sets every part naming `old_name` to `new_name`; true when one changed.
 bool rename_list_references(config::TitleSchema& schema, std::string_view old_name, std::string_view new_name);
+
+// The text of a file to import as UTF-8: UTF-8 (a byte order mark
+// dropped), UTF-16 with a byte order mark, or without one when every other
+// byte is zero, and any other text as Latin-1 (Windows-1252 where it has a
+// character). `encoding` names what was read when it was not UTF-8; nothing
+// when UTF-16 does not convert.
+struct ImportText {
+    std::string text;
+    std::string encoding;
+};
+std::optional<ImportText> decode_import_text(std::string_view bytes);
 
 // Import: CSV mode for the extension "csv" in any case, text mode else.
 bool is_csv_import(const fs::path& file);

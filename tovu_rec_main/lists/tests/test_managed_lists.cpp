@@ -18,6 +18,12 @@ using test::TempHome;
 using test::write_file;
 using Strings = std::vector<std::string>;
 
+// A literal's bytes, zeros too.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
 class ManagedLists : public ::testing::Test {
 protected:
     TempHome home;
@@ -156,11 +162,66 @@ TEST_F(ManagedLists, ImportMergesWithoutDuplicatesAndWritesWithoutFinalLineFeed)
     EXPECT_EQ(read_file(dir() / "Lieder 2024.txt"), "Name\nOrt\nMüller\nHans\nBerlin\nx");
     EXPECT_EQ(u.selected_index, 0);
 
-    write_file(src / "bad.txt", "\xff\xfe");
-    u = import_list_action(src / "bad.txt", std::nullopt);
-    EXPECT_EQ(u.status, "0 neue Einträge in 'bad' importiert");
-    EXPECT_EQ(read_file(dir() / "bad.txt"), "");
-    EXPECT_EQ(files(), (Strings{"Lieder 2024.txt", "Sprecher.txt", "bad.txt"}));
+    write_file(src / "empty.txt", "\xff\xfe");
+    u = import_list_action(src / "empty.txt", std::nullopt);
+    EXPECT_EQ(u.status, "0 neue Einträge in 'empty' importiert (gelesen als UTF-16)");
+    EXPECT_EQ(read_file(dir() / "empty.txt"), "");
+    EXPECT_EQ(files(), (Strings{"Lieder 2024.txt", "Sprecher.txt", "empty.txt"}));
+}
+
+// Lists saved by other programs come in Latin-1 or UTF-16: their entries
+// arrive as written, and the status says how the file was read. A file that
+// cannot be read, or is broken UTF-16, is said and changes no list.
+TEST_F(ManagedLists, ImportReadsLatin1AndUtf16AndSaysWhatItCannotRead) {
+    const fs::path src = home.path() / "src";
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* status;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"latin1.txt",
+         "Stra\xdf"
+         "e\r\nM\xfcller\n",
+         "2 neue Einträge in 'latin1' importiert (gelesen als Latin-1)", "Straße\nMüller"},
+        {"cp1252.txt",
+         "\x84"
+         "Amen\x93\nStra\xdf"
+         "e",
+         "2 neue Einträge in 'cp1252' importiert (gelesen als Latin-1)", "\u201eAmen\u201c\nStraße"},
+        {"utf8bom.txt",
+         "\xef\xbb\xbfStra\xc3\x9f"
+         "e\nM\xc3\xbcller",
+         "2 neue Einträge in 'utf8bom' importiert", "Straße\nMüller"},
+        {"le.txt", bytes("\xff\xfeS\0t\0r\0a\0\xdf\0e\0\n\0M\0\xfc\0l\0l\0e\0r\0"),
+         "2 neue Einträge in 'le' importiert (gelesen als UTF-16)", "Straße\nMüller"},
+        {"be.txt", bytes("\xfe\xff\0S\0t\0r\0a\0\xdf\0e\0\n\0M\0\xfc\0l\0l\0e\0r"),
+         "2 neue Einträge in 'be' importiert (gelesen als UTF-16)", "Straße\nMüller"},
+        {"nobom.csv", bytes("S\0t\0r\0a\0\xdf\0e\0;\0M\0\xfc\0l\0l\0e\0r\0"),
+         "2 neue Einträge in 'nobom' importiert (gelesen als UTF-16)", "Straße\nMüller"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(src / c.file, c.bytes);
+        const auto u = import_list_action(src / c.file, std::nullopt);
+        EXPECT_EQ(u.status, c.status);
+        EXPECT_EQ(read_file(dir() / (fs::path(c.file).stem().string() + ".txt")), c.list);
+    }
+
+    put("Orte.txt", "Bonn");
+    write_file(src / "odd.txt", bytes("\xff\xfe"
+                                      "B\0e\0r"));
+    fs::create_directories(src / "folder.txt");
+    for (const char* file : {"odd.txt", "folder.txt", "missing.txt"}) {
+        SCOPED_TRACE(file);
+        const auto u = import_list_action(src / file, "Orte");
+        ASSERT_TRUE(u.status);
+        EXPECT_TRUE(u.status->starts_with("Import-Fehler: ")) << *u.status;
+        EXPECT_FALSE(u.names || u.selected_index || u.editor_text);
+        EXPECT_EQ(read_file(dir() / "Orte.txt"), "Bonn");
+    }
+    EXPECT_EQ(read_file(dir() / "Orte.txt"), "Bonn");
 }
 
 TEST_F(ManagedLists, ExportAndBackup) {
