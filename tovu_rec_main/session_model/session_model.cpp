@@ -221,6 +221,13 @@ void SessionModel::change_settings(std::function<void(config::MainConfig&)> edit
     });
 }
 
+void SessionModel::change_shared_file(std::string file, std::function<VoidResult()> save, TriedCallback tried) {
+    core_->strand->post(
+        [core = core_.get(), edit = SharedFileEdit{std::move(file), std::move(save), std::move(tried)}]() mutable {
+            core->writer->submit(SessionWrite{.shared_edit = std::move(edit)});
+        });
+}
+
 void SessionModel::change_session_record(std::function<void(config::SessionConfig&)> edit) {
     core_->strand->post([core = core_.get(), edit = std::move(edit)] {
         core->writer->submit(SessionWrite{.session_record_edit = edit});

@@ -87,6 +87,10 @@ public:
     // edit that throws is dropped (logged, and `tried` hears the error).
     void change_settings(std::function<void(config::MainConfig&)> edit, TriedCallback tried = {});
     void change_session_record(std::function<void(config::SessionConfig&)> edit);
+    // A shared settings file the settings pages change: `save` loads it,
+    // applies the change and saves it (tried again until it lands, in order
+    // with the other saves); `tried` as for change_settings.
+    void change_shared_file(std::string file, std::function<VoidResult()> save, TriedCallback tried = {});
     // Hands the title list to the writer as it is (the program's close).
     void save_titles();
     // The settings as the model holds them (loaded at open, with every edit).

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -51,6 +52,7 @@ void SessionWriter::submit(SessionWrite write) {
         if (write.session_record_edit) pending_.record_edits.push_back(std::move(write.session_record_edit));
         if (write.settings_edit)
             pending_.settings_edits.push_back({std::move(write.settings_edit), std::move(write.settings_tried)});
+        if (write.shared_edit) pending_.shared_edits.push_back(std::move(*write.shared_edit));
         ++submitted_;
     }
     cv_.notify_all();
@@ -106,6 +108,8 @@ void SessionWriter::run() {
         pending_.settings_edits.insert(pending_.settings_edits.begin(),
                                        std::make_move_iterator(work.settings_edits.begin()),
                                        std::make_move_iterator(work.settings_edits.end()));
+        pending_.shared_edits.insert(pending_.shared_edits.begin(), std::make_move_iterator(work.shared_edits.begin()),
+                                     std::make_move_iterator(work.shared_edits.end()));
         failing_ = problem.has_value();
         lock.unlock();
         report(std::move(problem));
@@ -147,6 +151,9 @@ std::optional<std::string> SessionWriter::write(Pending& work) {
         if (!saved) return "session.json: " + saved.error().message();
         work.record_edits.clear();
     }
+    // The settings files are tried each on its own: every one that fails is
+    // named.
+    std::vector<std::string> problems;
     if (!work.settings_edits.empty()) {
         // Each edit is applied to a copy: one that fails leaves the record as
         // it was and is dropped (it cannot get better by waiting), so it never
@@ -170,10 +177,34 @@ std::optional<std::string> SessionWriter::write(Pending& work) {
             if (tried) tried(std::unexpected(BaseError::config(what)));
         for (SettingsEdit& e : work.settings_edits)
             if (auto tried = std::exchange(e.tried, nullptr)) tried(saved);
-        if (!saved) return "main_config.json: " + saved.error().message();
-        work.settings_edits.clear();
+        if (saved)
+            work.settings_edits.clear();
+        else
+            problems.push_back("main_config.json: " + saved.error().message());
     }
-    return std::nullopt;
+    // A file whose change failed keeps its later changes waiting behind it.
+    std::vector<std::string> failed_files;
+    std::erase_if(work.shared_edits, [&](SharedFileEdit& e) {
+        if (std::ranges::find(failed_files, e.file) != failed_files.end()) return false;
+        VoidResult saved;
+        bool dropped = false;
+        try {
+            saved = e.save();
+        } catch (const std::exception& ex) {
+            log::error(kLogTarget, "Einstellungsänderung ({}) verworfen: {}", e.file, ex.what());
+            saved = std::unexpected(BaseError::config(ex.what()));
+            dropped = true;
+        }
+        if (auto tried = std::exchange(e.tried, nullptr)) tried(saved);
+        if (saved || dropped) return true;
+        failed_files.push_back(e.file);
+        problems.push_back(e.file + ": " + saved.error().message());
+        return false;
+    });
+    if (problems.empty()) return std::nullopt;
+    std::string text;
+    for (const std::string& p : problems) text += (text.empty() ? "" : "; ") + p;
+    return text;
 }
 
 void SessionWriter::report(std::optional<std::string> problem) {

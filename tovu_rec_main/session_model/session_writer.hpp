@@ -7,10 +7,12 @@
 // order: the marker files that are new or changed (one batch), the title
 // list (only when every marker file landed, so a title never names a marker
 // whose file is not on disk yet), the deletion of marker files whose markers
-// went, then the session record and the settings. What failed stays pending
+// went, then the session record, the settings and the shared settings files
+// the settings pages change. What failed stays pending
 // and is tried again with the next hand-over, after `retry_every`, and when
 // the writer ends; until a pass succeeds the problem is reported as a German
-// text (and an empty text once it has been solved).
+// text naming every file that failed (and an empty text once it has been
+// solved).
 #pragma once
 
 #include <chrono>
@@ -47,6 +49,16 @@ struct SessionWriterSetup {
 // error (it stays pending and is tried again unless the edit itself failed).
 using TriedCallback = std::function<void(const VoidResult&)>;
 
+// A change of a shared settings file (main_to_all.json, verazed_to_all.json,
+// verazed_config.json): `save` loads the file, applies the change and saves
+// it, so it can be tried again as it is. Changes of one file land in the
+// order they were handed over.
+struct SharedFileEdit {
+    std::string file;  // its name, for the problem text
+    std::function<VoidResult()> save;
+    TriedCallback tried = {};  // hears the first try
+};
+
 // One hand-over: what changed together. Fields left empty stay as they were.
 // The edits run later on the writer's thread: they own what they use.
 struct SessionWrite {
@@ -56,6 +68,7 @@ struct SessionWrite {
     std::function<void(config::MainConfig&)> settings_edit = {};
     // Runs on the writer's thread once settings_edit has been tried.
     TriedCallback settings_tried = {};
+    std::optional<SharedFileEdit> shared_edit = {};
 };
 
 class SessionWriter {
@@ -86,7 +99,10 @@ private:
         std::shared_ptr<const TrackList> titles;
         std::vector<std::function<void(config::SessionConfig&)>> record_edits;
         std::vector<SettingsEdit> settings_edits;
-        bool empty() const { return !markers && !titles && record_edits.empty() && settings_edits.empty(); }
+        std::vector<SharedFileEdit> shared_edits;
+        bool empty() const {
+            return !markers && !titles && record_edits.empty() && settings_edits.empty() && shared_edits.empty();
+        }
     };
 
     void run();

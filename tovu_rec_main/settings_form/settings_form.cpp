@@ -191,7 +191,26 @@ MainConfigWriter file_main_config_writer() {
     return [](std::function<void(config::MainConfig&)> edit) { return config::update_main_config(edit); };
 }
 
-SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& main_config) {
+SharedFileWriter session_shared_file_writer(std::shared_ptr<SessionModel> model) {
+    return [model = std::move(model)](std::string file, std::function<VoidResult()> save) -> VoidResult {
+        auto reply = std::make_shared<std::promise<VoidResult>>();
+        std::future<VoidResult> outcome = reply->get_future();
+        model->change_shared_file(std::move(file), std::move(save),
+                                  [reply](const VoidResult& tried) { reply->set_value(tried); });
+        try {
+            return outcome.get();
+        } catch (const std::future_error&) {
+            return std::unexpected(BaseError::config("Einstellungen wurden nicht gespeichert"));
+        }
+    };
+}
+
+SharedFileWriter file_shared_file_writer() {
+    return [](const std::string&, const std::function<VoidResult()>& save) { return save(); };
+}
+
+SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& main_config,
+                          const SharedFileWriter& shared_files) {
     bool ok = true;
     const auto report = [&](std::string_view record, const VoidResult& saved) {
         if (saved) return;
@@ -199,14 +218,20 @@ SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& ma
         log::error(kLogTarget, "{} konnte nicht gespeichert werden: {}", record, saved.error().to_string());
     };
     report("MainConfig", main_config([request](config::MainConfig& rec) { apply_to(request, rec); }));
-    report("VerazedToAll", config::update_settings(&config::load_verazed_to_all, &config::save_verazed_to_all,
-                                                   &config::default_verazed_to_all,
-                                                   [&](config::VerazedToAll& rec) { apply_to(request.form, rec); }));
-    report("MainToAll",
-           config::update_settings(&config::load_main_to_all, &config::save_main_to_all, &config::default_main_to_all,
-                                   [&](config::MainToAll& rec) { apply_to(request.form, rec); }));
-    report("VerazedConfig",
-           config::update_verazed_config([&](config::VerazedConfig& rec) { apply_to(request.form, rec); }));
+    // Each save owns its copy of the form: it may be tried again later.
+    report("VerazedToAll", shared_files("verazed_to_all.json", [form = request.form] {
+               return config::update_settings(&config::load_verazed_to_all, &config::save_verazed_to_all,
+                                              &config::default_verazed_to_all,
+                                              [&](config::VerazedToAll& rec) { apply_to(form, rec); });
+           }));
+    report("MainToAll", shared_files("main_to_all.json", [form = request.form] {
+               return config::update_settings(&config::load_main_to_all, &config::save_main_to_all,
+                                              &config::default_main_to_all,
+                                              [&](config::MainToAll& rec) { apply_to(form, rec); });
+           }));
+    report("VerazedConfig", shared_files("verazed_config.json", [form = request.form] {
+               return config::update_verazed_config([&](config::VerazedConfig& rec) { apply_to(form, rec); });
+           }));
     log::info(kLogTarget, "Wiedergabe-Einstellungen gespeichert: {}", ok ? "true" : "false");
     return {ok, std::string(ok ? kSavedText : kSaveFailedText)};
 }

@@ -126,17 +126,30 @@ MainConfigWriter session_main_config_writer(std::shared_ptr<SessionModel> model)
 // Straight into the file, for the start-up before the session model exists.
 MainConfigWriter file_main_config_writer();
 
+// How a shared settings file (main_to_all.json, verazed_to_all.json,
+// verazed_config.json) is changed: `save` loads it, applies the change and
+// saves it, and may run again later; the answer is the outcome of its first
+// try.
+using SharedFileWriter = std::function<VoidResult(std::string file, std::function<VoidResult()> save)>;
+// Through the session model's writer, which keeps a failed save, tries it
+// again and names the file until it lands. Never call it on the model's own
+// threads.
+SharedFileWriter session_shared_file_writer(std::shared_ptr<SessionModel> model);
+// Straight into the file, once.
+SharedFileWriter file_shared_file_writer();
+
 struct SaveOutcome {
     bool ok = true;
     std::string status_text;  // kSavedText or kSaveFailedText
 };
 
 // Writes main_config.json (through `main_config`), verazed_to_all.json,
-// main_to_all.json and verazed_config.json, in this order, each changed
+// main_to_all.json and verazed_config.json (through `shared_files`), in this order, each changed
 // only in the fields of the pages. A record is written when it was loaded,
 // was missing or was broken (moved aside: its defaults take the form's
 // values); a file that is there but cannot be read is left as it is and
 // counts as a failed save. Every save is tried; failures are logged.
-SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& main_config);
+SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& main_config,
+                          const SharedFileWriter& shared_files = file_shared_file_writer());
 
 }  // namespace tovu::rec::settings_form

@@ -187,7 +187,8 @@ void SettingsPanel::State::save(MainWindow& w) {
     request.title_schema = schema->get();
     const auto self = shared_from_this();
     setup.files->post([self, request, poster = poster, model = setup.model] {
-        const auto outcome = sf::save_settings(request, sf::session_main_config_writer(model));
+        const auto outcome =
+            sf::save_settings(request, sf::session_main_config_writer(model), sf::session_shared_file_writer(model));
         poster.post([self, outcome, schema = request.title_schema](MainWindow& w) {
             self->stored_schema = schema;
             w.settings().set_settings_status_text(q(outcome.status_text));

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "session_model/session_model.hpp"
+#include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/core/json_io.hpp"
 
@@ -320,6 +321,47 @@ TEST_F(SettingsFormTest, AFailedMainConfigSaveIsReportedAndNeverBlocksLaterSaves
     ASSERT_TRUE(mc);
     EXPECT_EQ(mc->output_device, "Zweiter");
     EXPECT_EQ(mc->external_editor, std::string(300, 'z'));
+}
+
+// While the work folder refuses every write (a file-size limit of a few
+// bytes), a save of the pages fails in all four files: the model keeps each
+// file's change, names every one of them, and writes them all on its own
+// once files can be written again; the names go and the changed values are
+// in the files.
+TEST_F(SettingsFormTest, EveryFileOfAFailedSaveIsKeptNamedAndWrittenOnceItCanBe) {
+    save_all(stored_records());
+    test::TempDir session;
+    auto model = SessionModel::open(
+        {session.path() / "marker", session.path() / "tracklist.json", {48000, 2}, std::chrono::milliseconds(20)});
+    auto req = request_from(load_settings_records());
+    req.form.external_editor = std::string(200, 'e');  // main_config.json
+    req.form.export_dir = "/export/neu";               // verazed_to_all.json
+    req.form.mp3_bitrate = 320;                        // main_to_all.json
+    req.form.silence_threshold_db = -48.0f;            // verazed_config.json
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit tiny = old_limit;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const auto outcome = save_settings(req, session_main_config_writer(model), session_shared_file_writer(model));
+    model->flush();
+    const std::string problem = model->save_problem();
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(outcome.ok);
+    for (const char* name : {"main_config.json", "verazed_to_all.json", "main_to_all.json", "verazed_config.json"})
+        EXPECT_NE(problem.find(name), std::string::npos) << name << " not in: " << problem;
+
+    EXPECT_TRUE(test::poll_until([&] { return model->save_problem().empty(); }, std::chrono::seconds(10)))
+        << model->save_problem();
+    EXPECT_EQ(config::load_main_config()->external_editor, std::string(200, 'e'));
+    EXPECT_EQ(config::load_verazed_to_all()->export_dir, "/export/neu");
+    EXPECT_EQ(config::load_main_to_all()->mp3_bitrate, 320u);
+    EXPECT_EQ(config::load_verazed_config()->silence_threshold_db, -48.0f);
+    // What the pages do not own stays as stored.
+    EXPECT_EQ(config::load_verazed_config()->source_device_id, "hw:1");
+    EXPECT_EQ(config::load_main_to_all()->daytime_segments, stored_records().main_to_all.daytime_segments);
 }
 
 }  // namespace
