@@ -73,6 +73,8 @@ void BM_ExternExportUiStall(benchmark::State& state) {
                                         [list] { return list; },
                                         [](const TitleIdentity&, std::uint32_t) {},
                                         [session] { return session; },
+                                        {},
+                                        {},
                                         {}});
     double longest_ms = 0, total_s = 0;
     for (auto _ : state) {

@@ -948,6 +948,23 @@ void App::Impl::register_title_handlers() {
     };
     actions.session = [this] { return export_session(); };
     actions.refresh_titles_then = [this](std::string status) { refresh_titles(std::move(status)); };
+    actions.choose_full_dir = [this](std::function<void(Result<fs::path>)> chosen) {
+        chooser()->choose_folder(window->window(), "Komplettexport-Zielordner wählen", {}, std::move(chosen));
+    };
+    // Kept in main_config.json through its owner and shown on the settings
+    // page, so that its "Speichern" keeps it too.
+    actions.keep_full_dir = [this](const fs::path& folder) {
+        const std::string text = to_utf8_lossy(folder.native());
+        model->change_settings([text](config::MainConfig& c) { c.external_export_full_dir = text; },
+                               [text](const VoidResult& saved) {
+                                   if (!saved)
+                                       log::warn(kTarget, "Komplettexport-Ordner speichern fehlgeschlagen: {}",
+                                                 saved.error().to_string());
+                               });
+        window::SettingsForm form = window->settings_data();
+        form.external_export_full_dir = QString::fromStdString(text);
+        window->set_settings_data(form);
+    };
     title_actions = std::make_unique<title_export::TitleActions>(*window, workers, std::move(actions));
     // The album's flagged words come from the spell worker, so the start never
     // waits for the dictionary.

@@ -1,6 +1,7 @@
 #include "export/extern_export.hpp"
 #include "export/title_wav.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include <fmt/format.h>
@@ -58,12 +59,42 @@ std::string playlist_text(const std::vector<TrackEntry>& titles) {
             if (!parts.empty()) parts += " - ";
             parts += p;
         }
+        if (parts.empty()) parts = titles[i].title;
         out += fmt::format("{:02} {}", titles[i].track_number, parts);
     }
     return out;
 }
 
-ExternExportOutcome run_extern_export(const ExportSession& session, const std::vector<TrackEntry>& titles) {
+fs::path configured_full_dir(const ExportSession& session) {
+    config::MainConfig cfg;
+    if (auto loaded = config::load_main_config()) cfg = *loaded;
+    return expand_placeholders(trim_unicode_space(cfg.external_export_full_dir), build_export_context(session).naming);
+}
+
+namespace {
+
+// A title as its playlist entry shows it: its number (its position when it
+// has none) and, when it has no title text, the name of its MP3 as title.
+TrackEntry playlist_entry(TrackEntry title, std::uint32_t position, const fs::path& mp3) {
+    if (title.track_number == 0) title.track_number = position;
+    if (trim_unicode_space(title.title).empty()) title.title = to_utf8_lossy(mp3.stem().string());
+    return title;
+}
+
+// How a title is named in the status: its title, else its parts.
+std::string status_name(const TrackEntry& title, std::uint32_t position) {
+    std::string name(trim_unicode_space(title.title));
+    for (const std::string& p : title.parts) {
+        if (!name.empty()) break;
+        name = trim_unicode_space(p);
+    }
+    return name.empty() ? fmt::format("Titel {}", position) : fmt::format("'{}'", name);
+}
+
+}  // namespace
+
+ExternExportOutcome run_extern_export(const ExportSession& session, const std::vector<TrackEntry>& titles,
+                                      std::optional<fs::path> chosen_full_dir) {
     config::MainConfig cfg;
     if (auto loaded = config::load_main_config()) cfg = *loaded;  // else: texts empty, default schema
     const ExportContext context = build_export_context(session);
@@ -76,20 +107,53 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
               cfg.external_export_full_dir);
     if (auto e = create_folder(session.export_dir))
         log::warn(kTarget, "Externexport: export_dir anlegen fehlgeschlagen ({}): {}", session.export_dir.string(), *e);
+
+    // The titles that have an MP3 (under their current name or an older one
+    // with their number) go into the playlist and the copy; the others are
+    // named in the status.
+    struct Exported {
+        TrackEntry entry;
+        fs::path mp3;
+    };
+    std::vector<Exported> exported;
+    std::vector<std::string> without_mp3;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const auto p = static_cast<std::uint32_t>(i + 1);
+        const fs::path expected = title_export_path(context, titles[i], p);
+        fs::path source = expected;
+        if (!file_present(expected)) {
+            auto found = find_exported_file(context, titles[i], p);
+            if (!found) {
+                log::warn(kTarget, "Externexport: MP3 für Titel {} ('{}') nicht gefunden – erwartet: {}", p,
+                          titles[i].title, expected.string());
+                without_mp3.push_back(status_name(titles[i], p));
+                continue;
+            }
+            log::info(kTarget, "Externexport: Titel {} nutzt umbenannte MP3: {}", p, found->string());
+            source = *found;
+        }
+        exported.push_back({playlist_entry(titles[i], p, source), source});
+    }
+    std::vector<TrackEntry> entries;
+    for (const Exported& e : exported) entries.push_back(e.entry);
+
     const bool json = cfg.external_export_format == "JSON-Playlist" || cfg.external_export_format == "json";
     fs::path playlist = session.export_dir / rel;
     playlist.replace_extension(json ? "json" : "txt");
     if (auto e = create_folder(playlist.parent_path()))
         log::warn(kTarget, "Externexport: Ordner {} anlegen fehlgeschlagen: {}", playlist.parent_path().string(), *e);
-    if (auto r = write_file_atomic(playlist, json ? playlist_json(titles) : playlist_text(titles)); !r) {
+    const std::string content = json ? playlist_json(entries) : playlist_text(entries);
+    if (auto r = write_file_atomic(playlist, content); !r) {
         log::warn(kTarget, "Externexport: schreiben fehlgeschlagen ({}): {}", playlist.string(), r.error().message());
         return {fmt::format("Fehler beim Schreiben: {}", r.error().message()), false};
     }
-    log::info(kTarget, "Externexport-Playlist geschrieben: {}", playlist.string());
-    std::vector<std::string> pieces{fmt::format("Export: {}", playlist.string())};
+    log::info(kTarget, "Externexport-Playlist geschrieben: {} ({} Titel)", playlist.string(), entries.size());
+    std::vector<std::string> pieces{fmt::format("Export: {} ({} Titel)", playlist.string(), entries.size())};
 
     std::size_t failed = 0;
-    const fs::path full_dir = expand_placeholders(trim_unicode_space(cfg.external_export_full_dir), naming);
+    const fs::path full_dir =
+        chosen_full_dir ? *chosen_full_dir
+                        : fs::path(expand_placeholders(trim_unicode_space(cfg.external_export_full_dir), naming));
     if (full_dir.empty()) {
         log::info(kTarget, "Komplettexport übersprungen: kein full_dir gesetzt (external_export_full_dir leer).");
     } else {
@@ -108,39 +172,37 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
                 pieces.push_back(fmt::format("Marker: {}", marker.string()));
             }
         }
-        std::size_t copied = 0, missing = 0;
-        for (std::size_t i = 0; i < titles.size(); ++i) {
-            const auto p = static_cast<std::uint32_t>(i + 1);
-            const fs::path expected = title_export_path(context, titles[i], p);
-            fs::path source = expected;
-            if (!file_present(expected)) {
-                auto found = find_exported_file(context, titles[i], p);
-                if (!found) {
-                    log::warn(kTarget, "Komplettexport: MP3 für Titel {} ('{}') nicht gefunden – erwartet: {}", p,
-                              titles[i].title, expected.string());
-                    ++missing;
-                    continue;
-                }
-                log::info(kTarget, "Komplettexport: Titel {} nutzt umbenannte MP3: {}", p, found->string());
-                source = *found;
-            }
-            const fs::path target = full_dir / source.filename();
+        // The playlist goes with the copies, under its own file name.
+        const fs::path playlist_copy = full_dir / playlist.filename();
+        if (auto r = write_file_atomic(playlist_copy, content); !r) {
+            ++failed;
+            log::warn(kTarget, "Komplettexport: {} schreiben fehlgeschlagen: {}", playlist_copy.string(),
+                      r.error().message());
+        }
+        std::size_t copied = 0;
+        for (const Exported& e : exported) {
+            const fs::path target = full_dir / e.mp3.filename();
             std::error_code ec;
-            fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(e.mp3, target, fs::copy_options::overwrite_existing, ec);
             if (ec) {
                 ++failed;
-                log::warn(kTarget, "Komplettexport: kopieren fehlgeschlagen {} → {}: {}", source.string(),
+                log::warn(kTarget, "Komplettexport: kopieren fehlgeschlagen {} → {}: {}", e.mp3.string(),
                           target.string(), error_text(ec));
             } else {
                 ++copied;
-                log::info(kTarget, "Komplettexport: kopiert {} → {}", source.string(), target.string());
+                log::info(kTarget, "Komplettexport: kopiert {} → {}", e.mp3.string(), target.string());
             }
         }
-        log::info(kTarget, "Komplettexport fertig: {} kopiert, {} ohne MP3, {} Fehler → {}", copied, missing, failed,
-                  full_dir.string());
+        log::info(kTarget, "Komplettexport fertig: {} kopiert, {} ohne MP3, {} Fehler → {}", copied, without_mp3.size(),
+                  failed, full_dir.string());
         pieces.push_back(failed > 0 ? fmt::format("Komplettexport: {} MP3 kopiert, {} fehlgeschlagen → {}", copied,
                                                   failed, full_dir.string())
                                     : fmt::format("Komplettexport: {} MP3 → {}", copied, full_dir.string()));
+    }
+    if (!without_mp3.empty()) {
+        std::string names;
+        for (const std::string& n : without_mp3) names += (names.empty() ? "" : ", ") + n;
+        pieces.push_back(fmt::format("ohne MP3, nicht exportiert: {}", names));
     }
     std::string status;
     for (const std::string& piece : pieces) status += (status.empty() ? "" : " | ") + piece;

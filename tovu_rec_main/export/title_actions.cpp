@@ -201,21 +201,47 @@ void TitleActions::open_in_editor(int index) {
     });
 }
 
-void TitleActions::external_export() {
+void TitleActions::external_export(std::optional<fs::path> full_dir) {
     // One external export at a time; the copies run on a worker with a copy
-    // of the list taken here.
+    // of the list taken here. Without a complete-export folder the operator
+    // is asked for one first, and the export runs into the folder chosen.
     if (extern_running_->exchange(true)) return;
     std::vector<TrackEntry> titles = setup_.titles().tracks;
-    const bool posted = workers_.post([titles = std::move(titles), session = setup_.session(),
-                                       poster = window_.poster(), running = extern_running_](std::stop_token) {
-        const ExternExportOutcome outcome = run_extern_export(session, titles);
-        running->store(false);
-        poster.post([outcome](MainWindow& w) {
-            w.set_title_status_text(q(outcome.status));
-            w.set_external_export_ok(outcome.ok);
+    const bool ask = !full_dir && setup_.choose_full_dir;
+    const bool posted =
+        workers_.post([this, alive = std::weak_ptr(alive_), titles = std::move(titles), session = setup_.session(),
+                       full_dir, ask, poster = window_.poster(), running = extern_running_](std::stop_token) {
+            if (ask && configured_full_dir(session).empty()) {
+                running->store(false);
+                poster.post([this, alive](MainWindow&) {
+                    if (alive.lock()) ask_full_dir();
+                });
+                return;
+            }
+            const ExternExportOutcome outcome = run_extern_export(session, titles, full_dir);
+            running->store(false);
+            poster.post([outcome](MainWindow& w) {
+                w.set_title_status_text(q(outcome.status));
+                w.set_external_export_ok(outcome.ok);
+            });
         });
-    });
     if (!posted) extern_running_->store(false);
+}
+
+void TitleActions::ask_full_dir() {
+    setup_.choose_full_dir([this, alive = std::weak_ptr(alive_), poster = window_.poster()](Result<fs::path> chosen) {
+        if (!alive.lock()) return;
+        if (!chosen) {
+            poster.post([text = q(fmt::format("Komplettexport-Zielordner wählen nicht möglich: {}",
+                                              chosen.error().message()))](MainWindow& w) {
+                w.set_title_status_text(text);
+                w.set_external_export_ok(false);
+            });
+            return;
+        }
+        if (setup_.keep_full_dir) setup_.keep_full_dir(*chosen);
+        external_export(*chosen);
+    });
 }
 
 }  // namespace tovu::rec::title_export

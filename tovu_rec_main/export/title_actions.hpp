@@ -10,11 +10,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "titles/export_context.hpp"
 #include "titles/title_list.hpp"
+#include "tovu/core/error.hpp"
 #include "tovu/settings/tracklist.hpp"
 
 namespace tovu::ui {
@@ -39,6 +42,12 @@ struct TitleActionsSetup {
     // Rebuilds the title rows and then shows `status`, so that a job's
     // result is not replaced by the row count the rebuild shows.
     std::function<void(std::string status)> refresh_titles_then;
+    // "Extern Export" without a complete-export folder asks for one (UI
+    // thread): `chosen` runs with the folder, or with why no chooser could be
+    // shown; not when the operator cancelled. The chosen folder is kept as
+    // the complete-export folder by `keep_full_dir`.
+    std::function<void(std::function<void(Result<std::filesystem::path>)> chosen)> choose_full_dir;
+    std::function<void(const std::filesystem::path&)> keep_full_dir;
 };
 
 class TitleActions {
@@ -53,12 +62,17 @@ private:
     void export_mp3(int index);
     void retag(int index);
     void open_in_editor(int index);
-    void external_export();
+    // With `full_dir` the operator's choice of the complete-export folder.
+    void external_export(std::optional<std::filesystem::path> full_dir = std::nullopt);
 
     window::MainWindow& window_;
     tovu::ui::WorkerPool& workers_;
     TitleActionsSetup setup_;
+    void ask_full_dir();
+
     std::shared_ptr<std::atomic<bool>> extern_running_ = std::make_shared<std::atomic<bool>>(false);
+    // Jobs and answers that come back on the UI thread act only while this lives.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace tovu::rec::title_export

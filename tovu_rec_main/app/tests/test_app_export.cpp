@@ -149,7 +149,7 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     w().invoke_on_external_export();
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Export: ")); }));
     EXPECT_TRUE(
-        status().endsWith(QString::fromStdString("Komplettexport: 0 MP3 kopiert, 1 fehlgeschlagen → " + full.string())))
+        status().contains(QString::fromStdString("Komplettexport: 0 MP3 kopiert, 1 fehlgeschlagen → " + full.string())))
         << status().toStdString();
     EXPECT_FALSE(w().external_export_ok());
     QQuickItem* line = item(QStringLiteral("title_status_line"));

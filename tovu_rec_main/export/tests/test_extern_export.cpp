@@ -55,21 +55,24 @@ TEST(Playlist, JsonAndTextForms) {
               "]");
     EXPECT_EQ(playlist_json({}), "[]");
     EXPECT_EQ(playlist_text({entry("x", {"Predigt", "  ", "Name"}, 7), entry("y", {}, 0), entry("z", {" Chor "}, 123)}),
-              "07 Predigt - Name\n00 \n123  Chor ");
+              "07 Predigt - Name\n00 y\n123  Chor ");
     EXPECT_EQ(playlist_text({}), "");
 }
 
 TEST_F(ExternExportTest, DefaultSettingsWriteATextPlaylistOnly) {
     settings("", "", "");
+    write_file(session.export_dir / "01 A.mp3", "a");
     const auto outcome = run_extern_export(session, {entry("a", {"A"}, 1)});
     const fs::path playlist = session.export_dir / "Export.txt";
-    EXPECT_EQ(outcome.status, "Export: " + playlist.string());
+    EXPECT_EQ(outcome.status, "Export: " + playlist.string() + " (1 Titel)");
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(read_file(playlist), "01 A");
 }
 
 TEST_F(ExternExportTest, FormatAndFileName) {
     const std::vector<TrackEntry> titles{entry("Grüße", {"Ä", "Ö"}, 1, "Ü"), entry("Zwei", {"B"}, 2)};
+    write_file(session.export_dir / "01 Ä - Ö.mp3", "1");
+    write_file(session.export_dir / "02 B.mp3", "2");
     struct Case {
         const char* format;
         const char* filename;
@@ -85,7 +88,7 @@ TEST_F(ExternExportTest, FormatAndFileName) {
         settings(c.format, c.filename, "");
         const auto outcome = run_extern_export(session, titles);
         const fs::path playlist = session.export_dir / c.expected;
-        EXPECT_EQ(outcome.status, "Export: " + playlist.string());
+        EXPECT_EQ(outcome.status, "Export: " + playlist.string() + " (2 Titel)");
         ASSERT_TRUE(fs::exists(playlist));
         if (playlist.extension() == ".json") {
             EXPECT_EQ(read_file(playlist), playlist_json(titles));
@@ -117,22 +120,30 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     EXPECT_FALSE(fs::exists(target / "03 Drei.mp3"));
     EXPECT_FALSE(fs::exists(target / "03 Drei.export.tmp.mp3"));
     EXPECT_TRUE(fs::is_empty(target / "Morgen.txt"));
-    EXPECT_EQ(outcome.status, "Export: " + (session.export_dir / "Liste.json").string() +
+    // The playlist, beside the copies too, lists the three titles with an MP3.
+    const std::vector<TrackEntry> with_mp3{titles[0], titles[1], titles[3]};
+    EXPECT_EQ(read_file(session.export_dir / "Liste.json"), playlist_json(with_mp3));
+    EXPECT_EQ(read_file(target / "Liste.json"), playlist_json(with_mp3));
+    EXPECT_EQ(outcome.status, "Export: " + (session.export_dir / "Liste.json").string() + " (3 Titel)" +
                                   " | Marker: " + (target / "Morgen.txt").string() +
-                                  " | Komplettexport: 2 MP3 kopiert, 1 fehlgeschlagen → " + target.string());
+                                  " | Komplettexport: 2 MP3 kopiert, 1 fehlgeschlagen → " + target.string() +
+                                  " | ohne MP3, nicht exportiert: 'Drei'");
     EXPECT_FALSE(outcome.ok);
 
     // Without failures the flag stays true; a missing MP3 alone does not clear it.
     fs::remove_all(target / "04 Vier.mp3");
     const auto again = run_extern_export(session, titles);
     EXPECT_TRUE(again.ok);
-    EXPECT_TRUE(again.status.ends_with(" | Komplettexport: 3 MP3 → " + target.string())) << again.status;
+    EXPECT_TRUE(again.status.ends_with(" | Komplettexport: 3 MP3 → " + target.string() +
+                                       " | ohne MP3, nicht exportiert: 'Drei'"))
+        << again.status;
 
     // A blank full dir skips the complete export.
     settings("JSON-Playlist", "Liste", "   ");
     fs::remove_all(full);
     const auto skipped = run_extern_export(session, titles);
-    EXPECT_EQ(skipped.status, "Export: " + (session.export_dir / "Liste.json").string());
+    EXPECT_EQ(skipped.status, "Export: " + (session.export_dir / "Liste.json").string() +
+                                  " (3 Titel) | ohne MP3, nicht exportiert: 'Drei'");
     EXPECT_TRUE(skipped.ok);
     EXPECT_FALSE(fs::exists(full));
 
@@ -141,6 +152,26 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     const auto empty = run_extern_export(session, {});
     EXPECT_EQ(read_file(session.export_dir / "Liste.json"), "[]");
     EXPECT_TRUE(empty.status.ends_with("Komplettexport: 0 MP3 → " + full.string())) << empty.status;
+}
+
+// A planned title (no audio, no number, no text) and a title without a
+// number or parts whose MP3 exists: the playlist has one full entry (its
+// position as number, its title as text), never an empty one; the planned
+// title is named; the chosen folder replaces the configured one.
+TEST_F(ExternExportTest, OnlyTitlesWithAnMp3AreListedAndNeverAsEmptyEntries) {
+    settings("Textdatei", "", (home.path() / "Konfiguriert").string());
+    write_file(session.export_dir / "Predigt.mp3", "mp3");
+    TrackEntry planned = entry("", {}, 0);
+    const std::vector<TrackEntry> titles{planned, entry("Predigt", {}, 0)};
+    const fs::path chosen = home.path() / "Gewählt";
+    const auto outcome = run_extern_export(session, titles, chosen);
+    EXPECT_EQ(read_file(session.export_dir / "Export.txt"), "02 Predigt");
+    EXPECT_EQ(read_file(chosen / "Export.txt"), "02 Predigt");
+    EXPECT_EQ(read_file(chosen / "Predigt.mp3"), "mp3");
+    EXPECT_FALSE(fs::exists(home.path() / "Konfiguriert"));
+    EXPECT_TRUE(outcome.status.ends_with("Komplettexport: 1 MP3 → " + chosen.string() +
+                                         " | ohne MP3, nicht exportiert: Titel 1"))
+        << outcome.status;
 }
 
 TEST_F(ExternExportTest, APlaylistThatCannotBeWrittenEndsTheExport) {
