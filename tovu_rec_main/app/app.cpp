@@ -980,6 +980,11 @@ void App::Impl::register_title_handlers() {
                                     m->change_settings([old_name, new_name](config::MainConfig& c) {
                                         lists::rename_list_references(c.title_schema, old_name, new_name);
                                     });
+                                },
+                                [this](const std::string& title, const std::string& question,
+                                       std::function<void()> yes, std::function<void()> no) {
+                                    confirm->open_with_cancel(title, question, "Verwerfen", "Abbrechen",
+                                                                      std::move(yes), std::move(no));
                                 });
 }
 

@@ -38,6 +38,14 @@ ListsUpdate create_list_action(std::string_view name) {
         return out;
     }
     out.names = list_managed_lists();
+    // The new list is selected and open in the editor.
+    const std::string made = sanitize_list_name(trimmed);
+    if (const auto it = std::ranges::find(*out.names, made); it != out.names->end()) {
+        out.selected_index = static_cast<int>(it - out.names->begin());
+        out.editor_text = read_list_text(made);
+        out.editor_name = made;
+        out.editor_list = made;
+    }
     out.status = fmt::format("Liste '{}' angelegt", trimmed);
     return out;
 }
@@ -60,6 +68,7 @@ ListsUpdate save_list_action(std::string_view name_shown, std::string_view text)
         out.status = failure("Fehler: ", written.error());
         return out;
     }
+    out.saved_text = std::string(text);
     out.status = fmt::format("{} Einträge in '{}' gespeichert", load_list_entries(*name).size(), *name);
     return out;
 }

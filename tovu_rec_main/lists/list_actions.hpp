@@ -19,7 +19,9 @@ struct ListsUpdate {
     std::optional<int> selected_index;              // selected_list_index
     std::optional<std::string> editor_name;         // list_editor_name
     std::optional<std::string> editor_text;         // list_editor_text
-    std::optional<std::string> status;              // list_status_text
+    // The editor's text as its list's file holds it now (saved).
+    std::optional<std::string> saved_text;
+    std::optional<std::string> status;  // list_status_text
     // The list whose text the editor holds from now on ("" for none).
     std::optional<std::string> editor_list;
     // A list got another name: (old name, name as listed now).

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "lists/list_actions.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/ui/file_chooser.hpp"
@@ -25,10 +27,17 @@ QStringList to_qt(const std::vector<std::string>& names) {
 }
 
 // What the list manager shows, by name (UI thread only): the list whose text
-// the editor holds. The selection follows it whenever the names change.
+// the editor holds, and that text as read or saved last. The selection
+// follows it whenever the names change.
 struct ShownList {
     std::optional<std::string> name;
+    QString stored_text;
 };
+
+// Whether the editor holds entries that are not in its list's file.
+bool unsaved(MainWindow& w, const ShownList& shown) {
+    return shown.name && w.list_editor_text() != shown.stored_text;
+}
 
 // The name the window shows at `index` (the selected row), if any.
 std::optional<std::string> name_shown_at(MainWindow& w, int index) {
@@ -51,6 +60,10 @@ void run(MainWindow& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, s
                     shown->name = *update.editor_list;
             }
             if (update.renamed && shown->name == update.renamed->first) shown->name = update.renamed->second;
+            // A list opened (a sorted text is not saved yet).
+            if (update.editor_text && update.editor_list)
+                shown->stored_text = QString::fromStdString(*update.editor_text);
+            if (update.saved_text) shown->stored_text = QString::fromStdString(*update.saved_text);
             apply_lists_update(win, update);
             if (update.names && shown->name) {
                 const auto& names = *update.names;
@@ -100,6 +113,24 @@ private:
     QPointer<QQuickWindow> window_;
 };
 
+// Asks for a file and imports it into the selected list (or a list named
+// after it).
+void import_with(MainWindow& window, const std::shared_ptr<tovu::ui::SerialStrand>& strand,
+                 const std::shared_ptr<ShownList>& shown, const std::shared_ptr<FileChooser>& chooser) {
+    MainWindow* w = &window;
+    chooser->choose_file_to_open(
+        "Liste importieren", {{"Liste", {"txt", "csv"}}},
+        [strand, shown, poster = w->poster()](Result<std::optional<std::filesystem::path>> file) {
+            if (!file) return show_chooser_failure(poster, "Import-Fehler: ", file.error());
+            if (!*file) return;
+            poster.post([strand, shown, file = **file](MainWindow& win) {
+                run(win, strand, shown, [file, selected = name_shown_at(win, win.selected_list_index())] {
+                    return import_list_action(file, selected);
+                });
+            });
+        });
+}
+
 }  // namespace
 
 std::shared_ptr<FileChooser> make_dialog_file_chooser(MainWindow& window) {
@@ -116,7 +147,7 @@ void apply_lists_update(MainWindow& w, const ListsUpdate& u) {
 
 void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
                           std::shared_ptr<FileChooser> chooser,
-                          std::function<void(const std::string&, const std::string&)> update_mapping) {
+                          std::function<void(const std::string&, const std::string&)> update_mapping, Ask ask) {
     auto shown = std::make_shared<ShownList>();
     run(window, strand, shown, [] {
         ListsUpdate u;
@@ -126,13 +157,35 @@ void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialSt
     MainWindow* w = &window;
     // Every action names its list as the window shows it: the selected row,
     // and for saving the list whose text the editor holds.
-    window.on_select_list([w, strand, shown](int index) {
+    // Opening another list while the editor holds unsaved entries asks
+    // first; a no keeps the editor and its list selected.
+    const auto leave_editor = [w, shown, ask](std::function<void()> then) {
+        if (!unsaved(*w, *shown)) return then();
+        const auto keep = [w, shown] {
+            const int at = static_cast<int>(w->managed_lists_model().indexOf(QString::fromStdString(*shown->name)));
+            w->set_selected_list_index(at);
+        };
+        keep();
+        if (!ask) return;
+        ask("Ungespeicherte Einträge",
+            fmt::format("Die Einträge in '{}' sind nicht gespeichert. Verwerfen?", *shown->name), then, keep);
+    };
+    window.on_select_list([w, strand, shown, leave_editor](int index) {
         const auto name = name_shown_at(*w, index);
         if (!name) return;
-        run(*w, strand, shown, [name = *name] { return select_list_action(name); });
+        // The list open in the editor stays as it is, typed entries too.
+        if (shown->name == *name) {
+            w->set_selected_list_index(index);
+            return;
+        }
+        leave_editor(
+            [w, strand, shown, name = *name] { run(*w, strand, shown, [name] { return select_list_action(name); }); });
     });
-    window.on_create_list([w, strand, shown](const QString& name) {
-        run(*w, strand, shown, [name = name.toStdString()] { return create_list_action(name); });
+    window.on_create_list([w, strand, shown, leave_editor](const QString& name) {
+        if (name.trimmed().isEmpty()) return;
+        leave_editor([w, strand, shown, name = name.toStdString()] {
+            run(*w, strand, shown, [name] { return create_list_action(name); });
+        });
     });
     window.on_delete_list([w, strand, shown](int index) {
         const auto name = name_shown_at(*w, index);
@@ -160,18 +213,9 @@ void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialSt
     window.on_backup_lists([w, strand, shown] { run(*w, strand, shown, [] { return backup_lists_action(); }); });
     // The window may be gone once a chooser answers. A chooser that fails
     // says so in the status line; a cancelled one says nothing.
-    window.on_import_list([w, strand, shown, chooser] {
-        chooser->choose_file_to_open(
-            "Liste importieren", {{"Liste", {"txt", "csv"}}},
-            [strand, shown, poster = w->poster()](Result<std::optional<std::filesystem::path>> file) {
-                if (!file) return show_chooser_failure(poster, "Import-Fehler: ", file.error());
-                if (!*file) return;
-                poster.post([strand, shown, file = **file](MainWindow& win) {
-                    run(win, strand, shown, [file, selected = name_shown_at(win, win.selected_list_index())] {
-                        return import_list_action(file, selected);
-                    });
-                });
-            });
+    window.on_import_list([w, strand, shown, chooser, leave_editor] {
+        // The import opens the list it fills in the editor.
+        leave_editor([w, strand, shown, chooser] { import_with(*w, strand, shown, chooser); });
     });
     window.on_export_list([w, strand, shown, chooser](int index) {
         const auto name = name_shown_at(*w, index);

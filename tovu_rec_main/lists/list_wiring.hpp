@@ -46,11 +46,18 @@ std::shared_ptr<FileChooser> make_dialog_file_chooser(window::MainWindow& window
 // Shows an update in the window.
 void apply_lists_update(window::MainWindow& w, const ListsUpdate& update);
 
+// Asks the operator (title, question): `yes` runs when they agree, `no`
+// when they do not.
+using Ask = std::function<void(const std::string& title, const std::string& question, std::function<void()> yes,
+                               std::function<void()> no)>;
+
 // Runs the start-up steps on `strand` and installs the callbacks. A rename
 // hands the title schema's references to `update_mapping` (old, new name),
-// which renames them through the owner of the stored settings.
+// which renames them through the owner of the stored settings. Entries typed
+// into the editor and not saved are never dropped unasked: another list is
+// opened only once `ask` got a yes (without `ask`, not at all).
 void wire_list_management(window::MainWindow& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
                           std::shared_ptr<FileChooser> chooser,
-                          std::function<void(const std::string&, const std::string&)> update_mapping);
+                          std::function<void(const std::string&, const std::string&)> update_mapping, Ask ask = {});
 
 }  // namespace tovu::rec::lists

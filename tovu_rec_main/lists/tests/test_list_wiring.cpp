@@ -21,7 +21,13 @@ protected:
     std::shared_ptr<tovu::ui::SerialStrand> strand = std::make_shared<tovu::ui::SerialStrand>("t-lists");
     void SetUp() override {
         WindowFixture::SetUp();
-        wire_list_management(*w, strand, make_dialog_file_chooser(*w), [](const std::string&, const std::string&) {});
+        wire_list_management(
+            *w, strand, make_dialog_file_chooser(*w), [](const std::string&, const std::string&) {},
+            [this](const std::string&, const std::string& question, std::function<void()> yes,
+                   std::function<void()> no) {
+                questions.push_back(question);
+                (answer ? yes : no)();
+            });
         done();
     }
     // Lets the strand's work and its posted outcome happen.
@@ -32,6 +38,9 @@ protected:
         }
     }
     std::filesystem::path lists() const { return home.work_dir() / "lists"; }
+    // The questions asked, and the operator's answer to them.
+    std::vector<std::string> questions;
+    bool answer = false;
 };
 
 TEST_F(ListWiring, StartUpCreatesTheSchemaListsAndEveryCallbackReportsInTheStatusLine) {
@@ -62,8 +71,10 @@ TEST_F(ListWiring, StartUpCreatesTheSchemaListsAndEveryCallbackReportsInTheStatu
     EXPECT_TRUE(w->list_status_text().startsWith(QStringLiteral("Sicherung erstellt: ")));
 }
 
-// Lists come and go around the one open in the editor: the selection stays
-// on that list, and saving, renaming and deleting reach it by its name.
+// Lists come and go around the one open in the editor: "Neu" opens the new
+// list, saving, renaming and deleting reach the open list by its name, and
+// entries typed and not saved are never dropped unasked (another click on
+// the open list keeps them; opening another list asks first).
 TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
     tovu::test::write_file(lists() / "Beitragsart.txt", "Predigt\nLesung\n");
     const auto select = [&](const QString& name) {
@@ -73,30 +84,53 @@ TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
     };
     select(QStringLiteral("Interpret"));
     w->set_list_editor_text(QStringLiteral("Carla\n"));
-    w->invoke_on_create_list(QStringLiteral("Anlass"));
-    done();
-    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Anlass", "Beitragsart", "Interpret"}));
-    EXPECT_EQ(w->selected_list_index(), 2);
+    select(QStringLiteral("Interpret"));
+    EXPECT_EQ(w->list_editor_text(), QStringLiteral("Carla\n"));
     w->invoke_on_save_list(w->selected_list_index(), w->list_editor_text());
     done();
     EXPECT_EQ(w->list_status_text(), QStringLiteral("1 Einträge in 'Interpret' gespeichert"));
     EXPECT_EQ(tovu::test::read_file(lists() / "Interpret.txt"), "Carla\n");
-    EXPECT_EQ(tovu::test::read_file(lists() / "Beitragsart.txt"), "Predigt\nLesung\n");
 
-    // Saved while the window still shows the names before a new list.
-    w->set_list_editor_text(QStringLiteral("Carla\nDora\n"));
-    w->invoke_on_create_list(QStringLiteral("Aa"));
+    // Saved: "Neu" opens the new list, and what is typed then goes into it.
+    w->invoke_on_create_list(QStringLiteral("Anlass"));
+    done();
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Anlass", "Beitragsart", "Interpret"}));
+    EXPECT_EQ(w->selected_list_index(), 0);
+    EXPECT_EQ(w->list_editor_name(), QStringLiteral("Anlass"));
+    EXPECT_EQ(w->list_editor_text(), QString());
+    w->set_list_editor_text(QStringLiteral("Taufe\nTrauung\n"));
     w->invoke_on_save_list(w->selected_list_index(), w->list_editor_text());
     done();
-    EXPECT_EQ(tovu::test::read_file(lists() / "Interpret.txt"), "Carla\nDora\n");
-    EXPECT_EQ(tovu::test::read_file(lists() / "Beitragsart.txt"), "Predigt\nLesung\n");
-    EXPECT_EQ(w->selected_list_index(), 3);
+    EXPECT_EQ(w->list_status_text(), QStringLiteral("2 Einträge in 'Anlass' gespeichert"));
+    EXPECT_EQ(tovu::test::read_file(lists() / "Anlass.txt"), "Taufe\nTrauung\n");
+    EXPECT_EQ(tovu::test::read_file(lists() / "Interpret.txt"), "Carla\n");
+
+    // Not saved: another list or "Neu" asks; no keeps the editor and its list.
+    w->set_list_editor_text(QStringLiteral("Taufe\nTrauung\nKonfirmation\n"));
+    select(QStringLiteral("Beitragsart"));
+    w->invoke_on_create_list(QStringLiteral("Aa"));
+    done();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_NE(questions[0].find("'Anlass'"), std::string::npos) << questions[0];
+    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Anlass", "Beitragsart", "Interpret"}));
+    EXPECT_EQ(w->selected_list_index(), 0);
+    EXPECT_EQ(w->list_editor_text(), QStringLiteral("Taufe\nTrauung\nKonfirmation\n"));
+    answer = true;
+    w->invoke_on_create_list(QStringLiteral("Aa"));
+    done();
+    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Aa", "Anlass", "Beitragsart", "Interpret"}));
+    EXPECT_EQ(w->selected_list_index(), 0);
+    EXPECT_EQ(w->list_editor_name(), QStringLiteral("Aa"));
+    EXPECT_EQ(tovu::test::read_file(lists() / "Anlass.txt"), "Taufe\nTrauung\n");
 
     // A rename moves the selection with the list; a delete takes the list it shows.
+    select(QStringLiteral("Interpret"));
     w->invoke_on_rename_list(w->selected_list_index(), QStringLiteral("Sänger"));
     done();
     EXPECT_EQ(w->managed_lists_model(), (QStringList{"Aa", "Anlass", "Beitragsart", "Sänger"}));
     EXPECT_EQ(w->selected_list_index(), 3);
+    EXPECT_EQ(tovu::test::read_file(lists() / "Sänger.txt"), "Carla\n");
     select(QStringLiteral("Anlass"));
     w->invoke_on_delete_list(w->selected_list_index());
     done();

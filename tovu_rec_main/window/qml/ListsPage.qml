@@ -29,7 +29,9 @@ Item {
         readonly property bool stacked: width < 2 * columnMinimum + 30
         readonly property real stackedMinimum: leftColumn.Layout.minimumHeight + rightColumn.Layout.minimumHeight + 30
         contentWidth: width
-        contentHeight: stacked ? Math.max(height, stackedMinimum) : height
+        // Lower than the columns need, the page scrolls (the entries keep room for a few lines).
+        readonly property real sideBySideMinimum: Math.max(leftColumn.Layout.minimumHeight, rightColumn.Layout.minimumHeight) + 20
+        contentHeight: Math.max(height, stacked ? stackedMinimum : sideBySideMinimum)
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentHeight > height + 0.5
@@ -227,10 +229,23 @@ Item {
                     objectName: "list_entries_scroll"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    // Room for five entries at every size; below that the page scrolls.
+                    Layout.minimumHeight: 5 * entriesMetrics.height + 20
+                    FontMetrics {
+                        id: entriesMetrics
+                    }
                     TextArea {
+                        id: entriesEditor
                         objectName: "list_entries_editor"
                         enabled: page.lists.list_selected
                         textFormat: TextEdit.PlainText
+                        // A frame of its own, visible in both schemes.
+                        background: Rectangle {
+                            color: entriesEditor.palette.base
+                            border.width: 1
+                            border.color: entriesEditor.activeFocus ? entriesEditor.palette.highlight : Theme.secondary
+                            radius: 2
+                        }
                         Accessible.role: Accessible.EditableText
                         Binding on text { value: page.lists.list_editor_text }
                         onTextChanged: if (activeFocus) page.lists.list_editor_text = text
