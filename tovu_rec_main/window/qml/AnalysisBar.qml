@@ -30,7 +30,11 @@ RowLayout {
         Layout.fillHeight: true
         Layout.minimumWidth: 160
         Accessible.role: Accessible.ComboBox
-        Binding on currentIndex { value: bar.daytime.selected_daytime_index }
+        // A new list of names resets the box to its first entry; the index is
+        // applied again with every new list (a rename keeps the same index).
+        Binding on currentIndex {
+            value: bar.daytime.daytime_names_model.length >= 0 ? bar.daytime.selected_daytime_index : -1
+        }
         onActivated: (index) => {
             bar.daytime.selected_daytime_index = index
             bar.daytime.setDaytimeOverride(textAt(index))
