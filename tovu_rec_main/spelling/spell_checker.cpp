@@ -14,6 +14,7 @@
 #include <string>
 
 #include "spelling/embedded_dictionary.hpp"
+#include "suggestions/bible_books.hpp"
 #include "suggestions/text_words.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
@@ -75,6 +76,11 @@ void build() {
     if (!d->checker->spell(std::string("Haus"))) {
         log::error(kLogTarget, "Eingebettetes Wörterbuch unbrauchbar – Rechtschreibprüfung aus");
         return;
+    }
+    // Bible references in titles ("Joh 3,16") are no misspellings.
+    for (const std::string& word : bible_abbreviation_words()) {
+        d->checker->add(word);
+        d->suggester->add(word);
     }
     g_dictionary = d.release();  // lives to the end of the process
     g_builds.fetch_add(1);

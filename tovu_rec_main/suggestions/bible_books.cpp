@@ -100,6 +100,21 @@ std::string normalize_bible_key(std::string_view text) {
     return key;
 }
 
+std::vector<std::string> bible_abbreviation_words() {
+    std::vector<std::string> out;
+    for (const Book& book : kBooks) {
+        for (std::string_view alias : book.aliases) {
+            while (!alias.empty() && is_digit(alias.front())) alias.remove_prefix(1);
+            if (alias.empty()) continue;
+            // Upper case of the first letter (all abbreviations start with an ASCII one).
+            std::string word(alias);
+            if (word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 'a' + 'A');
+            if (std::ranges::find(out, word) == out.end()) out.push_back(std::move(word));
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> suggest_bible_books(std::string_view typed) {
     const std::string_view t = trim_unicode_space(typed);
     // Where the book name ends: a leading book number ("1. Mose") belongs to

@@ -91,6 +91,7 @@ void SuggestionPanel::suggest_part_entries(int n, const QString& qtext) {
         window_.set_editor_parts_model(std::move(rows));
     }
     const config::TitlePart part = part_at(n);
+    forget_gone_word(n, text);
 
     if (part.spellcheck) request_spelling(spelling::SpellKind::Part, n, text);
 
@@ -120,6 +121,17 @@ void SuggestionPanel::suggest_part_entries(int n, const QString& qtext) {
         window_.set_suggestion_field_index(-1);
         window_.set_list_suggestions_model({});
     }
+}
+
+void SuggestionPanel::forget_gone_word(int field, std::string_view text) {
+    if (window_.spelling_field_index() != field) return;
+    const std::string word = window_.spelling_word().toStdString();
+    const auto words = split_words(text);
+    if (std::ranges::find(words, std::string_view(word)) != words.end()) return;
+    awaited_pick_->reset();
+    window_.set_spelling_field_index(-1);
+    window_.set_spelling_word(QString());
+    window_.set_spelling_suggestions_model({});
 }
 
 void SuggestionPanel::take_bible_completion(int n, const QString& chosen) {

@@ -64,6 +64,9 @@ public:
 
     // A spell request, as the window's handlers send them.
     void request_spelling(spelling::SpellKind kind, std::int32_t row, std::string text);
+    // The field's text changed: its spelling suggestions go when their word
+    // is no longer in it.
+    void forget_gone_word(int field, std::string_view text);
 
     // Puts a new value into part row n of the editor (flagged words anew when
     // the part is spell-checked); without that row nothing happens.

@@ -7,6 +7,7 @@
 
 #include "markers/marker_text.hpp"
 #include "title_panel/spell_display.hpp"
+#include "title_panel/suggestion_panel.hpp"
 #include "titles/title_list.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
@@ -358,6 +359,7 @@ void TitleEditorPanel::titles_from_markers() {
 }
 
 void TitleEditorPanel::album_text_changed(const QString& text) {
+    if (suggestions_ != nullptr) suggestions_->forget_gone_word(kAlbumField, text.toStdString());
     session_->change_titles([album = text.toStdString()](TrackList& list) { set_track_list_album(list, album); }, {},
                             TitleSession::Status::Keep);
 }

@@ -285,6 +285,8 @@ TitleModel::TitleModel(SuggestionModel* suggestions, QObject* parent)
 }
 
 void TitleModel::album_edited(const QString& text) {
+    // Typing opens the suggestions again after Escape.
+    suggestions_->set_suggestion_popup_open(true);
     invoke_on_album_text_changed(text);
     suggestions_->invoke_on_spellcheck_request(text);
     suggestions_->set_suggestion_highlight_index(0);
@@ -354,9 +356,13 @@ void SuggestionModel::set_popup_anchor(double x, double y, double width) {
 }
 
 bool SuggestionModel::popup_shown() const {
-    if (popup_field_ < 0) return false;
-    if (spelling_field_index() >= 0 || part_suggestions_index() >= 0 || suggestion_field_index() >= 0) return true;
-    if (!popup_open_ || titles_ == nullptr) return false;
+    // Only the field that has the focus shows its suggestions (never those of
+    // another field), and not after Escape.
+    if (popup_field_ < 0 || !popup_open_) return false;
+    if (spelling_field_index() == popup_field_ || part_suggestions_index() == popup_field_ ||
+        suggestion_field_index() == popup_field_)
+        return true;
+    if (titles_ == nullptr) return false;
     if (popup_field_ == kAlbumField) return !titles_->album_spelling_errors_model().isEmpty();
     const auto& parts = titles_->editor_parts_model();
     if (popup_field_ >= parts.size()) return false;

@@ -6,8 +6,8 @@ import TovuRecMain
 
 // The suggestion popup of the album field and the title-editor fields: present
 // while its condition holds, placed 2 px below the field that owns it, at
-// least as wide as the field, inside the window. Its sections, top to bottom: spelling
-// corrections of one word, Bible books, list entries, the album's misspelled
+// least as wide as the field, inside the window. Its sections, top to bottom: Bible
+// books, spelling corrections of one word, list entries, the album's misspelled
 // words, the focused part's misspelled words.
 Item {
     id: slot
@@ -84,6 +84,13 @@ Item {
         width: slot.width - 12
         spacing: 4
         Section {
+            objectName: "BibleSuggestionSection"
+            visible: slot.suggestions.part_suggestions_index >= 0 && slot.suggestions.part_suggestions_model.length > 0
+            caption: "Bibel:"
+            entries: slot.suggestions.part_suggestions_model
+            onChosen: (text) => slot.suggestions.takeBibleCompletion(slot.suggestions.part_suggestions_index, text)
+        }
+        Section {
             objectName: "WordSuggestionSection"
             visible: slot.suggestions.spelling_field_index >= 0 && slot.suggestions.spelling_word.length > 0
             caption: slot.suggestions.spelling_word + " →"
@@ -91,13 +98,6 @@ Item {
             none_text: "keine Vorschläge"
             onChosen: (text) => slot.titles.applySpellingSuggestion(slot.suggestions.spelling_word,
                                                                     slot.suggestions.spelling_field_index, text)
-        }
-        Section {
-            objectName: "BibleSuggestionSection"
-            visible: slot.suggestions.part_suggestions_index >= 0 && slot.suggestions.part_suggestions_model.length > 0
-            caption: "Bibel:"
-            entries: slot.suggestions.part_suggestions_model
-            onChosen: (text) => slot.suggestions.takeBibleCompletion(slot.suggestions.part_suggestions_index, text)
         }
         Section {
             objectName: "ListSuggestionSection"

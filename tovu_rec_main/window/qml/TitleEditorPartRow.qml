@@ -60,8 +60,14 @@ RowLayout {
             }
         }
         onTextEdited: {
+            partRow.suggestions.suggestion_popup_open = true
             partRow.suggestions.suggestPartEntries(partRow.index, text)
             partRow.suggestions.suggestion_highlight_index = 0
+        }
+        // Escape closes the suggestions; typing opens them again.
+        Keys.onEscapePressed: (event) => {
+            event.accepted = partRow.suggestions.popup_shown
+            partRow.suggestions.suggestion_popup_open = false
         }
         onAccepted: {
             const s = partRow.suggestions

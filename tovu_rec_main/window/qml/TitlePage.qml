@@ -98,6 +98,11 @@ Item {
                 Accessible.role: Accessible.EditableText
                 Accessible.description: placeholderText
                 onTextEdited: page.titles.album_edited(text)
+                // Escape closes the suggestions; typing opens them again.
+                Keys.onEscapePressed: (event) => {
+                    event.accepted = page.suggestions.popup_shown
+                    page.suggestions.suggestion_popup_open = false
+                }
                 onAccepted: page.titles.album_accepted()
                 onActiveFocusChanged: {
                     const corner = mapToItem(null, 0, 0)

@@ -371,7 +371,7 @@ TEST_F(TitleEditorInput, ThePopupShowsItsSectionsInOrderAndRaisesTheirChoices) {
     click(word);
     EXPECT_EQ(recorder->take(), (Raises{R("on_request_spelling_suggestions", {"1", "Predigtt"})}));
 
-    // Loaded suggestions, Bible and list completions: word, Bible, list.
+    // Loaded suggestions, Bible and list completions: Bible, word, list.
     w->set_spelling_field_index(1);
     w->set_spelling_word(QStringLiteral("Predigtt"));
     w->set_spelling_suggestions_model({QStringLiteral("Predigt")});
@@ -381,7 +381,7 @@ TEST_F(TitleEditorInput, ThePopupShowsItsSectionsInOrderAndRaisesTheirChoices) {
     w->set_list_suggestions_model({QStringLiteral("Schulz")});
     settle();
     EXPECT_EQ(visible_sections(),
-              (QStringList{"WordSuggestionSection", "BibleSuggestionSection", "ListSuggestionSection"}));
+              (QStringList{"BibleSuggestionSection", "WordSuggestionSection", "ListSuggestionSection"}));
     click(find_item(find_item(popup, QStringLiteral("ListSuggestionSection")), QStringLiteral("SuggestionRow")));
     click(find_item(find_item(popup, QStringLiteral("BibleSuggestionSection")), QStringLiteral("SuggestionRow")));
     click(find_item(find_item(popup, QStringLiteral("WordSuggestionSection")), QStringLiteral("SuggestionRow")));

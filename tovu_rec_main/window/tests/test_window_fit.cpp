@@ -288,6 +288,8 @@ TEST_F(WindowFit, EverySizeEverySchemeEveryTab) {
                     w->set_suggestion_field_index(1);
                     w->set_list_suggestions_model(
                         {QStringLiteral("Großer Gott, wir loben dich (Ambrosianischer Lobgesang)")});
+                    // The suggestions shown belong to the second part, which owns the popup.
+                    w->suggestion_model().set_suggestion_popup_field(1);
                     w->suggestion_model().set_popup_anchor(qw()->width() - 200, 500, 190);
                     settle();
                     ASSERT_TRUE(item(QStringLiteral("suggestion_popup"))->isVisible());

@@ -127,9 +127,16 @@ TEST_F(WindowLayout, SuggestionPopupCondition) {
     EXPECT_TRUE(popup());
     s.set_suggestion_popup_open(false);
     EXPECT_FALSE(popup());
-    // Any open list shows it whatever the focus, while some field owns the popup.
+    // An open list shows only in the field it belongs to, while that field
+    // has the focus: never over another field, never after Escape.
     w->set_spelling_field_index(2);
+    EXPECT_FALSE(popup());
+    s.set_suggestion_popup_field(2);
+    EXPECT_FALSE(popup());
+    s.set_suggestion_popup_open(true);
     EXPECT_TRUE(popup());
+    s.set_suggestion_popup_field(1);
+    EXPECT_FALSE(popup());
     s.set_suggestion_popup_field(-1);
     EXPECT_FALSE(popup());
     // A title-editor part field: present while that part has flagged words; a part past the end never.
