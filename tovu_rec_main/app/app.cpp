@@ -975,17 +975,17 @@ void App::Impl::register_title_handlers() {
     else
         refresh_titles(model->open_notice());
 
-    lists::wire_list_management(*window, lists_strand, lists::make_dialog_file_chooser(*window),
-                                [m = model](const std::string& old_name, const std::string& new_name) {
-                                    m->change_settings([old_name, new_name](config::MainConfig& c) {
-                                        lists::rename_list_references(c.title_schema, old_name, new_name);
-                                    });
-                                },
-                                [this](const std::string& title, const std::string& question,
-                                       std::function<void()> yes, std::function<void()> no) {
-                                    confirm->open_with_cancel(title, question, "Verwerfen", "Abbrechen",
-                                                                      std::move(yes), std::move(no));
-                                });
+    lists::wire_list_management(
+        *window, lists_strand, lists::make_dialog_file_chooser(*window),
+        [m = model](const std::string& old_name, const std::string& new_name) {
+            m->change_settings([old_name, new_name](config::MainConfig& c) {
+                lists::rename_list_references(c.title_schema, old_name, new_name);
+            });
+        },
+        [this](const std::string& title, const std::string& question, std::function<void()> yes,
+               std::function<void()> no) {
+            confirm->open_with_cancel(title, question, "Verwerfen", "Abbrechen", std::move(yes), std::move(no));
+        });
 }
 
 live_view::LiveViewStart App::Impl::live_view_setup() {
