@@ -181,8 +181,9 @@ std::string ffmpeg_path_argument(const fs::path& path);
 // WAV writers. `samples` is interleaved; channels 0 is written as 1. The
 // file is created or truncated, written through an 8192-byte buffer and
 // synced to disk. Data over 4,294,967,195 bytes is refused before the file
-// is touched. 16/24-bit: samples are limited to -1..1, scaled by 32767 or
-// 8388607 and truncated towards zero; NaN gives 0.
+// is touched. 16/24-bit: samples are scaled by 32768 or 8388608, rounded to
+// the nearest step and limited to the format's range; NaN gives 0 (see
+// wav_writer.hpp).
 VoidResult write_wav_f32(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
                          std::uint32_t sample_rate);
 VoidResult write_wav_pcm16(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
