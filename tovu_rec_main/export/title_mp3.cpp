@@ -160,8 +160,11 @@ Id3Tags id3_tags(const TrackEntry& title, const std::vector<config::TitlePart>& 
 
 std::vector<std::string> mp3_encode_args(const fs::path& input, std::uint32_t bitrate, const Id3Tags& tags,
                                          std::uint32_t track, const fs::path& output) {
+    // ID3v2.3, as the re-tag writes it: the version every player reads
+    // (ffmpeg writes 2.4 unless told).
     std::vector<std::string> args{
-        "-y", "-i", input.native(), "-codec:a", "libmp3lame", "-b:a", fmt::format("{}k", bitrate)};
+        "-y", "-i", input.native(), "-codec:a", "libmp3lame", "-b:a", fmt::format("{}k", bitrate), "-id3v2_version",
+        "3"};
     add_metadata(args, tags, track);
     // The work file's name says nothing of its format.
     args.insert(args.end(), {"-f", "mp3", output.native()});

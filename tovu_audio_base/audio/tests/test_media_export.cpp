@@ -62,7 +62,7 @@ TEST(MediaExport, EncoderTable) {
         {"ogg", {"-codec:a", "libvorbis", "-b:a", "96k"}, "ogg", false, "OGG Vorbis, 96 kbit/s"},
         {"oga", {"-codec:a", "libvorbis", "-b:a", "96k"}, "ogg", false, "OGG Vorbis, 96 kbit/s"},
         {"m4a", {"-codec:a", "aac", "-b:a", "96k", "-movflags", "+faststart"}, "mp4", false, "AAC (M4A), 96 kbit/s"},
-        {"mp3", {"-codec:a", "libmp3lame", "-b:a", "96k"}, "mp3", true, "MP3, 96 kbit/s"},
+        {"mp3", {"-codec:a", "libmp3lame", "-b:a", "96k", "-id3v2_version", "3"}, "mp3", true, "MP3, 96 kbit/s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ext);

@@ -331,6 +331,9 @@ TEST(Save, CompressedTargetsGoThroughFfmpegWithTheSourceTags) {
     EXPECT_NE(probe.find("codec_name=mp3"), std::string::npos) << probe;
     EXPECT_NE(probe.find("bit_rate=32000"), std::string::npos) << probe;
     EXPECT_NE(probe.find("TAG:title=Lied"), std::string::npos) << probe;
+    // As ID3v2.3, which id3lib (Debian's id3v2, as many players) reads.
+    const auto listed = run_tool({"id3v2", "-l", mp3.string()}).out;
+    EXPECT_NE(listed.find("TIT2 (Title/songname/content description): Lied\n"), std::string::npos) << listed;
     EXPECT_TRUE(fs::exists(mp3.string() + ".bak"));
 
     // From a WAV document: no tags to copy.
