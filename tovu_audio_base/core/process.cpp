@@ -199,13 +199,18 @@ std::expected<pid_t, int> spawn_tied_child(const std::filesystem::path& program,
     return pid;
 }
 
-std::optional<int> wait_for_exit(pid_t pid) {
+std::optional<int> wait_for_status(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno == EINTR) continue;
         return std::nullopt;
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return status;
+}
+
+std::optional<int> wait_for_exit(pid_t pid) {
+    const auto status = wait_for_status(pid);
+    if (status && WIFEXITED(*status)) return WEXITSTATUS(*status);
     return std::nullopt;
 }
 

@@ -163,6 +163,7 @@ TEST_F(Decode, StandInGetsExactArgumentsAndStreamsThroughAPipe) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given.string());
+        write_file(c.expected, "media");
         auto data = decode_with_ffmpeg(c.given);
         ASSERT_TRUE(data) << data.error();
         EXPECT_EQ(data->samples, samples);
@@ -186,19 +187,30 @@ TEST_F(Decode, FailingDecoderGivesTextAndLeavesNothingBehind) {
         std::string expected;  // whole text, or its start when prefix is set
         bool prefix = false;
     } cases[] = {
-        {"exit_code", "echo progress\nprintf '  Invalid data found\\n\\n' >&2\nexit 1", true,
-         "ffmpeg fehlgeschlagen (Code Some(1)): Invalid data found"},
-        {"killed", "kill -9 $$", true, "ffmpeg fehlgeschlagen (Code None): "},
+        // ffmpeg's report of a damaged file: its cause in German, without
+        // the object addresses.
+        {"damaged",
+         "echo progress\nprintf '[mp3 @ 0x559a11b9d880] Failed to read frame size: Could not seek to 6023.\\n"
+         "talk.mp3: Invalid argument\\n' >&2\nexit 1",
+         true, "ffmpeg fehlgeschlagen (Code 1): Datei beschädigt oder in keinem lesbaren Format"},
+        {"no_audio", "printf 'Output file #0 does not contain any stream\\n' >&2\nexit 1", true,
+         "ffmpeg fehlgeschlagen (Code 1): keine Tonspur in der Datei"},
+        // A cause without a text of ours: ffmpeg's first line, without the
+        // address, at most about 300 bytes.
+        {"unknown", "printf '\\n  [aist#0:0/mp3 @ 0x55d0c0a1b2c0] Something new\\nmore\\n' >&2\nexit 1", true,
+         "ffmpeg fehlgeschlagen (Code 1): Something new"},
+        {"killed", "kill -9 $$", true, "ffmpeg fehlgeschlagen (Signal 9): "},
         {"invalid_utf8", "printf 'caf\\351 kaputt' >&2\nexit 3", true,
-         "ffmpeg fehlgeschlagen (Code Some(3)): caf\xef\xbf\xbd kaputt"},
+         "ffmpeg fehlgeschlagen (Code 3): caf\xef\xbf\xbd kaputt"},
         // Much more output than a pipe holds, on both channels.
         {"floods_pipes", "head -c 300000 /dev/zero | tr '\\0' o\nhead -c 300000 /dev/zero | tr '\\0' e >&2\nexit 2",
-         true, "ffmpeg fehlgeschlagen (Code Some(2)): " + std::string(300000, 'e')},
-        {"not_executable", "exit 0", false, "ffmpeg nicht startbar: Permission denied (os error 13)" + kSpawnHint},
+         true, "ffmpeg fehlgeschlagen (Code 2): " + std::string(300, 'e') + " …"},
+        {"not_executable", "exit 0", false, "ffmpeg nicht startbar: keine Berechtigung zum Ausführen" + kSpawnHint},
         // Success without a usable output: the stream's read error.
         {"writes_nothing", "exit 0", true, "WAV lesen (", true},
         {"writes_garbage", "echo garbage", true, "WAV lesen (", true},
     };
+    write_file(scratch_.path() / "talk.mp3", "media");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto ffmpeg = make_stand_in(c.name, c.body);
@@ -210,12 +222,44 @@ TEST_F(Decode, FailingDecoderGivesTextAndLeavesNothingBehind) {
         if (c.prefix) {
             const std::string start = c.expected + (scratch_.path() / "talk.mp3").string();
             EXPECT_TRUE(data.error().to_string().starts_with(start)) << data.error();
-            EXPECT_NE(data.error().to_string().find("): keine lesbare WAV-Datei ("), std::string::npos) << data.error();
+            EXPECT_NE(data.error().to_string().find("): keine lesbare WAV-Datei (Format nicht erkannt)"),
+                      std::string::npos)
+                << data.error();
         } else {
             EXPECT_EQ(data.error().to_string(), c.expected);
         }
         EXPECT_TRUE(temp_entries().empty());
     }
+}
+
+// What the real ffmpeg refuses, and what cannot be opened at all, is said
+// in German; ffmpeg's own report goes to the log.
+TEST_F(Decode, RefusalsNameTheirCause) {
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i) garbage.push_back(static_cast<char>((i * 131 + 7) & 0xff));
+    write_file(scratch_.path() / "garbage.mp3", garbage);
+    write_file(scratch_.path() / "plain", "x");
+    test::LogCapture logs;
+    struct Case {
+        fs::path path;
+        std::string expected;
+    } cases[] = {
+        {scratch_.path() / "garbage.mp3",
+         "ffmpeg fehlgeschlagen (Code 1): Datei beschädigt oder in keinem lesbaren Format"},
+        {scratch_.path() / "missing.mp3",
+         "Datei lesen (" + (scratch_.path() / "missing.mp3").string() + "): Datei nicht gefunden"},
+        {scratch_.path() / "plain" / "x.mp3",
+         "Datei lesen (" + (scratch_.path() / "plain" / "x.mp3").string() + "): ein Teil des Pfads ist kein Ordner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        auto data = decode_with_ffmpeg(c.path);
+        ASSERT_FALSE(data);
+        EXPECT_EQ(data.error().to_string(), c.expected);
+        EXPECT_TRUE(temp_entries().empty());
+    }
+    EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_audio_base::audio", " @ 0x"));
+    EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_audio_base::audio", "No such file or directory (os error 2)"));
 }
 
 TEST_F(Decode, WavFilesAreReadWithoutFfmpeg) {
@@ -250,12 +294,10 @@ TEST_F(Decode, StartsTheProgramTheLookupPicks) {
         fs::path path;
         std::string expected;
     } cases[] = {
-        {"env_first", env_copy.string(), true, path_dir, "ffmpeg fehlgeschlagen (Code Some(1)): env"},
-        {"work_copy_next", (scratch_.path() / "gone").string(), true, path_dir,
-         "ffmpeg fehlgeschlagen (Code Some(1)): work"},
-        {"search_path", std::string(), false, path_dir, "ffmpeg fehlgeschlagen (Code Some(1)): path"},
-        {"nowhere", std::nullopt, false, empty_dir,
-         "ffmpeg nicht startbar: No such file or directory (os error 2)" + kSpawnHint},
+        {"env_first", env_copy.string(), true, path_dir, "ffmpeg fehlgeschlagen (Code 1): env"},
+        {"work_copy_next", (scratch_.path() / "gone").string(), true, path_dir, "ffmpeg fehlgeschlagen (Code 1): work"},
+        {"search_path", std::string(), false, path_dir, "ffmpeg fehlgeschlagen (Code 1): path"},
+        {"nowhere", std::nullopt, false, empty_dir, "ffmpeg nicht startbar: nicht gefunden" + kSpawnHint},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +307,7 @@ TEST_F(Decode, StartsTheProgramTheLookupPicks) {
             write_script(work_copy, "echo work >&2\nexit 1");
         else
             fs::remove(work_copy);
+        write_file(scratch_.path() / "talk.ogg", "media");
         auto data = decode_with_ffmpeg(scratch_.path() / "talk.ogg");
         ASSERT_FALSE(data);
         EXPECT_EQ(data.error().to_string(), c.expected);

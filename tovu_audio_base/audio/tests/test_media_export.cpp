@@ -152,9 +152,9 @@ TEST(MediaExport, FailuresLeaveTheTargetAndNoTemporaryFile) {
         {"no_extension", "", dir.path() / "song", "Nicht unterstütztes Exportformat: ."},
         // Writes a partial output, then fails.
         {"fails", "for a; do last=$a; done\necho partial > \"$last\"\necho kaputt >&2\nexit 1", target,
-         "ffmpeg fehlgeschlagen (Code Some(1)): kaputt"},
+         "ffmpeg fehlgeschlagen (Code 1): kaputt"},
         // Ends at once without reading its input.
-        {"ignores_input", "exit 3", target, "ffmpeg fehlgeschlagen (Code Some(3)): "},
+        {"ignores_input", "exit 3", target, "ffmpeg fehlgeschlagen (Code 3): "},
         // Reads everything and reports success, but the folder vanished: the
         // rename fails.
     };

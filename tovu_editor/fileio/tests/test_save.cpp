@@ -365,7 +365,7 @@ TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
         SaveJob job = job_for(flac, samples, {48000, 2, 16, false});
         auto r = save_document(job);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().message(), "ffmpeg fehlgeschlagen (Code Some(1)): defekt");
+        EXPECT_EQ(r.error().message(), "ffmpeg fehlgeschlagen (Code 1): defekt");
     }
     // Unsupported compressed target.
     {

@@ -199,8 +199,8 @@ TEST_F(Mp3Test, FailuresKeepThePreviousMp3) {
         const char* script;
         const char* message;
     } cases[] = {
-        {"printf 'halb' > \"$(eval echo \\${$#})\"; exit 1", "ffmpeg fehlgeschlagen (Code Some(1))"},
-        {"printf 'halb' > \"$(eval echo \\${$#})\"; kill -9 $$", "ffmpeg fehlgeschlagen (Code None)"},
+        {"printf 'halb' > \"$(eval echo \\${$#})\"; exit 1", "ffmpeg fehlgeschlagen (Code 1)"},
+        {"printf 'halb' > \"$(eval echo \\${$#})\"; kill -9 $$", "ffmpeg fehlgeschlagen (Signal 9)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -329,7 +329,7 @@ TEST_F(Mp3Test, RetagArgumentsAndFailures) {
         EnvOverride ff("TOVU_FFMPEG", fake_ffmpeg("printf 'x' > \"$(eval echo \\${$#})\"; exit 2").string());
         auto r = retag_title(session, t, 1);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), "ffmpeg (ID3 neu schreiben) fehlgeschlagen (Code Some(2))");
+        EXPECT_EQ(r.error(), "ffmpeg (ID3 neu schreiben) fehlgeschlagen (Code 2)");
         EXPECT_EQ(read_file(old_mp3), "alte MP3");
         EXPECT_EQ(work_files(session.export_dir), std::vector<std::string>{});
         const auto argv = lines(read_file(argv_file));

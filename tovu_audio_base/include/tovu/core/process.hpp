@@ -59,6 +59,9 @@ std::expected<pid_t, int> spawn_tied_child(const std::filesystem::path& program,
 // Waits for the child `pid` to end: its exit code, or none when it ended by a
 // signal (or could not be waited for).
 std::optional<int> wait_for_exit(pid_t pid);
+// The same wait, giving the whole wait status (exit code or signal, see
+// exit_status_text); none when it could not be waited for.
+std::optional<int> wait_for_status(pid_t pid);
 
 // Collects the exit status of `pid` when it is a child of this process that
 // has ended, so that it does not linger as a zombie. Harmless for any other PID.
