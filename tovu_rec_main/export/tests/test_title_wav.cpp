@@ -133,7 +133,8 @@ TEST_F(TitleWavTest, WritesTheTitleInEveryFormat) {
                                : format == WavExportFormat::Pcm24 ? "24 bit Signed Integer PCM"
                                                                   : "16 bit Signed Integer PCM";
             EXPECT_EQ(soxi(*written), std::string("wav 1000 Hz 2 ch 18000 frames ") + kind);
-            auto info = tovu::audio::read_wav_format(*written);  // libsndfile
+            EXPECT_EQ(run_tool({"sh", "-c", "soxi \"$0\" 2>&1 >/dev/null", written->string()}).out, "");  // no warning
+            auto info = tovu::audio::read_wav_format(*written);                                           // libsndfile
             ASSERT_TRUE(info);
             EXPECT_EQ(info->channels, 2);
             EXPECT_EQ(info->sample_rate, 1000u);
