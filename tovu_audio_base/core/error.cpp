@@ -1,7 +1,5 @@
 #include "tovu/core/error.hpp"
 
-#include <sys/wait.h>
-
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -215,11 +213,6 @@ BaseError read_error_errno(int err, std::string_view context) {
     std::string text = read_errno_text(err);
     if (!context.empty()) text = fmt::format("{}: {}", context, text);
     return BaseError::io(std::error_code(err, std::generic_category()), std::move(text));
-}
-
-std::string exit_status_text(int wait_status) {
-    if (WIFSIGNALED(wait_status)) return fmt::format("Signal {}", WTERMSIG(wait_status));
-    return fmt::format("Code {}", WEXITSTATUS(wait_status));
 }
 
 }  // namespace tovu

@@ -208,6 +208,11 @@ std::optional<int> wait_for_status(pid_t pid) {
     return status;
 }
 
+std::string exit_status_text(int wait_status) {
+    if (WIFSIGNALED(wait_status)) return fmt::format("Signal {}", WTERMSIG(wait_status));
+    return fmt::format("Code {}", WEXITSTATUS(wait_status));
+}
+
 std::optional<int> wait_for_exit(pid_t pid) {
     const auto status = wait_for_status(pid);
     if (status && WIFEXITED(*status)) return WEXITSTATUS(*status);

@@ -135,8 +135,4 @@ std::string read_errno_text(int err);
 // An Io error with the code and "<context>: <read_errno_text>" as message.
 BaseError read_error_errno(int err, std::string_view context = {});
 
-// How a child process ended, as a window shows it: "Code 1" for an exit
-// code, "Signal 9" for a signal.
-std::string exit_status_text(int wait_status);
-
 }  // namespace tovu

@@ -62,6 +62,9 @@ std::optional<int> wait_for_exit(pid_t pid);
 // The same wait, giving the whole wait status (exit code or signal, see
 // exit_status_text); none when it could not be waited for.
 std::optional<int> wait_for_status(pid_t pid);
+// How a child ended, as a window shows it: "Code 1" for an exit code,
+// "Signal 9" for a signal.
+std::string exit_status_text(int wait_status);
 
 // Collects the exit status of `pid` when it is a child of this process that
 // has ended, so that it does not linger as a zombie. Harmless for any other PID.
