@@ -478,6 +478,24 @@ TEST_F(OperatorScreen, EntriesTypedAfterNeuGoIntoTheNewList) {
         50ms));
     EXPECT_EQ(tovu::test::read_file(home.work_dir() / "lists" / "Interpret.txt"), "");
     shot("lists_new_list_saved");
+
+    // At the window's smallest size the entry editor keeps room for five
+    // entries, scrolled into sight where the page is too short for it.
+    const auto resized = tovu::test::run_tool({"xdotool", "windowsize", std::to_string(window.id), "300", "200"});
+    ASSERT_TRUE(tovu::test::poll_until([&] { return settle() && window.rect.height() < 700; }, 30s, 100ms))
+        << "the window was not made smaller " << resized.out;
+    int tallest = 0;
+    for (int turn = 0; turn < 30 && tallest < 80; ++turn) {
+        const auto editor = wait_scene_item(dump, "list_entries_editor", {}, scene_frames(dump) - 1, 2s);
+        if (editor) tallest = std::max(tallest, editor->rect.height());
+        if (tallest >= 80) break;
+        // The wheel at the page's left margin, where no control takes it.
+        const auto page = wait_scene_item(dump, "lists_page_scroll");
+        ASSERT_TRUE(page);
+        then_frame([&] { screen.click(QPoint(page->rect.left() + 3, page->rect.center().y()), 5); });
+    }
+    shot(tallest >= 80 ? "lists_smallest" : "lists_smallest_fault");
+    EXPECT_GE(tallest, 80) << "the entry editor at the window's smallest size";
 }
 
 // A daytime renamed on its page while the session runs in it: the main
