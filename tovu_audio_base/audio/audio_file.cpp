@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -883,6 +884,29 @@ std::string ffmpeg_path_argument(const fs::path& path) {
     return (ec ? path : abs).native();
 }
 
+namespace {
+
+// A one-way channel between this process and a child: a stream socket pair
+// rather than a pipe, so that shutdown() can end a read or write of ours
+// that is blocked while a process we cannot kill (one that left the child's
+// group) still holds the other end. `ours` reads (input = false) or writes.
+bool open_channel(int& ours, int& theirs, bool we_write) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+    ours = fds[0];
+    theirs = fds[1];
+    ::shutdown(ours, we_write ? SHUT_RD : SHUT_WR);
+    ::shutdown(theirs, we_write ? SHUT_WR : SHUT_RD);
+    // Larger buffers mean fewer wake-ups for audio streams (best effort; the
+    // system caps them).
+    const int bytes = 1 << 20;
+    ::setsockopt(ours, SOL_SOCKET, we_write ? SO_SNDBUF : SO_RCVBUF, &bytes, sizeof bytes);
+    ::setsockopt(theirs, SOL_SOCKET, we_write ? SO_RCVBUF : SO_SNDBUF, &bytes, sizeof bytes);
+    return true;
+}
+
+}  // namespace
+
 Result<FfmpegProcess> FfmpegProcess::start(const FfmpegCommand& command, Pipes pipes) {
     std::vector<std::string> words;
     words.reserve(command.args.size() + 1);
@@ -902,24 +926,12 @@ Result<FfmpegProcess> FfmpegProcess::start(const FfmpegCommand& command, Pipes p
     // nothing is left on disk.
     proc.err_fd_ = ::memfd_create("ffmpeg-stderr", MFD_CLOEXEC);
     if (proc.err_fd_ < 0) return fail(errno);
-    if (pipes.input) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return fail(errno);
-        child_in = fds[0];
-        proc.in_fd_ = fds[1];
-    }
-    if (pipes.output) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return fail(errno);
-        proc.out_fd_ = fds[0];
-        child_out = fds[1];
-    }
-    // Larger pipes mean fewer wake-ups for audio streams (best effort).
-    for (int fd : {proc.in_fd_, proc.out_fd_})
-        if (fd >= 0) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+    if (pipes.input && !open_channel(proc.in_fd_, child_in, /*we_write=*/true)) return fail(errno);
+    if (pipes.output && !open_channel(proc.out_fd_, child_out, /*we_write=*/false)) return fail(errno);
 
     // The child dies with this thread or program: a decoder or encoder that
-    // hangs never outlives its job.
+    // hangs never outlives its job. It leads a process group of its own, so
+    // a kill also ends what it started.
     auto pid = spawn_tied_child(command.program, command.args, {child_in, child_out, proc.err_fd_});
     close_fd(child_in);
     close_fd(child_out);
@@ -935,14 +947,12 @@ FfmpegProcess::FfmpegProcess(FfmpegProcess&& other) noexcept
       err_fd_(std::exchange(other.err_fd_, -1)) {}
 
 FfmpegProcess::~FfmpegProcess() {
-    close_fd(in_fd_);
-    close_fd(out_fd_);
     if (child_) {
         std::lock_guard lock(child_->mutex);
+        close_fd(in_fd_);
+        close_fd(out_fd_);
         if (child_->pid > 0) {
-            ::kill(child_->pid, SIGKILL);
-            while (::waitpid(child_->pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
+            (void)reap_child_group(child_->pid);
             child_->pid = -1;
         }
     }
@@ -952,7 +962,11 @@ FfmpegProcess::~FfmpegProcess() {
 void FfmpegProcess::kill() {
     if (!child_) return;
     std::lock_guard lock(child_->mutex);
-    if (child_->pid > 0) ::kill(child_->pid, SIGKILL);
+    if (child_->pid > 0) kill_child_group(child_->pid);
+    // A read or write of ours that waits on the other end ends now, even
+    // while a process outside the group holds that end.
+    for (const int fd : {in_fd_, out_fd_})
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
 VoidResult FfmpegProcess::write_input(std::span<const std::byte> bytes) {
@@ -962,44 +976,49 @@ VoidResult FfmpegProcess::write_input(std::span<const std::byte> bytes) {
 }
 
 void FfmpegProcess::close_input() {
+    if (!child_) return;
+    std::lock_guard lock(child_->mutex);
     close_fd(in_fd_);
 }
 
 VoidResult FfmpegProcess::wait() {
-    close_fd(in_fd_);
-    close_fd(out_fd_);
     if (!child_) return std::unexpected(BaseError::ffmpeg("ffmpeg fehlgeschlagen: kein Prozess"));
-    const int pid = child_->pid;
-    // Waits for the end without reaping; the ID stays the child's until it
-    // is reaped under the lock below.
+    int pid = -1;
+    {
+        std::lock_guard lock(child_->mutex);
+        close_fd(in_fd_);
+        close_fd(out_fd_);
+        pid = child_->pid;
+    }
+    // Waits for the end without reaping; the ID stays the child's (and its
+    // group's) until it is reaped under the lock below.
     siginfo_t info{};
     int waited;
     while ((waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT)) < 0 && errno == EINTR) {
     }
-    int status = 0;
-    int reaped = -1;
     int err = errno;
+    std::optional<int> status;
     {
         std::lock_guard lock(child_->mutex);
         if (waited == 0) {
-            while ((reaped = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-            }
+            // What the child started and left behind ends with it.
+            status = reap_child_group(pid);
             err = errno;
         }
         child_->pid = -1;
     }
-    if (reaped != pid) {
+    if (!status) {
         log::warn(kTarget, "ffmpeg: Ende nicht feststellbar: {}", io_error_errno(err).message());
         return std::unexpected(BaseError::ffmpeg(
             fmt::format("ffmpeg fehlgeschlagen (Ende nicht feststellbar): {}", read_errno_text(err))));
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return {};
     // The whole report goes to the log; the operator reads its cause.
     const std::string report(trim_unicode_space(to_utf8_lossy(read_back(err_fd_))));
-    log::warn(kTarget, "ffmpeg fehlgeschlagen ({}): {}", exit_status_text(status),
+    log::warn(kTarget, "ffmpeg fehlgeschlagen ({}): {}", exit_status_text(*status),
               std::string_view(report).substr(0, 4000));
     return std::unexpected(BaseError::ffmpeg(
-        fmt::format("ffmpeg fehlgeschlagen ({}): {}", exit_status_text(status), ffmpeg_reason(report))));
+        fmt::format("ffmpeg fehlgeschlagen ({}): {}", exit_status_text(*status), ffmpeg_reason(report))));
 }
 
 VoidResult run_ffmpeg(const FfmpegCommand& command) {

@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cmath>
 #include <optional>
 #include <sstream>
+#include <stop_token>
+#include <thread>
 
 #include "audio_file_test_support.hpp"
+#include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/files.hpp"
@@ -137,14 +142,14 @@ TEST_F(Decode, OutputNeverGoesThroughPlantedLinks) {
     EXPECT_EQ(temp_entries().size(), 32u);  // only the planted links
 }
 
-TEST_F(Decode, StandInGetsExactArgumentsAndStreamsThroughAPipe) {
+TEST_F(Decode, StandInGetsExactArgumentsAndStreamsThroughASocket) {
     std::vector<float> samples = {0.5f, -0.25f, 2.0f};
     const auto prepared = scratch_.path() / "prepared.wav";
     ASSERT_TRUE(write_wav_f32(prepared, samples, 1, 16000));
     const auto log = scratch_.path() / "args.txt";
-    // Standard output must be a pipe, not a file.
+    // Standard output must be a stream (a socket), not a file.
     const auto ffmpeg = make_stand_in("ffmpeg", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.string() +
-                                                    "'\n[ -p /dev/stdout ] && echo pipe >> '" + log.string() +
+                                                    "'\n[ -S /dev/stdout ] && echo stream >> '" + log.string() +
                                                     "'\ncat '" + prepared.string() + "'");
     EnvOverride choice("TOVU_FFMPEG", ffmpeg.string());
 
@@ -173,7 +178,7 @@ TEST_F(Decode, StandInGetsExactArgumentsAndStreamsThroughAPipe) {
         std::istringstream in(read_file(log));
         for (std::string line; std::getline(in, line);) args.push_back(line);
         EXPECT_EQ(args, (std::vector<std::string>{"-v", "error", "-i", c.expected, "-f", "wav", "-acodec", "pcm_f32le",
-                                                  "-", "pipe"}));
+                                                  "-", "stream"}));
     }
     fs::current_path(here);
     EXPECT_TRUE(temp_entries().empty());
@@ -312,6 +317,41 @@ TEST_F(Decode, StartsTheProgramTheLookupPicks) {
         ASSERT_FALSE(data);
         EXPECT_EQ(data.error().to_string(), c.expected);
         EXPECT_TRUE(temp_entries().empty());
+    }
+}
+
+// A stopped decode ends the decoder with everything it started (a wrapper
+// script's child that holds the output) and leaves no zombie; a child that
+// left the group cannot be killed, but the decode does not wait on the
+// output it holds.
+TEST_F(Decode, AStopEndsTheDecoderWithWhatItStarted) {
+    write_file(scratch_.path() / "talk.mp3", "not really audio");
+    for (const bool own_session : {false, true}) {
+        SCOPED_TRACE(own_session ? "child in a session of its own" : "child in the decoder's group");
+        const fs::path pids = scratch_.path() / (own_session ? "session" : "group");
+        fs::create_directories(pids);
+        const auto ffmpeg = scratch_.path() / "bin" / "ffmpeg";
+        test::write_forking_stand_in(ffmpeg, pids, own_session);
+        EnvOverride choice("TOVU_FFMPEG", ffmpeg.string());
+        std::stop_source stop;
+        std::optional<Result<StreamSummary>> result;
+        SampleSink sink;
+        sink.samples = [](std::span<const float>) { return VoidResult{}; };
+        std::thread decoding([&] { result = stream_media_file(scratch_.path() / "talk.mp3", sink, stop.get_token()); });
+        const pid_t wrapper = test::wait_for_pid_file(pids / "wrapper.pid");
+        const pid_t child = test::wait_for_pid_file(pids / "child.pid");
+        ASSERT_GT(child, 0);
+        stop.request_stop();
+        decoding.join();
+        ASSERT_TRUE(result.has_value());
+        ASSERT_FALSE(*result);
+        EXPECT_EQ(result->error().to_string(), "Abgebrochen");
+        EXPECT_TRUE(test::process_gone(wrapper)) << "the decoder was not reaped";
+        if (!own_session) {
+            EXPECT_TRUE(test::poll_until([&] { return !test::process_running(child); }))
+                << "the decoder's child outlived the stop";
+        }
+        if (test::process_running(child)) ::kill(child, SIGKILL);
     }
 }
 

@@ -126,10 +126,13 @@ struct FfmpegCommand {
 // with detail Ffmpeg.
 VoidResult run_ffmpeg(const FfmpegCommand& command);
 
-// A running ffmpeg with pipes to its standard input and/or output; standard
-// error is kept in memory for the error text. Ending the object without
-// wait() kills the process and reaps it. The process dies with the thread
-// that started it (and with the program), so that thread waits for it.
+// A running ffmpeg with channels to its standard input and/or output (stream
+// sockets, read and written like pipes); standard error is kept in memory
+// for the error text. ffmpeg runs in a process group of its own (a wrapper
+// script's programs are in it too): ending the object without wait() kills
+// the group and reaps ffmpeg, and wait() ends what is left of the group once
+// ffmpeg has ended. The process dies with the thread that started it (and
+// with the program), so that thread waits for it.
 class FfmpegProcess {
 public:
     struct Pipes {
@@ -146,7 +149,7 @@ public:
         std::lock_guard lock(child_->mutex);
         return child_->pid;
     }
-    // Our ends of the pipes (-1 when not asked for or closed).
+    // Our ends of the channels (-1 when not asked for or closed).
     int input_fd() const { return in_fd_; }
     int output_fd() const { return out_fd_; }
     // Writes to ffmpeg's input. A process that has stopped reading gives an
@@ -156,8 +159,10 @@ public:
     // Closes our pipe ends, waits for the end and gives success or the
     // error text of run_ffmpeg.
     VoidResult wait();
-    // Kills the process unless it has been waited for; any thread, also
-    // while another one waits.
+    // Kills the process group unless ffmpeg has been waited for, and ends a
+    // read of its output or a write to its input that is under way (also
+    // while a process outside the group holds the other end); any thread,
+    // also while another one waits.
     void kill();
 
 private:
