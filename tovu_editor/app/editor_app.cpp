@@ -92,7 +92,8 @@ std::optional<fs::path> undo_spill_dir(const config::EditorConfig& config, std::
 VoidResult write_store_as_wav_f32(const fs::path& path, const SampleStore& samples, std::uint16_t channels,
                                   std::uint32_t sample_rate) {
     const std::uint16_t ch = channels == 0 ? 1 : channels;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // A snapshot of unsaved work: the user's alone.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return std::unexpected(io_error_errno(errno));
     auto fail = [&](BaseError e) -> VoidResult {
         ::close(fd);

@@ -42,7 +42,7 @@ void sync_folder_of(const fs::path& path) {
 // Writes a small file completely and syncs it; the file is created or
 // truncated, a symbolic link at the path is not followed.
 VoidResult write_synced(const fs::path& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return std::unexpected(io_error_errno(errno));
     auto written = write_all_fd(fd, std::as_bytes(std::span(text.data(), text.size())));
     while (written && ::fsync(fd) != 0) {
@@ -124,7 +124,8 @@ std::optional<std::string> write_recovery_snapshot(std::uint32_t pid, std::uint6
                                                    const std::function<VoidResult(const fs::path&)>& samples_to,
                                                    const RecoveryMeta& meta) {
     const fs::path folder = recovery_dir();
-    if (auto made = create_dir_all(folder); !made)
+    // Unsaved documents are the user's alone.
+    if (auto made = create_private_dir_all(folder); !made)
         return fmt::format("Sicherungsordner {} anlegen: {}", folder.string(), made.error().to_string());
     const fs::path wav = recovery_wav_path(folder, pid, id);
     const fs::path wav_tmp = folder / fmt::format("{}_{}.tmp", pid, id);

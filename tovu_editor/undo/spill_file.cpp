@@ -172,7 +172,7 @@ bool write_op(Writer& w, const EditOp& op) {
 }  // namespace
 
 VoidResult write_spill_file(const fs::path& path, const std::vector<EditOp>& edits) {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (fd.get() < 0) return std::unexpected(file_error(path, system_text(errno)));
     Writer w(fd.get());
     const auto count = static_cast<std::uint32_t>(edits.size());

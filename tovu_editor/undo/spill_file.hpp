@@ -17,7 +17,7 @@ namespace tovu::editor {
 
 namespace fs = std::filesystem;
 
-// Writes the file (created or truncated, mode 0666 less the umask; no sync
+// Writes the file (created or truncated, mode 0600: the user's alone; no sync
 // to disk: the file serves the running process only). On failure the file
 // is deleted and the error reads "<path>: <reason>".
 VoidResult write_spill_file(const fs::path& path, const std::vector<EditOp>& edits);
