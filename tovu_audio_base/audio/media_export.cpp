@@ -109,6 +109,8 @@ Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t
     if (!ran) return std::unexpected(ran.error());
     if (!fed)
         return std::unexpected(BaseError::ffmpeg(fmt::format("Zwischen-WAV schreiben: {}", fed.error().to_string())));
+    // A file that is replaced keeps who may read it.
+    partial->keep_attributes_of(target);
     if (auto committed = partial->commit(); !committed)
         return std::unexpected(BaseError::io(fmt::format("Umbenennen auf {} fehlgeschlagen: {}",
                                                          to_utf8_lossy(target.native()), committed.error().message())));

@@ -186,6 +186,8 @@ VoidResult make_backup(const fs::path& from, const fs::path& bak) {
         if (n < 0) return std::unexpected(io_error_errno(errno));
         if (n == 0) break;
     }
+    // The copy is the original's in everything but the name.
+    out->keep_attributes_of(from);
     return out->commit(AtomicFile::Replace::No);
 }
 
@@ -292,6 +294,8 @@ Result<std::string> save_wav(const SaveJob& job) {
                 save_error(fmt::format("Abtastratenwandlung fehlgeschlagen: {}", written.error().message())));
         return std::unexpected(save_error(fmt::format("WAV schreiben: {}", written.error().message())));
     }
+    // A file that is replaced keeps who may read it.
+    file->keep_attributes_of(job.target);
     if (auto committed = file->commit(); !committed)
         return std::unexpected(save_error(
             fmt::format("Umbenennen auf {} fehlgeschlagen: {}", shown(job.target), committed.error().message())));

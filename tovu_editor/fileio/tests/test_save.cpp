@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -301,6 +302,39 @@ TEST(Save, OneBackupHoldsTheFirstState) {
     write_file(other.target, "keep?");
     ASSERT_TRUE(save_document(other));
     EXPECT_FALSE(fs::exists(other.target.string() + ".bak"));
+}
+
+// A save replaces the document's file and first copies it to its backup:
+// both keep the original's mode, and its owner and group where the process
+// may set them (root may; another user keeps what it can).
+TEST(Save, TheFileAndItsBackupKeepTheOriginalsModeAndOwner) {
+    const bool root = ::geteuid() == 0;
+    for (const char* name : {"take.wav", "take.mp3"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const auto target = dir.path() / name;
+        write_file(target, "original");
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        if (root) {
+            ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        }
+        SaveJob job = job_for(target, test_samples(4410), {44100, 2, 16, false});
+        job.backup = true;
+        auto saved = save_document(job);
+        ASSERT_TRUE(saved) << saved.error();
+        for (const fs::path& file : {target, fs::path(target.string() + ".bak")}) {
+            SCOPED_TRACE(file.filename().string());
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            if (root) {
+                EXPECT_EQ(st.st_uid, 65534u);
+                EXPECT_EQ(st.st_gid, 65534u);
+            }
+        }
+        EXPECT_NE(read_file(target), "original");
+        EXPECT_EQ(read_file(target.string() + ".bak"), "original");
+    }
 }
 
 TEST(Save, CompressedTargetsGoThroughFfmpegWithTheSourceTags) {
