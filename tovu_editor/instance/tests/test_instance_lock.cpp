@@ -159,6 +159,8 @@ TEST(InstanceLock, OnlyALiveEditorOfThisUserHoldsIt) {
     {
         Process sleeper("/bin/sleep", {"60"}, lock_file);
         wait_for_text(lock_file, std::to_string(sleeper.pid()));
+        // It is sleep by now, no longer this test program.
+        while (read_file("/proc/" + std::to_string(sleeper.pid()) + "/comm") != "sleep\n") ::usleep(1000);
         InstanceLock lock = InstanceLock::acquire(guarded);
         EXPECT_EQ(lock.state(), InstanceLock::State::Held);
         EXPECT_EQ(read_file(lock_file), own);
