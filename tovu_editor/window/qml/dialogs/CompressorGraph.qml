@@ -42,7 +42,7 @@ Item {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         font.pixelSize: 9
-        // 5.2:1 on the graph's ground.
+        // 5.1:1 on the graph's ground.
         color: "#8c8c8c"
     }
 
