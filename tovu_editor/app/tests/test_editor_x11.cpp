@@ -410,11 +410,18 @@ TEST_F(OnX11, AWrappedDecoderOrEncoderEndsWithWhatItStarted) {
         auto windows = x.editor_windows();
         return windows.size() == 1 && windows[0].title.ends_with("take.mp3");
     }));
-    delete_a_stretch(*shown);
-    ASSERT_TRUE(process_until([&] {
-        auto windows = x.editor_windows();
-        return windows.size() == 1 && windows[0].title.ends_with(" *");
-    }));
+    // An edit while the file still loads is refused: again until one takes.
+    bool edited = false;
+    for (int attempt = 0; attempt < 30 && !edited; ++attempt) {
+        delete_a_stretch(*shown);
+        edited = process_until(
+            [&] {
+                auto windows = x.editor_windows();
+                return windows.size() == 1 && windows[0].title.ends_with(" *");
+            },
+            std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(edited);
     ASSERT_TRUE(xdotool({"key", "--window", std::to_string(shown->id), "ctrl+s"}));
     const pid_t child = test::wait_for_pid_file(pids / "child.pid");
     ASSERT_GT(child, 0);
