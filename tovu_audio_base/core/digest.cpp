@@ -1,5 +1,6 @@
 #include "tovu/core/digest.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -12,8 +13,21 @@
 
 namespace tovu {
 
+namespace {
+
+// Spill and snapshot writers may still be hashing on their own threads while
+// the process exits. OpenSSL's exit handler would free its tables under
+// them, so it is set up without one, before main and before anyone else
+// (libcurl included) sets it up with one; the process's end frees it.
+bool init_crypto() {
+    return OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+}
+[[maybe_unused]] const bool crypto_ready = init_crypto();
+
+}  // namespace
+
 struct Sha256::State {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_MD_CTX* ctx = init_crypto() ? EVP_MD_CTX_new() : nullptr;
     State() {
         if (ctx == nullptr || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
     }
