@@ -263,6 +263,14 @@ private:
         PreparedRawFile prepared = verazed::prepare_raw_file(session_dir_, format, shm_->header());
         start_offset_secs_ = prepared.start_offset_secs;
         raw_ = std::make_shared<RawRecorder>(std::move(prepared.recorder));
+        // What is recorded reaches the disk while it is recorded.
+        syncer_ = std::make_shared<RawSyncer>(session_dir_);
+        try {
+            syncer_->start();
+        } catch (const std::system_error& e) {
+            stop("Thread 'tovu-rawsync' konnte nicht gestartet werden", e.what());
+        }
+        raw_->sync_through(syncer_);
     }
 
     void start_audio_thread() {
@@ -418,6 +426,8 @@ private:
         if (!clean) log::error(kTarget, "Audio-Thread beendet sich nicht – Rohdaten werden nicht abgeschlossen");
         // The audio thread no longer writes the header.
         shm_store(shm_->header().recording, 0);
+        // The last of the raw file reaches the disk.
+        if (!syncer_->stop_for(kAudioThreadJoinLimit)) clean = false;
         if (!workers_.stop_and_join(kWorkersJoinLimit)) {
             log::error(kTarget, "Nicht alle Threads beendet – Verazed endet ohne Aufräumen");
             clean = false;
@@ -468,6 +478,7 @@ private:
     std::uint32_t rate_ = 48000;
     std::uint64_t start_offset_secs_ = 0;
     std::shared_ptr<RawRecorder> raw_;
+    std::shared_ptr<RawSyncer> syncer_;
     AudioThread audio_thread_;
     Workers workers_;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -180,6 +181,7 @@ void RawRecorder::write(std::span<const float> samples, bool preroll, std::chron
     } else {
         r = writer_->write(bytes);
     }
+    if (syncer_) syncer_->wrote();
     if (!r) {
         if (preroll)
             report(events_, log::Level::Error, kTarget, "Fehler beim Schreiben des Prerolls: {}", r.error().message());
@@ -190,6 +192,32 @@ void RawRecorder::write(std::span<const float> samples, bool preroll, std::chron
     }
 }
 
+void RawRecorder::sync_through(std::shared_ptr<RawSyncer> syncer) {
+    syncer_ = std::move(syncer);
+    sync_failures_seen_ = syncer_ ? syncer_->failures() : 0;
+    hand_to_syncer();
+}
+
+void RawRecorder::hand_to_syncer() {
+    if (!syncer_ || !writer_) return;
+    const int fd = ::fcntl(writer_->descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        report(events_, log::Level::Error, kTarget,
+               "Rohdaten-Datei {} kann nicht laufend auf die Platte gebracht werden ({})", path_.string(),
+               std::strerror(errno));
+        count_error();
+        return;
+    }
+    syncer_->follow(fd);
+}
+
+VoidResult RawRecorder::close_out() {
+    if (!syncer_) return writer_->finish();
+    auto r = writer_->flush();
+    syncer_->wrote();
+    return r;
+}
+
 void RawRecorder::flush() {
     if (!writer_) return;
     if (auto r = writer_->flush(); !r) {
@@ -197,12 +225,17 @@ void RawRecorder::flush() {
         behind_ = true;
         count_error();
     }
+    if (!syncer_) return;
+    syncer_->wrote();
+    // What did not reach the disk is a write error like any other.
+    const std::uint64_t failed = syncer_->failures();
+    for (; sync_failures_seen_ < failed; ++sync_failures_seen_) count_error();
 }
 
 bool RawRecorder::finish() {
     if (!writer_) return true;
     if (behind_) (void)catch_up(timeline_);
-    if (auto r = writer_->finish(); !r) {
+    if (auto r = close_out(); !r) {
         report(events_, log::Level::Error, kTarget,
                "Rohdaten konnten beim Beenden nicht vollständig geschrieben werden: {}", r.error().message());
         count_error();
@@ -222,7 +255,7 @@ void RawRecorder::change_format(const config::RawSessionFormat& next) {
         if (writer_) {
             // The file of the old format gets everything of that format first.
             if (behind_) (void)catch_up(timeline_);
-            if (auto r = writer_->finish(); !r) {
+            if (auto r = close_out(); !r) {
                 report(events_, log::Level::Error, kTarget, "Fehler beim Flushen der Rohdaten: {}",
                        r.error().message());
                 count_error();
@@ -233,6 +266,7 @@ void RawRecorder::change_format(const config::RawSessionFormat& next) {
             writer_ = open_writer(path_, *header_, events_);
             timeline_ = 0;
             behind_ = false;
+            hand_to_syncer();
         }
     }
     write_session_format(session_dir_, next, events_);

@@ -15,10 +15,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 
 #include "audio/audio_events.hpp"
+#include "audio/raw_sync.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/audio/raw_session.hpp"
 #include "tovu/core/error.hpp"
@@ -47,12 +49,18 @@ public:
     RawRecorder& operator=(RawRecorder&&) = delete;
     ~RawRecorder();
 
+    // From now on the file reaches the disk through `syncer` (this one and
+    // every file a format change begins); its failures count as write
+    // errors. Without a syncer only finish() syncs the file.
+    void sync_through(std::shared_ptr<RawSyncer> syncer);
+
     // Appends whole frames at their place in the timeline. Without a file a
     // write error is counted at most once a second (`now` tells the time).
     void write(std::span<const float> samples, bool preroll, std::chrono::steady_clock::time_point now);
-    // Writes out the buffer (every 50 ms).
+    // Writes out the buffer (every 50 ms); counts the syncs that failed since.
     void flush();
-    // Writes out the buffer and syncs the file (at the end).
+    // Writes out the buffer (at the end) and, without a syncer, syncs the
+    // file; the syncer's last sync follows when it is stopped.
     bool finish();
     // Records in `next` from now on: a file holding data of the old format
     // is set aside and a new session.raw begun; session_format.json follows.
@@ -70,6 +78,11 @@ private:
     // Brings the file up to `target` bytes with zeros; false when it could not.
     bool catch_up(std::uint64_t target);
     void count_error();
+    // Hands the open file to the syncer.
+    void hand_to_syncer();
+    // Writes out the buffer of a file that is done with: synced by the
+    // syncer, or here without one.
+    VoidResult close_out();
 
     std::filesystem::path session_dir_;
     std::filesystem::path path_;
@@ -81,6 +94,8 @@ private:
     bool behind_ = false;
     std::optional<std::chrono::steady_clock::time_point> missing_counted_;
     AudioEvents* events_ = nullptr;
+    std::shared_ptr<RawSyncer> syncer_;
+    std::uint64_t sync_failures_seen_ = 0;
 };
 
 struct PreparedRawFile {

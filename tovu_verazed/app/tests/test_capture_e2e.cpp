@@ -14,9 +14,11 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -522,6 +524,100 @@ TEST_F(CaptureE2E, SettingsFileThatIsANamedPipeDoesNotHoldUpTheStart) {
     EXPECT_TRUE(fs::is_fifo(home->work_dir() / "verazed_config.json.broken"));
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
     EXPECT_TRUE(fs::is_regular_file(cfg));
+}
+
+// ---- the recording on the disk --------------------------------------------------------
+
+// What the program did to session.raw, as the sync tracer loaded into it
+// saw it (testing/sync_trace.cpp).
+struct TracedCall {
+    std::string call;
+    double start = 0;  // seconds of the monotonic clock
+    double end = 0;
+    long result = 0;
+    std::string thread;
+};
+
+std::vector<TracedCall> read_trace(const fs::path& file) {
+    std::vector<TracedCall> out;
+    std::istringstream in(test::read_file(file));
+    std::string call, thread;
+    long start = 0, end = 0, result = 0;
+    while (in >> call >> start >> end >> result) {
+        std::getline(in >> std::ws, thread);
+        out.push_back({call, double(start) / 1e9, double(end) / 1e9, result, thread});
+    }
+    return out;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOVU_CAN_PRELOAD 0
+#else
+#define TOVU_CAN_PRELOAD 1
+#endif
+
+// The program's system calls on session.raw, traced while it records.
+class CaptureOnDisk : public CaptureE2E {
+protected:
+    void SetUp() override {
+        if (!TOVU_CAN_PRELOAD) GTEST_SKIP() << "a sanitizer's runtime must be the first library loaded";
+        CaptureE2E::SetUp();
+    }
+    fs::path trace_file() const { return home->path() / "sync_trace.txt"; }
+
+    std::optional<test::EnvOverride> preload_{std::in_place, "LD_PRELOAD", std::string(TOVU_SYNC_TRACE_LIB)};
+    std::optional<test::EnvOverride> trace_{std::in_place, "TOVU_SYNC_TRACE", trace_file().string()};
+    std::optional<test::EnvOverride> name_{std::in_place, "TOVU_SYNC_TRACE_NAME", std::string("session.raw")};
+};
+
+// Ten seconds of recording: every write-out of the audio thread is on the
+// disk within 1.2 s (a sync of the file begins after it and ends in time),
+// and the audio thread itself never syncs.
+TEST_F(CaptureOnDisk, WhatIsWrittenReachesTheDiskWithinASecondAndNeverOnTheAudioThread) {
+    CaptureProcess p({"--test", "10"}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == 1; }, 30s));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+    ASSERT_EQ(file_size_or_0(raw_path()), 10 * 8 * kRate);
+
+    std::vector<TracedCall> writes, syncs;
+    for (const TracedCall& c : read_trace(trace_file())) (c.call == "write" ? writes : syncs).push_back(c);
+    ASSERT_GT(writes.size(), 150u);
+    ASSERT_FALSE(syncs.empty());
+    EXPECT_GE(writes.back().end - writes.front().start, 9.0);
+    for (const TracedCall& s : syncs) {
+        EXPECT_NE(s.thread, "tovu-capture") << s.call << " on the audio thread";
+        EXPECT_EQ(s.result, 0) << s.call;
+    }
+    double worst = 0;
+    for (const TracedCall& w : writes) {
+        double on_disk = 1e9;
+        for (const TracedCall& s : syncs)
+            if (s.start >= w.end && s.call != "sync_file_range") on_disk = std::min(on_disk, s.end);
+        worst = std::max(worst, on_disk - w.end);
+    }
+    EXPECT_LE(worst, 1.2) << "seconds a write waited for the disk";
+    double longest_pause = 0;
+    for (std::size_t i = 1; i < syncs.size(); ++i)
+        if (syncs[i].start <= writes.back().end)
+            longest_pause = std::max(longest_pause, syncs[i].start - syncs[i - 1].start);
+    EXPECT_LE(longest_pause, 1.2) << "seconds between two syncs while recording";
+}
+
+// A sync the disk refuses is a write error like any other: the header
+// counts it, the log says so and says when syncing works again.
+TEST_F(CaptureOnDisk, ASyncThatFailsIsAWriteError) {
+    test::EnvOverride from("TOVU_SYNC_FAIL_FROM", std::string("3"));
+    test::EnvOverride count("TOVU_SYNC_FAIL_COUNT", std::string("2"));
+    CaptureProcess p({"--test", "4"}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == 1; }, 30s));
+    EXPECT_TRUE(wait_until([&] { return shm_load(header().write_error_count) == 2; }, 5s))
+        << shm_load(header().write_error_count);
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+    EXPECT_EQ(count_in_log("Rohdaten nicht auf die Platte gebracht (Input/output error)"), 1u);
+    EXPECT_EQ(count_in_log("Rohdaten werden wieder auf die Platte gebracht (nach 2 Fehlschlägen)"), 1u);
 }
 
 // The disk runs full while recording (here: the process's file-size limit,

@@ -63,6 +63,8 @@ public:
     Result<std::uint64_t> file_size() const;
 
     std::size_t buffered() const { return used_; }
+    // The file's descriptor (for a sync off the writing thread: dup it).
+    int descriptor() const { return fd_; }
 
 private:
     RawWriter(int fd, std::size_t buffer_size);
