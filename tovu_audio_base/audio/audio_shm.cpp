@@ -186,7 +186,8 @@ void write_audio_shm_header(const ShmMapping& shm, const AudioShmHeaderValues& v
     shm_store(h.recording, 0);
     shm_store(h.output_format, values.output_format);
     shm_store(h.input_missing, 0);
-    for (auto& b : h.reserved_43) shm_store(b, 0);
+    shm_store(h.input_fault, 0);
+    for (auto& b : h.reserved_44) shm_store(b, 0);
     shm_store(h.channel_mask, values.channel_mask);
     shm_store(h.command_seq, 0);
     shm_store(h.command, 0);
@@ -195,8 +196,9 @@ void write_audio_shm_header(const ShmMapping& shm, const AudioShmHeaderValues& v
     shm_store(h.write_error_count, 0);
     shm_store(h.gap_count, 0);
     shm_store(h.overrun_count, 0);
-    for (auto& b : h.reserved_76) shm_store(b, 0);
-    shm_store(h.reserved, 0);
+    shm_store(h.short_seconds, 0);
+    shm_store(h.input_name_seq, 0);
+    for (auto& b : h.input_name) shm_store(b, '\0');
     // Published last, once the rest of the header is in place.
     shm_store(h.recording, values.recording, std::memory_order_release);
 }
@@ -224,7 +226,41 @@ AudioShmStatus read_audio_shm_status(const ShmMapping& shm) {
     status.gap_count = shm_load(h.gap_count);
     status.overrun_count = shm_load(h.overrun_count);
     status.input_missing = shm_load(h.input_missing) == 1;
+    status.short_seconds = shm_load(h.short_seconds);
     return status;
+}
+
+void write_input_fault(AudioShmHeader& h, InputFault fault, std::string_view device) noexcept {
+    std::size_t n = std::min(device.size(), sizeof h.input_name);
+    // Never half a character: continuation bytes go with the byte before.
+    if (n < device.size())
+        while (n > 0 && (static_cast<unsigned char>(device[n]) & 0xC0) == 0x80) --n;
+    const std::uint32_t seq = shm_load(h.input_name_seq);
+    shm_store(h.input_name_seq, seq | 1u);
+    std::atomic_thread_fence(std::memory_order_release);
+    shm_store(h.input_fault, static_cast<std::uint8_t>(fault));
+    for (std::size_t i = 0; i < sizeof h.input_name; ++i) shm_store(h.input_name[i], i < n ? device[i] : '\0');
+    shm_store(h.input_name_seq, (seq | 1u) + 1, std::memory_order_release);
+}
+
+InputFaultView read_input_fault(const ShmMapping& shm) {
+    InputFaultView view;
+    if (!audio_shm_header_valid(shm)) return view;
+    const AudioShmHeader& h = shm.header();
+    // The writer takes microseconds: a few tries always find a still moment.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::uint32_t before = shm_load(h.input_name_seq, std::memory_order_acquire);
+        if (before & 1u) continue;
+        const std::uint8_t fault = shm_load(h.input_fault);
+        char name[sizeof h.input_name];
+        for (std::size_t i = 0; i < sizeof name; ++i) name[i] = shm_load(h.input_name[i]);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (shm_load(h.input_name_seq) != before) continue;
+        view.fault = fault <= 3 ? static_cast<InputFault>(fault) : InputFault::None;
+        view.device.assign(name, ::strnlen(name, sizeof name));
+        return view;
+    }
+    return view;
 }
 
 namespace {

@@ -23,10 +23,12 @@ std::size_t capture_ring_samples(std::uint16_t channels, std::uint32_t sample_ra
 }
 
 CaptureRing::CaptureRing(std::uint16_t channels, std::uint32_t sample_rate, std::uint64_t stream,
-                         std::size_t capacity_samples)
+                         std::size_t capacity_samples, Clock::time_point started, std::string device)
     : channels_(std::max<std::uint16_t>(channels, 1)),
       sample_rate_(sample_rate),
       stream_(stream),
+      started_(started),
+      device_(std::move(device)),
       buffer_(std::max<std::size_t>(capacity_samples, 1)) {}
 
 bool CaptureRing::push(std::span<const float> block) noexcept {
@@ -162,7 +164,8 @@ VoidResult start_stream(DeviceState& state, const Device& device) {
 
     // The callbacks hold only the ring: they copy, count and note, nothing else.
     auto ring = std::make_shared<CaptureRing>(config->channels, config->sample_rate, ++state.stream_serial,
-                                              capture_ring_samples(config->channels, config->sample_rate));
+                                              capture_ring_samples(config->channels, config->sample_rate),
+                                              CaptureRing::Clock::now(), name);
     InputCallback on_data = [ring](std::span<const float> block) { (void)ring->push(block); };
     ErrorCallback on_error =
         [ring, prefix = fmt::format("Audio-Fehler ({} [{}]): ", name, alsa_id)](const std::string& error) {

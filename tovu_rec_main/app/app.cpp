@@ -689,7 +689,8 @@ void App::Impl::start_capture_side() {
         m.shm_name = info.shm_name;
         m.report = [poster = window->poster(), status = capture_status](const capture::MonitorUpdate& u) {
             poster.post([u, status](MainWindow& w) {
-                show_capture_status(w, status->from_monitor({u.connected, u.recording}));
+                show_capture_status(
+                    w, status->from_monitor({u.connected, u.recording, u.input_fault, u.input_device}, u.broke_off_at));
                 w.set_meter_a_left(u.overall_peak);
                 w.set_meter_d_left(u.left_recent_peak);
                 w.set_meter_e_left(u.left_peak);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <thread>
 
 #include "capture/placeholder_ring.hpp"
@@ -16,6 +17,16 @@ namespace tovu::rec::capture {
 namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::monitor";
+
+// The local time of day, "14:03:12".
+std::string local_clock_time() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
 
 float larger_ignoring_nan(float a, float b) {
     if (std::isnan(a)) return std::isnan(b) ? 0.0f : b;
@@ -52,12 +63,23 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
 
     // A capture that has gone: forget it and remove its memory's name.
     // Skipped while the capture control is changing the process; it will see
-    // the dead process itself.
+    // the dead process itself. One that ended in order cleared its header's
+    // recording flag first; one whose header still says so broke off.
+    std::optional<std::string> broke_off_at;
     if (pid > 0 && !alive) {
         std::unique_lock lock(ctx_.link->process_mutex, std::try_to_lock);
         std::int32_t expected = pid;
         if (lock.owns_lock() && st.verazed_pid.compare_exchange_strong(expected, -1)) {
-            log::info(kTarget, "Verazed (PID {}) nicht mehr aktiv", pid);
+            const bool was_recording = st.audio_shm.with([](const ShmMapping& shm) {
+                return is_capture_audio_shm(shm) && shm_load(shm.header().recording) != 0;
+            });
+            if (was_recording) {
+                broke_off_at = local_clock_time();
+                log::error(kTarget, "Verazed (PID {}) während der Aufnahme beendet – Aufnahme abgebrochen um {}", pid,
+                           *broke_off_at);
+            } else {
+                log::info(kTarget, "Verazed (PID {}) nicht mehr aktiv", pid);
+            }
             (void)unlink_own_shm(ctx_.shm_name);
         }
     }
@@ -82,16 +104,23 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
         bool recording;
         std::uint16_t channels;
         std::uint32_t sample_rate;
+        InputFaultView input;
     };
-    const HeaderView hv = st.audio_shm.with([](const ShmMapping& shm) {
-        if (!is_capture_audio_shm(shm)) return HeaderView{false, false, std::uint16_t{0}, 0u};
+    HeaderView hv = st.audio_shm.with([](const ShmMapping& shm) {
+        if (!is_capture_audio_shm(shm)) return HeaderView{false, false, std::uint16_t{0}, 0u, {}};
         const AudioShmHeader& h = shm.header();
-        return HeaderView{true, shm_load(h.recording) != 0, shm_load(h.channels), shm_load(h.sample_rate)};
+        return HeaderView{true, shm_load(h.recording) != 0, shm_load(h.channels), shm_load(h.sample_rate),
+                          read_input_fault(shm)};
     });
     MonitorUpdate out;
     out.connected = hv.valid && alive;
     out.recording = out.connected && hv.recording;
     out.stereo = hv.channels >= 2;
+    out.broke_off_at = std::move(broke_off_at);
+    if (out.connected) {
+        out.input_fault = hv.input.fault;
+        out.input_device = std::move(hv.input.device);
+    }
     const std::size_t meter_channels = std::max<std::uint16_t>(hv.channels, 1);
 
     // Meters from the newest samples: the short-term window and the frames

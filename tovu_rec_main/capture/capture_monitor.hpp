@@ -36,6 +36,13 @@ struct MonitorUpdate {
     // Connected and the header's recording flag is set.
     bool recording = false;
     bool stereo = false;  // the header has two channels or more
+    // What the connected capture says of its input device.
+    InputFault input_fault = InputFault::None;
+    std::string input_device;
+    // The capture ended while its header still said it recorded (killed,
+    // crashed): the local time it was found gone ("14:03:12"), in the one
+    // cycle that found it.
+    std::optional<std::string> broke_off_at;
     float overall_peak = 0.0f;
     // Per channel: recent peak, window peak (0–100), momentary and short-term
     // loudness (LUFS; each channel as dual mono when there are two or more).

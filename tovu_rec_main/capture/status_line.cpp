@@ -1,11 +1,42 @@
 #include "capture/status_line.hpp"
 
+#include <fmt/format.h>
+
 namespace tovu::rec::capture {
 
-StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen) {
+std::string input_fault_text(InputFault fault, const std::string& device) {
+    switch (fault) {
+        case InputFault::None:
+            break;
+        case InputFault::TooFast:
+            return fmt::format("Eingabegerät „{}“ liefert schneller als in Echtzeit – es wird nichts aufgenommen!",
+                               device);
+        case InputFault::NotAnswering:
+            return fmt::format("Eingabegerät „{}“ antwortet nicht – es wird nichts aufgenommen!", device);
+        case InputFault::Opening:
+            return "Eingabegerät wird geöffnet …";
+    }
+    return {};
+}
+
+StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen, const std::optional<std::string>& broke_off_at) {
     StatusShown out;
     out.flags = seen;
     shown_ = seen;
+    if (broke_off_at) {
+        out.text = fmt::format("Aufnahme um {} abgebrochen – das Hintergrundprogramm wurde unerwartet beendet!",
+                               *broke_off_at);
+        described_ = seen;
+        disagreeing_ = 0;
+        broken_off_ = true;
+        return out;
+    }
+    // Said until a capture is there again.
+    if (broken_off_ && !seen.connected) {
+        described_ = seen;
+        return out;
+    }
+    broken_off_ = false;
     if (described_ == seen) {
         disagreeing_ = 0;
         return out;
@@ -16,7 +47,9 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen) {
     // change of the connection is named as such; a recording started or
     // stopped elsewhere (the capture's own window) as that.
     if (described_ && ++disagreeing_ < 2) return out;
-    if (!described_ || described_->connected != seen.connected)
+    if (seen.connected && seen.input_fault != InputFault::None)
+        out.text = input_fault_text(seen.input_fault, seen.input_device);
+    else if (!described_ || described_->connected != seen.connected)
         out.text = seen.connected ? "Verbunden mit Verazed" : "Nicht verbunden";
     else
         out.text = seen.recording ? status::kRecording : status::kStopped;
@@ -26,6 +59,7 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen) {
 }
 
 StatusShown CaptureStatusLine::from_report(const StatusReport& report) {
+    broken_off_ = false;
     if (report.connected) shown_.connected = *report.connected;
     if (report.recording) shown_.recording = *report.recording;
     described_ = shown_;

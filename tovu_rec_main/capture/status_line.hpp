@@ -16,8 +16,15 @@ namespace tovu::rec::capture {
 struct CaptureFlags {
     bool connected = false;
     bool recording = false;
+    // What the capture says of its input device, and the device.
+    InputFault input_fault = InputFault::None;
+    std::string input_device{};
     bool operator==(const CaptureFlags&) const = default;
 };
+
+// The status text of a capture whose input device is faulty ("Eingabegerät
+// „Mikro“ antwortet nicht …"); empty for None.
+std::string input_fault_text(InputFault fault, const std::string& device);
 
 // What to write into the window: the flags and, when set, a new text.
 struct StatusShown {
@@ -27,8 +34,10 @@ struct StatusShown {
 
 class CaptureStatusLine {
 public:
-    // One monitor cycle's state.
-    StatusShown from_monitor(CaptureFlags seen);
+    // One monitor cycle's state. `broke_off_at`: the capture ended while it
+    // recorded, found at that time; said at once, and kept until a capture
+    // connects again or a handler reports.
+    StatusShown from_monitor(CaptureFlags seen, const std::optional<std::string>& broke_off_at = std::nullopt);
     // A handler's result; the flags it leaves empty keep the monitor's value.
     StatusShown from_report(const StatusReport& report);
 
@@ -36,6 +45,7 @@ private:
     std::optional<CaptureFlags> described_;  // the state the shown text describes
     int disagreeing_ = 0;                    // cycles in a row that saw another state
     CaptureFlags shown_;
+    bool broken_off_ = false;  // the shown text says the recording broke off
 };
 
 }  // namespace tovu::rec::capture

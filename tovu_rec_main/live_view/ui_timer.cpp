@@ -114,7 +114,10 @@ void UiTimer::check_health(Clock::time_point now) {
     // While recording, a failing raw file counts errors with every block it
     // cannot take: a count that stood still since the last check means the
     // file takes data again. Another capture's memory starts its own count.
-    h.writing_resumed = s.recording && s.write_errors != 0 && last_write_errors_ == s.write_errors;
+    // That stays true after a stop, until the count moves again.
+    if (resumed_at_errors_ != s.write_errors) resumed_at_errors_.reset();
+    if (s.recording && s.write_errors != 0 && last_write_errors_ == s.write_errors) resumed_at_errors_ = s.write_errors;
+    h.writing_resumed = s.write_errors != 0 && resumed_at_errors_ == s.write_errors;
     last_write_errors_ = s.write_errors;
     h.stalls = s.stalls;
     h.input_missing = s.input_missing;
@@ -146,6 +149,7 @@ void UiTimer::cleanup_reset(std::uint64_t epoch) {
     // A new capture or a deleted recording: overruns count from the next check.
     overrun_baseline_.reset();
     last_write_errors_.reset();
+    resumed_at_errors_.reset();
     reset_pending_ = true;
     reset_write_pos_ = c_.shm().write_pos;
     c_.view->total_frames.store(0);

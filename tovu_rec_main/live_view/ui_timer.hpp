@@ -106,6 +106,7 @@ private:
     std::string last_health_text_;
     std::optional<std::uint32_t> overrun_baseline_;
     std::optional<std::uint32_t> last_write_errors_;  // write errors seen at the last check
+    std::optional<std::uint32_t> resumed_at_errors_;  // the count at which writing was seen working again
     Clock::time_point last_detail_post_;
     Clock::time_point last_overview_post_;
     Clock::time_point last_health_check_;

@@ -95,6 +95,9 @@ namespace {
 
 // What the raw file and the live view went through, or none.
 std::string recording_health_line(const HealthCounters& c) {
+    if (c.write_errors != 0 && c.writing_resumed && !c.recording)
+        return fmt::format("Nach Schreibfehlern ({}×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).",
+                           c.write_errors);
     if (c.write_errors != 0 && c.writing_resumed)
         return fmt::format(
             "Aufnahme wird wieder geschrieben – nach Schreibfehlern ({}×) fehlt dort ein Stück der Rohdaten (mit "
@@ -136,8 +139,11 @@ std::string low_space_line(const HealthCounters& c) {
     if (!c.recording || !c.free_bytes) return {};
     const std::uint64_t left = *c.free_bytes / std::max<std::uint64_t>(c.bytes_per_second, 1);
     if (left > 1799) return {};
-    return fmt::format("Wenig Plattenplatz: noch {} frei – reicht für ca. {} Minuten Aufnahme.",
-                       format_free_space(*c.free_bytes), left / 60);
+    const std::string lasts = left < 60    ? fmt::format("nur noch für ca. {} Sekunden", left)
+                              : left < 120 ? std::string("für ca. 1 Minute")
+                                           : fmt::format("für ca. {} Minuten", left / 60);
+    return fmt::format("Wenig Plattenplatz: noch {} frei – reicht {} Aufnahme.", format_free_space(*c.free_bytes),
+                       lasts);
 }
 
 }  // namespace

@@ -45,8 +45,9 @@ std::string format_free_space(std::uint64_t bytes);
 // The counters of the capture's header that the health line shows.
 struct HealthCounters {
     std::uint32_t write_errors = 0;
-    // Write errors happened, but none since the previous check while the
-    // capture records: the raw file is being written again.
+    // Write errors happened, but none since a check while the capture
+    // recorded: the raw file was written again (also when the recording has
+    // stopped since).
     bool writing_resumed = false;
     std::uint32_t stalls = 0;
     std::uint32_t overrun_delta = 0;  // overruns since the first check

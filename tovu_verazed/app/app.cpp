@@ -15,10 +15,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -105,6 +108,64 @@ void clamp_capture_settings(SettingsStore& settings) {
         });
     }
 }
+
+// Names the input device being opened in the header: as opening, and as
+// not answering once its opening has taken longer than kOpenWait; cleared
+// when the watch ends (the opening returned). The header's writer of these
+// fields until the audio thread starts.
+class OpeningWatch {
+public:
+    explicit OpeningWatch(AudioShmHeader& header) : header_(header) {
+        try {
+            thread_ = std::jthread([this](std::stop_token stop) { watch(stop); });
+        } catch (const std::system_error& e) {
+            log::warn(kTarget, "Überwachung des Geräte-Öffnens nicht möglich: {}", e.what());
+        }
+    }
+    ~OpeningWatch() {
+        if (thread_.joinable()) {
+            thread_.request_stop();
+            thread_.join();
+        }
+        std::lock_guard lock(mutex_);
+        if (reported_) log::info(kTarget, "Eingabegerät '{}' antwortet wieder", device_);
+        write_input_fault(header_, InputFault::None, {});
+    }
+    OpeningWatch(const OpeningWatch&) = delete;
+    OpeningWatch& operator=(const OpeningWatch&) = delete;
+
+    // The next device is being opened.
+    void trying(const std::string& device) {
+        std::lock_guard lock(mutex_);
+        if (reported_) log::info(kTarget, "Eingabegerät '{}' antwortet wieder", device_);
+        device_ = device;
+        since_ = std::chrono::steady_clock::now();
+        reported_ = false;
+        write_input_fault(header_, InputFault::Opening, device_);
+    }
+
+private:
+    static constexpr std::chrono::seconds kOpenWait{2};
+
+    void watch(std::stop_token stop) {
+        while (sleep_for(stop, std::chrono::milliseconds(100))) {
+            std::lock_guard lock(mutex_);
+            if (reported_ || !since_ || std::chrono::steady_clock::now() - *since_ < kOpenWait) continue;
+            reported_ = true;
+            write_input_fault(header_, InputFault::NotAnswering, device_);
+            log::error(kTarget, "Eingabegerät '{}' antwortet nicht – das Öffnen dauert schon über {} s", device_,
+                       kOpenWait.count());
+            stderr_trace(fmt::format("Eingabegerät '{}' antwortet nicht", device_));
+        }
+    }
+
+    AudioShmHeader& header_;
+    std::mutex mutex_;
+    std::string device_;
+    std::optional<std::chrono::steady_clock::time_point> since_;
+    bool reported_ = false;
+    std::jthread thread_;
+};
 
 // ---- the program, step by step ---------------------------------------------------------
 
@@ -223,7 +284,15 @@ private:
             log::info(kTarget, "TEST-MODUS: Überspringe Audio-Gerät-Öffnung");
         else
             log::info(kTarget, "Starte Audio-Verazed...");
-        choice_ = open_startup_device(*device_, cfg_, test_mode_);
+        {
+            // While a device opens the header names it; one whose opening
+            // does not return is named as not answering (the window comes
+            // once it returns).
+            std::optional<OpeningWatch> watch;
+            if (!test_mode_) watch.emplace(shm_->header());
+            choice_ = open_startup_device(*device_, cfg_, test_mode_,
+                                          [&watch](const std::string& name) { watch->trying(name); });
+        }
         shared_->device_channels.store(choice_.channels);
         if (choice_.missing_device) device_missing_->store(true);
         shared_->input_open.store(test_mode_ || (!choice_.name.empty() && !choice_.missing_device));
@@ -345,7 +414,7 @@ private:
             if (VerazedWindow* w = weak.get()) show_input_level(*w, shared->level.load());
         });
         level_timer_->start(50);
-        mode_timer_ = follow_capture_mode(*window_, shared_);
+        mode_timer_ = follow_capture_mode(*window_, shared_, shm_);
 
         thread_starter("tovu-clock")([ctx = ClockContext{weak, start_offset_secs_, session_dir_}](
                                          std::stop_token stop) { clock_ticker(ctx, stop); });

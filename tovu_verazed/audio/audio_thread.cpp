@@ -27,6 +27,11 @@ constexpr auto kStatsPeriod = 1s;
 constexpr auto kErrorRestartPause = 500ms;
 constexpr auto kIdleRestart = 2s;
 constexpr double kGapSecs = 0.3;
+// A stream that has delivered more than this many times the audio of its
+// running time, plus a second, is no real-time device (ALSA's unpaced
+// `null` under another name): none of it is recorded.
+constexpr double kTooFastRate = 1.25;
+constexpr double kTooFastLeadSecs = 1.0;
 // Samples taken from a ring per step (the batch buffer is made once).
 constexpr std::size_t kBatchSamples = 16384;
 constexpr std::uint64_t kTestBlockFrames = 1024;
@@ -144,6 +149,7 @@ private:
         } else {
             read_device();
             report_device_counters();
+            close_refused_stream();
             restart_when_due();
         }
         end_of_cycle();
@@ -252,6 +258,13 @@ private:
                 follow_ring(ring);
                 take_stream_error(*ring);
             }
+            if (refused_ || refuse_when_too_fast(*ring)) {
+                // Thrown away unseen: nothing of such a stream is audio.
+                while (ring->pop(batch_) > 0) {
+                }
+                if (ring->closed()) continue;
+                break;
+            }
             const std::size_t n = ring->pop(batch_);
             if (n == 0) {
                 // A closed ring that is read empty gives way to the next one.
@@ -272,13 +285,48 @@ private:
         }
     }
 
+    // A stream that delivers far more than its running time: refused, its
+    // device named in the header and closed (the next cycles try until the
+    // device is free), and not restarted. Another stream (a device chosen in
+    // the window) is looked at afresh.
+    bool refuse_when_too_fast(const audio::CaptureRing& ring) {
+        const double elapsed = std::max(seconds(now_ - ring.started()), 0.0);
+        const double delivered = double(ring.delivered_samples()) /
+                                 double(std::max<std::uint16_t>(ring.channels(), 1)) /
+                                 double(std::max<std::uint32_t>(ring.sample_rate(), 1));
+        if (delivered <= kTooFastRate * elapsed + kTooFastLeadSecs) return false;
+        say(log::Level::Error,
+            "Eingabegerät '{}' liefert schneller als in Echtzeit ({:.1f} s Audio in {:.1f} s) – es wird nichts davon "
+            "aufgenommen, der Stream wird geschlossen",
+            ring.device(), delivered, elapsed);
+        refused_ = true;
+        close_refused_ = true;
+        restart_at_.reset();
+        write_input_fault(header_, InputFault::TooFast, ring.device());
+        ctx_.shared->input_fault.store(InputFault::TooFast);
+        return true;
+    }
+
+    // Closes the refused stream once nobody else is (re)opening the device.
+    void close_refused_stream() {
+        if (!close_refused_) return;
+        auto& dev = *ctx_.device;
+        std::unique_lock lock(dev.audio_lock, std::try_to_lock);
+        if (!lock.owns_lock()) return;
+        close_refused_ = false;
+        // A device chosen meanwhile runs on.
+        if (dev.state.ring != current_ring_) return;
+        audio::close_stream(dev.state);
+        ctx_.shared->input_open.store(false);
+    }
+
     // An error the device thread reported on the stream: a restart follows
     // after a pause.
     void take_stream_error(audio::CaptureRing& ring) {
         auto error = ring.take_error();
         if (!error) return;
         say(log::Level::Error, "Stream-Fehler empfangen: {}", *error);
-        if (!restart_at_) {
+        if (!restart_at_ && !refused_) {
             say(log::Level::Warn, "Stream-Fehler erkannt (POLLERR/ALSA) – warte 500ms, dann Neustart...");
             restart_at_ = now_ + kErrorRestartPause;
             restart_after_error_ = true;
@@ -291,6 +339,11 @@ private:
     void follow_ring(const std::shared_ptr<audio::CaptureRing>& ring) {
         current_ring_ = ring;
         looked_ = false;
+        if (refused_) {
+            refused_ = close_refused_ = false;
+            write_input_fault(header_, InputFault::None, {});
+            ctx_.shared->input_fault.store(InputFault::None);
+        }
         seen_dropped_ = seen_dropped_samples_ = seen_overruns_ = 0;
         say(log::Level::Info, "[audio-cb] Stream {}: {} Kanäle, {} Hz", ring->stream(), ring->channels(),
             ring->sample_rate());
@@ -313,7 +366,7 @@ private:
     // could not take, and overruns of the device itself. Both are input the
     // recording lost, counted as overruns while recording.
     void report_device_counters() {
-        if (!current_ring_) return;
+        if (!current_ring_ || refused_) return;
         const std::uint64_t dropped = current_ring_->dropped_blocks();
         const std::uint64_t dropped_samples = current_ring_->dropped_samples();
         const std::uint64_t overruns = current_ring_->overruns();
@@ -343,7 +396,7 @@ private:
         const double idle = seconds(now_ - last_activity_);
         if (empty_cycles_ % 100 == 1)
             say(log::Level::Debug, "[capture-loop] no samples for {:.1f}s (empty={})", idle, empty_cycles_);
-        if (!restart_at_ && now_ - last_activity_ > kIdleRestart) {
+        if (!restart_at_ && !refused_ && now_ - last_activity_ > kIdleRestart) {
             say(log::Level::Warn, "Aufnahme-Lücke: {:.1f}s keine Samples — Stream-Neustart (Position ~{} Samples{})",
                 idle, total_written_, recording_ ? "" : ", nicht aufnehmend");
             restart_at_ = now_;
@@ -490,6 +543,10 @@ private:
     std::uint64_t seen_overruns_ = 0;
     std::optional<SteadyTime> restart_at_;
     bool restart_after_error_ = false;
+    // The current stream delivers faster than real time; its stream is yet
+    // to be closed.
+    bool refused_ = false;
+    bool close_refused_ = false;
 
     SteadyTime now_{};
     SteadyTime start_{};

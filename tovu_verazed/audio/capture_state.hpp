@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audio/audio_events.hpp"
+#include "tovu/audio/audio_shm.hpp"
 
 namespace tovu::verazed {
 
@@ -96,6 +97,9 @@ struct CaptureShared {
     // An input device is open (the test tone counts as one); whoever opens
     // one sets it, the audio thread shows it in the header.
     std::atomic<bool> input_open{true};
+    // What is wrong with the input device (the audio thread's; the header
+    // names the device).
+    std::atomic<InputFault> input_fault{InputFault::None};
     CaptureRequests requests;
     // What the audio thread has to say, until a thread that may log says it.
     AudioEvents events;

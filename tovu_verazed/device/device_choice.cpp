@@ -35,8 +35,12 @@ constexpr std::string_view kSilentAlsaDevice = "null";
 
 // ---- device choice at start -----------------------------------------------------
 
-DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config::VerazedConfig& cfg, bool test_mode) {
+DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config::VerazedConfig& cfg, bool test_mode,
+                                 const TryingDevice& trying) {
     if (test_mode) return DeviceChoice{std::string(kTestDeviceName), std::nullopt, 2};
+    auto try_next = [&](const std::string& name) {
+        if (trying) trying(name);
+    };
 
     std::lock_guard lock(device.audio_lock);
     audio::DeviceState& state = device.state;
@@ -48,6 +52,7 @@ DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config:
     stderr_trace(fmt::format("resolved device_id: '{}'", wanted));
 
     if (!wanted.empty()) {
+        try_next(wanted);
         if (auto opened = audio::open_device(state, wanted); opened) {
             stderr_trace(fmt::format("OK: Gerät '{}' aus Config geöffnet", wanted));
             log::info(kDeviceTarget, "Audio-Verazed läuft auf (gespeichert): {}", wanted);
@@ -61,6 +66,7 @@ DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config:
     }
 
     stderr_trace("Kein gespeichertes Gerät – suche beliebiges Eingabegerät...");
+    try_next(std::string(kDefaultDeviceName));
     if (auto opened = audio::open_default_device(state); opened) {
         const std::string name = state.device_name.value_or("?");
         stderr_trace(fmt::format("OK: Default-Gerät '{}' geöffnet ({} Kanäle)", name, state.channels));
@@ -83,6 +89,7 @@ DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config:
             }
             stderr_trace(fmt::format("  Versuche '{}' ({} Kanäle)...", entry.label, entry.channels));
             log::info(kDeviceTarget, "Versuche Gerät: {}", entry.label);
+            try_next(entry.label);
             if (auto opened = audio::open_device(state, entry.label); opened) {
                 stderr_trace(fmt::format("  OK: '{}' geöffnet", entry.label));
                 log::info(kDeviceTarget, "Audio-Verazed läuft auf: {}", entry.label);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,10 +30,17 @@ struct DeviceChoice {
 // Name of the "device" of the test mode.
 inline constexpr std::string_view kTestDeviceName = "Test Sine Generator";
 
+// Called with the name of each device before it is opened.
+using TryingDevice = std::function<void(const std::string& name)>;
+
+// Name of the default device while it is being opened.
+inline constexpr std::string_view kDefaultDeviceName = "Standard-Eingabegerät";
+
 // Opens the saved device of `cfg` (source_device_id), else the default
 // device, else the first listed device that opens. Test mode opens nothing.
 // Holds audio_lock throughout. Log target "tovu_verazed::device".
-DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config::VerazedConfig& cfg, bool test_mode);
+DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config::VerazedConfig& cfg, bool test_mode,
+                                 const TryingDevice& trying = {});
 
 // Writes "[tovu_verazed] <text>" and a line break to the standard error
 // output in one call.

@@ -82,7 +82,8 @@ public:
                                                    std::size_t capacity = 1u << 20) {
         std::lock_guard lock(device->audio_lock);
         if (device->state.ring) device->state.ring->close();
-        auto ring = std::make_shared<audio::CaptureRing>(channels, rate, ++device->state.stream_serial, capacity);
+        auto ring = std::make_shared<audio::CaptureRing>(channels, rate, ++device->state.stream_serial, capacity,
+                                                         clock->now(), "Testgerät");
         device->state.ring = ring;
         device->state.rings->add(ring);
         return ring;

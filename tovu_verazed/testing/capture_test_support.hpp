@@ -8,7 +8,8 @@
 //
 // The feeder writes one device period (480 frames, the layer's 10 ms at
 // 48 kHz) per write and only when the pipe has room for it, so a read of
-// the stream never sees a part of a period.
+// the stream never sees a part of a period. While no stream reads, its
+// time stands still: no opened stream gets a burst of the time before.
 #pragma once
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -69,16 +71,32 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    static constexpr std::chrono::milliseconds kNoReader{300};
+
     void feed() {
         const std::size_t bytes = kFeedPeriodFrames * channels_ * sizeof(float);
         std::vector<float> chunk(kFeedPeriodFrames * channels_);
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::time_point> full_since;
         while (!stop_) {
-            const auto due =
-                std::uint64_t(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * rate_);
             int queued = 0;
             ::ioctl(fd_, FIONREAD, &queued);
-            if (frames_ >= due + kFeedPeriodFrames || std::size_t(queued) + bytes > capacity_ / 2) {
+            if (std::size_t(queued) + bytes > capacity_ / 2) {
+                // Full for a while: nobody reads (no stream open), and the
+                // source's time stands still, so an opened stream starts with
+                // what the pipe holds, as a device's does, not with the time
+                // it was closed. A reader that is only late gets what it
+                // missed, as from a device's buffer.
+                const auto before = std::chrono::steady_clock::now();
+                if (!full_since) full_since = before;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (before - *full_since > kNoReader) start += std::chrono::steady_clock::now() - before;
+                continue;
+            }
+            full_since.reset();
+            const auto due =
+                std::uint64_t(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * rate_);
+            if (frames_ >= due + kFeedPeriodFrames) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }

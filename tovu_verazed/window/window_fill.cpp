@@ -137,6 +137,24 @@ void show_armed_state(VerazedWindow& window) {
     window.set_status_line("Wartet auf Signal …");
 }
 
+void show_input_fault(VerazedWindow& window, InputFault fault, const std::string& device) {
+    if (fault == InputFault::None) return;
+    window.set_device_open(false);
+    window.set_status_line(fmt::format("Eingabegerät „{}“ liefert schneller als in Echtzeit – keine Aufnahme", device));
+    window.set_waiting_for_device(true);
+    window.set_waiting_device_text(
+        fmt::format("Eingabegerät „{}“ liefert Samples viel schneller als in Echtzeit – es ist kein echtes "
+                    "Aufnahmegerät. Davon wird nichts aufgenommen: bitte ein anderes Eingabegerät wählen.",
+                    device));
+}
+
+void clear_input_fault(VerazedWindow& window, bool recording) {
+    window.set_waiting_for_device(false);
+    window.set_waiting_device_text("");
+    window.set_device_open(true);
+    show_recording_state(window, recording);
+}
+
 std::string format_elapsed(std::uint64_t seconds) {
     return fmt::format("{}:{:02}:{:02}", seconds / 3600, (seconds / 60) % 60, seconds % 60);
 }

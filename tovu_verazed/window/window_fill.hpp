@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tovu/audio/audio_shm.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "window/verazed_window.hpp"
 
@@ -64,6 +65,12 @@ void show_recording_state(VerazedWindow& window, bool recording);
 void show_channel_selection(VerazedWindow& window, const std::string& channels_text, const std::string& label);
 void show_output_format(VerazedWindow& window, const std::string& format_text);
 void show_armed_state(VerazedWindow& window);
+// The input device `device` is refused (it delivers far faster than real
+// time): the status line and the notice name it.
+void show_input_fault(VerazedWindow& window, InputFault fault, const std::string& device);
+// The fault is over (another stream runs): the notice goes, the status line
+// shows the recording state.
+void clear_input_fault(VerazedWindow& window, bool recording);
 
 // ---- texts of the clock ------------------------------------------------------
 

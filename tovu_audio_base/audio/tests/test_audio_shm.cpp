@@ -132,7 +132,13 @@ TEST_F(ShmTest, EveryFieldLandsAtItsOffsetAndWidth) {
         {"write_error_count", [&] { shm_bump_counter(h.write_error_count); }, 64, {1, 0, 0, 0}},
         {"gap_count", [&] { shm_store(h.gap_count, 0x0A0B0C0D); }, 68, {0x0D, 0x0C, 0x0B, 0x0A}},
         {"overrun_count", [&] { shm_store(h.overrun_count, 0x0A0B0C0D); }, 72, {0x0D, 0x0C, 0x0B, 0x0A}},
-        {"reserved", [&] { shm_store(h.reserved, 0x0102030405060708); }, 120, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {"input_missing", [&] { shm_store(h.input_missing, 1); }, 42, {1}},
+        {"short_seconds", [&] { shm_store(h.short_seconds, 0x0A0B0C0D); }, 76, {0x0D, 0x0C, 0x0B, 0x0A}},
+        {"input_fault",
+         [&] { write_input_fault(h, InputFault::NotAnswering, "ab"); },
+         43,
+         {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   0,  0,
+          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 'b'}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -142,6 +148,30 @@ TEST_F(ShmTest, EveryFieldLandsAtItsOffsetAndWidth) {
         std::copy(c.bytes.begin(), c.bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(c.offset));
         EXPECT_EQ(header_bytes(shm), expected);
     }
+}
+
+// The faulty input device's name reaches the other side whole or cut
+// before a character that does not fit, never in the middle of one.
+TEST_F(ShmTest, AnInputFaultNamesItsDeviceWithinTheField) {
+    auto created = create_shm(fresh_name(), 256);
+    ASSERT_TRUE(created.has_value());
+    write_audio_shm_header(*created, {});
+    EXPECT_EQ(read_input_fault(*created).fault, InputFault::None);
+    const std::string forty_three(43, 'x');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Mikrofon „Bühne“", "Mikrofon „Bühne“"},
+        {forty_three + "ü", forty_three},  // the two bytes of ü would not fit
+        {std::string(60, 'y'), std::string(44, 'y')},
+        {"", ""},
+    };
+    for (const auto& [name, shown] : cases) {
+        write_input_fault(created->header(), InputFault::TooFast, name);
+        const InputFaultView view = read_input_fault(*created);
+        EXPECT_EQ(view.fault, InputFault::TooFast);
+        EXPECT_EQ(view.device, shown);
+    }
+    write_input_fault(created->header(), InputFault::None, "");
+    EXPECT_EQ(read_input_fault(*created).fault, InputFault::None);
 }
 
 TEST_F(ShmTest, ObjectIsPrivateToItsOwner) {

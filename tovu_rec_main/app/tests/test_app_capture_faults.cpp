@@ -1,7 +1,15 @@
 // Faults of the capture side seen from the window, with the real capture program.
 #include "app/tests/app_fixture.hpp"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QTime>
+
+#include <cstdlib>
+
+#include "qt_test_support/x_screen.hpp"
 
 namespace tovu::rec::app::test {
 namespace {
@@ -87,11 +95,22 @@ TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {
     ASSERT_TRUE(wait_recording());
     const std::int32_t first = capture_pid();
 
+    // Killed in the middle of the recording: the line says that the
+    // recording broke off and when, and keeps saying it.
+    const QTime killed_at = QTime::currentTime();
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     ASSERT_TRUE(process_until([&] {
         return app->state().verazed_pid.load() == -1 && !w().recording() && !w().verazed_connected() &&
-               w().verazed_status_text() == QStringLiteral("Nicht verbunden");
-    }));
+               w().verazed_status_text().startsWith(QStringLiteral("Aufnahme um "));
+    })) << w().verazed_status_text().toStdString();
+    const QString said = w().verazed_status_text();
+    EXPECT_TRUE(said.endsWith(QStringLiteral(" abgebrochen – das Hintergrundprogramm wurde unerwartet beendet!")))
+        << said.toStdString();
+    const QTime told = QTime::fromString(said.mid(12, 8), QStringLiteral("HH:mm:ss"));
+    ASSERT_TRUE(told.isValid()) << said.toStdString();
+    EXPECT_LE(std::abs(killed_at.secsTo(told)), 2) << said.toStdString();
+    process_for(1s);
+    EXPECT_EQ(w().verazed_status_text().toStdString(), said.toStdString());
     EXPECT_FALSE(open_shm(shm_name.name()).has_value()) << "the dead capture's memory name stays";
 
     click("record_panel");
@@ -101,6 +120,77 @@ TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {
     // The reader follows the new capture's memory.
     const std::uint64_t bytes = app->state().chunk_buffer.written_bytes.load();
     EXPECT_TRUE(process_until([&] { return app->state().chunk_buffer.written_bytes.load() > bytes + 48000 * 8; }));
+}
+
+// The capture's input device is named in both windows when it does not
+// work: one that delivers far faster than real time (ALSA's unpaced null
+// device under another name) is refused and nothing of it fills the disk;
+// one whose opening does not return is named as not answering, never shown
+// as a recording stopped.
+TEST_F(CaptureFaults, AFaultyInputDeviceIsNamedInBothWindows) {
+    tovu::test::TempDir capture_dumps;
+    tovu::test::EnvOverride dump_env("TOVU_SCENE_DUMP", capture_dumps.path().string());
+    const fs::path capture_window = capture_dumps.path() / "Fenster.json";
+    tovu::test::AlsaTestConfig alsa;
+    const fs::path hanging = alsa.dir() / "nobody_writes.fifo";
+    ASSERT_EQ(::mkfifo(hanging.c_str(), 0600), 0);
+    alsa.add_pcm("fastin", "type null", "Schnelleingang", tovu::test::AlsaTestConfig::Io::Input);
+    alsa.add_file_input("hangin", "Hängegerät", hanging);
+    alsa.apply();
+    auto use_device = [](const std::string& name) {
+        config::VerazedConfig vcfg = config::default_verazed_config();
+        vcfg.active_channels = {0, 1};
+        vcfg.source_device_id = name;
+        ASSERT_TRUE(config::save_verazed_config(vcfg));
+    };
+
+    use_device("Schnelleingang");
+    start();
+    click("record_panel");
+    const QString too_fast =
+        QStringLiteral("Eingabegerät „Schnelleingang“ liefert schneller als in Echtzeit – es wird nichts aufgenommen!");
+    EXPECT_TRUE(process_until([&] { return w().verazed_status_text() == too_fast; }, 20s))
+        << w().verazed_status_text().toStdString();
+    const std::uint64_t recorded = raw_size();
+    process_for(2s);
+    EXPECT_LE(raw_size(), 8u * 48000 * 5 / 4) << "recorded from a device that is no real-time device";
+    EXPECT_EQ(raw_size(), recorded);
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item(
+        capture_window, "status_value",
+        QStringLiteral("Eingabegerät „Schnelleingang“ liefert schneller als in Echtzeit – keine Aufnahme")));
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item(capture_window, "device_notice_text"));
+    ASSERT_GT(capture_pid(), 0);
+    app->shutdown();
+    app.reset();
+    for (pid_t pid : captures) tovu::test::end_process(pid);
+    captures.clear();
+
+    // The next start with a device whose opening hangs (a pipe nobody writes).
+    use_device("Hängegerät");
+    start();
+    click("record_panel");
+    bool stopped_shown = false;
+    const QString hangs = QStringLiteral("Eingabegerät „Hängegerät“ antwortet nicht – es wird nichts aufgenommen!");
+    EXPECT_TRUE(process_until(
+        [&] {
+            stopped_shown |= w().verazed_status_text() == QString::fromUtf8(capture::status::kStopped);
+            return w().verazed_status_text() == hangs;
+        },
+        20s))
+        << w().verazed_status_text().toStdString();
+    EXPECT_FALSE(stopped_shown) << "the hanging start was shown as a stopped recording";
+    // Once the device answers, the recording runs.
+    const int writer = ::open(hanging.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_TRUE(
+        process_until([&] { return w().verazed_status_text() == QString::fromUtf8(capture::status::kRecording); }, 20s))
+        << w().verazed_status_text().toStdString();
+    ASSERT_GT(capture_pid(), 0);
+    app->shutdown();
+    app.reset();
+    for (pid_t pid : captures) tovu::test::end_process(pid);
+    captures.clear();
+    ::close(writer);
 }
 
 TEST_F(CaptureFaults, ACaptureKilledWhileTheProgramWasDownIsShownAsGoneAndRecordStartsANewOne) {

@@ -94,10 +94,31 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
             EXPECT_EQ(rig.sink->health.size(), posted);
         }
     }
+    // Written again, then stopped: the count stands still without writes,
+    // and it stays said that the file was written again; new errors after
+    // that are failing writes once more.
+    shm_store(h.write_error_count, 5u);
+    rig.advance(t, 2s);
+    rig.advance(t, 2s);
+    ASSERT_EQ(rig.sink->health.back(), resumed);
+    shm_store(h.recording, std::uint8_t{0});
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(),
+              "Nach Schreibfehlern (5×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).");
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(),
+              "Nach Schreibfehlern (5×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).");
+    shm_store(h.recording, std::uint8_t{1});
+    shm_store(h.write_error_count, 6u);
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(),
+              "Schreibfehler bei der Aufnahme (6×) – Rohdaten sind unvollständig! Plattenplatz des "
+              "Aufnahmeordners prüfen.");
+    posted = rig.sink->health.size();
     std::size_t warnings = 0;
     for (const auto& r : logs.records())
         if (r.level == log::Level::Warn && r.message.starts_with("[health] ")) ++warnings;
-    EXPECT_EQ(warnings, 7u);  // the empty text clears the banner without a line
+    EXPECT_EQ(warnings, 11u);  // the empty text clears the banner without a line
     // Between checks (under 2 s) nothing is read.
     shm_store(h.write_error_count, 1u);
     rig.advance(t, 1900ms);

@@ -52,6 +52,17 @@ TEST(ViewMath, FreeSpaceAndHealthText) {
     EXPECT_EQ(health_text(h), "");
     h.free_bytes = 1799 * h.bytes_per_second;
     EXPECT_EQ(health_text(h), "Wenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme.");
+    // The time left, said as a person says it.
+    for (const auto& [secs, text] : std::vector<std::pair<std::uint64_t, std::string>>{
+             {16, "Wenig Plattenplatz: noch 5 MiB frei – reicht nur noch für ca. 16 Sekunden Aufnahme."},
+             {0, "Wenig Plattenplatz: noch 0 MiB frei – reicht nur noch für ca. 0 Sekunden Aufnahme."},
+             {119, "Wenig Plattenplatz: noch 43 MiB frei – reicht für ca. 1 Minute Aufnahme."},
+             {120, "Wenig Plattenplatz: noch 43 MiB frei – reicht für ca. 2 Minuten Aufnahme."},
+         }) {
+        h.free_bytes = secs * h.bytes_per_second;
+        EXPECT_EQ(health_text(h), text) << secs;
+    }
+    h.free_bytes = 1799 * h.bytes_per_second;
     h.recording = false;
     EXPECT_EQ(health_text(h), "");
 
@@ -72,6 +83,9 @@ TEST(ViewMath, FreeSpaceAndHealthText) {
     EXPECT_EQ(health_text(h),
               "Aufnahme wird wieder geschrieben – nach Schreibfehlern (3×) fehlt dort ein Stück der Rohdaten (mit "
               "Stille aufgefüllt).\nWenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme.");
+    // Stopped after that: what is missing stays said, not a failing disk.
+    h.recording = false;
+    EXPECT_EQ(health_text(h), "Nach Schreibfehlern (3×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).");
 }
 
 TEST(ViewMath, MarkerHashFollowsWhatTheViewShows) {

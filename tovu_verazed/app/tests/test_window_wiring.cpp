@@ -109,7 +109,7 @@ TEST_F(WiringTest, TheStatusLineFollowsTheRecordingStateWhoeverSentTheCommand) {
     AudioThread audio = start_test_recording(recorder);
     ASSERT_TRUE(test::poll_until([&] { return shared->mode.load() == CaptureMode::Recording; }, 10s));
     window->set_status_line("Aufnahme läuft");
-    auto follower = follow_capture_mode(*window, shared);
+    auto follower = follow_capture_mode(*window, shared, shm.mapping);
 
     const std::pair<ShmCommand, const char*> steps[] = {
         {ShmCommand::Stop, "Bereit (keine Aufnahme)"},

@@ -329,6 +329,44 @@ TEST(AudioThread, StreamErrorAndSilenceRestartTheStream) {
         logs.contains(log::Level::Error, "tovu_verazed::audio_thread", "Stream-Neustart nach Leerlauf fehlgeschlagen"));
 }
 
+// A stream that delivers far faster than real time (ALSA's unpaced null
+// device under another name) is refused once it is more than a second
+// ahead: its device is named in the header, nothing more of it is recorded
+// and it is not restarted. A device a little fast is recorded whole.
+TEST(AudioThread, AStreamFarFasterThanRealTimeIsRefusedAndNamed) {
+    struct Case {
+        std::size_t frames_per_cycle;  // a cycle is 5 ms: 240 frames are real time
+        bool refused;
+    };
+    for (const Case c : {Case{288, false}, Case{4800, true}}) {
+        SCOPED_TRACE(c.frames_per_cycle);
+        CaptureRig rig(RigOptions{.recording = true});
+        auto ring = rig.add_stream(2, 48000, 1u << 22);
+        test::LogCapture logs;
+        std::uint64_t pushed = 0;
+        rig.cycles(1400, [&](int cycle) {
+            if (cycle >= 400) return;  // then 5 s without samples
+            ring->push(tagged_block(pushed, c.frames_per_cycle, 2));
+            pushed += c.frames_per_cycle;
+        });
+        const std::uint64_t recorded = rig.raw_bytes().size() / 8;
+        const InputFaultView fault = read_input_fault(rig.shm());
+        if (!c.refused) {
+            EXPECT_EQ(recorded, pushed);
+            EXPECT_EQ(fault.fault, InputFault::None);
+            continue;
+        }
+        EXPECT_LE(recorded, 48000u + c.frames_per_cycle) << "more than the second it may be ahead";
+        EXPECT_EQ(fault.fault, InputFault::TooFast);
+        EXPECT_EQ(fault.device, "Testgerät");
+        EXPECT_EQ(rig.shared->input_fault.load(), InputFault::TooFast);
+        EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::audio_thread",
+                                  "Eingabegerät 'Testgerät' liefert schneller als in Echtzeit"));
+        EXPECT_FALSE(logs.contains(log::Level::Warn, "tovu_verazed::audio_thread", "Stream-Neustart"));
+        EXPECT_EQ(rig.overruns(), 0u) << "what was thrown away is no lost input";
+    }
+}
+
 TEST(AudioThread, LateSamplesAfterEmptyCyclesAreAGapWhileRecording) {
     CaptureRig rig(RigOptions{.recording = true});
     auto ring = rig.add_stream(2, 48000);

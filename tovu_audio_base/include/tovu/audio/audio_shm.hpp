@@ -54,7 +54,8 @@ struct AudioShmHeader {
     std::uint8_t recording;      // 1 while the capture program writes its raw file
     std::uint8_t output_format;  // 0 raw, 1 wav64 (informational)
     std::uint8_t input_missing;  // 1 while the capture program has no input device open
-    std::uint8_t reserved_43[5];
+    std::uint8_t input_fault;    // an InputFault of the device in input_name
+    std::uint8_t reserved_44[4];
     std::uint64_t channel_mask;  // bit n for each active device channel n below 64
     std::uint32_t command_seq;   // incremented (wrapping) after each command
     std::uint8_t command;        // 1 start, 2 arm on signal, any other value stop
@@ -63,14 +64,30 @@ struct AudioShmHeader {
     std::uint32_t write_error_count;  // raw-file open/write/flush failures
     std::uint32_t gap_count;          // recording gaps
     std::uint32_t overrun_count;      // writes that pushed read_pos forward
-    std::uint8_t reserved_76[44];
-    std::uint64_t reserved;
+    // Seconds of recording in which the input delivered fewer frames than
+    // its rate (frames the device never handed over).
+    std::uint32_t short_seconds;
+    std::uint32_t input_name_seq;  // odd while input_fault and input_name are written
+    char input_name[44];           // UTF-8, the rest zeros
 };
 static_assert(sizeof(AudioShmHeader) == kAudioShmHeaderSize);
 static_assert(offsetof(AudioShmHeader, total_size) == 8 && offsetof(AudioShmHeader, read_pos) == 24);
-static_assert(offsetof(AudioShmHeader, input_missing) == 42);
+static_assert(offsetof(AudioShmHeader, input_missing) == 42 && offsetof(AudioShmHeader, input_fault) == 43);
 static_assert(offsetof(AudioShmHeader, channel_mask) == 48 && offsetof(AudioShmHeader, command) == 60);
-static_assert(offsetof(AudioShmHeader, write_error_count) == 64 && offsetof(AudioShmHeader, reserved) == 120);
+static_assert(offsetof(AudioShmHeader, write_error_count) == 64 && offsetof(AudioShmHeader, short_seconds) == 76);
+static_assert(offsetof(AudioShmHeader, input_name_seq) == 80 && offsetof(AudioShmHeader, input_name) == 84);
+
+// What is wrong with the capture's input device, named in the header.
+enum class InputFault : std::uint8_t {
+    None = 0,
+    TooFast = 1,       // it delivers samples far faster than real time: nothing of it is recorded
+    NotAnswering = 2,  // opening it does not return
+    Opening = 3,       // not a fault yet: it is being opened
+};
+struct InputFaultView {
+    InputFault fault = InputFault::None;
+    std::string device;  // its name
+};
 
 // Atomic access to one header field (the field's own width, lock-free).
 template <class T>
@@ -179,8 +196,16 @@ struct AudioShmStatus {
     std::uint32_t gap_count = 0;
     std::uint32_t overrun_count = 0;
     bool input_missing = false;  // the capture has no input device open
+    std::uint32_t short_seconds = 0;
 };
 AudioShmStatus read_audio_shm_status(const ShmMapping& shm);
+
+// Writes input_fault and input_name (the capture, the header's one writer of
+// them; no allocation, no lock): the name cut to the field at a character
+// boundary. A reader never sees one without the other.
+void write_input_fault(AudioShmHeader& header, InputFault fault, std::string_view device) noexcept;
+// What input_fault and input_name say (None for an invalid header).
+InputFaultView read_input_fault(const ShmMapping& shm);
 
 // Writes one block into the ring (the single writer). Whole samples only; a
 // block longer than C - 4 bytes is cut to its first C - 4 bytes; nothing is

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -46,7 +47,11 @@ std::size_t capture_ring_samples(std::uint16_t channels, std::uint32_t sample_ra
 // floats of all device channels, whole periods. The buffer is made once.
 class CaptureRing {
 public:
-    CaptureRing(std::uint16_t channels, std::uint32_t sample_rate, std::uint64_t stream, std::size_t capacity_samples);
+    using Clock = std::chrono::steady_clock;
+
+    // `started`: when the stream began; `device`: the name of its device.
+    CaptureRing(std::uint16_t channels, std::uint32_t sample_rate, std::uint64_t stream, std::size_t capacity_samples,
+                Clock::time_point started = Clock::now(), std::string device = {});
     CaptureRing(const CaptureRing&) = delete;
     CaptureRing& operator=(const CaptureRing&) = delete;
 
@@ -80,6 +85,12 @@ public:
     std::uint64_t dropped_blocks() const { return dropped_blocks_.load(std::memory_order_relaxed); }
     std::uint64_t dropped_samples() const { return dropped_samples_.load(std::memory_order_relaxed); }
     std::uint64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
+    // Samples the device delivered: taken into the ring or dropped.
+    std::uint64_t delivered_samples() const {
+        return head_.load(std::memory_order_acquire) + dropped_samples_.load(std::memory_order_relaxed);
+    }
+    Clock::time_point started() const { return started_; }
+    const std::string& device() const { return device_; }
     // Set once the stream is gone: no sample follows what is waiting.
     void close() noexcept { closed_.store(true, std::memory_order_release); }
     bool closed() const noexcept { return closed_.load(std::memory_order_acquire); }
@@ -88,6 +99,8 @@ private:
     const std::uint16_t channels_;
     const std::uint32_t sample_rate_;
     const std::uint64_t stream_;
+    const Clock::time_point started_;
+    const std::string device_;
     std::vector<float> buffer_;
     alignas(64) std::atomic<std::uint64_t> head_{0};  // samples pushed (device thread)
     alignas(64) std::atomic<std::uint64_t> tail_{0};  // samples popped (audio thread)
