@@ -34,7 +34,8 @@ std::string device_unique_label(const Device& device, bool with_id) {
 }
 
 bool device_matches_name(const Device& device, std::string_view name) {
-    return name == device_display_name(device) || name == device_unique_label(device, true);
+    return name == device_display_name(device) || name == device_unique_label(device, true) ||
+           name == device_alsa_id(device);
 }
 
 std::vector<std::string> unique_device_labels(const std::vector<Device>& devices) {
@@ -65,10 +66,13 @@ Result<std::vector<InputDeviceInfo>> list_input_device_names() {
     out.reserve(devices->size());
     for (std::size_t i = 0; i < devices->size(); ++i) {
         const Device& d = (*devices)[i];
-        InputDeviceInfo info{labels[i], device_alsa_id(d), {0}, 0};
+        InputDeviceInfo info{labels[i], device_alsa_id(d), {0}, 0, false};
         if (auto cfg = default_config(d, Direction::Capture)) {
             info.sample_rates = {cfg->sample_rate};
             info.channels = cfg->channels;
+            info.can_capture = true;
+        } else {
+            info.can_capture = device_busy(d, Direction::Capture);
         }
         log::debug(kTarget, "Gerät gefunden: '{}' (ALSA-ID: {})", info.label, info.alsa_id);
         out.push_back(std::move(info));

@@ -63,6 +63,10 @@ StatusShown CaptureStatusLine::from_report(const StatusReport& report) {
     if (report.connected) shown_.connected = *report.connected;
     if (report.recording) shown_.recording = *report.recording;
     described_ = shown_;
+    // A handler's text never speaks of the input device: a fault the
+    // monitor saw is still to be named.
+    described_->input_fault = InputFault::None;
+    described_->input_device.clear();
     disagreeing_ = 0;
     return StatusShown{shown_, report.status_text};
 }

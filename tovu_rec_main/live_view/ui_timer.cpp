@@ -62,6 +62,7 @@ ShmSnapshot shm_snapshot(const ShmMapping& shm) {
     s.recording = st.recording;
     s.write_errors = st.write_error_count;
     s.stalls = st.gap_count;
+    s.short_seconds = st.short_seconds;
     s.overruns = st.overrun_count;
     s.input_missing = st.input_missing;
     s.write_pos = shm_load(shm.header().write_pos, std::memory_order_acquire);
@@ -120,6 +121,7 @@ void UiTimer::check_health(Clock::time_point now) {
     h.writing_resumed = s.write_errors != 0 && resumed_at_errors_ == s.write_errors;
     last_write_errors_ = s.write_errors;
     h.stalls = s.stalls;
+    h.short_seconds = s.short_seconds;
     h.input_missing = s.input_missing;
     h.overrun_delta = s.overruns - *overrun_baseline_;
     h.recording = s.recording;

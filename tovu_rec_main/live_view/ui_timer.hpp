@@ -33,6 +33,7 @@ struct ShmSnapshot {
     bool recording = false;
     std::uint32_t write_errors = 0;
     std::uint32_t stalls = 0;
+    std::uint32_t short_seconds = 0;
     std::uint32_t overruns = 0;
     bool input_missing = false;  // the capture has no input device open
     std::uint64_t write_pos = 0;

@@ -108,6 +108,11 @@ std::string recording_health_line(const HealthCounters& c) {
             "Aufnahme-Lücke erkannt ({}×) – das Aufnahmegerät lieferte zeitweise keine Samples! Gerät/Treiber und "
             "Systemlast prüfen.",
             c.stalls);
+    if (c.short_seconds != 0)
+        return fmt::format(
+            "Das Eingabegerät lieferte in {} zu wenig Samples – dort fehlt Audio in der Aufnahme! Gerät/Treiber und "
+            "Systemlast prüfen.",
+            c.short_seconds == 1 ? std::string("einer Sekunde") : fmt::format("{} Sekunden", c.short_seconds));
     if (c.overrun_delta != 0)
         return fmt::format(
             "Live-Anzeige unvollständig (Puffer-Überlauf {}×) – die Aufnahmedatei selbst ist vollständig. Systemlast "

@@ -50,6 +50,8 @@ struct HealthCounters {
     // stopped since).
     bool writing_resumed = false;
     std::uint32_t stalls = 0;
+    // Seconds in which the input device delivered fewer frames than its rate.
+    std::uint32_t short_seconds = 0;
     std::uint32_t overrun_delta = 0;  // overruns since the first check
     bool recording = false;
     // The capture runs without an input device: it records nothing.

@@ -330,7 +330,6 @@ private:
     void prepare_raw_file() {
         const config::RawSessionFormat format{static_cast<std::uint16_t>(selection_.size()), rate_};
         PreparedRawFile prepared = verazed::prepare_raw_file(session_dir_, format, shm_->header());
-        start_offset_secs_ = prepared.start_offset_secs;
         raw_ = std::make_shared<RawRecorder>(std::move(prepared.recorder));
         // What is recorded reaches the disk while it is recorded.
         syncer_ = std::make_shared<RawSyncer>(session_dir_);
@@ -416,8 +415,8 @@ private:
         level_timer_->start(50);
         mode_timer_ = follow_capture_mode(*window_, shared_, shm_);
 
-        thread_starter("tovu-clock")([ctx = ClockContext{weak, start_offset_secs_, session_dir_}](
-                                         std::stop_token stop) { clock_ticker(ctx, stop); });
+        thread_starter("tovu-clock")(
+            [ctx = ClockContext{weak, shared_, session_dir_}](std::stop_token stop) { clock_ticker(ctx, stop); });
         register_window_callbacks(*window_, WiringContext{
                                                 .shared = shared_,
                                                 .shm = shm_,
@@ -545,7 +544,6 @@ private:
     float lsb_ = 0x1p-15f;
     std::uint32_t device_rate_ = 48000;
     std::uint32_t rate_ = 48000;
-    std::uint64_t start_offset_secs_ = 0;
     std::shared_ptr<RawRecorder> raw_;
     std::shared_ptr<RawSyncer> syncer_;
     AudioThread audio_thread_;
@@ -565,11 +563,8 @@ private:
 }  // namespace
 
 void clock_ticker(ClockContext ctx, std::stop_token stop) {
-    const auto start = std::chrono::steady_clock::now();
     while (sleep_for(stop, ctx.interval)) {
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
-        const std::uint64_t secs = static_cast<std::uint64_t>(elapsed) + ctx.start_offset_secs;
+        const std::uint64_t secs = ctx.shared ? ctx.shared->recorded_ms.load() / 1000 : 0;
         std::error_code ec;
         const fs::path dir =
             fs::is_directory(ctx.free_space_dir, ec) ? ctx.free_space_dir : ctx.free_space_dir.parent_path();

@@ -30,14 +30,16 @@ inline constexpr std::string_view kProgramName = "tovu_verazed";
 // What the clock ticker holds.
 struct ClockContext {
     UiWeak<VerazedWindow> window;
-    std::uint64_t start_offset_secs = 0;
+    // The recorded duration comes from here (the audio thread's).
+    std::shared_ptr<const CaptureShared> shared;
     // Free space is measured on the file system of this folder (the session
     // folder, where the recording goes).
     std::filesystem::path free_space_dir = ".";
     std::chrono::milliseconds interval{1000};
 };
-// Thread body: every second, running time, free space and the low-space
-// flag to the window, until it is asked to stop.
+// Thread body: every second, the recorded duration (standing still while
+// nothing is recorded), free space and the low-space flag to the window,
+// until it is asked to stop.
 void clock_ticker(ClockContext ctx, std::stop_token stop);
 
 // Handler of the tray's "Beenden": clears `running` and quits the event loop.

@@ -24,30 +24,35 @@ constexpr std::string_view kTarget = "tovu_verazed::callbacks";
 std::unique_ptr<QTimer> follow_capture_mode(VerazedWindow& window, std::shared_ptr<const CaptureShared> shared,
                                             std::shared_ptr<const ShmMapping> shm, std::chrono::milliseconds period) {
     auto timer = std::make_unique<QTimer>();
-    QObject::connect(
-        timer.get(), &QTimer::timeout,
-        [weak = window.as_weak(), shared, shm, shown = shared->mode.load(), shown_fault = InputFault::None]() mutable {
-            VerazedWindow* w = weak.get();
-            if (w == nullptr) return;
-            const CaptureMode now = shared->mode.load();
-            const InputFault fault = shared->input_fault.load();
-            if (fault != shown_fault) {
-                shown_fault = fault;
-                shown = now;
-                if (fault == InputFault::None)
-                    clear_input_fault(*w, now == CaptureMode::Recording);
-                else
-                    show_input_fault(*w, fault, shm ? read_input_fault(*shm).device : std::string());
-                return;
-            }
-            // A refused device says why nothing is recorded, whatever the mode.
-            if (now == shown || fault != InputFault::None) return;
-            shown = now;
-            if (now == CaptureMode::Armed)
-                show_armed_state(*w);
-            else
-                show_recording_state(*w, now == CaptureMode::Recording);
-        });
+    QObject::connect(timer.get(), &QTimer::timeout,
+                     [weak = window.as_weak(), shared, shm, shown = shared->mode.load(), shown_fault = InputFault::None,
+                      shown_short = std::uint32_t{0}]() mutable {
+                         VerazedWindow* w = weak.get();
+                         if (w == nullptr) return;
+                         if (const std::uint32_t short_seconds = shared->short_seconds.load();
+                             short_seconds != shown_short) {
+                             shown_short = short_seconds;
+                             show_short_seconds(*w, short_seconds);
+                         }
+                         const CaptureMode now = shared->mode.load();
+                         const InputFault fault = shared->input_fault.load();
+                         if (fault != shown_fault) {
+                             shown_fault = fault;
+                             shown = now;
+                             if (fault == InputFault::None)
+                                 clear_input_fault(*w, now == CaptureMode::Recording);
+                             else
+                                 show_input_fault(*w, fault, shm ? read_input_fault(*shm).device : std::string());
+                             return;
+                         }
+                         // A refused device says why nothing is recorded, whatever the mode.
+                         if (now == shown || fault != InputFault::None) return;
+                         shown = now;
+                         if (now == CaptureMode::Armed)
+                             show_armed_state(*w);
+                         else
+                             show_recording_state(*w, now == CaptureMode::Recording);
+                     });
     timer->start(period);
     return timer;
 }

@@ -43,8 +43,9 @@ void register_window_callbacks(VerazedWindow& window, WiringContext ctx);
 
 // Shows the audio thread's recording state in the status line whenever it
 // changes, whoever caused the change (the window, the main program's
-// commands, the signal trigger), and a refused input device (named by the
-// header of `shm`) while it is refused: checked every `period`. The state at
+// commands, the signal trigger), a refused input device (named by the
+// header of `shm`) while it is refused, and the seconds the device
+// delivered too little in: checked every `period`. The state at
 // the call is taken as shown. Runs until the returned timer is destroyed.
 std::unique_ptr<QTimer> follow_capture_mode(VerazedWindow& window, std::shared_ptr<const CaptureShared> shared,
                                             std::shared_ptr<const ShmMapping> shm,

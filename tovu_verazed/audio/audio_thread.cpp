@@ -32,6 +32,11 @@ constexpr double kGapSecs = 0.3;
 // `null` under another name): none of it is recorded.
 constexpr double kTooFastRate = 1.25;
 constexpr double kTooFastLeadSecs = 1.0;
+// A second in which the stream fell further behind its running time than
+// this, compared with the second before, is a short second: the device
+// delivered fewer frames than its rate (less than a 10 ms period is noise
+// of when the periods arrive).
+constexpr double kShortSecondSecs = 0.0075;
 // Samples taken from a ring per step (the batch buffer is made once).
 constexpr std::size_t kBatchSamples = 16384;
 constexpr std::uint64_t kTestBlockFrames = 1024;
@@ -149,6 +154,7 @@ private:
         } else {
             read_device();
             report_device_counters();
+            check_short_second();
             close_refused_stream();
             restart_when_due();
         }
@@ -307,6 +313,42 @@ private:
         return true;
     }
 
+    // How far the stream is behind its running time, in frames, is noted
+    // every cycle; its lowest value in a second is where the stream stood
+    // (the periods' arrival times are noise above it). A second whose
+    // lowest value lies more than kShortSecondSecs above the second
+    // before's fell behind; when the next second has not made up for it,
+    // it is a short second: the device delivered fewer frames than its
+    // rate. A device whose clock runs a little slow never falls that much
+    // behind in a second; one that was only late catches up.
+    void check_short_second() {
+        if (!current_ring_ || refused_ || current_ring_->closed()) return;
+        const audio::CaptureRing& ring = *current_ring_;
+        const double rate = double(std::max<std::uint32_t>(ring.sample_rate(), 1));
+        const double behind = std::max(seconds(now_ - ring.started()), 0.0) * rate -
+                              double(ring.delivered_samples()) / double(std::max<std::uint16_t>(ring.channels(), 1));
+        lowest_behind_ = std::min(lowest_behind_, behind);
+        if (now_ - short_second_start_ < kStatsPeriod) return;
+        const double limit = kShortSecondSecs * rate;
+        if (behind_before_short_) {
+            const double missing = lowest_behind_ - *behind_before_short_;
+            if (missing > limit && recording_) {
+                const std::uint32_t n = shm_load(header_.short_seconds) + 1;
+                shm_store(header_.short_seconds, n);
+                ctx_.shared->short_seconds.store(n);
+                say(log::Level::Warn,
+                    "Eingabegerät lieferte zu wenig: {:.0f} Frames weniger als die Abtastrate (kurze Sekunde {})",
+                    missing, n);
+            }
+            behind_before_short_.reset();
+        }
+        if (last_lowest_behind_ && lowest_behind_ - *last_lowest_behind_ > limit)
+            behind_before_short_ = last_lowest_behind_;
+        last_lowest_behind_ = lowest_behind_;
+        lowest_behind_ = std::numeric_limits<double>::infinity();
+        short_second_start_ = now_;
+    }
+
     // Closes the refused stream once nobody else is (re)opening the device.
     void close_refused_stream() {
         if (!close_refused_) return;
@@ -339,6 +381,11 @@ private:
     void follow_ring(const std::shared_ptr<audio::CaptureRing>& ring) {
         current_ring_ = ring;
         looked_ = false;
+        // A new stream has a running time of its own.
+        last_lowest_behind_.reset();
+        behind_before_short_.reset();
+        lowest_behind_ = std::numeric_limits<double>::infinity();
+        short_second_start_ = now_;
         if (refused_) {
             refused_ = close_refused_ = false;
             write_input_fault(header_, InputFault::None, {});
@@ -499,6 +546,7 @@ private:
 
     void end_of_cycle() {
         shm_store(header_.input_missing, ctx_.shared->input_open.load(std::memory_order_relaxed) ? 0 : 1);
+        ctx_.shared->recorded_ms.store(ctx_.raw->timeline_ms(), std::memory_order_relaxed);
         if (now_ - level_instant_ >= kLevelPeriod) {
             const float level = std::min(peak_ * 100.0f, 100.0f);
             ctx_.shared->level.store(level);
@@ -508,8 +556,10 @@ private:
             peak_ = 0.0f;
         }
         if (now_ - stats_instant_ >= kStatsPeriod) {
-            say(log::Level::Info, "[capture-loop] iter={} loops_1s={} samples_1s={} empty_1s={} total_written={}",
-                iterations_, loops_1s_, samples_1s_, empty_1s_, total_written_);
+            say(log::Level::Info,
+                "[capture-loop] iter={} loops_1s={} samples_1s={} empty_1s={} total_written={} stream_delivered={}",
+                iterations_, loops_1s_, samples_1s_, empty_1s_, total_written_,
+                current_ring_ ? current_ring_->delivered_samples() : 0);
             loops_1s_ = samples_1s_ = empty_1s_ = 0;
             stats_instant_ = now_;
         }
@@ -547,6 +597,14 @@ private:
     // to be closed.
     bool refused_ = false;
     bool close_refused_ = false;
+    // Short seconds: how far the stream was behind at least, this second and
+    // the one before.
+    double lowest_behind_ = std::numeric_limits<double>::infinity();
+    std::optional<double> last_lowest_behind_;
+    // Where the stream stood before a second that fell behind (until the
+    // next second tells whether it made up for it).
+    std::optional<double> behind_before_short_;
+    SteadyTime short_second_start_{};
 
     SteadyTime now_{};
     SteadyTime start_{};

@@ -100,6 +100,12 @@ struct CaptureShared {
     // What is wrong with the input device (the audio thread's; the header
     // names the device).
     std::atomic<InputFault> input_fault{InputFault::None};
+    // Length of the raw file's timeline in milliseconds (what is recorded,
+    // a continued file included), published every cycle.
+    std::atomic<std::uint64_t> recorded_ms{0};
+    // Seconds of recording in which the device delivered fewer frames than
+    // its rate (the header's short_seconds).
+    std::atomic<std::uint32_t> short_seconds{0};
     CaptureRequests requests;
     // What the audio thread has to say, until a thread that may log says it.
     AudioEvents events;

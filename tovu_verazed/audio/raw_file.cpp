@@ -140,6 +140,11 @@ RawRecorder::RawRecorder(std::filesystem::path session_dir, config::RawSessionFo
 RawRecorder::RawRecorder(RawRecorder&&) noexcept = default;
 RawRecorder::~RawRecorder() = default;
 
+std::uint64_t RawRecorder::timeline_ms() const {
+    const std::uint64_t per_second = frame_bytes_of(format_) * format_.sample_rate;
+    return per_second == 0 ? 0 : timeline_ / per_second * 1000 + timeline_ % per_second * 1000 / per_second;
+}
+
 void RawRecorder::count_error() {
     shm_bump_counter(header_->write_error_count);
 }

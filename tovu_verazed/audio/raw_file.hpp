@@ -71,6 +71,8 @@ public:
     void report_to(AudioEvents* events) { events_ = events; }
 
     const config::RawSessionFormat& format() const { return format_; }
+    // The timeline's length in milliseconds (0 without channels or rate).
+    std::uint64_t timeline_ms() const;
     const std::filesystem::path& path() const { return path_; }
     bool has_file() const { return writer_.has_value(); }
 

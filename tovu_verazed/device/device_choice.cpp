@@ -30,9 +30,6 @@ const char* backend_trace_name(config::AudioBackend backend) {
 
 }  // namespace
 
-// ALSA's device that discards what is played and records zeros.
-constexpr std::string_view kSilentAlsaDevice = "null";
-
 // ---- device choice at start -----------------------------------------------------
 
 DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config::VerazedConfig& cfg, bool test_mode,

@@ -27,6 +27,9 @@ struct DeviceChoice {
     std::uint16_t channels = 2;
 };
 
+// ALSA's device that discards what is played and records zeros.
+inline constexpr std::string_view kSilentAlsaDevice = "null";
+
 // Name of the "device" of the test mode.
 inline constexpr std::string_view kTestDeviceName = "Test Sine Generator";
 

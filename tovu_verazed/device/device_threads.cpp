@@ -50,8 +50,9 @@ void device_watcher(DeviceWatcherContext ctx, std::stop_token stop) {
         }
         log::info(kTarget, "Gerät '{}' verfügbar geworden: {} Kanäle, {} Hz", ctx.saved_name, channels, rate);
         if (!ctx.start_threshold_db) ctx.shared->threshold_amplitude.store(lsb);
-        post_to_ui(ctx.window,
-                   [name = ctx.saved_name, channels](VerazedWindow& w) { show_watcher_success(w, name, channels); });
+        post_to_ui(ctx.window, [name = ctx.saved_name, channels, shared = ctx.shared](VerazedWindow& w) {
+            show_watcher_success(w, name, channels, shared->mode.load());
+        });
         return;
     }
 }
@@ -88,7 +89,9 @@ void run_switch_thread(SwitchContext ctx) {
     ctx.settings->update([&](config::VerazedConfig& cfg) { cfg.source_device_id = ctx.name; });
     log::info(kCallbacksTarget, "Gerät '{}' als Standard gespeichert", ctx.name);
     log::info(kCallbacksTarget, "Gerätewechsel erfolgreich: {} ({} Kanäle)", ctx.name, channels);
-    post_to_ui(ctx.window, [name = ctx.name, channels](VerazedWindow& w) { show_switch_success(w, name, channels); });
+    post_to_ui(ctx.window, [name = ctx.name, channels, shared = ctx.shared](VerazedWindow& w) {
+        show_switch_success(w, name, channels, shared->mode.load());
+    });
     ctx.switch_in_progress->store(false);
 }
 
@@ -116,9 +119,13 @@ void DeviceLister::refresh(bool verbose) {
                 stderr_trace(
                     fmt::format("  '{}' ({} Kanäle, [{}])", d.label, d.channels, fmt::join(d.sample_rates, ", ")));
         }
-        std::vector<std::string> labels;
-        for (const auto& d : *devices) labels.push_back(d.label);
-        post_to_ui(window, [labels = std::move(labels)](VerazedWindow& w) { show_device_list(w, labels); });
+        // Only what can record: no plugin without a device behind it, no
+        // server that is not running, not ALSA's null device (it records
+        // nothing, as fast as it can).
+        std::vector<DeviceEntry> entries;
+        for (const auto& d : *devices)
+            if (d.can_capture && d.alsa_id != kSilentAlsaDevice) entries.push_back({d.label, d.alsa_id});
+        post_to_ui(window, [entries = std::move(entries)](VerazedWindow& w) { show_device_list(w, entries); });
     });
 }
 

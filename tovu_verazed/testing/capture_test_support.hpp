@@ -17,8 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -47,11 +49,24 @@ using SampleSource = std::function<float(std::uint64_t k)>;
 inline float ramp_sample(std::uint64_t k) {
     return float(k % (std::uint64_t{1} << 24)) * 0x1p-24f;
 }
+// The same in 16 bits: (k mod 2^16 - 2^15) x 2^-15, exact as a 16-bit sample.
+inline float ramp16_sample(std::uint64_t k) {
+    return float(std::int32_t(k % 65536) - 32768) * 0x1p-15f;
+}
+// The position mod 2^16 a 16-bit ramp sample tells.
+inline std::uint32_t ramp16_position(float v) {
+    return std::uint32_t(std::lround(v * 32768.0f) + 32768) % 65536;
+}
+
+// How the pipe carries the samples: 32-bit floats or 16-bit integers
+// (x 2^15, rounded), both little-endian.
+enum class FeedFormat { F32, S16 };
 
 class PacedFifo {
 public:
-    PacedFifo(std::filesystem::path path, std::uint16_t channels, SampleSource source, std::uint32_t rate = 48000)
-        : path_(std::move(path)), channels_(channels), rate_(rate), source_(std::move(source)) {
+    PacedFifo(std::filesystem::path path, std::uint16_t channels, SampleSource source, std::uint32_t rate = 48000,
+              FeedFormat format = FeedFormat::F32)
+        : path_(std::move(path)), channels_(channels), rate_(rate), format_(format), source_(std::move(source)) {
         if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
         // Read and write end in one: opening never waits, and readers that
         // come and go (device probes, restarts) never see an end of file.
@@ -61,21 +76,36 @@ public:
         thread_ = std::thread([this] { feed(); });
     }
     ~PacedFifo() {
-        stop_ = true;
-        thread_.join();
+        stop_feeding();
         ::close(fd_);
     }
     PacedFifo(const PacedFifo&) = delete;
     PacedFifo& operator=(const PacedFifo&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // Frames written into the pipe so far.
+    std::uint64_t frames_written() const { return written_.load(); }
+    // Writes nothing more; returns the frames written.
+    std::uint64_t stop_feeding() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return written_.load();
+    }
+    // Bytes in the pipe that no stream has read yet.
+    std::size_t queued_bytes() const {
+        int queued = 0;
+        ::ioctl(fd_, FIONREAD, &queued);
+        return std::size_t(queued);
+    }
+    std::size_t frame_bytes() const { return channels_ * (format_ == FeedFormat::S16 ? 2 : 4); }
 
 private:
     static constexpr std::chrono::milliseconds kNoReader{300};
 
     void feed() {
-        const std::size_t bytes = kFeedPeriodFrames * channels_ * sizeof(float);
+        const std::size_t bytes = kFeedPeriodFrames * frame_bytes();
         std::vector<float> chunk(kFeedPeriodFrames * channels_);
+        std::vector<std::int16_t> chunk16(kFeedPeriodFrames * channels_);
         auto start = std::chrono::steady_clock::now();
         std::optional<std::chrono::steady_clock::time_point> full_since;
         while (!stop_) {
@@ -102,19 +132,28 @@ private:
             }
             const std::uint64_t first = frames_ * channels_;
             for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = source_(first + i);
-            if (::write(fd_, chunk.data(), bytes) != ssize_t(bytes)) throw std::runtime_error("fifo write failed");
+            const void* data = chunk.data();
+            if (format_ == FeedFormat::S16) {
+                for (std::size_t i = 0; i < chunk.size(); ++i)
+                    chunk16[i] = std::int16_t(std::clamp(std::lround(chunk[i] * 32768.0f), -32768L, 32767L));
+                data = chunk16.data();
+            }
+            if (::write(fd_, data, bytes) != ssize_t(bytes)) throw std::runtime_error("fifo write failed");
             frames_ += kFeedPeriodFrames;
+            written_.store(frames_);
         }
     }
 
     std::filesystem::path path_;
     std::uint16_t channels_;
     std::uint32_t rate_;
+    FeedFormat format_;
     SampleSource source_;
     int fd_ = -1;
     std::size_t capacity_ = 0;
     std::atomic<bool> stop_{false};
     std::uint64_t frames_ = 0;  // written so far (the feeder's own)
+    std::atomic<std::uint64_t> written_{0};
     std::thread thread_;
 };
 

@@ -241,6 +241,12 @@ void VerazedWindow::set_device_names(UiTextList names) {
     device_names_ = names.q();
     emit device_names_changed();
 }
+std::vector<std::string> VerazedWindow::device_ids() const {
+    return to_utf8_list(device_ids_);
+}
+void VerazedWindow::set_device_ids(UiTextList ids) {
+    device_ids_ = ids.q();
+}
 void VerazedWindow::set_device_index(int index) {
     assign(this, device_index_, index, &VerazedWindow::device_index_changed);
 }
@@ -286,6 +292,9 @@ void VerazedWindow::set_low_disk_space(bool low) {
 }
 void VerazedWindow::set_device_open(bool open) {
     assign(this, device_open_, open, &VerazedWindow::device_open_changed);
+}
+void VerazedWindow::set_short_seconds_text(UiText text) {
+    assign(this, short_seconds_text_, text.q(), &VerazedWindow::short_seconds_text_changed);
 }
 
 // ---- what the markup shows ----------------------------------------------------
@@ -364,7 +373,12 @@ void VerazedWindow::on_arm_threshold(Handler handler) {
 
 void VerazedWindow::choose_device(int index, const QString& name) {
     set_device_index(index);
-    call_handler(switch_device_, name.toStdString());
+    // The entry picked, found by its text when the list changed meanwhile.
+    qsizetype at = index >= 0 && index < device_names_.size() && device_names_[index] == name
+                       ? qsizetype(index)
+                       : device_names_.indexOf(name);
+    const bool has_id = at >= 0 && at < device_ids_.size() && !device_ids_[at].isEmpty();
+    call_handler(switch_device_, (has_id ? device_ids_[at] : name).toStdString());
 }
 
 void VerazedWindow::choose_driver(int index, const QString& name) {

@@ -101,6 +101,9 @@ class VerazedWindow : public QObject {
     Q_PROPERTY(bool low_disk_space MEMBER low_disk_space_ NOTIFY low_disk_space_changed)
     // An input device is open; false turns the status line red. Default true.
     Q_PROPERTY(bool device_open MEMBER device_open_ NOTIFY device_open_changed)
+    // What is missing from the recording because the device delivered too
+    // little, shown under the status line; empty hides it.
+    Q_PROPERTY(QString short_seconds_text MEMBER short_seconds_text_ NOTIFY short_seconds_text_changed)
 
     // Derived for the markup:
     // The threshold as shown: whole dB, halves away from zero, "-42 dBFS".
@@ -190,6 +193,10 @@ public:
     void set_backend_description(UiText text);
     std::vector<std::string> device_names() const;
     void set_device_names(UiTextList names);
+    // The ALSA PCM name of each entry of device_names (not shown; a pick
+    // reports it). An entry without one reports its text.
+    std::vector<std::string> device_ids() const;
+    void set_device_ids(UiTextList ids);
     int device_index() const { return device_index_; }
     void set_device_index(int index);
     std::vector<std::string> asio_driver_names() const;
@@ -218,6 +225,8 @@ public:
     void set_low_disk_space(bool low);
     bool device_open() const { return device_open_; }
     void set_device_open(bool open);
+    std::string short_seconds_text() const { return short_seconds_text_.toStdString(); }
+    void set_short_seconds_text(UiText text);
 
     QString threshold_text() const;
     int level_band() const;
@@ -230,7 +239,8 @@ public:
     QString close_note() const;
 
     // ---- callbacks (handler registration) ----------------------------------
-    // A pick in the device or the driver drop-down, with the entry's text.
+    // A pick in the device drop-down, with the entry's PCM name (its text
+    // when it has none), or in the driver drop-down, with the entry's text.
     void on_switch_device(TextHandler handler);
     // The refresh button of the device panel / of the driver panel.
     void on_refresh_devices(Handler handler);
@@ -291,6 +301,7 @@ signals:
     void free_space_text_changed();
     void low_disk_space_changed();
     void device_open_changed();
+    void short_seconds_text_changed();
     void backend_hint_changed();
     void tray_available_changed();
 
@@ -316,6 +327,7 @@ private:
     bool backend_is_asio_ = false;
     QString backend_description_ = QStringLiteral("Standard");
     QStringList device_names_;
+    QStringList device_ids_;
     int device_index_ = -1;
     QStringList asio_driver_names_;
     int asio_driver_index_ = -1;
@@ -330,6 +342,7 @@ private:
     QString free_space_text_;
     bool low_disk_space_ = false;
     bool device_open_ = true;
+    QString short_seconds_text_;
 
     TextHandler switch_device_;
     Handler refresh_devices_;

@@ -24,13 +24,26 @@ int index_of(const std::vector<std::string>& list, const std::string& value) {
 }
 
 // The device that now runs: its name, channel count, status line and list
-// position.
-void show_running_device(VerazedWindow& window, const std::string& name, std::uint16_t channels) {
+// position. The status line names it only while it records.
+void show_running_device(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode) {
     window.set_device_open(true);
     window.set_current_device(name);
     window.set_device_channel_count(channels);
-    window.set_status_line(fmt::format("Aufnahme auf: {}", name));
     sync_device_indices(window);
+    const std::vector<std::string> labels = window.device_names();
+    const int index = window.device_index();
+    const std::string shown = index >= 0 && std::size_t(index) < labels.size() ? labels[std::size_t(index)] : name;
+    switch (mode) {
+        case CaptureMode::Recording:
+            window.set_status_line(fmt::format("Aufnahme auf: {}", shown));
+            break;
+        case CaptureMode::Armed:
+            show_armed_state(window);
+            break;
+        case CaptureMode::Idle:
+            show_recording_state(window, false);
+            break;
+    }
 }
 
 }  // namespace
@@ -43,8 +56,14 @@ std::string channel_list_debug(std::span<const std::uint16_t> channels) {
     return fmt::format("[{}]", fmt::join(channels, ", "));
 }
 
-void show_device_list(VerazedWindow& window, const std::vector<std::string>& labels) {
+void show_device_list(VerazedWindow& window, const std::vector<DeviceEntry>& devices) {
+    std::vector<std::string> labels, ids;
+    for (const DeviceEntry& d : devices) {
+        labels.push_back(d.label);
+        ids.push_back(d.id);
+    }
     window.set_device_names(labels);
+    window.set_device_ids(ids);
     sync_device_indices(window);
 }
 
@@ -81,12 +100,13 @@ void fill_window(VerazedWindow& window, const WindowFill& fill) {
 
 void sync_device_indices(VerazedWindow& window) {
     const std::string current = window.current_device();
-    window.set_device_index(index_of(window.device_names(), current));
+    const int by_id = index_of(window.device_ids(), current);
+    window.set_device_index(by_id >= 0 ? by_id : index_of(window.device_names(), current));
     window.set_asio_driver_index(index_of(window.asio_driver_names(), current));
 }
 
-void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels) {
-    show_running_device(window, name, channels);
+void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode) {
+    show_running_device(window, name, channels, mode);
     log::info(kCallbacksTarget, "UI aktualisiert: current_device='{}', Kanäle={}", name, channels);
 }
 
@@ -94,10 +114,10 @@ void show_status_text(VerazedWindow& window, const std::string& text) {
     window.set_status_line(text);
 }
 
-void show_watcher_success(VerazedWindow& window, const std::string& name, std::uint16_t channels) {
+void show_watcher_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode) {
     window.set_waiting_for_device(false);
     window.set_waiting_device_text("");
-    show_running_device(window, name, channels);
+    show_running_device(window, name, channels, mode);
 }
 
 void show_input_level(VerazedWindow& window, float percent) {
@@ -146,6 +166,16 @@ void show_input_fault(VerazedWindow& window, InputFault fault, const std::string
         fmt::format("Eingabegerät „{}“ liefert Samples viel schneller als in Echtzeit – es ist kein echtes "
                     "Aufnahmegerät. Davon wird nichts aufgenommen: bitte ein anderes Eingabegerät wählen.",
                     device));
+}
+
+void show_short_seconds(VerazedWindow& window, std::uint32_t seconds) {
+    if (seconds == 0) {
+        window.set_short_seconds_text("");
+        return;
+    }
+    window.set_short_seconds_text(
+        fmt::format("Das Eingabegerät lieferte in {} zu wenig Samples – dort fehlt Audio!",
+                    seconds == 1 ? std::string("einer Sekunde") : fmt::format("{} Sekunden", seconds)));
 }
 
 void clear_input_fault(VerazedWindow& window, bool recording) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/capture_state.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "window/verazed_window.hpp"
@@ -46,18 +47,28 @@ struct WindowFill {
 // listing off the UI thread (show_device_list).
 void fill_window(VerazedWindow& window, const WindowFill& fill);
 
-// A fresh listing of the input devices: device_names, with the indices
-// following current_device.
-void show_device_list(VerazedWindow& window, const std::vector<std::string>& labels);
-// device_index and asio_driver_index: position of the first entry equal to
-// current_device (byte for byte), -1 when none.
+// One entry of the device list: the text shown (the device's description)
+// and the ALSA PCM name that is stored and opened.
+struct DeviceEntry {
+    std::string label;
+    std::string id;
+};
+
+// A fresh listing of the input devices: device_names and device_ids, with
+// the indices following current_device.
+void show_device_list(VerazedWindow& window, const std::vector<DeviceEntry>& devices);
+// device_index: position of the first entry whose PCM name is
+// current_device, else of the first whose text is (byte for byte), -1 when
+// none; asio_driver_index the same by text.
 void sync_device_indices(VerazedWindow& window);
 
 // ---- updates posted by threads and handlers ---------------------------------
 
-void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels);
+// The device `name` (its PCM name or text) runs now; the status line says
+// what the capture does with it in `mode`.
+void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode);
 void show_status_text(VerazedWindow& window, const std::string& text);
-void show_watcher_success(VerazedWindow& window, const std::string& name, std::uint16_t channels);
+void show_watcher_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode);
 void show_input_level(VerazedWindow& window, float percent);
 void show_clock_tick(VerazedWindow& window, const std::string& elapsed, const std::string& free_space,
                      bool low_disk_space);
@@ -68,6 +79,9 @@ void show_armed_state(VerazedWindow& window);
 // The input device `device` is refused (it delivers far faster than real
 // time): the status line and the notice name it.
 void show_input_fault(VerazedWindow& window, InputFault fault, const std::string& device);
+// The device delivered fewer frames than its rate in `seconds` seconds of
+// the recording (0: nothing to say).
+void show_short_seconds(VerazedWindow& window, std::uint32_t seconds);
 // The fault is over (another stream runs): the notice goes, the status line
 // shows the recording state.
 void clear_input_fault(VerazedWindow& window, bool recording);

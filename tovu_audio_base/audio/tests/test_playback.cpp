@@ -322,7 +322,8 @@ TEST(DeviceNames, LabelsAndMatching) {
                                             {2, "line", false},
                                             {2, "Line ", false},
                                             {3, "USB Audio (hw:CARD=B,DEV=0)", true},
-                                            {3, "USB Audio (Device(\"hw:CARD=B,DEV=0\"))", false}})
+                                            {3, "USB Audio (Device(\"hw:CARD=B,DEV=0\"))", false},
+                                            {3, "hw:CARD=B,DEV=0", true}})
         EXPECT_EQ(device_matches_name(devices[m.device], m.text), m.expected) << m.text;
 }
 
@@ -339,9 +340,9 @@ TEST(DeviceLists, InputAndOutputListsFromAlsa) {
 
     auto inputs = list_input_device_names();
     ASSERT_TRUE(inputs) << inputs.error().to_string();
-    EXPECT_EQ(*inputs,
-              (std::vector<InputDeviceInfo>{
-                  {"Mic (id1)", "id1", {48000}, 2}, {"Mic (id2)", "id2", {48000}, 2}, {"Kaputt", "id3", {0}, 0}}));
+    EXPECT_EQ(*inputs, (std::vector<InputDeviceInfo>{{"Mic (id1)", "id1", {48000}, 2, true},
+                                                     {"Mic (id2)", "id2", {48000}, 2, true},
+                                                     {"Kaputt", "id3", {0}, 0, false}}));
     EXPECT_EQ(list_output_device_labels(), (std::vector<std::string>{"Line (out1)", "Line (out2)", "Kopfhörer"}));
 }
 

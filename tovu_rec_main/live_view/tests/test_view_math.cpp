@@ -83,6 +83,20 @@ TEST(ViewMath, FreeSpaceAndHealthText) {
     EXPECT_EQ(health_text(h),
               "Aufnahme wird wieder geschrieben – nach Schreibfehlern (3×) fehlt dort ein Stück der Rohdaten (mit "
               "Stille aufgefüllt).\nWenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme.");
+    // A device that delivered too little is said after the writes.
+    h.writing_resumed = false;
+    h.write_errors = 0;
+    h.short_seconds = 1;
+    EXPECT_EQ(health_text(h),
+              "Das Eingabegerät lieferte in einer Sekunde zu wenig Samples – dort fehlt Audio in der Aufnahme! "
+              "Gerät/Treiber und Systemlast prüfen.\nWenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten "
+              "Aufnahme.");
+    h.short_seconds = 3;
+    EXPECT_TRUE(health_text(h).starts_with("Das Eingabegerät lieferte in 3 Sekunden zu wenig Samples"))
+        << health_text(h);
+    h.short_seconds = 0;
+    h.write_errors = 3;
+    h.writing_resumed = true;
     // Stopped after that: what is missing stays said, not a failing disk.
     h.recording = false;
     EXPECT_EQ(health_text(h), "Nach Schreibfehlern (3×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).");

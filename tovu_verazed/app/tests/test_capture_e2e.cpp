@@ -6,6 +6,8 @@
 // beside a live capture.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,6 +28,7 @@
 
 #include "app/single_instance.hpp"
 #include "audio/audio_thread.hpp"
+#include "qt_test_support/x_screen.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "testing/capture_process.hpp"
@@ -524,6 +528,145 @@ TEST_F(CaptureE2E, SettingsFileThatIsANamedPipeDoesNotHoldUpTheStart) {
     EXPECT_TRUE(fs::is_fifo(home->work_dir() / "verazed_config.json.broken"));
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
     EXPECT_TRUE(fs::is_regular_file(cfg));
+}
+
+// ---- under load --------------------------------------------------------------------
+
+// Every processor the test may use kept busy while it lives.
+class FullLoad {
+public:
+    FullLoad() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        ::sched_getaffinity(0, sizeof allowed, &allowed);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed)) continue;
+            threads_.emplace_back([this, cpu] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
+                volatile double x = 1.0;
+                while (!stop_.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
+            });
+        }
+    }
+    ~FullLoad() {
+        stop_ = true;
+        for (auto& t : threads_) t.join();
+    }
+    std::size_t processors() const { return threads_.size(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// The device's samples the capture has taken up, as its last statistics
+// line in the log says.
+std::optional<std::uint64_t> last_delivered(const std::string& log) {
+    const std::string key = "stream_delivered=";
+    const auto at = log.rfind(key);
+    if (at == std::string::npos) return std::nullopt;
+    return std::stoull(log.substr(at + key.size()));
+}
+
+// Every processor busy while a paced feed is recorded, once as 32-bit floats
+// straight from the device and once as 16-bit samples through ALSA's plug
+// conversion. Every frame the device delivered is in the file, in order; the
+// float feed arrives whole. Behind plug, ALSA's file device drops what its
+// pipe holds beyond the period the conversion takes (it reads all of it,
+// the conversion keeps one period): the device delivers less than its rate,
+// and the capture counts those seconds as short.
+TEST_F(CaptureE2E, UnderFullLoadEveryFrameTheDeviceDeliveredIsRecorded) {
+    struct Feed {
+        const char* name;
+        test::FeedFormat format;
+    };
+    for (const Feed& feed : {Feed{"f32", test::FeedFormat::F32}, Feed{"s16 plug", test::FeedFormat::S16}}) {
+        SCOPED_TRACE(feed.name);
+        fresh_home();
+        const bool s16 = feed.format == test::FeedFormat::S16;
+        AlsaTestConfig alsa;
+        PacedFifo fifo(alsa.dir() / "in.fifo", 2, s16 ? test::ramp16_sample : test::ramp_sample, 48000, feed.format);
+        if (s16) {
+            alsa.add_pcm("s16file",
+                         "type file\n  slave.pcm { type null }\n  format \"raw\"\n  file \"/dev/null\"\n  infile " +
+                             AlsaTestConfig::quote(fifo.path().string()));
+            alsa.add_pcm("capin", "type plug\n  slave { pcm \"s16file\" format S16_LE channels 2 rate 48000 }",
+                         "Testeingang", AlsaTestConfig::Io::Input);
+        } else {
+            test::add_fifo_input(alsa, "capin", "Testeingang", fifo.path(), 2);
+        }
+        alsa.apply();
+        write_config({0, 1}, "Testeingang");
+
+        std::uint64_t fed = 0, recorded = 0;
+        std::uint32_t short_seconds = 0;
+        {
+            // The capture's window as it shows itself (its scene dump).
+            test::EnvOverride dump_env("TOVU_SCENE_DUMP", home->path().string());
+            FullLoad load;
+            CaptureProcess p({}, home->path());
+            ASSERT_NO_FATAL_FAILURE(wait_started(p));
+            std::this_thread::sleep_for(20s);
+            fed = fifo.stop_feeding();
+            // The device reads what the pipe still holds; the file takes it up.
+            ASSERT_TRUE(wait_until([&] { return fifo.queued_bytes() == 0; }, 20s));
+            ASSERT_TRUE(wait_until(
+                [&] {
+                    const std::uint64_t now = file_size_or_0(raw_path());
+                    if (now == recorded && now > 0) return true;
+                    recorded = now;
+                    std::this_thread::sleep_for(300ms);
+                    return false;
+                },
+                20s));
+            recorded /= 8;
+            std::this_thread::sleep_for(1500ms);  // a statistics line after the last frames
+            const auto delivered = last_delivered(log_text());
+            ASSERT_TRUE(delivered);
+            EXPECT_EQ(*delivered, 2 * recorded) << "frames the device delivered are not in the file";
+            EXPECT_EQ(shm_load(header().overrun_count), 0u);
+            short_seconds = shm_load(header().short_seconds);
+            if (short_seconds > 0) {
+                const QString said = short_seconds == 1 ? QStringLiteral("einer Sekunde")
+                                                        : QStringLiteral("%1 Sekunden").arg(short_seconds);
+                EXPECT_TRUE(test::ui::wait_scene_item(
+                    home->path() / "Fenster.json", {},
+                    QStringLiteral("Das Eingabegerät lieferte in %1 zu wenig Samples – dort fehlt Audio!").arg(said)))
+                    << "the capture window does not say it";
+            }
+            std::cerr << feed.name << ": " << load.processors() << " processors busy, " << fed << " frames fed, "
+                      << *delivered / 2 << " delivered by the device, " << recorded << " recorded, " << short_seconds
+                      << " short seconds\n";
+            // The device blocks on the empty pipe: the program cannot end in order.
+            p.signal(SIGKILL);
+            ASSERT_TRUE(p.wait_exit(10s));
+        }
+        shm.reset();
+        const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
+        ASSERT_EQ(s.size() / 2, recorded);
+        // Where the recorded feed jumps ahead, frames did not come from the device.
+        std::vector<std::uint64_t> jumps;
+        for (std::size_t f = 1; f < recorded; ++f) {
+            const bool next =
+                s16 ? test::ramp16_position(s[2 * f]) == (test::ramp16_position(s[2 * f - 2]) + 2) % 65536
+                    : s[2 * f] == test::ramp_sample(2 * f) && s[2 * f + 1] == test::ramp_sample(2 * f + 1);
+            if (!next) jumps.push_back(f);
+        }
+        if (!s16) {
+            EXPECT_EQ(recorded, fed) << "the float feed is not recorded whole";
+            EXPECT_TRUE(jumps.empty()) << jumps.size() << " jumps, the first at frame " << jumps.front();
+            continue;
+        }
+        // Lost after the first second: then said as short seconds.
+        const bool lost_later = std::any_of(jumps.begin(), jumps.end(), [](std::uint64_t f) { return f > kRate; });
+        if (lost_later) {
+            EXPECT_GE(short_seconds, 1u) << "the device delivered too little and nobody said so";
+        }
+        EXPECT_LT(recorded, fed);
+    }
 }
 
 // ---- the recording on the disk --------------------------------------------------------

@@ -367,6 +367,43 @@ TEST(AudioThread, AStreamFarFasterThanRealTimeIsRefusedAndNamed) {
     }
 }
 
+// A second in which the device delivered fewer frames than its rate, and
+// did not make up for it in the next one, is counted in the header; one that
+// was only late is not, nor is a device whose clock runs a little slow.
+TEST(AudioThread, ShortSecondsAreCounted) {
+    struct Case {
+        const char* name;
+        std::function<std::size_t(int cycle)> frames;  // 240 a cycle are real time
+        std::uint32_t short_seconds;
+    };
+    const Case cases[] = {
+        // The seconds begin with the stream (every 200 cycles).
+        {"40 ms lost", [](int c) -> std::size_t { return c >= 650 && c < 658 ? 0 : 240; }, 1},
+        {"lost in two seconds",
+         [](int c) -> std::size_t { return (c >= 650 && c < 658) || (c >= 1050 && c < 1054) ? 0 : 240; }, 2},
+        {"lost across the turn of a second", [](int c) -> std::size_t { return c >= 596 && c < 604 ? 0 : 240; }, 2},
+        {"100 ms late", [](int c) -> std::size_t { return c >= 650 && c < 670   ? 0
+                                                          : c >= 800 && c < 820 ? 480
+                                                                                : 240; },
+         0},
+        {"0.4 % slow", [](int) -> std::size_t { return 239; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureRig rig(RigOptions{.recording = true});
+        auto ring = rig.add_stream(2, 48000, 1u << 22);
+        std::uint64_t pushed = 0;
+        rig.cycles(1800, [&](int cycle) {
+            const std::size_t n = c.frames(cycle);
+            if (n > 0) ring->push(tagged_block(pushed, n, 2));
+            pushed += n;
+        });
+        EXPECT_EQ(shm_load(rig.header().short_seconds), c.short_seconds);
+        EXPECT_EQ(rig.shared->short_seconds.load(), c.short_seconds);
+        EXPECT_EQ(rig.raw_bytes().size() / 8, pushed) << "every frame delivered is recorded";
+    }
+}
+
 TEST(AudioThread, LateSamplesAfterEmptyCyclesAreAGapWhileRecording) {
     CaptureRig rig(RigOptions{.recording = true});
     auto ring = rig.add_stream(2, 48000);

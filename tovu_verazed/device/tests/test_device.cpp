@@ -183,7 +183,7 @@ TEST_F(DeviceTest, WithoutARealInputTheWindowSaysSoInEveryMode) {
     EXPECT_EQ(window->status_line(), none);
     show_armed_state(*window);
     EXPECT_EQ(window->status_line(), none);
-    show_switch_success(*window, "Mikro", 2);
+    show_switch_success(*window, "Mikro", 2, CaptureMode::Recording);
     EXPECT_TRUE(window->device_open());
     show_recording_state(*window, true);
     EXPECT_EQ(window->status_line(), "Aufnahme läuft");
@@ -218,6 +218,7 @@ TEST_F(DeviceTest, TestModeOpensNothingAndPrintsNothing) {
 }
 
 TEST_F(DeviceTest, WatcherOpensTheSavedDeviceWhenItAppears) {
+    shared->mode.store(CaptureMode::Recording);  // the line names the device while it records
     for (std::optional<float> configured : {std::optional<float>{}, std::optional<float>{-30.0f}}) {
         SCOPED_TRACE(configured ? "threshold configured" : "no threshold configured");
         close_stream();
@@ -260,6 +261,7 @@ TEST_F(DeviceTest, WatcherOpensTheSavedDeviceWhenItAppears) {
         ASSERT_TRUE(ring);
         EXPECT_EQ(ring->channels(), 4u);
         EXPECT_EQ(ring->sample_rate(), 48000u);
+        // Recording: the line names the device.
         ASSERT_TRUE(process_until([&] { return window->status_line() == "Aufnahme auf: Testeingang"; }));
         EXPECT_FALSE(window->waiting_for_device());
         EXPECT_EQ(window->current_device(), "Testeingang");
@@ -300,6 +302,7 @@ TEST_F(DeviceTest, SwitchThreadSwitchesStoresAndReports) {
     auto store = std::make_shared<SettingsStore>(cfg, true);
     auto in_progress = std::make_shared<std::atomic<bool>>(true);
 
+    shared->mode.store(CaptureMode::Recording);  // the line names the device while it records
     testing::internal::CaptureStderr();
     run_switch_thread(SwitchContext{"Mikro B", in_progress, device, shared, store, window->as_weak()});
     const std::string err = testing::internal::GetCapturedStderr();

@@ -78,6 +78,16 @@ ApplicationWindow {
             }
         }
 
+        LineText {
+            objectName: "short_seconds_text"
+            visible: text.length > 0
+            text: root.verazed.short_seconds_text
+            color: Theme.alarm
+            font.weight: Theme.demi_bold
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+
         Rectangle {
             objectName: "device_notice"
             visible: root.verazed.waiting_for_device

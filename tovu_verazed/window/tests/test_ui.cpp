@@ -128,7 +128,7 @@ TEST_F(UiTest, PostedUpdatesSetTheirProperties) {
     window->set_waiting_device_text("warte");
     test::LogCapture logs;
 
-    show_switch_success(*window, "Neu", 6);
+    show_switch_success(*window, "Neu", 6, CaptureMode::Recording);
     EXPECT_EQ(window->current_device(), "Neu");
     EXPECT_EQ(window->device_channel_count(), 6);
     EXPECT_EQ(window->status_line(), "Aufnahme auf: Neu");
@@ -137,11 +137,25 @@ TEST_F(UiTest, PostedUpdatesSetTheirProperties) {
     EXPECT_TRUE(
         logs.contains(log::Level::Info, "tovu_verazed::callbacks", "UI aktualisiert: current_device='Neu', Kanäle=6"));
 
-    show_watcher_success(*window, "X", 2);
+    show_watcher_success(*window, "X", 2, CaptureMode::Recording);
     EXPECT_FALSE(window->waiting_for_device());
     EXPECT_EQ(window->waiting_device_text(), "");
     EXPECT_EQ(window->status_line(), "Aufnahme auf: X");
     EXPECT_EQ(window->device_index(), 0);
+
+    // A device that runs while nothing is recorded: the line says what is true.
+    for (const auto& [mode, text] : {std::pair{CaptureMode::Idle, "Bereit (keine Aufnahme)"},
+                                     std::pair{CaptureMode::Armed, "Wartet auf Signal …"}}) {
+        show_switch_success(*window, "Neu", 6, mode);
+        EXPECT_EQ(window->status_line(), text);
+        show_watcher_success(*window, "X", 2, mode);
+        EXPECT_EQ(window->status_line(), text);
+    }
+    // Named by its PCM name, shown by its text.
+    show_device_list(*window, {{"Mikro A", "hw:CARD=A,DEV=0"}, {"Mikro B", "hw:CARD=B,DEV=0"}});
+    show_switch_success(*window, "hw:CARD=B,DEV=0", 2, CaptureMode::Recording);
+    EXPECT_EQ(window->device_index(), 1);
+    EXPECT_EQ(window->status_line(), "Aufnahme auf: Mikro B");
 
     const std::pair<std::function<void()>, const char*> status_updates[] = {
         {[&] { show_status_text(*window, "Fehler: weg"); }, "Fehler: weg"},
@@ -189,10 +203,12 @@ TEST(ClockTexts, ElapsedTimeAndFreeSpace) {
 
 TEST_F(UiTest, ClockReachesTheWindowOnlyThroughTheEventLoopAndStopsWhenAsked) {
     test::TempDir session;
-    std::jthread clock([ctx = ClockContext{window->as_weak(), 3909, session.path(), std::chrono::milliseconds(20)}](
+    auto shared = std::make_shared<CaptureShared>();
+    shared->recorded_ms.store(3909'400);  // what the audio thread says is recorded
+    std::jthread clock([ctx = ClockContext{window->as_weak(), shared, session.path(), std::chrono::milliseconds(20)}](
                            std::stop_token stop) { clock_ticker(ctx, stop); });
     ASSERT_TRUE(process_until([&] { return window->elapsed_text() != "0:00:00"; }));
-    EXPECT_TRUE(window->elapsed_text().starts_with("1:05:")) << window->elapsed_text();
+    EXPECT_EQ(window->elapsed_text(), "1:05:09");
     const std::string space = window->free_space_text();
     EXPECT_TRUE(space.ends_with(" GB") || space.ends_with(" MB")) << space;
     clock.request_stop();

@@ -2,6 +2,7 @@
 // its test tone, started as a process on a 1920 × 1080 display of its own
 // with a window manager, under both Qt Quick backends and several times:
 // the window lies wholly on the screen's free area and shows its controls.
+// And the window's truth while nothing is recorded, driven by real input.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <thread>
+
 #include "qt_test_support/program_screen.hpp"
+#include "tovu/audio/audio_shm.hpp"
 #include "tovu/settings/verazed.hpp"
+#include "tovu_verazed/testing/capture_test_support.hpp"
 
 namespace tovu::verazed {
 namespace {
@@ -52,6 +57,85 @@ TEST_P(CaptureWindowScreen, OpensWhollyOnTheScreenAndShowsItsControls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CaptureWindowScreen, tovu::test::ui::kBackends, tovu::test::ui::backend_name);
+
+using CaptureWindowTruth = tovu::test::ui::ProgramScreenTest;
+
+// Started idle beside two inputs and entries that record nothing (a plugin
+// without a device behind it, ALSA's null device): the device list offers
+// the two inputs, a pick stores the device's PCM name, and the window says
+// it is idle with a recording time that stands still on the screen until
+// the recording starts.
+TEST_F(CaptureWindowTruth, IdleShowsIdleAndTheListHoldsOnlyDevicesThatRecord) {
+    using namespace std::chrono_literals;
+    using tovu::test::ui::wait_scene_item;
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    tovu::test::AlsaTestConfig alsa;
+    tovu::test::PacedFifo first(alsa.dir() / "a.fifo", 2, tovu::test::ramp_sample);
+    tovu::test::PacedFifo second(alsa.dir() / "b.fifo", 2, tovu::test::ramp_sample);
+    tovu::test::add_fifo_input(alsa, "capin", "Testeingang", first.path(), 2);
+    tovu::test::add_fifo_input(alsa, "capin2", "Zweiter Eingang", second.path(), 2);
+    alsa.add_broken("ratecv", "Rate Converter Plugin Using Samplerate Library");
+    alsa.add_pcm("upmix", "type upmix\n  slave.pcm \"keines\"", "Plugin for channel upmix (4,6,8)");
+    alsa.add_pcm("null", "type null", "Discard all samples (playback) or generate zero samples (capture)");
+    alsa.apply();
+    config::VerazedConfig cfg = config::default_verazed_config();
+    cfg.source_device_id = "Testeingang";
+    ASSERT_TRUE(config::save_verazed_config(cfg));
+
+    const fs::path folder = dumps.path() / "idle";
+    const fs::path dump = folder / "Fenster.json";
+    const pid_t pid = start(TOVU_VERAZED_PROGRAM, {"--no-record"}, folder);
+    ASSERT_GT(pid, 0);
+    tovu::test::ui::look_until_filled(screen, pid, folder, "Fenster", {}, 0, "screen_capture", "idle");
+    if (HasFatalFailure()) return;
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    screen.activate(*window);
+
+    // The list as the operator opens it.
+    const auto combo = wait_scene_item(dump, "selector_combo");
+    ASSERT_TRUE(combo);
+    ASSERT_TRUE(wait_scene_item(dump, {}, "Testeingang")) << "the list never showed the device that runs";
+    screen.click(combo->centre());
+    const auto entry = wait_scene_item(dump, {}, "Zweiter Eingang", tovu::test::ui::scene_frames(dump));
+    ASSERT_TRUE(entry) << "the opened list shows no second input";
+    const auto listed = tovu::test::ui::read_scene_dump(dump);
+    ASSERT_TRUE(listed);
+    for (const auto& item : listed->items) {
+        EXPECT_FALSE(item.text.contains("Plugin")) << "offered: " << item.text.toStdString();
+        EXPECT_FALSE(item.text.contains("Discard")) << "offered: " << item.text.toStdString();
+    }
+    screen.click(entry->centre());
+
+    // Stored by its PCM name; the window says what is true: idle.
+    EXPECT_TRUE(tovu::test::poll_until(
+        [] {
+            const auto saved = config::load_verazed_config();
+            return saved && saved->source_device_id == "capin2";
+        },
+        20s, 50ms))
+        << "the pick was not stored by its PCM name";
+    const auto idle = wait_scene_item(dump, {}, "Bereit (keine Aufnahme)", tovu::test::ui::scene_frames(dump) + 1);
+    ASSERT_TRUE(idle) << "the status line does not say idle";
+    const auto shown = tovu::test::ui::read_scene_dump(dump);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->named("status_value")->text.toStdString(), "Bereit (keine Aufnahme)");
+    const auto duration = wait_scene_item(dump, "duration_text");
+    ASSERT_TRUE(duration);
+    EXPECT_EQ(duration->text.toStdString(), "Aufnahmedauer: 0:00:00");
+    const QImage before = screen.grab(duration->rect);
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(screen.grab(duration->rect), before) << "the recording time moves while nothing is recorded";
+
+    // Recording: now it counts.
+    auto shm = open_shm(audio_shm_name());
+    ASSERT_TRUE(shm) << shm.error().to_string();
+    send_shm_command(*shm, ShmCommand::Start);
+    EXPECT_TRUE(tovu::test::poll_until([&] { return screen.grab(duration->rect) != before; }, 10s, 100ms))
+        << "the recording time stands still while recording";
+    EXPECT_TRUE(wait_scene_item(dump, {}, "Aufnahme läuft"));
+    end(pid);
+}
 
 }  // namespace
 }  // namespace tovu::verazed

@@ -104,6 +104,10 @@ Result<std::vector<Device>> list_devices(Direction direction);
 // not define it.
 std::optional<Device> default_device(Direction direction);
 
+// True when the device cannot be opened for the direction only because it
+// is in use (a sound card a stream has open).
+bool device_busy(const Device& device, Direction direction);
+
 // The device's default configuration for the direction: the first format the
 // device offers in the order F32, I32, I24, I16, U16 (then the formats that
 // cannot be converted, so that they can be named), the channel count nearest

@@ -38,6 +38,9 @@ struct InputDeviceInfo {
     std::string alsa_id;
     std::vector<std::uint32_t> sample_rates;  // one entry; 0 when unreadable
     std::uint16_t channels = 0;               // 0 when unreadable
+    // It can be opened for recording (its configuration was read, or it is
+    // in use right now, by this program or another).
+    bool can_capture = false;
     bool operator==(const InputDeviceInfo&) const = default;
 };
 
@@ -52,7 +55,8 @@ std::string device_display_name(const Device& device);
 std::string device_alsa_id(const Device& device);
 // The display name, or with `with_id` "Name (alsa-id)".
 std::string device_unique_label(const Device& device, bool with_id);
-// True when `name` is the display name or the label with identifier.
+// True when `name` is the display name, the label with identifier or the
+// ALSA identifier itself (the PCM name).
 bool device_matches_name(const Device& device, std::string_view name);
 // Labels for a list of devices: with identifier exactly for the devices whose
 // display name occurs more than once in the list; order kept.

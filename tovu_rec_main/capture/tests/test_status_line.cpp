@@ -1,0 +1,67 @@
+// The capture's status line in the main window: which text a run of
+// monitor cycles and handler reports leaves in it.
+#include "capture/status_line.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tovu::rec::capture {
+namespace {
+
+const CaptureFlags kRecording{true, true};
+const CaptureFlags kTooFast{true, true, InputFault::TooFast, "Schnelleingang"};
+const CaptureFlags kGone{false, false};
+
+// The text the window shows after the steps (the last text handed out).
+struct Line {
+    CaptureStatusLine line;
+    std::string shown;
+    void monitor(const CaptureFlags& f, const std::optional<std::string>& broke_off = std::nullopt) {
+        if (auto t = line.from_monitor(f, broke_off).text) shown = *t;
+    }
+    void report(const StatusReport& r) {
+        if (auto t = line.from_report(r).text) shown = *t;
+    }
+};
+
+// A device refused before the start's own report arrived: the report's
+// "Aufnahme läuft" does not stand for the fault the monitor saw.
+TEST(CaptureStatusLine, AFaultSeenBeforeTheStartsReportIsStillNamed) {
+    Line l;
+    l.monitor(kTooFast);
+    l.report(StatusReport::set(true, true, status::kRecording));
+    EXPECT_EQ(l.shown, status::kRecording);
+    l.monitor(kTooFast);
+    l.monitor(kTooFast);
+    EXPECT_EQ(l.shown, "Eingabegerät „Schnelleingang“ liefert schneller als in Echtzeit – es wird nichts aufgenommen!");
+    // The operator picks a working device: the fault goes.
+    l.monitor(kRecording);
+    l.monitor(kRecording);
+    EXPECT_EQ(l.shown, status::kRecording);
+}
+
+// A capture that broke off is said at once and until a capture is there
+// again; a handler's report (a new start) replaces it.
+TEST(CaptureStatusLine, ABrokenOffRecordingStaysSaidUntilACaptureIsBack) {
+    for (const bool by_report : {false, true}) {
+        SCOPED_TRACE(by_report);
+        Line l;
+        l.monitor(kRecording);
+        l.monitor(kGone, std::string("14:03:12"));
+        const std::string broke =
+            "Aufnahme um 14:03:12 abgebrochen – das Hintergrundprogramm wurde unerwartet beendet!";
+        EXPECT_EQ(l.shown, broke);
+        for (int i = 0; i < 5; ++i) l.monitor(kGone);
+        EXPECT_EQ(l.shown, broke);
+        if (by_report) {
+            l.report(StatusReport::set(true, true, status::kRecording));
+            EXPECT_EQ(l.shown, status::kRecording);
+        } else {
+            l.monitor(CaptureFlags{true, false});
+            l.monitor(CaptureFlags{true, false});
+            EXPECT_EQ(l.shown, "Verbunden mit Verazed");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tovu::rec::capture
