@@ -11,6 +11,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <QImage>
@@ -386,6 +387,85 @@ TEST_P(MainWindowScreen, PicturesGrowThroughAMinuteOfRecording) {
         if (const auto* ruler = dump->named("wave_c_strip_image")) full_width = ruler->rect.width();
     }
     EXPECT_GE(last_reach, full_width - 2) << "the detail view never showed the recording over its whole width";
+}
+
+// What the window says of a recording the operator looked away from, each
+// step with real clicks and read from the screen: the disk runs full and
+// takes data again, the operator stops the recording (the line keeps saying
+// what is missing, not that the disk fails), starts it again, and the
+// capture is killed: the line says that the recording broke off and when,
+// and keeps saying it.
+TEST_P(MainWindowScreen, TheWindowSaysWhatBecameOfTheRecording) {
+    const pid_t pid = fresh_start("faults");
+    ASSERT_GT(pid, 0);
+    const auto capture_pid = capture::running_capture_pid();
+    ASSERT_TRUE(capture_pid);
+    const fs::path dump_file = dump_folder / (kMainDump.toStdString() + ".json");
+    auto raw_size = [] {
+        const auto doc = config::load_session_config();
+        std::error_code ec;
+        const auto n = doc ? fs::file_size(fs::path(doc->base_dir) / "session.raw", ec) : 0;
+        return ec ? 0 : std::uint64_t(n);
+    };
+    auto text_of = [&](const char* name) {
+        const auto dump = tovu::test::ui::read_scene_dump(dump_file);
+        const auto* item = dump ? dump->named(QString::fromLatin1(name)) : nullptr;
+        return item ? item->text : QString();
+    };
+    auto drawn = [&](const char* name) {
+        const auto item = tovu::test::ui::wait_scene_item(dump_file, QString::fromLatin1(name));
+        return item && strongest_contrast(screen.grab(item->rect)) >= 3.0;
+    };
+    auto click = [&](const char* name) {
+        const auto item = tovu::test::ui::wait_scene_item(dump_file, QString::fromLatin1(name));
+        ASSERT_TRUE(item) << name;
+        screen.click(item->centre());
+    };
+    ASSERT_TRUE(tovu::test::poll_until([&] { return raw_size() > 0; }, 30s, 50ms));
+
+    // The disk runs full (the capture's file-size limit), then has room again.
+    struct rlimit room {};
+    ASSERT_EQ(::prlimit(*capture_pid, RLIMIT_FSIZE, nullptr, &room), 0);
+    struct rlimit full = room;
+    full.rlim_cur = raw_size();
+    ASSERT_EQ(::prlimit(*capture_pid, RLIMIT_FSIZE, &full, nullptr), 0);
+    EXPECT_TRUE(tovu::test::poll_until(
+        [&] { return text_of("health_banner").startsWith("Schreibfehler bei der Aufnahme"); }, 30s, 100ms))
+        << text_of("health_banner").toStdString();
+    ASSERT_EQ(::prlimit(*capture_pid, RLIMIT_FSIZE, &room, nullptr), 0);
+    EXPECT_TRUE(tovu::test::poll_until(
+        [&] { return text_of("health_banner").startsWith("Aufnahme wird wieder geschrieben"); }, 30s, 100ms))
+        << text_of("health_banner").toStdString();
+
+    // Stopped: what is missing stays said, through several checks.
+    ASSERT_NO_FATAL_FAILURE(click("stop_recording_button"));
+    EXPECT_TRUE(tovu::test::poll_until([&] { return text_of("health_banner").startsWith("Nach Schreibfehlern ("); },
+                                       30s, 100ms))
+        << text_of("health_banner").toStdString();
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < end) {
+        EXPECT_FALSE(text_of("health_banner").startsWith("Schreibfehler")) << text_of("health_banner").toStdString();
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(drawn("health_banner"));
+
+    // Recording again, then the capture is killed.
+    ASSERT_NO_FATAL_FAILURE(click("record_panel"));
+    ASSERT_TRUE(tovu::test::poll_until([&] { return text_of("info_status_text") == "Aufnahme läuft"; }, 30s, 50ms))
+        << text_of("info_status_text").toStdString();
+    std::this_thread::sleep_for(500ms);
+    ::kill(*capture_pid, SIGKILL);
+    EXPECT_TRUE(tovu::test::poll_until(
+        [&] {
+            const QString t = text_of("info_status_text");
+            return t.startsWith("Aufnahme um ") &&
+                   t.endsWith(" abgebrochen – das Hintergrundprogramm wurde unerwartet beendet!");
+        },
+        30s, 50ms))
+        << text_of("info_status_text").toStdString();
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(text_of("info_status_text").startsWith("Aufnahme um ")) << text_of("info_status_text").toStdString();
+    EXPECT_TRUE(drawn("info_status_text"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MainWindowScreen,
