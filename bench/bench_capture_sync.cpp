@@ -15,6 +15,7 @@
 //   cycle_max_us   the longest cycle of the audio thread (from its wake-up
 //                  to its next sleep), against its budget of 5000 us
 //   cycle_p999_us  the cycle that 99.9 % of the cycles stay below
+//   over_budget    cycles longer than 5000 us
 //   syncs          syncs of the raw file
 //   load_avg       the machine's load average over the last minute at the end
 //
@@ -152,6 +153,7 @@ void BM_RecordingWithSyncs(benchmark::State& state) {
         state.counters["cpu_pct"] = 100.0 * cpu / double(secs);
         state.counters["cycle_max_us"] = work.empty() ? 0.0 : work.back();
         state.counters["cycle_p999_us"] = work.empty() ? 0.0 : work[work.size() * 999 / 1000];
+        state.counters["over_budget"] = double(work.end() - std::upper_bound(work.begin(), work.end(), 5000.0f));
         state.counters["syncs"] = syncer ? double(syncer->syncs()) : 0.0;
         state.counters["sync_failures"] = syncer ? double(syncer->failures()) : 0.0;
         state.counters["audio_h"] = hours;

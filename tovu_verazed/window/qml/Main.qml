@@ -78,14 +78,30 @@ ApplicationWindow {
             }
         }
 
-        LineText {
-            objectName: "short_seconds_text"
-            visible: text.length > 0
-            text: root.verazed.short_seconds_text
-            color: Theme.alarm
-            font.weight: Theme.demi_bold
-            wrapMode: Text.WordWrap
+        Rectangle {
+            objectName: "short_seconds_notice"
+            visible: root.verazed.short_seconds_text.length > 0
+            color: Theme.notice_fill
+            radius: 4
+            border.width: 1
+            border.color: Theme.notice_border
+            implicitHeight: short_seconds_text.implicitHeight + 12
             Layout.fillWidth: true
+            Text {
+                id: short_seconds_text
+                objectName: "short_seconds_text"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 10
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.verazed.short_seconds_text
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: Theme.notice_text
+                font.weight: Theme.demi_bold
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
 
         Rectangle {
