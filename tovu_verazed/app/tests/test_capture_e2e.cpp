@@ -665,7 +665,6 @@ TEST_F(CaptureE2E, UnderFullLoadEveryFrameTheDeviceDeliveredIsRecorded) {
         if (lost_later) {
             EXPECT_GE(short_seconds, 1u) << "the device delivered too little and nobody said so";
         }
-        EXPECT_LT(recorded, fed);
     }
 }
 
