@@ -6,8 +6,10 @@
 // them to session.raw and to the shared-memory ring. While armed it keeps a
 // preroll and starts recording by itself when the signal exceeds the start
 // threshold. It restarts the input stream after stream errors and after 2 s
-// without samples, counts gaps, write errors and lost input in the header,
-// publishes the input level and flushes the raw file.
+// without samples, refuses (and closes) a stream far faster than real time,
+// counts gaps, write errors, lost input and the seconds the device delivered
+// too little in the header, publishes the input level and the recorded
+// length and flushes the raw file (the syncer brings it to the disk).
 //
 // It owns the recording state (idle, armed, recording), the raw file and the
 // selection it records; it is the one writer of the header's `recording`
@@ -16,7 +18,8 @@
 //
 // The loop never allocates, locks or logs (only taking up another stream,
 // a change of the recording's format, which sets files aside and opens new
-// ones, and a restart of the stream reach beyond it): what it has to say
+// ones, a restart of the stream and the closing of a refused one reach
+// beyond it): what it has to say
 // goes into the shared `events`, which the reporter thread beside it hands
 // to the log.
 //

@@ -84,7 +84,8 @@ class VerazedWindow : public QObject {
     Q_PROPERTY(QString current_device MEMBER current_device_ NOTIFY current_device_changed)
     // Channel count of the open device, 0 when none (not shown).
     Q_PROPERTY(int device_channel_count MEMBER device_channel_count_ NOTIFY device_channel_count_changed)
-    // Red notice while the stored input device is missing.
+    // Red notice while the stored input device is missing or the device is
+    // refused (it delivers far faster than real time).
     Q_PROPERTY(bool waiting_for_device MEMBER waiting_for_device_ NOTIFY waiting_for_device_changed)
     Q_PROPERTY(QString waiting_device_text MEMBER waiting_device_text_ NOTIFY waiting_device_text_changed)
     // Channel selection: numbers joined with "," (default "0,1") and its label
