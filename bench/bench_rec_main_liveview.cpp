@@ -272,7 +272,7 @@ int memory(const fs::path& dir, double hours, double speed, std::optional<std::u
         c.sample_rate = kRate;
         live_view::run_ui_timer(c);
     });
-    threads.emplace_back([&] { live_view::run_live_scroller({buffer, view, running, 2, 100, kRate}); });
+    threads.emplace_back([&] { live_view::run_live_scroller({buffer, view, running, 2, 100, kRate, std::nullopt}); });
     // The render worker's side: frames are taken as they come.
     threads.emplace_back([&] {
         while (running->load()) (void)view->scroller_frames.receive_for(std::chrono::milliseconds(100));

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 
 #include "tovu/audio/ffmpeg_setup.hpp"
 #include "tovu/core/files.hpp"
+#include "tovu/core/log.hpp"
 #include "tovu/core/process.hpp"
 #include "tovu/core/text.hpp"
 
@@ -38,6 +40,8 @@ extern char** environ;
 namespace tovu::audio {
 
 namespace {
+
+constexpr std::string_view kTarget = "tovu_audio_base::audio";
 
 // ---------------------------------------------------------------- reading
 
@@ -138,11 +142,16 @@ std::vector<float> fresh_samples(std::size_t count, bool map_ahead) {
 }
 
 // libsndfile's view of a file read with pread at a position of its own, so
-// that several readers share one descriptor.
+// that several readers share one descriptor. With `head`, the view is that
+// header followed by the file's bytes from `skip` on: a file whose "fmt "
+// chunk follows its "data" chunk is shown with "fmt " first, as libsndfile
+// needs it.
 struct PositionedRead {
     int fd = -1;
-    sf_count_t length = 0;
+    sf_count_t length = 0;  // of the view
     sf_count_t position = 0;
+    std::shared_ptr<const std::string> head;
+    std::uint64_t skip = 0;
 
     static SF_VIRTUAL_IO io() {
         SF_VIRTUAL_IO vio{};
@@ -157,17 +166,85 @@ struct PositionedRead {
         vio.read = [](void* out, sf_count_t count, void* self) {
             auto* r = static_cast<PositionedRead*>(self);
             if (count <= 0) return sf_count_t{0};
+            auto* bytes = static_cast<char*>(out);
+            auto n = static_cast<std::size_t>(count);
+            sf_count_t done = 0;
+            const auto head_size = static_cast<sf_count_t>(r->head ? r->head->size() : 0);
+            if (r->position < head_size) {
+                const auto from_head = std::min(n, static_cast<std::size_t>(head_size - r->position));
+                std::memcpy(bytes, r->head->data() + r->position, from_head);
+                r->position += static_cast<sf_count_t>(from_head);
+                done += static_cast<sf_count_t>(from_head);
+                bytes += from_head;
+                n -= from_head;
+            }
+            if (n == 0) return done;
             const ssize_t got =
-                pread_full(r->fd, out, static_cast<std::size_t>(count), static_cast<std::uint64_t>(r->position));
-            if (got <= 0) return sf_count_t{0};
-            r->position += got;
-            return static_cast<sf_count_t>(got);
+                pread_full(r->fd, bytes, n, r->skip + static_cast<std::uint64_t>(r->position - head_size));
+            if (got > 0) {
+                r->position += got;
+                done += got;
+            }
+            return done;
         };
         vio.write = [](const void*, sf_count_t, void*) { return sf_count_t{0}; };
         vio.tell = [](void* self) { return static_cast<PositionedRead*>(self)->position; };
         return vio;
     }
 };
+
+void put_le32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// The structure of a RIFF/RF64 WAV file as far as reading needs it: where
+// its "fmt " and "data" chunks lie (in any order) and their sizes.
+struct WavLayout {
+    bool wave = false;  // "RIFF"/"RF64"/"BW64" and "WAVE"
+    bool rf64 = false;
+    std::optional<std::uint64_t> fmt, data;  // offsets of the chunk headers
+    std::uint32_t fmt_size = 0, data_size = 0;
+};
+
+WavLayout wav_layout(int fd, std::uint64_t file_size) {
+    WavLayout l;
+    unsigned char head[12];
+    if (file_size < 12 || !read_at(fd, 0, head, sizeof head) || std::memcmp(head + 8, "WAVE", 4) != 0) return l;
+    l.rf64 = std::memcmp(head, "RF64", 4) == 0 || std::memcmp(head, "BW64", 4) == 0;
+    l.wave = l.rf64 || std::memcmp(head, "RIFF", 4) == 0;
+    if (!l.wave) return l;
+    std::uint64_t offset = 12;
+    for (int chunk = 0; chunk < 1024 && offset + 8 <= file_size && !(l.fmt && l.data); ++chunk) {
+        unsigned char ch[8];
+        if (!read_at(fd, offset, ch, sizeof ch)) break;
+        const std::uint32_t size = le32(ch + 4);
+        if (std::memcmp(ch, "fmt ", 4) == 0 && !l.fmt) {
+            l.fmt = offset;
+            l.fmt_size = size;
+        } else if (std::memcmp(ch, "data", 4) == 0 && !l.data) {
+            l.data = offset;
+            l.data_size = size;
+        }
+        if (size == 0xFFFFFFFFu) break;  // a length left open: the rest of the file is this chunk
+        offset += 8 + std::uint64_t(size) + (size & 1u);
+    }
+    return l;
+}
+
+// What libsndfile's refusal means, by its error number: its own texts are
+// English and name internal structures.
+std::string_view sndfile_reason(int code) {
+    switch (code) {
+        case SF_ERR_UNRECOGNISED_FORMAT:
+            return "Format nicht erkannt";
+        case SF_ERR_SYSTEM:
+            return "Lesefehler";
+        case SF_ERR_UNSUPPORTED_ENCODING:
+            return "nicht unterstützte Kodierung";
+        default:
+            return "Dateikopf beschädigt oder unvollständig";
+    }
+}
 
 constexpr std::string_view kNotRegular = "keine reguläre Datei";
 
@@ -203,14 +280,20 @@ public:
         if (fd_ >= 0 && own_fd_) ::close(fd_);
     }
 
-    // Opens the file; the error carries the "WAV lesen" frame.
+    // Opens the file; the error carries the "WAV lesen" frame. Its chunks
+    // may come in any order.
     VoidResult open(const fs::path& path) {
-        if (has_nul(path)) return std::unexpected(read_error(path, "file name contained an unexpected NUL byte"));
+        if (has_nul(path)) return std::unexpected(read_error(path, "Dateiname enthält ein NUL-Zeichen"));
         int err = 0;
         const int fd = open_regular_file(path, err);
-        if (fd < 0)
-            return std::unexpected(
-                read_error(path, err == 0 ? std::string(kNotRegular) : io_error_errno(err).message()));
+        if (fd < 0) {
+            if (err == 0) return std::unexpected(read_error(path, kNotRegular));
+            log::warn(kTarget, "WAV lesen ({}): {}", display(path), io_error_errno(err).message());
+            return std::unexpected(read_error(path, read_errno_text(err)));
+        }
+        fd_ = fd;
+        own_fd_ = true;
+        if (auto checked = check_layout(path); !checked) return checked;
         return open_fd(fd, true, path);
     }
 
@@ -219,12 +302,16 @@ public:
         fd_ = fd;
         own_fd_ = own;
         path_ = path;
-        file_ = sf_open_fd(fd_, SFM_READ, &info_, SF_FALSE);
+        if (view_.head) {
+            SF_VIRTUAL_IO vio = PositionedRead::io();
+            file_ = sf_open_virtual(&vio, SFM_READ, &info_, &view_);
+        } else {
+            file_ = sf_open_fd(fd_, SFM_READ, &info_, SF_FALSE);
+        }
         if (!file_) {
-            // The parser's own detail stays in parentheses for support.
-            std::string detail = sf_strerror(nullptr);
-            while (!detail.empty() && (detail.back() == '.' || detail.back() == ' ')) detail.pop_back();
-            return std::unexpected(read_error(path, fmt::format("keine lesbare WAV-Datei ({})", detail)));
+            log::warn(kTarget, "WAV lesen ({}): libsndfile: {}", display(path), sf_strerror(nullptr));
+            return std::unexpected(
+                read_error(path, fmt::format("keine lesbare WAV-Datei ({})", sndfile_reason(sf_error(nullptr)))));
         }
 
         const int major = info_.format & SF_FORMAT_TYPEMASK;
@@ -268,6 +355,58 @@ public:
     }
 
     const WavFormat& format() const { return format_; }
+
+    // Names what is wrong with a regular file's structure before libsndfile
+    // gets it, and shows it a file whose "fmt " chunk follows its "data"
+    // chunk in the usual order.
+    VoidResult check_layout(const fs::path& path) {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return std::unexpected(read_error(path, read_errno_text(errno)));
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        if (size == 0) return std::unexpected(read_error(path, "die Datei ist leer"));
+        const WavLayout l = wav_layout(fd_, size);
+        if (!l.wave) return std::unexpected(read_error(path, "keine WAV-Datei"));
+        if (!l.fmt) return std::unexpected(read_error(path, "die Formatangaben („fmt “) fehlen"));
+        unsigned char fmt[16];
+        if (*l.fmt + 8 + std::max<std::uint32_t>(l.fmt_size, 16) > size || !read_at(fd_, *l.fmt + 8, fmt, sizeof fmt))
+            return std::unexpected(read_error(path, "die Datei endet in den Formatangaben („fmt “)"));
+        if (l.fmt_size < 16) return std::unexpected(read_error(path, "die Formatangaben („fmt “) sind unvollständig"));
+        unsigned tag = fmt[0] | unsigned(fmt[1]) << 8;
+        const unsigned channels = fmt[2] | unsigned(fmt[3]) << 8;
+        const unsigned bits = fmt[14] | unsigned(fmt[15]) << 8;
+        if (channels == 0 || le32(fmt + 4) == 0)
+            return std::unexpected(read_error(path, "ungültige Kanalzahl oder Abtastrate"));
+        if (tag == 0xFFFE) {
+            // The extensible form names the format in its sub-format field.
+            unsigned char sub[2];
+            if (l.fmt_size < 40 || !read_at(fd_, *l.fmt + 8 + 24, sub, sizeof sub))
+                return std::unexpected(read_error(path, "die Formatangaben („fmt “) sind unvollständig"));
+            tag = sub[0] | unsigned(sub[1]) << 8;
+        }
+        // PCM of up to 32 bits and IEEE float of 32 or 64 bits.
+        if (!((tag == 1 && bits > 0 && bits <= 32) || (tag == 3 && (bits == 32 || bits == 64))))
+            return std::unexpected(read_error(path, "nicht unterstütztes Sample-Format (nur PCM und Gleitkomma)"));
+        if (!l.data) return std::unexpected(read_error(path, "keine Audiodaten („data“) in der Datei"));
+        if (*l.fmt < *l.data || l.rf64) return {};
+        // "RIFF", the size, "WAVE", the "fmt " chunk, the "data" chunk's
+        // header; then the file from the data on.
+        std::string head(12 + 8 + l.fmt_size + (l.fmt_size & 1u), '\0');
+        if (!read_at(fd_, *l.fmt, reinterpret_cast<unsigned char*>(head.data()) + 12, head.size() - 12))
+            return std::unexpected(read_error(path, "die Datei endet in den Formatangaben („fmt “)"));
+        head.replace(0, 4, "RIFF");
+        head.replace(8, 4, "WAVE");
+        std::string riff_size;
+        put_le32(riff_size, static_cast<std::uint32_t>(
+                                std::min<std::uint64_t>(4 + head.size() - 12 + 8 + l.data_size, 0xFFFFFFFFu)));
+        head.replace(4, 4, riff_size);
+        head += "data";
+        put_le32(head, l.data_size);
+        view_.fd = fd_;
+        view_.skip = *l.data + 8;
+        view_.length = static_cast<sf_count_t>(head.size() + (size - view_.skip));
+        view_.head = std::make_shared<const std::string>(std::move(head));
+        return {};
+    }
 
     // Reads every sample as float into the sink. Integer data comes
     // normalised by 1 / 2^(bits - 1) (exact: a power of two), float data
@@ -413,7 +552,8 @@ private:
         std::vector<std::unique_ptr<Handle>> handles;
         for (unsigned i = 0; i < thread_count; ++i) {
             auto h = std::make_unique<Handle>();
-            h->place = {fd_, static_cast<sf_count_t>(st.st_size), 0};
+            h->place = view_.head ? view_ : PositionedRead{fd_, static_cast<sf_count_t>(st.st_size), 0, {}, 0};
+            h->place.position = 0;
             SF_VIRTUAL_IO vio = PositionedRead::io();
             SF_INFO info{};
             h->file = sf_open_virtual(&vio, SFM_READ, &info, &h->place);
@@ -514,6 +654,9 @@ private:
     int fd_ = -1;
     bool own_fd_ = true;
     fs::path path_;
+    // The file in the order libsndfile reads (a header of our own in front)
+    // when its chunks come in another; else no head.
+    PositionedRead view_;
     std::optional<std::uint64_t> promised_samples_;
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
@@ -593,10 +736,72 @@ std::optional<std::string_view> raw_extension(std::string_view path) {
 }
 
 BaseError spawn_error(int err) {
+    const std::string why = err == ENOENT    ? "nicht gefunden"
+                            : err == EACCES  ? "keine Berechtigung zum Ausführen"
+                            : err == ENOEXEC ? "kein ausführbares Programm"
+                                             : read_errno_text(err);
+    log::warn(kTarget, "ffmpeg nicht startbar: {}", io_error_errno(err).message());
     return BaseError::ffmpeg(fmt::format(
         "ffmpeg nicht startbar: {}. ffmpeg installieren und auf den PATH legen, neben das Programm kopieren oder "
         "TOVU_FFMPEG auf die ffmpeg-Datei setzen.",
-        io_error_errno(err).message()));
+        why));
+}
+
+// Causes ffmpeg reports in English, by a piece of its text, with what they
+// mean for the operator.
+constexpr std::pair<std::string_view, std::string_view> kFfmpegCauses[] = {
+    {"No such file or directory", "Datei nicht gefunden"},
+    {"Permission denied", "keine Berechtigung"},
+    {"Is a directory", "ein Ordner, keine Datei"},
+    {"No space left on device", "Datenträger voll"},
+    {"Cannot allocate memory", "zu wenig Speicher"},
+    {"Input/output error", "Ein-/Ausgabefehler des Datenträgers"},
+    {"Invalid data found when processing input", "Datei beschädigt oder in keinem lesbaren Format"},
+    {"Failed to read frame size", "Datei beschädigt oder in keinem lesbaren Format"},
+    {"could not find codec parameters", "Datei beschädigt oder in keinem lesbaren Format"},
+    {"does not contain any stream", "keine Tonspur in der Datei"},
+    {"matches no streams", "keine Tonspur in der Datei"},
+    {"Output file is empty", "keine Tonspur in der Datei"},
+    {"Unknown encoder", "diesem ffmpeg fehlt der nötige Encoder"},
+    {"Encoder not found", "diesem ffmpeg fehlt der nötige Encoder"},
+    {"Decoder not found", "diesem ffmpeg fehlt der nötige Decoder"},
+    {"End of file", "Datei endet vorzeitig"},
+    {"Invalid argument", "Datei beschädigt oder in keinem lesbaren Format"},
+};
+
+// One line of ffmpeg's report without the "[mp3 @ 0x55d0…] " in front that
+// names its internal object.
+std::string_view without_object(std::string_view line) {
+    while (line.starts_with('[')) {
+        const auto end = line.find("] ");
+        if (end == std::string_view::npos || line.substr(0, end).find(" @ 0x") == std::string_view::npos) break;
+        line = trim_unicode_space(line.substr(end + 2));
+    }
+    return line;
+}
+
+// What ffmpeg's report says went wrong: the German text of the first cause
+// it names; else its first line (an unknown cause cannot be put into other
+// words), at most about 300 bytes.
+std::string ffmpeg_reason(std::string_view report) {
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at <= report.size();) {
+        const auto end = std::min(report.find_first_of("\r\n", at), report.size());
+        const std::string_view line = without_object(trim_unicode_space(report.substr(at, end - at)));
+        if (!line.empty()) lines.push_back(line);
+        at = end + 1;
+    }
+    for (const auto& [cause, text] : kFfmpegCauses)
+        for (std::string_view line : lines)
+            if (line.find(cause) != std::string_view::npos) return std::string(text);
+    if (lines.empty()) return {};
+    std::string first(lines.front());
+    if (first.size() > 300) {
+        std::size_t cut = 300;
+        while (cut > 0 && (static_cast<unsigned char>(first[cut]) & 0xC0) == 0x80) --cut;
+        first = first.substr(0, cut) + " …";
+    }
+    return first;
 }
 
 void close_fd(int& fd) {
@@ -679,6 +884,29 @@ std::string ffmpeg_path_argument(const fs::path& path) {
     return (ec ? path : abs).native();
 }
 
+namespace {
+
+// A one-way channel between this process and a child: a stream socket pair
+// rather than a pipe, so that shutdown() can end a read or write of ours
+// that is blocked while a process we cannot kill (one that left the child's
+// group) still holds the other end. `ours` reads (input = false) or writes.
+bool open_channel(int& ours, int& theirs, bool we_write) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+    ours = fds[0];
+    theirs = fds[1];
+    ::shutdown(ours, we_write ? SHUT_RD : SHUT_WR);
+    ::shutdown(theirs, we_write ? SHUT_WR : SHUT_RD);
+    // Larger buffers mean fewer wake-ups for audio streams (best effort; the
+    // system caps them).
+    const int bytes = 1 << 20;
+    ::setsockopt(ours, SOL_SOCKET, we_write ? SO_SNDBUF : SO_RCVBUF, &bytes, sizeof bytes);
+    ::setsockopt(theirs, SOL_SOCKET, we_write ? SO_RCVBUF : SO_SNDBUF, &bytes, sizeof bytes);
+    return true;
+}
+
+}  // namespace
+
 Result<FfmpegProcess> FfmpegProcess::start(const FfmpegCommand& command, Pipes pipes) {
     std::vector<std::string> words;
     words.reserve(command.args.size() + 1);
@@ -698,24 +926,12 @@ Result<FfmpegProcess> FfmpegProcess::start(const FfmpegCommand& command, Pipes p
     // nothing is left on disk.
     proc.err_fd_ = ::memfd_create("ffmpeg-stderr", MFD_CLOEXEC);
     if (proc.err_fd_ < 0) return fail(errno);
-    if (pipes.input) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return fail(errno);
-        child_in = fds[0];
-        proc.in_fd_ = fds[1];
-    }
-    if (pipes.output) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return fail(errno);
-        proc.out_fd_ = fds[0];
-        child_out = fds[1];
-    }
-    // Larger pipes mean fewer wake-ups for audio streams (best effort).
-    for (int fd : {proc.in_fd_, proc.out_fd_})
-        if (fd >= 0) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+    if (pipes.input && !open_channel(proc.in_fd_, child_in, /*we_write=*/true)) return fail(errno);
+    if (pipes.output && !open_channel(proc.out_fd_, child_out, /*we_write=*/false)) return fail(errno);
 
     // The child dies with this thread or program: a decoder or encoder that
-    // hangs never outlives its job.
+    // hangs never outlives its job. It leads a process group of its own, so
+    // a kill also ends what it started.
     auto pid = spawn_tied_child(command.program, command.args, {child_in, child_out, proc.err_fd_});
     close_fd(child_in);
     close_fd(child_out);
@@ -731,14 +947,12 @@ FfmpegProcess::FfmpegProcess(FfmpegProcess&& other) noexcept
       err_fd_(std::exchange(other.err_fd_, -1)) {}
 
 FfmpegProcess::~FfmpegProcess() {
-    close_fd(in_fd_);
-    close_fd(out_fd_);
     if (child_) {
         std::lock_guard lock(child_->mutex);
+        close_fd(in_fd_);
+        close_fd(out_fd_);
         if (child_->pid > 0) {
-            ::kill(child_->pid, SIGKILL);
-            while (::waitpid(child_->pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
+            (void)reap_child_group(child_->pid);
             child_->pid = -1;
         }
     }
@@ -748,7 +962,11 @@ FfmpegProcess::~FfmpegProcess() {
 void FfmpegProcess::kill() {
     if (!child_) return;
     std::lock_guard lock(child_->mutex);
-    if (child_->pid > 0) ::kill(child_->pid, SIGKILL);
+    if (child_->pid > 0) kill_child_group(child_->pid);
+    // A read or write of ours that waits on the other end ends now, even
+    // while a process outside the group holds that end.
+    for (const int fd : {in_fd_, out_fd_})
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
 VoidResult FfmpegProcess::write_input(std::span<const std::byte> bytes) {
@@ -758,39 +976,49 @@ VoidResult FfmpegProcess::write_input(std::span<const std::byte> bytes) {
 }
 
 void FfmpegProcess::close_input() {
+    if (!child_) return;
+    std::lock_guard lock(child_->mutex);
     close_fd(in_fd_);
 }
 
 VoidResult FfmpegProcess::wait() {
-    close_fd(in_fd_);
-    close_fd(out_fd_);
-    if (!child_) return std::unexpected(BaseError::ffmpeg("ffmpeg fehlgeschlagen (Code None): kein Prozess"));
-    const int pid = child_->pid;
-    // Waits for the end without reaping; the ID stays the child's until it
-    // is reaped under the lock below.
+    if (!child_) return std::unexpected(BaseError::ffmpeg("ffmpeg fehlgeschlagen: kein Prozess"));
+    int pid = -1;
+    {
+        std::lock_guard lock(child_->mutex);
+        close_fd(in_fd_);
+        close_fd(out_fd_);
+        pid = child_->pid;
+    }
+    // Waits for the end without reaping; the ID stays the child's (and its
+    // group's) until it is reaped under the lock below.
     siginfo_t info{};
     int waited;
     while ((waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT)) < 0 && errno == EINTR) {
     }
-    int status = 0;
-    int reaped = -1;
     int err = errno;
+    std::optional<int> status;
     {
         std::lock_guard lock(child_->mutex);
         if (waited == 0) {
-            while ((reaped = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-            }
+            // What the child started and left behind ends with it.
+            status = reap_child_group(pid);
             err = errno;
         }
         child_->pid = -1;
     }
-    if (reaped != pid)
-        return std::unexpected(
-            BaseError::ffmpeg(fmt::format("ffmpeg fehlgeschlagen (Code None): {}", io_error_errno(err).message())));
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-    std::string code = WIFEXITED(status) ? fmt::format("Some({})", WEXITSTATUS(status)) : std::string("None");
-    return std::unexpected(BaseError::ffmpeg(fmt::format("ffmpeg fehlgeschlagen (Code {}): {}", code,
-                                                         trim_unicode_space(to_utf8_lossy(read_back(err_fd_))))));
+    if (!status) {
+        log::warn(kTarget, "ffmpeg: Ende nicht feststellbar: {}", io_error_errno(err).message());
+        return std::unexpected(BaseError::ffmpeg(
+            fmt::format("ffmpeg fehlgeschlagen (Ende nicht feststellbar): {}", read_errno_text(err))));
+    }
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return {};
+    // The whole report goes to the log; the operator reads its cause.
+    const std::string report(trim_unicode_space(to_utf8_lossy(read_back(err_fd_))));
+    log::warn(kTarget, "ffmpeg fehlgeschlagen ({}): {}", exit_status_text(*status),
+              std::string_view(report).substr(0, 4000));
+    return std::unexpected(BaseError::ffmpeg(
+        fmt::format("ffmpeg fehlgeschlagen ({}): {}", exit_status_text(*status), ffmpeg_reason(report))));
 }
 
 VoidResult run_ffmpeg(const FfmpegCommand& command) {
@@ -801,11 +1029,21 @@ VoidResult run_ffmpeg(const FfmpegCommand& command) {
 
 Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& sink, std::stop_token stop) {
     if (is_wav_file(path)) return stream_wav_file(path, sink);
-    // ffmpeg opens the file itself: a FIFO or a device would never end. (A
-    // file that is missing is left to ffmpeg's own report.)
-    struct stat st {};
-    if (!has_nul(path) && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return std::unexpected(BaseError::media_file(fmt::format("Datei lesen ({}): {}", display(path), kNotRegular)));
+    // ffmpeg opens the file itself: a FIFO or a device would never end, and
+    // a file that cannot be opened is named here in our words.
+    const auto refused = [&](std::string_view why) {
+        return std::unexpected(BaseError::media_file(fmt::format("Datei lesen ({}): {}", display(path), why)));
+    };
+    if (has_nul(path)) return refused("Dateiname enthält ein NUL-Zeichen");
+    int err = 0;
+    if (const int fd = open_regular_file(path, err); fd >= 0) {
+        ::close(fd);
+    } else if (err == 0) {
+        return refused(kNotRegular);
+    } else {
+        log::warn(kTarget, "Datei lesen ({}): {}", display(path), io_error_errno(err).message());
+        return refused(read_errno_text(err));
+    }
 
     FfmpegCommand command{ffmpeg_setup::find_ffmpeg(),
                           {"-v", "error", "-i", ffmpeg_path_argument(path), "-f", "wav", "-acodec", "pcm_f32le", "-"}};

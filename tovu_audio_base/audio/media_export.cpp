@@ -47,7 +47,11 @@ std::optional<ExportCodec> codec_args_for(std::string_view extension, std::uint3
                            false,
                            fmt::format("AAC (M4A), {} kbit/s", kbps)};
     if (extension == "mp3")
-        return ExportCodec{{"-codec:a", "libmp3lame", "-b:a", rate}, "mp3", true, fmt::format("MP3, {} kbit/s", kbps)};
+        // ID3v2.3: the version every player reads (ffmpeg writes 2.4 unless told).
+        return ExportCodec{{"-codec:a", "libmp3lame", "-b:a", rate, "-id3v2_version", "3"},
+                           "mp3",
+                           true,
+                           fmt::format("MP3, {} kbit/s", kbps)};
     return std::nullopt;
 }
 
@@ -105,6 +109,8 @@ Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t
     if (!ran) return std::unexpected(ran.error());
     if (!fed)
         return std::unexpected(BaseError::ffmpeg(fmt::format("Zwischen-WAV schreiben: {}", fed.error().to_string())));
+    // A file that is replaced keeps who may read it.
+    partial->keep_attributes_of(target);
     if (auto committed = partial->commit(); !committed)
         return std::unexpected(BaseError::io(fmt::format("Umbenennen auf {} fehlgeschlagen: {}",
                                                          to_utf8_lossy(target.native()), committed.error().message())));

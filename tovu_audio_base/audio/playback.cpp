@@ -89,10 +89,12 @@ VoidResult play_samples(AudioPlayer& player, std::span<const float> samples, std
     // The stream runs at the buffer's own rate and channel count, so the
     // samples play at their speed and in their channels on any device.
     StreamConfig cfg{sample_rate, ch, SampleFormat::F32};
+    // The device layer's texts say what failed (the device that cannot be
+    // opened, the rate it refuses); they are shown as they are.
     auto stream = build_output_stream(*device, cfg, on_data, on_error);
-    if (!stream) return fail(BaseError::stream("build_output_stream: " + stream.error().message()));
+    if (!stream) return fail(BaseError::stream(stream.error().message()));
     if (auto started = stream->play(); !started)
-        return fail(BaseError::stream("play fehlgeschlagen: " + started.error().message()));
+        return fail(BaseError::stream("Ausgabe startet nicht: " + started.error().message()));
 
     log::info(kTarget, "Playback gestartet: {} Samples ab Position {} ({} Hz)", count, start, sample_rate);
     player.stream = std::move(*stream);

@@ -31,12 +31,16 @@ void put_tag(unsigned char*& p, const char (&tag)[5]) {
     p += 4;
 }
 
-// Limits to -1..1, scales and drops the fraction; NaN gives 0. The product
-// is formed in double, where it is exact.
-std::int32_t to_int(float x, double scale) {
+// Full scale is 2^(bits - 1), as the reader divides by it, so a sample read
+// from a file of the same depth comes back as the value it was. The product
+// is exact in double; adding and taking away 1.5 * 2^52 rounds it to the
+// nearest integer (halves to even), then it is limited to the format's
+// range. NaN gives 0.
+std::int32_t to_int(float x, double full_scale) {
     if (std::isnan(x)) return 0;
-    double v = std::clamp(static_cast<double>(x), -1.0, 1.0) * scale;
-    return static_cast<std::int32_t>(v);
+    constexpr double kRound = 6755399441055744.0;
+    const double v = std::clamp(static_cast<double>(x) * full_scale, -full_scale, full_scale - 1.0);
+    return static_cast<std::int32_t>((v + kRound) - kRound);
 }
 
 std::uint64_t data_bytes(const WavStreamFormat& f) {
@@ -90,7 +94,10 @@ Result<WavStreamWriter> WavStreamWriter::start_samples(int fd, const WavStreamFo
     const bool rf64 = size > kMaxDataBytes;
     // Header fields are 32 bits wide; rates times channels beyond that wrap.
     const auto byte_rate = static_cast<std::uint32_t>(std::uint64_t{format.sample_rate} * ch * width);
-    const std::uint64_t riff_size = size + (is_float ? 48u : 36u) + (rf64 ? 36u : 0u);
+    // A format other than PCM has the 18-byte "fmt " chunk with its size
+    // of extra bytes (none), and a "fact" chunk.
+    const std::uint64_t fmt_size = is_float ? 18u : 16u;
+    const std::uint64_t riff_size = size + 20u + fmt_size + (is_float ? 12u : 0u) + (rf64 ? 36u : 0u);
 
     std::array<unsigned char, 96> header{};
     unsigned char* h = header.data();
@@ -110,7 +117,7 @@ Result<WavStreamWriter> WavStreamWriter::start_samples(int fd, const WavStreamFo
         put_tag(h, "WAVE");
     }
     put_tag(h, "fmt ");
-    put_le(h, 16, 4);
+    put_le(h, fmt_size, 4);
     put_le(h, is_float ? 3u : 1u, 2);
     put_le(h, ch, 2);
     put_le(h, format.sample_rate, 4);
@@ -118,6 +125,7 @@ Result<WavStreamWriter> WavStreamWriter::start_samples(int fd, const WavStreamFo
     put_le(h, ch * width, 2);
     put_le(h, width * 8, 2);
     if (is_float) {
+        put_le(h, 0, 2);  // cbSize
         put_tag(h, "fact");
         put_le(h, 4, 4);
         put_le(h, rf64 ? 0xFFFFFFFFu : samples / ch, 4);
@@ -151,14 +159,14 @@ VoidResult WavStreamWriter::write(std::span<const float> samples) {
                 break;
             case WavSampleFormat::Pcm16:
                 for (std::size_t i = 0; i < n; ++i) {
-                    const auto v = static_cast<std::uint16_t>(to_int(samples[i], 32767.0));
+                    const auto v = static_cast<std::uint16_t>(to_int(samples[i], 32768.0));
                     p[2 * i] = static_cast<unsigned char>(v);
                     p[2 * i + 1] = static_cast<unsigned char>(v >> 8);
                 }
                 break;
             case WavSampleFormat::Pcm24:
                 for (std::size_t i = 0; i < n; ++i) {
-                    const auto v = static_cast<std::uint32_t>(to_int(samples[i], 8388607.0));
+                    const auto v = static_cast<std::uint32_t>(to_int(samples[i], 8388608.0));
                     p[3 * i] = static_cast<unsigned char>(v);
                     p[3 * i + 1] = static_cast<unsigned char>(v >> 8);
                     p[3 * i + 2] = static_cast<unsigned char>(v >> 16);

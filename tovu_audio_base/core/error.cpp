@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <ostream>
 
 namespace tovu {
@@ -162,6 +163,56 @@ BaseError io_error(std::error_code ec, std::string_view context) {
 
 BaseError io_error_errno(int err, std::string_view context) {
     return io_error(std::error_code(err, std::generic_category()), context);
+}
+
+std::string read_errno_text(int err) {
+    switch (err) {
+        case ENOENT:
+            return "Datei nicht gefunden";
+        case ENOTDIR:
+            return "ein Teil des Pfads ist kein Ordner";
+        case EACCES:
+        case EPERM:
+            return "keine Leseberechtigung";
+        case EISDIR:
+            return "ein Ordner, keine Datei";
+        case ELOOP:
+            return "zu viele verkettete Verknüpfungen im Pfad";
+        case ENAMETOOLONG:
+            return "Pfad oder Dateiname zu lang";
+        case EIO:
+            return "Lesefehler des Datenträgers";
+        case ENXIO:
+        case ENODEV:
+            return "Gerät nicht vorhanden";
+        case EMFILE:
+        case ENFILE:
+            return "zu viele offene Dateien";
+        case ENOMEM:
+            return "zu wenig Speicher";
+        case EBUSY:
+        case ETXTBSY:
+            return "Datei wird gerade benutzt";
+        case EOVERFLOW:
+        case EFBIG:
+            return "Datei zu groß";
+        case EAGAIN:
+            return "Datei im Moment nicht lesbar";
+        case ETIMEDOUT:
+        case ESTALE:
+        case ENOTCONN:
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+            return "Netzlaufwerk nicht erreichbar";
+        default:
+            return fmt::format("Systemfehler {}", err);
+    }
+}
+
+BaseError read_error_errno(int err, std::string_view context) {
+    std::string text = read_errno_text(err);
+    if (!context.empty()) text = fmt::format("{}: {}", context, text);
+    return BaseError::io(std::error_code(err, std::generic_category()), std::move(text));
 }
 
 }  // namespace tovu

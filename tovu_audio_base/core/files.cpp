@@ -90,7 +90,7 @@ VoidResult write_all_at_fd(int fd, std::span<const std::byte> bytes, std::uint64
 namespace {
 
 // Opens a new temporary file beside `target`, exclusively: "<name>.<random>.tmp".
-Result<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
+Result<std::pair<int, fs::path>> open_unique_temp(const fs::path& target, mode_t mode = 0666) {
     static std::atomic<std::uint64_t> counter{0};
     BaseError last = io_error_errno(EEXIST);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -99,7 +99,7 @@ Result<std::pair<int, fs::path>> open_unique_temp(const fs::path& target) {
             noise = std::uint64_t(::getpid()) << 32 ^ counter.fetch_add(1);
         fs::path tmp = target;
         tmp += fmt::format(".{:016x}.tmp", noise ^ counter.fetch_add(1));
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) return std::pair{fd, std::move(tmp)};
         if (errno != EEXIST) return std::unexpected(io_error_errno(errno));
     }
@@ -155,12 +155,12 @@ void sync_parent_dir(const fs::path& path) {
     ::close(dfd);
 }
 
-Result<AtomicFile> AtomicFile::create(const fs::path& target) {
+Result<AtomicFile> AtomicFile::create(const fs::path& target, mode_t mode) {
     auto name = target.filename();
     if (name.empty() || name == "." || name == "..") {
         return std::unexpected(BaseError::io(std::errc::invalid_argument, "Pfad ohne Dateinamen: " + target.string()));
     }
-    auto opened = open_unique_temp(target);
+    auto opened = open_unique_temp(target, mode);
     if (!opened) return std::unexpected(std::move(opened.error()));
     return AtomicFile(opened->first, std::move(opened->second), target);
 }
@@ -181,7 +181,8 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       tmp_(std::move(other.tmp_)),
       target_(std::move(other.target_)),
       done_(std::exchange(other.done_, true)),
-      held_(other.held_) {}
+      held_(other.held_),
+      attributes_of_(std::move(other.attributes_of_)) {}
 
 AtomicFile::~AtomicFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -197,6 +198,16 @@ VoidResult AtomicFile::commit(Replace replace) {
         done_ = true;
         return std::unexpected(std::move(e));
     };
+    if (attributes_of_) {
+        struct stat st {};
+        if (::stat(attributes_of_->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            // Owner and group first: a change of owner may clear set-ID bits.
+            // Either may be refused to a process that is not privileged.
+            (void)::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
+            (void)::fchown(fd_, st.st_uid, static_cast<gid_t>(-1));
+            if (::fchmod(fd_, st.st_mode & 07777) != 0) return fail(io_error_errno(errno));
+        }
+    }
     while (::fsync(fd_) != 0) {
         if (errno == EINTR) continue;
         return fail(io_error_errno(errno));
@@ -225,15 +236,15 @@ VoidResult AtomicFile::commit(Replace replace) {
     return {};
 }
 
-VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> bytes) {
-    auto file = AtomicFile::create(target);
+VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> bytes, mode_t mode) {
+    auto file = AtomicFile::create(target, mode);
     if (!file) return std::unexpected(std::move(file.error()));
     if (auto written = write_all_fd(file->fd(), bytes); !written) return written;
     return file->commit();
 }
 
-VoidResult write_file_atomic(const fs::path& target, std::string_view text) {
-    return write_file_atomic(target, std::as_bytes(std::span(text.data(), text.size())));
+VoidResult write_file_atomic(const fs::path& target, std::string_view text, mode_t mode) {
+    return write_file_atomic(target, std::as_bytes(std::span(text.data(), text.size())), mode);
 }
 
 std::vector<VoidResult> write_files_atomic(std::span<const FileWrite> files, bool in_order) {

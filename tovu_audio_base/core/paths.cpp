@@ -54,6 +54,29 @@ VoidResult create_dir_all(const fs::path& dir) {
     return {};
 }
 
+VoidResult create_private_dir_all(const fs::path& dir, bool narrow) {
+    if (dir.empty()) return std::unexpected(io_error(std::make_error_code(std::errc::invalid_argument), ""));
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        if (errno != ENOENT) return std::unexpected(io_error_errno(errno, dir.string()));
+        const fs::path parent = dir.parent_path();
+        if (!parent.empty() && parent != dir)
+            if (auto made = create_private_dir_all(parent, false); !made) return made;
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return std::unexpected(io_error_errno(errno, dir.string()));
+        if (::stat(dir.c_str(), &st) != 0) return std::unexpected(io_error_errno(errno, dir.string()));
+        // Made now (or by someone else at the same moment): narrowed like an
+        // older one, whatever the umask let through.
+        narrow = true;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return std::unexpected(io_error(std::make_error_code(std::errc::not_a_directory), dir.string()));
+    // Narrowing is the best that can be done: a folder whose mode cannot be
+    // changed (an immutable one) is used as it is.
+    if (narrow && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) (void)::chmod(dir.c_str(), 0700);
+    return {};
+}
+
 // ---- guarded deletion ------------------------------------------------------
 
 namespace {

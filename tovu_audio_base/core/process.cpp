@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,12 @@ bool is_suite_program_alive(std::int32_t pid) {
     return alive_with_name(pid, [](const std::string& name) { return name.starts_with(kProductWord); });
 }
 
+bool is_own_user_process(std::int32_t pid) {
+    if (pid <= 0) return false;
+    struct stat st {};
+    return ::stat(fmt::format("/proc/{}", pid).c_str(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
 bool is_program_alive(std::int32_t pid, std::string_view program) {
     constexpr std::size_t kernel_name_max = 15;
     return alive_with_name(pid, [&](const std::string& name) { return name == program.substr(0, kernel_name_max); });
@@ -105,6 +112,37 @@ Result<pid_t> spawn_program(const std::filesystem::path& program, const std::vec
 }
 
 namespace {
+
+// The process groups of tied children not reaped yet: the program's normal
+// end kills them, so that nothing a child started outlives the program.
+struct LiveGroups {
+    std::mutex mutex;
+    std::vector<pid_t> pids;
+};
+LiveGroups& live_groups() {
+    static LiveGroups* groups = new LiveGroups();  // never destroyed: exit handlers use it
+    return *groups;
+}
+
+void kill_live_groups() {
+    LiveGroups& groups = live_groups();
+    std::lock_guard lock(groups.mutex);
+    for (const pid_t pid : groups.pids) ::kill(-pid, SIGKILL);
+}
+
+void register_group(pid_t pid) {
+    static std::once_flag at_exit;
+    std::call_once(at_exit, [] { std::atexit(kill_live_groups); });
+    LiveGroups& groups = live_groups();
+    std::lock_guard lock(groups.mutex);
+    groups.pids.push_back(pid);
+}
+
+void unregister_group(pid_t pid) {
+    LiveGroups& groups = live_groups();
+    std::lock_guard lock(groups.mutex);
+    std::erase(groups.pids, pid);
+}
 
 // The file a bare program name stands for on the search path; the name
 // itself when it has a folder part.
@@ -155,6 +193,8 @@ std::expected<pid_t, int> spawn_tied_child(const std::filesystem::path& program,
             [[maybe_unused]] const ssize_t n = ::write(report[1], &err, sizeof err);
             ::_exit(127);
         };
+        // A group of its own: what it starts can be ended with it.
+        if (::setpgid(0, 0) != 0) fail(errno);
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(errno);
         // The starting thread may have ended before the death signal was set.
         if (::getppid() != parent) ::_exit(127);
@@ -185,6 +225,9 @@ std::expected<pid_t, int> spawn_tied_child(const std::filesystem::path& program,
         ::execve(file->c_str(), argv.data(), environ);
         fail(errno);
     }
+    // Also here: a kill of the group right after the start finds it.
+    (void)::setpgid(pid, pid);
+    register_group(pid);
     ::close(report[1]);
     int err = 0;
     ssize_t got;
@@ -194,18 +237,45 @@ std::expected<pid_t, int> spawn_tied_child(const std::filesystem::path& program,
     if (got == static_cast<ssize_t>(sizeof err)) {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
+        unregister_group(pid);
         return std::unexpected(err);
     }
     return pid;
 }
 
-std::optional<int> wait_for_exit(pid_t pid) {
+void kill_child_group(pid_t pid) {
+    if (pid > 0) ::kill(-pid, SIGKILL);
+}
+
+std::optional<int> reap_child_group(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    kill_child_group(pid);
+    int status = 0;
+    pid_t reaped;
+    while ((reaped = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    unregister_group(pid);
+    if (reaped != pid) return std::nullopt;
+    return status;
+}
+
+std::optional<int> wait_for_status(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno == EINTR) continue;
         return std::nullopt;
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return status;
+}
+
+std::string exit_status_text(int wait_status) {
+    if (WIFSIGNALED(wait_status)) return fmt::format("Signal {}", WTERMSIG(wait_status));
+    return fmt::format("Code {}", WEXITSTATUS(wait_status));
+}
+
+std::optional<int> wait_for_exit(pid_t pid) {
+    const auto status = wait_for_status(pid);
+    if (status && WIFEXITED(*status)) return WEXITSTATUS(*status);
     return std::nullopt;
 }
 

@@ -1,19 +1,25 @@
 #include "test_support/test_env.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace tovu::test {
 
@@ -207,6 +213,95 @@ void write_script(const fs::path& p, const std::string& body) {
     write_file(p, "#!/bin/sh\n" + body + "\n");
     fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                            fs::perms::others_exec);
+}
+
+ForeignLockHolder::ForeignLockHolder(const fs::path& file) {
+    if (::geteuid() != 0) {
+        why_not_ = "a process of another user needs root, this test runs as user " + std::to_string(::geteuid());
+        return;
+    }
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        why_not_ = "no pipe";
+        return;
+    }
+    const std::string path = file.string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // The child of a threaded program: system calls only.
+        ::close(report[0]);
+        int answer = 0;
+        const gid_t none[1] = {65534};
+        if (::setgroups(1, none) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0) {
+            answer = -1;
+        } else {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                answer = errno;
+            else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+                answer = -2;
+        }
+        [[maybe_unused]] const ssize_t n = ::write(report[1], &answer, sizeof answer);
+        if (answer != 0) std::_Exit(1);
+        for (;;) ::pause();
+    }
+    ::close(report[1]);
+    int answer = -3;
+    if (pid_ < 0 || ::read(report[0], &answer, sizeof answer) != sizeof answer) answer = -3;
+    ::close(report[0]);
+    if (answer == 0) return;
+    if (answer > 0) open_errno_ = answer;
+    why_not_ = answer == -1   ? "the user could not be changed to nobody"
+               : answer == -2 ? "nobody could not lock the file"
+               : answer > 0   ? "nobody could not open the file: " + std::string(std::strerror(answer))
+                              : "the process of nobody did not start";
+}
+
+ForeignLockHolder::~ForeignLockHolder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+void open_folders_to_others(const fs::path& from, const fs::path& dir) {
+    std::error_code ec;
+    for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+        fs::permissions(p, p == dir ? fs::perms::others_read | fs::perms::others_exec : fs::perms::others_exec,
+                        fs::perm_options::add, ec);
+        if (p == from || p == p.parent_path()) break;
+    }
+}
+
+bool process_running(pid_t pid) {
+    std::ifstream stat(fs::path("/proc") / std::to_string(pid) / "stat");
+    std::string line;
+    if (pid <= 0 || !std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
+}
+
+bool process_gone(pid_t pid) {
+    std::error_code ec;
+    return pid > 0 && !fs::exists(fs::path("/proc") / std::to_string(pid), ec);
+}
+
+void write_forking_stand_in(const fs::path& script, const fs::path& pids, bool own_session) {
+    const std::string wrapper = (pids / "wrapper.pid").string(), child = (pids / "child.pid").string();
+    write_script(script, "echo $$ > '" + wrapper + ".tmp' && mv '" + wrapper + ".tmp' '" + wrapper + "'\n" +
+                             (own_session ? "setsid " : "") + "sh -c 'echo $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"; " +
+                             "exec sleep 3600' sh '" + child + "'\n");
+}
+
+pid_t wait_for_pid_file(const fs::path& file) {
+    pid_t pid = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream in(file);
+        if (in >> pid && pid > 0) return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
 }
 
 namespace {

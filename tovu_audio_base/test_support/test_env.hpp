@@ -2,6 +2,7 @@
 // records, small file helpers, stand-in programs and tool runs.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdio>
 #include <cstdlib>
 
@@ -121,6 +122,46 @@ void write_file(const fs::path& p, const std::string& content);
 void write_script(const fs::path& p, const std::string& body);
 // The names of what is in the folder `dir`, sorted.
 std::vector<std::string> entry_names(const fs::path& dir);
+
+// A process of another user (nobody, 65534) that opens `file` for reading,
+// as anyone may whose mode lets them, and holds an exclusive flock on it
+// until the object ends. ok() is false, with the reason in why_not(), when
+// this process may not run another user's process (it is not root) or the
+// other user could not open the file or take the lock (open_errno() says
+// why the open failed, 0 otherwise).
+class ForeignLockHolder {
+public:
+    explicit ForeignLockHolder(const fs::path& file);
+    ~ForeignLockHolder();
+    ForeignLockHolder(const ForeignLockHolder&) = delete;
+    ForeignLockHolder& operator=(const ForeignLockHolder&) = delete;
+    bool ok() const { return why_not_.empty(); }
+    const std::string& why_not() const { return why_not_; }
+    int open_errno() const { return open_errno_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int open_errno_ = 0;
+    std::string why_not_;
+};
+// Lets every user list `dir` and enter it and the folders above it up to
+// `from` (as in a HOME that others may read), so that ForeignLockHolder
+// reaches a file there whose own mode lets it.
+void open_folders_to_others(const fs::path& from, const fs::path& dir);
+
+// Whether process `pid` runs (a zombie has ended).
+bool process_running(pid_t pid);
+// Whether `pid` is gone altogether: ended and reaped (no zombie either).
+bool process_gone(pid_t pid);
+// A stand-in ffmpeg as a wrapper script is one: it writes its PID to
+// <pids>/wrapper.pid, then runs a child that writes its PID to
+// <pids>/child.pid and sleeps for an hour, holding the script's standard
+// input and output; the script waits for it. With `own_session` the child
+// leaves the script's process group (setsid).
+void write_forking_stand_in(const fs::path& script, const fs::path& pids, bool own_session = false);
+// The PID a stand-in wrote to `file` once it is there; 0 after a minute.
+pid_t wait_for_pid_file(const fs::path& file);
 
 struct ToolRun {
     int status = -1;  // exit code, -1 when it did not end normally

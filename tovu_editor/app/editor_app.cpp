@@ -92,7 +92,8 @@ std::optional<fs::path> undo_spill_dir(const config::EditorConfig& config, std::
 VoidResult write_store_as_wav_f32(const fs::path& path, const SampleStore& samples, std::uint16_t channels,
                                   std::uint32_t sample_rate) {
     const std::uint16_t ch = channels == 0 ? 1 : channels;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // A snapshot of unsaved work: the user's alone.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return std::unexpected(io_error_errno(errno));
     auto fail = [&](BaseError e) -> VoidResult {
         ::close(fd);
@@ -212,24 +213,73 @@ bool EditorApp::activate_if_open(const fs::path& path) {
 }
 
 void EditorApp::open_path(const fs::path& given) {
+    open_paths({given});
+}
+
+void EditorApp::open_paths(const std::vector<fs::path>& paths) {
+    if (paths.empty()) return;
+    const std::uint64_t batch = next_batch_++;
+    open_batches_[batch] = OpenBatch{paths.size(), paths.size(), {}};
+    for (const auto& path : paths) open_in_batch(path, batch);
+}
+
+void EditorApp::open_in_batch(const fs::path& given, std::uint64_t batch) {
     // A document is known by its absolute path: a relative one would mean
     // another file from another folder (in a recovery record, for one), and
     // two spellings of one file would become two documents with one lock.
     std::error_code ec;
     const fs::path absolute = given.empty() ? given : fs::absolute(given, ec);
     const fs::path path = ec ? given : absolute.lexically_normal();
-    if (activate_if_open(path)) return;
+    if (activate_if_open(path)) {
+        settle_open(batch);
+        return;
+    }
     auto slot = std::make_shared<std::optional<MemoryCheck>>();
     {
         std::lock_guard lock(memory_checks_->mutex);
         memory_checks_->pending.push_back(slot);
     }
-    pool_.post([checks = memory_checks_, slot, path](std::stop_token) {
-        MemoryCheck check{path, memory_need(path), std::nullopt};
+    pool_.post([checks = memory_checks_, slot, path, batch](std::stop_token) {
+        MemoryCheck check{path, memory_need(path), std::nullopt, batch};
         if (check.need) check.available = mem_available_bytes();
         std::lock_guard lock(checks->mutex);
         *slot = std::move(check);
     });
+}
+
+void EditorApp::settle_open(std::uint64_t batch, std::optional<std::string> refusal) {
+    const auto it = open_batches_.find(batch);
+    if (it == open_batches_.end()) return;
+    OpenBatch& open = it->second;
+    if (refusal) open.refusals.push_back(std::move(*refusal));
+    if (open.unsettled > 0) --open.unsettled;
+    if (open.unsettled > 0) return;
+    const OpenBatch done = std::move(open);
+    open_batches_.erase(it);
+    // One refusal stays in the status line; several are listed together.
+    if (done.refusals.size() < 2) return;
+    std::string text = fmt::format("{} von {} Dateien nicht geöffnet:", done.refusals.size(), done.files);
+    for (const auto& line : done.refusals) text += "\n" + line;
+    log::error(kTarget, "{}", text);
+    window_.status_text.set(
+        fmt::format("{} Dateien nicht geöffnet – die Liste steht im Hinweis", done.refusals.size()));
+    show_notice(std::move(text));
+}
+
+void EditorApp::show_notice(std::string text) {
+    if (pending_prompt) {
+        notices_.push_back(std::move(text));
+        return;
+    }
+    pending_prompt = PendingPrompt{PendingPrompt::Kind::Notice, 0, {}, {}};
+    show_message_box(text, "OK", "", "");
+}
+
+void EditorApp::notice_makes_way() {
+    if (!pending_prompt || pending_prompt->kind != PendingPrompt::Kind::Notice) return;
+    notices_.push_front(window_.dialogs().message_box_text.get());
+    pending_prompt.reset();
+    window_.dialogs().message_box_visible.set(false);
 }
 
 void EditorApp::collect_memory_checks() {
@@ -248,22 +298,34 @@ void EditorApp::collect_memory_checks() {
 void EditorApp::after_memory_check(const MemoryCheck& check) {
     const fs::path& path = check.path;
     // It may have been loaded while the check ran.
-    if (activate_if_open(path)) return;
+    if (activate_if_open(path)) {
+        settle_open(check.batch);
+        return;
+    }
     const auto& need = check.need;
     const auto& available = check.available;
     if (need && available) {
         const std::string name = file_name_text(path);
         if (*need > *available) {
-            window_.status_text.set(fmt::format("„{}“ nicht geladen: braucht ~{} RAM, verfügbar {}", name,
-                                                format_mem_size(*need), format_mem_size(*available)));
+            const std::string cause =
+                fmt::format("braucht ~{} RAM, verfügbar {}", format_mem_size(*need), format_mem_size(*available));
+            log::error(kTarget, "„{}“ nicht geladen: {}", path.string(), cause);
+            window_.status_text.set(fmt::format("„{}“ nicht geladen: {}", name, cause));
+            settle_open(check.batch, fmt::format("„{}“: {}", name, cause));
             return;
         }
         if (*available / 2 < *need) {
+            notice_makes_way();
             if (pending_prompt) {
+                log::error(kTarget, "„{}“ nicht geladen: eine andere Frage ist offen", path.string());
                 window_.status_text.set(
                     fmt::format("„{}“ nicht geladen (Speicher-Rückfrage) – bitte erneut öffnen", name));
+                settle_open(check.batch,
+                            fmt::format("„{}“: nicht geladen (Speicher-Rückfrage) – bitte erneut öffnen", name));
                 return;
             }
+            // The answer comes when it comes: the open does not wait for it.
+            settle_open(check.batch);
             pending_prompt = PendingPrompt{PendingPrompt::Kind::LoadAnyway, 0, {}, path};
             show_message_box(
                 fmt::format("„{}“ braucht ~{} RAM, verfügbar sind {}. Bearbeiten, Speichern und Auto-Sicherung "
@@ -273,22 +335,27 @@ void EditorApp::after_memory_check(const MemoryCheck& check) {
             return;
         }
     }
-    enqueue_load(path);
+    enqueue_load(path, check.batch);
 }
 
-void EditorApp::enqueue_load(const fs::path& path) {
+void EditorApp::enqueue_load(const fs::path& path, std::uint64_t batch) {
     bool known = job_ && job_->loading_path && same_path(*job_->loading_path, path);
-    for (const auto& q : load_queue) known = known || same_path(q, path);
-    if (!known) load_queue.push_back(path);
+    for (const auto& q : load_queue) known = known || same_path(q.path, path);
+    if (known)
+        settle_open(batch);
+    else
+        load_queue.push_back({path, batch});
     start_next_load();
 }
 
 void EditorApp::start_next_load() {
     if (job_ || load_queue.empty()) return;
-    fs::path path = std::move(load_queue.front());
+    QueuedLoad next = std::move(load_queue.front());
     load_queue.pop_front();
-    show_progress(fmt::format("Lade {} …", path.string()), true);
-    job_ = RunningJob{RunningJob::Kind::Load, load_job_starter(pool_, path), true, path, std::nullopt, std::nullopt};
+    show_progress(fmt::format("Lade {} …", next.path.string()), true);
+    job_ = RunningJob::of(RunningJob::Kind::Load, load_job_starter(pool_, next.path), true);
+    job_->loading_path = next.path;
+    job_->batch = next.batch;
 }
 
 void EditorApp::adopt_document(Document doc, std::uint64_t recovery_id) {
@@ -329,6 +396,14 @@ bool EditorApp::start_save(std::uint64_t recovery_id, const fs::path& target) {
         return false;
     }
     if (!doc || job_) return false;
+    if (doc->recovery_damage && !doc->recovery_damage_accepted && doc->path && same_path(*doc->path, target)) {
+        pending_prompt = PendingPrompt{PendingPrompt::Kind::SaveDamaged, recovery_id, {}, target};
+        show_message_box(fmt::format("„{}“ ist aus einer beschädigten Sicherung wiederhergestellt ({}). Die "
+                                     "Originaldatei kann mehr enthalten. Trotzdem die Originaldatei damit ersetzen?",
+                                     file_name_text(target), *doc->recovery_damage),
+                         "Ersetzen", "Abbrechen", "");
+        return false;
+    }
     SaveJob job;
     job.target = target;
     job.samples = doc->samples;
@@ -344,12 +419,8 @@ bool EditorApp::start_save(std::uint64_t recovery_id, const fs::path& target) {
     // would otherwise hold the editor for good. A WAV save always ends.
     const bool encoded = audio::needs_ffmpeg_decode(target);
     show_progress(fmt::format("Speichere {} …", target.string()), encoded);
-    job_ = RunningJob{RunningJob::Kind::Save,
-                      editor::start_save(pool_, std::move(job), identity_of(*doc)),
-                      encoded,
-                      std::nullopt,
-                      std::nullopt,
-                      std::nullopt};
+    job_ =
+        RunningJob::of(RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), encoded);
     return true;
 }
 
@@ -358,8 +429,15 @@ void EditorApp::cancel_running_job() {
     if (job_->channel) job_->channel->cancel();
     // A load given up leaves nothing of its file.
     if (job_->partial_document) close_document(*job_->partial_document);
+    // What was cancelled is no refusal.
+    const std::uint64_t batch = job_->batch;
     job_.reset();
-    load_queue.clear();
+    settle_open(batch);
+    while (!load_queue.empty()) {
+        const std::uint64_t queued = load_queue.front().batch;
+        load_queue.pop_front();
+        settle_open(queued);
+    }
     save_chain_.reset();
     window_.dialogs().progress_visible.set(false);
     window_.status_text.set("Abgebrochen");
@@ -404,11 +482,16 @@ void EditorApp::collect_job() {
     if (!result) return;
     const auto reload_of = job_->reload_of;
     const auto partial_document = job_->partial_document;
+    const std::uint64_t batch = job_->batch;
     job_.reset();
     window_.dialogs().progress_visible.set(false);
-    if (auto* loaded = std::get_if<LoadResult>(&*result))
+    if (auto* loaded = std::get_if<LoadResult>(&*result)) {
+        const std::string name = file_name_text(loaded->path);
+        std::optional<std::string> refusal;
+        if (!loaded->document) refusal = fmt::format("„{}“: {}", name, loaded->document.error().message());
         on_loaded(std::move(*loaded), reload_of, partial_document);
-    else if (auto* saved = std::get_if<SaveResult>(&*result))
+        settle_open(batch, std::move(refusal));
+    } else if (auto* saved = std::get_if<SaveResult>(&*result))
         on_saved(std::move(*saved));
     else if (auto* loudness = std::get_if<LoudnessResult>(&*result))
         on_loudness(std::move(*loudness));
@@ -549,6 +632,9 @@ void EditorApp::on_saved(SaveResult result) {
     doc->disk_state = read_disk_state(result.target);
     ++doc->revision;
     doc->dirty = false;
+    // The file now holds what the document holds.
+    if (doc->recovery_damage) doc->load_note.reset();
+    doc->recovery_damage.reset();
     doc->autosaved_revision.reset();
     pool_.post([id = doc->recovery_id](std::stop_token) { remove_recovery_files(own_pid(), id); });
 }
@@ -557,6 +643,21 @@ void EditorApp::on_saved(SaveResult result) {
 
 void EditorApp::offer_recovery(std::vector<RecoveryEntry> entries) {
     if (entries.empty()) return;
+    auto slot = std::make_shared<std::optional<std::vector<RecoveryEntry>>>();
+    auto mutex = std::make_shared<std::mutex>();
+    recovery_check_ = RecoveryCheck{slot, mutex};
+    pool_.spawn("tovu-rec-check", [entries = std::move(entries), slot, mutex](std::stop_token) mutable {
+        for (auto& entry : entries) {
+            entry.damage = check_recovery_entry(entry);
+            if (entry.damage) log::warn(kTarget, "Sicherung {} beschädigt: {}", entry.wav.string(), *entry.damage);
+        }
+        std::lock_guard lock(*mutex);
+        *slot = std::move(entries);
+    });
+}
+
+void EditorApp::ask_recovery(std::vector<RecoveryEntry> entries) {
+    notice_makes_way();
     const std::string question = recovery_question(entries);
     pending_prompt = PendingPrompt{PendingPrompt::Kind::Restore, 0, std::move(entries), {}};
     show_message_box(question, "Wiederherstellen", "Verwerfen", "");
@@ -609,7 +710,13 @@ void EditorApp::restore_recovery_entries(std::vector<RecoveryEntry> entries) {
                     }
                 }
                 doc.source_compressed = entry.meta.src_compressed;
+                doc.recovery_damage = entry.damage;
                 doc.load_note = load_note_of(*loaded);
+                // The snapshot's loss, not the file's: said as long as the document is shown.
+                if (entry.damage)
+                    doc.load_note = fmt::format(
+                        "Aus beschädigter Sicherung: {} – „Speichern“ fragt, bevor es die Originaldatei ersetzt",
+                        *entry.damage);
                 doc.revision = 0;
                 doc.autosaved_revision = 0;
                 doc.dirty = true;
@@ -626,6 +733,7 @@ void EditorApp::restore_recovery_entries(std::vector<RecoveryEntry> entries) {
 
 void EditorApp::on_restored(std::vector<RestoreResult> results) {
     std::size_t restored = 0;
+    std::string damaged;
     for (auto& r : results) {
         if (!r.document) {
             const std::string error = r.document.error().message();
@@ -633,12 +741,19 @@ void EditorApp::on_restored(std::vector<RestoreResult> results) {
             window_.status_text.set(fmt::format("Wiederherstellung {} fehlgeschlagen: {}", r.name, error));
             continue;
         }
+        if (r.document->recovery_damage)
+            damaged += fmt::format("{}„{}“ ({})", damaged.empty() ? "" : ", ", r.name, *r.document->recovery_damage);
         adopt_document(std::move(*r.document), r.recovery_id);
         ++restored;
     }
-    if (restored > 0)
+    if (restored > 0 && damaged.empty())
         window_.status_text.set(fmt::format(
             "{} Datei(en) wiederhergestellt – „Speichern“ übernimmt den Stand in die Originaldatei", restored));
+    else if (restored > 0)
+        window_.status_text.set(
+            fmt::format("{} Datei(en) wiederhergestellt, beschädigt: {} – „Speichern“ fragt, "
+                        "bevor es die Originaldatei ersetzt",
+                        restored, damaged));
 }
 
 void EditorApp::autosave_step() {
@@ -738,19 +853,23 @@ void EditorApp::write_recovery_snapshots_now() {
 
 void EditorApp::tick() {
     ++tick_counter;
-    // The running job's progress lines, shown under its title.
-    if (job_ && job_->channel) {
-        std::string lines;
-        for (const auto& line : job_->channel->progress_lines()) {
-            if (!lines.empty()) lines += '\n';
-            lines += line;
-        }
-        window_.dialogs().progress_log_text.set(std::move(lines));
-    }
+    publish_progress_lines();
     collect_memory_checks();
     collect_load_progress();
     collect_job();
     collect_spilled_undo();
+    if (recovery_check_) {
+        std::optional<std::vector<RecoveryEntry>> checked;
+        {
+            std::lock_guard lock(*recovery_check_->mutex);
+            checked = std::move(*recovery_check_->slot);
+            recovery_check_->slot->reset();
+        }
+        if (checked) {
+            recovery_check_.reset();
+            ask_recovery(std::move(*checked));
+        }
+    }
     if (restore_job_) {
         std::optional<std::vector<RestoreResult>> results;
         {
@@ -764,6 +883,11 @@ void EditorApp::tick() {
         }
     }
     collect_settings_save();
+    if (!pending_prompt && !notices_.empty()) {
+        std::string text = std::move(notices_.front());
+        notices_.pop_front();
+        show_notice(std::move(text));
+    }
     // Once a second: the auto-save and whether the active file changed on disk.
     if (tick_counter % 20 == 0) {
         autosave_step();
@@ -822,12 +946,8 @@ void EditorApp::message_box_answered(std::int32_t index) {
                     return;
                 }
                 show_progress(fmt::format("Lade {} …", doc->path->string()), true);
-                job_ = RunningJob{RunningJob::Kind::Load,
-                                  load_job_starter(pool_, *doc->path),
-                                  true,
-                                  std::nullopt,
-                                  prompt.document,
-                                  std::nullopt};
+                job_ = RunningJob::of(RunningJob::Kind::Load, load_job_starter(pool_, *doc->path), true);
+                job_->reload_of = prompt.document;
             } else if (index == 1) {
                 doc->disk_state = read_disk_state(*doc->path);
             }
@@ -858,6 +978,16 @@ void EditorApp::message_box_answered(std::int32_t index) {
             if (index == 0 && doc && !job_) start_export_job(*doc, prompt.path);
             return;
         }
+        case PendingPrompt::Kind::SaveDamaged: {
+            Document* doc = find(prompt.document);
+            if (index != 0 || !doc) return;
+            doc->recovery_damage_accepted = true;
+            if (!start_save(prompt.document, prompt.path) && job_)
+                window_.status_text.set("Speichern nicht gestartet: ein anderer Auftrag läuft");
+            return;
+        }
+        case PendingPrompt::Kind::Notice:
+            return;
     }
 }
 
@@ -886,8 +1016,19 @@ void EditorApp::document_tab_selected(std::int32_t index) {
 bool EditorApp::close_requested() {
     if (job_) {
         // A save or an export keeps the window until it has ended (or the
-        // operator cancelled a save through the encoder).
-        if (!job_->cancellable || job_->kind == RunningJob::Kind::Save) return false;
+        // operator cancelled it); the progress says so.
+        if (job_->kind == RunningJob::Kind::Save || job_->kind == RunningJob::Kind::Export) {
+            const bool save = job_->kind == RunningJob::Kind::Save;
+            job_->note = !job_->cancellable ? "Das Fenster bleibt offen, bis das Speichern fertig ist."
+                         : save ? "Das Fenster bleibt offen, bis das Speichern fertig ist. „Abbrechen“ beendet es; "
+                                  "die Datei bleibt dann, wie sie war."
+                                : "Das Fenster bleibt offen, bis der Export fertig ist. „Abbrechen“ beendet ihn; "
+                                  "die Zieldatei bleibt dann, wie sie war.";
+            window_.status_text.set(job_->note);
+            publish_progress_lines();
+            return false;
+        }
+        if (!job_->cancellable) return false;
         cancel_running_job();
     }
     std::size_t modified = 0;
@@ -905,9 +1046,23 @@ bool EditorApp::close_requested() {
 void EditorApp::ask_file_changed(std::uint64_t recovery_id) {
     Document* doc = find(recovery_id);
     if (!doc || !doc->path) return;
+    notice_makes_way();
     pending_prompt = PendingPrompt{PendingPrompt::Kind::FileChanged, recovery_id, {}, {}};
     show_message_box(fmt::format("„{}“ wurde außerhalb des Editors geändert. Neu laden?", file_name_text(*doc->path)),
                      "Neu laden", "Ignorieren", "");
+}
+
+void EditorApp::publish_progress_lines() {
+    // The running job's progress lines, shown under its title, and why the
+    // window stays open.
+    if (!job_ || !job_->channel) return;
+    std::string lines;
+    for (const auto& line : job_->channel->progress_lines()) {
+        if (!lines.empty()) lines += '\n';
+        lines += line;
+    }
+    if (!job_->note.empty()) lines += (lines.empty() ? "" : "\n") + job_->note;
+    window_.dialogs().progress_log_text.set(std::move(lines));
 }
 
 void EditorApp::job_cancel_clicked() {

@@ -16,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,11 +48,22 @@ ui::SettingsFile<config::EditorConfig> editor_settings_file();
 
 // The one question the message box may show, and what its answer acts on.
 struct PendingPrompt {
-    enum class Kind { CloseDocument, Quit, FileChanged, Restore, LoadAnyway, DeleteAllMarkers, ExportOverwrite };
+    enum class Kind {
+        CloseDocument,
+        Quit,
+        FileChanged,
+        Restore,
+        LoadAnyway,
+        DeleteAllMarkers,
+        ExportOverwrite,
+        SaveDamaged,
+        Notice
+    };
     Kind kind = Kind::Quit;
-    std::uint64_t document = 0;          // CloseDocument, FileChanged, DeleteAllMarkers, ExportOverwrite: recovery id
+    // CloseDocument, FileChanged, DeleteAllMarkers, ExportOverwrite, SaveDamaged: recovery id
+    std::uint64_t document = 0;
     std::vector<RecoveryEntry> entries;  // Restore
-    fs::path path;                       // LoadAnyway, ExportOverwrite
+    fs::path path;                       // LoadAnyway, ExportOverwrite, SaveDamaged
 };
 
 // The desktop's file chooser as the application asks it: a modal question
@@ -111,7 +123,12 @@ public:
     std::vector<Document> documents;  // tab order
     std::size_t active = 0;           // active document; 0 without one
     std::optional<PendingPrompt> pending_prompt;
-    std::deque<fs::path> load_queue;
+    // Files waiting for their load, each with the open it belongs to.
+    struct QueuedLoad {
+        fs::path path;
+        std::uint64_t batch = 0;
+    };
+    std::deque<QueuedLoad> load_queue;
     config::EditorConfig config;  // working copy
     std::uint64_t next_recovery_id = 1;
     // Documents, names or notices changed: tabs and pictures are rebuilt.
@@ -158,7 +175,12 @@ public:
     // one becomes active; otherwise a worker weighs its memory need and the
     // tick queues the load (or asks first).
     void open_path(const fs::path& path);
-    void enqueue_load(const fs::path& path);
+    // Opens the files of one request (a command line, a hand-over). A file
+    // that is refused is said in the status line; when more than one is,
+    // a message lists every refused file with its cause once the last of
+    // the request has been settled.
+    void open_paths(const std::vector<fs::path>& paths);
+    void enqueue_load(const fs::path& path, std::uint64_t batch = 0);
     void start_next_load();
     // Closes the document (nothing when it is no longer open).
     void close_document(std::uint64_t recovery_id);
@@ -173,8 +195,11 @@ public:
     // Saves the working copy of the settings through the store.
     void save_config_reporting();
 
-    // The start-up's recovery offer (from scan_recovery_folder).
+    // The start-up's recovery offer (from scan_recovery_folder): a worker
+    // checks each snapshot against its record, then the tick asks (a
+    // damaged one named with its loss).
     void offer_recovery(std::vector<RecoveryEntry> entries);
+    bool recovery_check_running() const { return recovery_check_.has_value(); }
 
     // One tick: collects finished jobs, runs the auto-save, brings the
     // window's document properties up to date.
@@ -232,7 +257,8 @@ public:
 
     // A request to close the window: true when the window may close now.
     // A running load is cancelled first; a running save or export keeps the
-    // window open; modified documents raise the quit question.
+    // window open and says so under its progress (and how to cancel it);
+    // modified documents raise the quit question.
     bool close_requested();
     // The file of the document changed outside the editor: asks whether to
     // reload it.
@@ -257,7 +283,32 @@ private:
         std::optional<std::uint64_t> reload_of;  // "Neu laden" of this document
         // The document that shows the part of the file read so far.
         std::optional<std::uint64_t> partial_document;
+        std::uint64_t batch = 0;  // Load: the open the file belongs to
+        // Said under the job's progress lines (why the window stays open).
+        std::string note;
+
+        static RunningJob of(Kind kind, std::shared_ptr<JobChannel> channel, bool cancellable) {
+            RunningJob job;
+            job.kind = kind;
+            job.channel = std::move(channel);
+            job.cancellable = cancellable;
+            return job;
+        }
     };
+    // The files of one open request not settled yet, and the refusals so far.
+    struct OpenBatch {
+        std::size_t files = 0;
+        std::size_t unsettled = 0;
+        std::vector<std::string> refusals;  // "„name“: cause"
+    };
+    void open_in_batch(const fs::path& path, std::uint64_t batch);
+    // One file of the open `batch` has been opened (or needs no more), or
+    // was refused for `refusal`; the last one shows the refusals together.
+    void settle_open(std::uint64_t batch, std::optional<std::string> refusal = std::nullopt);
+    // A message without a question; it waits while a question is open.
+    void show_notice(std::string text);
+    // An open notice makes way for a question (it is shown again later).
+    void notice_makes_way();
     // Saves started by an answer, one after the other; the document or the
     // program closes only when all of them succeeded.
     struct SaveChain {
@@ -269,6 +320,12 @@ private:
         std::shared_ptr<std::optional<std::vector<RestoreResult>>> slot;
         std::shared_ptr<std::mutex> mutex;
     };
+    // The snapshots being checked before the recovery question.
+    struct RecoveryCheck {
+        std::shared_ptr<std::optional<std::vector<RecoveryEntry>>> slot;
+        std::shared_ptr<std::mutex> mutex;
+    };
+    void ask_recovery(std::vector<RecoveryEntry> entries);
     // An undo whose step lies in a spill file: read back and reverted on a
     // worker, swapped in by the tick.
     struct SpilledUndoRun {
@@ -292,12 +349,14 @@ private:
         fs::path path;
         std::optional<std::uint64_t> need;
         std::optional<std::uint64_t> available;
+        std::uint64_t batch = 0;
     };
     void collect_memory_checks();
     // Makes the document of `path` active when it is open.
     bool activate_if_open(const fs::path& path);
     void after_memory_check(const MemoryCheck& check);
     void collect_job();
+    void publish_progress_lines();
     // The running load's part read so far becomes (or updates) a document
     // that is shown while loading.
     void collect_load_progress();
@@ -331,6 +390,10 @@ private:
     std::optional<RunningJob> job_;
     std::optional<SaveChain> save_chain_;
     std::optional<RestoreJob> restore_job_;
+    std::optional<RecoveryCheck> recovery_check_;
+    std::map<std::uint64_t, OpenBatch> open_batches_;
+    std::uint64_t next_batch_ = 1;
+    std::deque<std::string> notices_;
     std::optional<AutosaveJob> autosave_;
     std::optional<SpilledUndoRun> spilled_undo_;
     Clock clock_ = [] { return std::chrono::steady_clock::now(); };

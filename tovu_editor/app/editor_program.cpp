@@ -59,7 +59,7 @@ Result<std::unique_ptr<EditorProgram>> EditorProgram::start(const std::vector<st
     if (warning) window.status_text.set(*warning);
     sweep_stale_undo_folders();
     app.offer_recovery(scan_recovery_folder());
-    for (const auto& a : args) app.open_path(a);
+    app.open_paths(std::vector<fs::path>(args.begin(), args.end()));
     app.set_file_chooser(std::make_shared<DesktopFileChooser>(self->host_->engine(), &self->window()));
     app.wire();
 
@@ -73,7 +73,8 @@ Result<std::unique_ptr<EditorProgram>> EditorProgram::start(const std::vector<st
     });
     self->requests_.setInterval(300);
     QObject::connect(&self->requests_, &QTimer::timeout, [program] {
-        for (const auto& path : take_open_requests()) program->app_->open_path(path);
+        const auto paths = take_open_requests();
+        program->app_->open_paths(std::vector<fs::path>(paths.begin(), paths.end()));
     });
     self->ticks_.setInterval(50);
     QObject::connect(&self->ticks_, &QTimer::timeout, [program] {

@@ -1,5 +1,6 @@
 // tovu_editor: one editor per user. A start while another editor runs hands
-// its paths over and ends without a window. The running editor takes its
+// its paths over and ends without a window. Everything logged goes to the
+// console and to tovu_editor.log in the work folder's logs. The running editor takes its
 // settings, builds its window, offers what a crashed run left and opens its
 // paths; then it runs on the Qt event loop. SIGTERM and SIGINT end the program
 // without asking (unsaved work stays as recovery snapshots for the next
@@ -13,7 +14,9 @@
 
 #include "app/editor_program.hpp"
 #include "instance/open_requests.hpp"
+#include "proclog/program_log.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
 #include "tovu/ui/termination_signals.hpp"
 
 int main(int argc, char** argv) {
@@ -21,6 +24,12 @@ int main(int argc, char** argv) {
     using namespace tovu::editor;
     log::set_max_level(log::Level::Info);
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // The work folder is the user's alone when the editor makes it; the log
+    // in it keeps what the start and every refusal said.
+    (void)create_private_dir_all(work_dir(), /*narrow=*/false);
+    if (auto logged = install_editor_log(); !logged)
+        log::warn("tovu_editor", "Protokolldatei nicht nutzbar ({}) – Meldungen nur auf der Konsole",
+                  logged.error().message());
 
     InstanceClaim claim = claim_instance_or_hand_over(args, std::filesystem::current_path());
     if (claim.kind == InstanceClaim::Kind::HandedOver) return 0;

@@ -553,9 +553,10 @@ void EditorApp::start_export_job(const Document& doc, const fs::path& target) {
     job.sample_rate = doc.sample_rate;
     job.channels = static_cast<std::uint16_t>(doc.ch());
     job.copy_tags = doc.source_compressed;
-    show_progress(fmt::format("Exportiere: {} …", target.string()), false);
-    job_ = RunningJob{
-        RunningJob::Kind::Export, start_export(pool_, std::move(job)), false, std::nullopt, std::nullopt, std::nullopt};
+    // An encoder that hangs would otherwise hold the editor for good: the
+    // export is cancelled like a save (the target stays as it was).
+    show_progress(fmt::format("Exportiere: {} …", target.string()), true);
+    job_ = RunningJob::of(RunningJob::Kind::Export, start_export(pool_, std::move(job)), true);
 }
 
 void EditorApp::stop_playback() {
@@ -627,12 +628,7 @@ void EditorApp::start_lufs_normalize(std::size_t preset_index) {
     job.start = s;
     job.end = e;
     show_progress(lufs_progress_text(preset.name, range.from_selection, job.params), true);
-    job_ = RunningJob{RunningJob::Kind::Loudness,
-                      start_loudness(pool_, std::move(job)),
-                      true,
-                      std::nullopt,
-                      std::nullopt,
-                      std::nullopt};
+    job_ = RunningJob::of(RunningJob::Kind::Loudness, start_loudness(pool_, std::move(job)), true);
 }
 
 }  // namespace tovu::editor

@@ -81,6 +81,11 @@ struct Document {
     bool source_compressed = false;
     // Changed outside the undo history (restored from a crash snapshot).
     bool dirty = false;
+    // Restored from a crash snapshot that is damaged: what it lost. A save
+    // over `path` asks first (until the operator said yes once), since the
+    // original may hold more than the document.
+    std::optional<std::string> recovery_damage;
+    bool recovery_damage_accepted = false;
     // Only the file's start is here yet: it is shown, never edited, saved or
     // played, until its load ends.
     bool loading = false;

@@ -48,11 +48,16 @@ BaseError save_error(std::string text) {
     return BaseError::io(std::move(text));
 }
 
-// TPDF dither of one step of 16-bit full scale: the same noise for every
-// save, so equal documents give equal files. Eight xorshift generators run
-// side by side (two groups of four lanes), so that four samples get their
-// noise at once; the noise is (u1 − u2) / 32768 for two uniform 24-bit
-// fractions u1, u2 from two of them, exact in a float.
+// TPDF dither for a 16-bit save: the sum of two independent uniform values
+// of ±half a step each (here the difference of two uniform 24-bit fractions
+// u1 − u2 of one step, the same distribution), added before the writer
+// rounds to the nearest step. The error left is then independent of the
+// signal: no distortion, only a steady noise floor. A sample already on the
+// 16-bit grid gets none, so digital silence stays silent and unedited 16-bit
+// audio is written back unchanged. The noise is the same for every save, so
+// equal documents give equal files. Eight xorshift generators run side by
+// side (two groups of four lanes), so that four samples get their noise at
+// once; u1 − u2 is exact in a float.
 class Dither {
 public:
     Dither() {
@@ -75,15 +80,14 @@ public:
         for (; i + 4 <= n; i += 4) {
             Floats v;
             std::memcpy(&v, p + i, sizeof v);
-            v += noise();
-            // As std::clamp: a NaN stays as it is.
-            v = v < -1.0f ? Floats{} - 1.0f : v;
-            v = v > 1.0f ? Floats{} + 1.0f : v;
+            v = dithered(v, noise());
             std::memcpy(p + i, &v, sizeof v);
         }
         if (i < n) {
-            const Floats z = noise();
-            for (std::size_t k = 0; i < n; ++i, ++k) p[i] = std::clamp(p[i] + z[k], -1.0f, 1.0f);
+            Floats v{};
+            std::memcpy(&v, p + i, (n - i) * sizeof(float));
+            v = dithered(v, noise());
+            std::memcpy(p + i, &v, (n - i) * sizeof(float));
         }
     }
 
@@ -92,6 +96,18 @@ private:
     typedef std::int32_t Ints __attribute__((vector_size(16)));
     typedef float Floats __attribute__((vector_size(16)));
 
+    [[gnu::always_inline]] static Floats dithered(Floats v, Floats z) {
+        // Whole steps inside full scale are on the grid (NaN and values
+        // beyond full scale are not: they are compared as half a step).
+        const Floats steps = v * 32768.0f;
+        const Floats inside = steps >= -32768.0f && steps <= 32768.0f ? steps : Floats{} + 0.5f;
+        const Floats whole = __builtin_convertvector(__builtin_convertvector(inside, Ints), Floats);
+        v = whole == inside ? v : v + z;
+        // As std::clamp: a NaN stays as it is.
+        v = v < -1.0f ? Floats{} - 1.0f : v;
+        v = v > 1.0f ? Floats{} + 1.0f : v;
+        return v;
+    }
     [[gnu::always_inline]] static Words step(Words& s) {
         s ^= s << 13;
         s ^= s >> 7;
@@ -170,6 +186,8 @@ VoidResult make_backup(const fs::path& from, const fs::path& bak) {
         if (n < 0) return std::unexpected(io_error_errno(errno));
         if (n == 0) break;
     }
+    // The copy is the original's in everything but the name.
+    out->keep_attributes_of(from);
     return out->commit(AtomicFile::Replace::No);
 }
 
@@ -276,6 +294,8 @@ Result<std::string> save_wav(const SaveJob& job) {
                 save_error(fmt::format("Abtastratenwandlung fehlgeschlagen: {}", written.error().message())));
         return std::unexpected(save_error(fmt::format("WAV schreiben: {}", written.error().message())));
     }
+    // A file that is replaced keeps who may read it.
+    file->keep_attributes_of(job.target);
     if (auto committed = file->commit(); !committed)
         return std::unexpected(save_error(
             fmt::format("Umbenennen auf {} fehlgeschlagen: {}", shown(job.target), committed.error().message())));

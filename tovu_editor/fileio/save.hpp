@@ -3,6 +3,8 @@
 // a snapshot of everything it needs, so it runs on a worker while the
 // operator goes on editing. The target is replaced only by a complete,
 // synced file; on failure it stays as it was and no temporary file is left.
+// A replaced target and its backup keep the original's mode (and owner and
+// group where the process may set them).
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,16 @@
 // stays when the lock is released; a holder that dies releases the lock at
 // once, so neither a stale file nor a reused process ID blocks a start. The
 // file is never opened through a symbolic link.
+//
+// The lock is this user's alone: the file is made readable and writable by
+// its owner only (an older file that others could open is narrowed), and a
+// file of another owner is replaced by a new one. A flock counts as held
+// only while the file names a live program of the suite that runs as this
+// user; anyone else holding it (another user who opened the file while it
+// was readable, a process that is no editor) is shut out by a new lock file
+// in its place. Callers serialise acquire() between processes (the mailbox
+// lock): a holder has always written its process ID by the time another
+// start looks.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +42,7 @@ public:
     ~InstanceLock();
 
     State state() const { return state_; }
-    // HeldByOther: the PID the file names (0 when it names none).
+    // HeldByOther: the PID the file names (a live program of the suite of this user).
     std::int32_t holder() const { return holder_; }
     const std::optional<BaseError>& error() const { return error_; }
     // Lets go of the lock (also done by destruction).
@@ -46,5 +56,15 @@ private:
     std::int32_t holder_ = 0;
     std::optional<BaseError> error_;
 };
+
+// The lock file at `path` opened for reading and writing as this user's own
+// (see above): created with mode 0600, an older file of this user narrowed
+// to 0600, a regular file of another owner replaced by a new one. A symbolic
+// link is not followed (ELOOP). -1 with `err` set on failure.
+int open_own_lock_file(const fs::path& path, int& err);
+// Puts a new, empty lock file of this user at `path` in place of whatever
+// file is there (someone else may hold that one) and returns it, already
+// locked (LOCK_EX) by the caller. -1 with `err` set on failure.
+int replace_lock_file(const fs::path& path, int& err);
 
 }  // namespace tovu::editor

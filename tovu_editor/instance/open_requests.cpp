@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string_view>
+#include <thread>
 
 #include "tovu/core/file_lock.hpp"
 #include "tovu/core/files.hpp"
@@ -34,15 +36,33 @@ fs::path mailbox_lock_path() {
 // like the rest of that start.
 class MailboxLock {
 public:
-    // wait: block until the lock is free; else give up when it is taken.
+    // wait: wait while another start or the running editor holds the lock
+    // (each holds it for a moment only); else give up when it is taken.
     explicit MailboxLock(bool wait) {
-        fd_ = ::open(mailbox_lock_path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        int err = 0;
+        fd_ = open_own_lock_file(mailbox_lock_path(), err);
         if (fd_ < 0) return;
-        while (::flock(fd_, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR) continue;
-            if (errno == EWOULDBLOCK) busy_ = true;
+        const auto give_up = std::chrono::steady_clock::now() + kLongestHold;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int failed = errno;
+            if (failed == EINTR) continue;
+            if (failed == EWOULDBLOCK && wait && std::chrono::steady_clock::now() < give_up) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
             ::close(fd_);
             fd_ = -1;
+            if (failed != EWOULDBLOCK) return;
+            if (!wait) {
+                busy_ = true;
+                return;
+            }
+            // Held far longer than any start or reader holds it: by a
+            // process that is none of them (another user who opened the file
+            // while everybody could). A new lock file takes its place.
+            log::warn(kSingletonTarget, "Übergabe-Sperre {} hängt – neue Sperrdatei angelegt",
+                      mailbox_lock_path().string());
+            fd_ = replace_lock_file(mailbox_lock_path(), err);
             return;
         }
     }
@@ -55,6 +75,9 @@ public:
     bool busy() const { return busy_; }
 
 private:
+    // Starts and the reader hold the lock while they read and write a list
+    // of a few paths.
+    static constexpr std::chrono::seconds kLongestHold{5};
     int fd_ = -1;
     bool busy_ = false;
 };
@@ -139,7 +162,7 @@ VoidResult append_to_mailbox(std::int32_t holder, std::span<const std::string> p
         log::error(kTarget, "Übergabe fehlgeschlagen: {}", e.what());
         return std::unexpected(BaseError::json(e.what()));
     }
-    if (auto written = write_file_atomic(mailbox, text); !written) {
+    if (auto written = write_file_atomic(mailbox, text, 0600); !written) {
         const std::string what = "Mailbox schreiben: " + written.error().to_string();
         log::error(kTarget, "Übergabe fehlgeschlagen: {}", what);
         return std::unexpected(BaseError::io(what));
@@ -159,7 +182,7 @@ std::string absolute_against(const std::string& path, const fs::path& cwd) {
 }
 
 VoidResult hand_over_to_running_instance(std::int32_t holder, std::span<const std::string> paths, const fs::path& cwd) {
-    (void)create_dir_all(work_dir());
+    (void)create_private_dir_all(work_dir(), /*narrow=*/false);
     const MailboxLock guard(/*wait=*/true);
     return append_to_mailbox(holder, paths, cwd);
 }
@@ -180,7 +203,7 @@ std::vector<std::string> take_open_requests() {
 }
 
 InstanceClaim claim_instance_or_hand_over(std::span<const std::string> args, const fs::path& cwd) {
-    (void)create_dir_all(work_dir());
+    (void)create_private_dir_all(work_dir(), /*narrow=*/false);
     InstanceClaim claim;
     // The mailbox lock first: a start that finds the instance lock held
     // writes only after this start has dropped the old mailbox.

@@ -1,14 +1,19 @@
 #include "recovery/recovery_files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <expected>
+#include <utility>
 
 #include <fmt/format.h>
 
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/core/digest.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/paths.hpp"
@@ -42,7 +47,7 @@ void sync_folder_of(const fs::path& path) {
 // Writes a small file completely and syncs it; the file is created or
 // truncated, a symbolic link at the path is not followed.
 VoidResult write_synced(const fs::path& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return std::unexpected(io_error_errno(errno));
     auto written = write_all_fd(fd, std::as_bytes(std::span(text.data(), text.size())));
     while (written && ::fsync(fd) != 0) {
@@ -67,6 +72,26 @@ std::optional<BaseName> parse_base(std::string_view stem) {
     return BaseName{*pid, *id};
 }
 
+// The length and SHA-256 of the sample data of the WAV file at `path`, as
+// its header declares the data; the German reason when they cannot be read.
+std::expected<std::pair<std::uint64_t, std::string>, std::string> data_checksum(const fs::path& path) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0) return std::unexpected(io_error_errno(errno).to_string());
+    const auto chunk = audio::wav_data_chunk(fd.get());
+    if (!chunk) return std::unexpected(std::string("keine WAV-Daten"));
+    auto sum = sha256_of_range(fd.get(), chunk->offset, chunk->bytes);
+    if (!sum) return std::unexpected(std::string("Daten nicht lesbar"));
+    return std::pair{chunk->bytes, std::move(*sum)};
+}
+
+// Seconds with one decimal and a decimal comma.
+std::string seconds_text(std::uint64_t frames, std::uint32_t rate) {
+    std::string text = fmt::format("{:.1f}", double(frames) / double(rate == 0 ? 1 : rate));
+    for (char& c : text)
+        if (c == '.') c = ',';
+    return text;
+}
+
 bool is_running_editor(std::uint32_t pid) {
     if (pid > 0x7fffffffU) return false;
     return is_suite_program_alive(static_cast<std::int32_t>(pid));
@@ -81,6 +106,8 @@ std::optional<std::string> write_recovery_meta(const RecoveryMeta& meta) {
     o["bits_per_sample"] = meta.bits_per_sample;
     o["is_float"] = meta.is_float;
     o["src_compressed"] = meta.src_compressed;
+    if (meta.data_bytes) o["data_bytes"] = *meta.data_bytes;
+    if (meta.data_sha256) o["data_sha256"] = *meta.data_sha256;
     return dump_json_pretty(o);
 }
 
@@ -101,6 +128,8 @@ std::optional<RecoveryMeta> read_recovery_meta(std::string_view text, std::strin
         meta.bits_per_sample = r.required<std::uint16_t>("bits_per_sample");
         meta.is_float = r.required<bool>("is_float");
         meta.src_compressed = r.optional("src_compressed", false);
+        if (const Json* p = r.find("data_bytes")) read_json(*p, meta.data_bytes);
+        if (const Json* p = r.find("data_sha256")) read_json(*p, meta.data_sha256);
         return meta;
     } catch (const std::exception& e) {
         if (error) *error = e.what();
@@ -124,13 +153,24 @@ std::optional<std::string> write_recovery_snapshot(std::uint32_t pid, std::uint6
                                                    const std::function<VoidResult(const fs::path&)>& samples_to,
                                                    const RecoveryMeta& meta) {
     const fs::path folder = recovery_dir();
-    if (auto made = create_dir_all(folder); !made)
+    // Unsaved documents are the user's alone.
+    if (auto made = create_private_dir_all(folder); !made)
         return fmt::format("Sicherungsordner {} anlegen: {}", folder.string(), made.error().to_string());
     const fs::path wav = recovery_wav_path(folder, pid, id);
     const fs::path wav_tmp = folder / fmt::format("{}_{}.tmp", pid, id);
     if (auto written = samples_to(wav_tmp); !written) {
         ::unlink(wav_tmp.c_str());
         return fmt::format("Schnappschuss schreiben: {}", written.error().to_string());
+    }
+    // What the file holds, as the record will say: a later start tells a
+    // damaged snapshot from a whole one by it.
+    RecoveryMeta recorded = meta;
+    if (auto sum = data_checksum(wav_tmp); !sum) {
+        ::unlink(wav_tmp.c_str());
+        return fmt::format("Schnappschuss schreiben: {}", sum.error());
+    } else {
+        recorded.data_bytes = sum->first;
+        recorded.data_sha256 = std::move(sum->second);
     }
     if (::rename(wav_tmp.c_str(), wav.c_str()) != 0) {
         const auto err = io_error_errno(errno);
@@ -139,7 +179,7 @@ std::optional<std::string> write_recovery_snapshot(std::uint32_t pid, std::uint6
     }
     sync_folder_of(wav);
 
-    const auto text = write_recovery_meta(meta);
+    const auto text = write_recovery_meta(recorded);
     if (!text) return std::string("path contains invalid UTF-8 characters");
     const fs::path json = recovery_meta_path(folder, pid, id);
     const fs::path json_tmp = with_suffix(json, ".tmp");
@@ -184,11 +224,33 @@ std::vector<RecoveryEntry> scan_recovery_folder() {
                 ::unlink(path.c_str());
                 continue;
             }
-            entries.push_back({wav, path, std::move(*meta)});
+            entries.push_back({wav, path, std::move(*meta), std::nullopt});
         }
     }
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.wav < b.wav; });
     return entries;
+}
+
+std::optional<std::string> check_recovery_entry(const RecoveryEntry& entry) {
+    const auto& meta = entry.meta;
+    if (!meta.data_bytes || !meta.data_sha256) return std::nullopt;
+    const auto format = audio::read_wav_format(entry.wav);
+    if (!format) return fmt::format("nicht lesbar: {}", format.error().message());
+    const UniqueFd fd(::open(entry.wav.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+        return fmt::format("nicht lesbar: {}", io_error_errno(errno).message());
+    const auto chunk = audio::wav_data_chunk(fd.get());
+    if (!chunk) return std::string("nicht lesbar: keine WAV-Daten");
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t present = chunk->offset > size ? 0 : std::min(chunk->bytes, size - chunk->offset);
+    const std::uint64_t frame_bytes = std::uint64_t{4} * std::max<std::uint16_t>(format->channels, 1);
+    if (present < *meta.data_bytes)
+        return fmt::format("nur {} von {} s lesbar", seconds_text(present / frame_bytes, format->sample_rate),
+                           seconds_text(*meta.data_bytes / frame_bytes, format->sample_rate));
+    if (sha256_of_range(fd.get(), chunk->offset, *meta.data_bytes) != meta.data_sha256)
+        return std::string("Inhalt beschädigt (Prüfsumme stimmt nicht)");
+    return std::nullopt;
 }
 
 std::optional<fs::path> adopt_recovery_entry(const RecoveryEntry& entry, std::uint64_t new_id, std::string* error) {
@@ -234,6 +296,7 @@ std::string recovery_question(const std::vector<RecoveryEntry>& entries) {
     for (const auto& e : entries) {
         if (!names.empty()) names += ", ";
         names += path_display_name(e.meta.orig_path);
+        if (e.damage) names += fmt::format(" (beschädigt: {})", *e.damage);
     }
     return fmt::format(
         "Nicht gespeicherte Änderungen aus einer früheren Sitzung gefunden (Absturz?): {}. Wiederherstellen?", names);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tovu/core/error.hpp"
@@ -26,21 +27,31 @@ namespace tovu::editor {
 
 namespace fs = std::filesystem;
 
-// What a snapshot records about its document's file.
+// What a snapshot records about its document's file, and about its WAV's
+// sample data as it was written: its length in bytes and its SHA-256, so
+// that a snapshot damaged on disk is told from a whole one (records of
+// earlier versions carry neither).
 struct RecoveryMeta {
+    RecoveryMeta() = default;
+    RecoveryMeta(std::optional<std::string> path, std::uint16_t bits, bool is_float_samples, bool compressed)
+        : orig_path(std::move(path)), bits_per_sample(bits), is_float(is_float_samples), src_compressed(compressed) {}
+
     std::optional<std::string> orig_path;  // none: never saved
     std::uint16_t bits_per_sample = 0;     // as loaded
     bool is_float = false;
     bool src_compressed = false;  // decoded through ffmpeg on load
+    std::optional<std::uint64_t> data_bytes;
+    std::optional<std::string> data_sha256;
     bool operator==(const RecoveryMeta&) const = default;
 };
 
-// The record's JSON form (pretty, keys in the order above); nothing when a
-// path is no valid UTF-8 text.
+// The record's JSON form (pretty, keys in the order above, the two of the
+// sample data only when known); nothing when a path is no valid UTF-8 text.
 std::optional<std::string> write_recovery_meta(const RecoveryMeta& meta);
 // Reads the record: bits_per_sample and is_float required, orig_path may be
-// missing or null, src_compressed missing reads false, unknown keys are
-// skipped, a key given twice is an error. The error text on failure.
+// missing or null, src_compressed missing reads false, data_bytes and
+// data_sha256 may be missing, unknown keys are skipped, a key given twice is
+// an error. The error text on failure.
 std::optional<RecoveryMeta> read_recovery_meta(std::string_view text, std::string* error = nullptr);
 
 // A snapshot found at start.
@@ -48,6 +59,9 @@ struct RecoveryEntry {
     fs::path wav;
     fs::path meta_path;
     RecoveryMeta meta;
+    // Filled by check_recovery_entry: what the snapshot lost, when it is
+    // damaged ("nur 13,0 von 27,0 s lesbar", …).
+    std::optional<std::string> damage;
 };
 
 // work_dir()/editor_recovery
@@ -57,8 +71,9 @@ fs::path recovery_meta_path(const fs::path& folder, std::uint32_t pid, std::uint
 
 // Writes `samples_to`'s WAV (it writes the file at the path it is given) and
 // the record as the snapshot of document `id` of process `pid`, replacing an
-// older one. Nothing on success, else the German error text. A failure
-// leaves no temporary file and no half pair that looks complete.
+// older one; the record carries the length and checksum of the sample data
+// the written file holds. Nothing on success, else the German error text. A
+// failure leaves no temporary file and no half pair that looks complete.
 std::optional<std::string> write_recovery_snapshot(std::uint32_t pid, std::uint64_t id,
                                                    const std::function<VoidResult(const fs::path&)>& samples_to,
                                                    const RecoveryMeta& meta);
@@ -66,6 +81,13 @@ std::optional<std::string> write_recovery_snapshot(std::uint32_t pid, std::uint6
 // The snapshots of dead editors, sorted by their WAV paths; deletes their
 // temporary files and half pairs on the way. Never reports anything.
 std::vector<RecoveryEntry> scan_recovery_folder();
+
+// Compares the entry's WAV with what its record says was written (reads the
+// whole sample data: on a worker): nothing when it is whole or the record
+// carries no checksum, else the loss in words: "nur {} von {} s lesbar" for a
+// cut-off file, "Inhalt beschädigt (Prüfsumme stimmt nicht)", "nicht lesbar:
+// {}".
+std::optional<std::string> check_recovery_entry(const RecoveryEntry& entry);
 
 // Adopts an entry's files under this process and `new_id`; the new WAV path,
 // or "Schnappschuss übernehmen: {}".
@@ -79,7 +101,8 @@ void remove_own_recovery_files();
 
 // The file name of `path`, or "Unbenannt" without a path or file name.
 std::string path_display_name(const std::optional<std::string>& path);
-// The start-up question for `entries`.
+// The start-up question for `entries`; a damaged one is named with its loss
+// ("song.wav (beschädigt: nur 13,0 von 27,0 s lesbar)").
 std::string recovery_question(const std::vector<RecoveryEntry>& entries);
 
 // Deletes the undo spill folders of editors that are no longer running

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "tovu/core/digest.hpp"
 #include "tovu/core/files.hpp"
 
 namespace tovu::editor {
@@ -19,7 +21,9 @@ static_assert(std::endian::native == std::endian::little, "spill files are writt
 
 namespace {
 
-constexpr char kMagic[8] = {'T', 'O', 'V', 'U', 'U', 'D', 'O', '1'};
+constexpr char kMagic[8] = {'T', 'O', 'V', 'U', 'U', 'D', 'O', '2'};
+// The checksum at the end: SHA-256 of everything before it, in hexadecimal.
+constexpr std::size_t kSumBytes = 64;
 constexpr std::size_t kBufferBytes = 8192;
 
 std::string system_text(int err) {
@@ -38,6 +42,7 @@ public:
 
     bool put(const void* data, std::size_t n) {
         const auto* p = static_cast<const char*>(data);
+        sum_.update(std::as_bytes(std::span(p, n)));
         if (fill_ + n > buf_.size() && !flush()) return false;
         if (n >= buf_.size()) return write_all(p, n);
         std::memcpy(buf_.data() + fill_, p, n);
@@ -60,6 +65,11 @@ public:
         return ok;
     }
     int error() const { return error_; }
+    // Ends the file with the checksum of what was put.
+    bool put_sum() {
+        const std::string text = sum_.hex();
+        return flush() && write_all(text.data(), text.size());
+    }
 
 private:
     bool write_all(const char* p, std::size_t n) {
@@ -80,6 +90,7 @@ private:
     int error_ = 0;
     std::array<char, kBufferBytes> buf_{};
     std::size_t fill_ = 0;
+    Sha256 sum_;
 };
 
 class Reader {
@@ -88,6 +99,25 @@ public:
 
     // Exactly n bytes, or false (error() then holds the reason).
     bool get(void* data, std::size_t n) {
+        if (!get_raw(data, n)) return false;
+        sum_.update(std::as_bytes(std::span(static_cast<const char*>(data), n)));
+        return true;
+    }
+    bool get_u64(std::uint64_t& v) { return get(&v, 8); }
+
+    // The checksum at the end of the file: it matches what was read, and
+    // nothing follows it.
+    bool check_sum() {
+        char text[kSumBytes];
+        if (!get_raw(text, sizeof text)) return false;
+        if (sum_.hex() != std::string_view(text, sizeof text))
+            return fail("Prüfsumme stimmt nicht – die Datei ist beschädigt");
+        if (pos_ < fill_ || refill_quietly()) return fail("Daten hinter der Prüfsumme");
+        return true;
+    }
+
+private:
+    bool get_raw(void* data, std::size_t n) {
         auto* p = static_cast<char*>(data);
         const std::size_t from_buf = std::min(n, fill_ - pos_);
         std::memcpy(p, buf_.data() + pos_, from_buf);
@@ -106,8 +136,8 @@ public:
         }
         return true;
     }
-    bool get_u64(std::uint64_t& v) { return get(&v, 8); }
 
+public:
     // A sample block: its count, then the samples, read into blocks of the
     // store's size so a damaged count allocates no more than one block ahead.
     bool get_block(SampleStore& out) {
@@ -125,6 +155,19 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    // Reads the next bytes into the buffer; false with nothing read at the
+    // end of the file or on an error.
+    bool refill_quietly() {
+        pos_ = 0;
+        fill_ = 0;
+        for (;;) {
+            const ssize_t r = ::read(fd_, buf_.data(), buf_.size());
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            fill_ = static_cast<std::size_t>(r);
+            return true;
+        }
+    }
     bool refill() {
         pos_ = 0;
         fill_ = 0;
@@ -158,6 +201,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t fill_ = 0;
     std::string error_;
+    Sha256 sum_;
 };
 
 bool write_op(Writer& w, const EditOp& op) {
@@ -172,13 +216,13 @@ bool write_op(Writer& w, const EditOp& op) {
 }  // namespace
 
 VoidResult write_spill_file(const fs::path& path, const std::vector<EditOp>& edits) {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (fd.get() < 0) return std::unexpected(file_error(path, system_text(errno)));
     Writer w(fd.get());
     const auto count = static_cast<std::uint32_t>(edits.size());
     bool ok = w.put(kMagic, sizeof kMagic) && w.put(&count, 4);
     for (std::size_t i = 0; ok && i < edits.size(); ++i) ok = write_op(w, edits[i]);
-    ok = ok && w.flush();
+    ok = ok && w.put_sum();
     int err = w.error();
     if (::close(fd.release()) != 0 && ok) {
         ok = false;
@@ -232,6 +276,8 @@ Result<std::vector<EditOp>> read_spill_file(const fs::path& path) {
         }
         if (!ok) return std::unexpected(file_error(path, r.error()));
     }
+    // Samples that were changed on disk would be undone into the document.
+    if (!r.check_sum()) return std::unexpected(file_error(path, r.error()));
     return ops;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
 #include "undo/spill_file.hpp"
 
 namespace tovu::editor {
@@ -186,12 +187,8 @@ VoidResult UndoHistory::spill_entry(std::size_t index) {
         std::fputs("spill_entry nur für RAM-Einträge aufgerufen\n", stderr);
         std::abort();
     }
-    std::error_code ec;
-    fs::create_directories(*spill_dir_, ec);
-    if (ec || !fs::is_directory(*spill_dir_)) {
-        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-        return std::unexpected(BaseError::io(fmt::format("{}: {}", spill_dir_->string(), ec.message())));
-    }
+    // The steps of an unsaved document are the user's alone.
+    if (auto made = create_private_dir_all(*spill_dir_); !made) return std::unexpected(made.error());
     ++spill_seq_;
     fs::path path = *spill_dir_ / fmt::format("{:06}.undo", spill_seq_);
     // The edits move to the writer; should its thread not start they come

@@ -205,6 +205,8 @@ struct App::Impl {
     std::optional<std::string> review_failure;
     // The opening was stopped (the window closed): the program ends.
     bool review_cancelled = false;
+    // The file or folder given for review.
+    std::optional<fs::path> review_path;
 
     // ---- steps of the start-up ----
     VoidResult start();
@@ -286,6 +288,7 @@ review_ui::OpenSessionSetup App::Impl::open_session_setup() {
     review_ui::OpenSessionSetup setup;
     setup.switching.raw_path = info.paths.raw;
     setup.switching.session_dir = info.paths.session_dir;
+    if (info.mode == session::StartMode::Review && !review_failure) setup.switching.reviewed = review_path;
     setup.switching.may_offer_deletion = [this] { return session_may_be_deleted(); };
     setup.switching.delete_session_on_exit = [this] {
         if (session_may_be_deleted()) state->discard_session.store(true);
@@ -313,6 +316,7 @@ VoidResult App::Impl::start() {
     workers.on_spawn_failure(session::spawn_failed);
     set_aside_before = config::settings_files_set_aside().size();
     const session::CommandLine command_line = read_command_line();
+    if (command_line.review_path) review_path = fs::path(*command_line.review_path);
     if (auto logged = load_settings_and_start_logger(); !logged) return logged;
     // The first-start setup before the session is chosen: the session goes
     // into the folders the operator chose there.

@@ -92,10 +92,21 @@ std::string xml_escaped(std::string_view text) {
             case '\'':
                 out += "&apos;";
                 break;
+            // Written raw inside an attribute, a parser hands these back as
+            // blanks; as character references they are kept.
+            case '\t':
+                out += "&#9;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
             default:
-                // Control characters other than tab, line feed and carriage
-                // return cannot stand in XML 1.0 at all: a blank instead.
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                // Other control characters cannot stand in XML 1.0 at all: a
+                // blank instead.
+                if (static_cast<unsigned char>(c) < 0x20)
                     out += ' ';
                 else
                     out += c;

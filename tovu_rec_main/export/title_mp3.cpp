@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,11 +62,21 @@ void remove_quietly(const fs::path& p) {
     fs::remove(p, ignored);
 }
 
-// Runs ffmpeg and waits: the exit code (none for a signal), or the spawn error text.
+// Runs ffmpeg and waits: how it ended (none when it could not be waited
+// for), or the spawn error text.
 std::expected<std::optional<int>, std::string> run_ffmpeg_waiting(const std::vector<std::string>& args) {
     auto pid = spawn_program(ffmpeg_setup::find_ffmpeg(), args);
     if (!pid) return std::unexpected(pid.error().message());
-    return wait_for_exit(*pid);
+    return wait_for_status(*pid);
+}
+
+bool succeeded(std::optional<int> status) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// "Code 1", "Signal 9", or that the end could not be seen.
+std::string end_text(std::optional<int> status) {
+    return status ? exit_status_text(*status) : std::string("Ende nicht feststellbar");
 }
 
 // The 16-bit intermediate of a WAV, written block by block into a file of
@@ -160,8 +171,11 @@ Id3Tags id3_tags(const TrackEntry& title, const std::vector<config::TitlePart>& 
 
 std::vector<std::string> mp3_encode_args(const fs::path& input, std::uint32_t bitrate, const Id3Tags& tags,
                                          std::uint32_t track, const fs::path& output) {
+    // ID3v2.3, as the re-tag writes it: the version every player reads
+    // (ffmpeg writes 2.4 unless told).
     std::vector<std::string> args{
-        "-y", "-i", input.native(), "-codec:a", "libmp3lame", "-b:a", fmt::format("{}k", bitrate)};
+        "-y", "-i", input.native(), "-codec:a", "libmp3lame", "-b:a", fmt::format("{}k", bitrate), "-id3v2_version",
+        "3"};
     add_metadata(args, tags, track);
     // The work file's name says nothing of its format.
     args.insert(args.end(), {"-f", "mp3", output.native()});
@@ -175,10 +189,6 @@ std::vector<std::string> retag_args(const fs::path& input, const Id3Tags& tags, 
     add_metadata(args, tags, track);
     args.insert(args.end(), {"-f", "mp3", output.native()});
     return args;
-}
-
-std::string exit_code_text(std::optional<int> code) {
-    return code ? fmt::format("Some({})", *code) : std::string("None");
 }
 
 JobResult<fs::path> export_title_mp3(const ExportSession& session, const TrackEntry& original, std::uint32_t position) {
@@ -223,7 +233,7 @@ JobResult<fs::path> export_title_mp3(const ExportSession& session, const TrackEn
             "oder die Umgebungsvariable TOVU_FFMPEG auf die ffmpeg-Datei setzen.",
             ran.error()));
     }
-    if (*ran != 0) return std::unexpected(fmt::format("ffmpeg fehlgeschlagen (Code {})", exit_code_text(*ran)));
+    if (!succeeded(*ran)) return std::unexpected(fmt::format("ffmpeg fehlgeschlagen ({})", end_text(*ran)));
     if (auto committed = partial->commit(); !committed)
         return std::unexpected(fmt::format("MP3 ersetzen: {}", committed.error().message()));
 
@@ -266,9 +276,8 @@ JobResult<std::string> retag_title(const ExportSession& session, const TrackEntr
             retag_args(*source, id3_tags(title, schema.parts), title.track_number, tmp->temp_path()));
         if (!ran)
             return std::unexpected(fmt::format("ffmpeg nicht auffindbar: {} (siehe MP3-Export-Hinweis).", ran.error()));
-        if (*ran != 0)
-            return std::unexpected(
-                fmt::format("ffmpeg (ID3 neu schreiben) fehlgeschlagen (Code {})", exit_code_text(*ran)));
+        if (!succeeded(*ran))
+            return std::unexpected(fmt::format("ffmpeg (ID3 neu schreiben) fehlgeschlagen ({})", end_text(*ran)));
         // The new file takes its place first; only then does the old name go.
         if (auto committed = tmp->commit(); !committed)
             return std::unexpected(fmt::format("MP3 ersetzen: {}", committed.error().message()));

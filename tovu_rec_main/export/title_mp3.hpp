@@ -28,9 +28,6 @@ std::vector<std::string> mp3_encode_args(const std::filesystem::path& input, std
 std::vector<std::string> retag_args(const std::filesystem::path& input, const Id3Tags& tags, std::uint32_t track,
                                     const std::filesystem::path& output);
 
-// "Some(<code>)" for an exit code, "None" for a program ended by a signal.
-std::string exit_code_text(std::optional<int> code);
-
 // Encodes the title (writing its WAV first when there is none) and writes the
 // export-folder sidecar; gives the MP3's path. ffmpeg writes a temporary
 // sibling that replaces the MP3 only when it succeeded.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "live_view/lane_peaks.hpp"
 #include "live_view/view_math.hpp"
 #include "tovu/dsp/time_ruler.hpp"
 
@@ -79,7 +80,48 @@ LiveScroller::LiveScroller(LiveScrollerParams params) : p_(std::move(params)) {
     last_ = u0;
 }
 
+ScrollerFrame LiveScroller::review_frame(const LiveScrollerParams::Review& review) {
+    ViewState& v = *p_.view;
+    const std::uint64_t ch = p_.channels;
+    const std::uint32_t width = effective_width(v.wave_width.load());
+    const double rate = std::max<std::uint32_t>(p_.sample_rate, 1);
+    const std::uint64_t fpc = std::max<std::uint64_t>(frames_of(10.0 * rate / width), 1);
+    const std::uint64_t span = fpc * width;
+    const std::uint64_t total = v.view_limit_frames.load();
+    const std::uint64_t start = std::min(v.view_start_frame.load(), sat_sub(total, span));
+    const std::uint64_t shown = std::min(span, sat_sub(total, start));
+    const std::uint32_t drawn = static_cast<std::uint32_t>(std::min<std::uint64_t>(width, (shown + fpc - 1) / fpc));
+
+    ScrollerFrame f;
+    f.channels = ch;
+    f.width = width;
+    f.ruler_height = kRulerHeight;
+    f.drawn_width = static_cast<float>(drawn);
+    if (drawn != 0) {
+        const bool db = v.db_scale.load();
+        auto tile = [&](std::uint32_t channel) {
+            const auto pairs = collect_lane_columns(v.work_peaks, review.work_peak_path, review.work_samples_per_peak,
+                                                    LaneRequest{channel, start, fpc, drawn});
+            waveform::RgbaImage img = waveform::render_waveform(pairs, drawn, p_.lane_height, lane_style(db));
+            LaneTile t;
+            t.pixels = std::move(img.pixels);
+            t.pixel_width = drawn;
+            t.pixel_height = p_.lane_height;
+            t.width = drawn;
+            return t;
+        };
+        f.lane0.push_back(tile(0));
+        if (ch >= 2) f.lane1.push_back(tile(1));
+    }
+    f.ruler = waveform::render_time_ruler(width, kRulerHeight, static_cast<double>(start) / rate,
+                                          static_cast<double>(span) / rate);
+    v.live_view_start.store(start);
+    v.live_view_span.store(span);
+    return f;
+}
+
 ScrollerFrame LiveScroller::frame() {
+    if (p_.review) return review_frame(*p_.review);
     ViewState& v = *p_.view;
     const std::uint64_t ch = p_.channels;
     const std::uint32_t width = effective_width(v.wave_width.load());

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "live_view/view_math.hpp"
@@ -30,6 +32,14 @@ struct LiveScrollerParams {
     std::uint32_t channels = 1;
     std::uint32_t lane_height = 100;
     std::uint32_t sample_rate = 48000;
+    // A review: no audio comes in; the view shows ten seconds of the file
+    // from the detail view's start, drawn from the work peaks (the store, and
+    // the file for what the store no longer holds).
+    struct Review {
+        std::filesystem::path work_peak_path;
+        std::uint64_t work_samples_per_peak = 1;
+    };
+    std::optional<Review> review;
 };
 
 // The (min, max) pairs of the pixel columns of one or two channels over
@@ -63,6 +73,7 @@ public:
     ScrollerFrame frame();
 
 private:
+    ScrollerFrame review_frame(const LiveScrollerParams::Review& review);
     // Folds the buffer's frames [from, to) into the columns (what the buffer
     // still holds of them).
     void fold_frames(std::uint64_t from, std::uint64_t to, std::uint64_t written);

@@ -50,9 +50,9 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     const std::uint32_t channels = std::max<std::uint16_t>(info.channels, 1);
     load_peak_stores(info, *s.view);
 
-    workers.spawn("live_scroller", [p = LiveScrollerParams{buffer, s.view, running, channels, 100, info.sample_rate}] {
-        run_live_scroller(p);
-    });
+    LiveScrollerParams scroller{buffer, s.view, running, channels, 100, info.sample_rate, std::nullopt};
+    if (!info.live) scroller.review = LiveScrollerParams::Review{info.paths.work_peaks, info.work_samples_per_peak};
+    workers.spawn("live_scroller", [p = std::move(scroller)] { run_live_scroller(p); });
 
     UiTimerContext c;
     c.raw_path = info.paths.raw;

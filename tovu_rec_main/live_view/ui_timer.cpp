@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 #include "live_view/view_math.hpp"
@@ -34,6 +35,20 @@ std::uint64_t clamp_start(std::atomic<std::uint64_t>& start, std::uint64_t limit
     while (v > limit && !start.compare_exchange_weak(v, limit)) {
     }
     return std::min(v, limit);
+}
+
+// How many of the work peaks the view [start, start + span) needs the store
+// holds or held (the builder appends them in order, so this only grows while
+// the view stays): a review's peaks are built after its first picture.
+std::uint64_t peaks_in_view(const peaks::LockedPeakStore& store, std::uint64_t spp, std::uint64_t start,
+                            std::uint64_t span) {
+    const std::uint64_t m = std::max<std::uint64_t>(spp, 1);
+    const std::uint64_t first = start / m;
+    const std::uint64_t last = (start + span) / m + ((start + span) % m != 0);
+    std::lock_guard lock(store.mutex);
+    const waveform::PeakStore& s = store.store;
+    const std::uint64_t built = s.channels.empty() ? 0 : s.cache_start + s.channels[0].size();
+    return std::min(built, last) > first ? std::min(built, last) - first : 0;
 }
 
 }  // namespace
@@ -186,8 +201,15 @@ void UiTimer::tick(Clock::time_point now) {
 
     // Detail view.
     const bool db = v.db_scale.load();
-    const DetailKey key{
-        view_start, total, fpp, channels, hash_, width, v.detail_lane_height.load(), static_cast<std::uint8_t>(db)};
+    const DetailKey key{view_start,
+                        total,
+                        fpp,
+                        channels,
+                        hash_,
+                        peaks_in_view(v.work_peaks, c_.work_samples_per_peak, view_start, span),
+                        width,
+                        v.detail_lane_height.load(),
+                        static_cast<std::uint8_t>(db)};
     if (now - last_detail_post_ >= kDetailEvery && key != detail_key_) {
         DetailRequest r;
         r.view_start = view_start;

@@ -111,6 +111,7 @@ private:
     Clock::time_point last_health_check_;
     struct DetailKey {
         std::uint64_t view_start = 0, total = 0, frames_per_pixel = 0, channels = 0, marker_hash = 0;
+        std::uint64_t peaks_in_view = 0;  // work peaks built so far inside the view
         std::uint32_t width = 0, lane_height = 0;
         std::uint8_t db = 2;  // 2: nothing posted yet
         bool operator==(const DetailKey&) const = default;

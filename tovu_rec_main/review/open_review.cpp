@@ -23,6 +23,10 @@ namespace tovu::rec::review {
 namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::open_file";
+
+// A read of `source` that failed: the cause in German for the window, the
+// system's own text in the log.
+BaseError read_failed(int err, const fs::path& source);
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 BaseError fail(std::string text) {
@@ -379,6 +383,11 @@ void convert_block(const unsigned char* bytes, std::size_t size, RawImportFormat
     }
 }
 
+BaseError read_failed(int err, const fs::path& source) {
+    log::warn(kTarget, "{}", io_error_errno(err, shown(source)).message());
+    return read_error_errno(err, shown(source));
+}
+
 }  // namespace
 
 fs::path review_work_folder(const fs::path& source) {
@@ -430,12 +439,12 @@ float convert_raw_sample(const unsigned char* b, RawImportFormat format) {
 VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format,
                                std::stop_token stop) {
     const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) return std::unexpected(io_error_errno(errno, shown(source)));
+    if (in < 0) return std::unexpected(read_failed(errno, source));
     const UniqueFd closer(in);
     // A regular file, read up to the length it has now (one that grows
     // meanwhile cannot make the conversion endless).
     struct stat st {};
-    if (::fstat(in, &st) != 0) return std::unexpected(io_error_errno(errno, shown(source)));
+    if (::fstat(in, &st) != 0) return std::unexpected(read_failed(errno, source));
     if (!S_ISREG(st.st_mode))
         return std::unexpected(BaseError::io(std::errc::invalid_argument, "keine reguläre Datei: " + shown(source)));
     std::uint64_t left = static_cast<std::uint64_t>(st.st_size);
@@ -454,7 +463,7 @@ VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, R
         const ssize_t n = ::read(in, buf.data() + have, room);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(io_error_errno(errno, shown(source)));
+            return std::unexpected(read_failed(errno, source));
         }
         if (n == 0) break;
         have += static_cast<std::size_t>(n);

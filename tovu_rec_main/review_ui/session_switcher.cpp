@@ -65,6 +65,14 @@ bool open_session_in_new_instance(const SwitchContext& ctx, const fs::path& path
 
 void switch_to_session(const SwitchContext& ctx, const fs::path& path) {
     if (path.empty()) return;
+    if (ctx.reviewed && ctx.ask) {
+        if (ctx.before_asking) ctx.before_asking();
+        ctx.ask("Review schließen?",
+                fmt::format("{} wird geschlossen und\n{} geöffnet.", display(*ctx.reviewed), display(path)),
+                "Schließen und öffnen", "Abbrechen",
+                [ctx, path] { (void)open_session_in_new_instance(ctx, path, false); }, {});
+        return;
+    }
     const bool recording = ctx.recording && ctx.recording();
     const bool may_delete = ctx.may_offer_deletion && ctx.may_offer_deletion();
     if (!ctx.ask || !may_delete || review::decide_switch(ctx.raw_path, recording) == review::SwitchDecision::OpenNow) {

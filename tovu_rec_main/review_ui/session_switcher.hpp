@@ -26,6 +26,9 @@ struct SwitchContext {
     std::optional<fs::path> program;
     // Whether a recording runs now.
     std::function<bool()> recording;
+    // The file or folder this instance reviews: opening another one closes
+    // this review, which the operator is asked about first.
+    std::optional<fs::path> reviewed;
     // Whether the current session may be offered for deletion (a session this
     // run began, without markers and titles); empty: never.
     std::function<bool()> may_offer_deletion;
@@ -47,7 +50,8 @@ struct SwitchContext {
     std::function<void(const std::string&)> report_failure;
 };
 
-// Opens `path` in a new instance, asking first when the current session is empty.
+// Opens `path` in a new instance, asking first when the current session is
+// empty or this instance reviews a file.
 void switch_to_session(const SwitchContext& ctx, const fs::path& path);
 
 // Starts the new instance with `path` as its only argument and, once its

@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cmath>
 #include <optional>
 #include <sstream>
+#include <stop_token>
+#include <thread>
 
 #include "audio_file_test_support.hpp"
+#include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/files.hpp"
@@ -137,14 +142,14 @@ TEST_F(Decode, OutputNeverGoesThroughPlantedLinks) {
     EXPECT_EQ(temp_entries().size(), 32u);  // only the planted links
 }
 
-TEST_F(Decode, StandInGetsExactArgumentsAndStreamsThroughAPipe) {
+TEST_F(Decode, StandInGetsExactArgumentsAndStreamsThroughASocket) {
     std::vector<float> samples = {0.5f, -0.25f, 2.0f};
     const auto prepared = scratch_.path() / "prepared.wav";
     ASSERT_TRUE(write_wav_f32(prepared, samples, 1, 16000));
     const auto log = scratch_.path() / "args.txt";
-    // Standard output must be a pipe, not a file.
+    // Standard output must be a stream (a socket), not a file.
     const auto ffmpeg = make_stand_in("ffmpeg", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.string() +
-                                                    "'\n[ -p /dev/stdout ] && echo pipe >> '" + log.string() +
+                                                    "'\n[ -S /dev/stdout ] && echo stream >> '" + log.string() +
                                                     "'\ncat '" + prepared.string() + "'");
     EnvOverride choice("TOVU_FFMPEG", ffmpeg.string());
 
@@ -163,6 +168,7 @@ TEST_F(Decode, StandInGetsExactArgumentsAndStreamsThroughAPipe) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given.string());
+        write_file(c.expected, "media");
         auto data = decode_with_ffmpeg(c.given);
         ASSERT_TRUE(data) << data.error();
         EXPECT_EQ(data->samples, samples);
@@ -172,7 +178,7 @@ TEST_F(Decode, StandInGetsExactArgumentsAndStreamsThroughAPipe) {
         std::istringstream in(read_file(log));
         for (std::string line; std::getline(in, line);) args.push_back(line);
         EXPECT_EQ(args, (std::vector<std::string>{"-v", "error", "-i", c.expected, "-f", "wav", "-acodec", "pcm_f32le",
-                                                  "-", "pipe"}));
+                                                  "-", "stream"}));
     }
     fs::current_path(here);
     EXPECT_TRUE(temp_entries().empty());
@@ -186,19 +192,30 @@ TEST_F(Decode, FailingDecoderGivesTextAndLeavesNothingBehind) {
         std::string expected;  // whole text, or its start when prefix is set
         bool prefix = false;
     } cases[] = {
-        {"exit_code", "echo progress\nprintf '  Invalid data found\\n\\n' >&2\nexit 1", true,
-         "ffmpeg fehlgeschlagen (Code Some(1)): Invalid data found"},
-        {"killed", "kill -9 $$", true, "ffmpeg fehlgeschlagen (Code None): "},
+        // ffmpeg's report of a damaged file: its cause in German, without
+        // the object addresses.
+        {"damaged",
+         "echo progress\nprintf '[mp3 @ 0x559a11b9d880] Failed to read frame size: Could not seek to 6023.\\n"
+         "talk.mp3: Invalid argument\\n' >&2\nexit 1",
+         true, "ffmpeg fehlgeschlagen (Code 1): Datei beschädigt oder in keinem lesbaren Format"},
+        {"no_audio", "printf 'Output file #0 does not contain any stream\\n' >&2\nexit 1", true,
+         "ffmpeg fehlgeschlagen (Code 1): keine Tonspur in der Datei"},
+        // A cause without a text of ours: ffmpeg's first line, without the
+        // address, at most about 300 bytes.
+        {"unknown", "printf '\\n  [aist#0:0/mp3 @ 0x55d0c0a1b2c0] Something new\\nmore\\n' >&2\nexit 1", true,
+         "ffmpeg fehlgeschlagen (Code 1): Something new"},
+        {"killed", "kill -9 $$", true, "ffmpeg fehlgeschlagen (Signal 9): "},
         {"invalid_utf8", "printf 'caf\\351 kaputt' >&2\nexit 3", true,
-         "ffmpeg fehlgeschlagen (Code Some(3)): caf\xef\xbf\xbd kaputt"},
+         "ffmpeg fehlgeschlagen (Code 3): caf\xef\xbf\xbd kaputt"},
         // Much more output than a pipe holds, on both channels.
         {"floods_pipes", "head -c 300000 /dev/zero | tr '\\0' o\nhead -c 300000 /dev/zero | tr '\\0' e >&2\nexit 2",
-         true, "ffmpeg fehlgeschlagen (Code Some(2)): " + std::string(300000, 'e')},
-        {"not_executable", "exit 0", false, "ffmpeg nicht startbar: Permission denied (os error 13)" + kSpawnHint},
+         true, "ffmpeg fehlgeschlagen (Code 2): " + std::string(300, 'e') + " …"},
+        {"not_executable", "exit 0", false, "ffmpeg nicht startbar: keine Berechtigung zum Ausführen" + kSpawnHint},
         // Success without a usable output: the stream's read error.
         {"writes_nothing", "exit 0", true, "WAV lesen (", true},
         {"writes_garbage", "echo garbage", true, "WAV lesen (", true},
     };
+    write_file(scratch_.path() / "talk.mp3", "media");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto ffmpeg = make_stand_in(c.name, c.body);
@@ -210,12 +227,44 @@ TEST_F(Decode, FailingDecoderGivesTextAndLeavesNothingBehind) {
         if (c.prefix) {
             const std::string start = c.expected + (scratch_.path() / "talk.mp3").string();
             EXPECT_TRUE(data.error().to_string().starts_with(start)) << data.error();
-            EXPECT_NE(data.error().to_string().find("): keine lesbare WAV-Datei ("), std::string::npos) << data.error();
+            EXPECT_NE(data.error().to_string().find("): keine lesbare WAV-Datei (Format nicht erkannt)"),
+                      std::string::npos)
+                << data.error();
         } else {
             EXPECT_EQ(data.error().to_string(), c.expected);
         }
         EXPECT_TRUE(temp_entries().empty());
     }
+}
+
+// What the real ffmpeg refuses, and what cannot be opened at all, is said
+// in German; ffmpeg's own report goes to the log.
+TEST_F(Decode, RefusalsNameTheirCause) {
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i) garbage.push_back(static_cast<char>((i * 131 + 7) & 0xff));
+    write_file(scratch_.path() / "garbage.mp3", garbage);
+    write_file(scratch_.path() / "plain", "x");
+    test::LogCapture logs;
+    struct Case {
+        fs::path path;
+        std::string expected;
+    } cases[] = {
+        {scratch_.path() / "garbage.mp3",
+         "ffmpeg fehlgeschlagen (Code 1): Datei beschädigt oder in keinem lesbaren Format"},
+        {scratch_.path() / "missing.mp3",
+         "Datei lesen (" + (scratch_.path() / "missing.mp3").string() + "): Datei nicht gefunden"},
+        {scratch_.path() / "plain" / "x.mp3",
+         "Datei lesen (" + (scratch_.path() / "plain" / "x.mp3").string() + "): ein Teil des Pfads ist kein Ordner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        auto data = decode_with_ffmpeg(c.path);
+        ASSERT_FALSE(data);
+        EXPECT_EQ(data.error().to_string(), c.expected);
+        EXPECT_TRUE(temp_entries().empty());
+    }
+    EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_audio_base::audio", " @ 0x"));
+    EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_audio_base::audio", "No such file or directory (os error 2)"));
 }
 
 TEST_F(Decode, WavFilesAreReadWithoutFfmpeg) {
@@ -250,12 +299,10 @@ TEST_F(Decode, StartsTheProgramTheLookupPicks) {
         fs::path path;
         std::string expected;
     } cases[] = {
-        {"env_first", env_copy.string(), true, path_dir, "ffmpeg fehlgeschlagen (Code Some(1)): env"},
-        {"work_copy_next", (scratch_.path() / "gone").string(), true, path_dir,
-         "ffmpeg fehlgeschlagen (Code Some(1)): work"},
-        {"search_path", std::string(), false, path_dir, "ffmpeg fehlgeschlagen (Code Some(1)): path"},
-        {"nowhere", std::nullopt, false, empty_dir,
-         "ffmpeg nicht startbar: No such file or directory (os error 2)" + kSpawnHint},
+        {"env_first", env_copy.string(), true, path_dir, "ffmpeg fehlgeschlagen (Code 1): env"},
+        {"work_copy_next", (scratch_.path() / "gone").string(), true, path_dir, "ffmpeg fehlgeschlagen (Code 1): work"},
+        {"search_path", std::string(), false, path_dir, "ffmpeg fehlgeschlagen (Code 1): path"},
+        {"nowhere", std::nullopt, false, empty_dir, "ffmpeg nicht startbar: nicht gefunden" + kSpawnHint},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,10 +312,46 @@ TEST_F(Decode, StartsTheProgramTheLookupPicks) {
             write_script(work_copy, "echo work >&2\nexit 1");
         else
             fs::remove(work_copy);
+        write_file(scratch_.path() / "talk.ogg", "media");
         auto data = decode_with_ffmpeg(scratch_.path() / "talk.ogg");
         ASSERT_FALSE(data);
         EXPECT_EQ(data.error().to_string(), c.expected);
         EXPECT_TRUE(temp_entries().empty());
+    }
+}
+
+// A stopped decode ends the decoder with everything it started (a wrapper
+// script's child that holds the output) and leaves no zombie; a child that
+// left the group cannot be killed, but the decode does not wait on the
+// output it holds.
+TEST_F(Decode, AStopEndsTheDecoderWithWhatItStarted) {
+    write_file(scratch_.path() / "talk.mp3", "not really audio");
+    for (const bool own_session : {false, true}) {
+        SCOPED_TRACE(own_session ? "child in a session of its own" : "child in the decoder's group");
+        const fs::path pids = scratch_.path() / (own_session ? "session" : "group");
+        fs::create_directories(pids);
+        const auto ffmpeg = scratch_.path() / "bin" / "ffmpeg";
+        test::write_forking_stand_in(ffmpeg, pids, own_session);
+        EnvOverride choice("TOVU_FFMPEG", ffmpeg.string());
+        std::stop_source stop;
+        std::optional<Result<StreamSummary>> result;
+        SampleSink sink;
+        sink.samples = [](std::span<const float>) { return VoidResult{}; };
+        std::thread decoding([&] { result = stream_media_file(scratch_.path() / "talk.mp3", sink, stop.get_token()); });
+        const pid_t wrapper = test::wait_for_pid_file(pids / "wrapper.pid");
+        const pid_t child = test::wait_for_pid_file(pids / "child.pid");
+        ASSERT_GT(child, 0);
+        stop.request_stop();
+        decoding.join();
+        ASSERT_TRUE(result.has_value());
+        ASSERT_FALSE(*result);
+        EXPECT_EQ(result->error().to_string(), "Abgebrochen");
+        EXPECT_TRUE(test::process_gone(wrapper)) << "the decoder was not reaped";
+        if (!own_session) {
+            EXPECT_TRUE(test::poll_until([&] { return !test::process_running(child); }))
+                << "the decoder's child outlived the stop";
+        }
+        if (test::process_running(child)) ::kill(child, SIGKILL);
     }
 }
 

@@ -1,6 +1,7 @@
 // WAV reading, file-kind detection and temporary names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -254,6 +255,8 @@ std::string small_wav() {
     return h + data;
 }
 
+// Each refusal names its cause in German; the system's or the parser's own
+// text goes to the log.
 TEST(ReadWav, BadFilesGiveTheReadErrorText) {
     const std::string good = small_wav();
     std::string garbage;
@@ -261,46 +264,146 @@ TEST(ReadWav, BadFilesGiveTheReadErrorText) {
     std::string float24 = good;  // fmt says IEEE float with 24 bits
     float24[20] = 3;
     float24[34] = 24;
+    std::string mp3_in_wav = good;  // format 0x55
+    mp3_in_wav[20] = 0x55;
     std::string no_channels = good;
     no_channels[22] = 0;
     std::string no_rate = good;
     no_rate.replace(24, 4, std::string(4, '\0'));
+    std::string short_fmt = good;  // a 14-byte "fmt " chunk: no bits per sample
+    short_fmt.replace(16, 4, le_bytes<std::uint32_t>({14}));
+    std::string pcm40 = good;  // PCM of 40 bits
+    pcm40[34] = 40;
+    std::string short_extensible = good;  // the extensible form in 16 bytes
+    short_extensible[20] = '\xfe';
+    short_extensible[21] = '\xff';
+    const std::string no_data = good.substr(0, 36);
+    const std::string no_fmt = good.substr(0, 12) + good.substr(36);
 
     struct Case {
         const char* name;
         std::string bytes;
+        const char* reason;
     } cases[] = {
-        {"empty", ""},
-        {"garbage", garbage},
-        {"riff_wave_only", good.substr(0, 12)},
-        {"cut_in_fmt", good.substr(0, 30)},
-        {"float24", float24},
-        {"no_channels", no_channels},
-        {"no_rate", no_rate},
-        {"riff_of_avi", "RIFF" + std::string(4, '\x40') + "AVI LIST" + std::string(60, '\0')},
+        {"empty", "", "die Datei ist leer"},
+        {"garbage", garbage, "keine WAV-Datei"},
+        {"riff_of_avi", "RIFF" + std::string(4, '\x40') + "AVI LIST" + std::string(60, '\0'), "keine WAV-Datei"},
+        {"riff_wave_only", good.substr(0, 12), "die Formatangaben („fmt “) fehlen"},
+        {"no_fmt", no_fmt, "die Formatangaben („fmt “) fehlen"},
+        {"cut_in_fmt", good.substr(0, 30), "die Datei endet in den Formatangaben („fmt “)"},
+        {"short_fmt", short_fmt, "die Formatangaben („fmt “) sind unvollständig"},
+        {"no_data", no_data, "keine Audiodaten („data“) in der Datei"},
+        {"float24", float24, "nicht unterstütztes Sample-Format (nur PCM und Gleitkomma)"},
+        {"mp3_in_wav", mp3_in_wav, "nicht unterstütztes Sample-Format (nur PCM und Gleitkomma)"},
+        {"no_channels", no_channels, "ungültige Kanalzahl oder Abtastrate"},
+        {"no_rate", no_rate, "ungültige Kanalzahl oder Abtastrate"},
+        {"pcm40", pcm40, "nicht unterstütztes Sample-Format (nur PCM und Gleitkomma)"},
+        {"short_extensible", short_extensible, "die Formatangaben („fmt “) sind unvollständig"},
     };
     TempDir dir;
+    test::LogCapture logs;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = dir.path() / (std::string(c.name) + ".wav");
         write_file(path, c.bytes);
-        const std::string prefix = "WAV lesen (" + path.string() + "): ";
         auto data = read_wav_file(path);
         ASSERT_FALSE(data);
-        ASSERT_TRUE(data.error().to_string().starts_with(prefix)) << data.error();
-        const std::string reason = data.error().to_string().substr(prefix.size());
-        EXPECT_TRUE(reason.starts_with("keine lesbare WAV-Datei (") || reason.starts_with("keine WAV-Datei") ||
-                    reason.starts_with("nicht unterstütztes Sample-Format") ||
-                    reason.starts_with("ungültige Kanalzahl oder Abtastrate"))
-            << reason;
+        EXPECT_EQ(data.error().to_string(), "WAV lesen (" + path.string() + "): " + c.reason);
         auto format = read_wav_format(path);
         ASSERT_FALSE(format);
         EXPECT_EQ(format.error(), data.error());
     }
 
-    const auto missing = dir.path() / "missing.wav";
-    EXPECT_EQ(read_wav_file(missing).error().to_string(),
-              "WAV lesen (" + missing.string() + "): No such file or directory (os error 2)");
+    // Files that cannot be opened at all.
+    write_file(dir.path() / "plain", "x");
+    fs::create_symlink("loop", dir.path() / "loop");
+    struct Missing {
+        fs::path path;
+        const char* reason;
+        const char* system;
+    } missing[] = {
+        {dir.path() / "missing.wav", "Datei nicht gefunden", "No such file or directory (os error 2)"},
+        {dir.path() / "plain" / "x.wav", "ein Teil des Pfads ist kein Ordner", "Not a directory (os error 20)"},
+        {dir.path() / "loop", "zu viele verkettete Verknüpfungen im Pfad", "(os error 40)"},
+        {dir.path(), "keine reguläre Datei", nullptr},
+    };
+    for (const auto& m : missing) {
+        SCOPED_TRACE(m.path.string());
+        EXPECT_EQ(read_wav_file(m.path).error().to_string(), "WAV lesen (" + m.path.string() + "): " + m.reason);
+        if (m.system) {
+            EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_audio_base::audio", m.system));
+        }
+    }
+
+    // A file without read permission, read as a user other than root.
+    const auto locked = dir.path() / "locked.wav";
+    write_file(locked, good);
+    ::chmod(locked.c_str(), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0)
+            CHILD_CHECK(::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0);
+        CHILD_CHECK(read_wav_file(locked).error().to_string() ==
+                    "WAV lesen (" + locked.string() + "): keine Leseberechtigung");
+        std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A valid file whose chunks come in another order than the usual "fmt ",
+// "data" reads as that order: other chunks before, between and after, and
+// "fmt " after "data" (also for a file long enough to be read on several
+// threads).
+TEST(ReadWav, ChunksInAnyOrder) {
+    const RampWav wav = ramp_wav(2, 40000);
+    const std::string fmt = wav.bytes.substr(12, 24), data = wav.bytes.substr(36);
+    const std::string list =
+        "LIST" + le_bytes<std::uint32_t>({14}) + "INFOIART" + le_bytes<std::uint32_t>({2}) + std::string("x\0", 2);
+    const std::string odd = "junk" + le_bytes<std::uint32_t>({3}) + "abc" + '\0';  // a pad byte after it
+    auto riff = [](const std::string& body) {
+        return "RIFF" + le_bytes<std::uint32_t>({static_cast<std::uint32_t>(body.size() + 4)}) + "WAVE" + body;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"list first", riff(list + fmt + data)},
+        {"list between", riff(fmt + list + data)},
+        {"fmt after data", riff(data + fmt)},
+        {"fmt after data and other chunks", riff(odd + data + list + odd + fmt + list)},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.path() / "order.wav";
+        write_file(path, c.bytes);
+        auto format = read_wav_format(path);
+        ASSERT_TRUE(format) << format.error();
+        EXPECT_EQ(format->channels, 2);
+        EXPECT_EQ(format->sample_rate, 8000u);
+        EXPECT_EQ(format->bits_per_sample, 16);
+        auto back = read_wav_file(path);
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_TRUE(back->samples == wav.samples);
+        EXPECT_EQ(back->missing_samples, 0u);
+    }
+
+    // Several blocks, handed over as they are read on several threads.
+    const RampWav long_wav = ramp_wav(2, (std::size_t{1} << 20) * 2 + 77);
+    const auto path = dir.path() / "long.wav";
+    write_file(path, riff(long_wav.bytes.substr(36) + long_wav.bytes.substr(12, 24)));
+    std::vector<float> taken;
+    SampleSink sink{{}, {}, [&](std::vector<float>&& block) -> VoidResult {
+                        taken.insert(taken.end(), block.begin(), block.end());
+                        return {};
+                    }};
+    auto summary = stream_wav_file(path, sink);
+    ASSERT_TRUE(summary) << summary.error();
+    EXPECT_EQ(summary->unreadable_samples, 0u);
+    EXPECT_TRUE(taken == long_wav.samples);
 }
 
 // A file cut off mid-write, or whose header promises more than it holds,

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -52,19 +53,21 @@ TEST(WriteWav, IndependentReaderSeesFormatAndSamples) {
     } cases[] = {
         // Float data is stored unchanged, out-of-range values and NaN included.
         {"f32", write_wav_f32, "pcm_f32le", "f32le", 32, {}},
-        // Limited to -1..1, scaled by 32767, fraction dropped, NaN as 0.
+        // Scaled by 2^(bits - 1), rounded to the nearest step (-0.999 is
+        // -8380219.5 steps at 24 bits: the half goes to the even one),
+        // limited to the range, NaN as 0.
         {"pcm16",
          write_wav_pcm16,
          "pcm_s16le",
          "s16le",
          16,
-         {32767, -32767, 0, 16383, -32734, 32767, -32767, 0, 8191, -16383}},
+         {32767, -32768, 0, 16384, -32735, 32767, -32768, 0, 8192, -16384}},
         {"pcm24",
          write_wav_pcm24,
          "pcm_s24le",
          "s24le",
          24,
-         {8388607, -8388607, 0, 4194303, -8380218, 8388607, -8388607, 0, 2097151, -4194303}},
+         {8388607, -8388608, 0, 4194304, -8380220, 8388607, -8388608, 0, 2097152, -4194304}},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -97,10 +100,90 @@ TEST(WriteWav, IndependentReaderSeesFormatAndSamples) {
     }
 }
 
+// Integers as this program reads them: v / 2^(bits - 1).
+std::vector<float> as_read(const std::vector<std::int32_t>& ints, int bits) {
+    std::vector<float> out;
+    out.reserve(ints.size());
+    for (auto v : ints) out.push_back(std::ldexp(static_cast<float>(v), 1 - bits));
+    return out;
+}
+
+// Every 16-bit value and random 24-bit values, read the way every reader of
+// this program reads them, are written back at their own depth bit for bit
+// (as sox decodes the file, and as our reader reads it again); narrowed from
+// 24 to 16 bits each is off by at most half a step, with no bias.
+TEST(WriteWav, PcmSamplesComeBackExactly) {
+    std::vector<std::int32_t> all16;
+    for (std::int32_t v = -32768; v <= 32767; ++v) all16.push_back(v);
+    std::vector<std::int32_t> some24 = {-8388608, 8388607, -1, 1, 0, 128, -128, 384, -384};
+    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+    while (some24.size() < (1u << 18)) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        some24.push_back(static_cast<std::int32_t>(seed >> 40) - 8388608);
+    }
+    struct Case {
+        const char* name;
+        Writer write;
+        const std::vector<std::int32_t>& ints;
+        int bits;
+        const char* sox_type;
+    } cases[] = {{"16 bit", write_wav_pcm16, all16, 16, "s16"}, {"24 bit", write_wav_pcm24, some24, 24, "s24"}};
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.path() / "exact.wav";
+        const std::vector<float> samples = as_read(c.ints, c.bits);
+        ASSERT_TRUE(c.write(path, samples, 2, 48000));
+        EXPECT_TRUE(run_tool({"sox", path.string(), "-t", c.sox_type, "-"}).out == le_bytes(c.ints, c.bits / 8));
+        auto back = read_wav_file(path);
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_TRUE(back->samples == samples);
+        // Saved again and again: the same file.
+        const std::string first = read_file(path);
+        ASSERT_TRUE(c.write(path, back->samples, 2, 48000));
+        EXPECT_TRUE(read_file(path) == first);
+    }
+
+    const auto narrowed = dir.path() / "narrowed.wav";
+    ASSERT_TRUE(write_wav_pcm16(narrowed, as_read(some24, 24), 1, 48000));
+    const std::string raw = run_tool({"sox", narrowed.string(), "-t", "s16", "-"}).out;
+    ASSERT_EQ(raw.size(), some24.size() * 2);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < some24.size(); ++i) {
+        std::int16_t v;
+        std::memcpy(&v, raw.data() + 2 * i, 2);
+        const double error = v - some24[i] / 256.0;  // in 16-bit steps
+        const bool clamped = some24[i] > 32767 * 256;
+        ASSERT_LE(std::abs(error), clamped ? 1.0 : 0.5) << some24[i] << " -> " << v;
+        sum += error;
+    }
+    EXPECT_LT(std::abs(sum / static_cast<double>(some24.size())), 0.01);
+}
+
+// What every file the writers make looks like to sox and ffprobe: no
+// warnings (a float file needs the "fmt " chunk's extra-size field and a
+// "fact" chunk).
+TEST(WriteWav, ReadersFindNothingToWarnAbout) {
+    TempDir dir;
+    const std::vector<float> samples(4800, 0.25f);
+    for (Writer w : {write_wav_f32, write_wav_pcm16, write_wav_pcm24}) {
+        const auto path = dir.path() / "plain.wav";
+        ASSERT_TRUE(w(path, samples, 2, 48000));
+        SCOPED_TRACE(probe_stream(path)["codec_name"]);
+        const auto sox = run_tool({"sh", "-c", "sox \"$0\" -n stat 2>&1 | grep -i warn", path.string()});
+        EXPECT_EQ(sox.out, "");
+        const auto ffprobe = run_tool({"sh", "-c", "ffprobe -v warning \"$0\" 2>&1", path.string()});
+        EXPECT_EQ(ffprobe.out, "");
+        EXPECT_EQ(run_tool({"soxi", "-s", path.string()}).out, "2400\n");
+    }
+}
+
 std::string header_f32(std::uint32_t data, std::uint16_t ch, std::uint32_t rate, std::uint32_t frames) {
-    return "RIFF" + le_bytes<std::uint32_t>({data + 48}) + "WAVEfmt " + le_bytes<std::uint32_t>({16}) +
+    return "RIFF" + le_bytes<std::uint32_t>({data + 50}) + "WAVEfmt " + le_bytes<std::uint32_t>({18}) +
            le_bytes<std::uint16_t>({3, ch}) + le_bytes<std::uint32_t>({rate, rate * ch * 4}) +
-           le_bytes<std::uint16_t>({static_cast<std::uint16_t>(ch * 4), 32}) + "fact" +
+           le_bytes<std::uint16_t>({static_cast<std::uint16_t>(ch * 4), 32, 0}) + "fact" +
            le_bytes<std::uint32_t>({4, frames}) + "data" + le_bytes<std::uint32_t>({data});
 }
 

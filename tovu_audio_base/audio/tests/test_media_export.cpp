@@ -1,14 +1,18 @@
 // Compressed exports through the real ffmpeg (read back with ffprobe), the
 // failure paths with stand-ins, and the WAV chunk scan on small fixtures.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <array>
 #include <cmath>
 #include <latch>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <stop_token>
 #include <thread>
 
+#include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/media_export.hpp"
 
@@ -62,7 +66,7 @@ TEST(MediaExport, EncoderTable) {
         {"ogg", {"-codec:a", "libvorbis", "-b:a", "96k"}, "ogg", false, "OGG Vorbis, 96 kbit/s"},
         {"oga", {"-codec:a", "libvorbis", "-b:a", "96k"}, "ogg", false, "OGG Vorbis, 96 kbit/s"},
         {"m4a", {"-codec:a", "aac", "-b:a", "96k", "-movflags", "+faststart"}, "mp4", false, "AAC (M4A), 96 kbit/s"},
-        {"mp3", {"-codec:a", "libmp3lame", "-b:a", "96k"}, "mp3", true, "MP3, 96 kbit/s"},
+        {"mp3", {"-codec:a", "libmp3lame", "-b:a", "96k", "-id3v2_version", "3"}, "mp3", true, "MP3, 96 kbit/s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ext);
@@ -152,9 +156,9 @@ TEST(MediaExport, FailuresLeaveTheTargetAndNoTemporaryFile) {
         {"no_extension", "", dir.path() / "song", "Nicht unterstütztes Exportformat: ."},
         // Writes a partial output, then fails.
         {"fails", "for a; do last=$a; done\necho partial > \"$last\"\necho kaputt >&2\nexit 1", target,
-         "ffmpeg fehlgeschlagen (Code Some(1)): kaputt"},
+         "ffmpeg fehlgeschlagen (Code 1): kaputt"},
         // Ends at once without reading its input.
-        {"ignores_input", "exit 3", target, "ffmpeg fehlgeschlagen (Code Some(3)): "},
+        {"ignores_input", "exit 3", target, "ffmpeg fehlgeschlagen (Code 3): "},
         // Reads everything and reports success, but the folder vanished: the
         // rename fails.
     };
@@ -213,6 +217,52 @@ TEST(MediaExport, ExportsOfOneTargetAtOnceLeaveOneWholeFile) {
         EXPECT_TRUE(landed == whole[0] || landed == whole[1]) << landed.size() << " bytes";
         EXPECT_EQ(entry_names(dir.path()), beside);
         EXPECT_TRUE(read_file(other) == "fremd");
+    }
+}
+
+// A stopped export ends the encoder with what it started (a wrapper
+// script's child that holds the input and never reads it) and even with a
+// child that left the group the feeding ends: "Abgebrochen", the target as
+// it was, no temporary file.
+TEST(MediaExport, AStopEndsTheEncoderWithWhatItStarted) {
+    TempDir dir;
+    // Ten seconds: more than the channel to the encoder holds.
+    Tone second;
+    std::vector<float> samples;
+    for (int i = 0; i < 10; ++i) samples.insert(samples.end(), second.samples.begin(), second.samples.end());
+    const ExportSource source{[&](std::uint64_t first, std::span<float> out) {
+                                  std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(first), out.size(),
+                                              out.begin());
+                              },
+                              samples.size() / 2, 2, 44100};
+    const auto target = dir.path() / "song.mp3";
+    write_file(target, "old content");
+    for (const bool own_session : {false, true}) {
+        SCOPED_TRACE(own_session ? "child in a session of its own" : "child in the encoder's group");
+        TempDir pids;
+        const auto ffmpeg = pids.path() / "ffmpeg";
+        test::write_forking_stand_in(ffmpeg, pids.path(), own_session);
+        EnvOverride choice("TOVU_FFMPEG", ffmpeg.string());
+        std::stop_source stop;
+        std::optional<Result<std::string>> result;
+        std::thread exporting(
+            [&] { result = export_with_ffmpeg(source, 128, target, std::nullopt, stop.get_token()); });
+        const pid_t wrapper = test::wait_for_pid_file(pids.path() / "wrapper.pid");
+        const pid_t child = test::wait_for_pid_file(pids.path() / "child.pid");
+        ASSERT_GT(child, 0);
+        stop.request_stop();
+        exporting.join();
+        ASSERT_TRUE(result.has_value());
+        ASSERT_FALSE(*result);
+        EXPECT_EQ(result->error().to_string(), "Abgebrochen");
+        EXPECT_EQ(read_file(target), "old content");
+        EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"song.mp3"});
+        EXPECT_TRUE(test::process_gone(wrapper)) << "the encoder was not reaped";
+        if (!own_session) {
+            EXPECT_TRUE(test::poll_until([&] { return !test::process_running(child); }))
+                << "the encoder's child outlived the stop";
+        }
+        if (test::process_running(child)) ::kill(child, SIGKILL);
     }
 }
 

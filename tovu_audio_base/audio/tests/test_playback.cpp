@@ -265,7 +265,7 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
         auto r = play_samples(player, samples, 0, 48000, 2);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().detail(), BaseError::Detail::Stream);
-        EXPECT_TRUE(r.error().message().starts_with("build_output_stream: ")) << r.error().message();
+        EXPECT_TRUE(r.error().message().starts_with("Gerät ")) << r.error().message();
         EXPECT_FALSE(player.playing->load());
         EXPECT_FALSE(player.stream);
     }
@@ -275,7 +275,7 @@ TEST(PlaybackErrors, NoDeviceAndFailedStartsLeavePlayerIdle) {
         auto r = play_samples(player, samples, 0, 0, 2);  // rate 0 cannot be built
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().detail(), BaseError::Detail::Stream);
-        EXPECT_TRUE(r.error().message().starts_with("build_output_stream: ")) << r.error().message();
+        EXPECT_EQ(r.error().message(), "Ungültige Stream-Konfiguration (0 Hz, 2 Kanäle)");
         EXPECT_FALSE(player.playing->load());
         EXPECT_FALSE(player.stream);
     }

@@ -21,7 +21,7 @@ TEST(BaseError, DisplayFormByCaseAndDetail) {
         {BaseError::no_device(), "Kein Audio-Eingabegerät gefunden"},
         {BaseError::stream("x"), "Stream-Fehler: x"},
         {BaseError::media_file("WAV lesen (a.wav): kaputt"), "WAV lesen (a.wav): kaputt"},
-        {BaseError::ffmpeg("ffmpeg fehlgeschlagen (Code Some(1)): x"), "ffmpeg fehlgeschlagen (Code Some(1)): x"},
+        {BaseError::ffmpeg("ffmpeg fehlgeschlagen (Code 1): x"), "ffmpeg fehlgeschlagen (Code 1): x"},
         {BaseError::config("x"), "Konfigurationsfehler: x"},
         {BaseError::io(std::errc::invalid_argument, "x"), "E/A-Fehler: x"},
         {BaseError::json("x"), "Serialisierungsfehler: x"},

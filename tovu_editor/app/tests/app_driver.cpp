@@ -8,6 +8,11 @@
 //                               "Wiederherstellen", writes the restored
 //                               samples to <out.f32> and prints
 //                               "restored <documents> <modified> <path>"
+//                               and "status <text>"
+//   restore-save <out.f32>      as restore, then saves the document as
+//                               Ctrl+S does: prints "question <text>" when
+//                               it asks (and answers "Abbrechen"), else
+//                               "no question", and "saving <0|1>"
 #include <unistd.h>
 
 #include <chrono>
@@ -65,8 +70,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         for (;;) pause();
     }
-    if (mode == "restore") {
+    if (mode == "restore" || mode == "restore-save") {
         app.offer_recovery(scan_recovery_folder());
+        if (!tick_until(app, [&] { return window.dialogs().message_box_visible.get(); })) return 6;
         std::printf("question %s\n", window.dialogs().message_box_text.get().c_str());
         std::fflush(stdout);
         window.dialogs().message_box_answered.raise(0);
@@ -77,6 +83,17 @@ int main(int argc, char** argv) {
         std::printf("restored %zu %d %s\n", app.documents.size(), int(doc.modified()),
                     doc.path ? doc.path->c_str() : "-");
         std::printf("status %s\n", window.status_text.get().c_str());
+        if (mode == "restore-save") {
+            app.save_action();
+            if (window.dialogs().message_box_visible.get()) {
+                std::printf("question %s\n", window.dialogs().message_box_text.get().c_str());
+                window.dialogs().message_box_answered.raise(1);
+            } else {
+                std::printf("no question\n");
+            }
+            std::printf("saving %d\n", int(app.job_running()));
+            tick_until(app, [&] { return !app.job_running(); });
+        }
         return 0;
     }
     return 2;

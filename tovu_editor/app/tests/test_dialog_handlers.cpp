@@ -339,13 +339,14 @@ TEST_F(DialogHandlers, ProgressOverlayFollowsALongJobThroughTheTick) {
     tick_until([&] { return !app_->job_running(); });
     EXPECT_EQ(first_sample_on_disk(home_.path() / "saved.wav"), 0.5f);
 
+    // An export can be cancelled like a save through the encoder.
     app_->start_export_job(*app_->find(id), home_.path() / "a.mp3");
     EXPECT_TRUE(d_.progress_visible.get());
-    EXPECT_FALSE(d_.progress_cancellable.get());
+    EXPECT_TRUE(d_.progress_cancellable.get());
     d_.job_cancel_clicked.raise();
-    EXPECT_TRUE(app_->job_running());
-    tick_until([&] { return !app_->job_running(); });
-    EXPECT_TRUE(window_.status_text.get().starts_with("Exportiert")) << window_.status_text.get();
+    EXPECT_FALSE(app_->job_running());
+    EXPECT_FALSE(d_.progress_visible.get());
+    EXPECT_EQ(window_.status_text.get(), "Abgebrochen");
 }
 
 TEST_F(DialogHandlers, AQuestionWithoutAnyButtonIsRefused) {

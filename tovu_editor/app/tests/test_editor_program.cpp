@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "app/desktop_file_chooser.hpp"
 #include "app/editor_program.hpp"
@@ -178,43 +180,144 @@ TEST_F(Program, InputsThatNeverEndAreRefusedAndLaterFilesStillOpen) {
     EXPECT_EQ(ends, 1);
 }
 
-// "Abbrechen" of a load or of a save through the encoder ends the hanging
-// ffmpeg; a cancelled save leaves no file behind.
+// "Abbrechen" of a load, of a save through the encoder or of an export ends
+// the hanging ffmpeg, also one that is a wrapper script whose child holds
+// the pipes: the wrapper is reaped, its child ends, and a cancelled save or
+// export leaves neither the target nor its temporary file behind.
 TEST_F(Program, CancellingEndsAHangingDecoderOrEncoder) {
     const fs::path song = make_wav("song.wav");
     const fs::path compressed = home.path() / "take.mp3";
     std::ofstream(compressed) << "not really audio";
-    for (const bool save : {false, true}) {
-        SCOPED_TRACE(save ? "save" : "load");
-        start({song.string()});
-        wait_for_documents(1);
-        modify(0);
-        const fs::path folder = home.path() / (save ? "save" : "load");
-        fs::create_directories(folder);
-        HangingFfmpeg ffmpeg(folder);
-        const fs::path target = home.path() / "saved.mp3";
-        if (save)
-            ASSERT_TRUE(program->app().start_save(program->app().documents[0].recovery_id, target));
-        else
-            program->app().open_path(compressed);
-        ASSERT_TRUE(process_until([&] { return ffmpeg.pid().has_value(); }));
-        ASSERT_TRUE(process_until([&] { return dialogs().progress_visible.get(); }));
+    enum class Job { Load, Save, Export };
+    for (const bool forking : {false, true})
+        for (const Job kind : {Job::Load, Job::Save, Job::Export}) {
+            const char* names[] = {"load", "save", "export"};
+            const std::string name = std::string(names[int(kind)]) + (forking ? " through a wrapper" : "");
+            SCOPED_TRACE(name);
+            start({song.string()});
+            wait_for_documents(1);
+            modify(0);
+            const fs::path folder = home.path() / name;
+            fs::create_directories(folder);
+            std::optional<HangingFfmpeg> hanging;
+            std::optional<test::EnvOverride> wrapper_choice;
+            if (forking) {
+                test::write_forking_stand_in(folder / "ffmpeg", folder);
+                wrapper_choice.emplace("TOVU_FFMPEG", (folder / "ffmpeg").string());
+            } else {
+                hanging.emplace(folder);
+            }
+            auto ffmpeg_pid = [&]() -> std::optional<pid_t> {
+                if (hanging) return hanging->pid();
+                std::ifstream in(folder / "wrapper.pid");
+                pid_t pid = 0;
+                if (in >> pid && pid > 0) return pid;
+                return std::nullopt;
+            };
+            const fs::path target = home.path() / "saved.mp3";
+            EditorApp& app = program->app();
+            if (kind == Job::Save)
+                ASSERT_TRUE(app.start_save(app.documents[0].recovery_id, target));
+            else if (kind == Job::Export)
+                app.start_export_job(app.documents[0], target);
+            else
+                app.open_path(compressed);
+            ASSERT_TRUE(process_until([&] { return ffmpeg_pid().has_value(); }));
+            const pid_t child = forking ? test::wait_for_pid_file(folder / "child.pid") : 0;
+            ASSERT_TRUE(process_until([&] { return dialogs().progress_visible.get(); }));
+            press_progress_cancel();
+            if (HasFatalFailure()) return;
+            EXPECT_FALSE(app.job_running());
+            EXPECT_EQ(port().status_text.get(), "Abgebrochen");
+            EXPECT_TRUE(process_until([&] { return test::process_gone(*ffmpeg_pid()); }))
+                << "ffmpeg runs on or was not reaped";
+            if (forking) {
+                EXPECT_TRUE(process_until([&] { return !test::process_running(child); }))
+                    << "the wrapper's child outlived the cancel";
+                if (test::process_running(child)) ::kill(child, SIGKILL);
+            }
+            // A cancelled save or export leaves neither the target nor its temporary file.
+            EXPECT_TRUE(process_until([&] {
+                for (const auto& entry : fs::directory_iterator(home.path()))
+                    if (entry.path().filename().string().starts_with("saved.mp3")) return false;
+                return true;
+            }));
+            // The window closes as usual afterwards (the question about the edit).
+            program->window().close();
+            EXPECT_TRUE(dialogs().message_box_visible.get());
+            program.reset();
+        }
+}
+
+// Closing the window while a save or an export runs keeps it open and says
+// so under the progress, with how to cancel where it can be cancelled.
+TEST_F(Program, ClosingDuringASaveOrAnExportSaysWhyTheWindowStays) {
+    const fs::path song = make_wav("song.wav");
+    start({song.string()});
+    wait_for_documents(1);
+    modify(0);
+    HangingFfmpeg ffmpeg(home.path());
+    EditorApp& app = program->app();
+    struct Case {
+        const char* name;
+        std::function<void()> begin;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"save through the encoder",
+         [&] { ASSERT_TRUE(app.start_save(app.documents[0].recovery_id, home.path() / "a.mp3")); },
+         "Das Fenster bleibt offen, bis das Speichern fertig ist. „Abbrechen“ beendet es; die Datei bleibt dann, "
+         "wie sie war."},
+        {"export", [&] { app.start_export_job(app.documents[0], home.path() / "b.mp3"); },
+         "Das Fenster bleibt offen, bis der Export fertig ist. „Abbrechen“ beendet ihn; die Zieldatei bleibt dann, "
+         "wie sie war."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.begin();
+        ASSERT_TRUE(app.job_running());
+        program->window().close();
+        EXPECT_TRUE(program->window().isVisible());
+        EXPECT_EQ(ends, 0);
+        EXPECT_FALSE(dialogs().message_box_visible.get());
+        EXPECT_EQ(dialogs().progress_log_text.get(), c.note);
+        // Still there after the next ticks.
+        settle(qw(), 3);
+        EXPECT_EQ(dialogs().progress_log_text.get(), c.note);
         press_progress_cancel();
         if (HasFatalFailure()) return;
-        EXPECT_FALSE(program->app().job_running());
-        EXPECT_EQ(port().status_text.get(), "Abgebrochen");
-        EXPECT_TRUE(process_until([&] { return !process_exists(*ffmpeg.pid()); }));
-        // The cancelled save leaves neither the target nor its temporary file.
-        EXPECT_TRUE(process_until([&] {
-            for (const auto& entry : fs::directory_iterator(home.path()))
-                if (entry.path().filename().string().starts_with("saved.mp3")) return false;
-            return true;
-        }));
-        // The window closes as usual afterwards (the question about the edit).
-        program->window().close();
-        EXPECT_TRUE(dialogs().message_box_visible.get());
-        program.reset();
+        EXPECT_FALSE(app.job_running());
     }
+}
+
+// The refusals of one open (a command line, a hand-over) are listed
+// together, each file with its cause, once the last file is settled; the
+// files that open are opened. A refusal alone is said in the status line.
+TEST_F(Program, EveryRefusalOfOneOpenIsShownTogether) {
+    std::vector<std::string> args{make_wav("gut.wav").string()};
+    for (int i = 0; i < 16; ++i) {
+        const fs::path broken = home.path() / ("kaputt" + std::to_string(i) + ".wav");
+        std::ofstream(broken) << "RIFF and nothing more";
+        args.push_back(broken.string());
+    }
+    args.push_back((home.path() / "fehlt.wav").string());
+    start(args);
+    ASSERT_TRUE(process_until([&] { return dialogs().message_box_visible.get(); }));
+    const std::string text = dialogs().message_box_text.get();
+    EXPECT_TRUE(text.starts_with("17 von 18 Dateien nicht geöffnet:\n")) << text;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NE(text.find("\n„kaputt" + std::to_string(i) + ".wav“: "), std::string::npos) << i << "\n" << text;
+    EXPECT_NE(text.find("\n„fehlt.wav“: "), std::string::npos) << text;
+    EXPECT_EQ(port().status_text.get(), "17 Dateien nicht geöffnet – die Liste steht im Hinweis");
+    wait_for_documents(1);
+    EXPECT_EQ(program->app().documents[0].path, std::optional<fs::path>(home.path() / "gut.wav"));
+    dialogs().message_box_answered.raise(0);
+    EXPECT_FALSE(dialogs().message_box_visible.get());
+
+    program->app().open_path(home.path() / "kaputt0.wav");
+    ASSERT_TRUE(process_until([&] { return port().status_text.get().starts_with("Öffnen fehlgeschlagen: "); }));
+    settle(qw(), 3);
+    EXPECT_FALSE(dialogs().message_box_visible.get());
 }
 
 // A file is shown from the first part read while the rest still loads (its

@@ -4,6 +4,7 @@
 // system ends the program and stores where the window was.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include "instance/open_requests.hpp"
 #include "qt_test_support/ui_test.hpp"
+#include "qt_test_support/x_screen.hpp"
 #include "qt_test_support/xvfb_display.hpp"
 #include "recovery/recovery_files.hpp"
 #include "test_support/alsa_test_config.hpp"
@@ -296,6 +298,174 @@ TEST_F(OnX11, ATerminationSignalEndsAnEditorWithUnsavedWorkAndKeepsItForTheNextS
         EXPECT_EQ(entries[0].meta.orig_path, std::optional<std::string>(file.string()));
         discard_recovery_entry(entries[0]);
     }
+}
+
+unsigned mode_of(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Another user can neither keep the editor from opening nor read what it
+// keeps of unsaved work. In a HOME that others may read, an earlier
+// version left the work folder and its lock file readable for everybody;
+// another user opened the lock file and holds it, and the file names an
+// editor that ended long ago: the start opens its window and its file
+// nonetheless. The editor's folders and files are the user's alone.
+TEST_F(OnX11, AnotherUserNeitherKeepsTheEditorFromOpeningNorReadsItsFiles) {
+    test::open_folders_to_others(home.path().parent_path(), home.path());
+    // A first start makes the work folder for the user alone.
+    pid_t editor = spawn(home.path(), {});
+    ASSERT_TRUE(wait_for_window().has_value());
+    ::kill(editor, SIGTERM);
+    EXPECT_EQ(wait_exit(editor), 0);
+    EXPECT_EQ(mode_of(work_dir()), 0700u);
+    const fs::path lock = work_dir() / "tovu_editor.lock";
+    EXPECT_EQ(mode_of(lock), 0600u);
+    EXPECT_EQ(mode_of(work_dir() / "logs" / "tovu_editor.log"), 0600u);
+
+    // As an earlier version left them.
+    fs::permissions(work_dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(lock,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    std::ofstream(lock, std::ios::trunc) << editor;
+    test::ForeignLockHolder stranger(lock);
+    if (!stranger.ok()) GTEST_SKIP() << stranger.why_not();
+    config::EditorConfig record = config::default_editor_config();
+    record.autosave_secs = 1;
+    ASSERT_TRUE(config::save_editor_config(record));
+
+    const fs::path file = make_wav(home.path() / "f.wav");
+    editor = spawn(home.path(), {"f.wav"});
+    auto shown = wait_for_window();
+    ASSERT_TRUE(shown.has_value()) << "no window: the start handed its file to nobody";
+    ASSERT_TRUE(process_until([&] {
+        auto windows = x.editor_windows();
+        return windows.size() == 1 && windows[0].title.ends_with("f.wav");
+    }));
+    EXPECT_EQ(mode_of(lock), 0600u);
+
+    // Unsaved work, kept as a snapshot, is the user's alone.
+    delete_a_stretch(*shown);
+    const fs::path snapshot = recovery_dir() / (std::to_string(editor) + "_1.wav");
+    ASSERT_TRUE(process_until([&] { return fs::exists(recovery_dir() / (std::to_string(editor) + "_1.json")); }));
+    EXPECT_EQ(mode_of(recovery_dir()), 0700u);
+    EXPECT_EQ(mode_of(snapshot), 0600u);
+    EXPECT_EQ(mode_of(recovery_dir() / (std::to_string(editor) + "_1.json")), 0600u);
+    test::ForeignLockHolder reader(snapshot);
+    EXPECT_EQ(reader.open_errno(), EACCES) << reader.why_not();
+    ::kill(editor, SIGTERM);
+    EXPECT_EQ(wait_exit(editor), 0);
+    for (const auto& e : scan_recovery_folder()) discard_recovery_entry(e);
+}
+
+// A decoder or encoder that is a wrapper script whose child holds its pipes
+// ends with what it started: "Abbrechen" during a load ends both (and the
+// wrapper is reaped), a termination signal during a save through such an
+// encoder ends the editor and both, and the next start shows its window.
+TEST_F(OnX11, AWrappedDecoderOrEncoderEndsWithWhatItStarted) {
+    const fs::path pids = home.path() / "pids";
+    fs::create_directories(pids);
+    const fs::path forking = home.path() / "forking";
+    test::write_forking_stand_in(forking, pids);
+    // Decodes through the real ffmpeg; everything else goes to the wrapper.
+    const fs::path ffmpeg = home.path() / "ffmpeg";
+    test::write_script(ffmpeg, "case \" $* \" in *\" pcm_f32le \"*) exec ffmpeg \"$@\" ;; esac\nexec '" +
+                                   forking.string() + "' \"$@\"");
+    const fs::path take = home.path() / "take.mp3";
+    ASSERT_EQ(test::run_tool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=3", take.string()}).status,
+              0);
+    const fs::path dumps = home.path() / "dumps";
+    fs::create_directories(dumps);
+    test::EnvOverride dump{"TOVU_SCENE_DUMP", dumps.string()};
+
+    // The load: the wrapper decodes and hangs, "Abbrechen" ends it.
+    {
+        test::EnvOverride choice{"TOVU_FFMPEG", forking.string()};
+        const pid_t editor = spawn(home.path(), {"take.mp3"});
+        const pid_t wrapper = test::wait_for_pid_file(pids / "wrapper.pid");
+        const pid_t child = test::wait_for_pid_file(pids / "child.pid");
+        ASSERT_GT(child, 0);
+        auto cancel = tovu::test::ui::wait_scene_item(dumps / "Editorfenster.json", "ProgressCancel");
+        auto shown = tovu::test::ui::read_scene_dump(dumps / "Editorfenster.json");
+        ASSERT_TRUE(cancel && shown);
+        const QPoint at = shown->window.topLeft() + cancel->centre();
+        ASSERT_TRUE(xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}));
+        EXPECT_TRUE(process_until([&] { return !test::process_running(child); })) << "the child runs on";
+        EXPECT_TRUE(process_until([&] { return test::process_gone(wrapper); })) << "the wrapper was not reaped";
+        if (test::process_running(child)) ::kill(child, SIGKILL);
+        ::kill(editor, SIGTERM);
+        EXPECT_EQ(wait_exit(editor), 0);
+        fs::remove(pids / "wrapper.pid");
+        fs::remove(pids / "child.pid");
+    }
+
+    // The save: Ctrl+S of the edited file goes through the hanging encoder;
+    // a termination signal ends the editor with it.
+    test::EnvOverride choice{"TOVU_FFMPEG", ffmpeg.string()};
+    const pid_t editor = spawn(home.path(), {"take.mp3"});
+    auto shown = wait_for_window();
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_TRUE(process_until([&] {
+        auto windows = x.editor_windows();
+        return windows.size() == 1 && windows[0].title.ends_with("take.mp3");
+    }));
+    // An edit while the file still loads is refused: again until one takes.
+    bool edited = false;
+    for (int attempt = 0; attempt < 30 && !edited; ++attempt) {
+        delete_a_stretch(*shown);
+        edited = process_until(
+            [&] {
+                auto windows = x.editor_windows();
+                return windows.size() == 1 && windows[0].title.ends_with(" *");
+            },
+            std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(edited);
+    ASSERT_TRUE(xdotool({"key", "--window", std::to_string(shown->id), "ctrl+s"}));
+    const pid_t child = test::wait_for_pid_file(pids / "child.pid");
+    ASSERT_GT(child, 0);
+    ::kill(editor, SIGTERM);
+    EXPECT_EQ(wait_exit(editor), 0) << "the editor did not end";
+    EXPECT_TRUE(process_until([&] { return !test::process_running(child); })) << "the encoder's child runs on";
+    if (test::process_running(child)) ::kill(child, SIGKILL);
+    // The next start is an editor of its own, with its window.
+    const pid_t next = spawn(home.path(), {make_wav(home.path() / "x.wav").string()});
+    EXPECT_TRUE(wait_for_window().has_value());
+    ::kill(next, SIGTERM);
+    EXPECT_EQ(wait_exit(next), 0);
+    for (const auto& e : scan_recovery_folder()) discard_recovery_entry(e);
+}
+
+// The refusals of a start with many files: listed together on the screen,
+// and kept in the editor's log in the work folder.
+TEST_F(OnX11, TheRefusalsOfAStartAreShownTogetherAndLogged) {
+    std::vector<std::string> args;
+    for (int i = 0; i < 17; ++i) {
+        const fs::path broken = home.path() / ("kaputt" + std::to_string(i) + ".wav");
+        std::ofstream(broken) << "RIFF";
+        args.push_back(broken.string());
+    }
+    const fs::path dumps = home.path() / "dumps";
+    fs::create_directories(dumps);
+    test::EnvOverride dump{"TOVU_SCENE_DUMP", dumps.string()};
+    const pid_t editor = spawn(home.path(), args);
+    const auto message = tovu::test::ui::wait_scene_item(dumps / "Editorfenster.json", "MessageText");
+    ASSERT_TRUE(message);
+    const std::string shown = message->text.toStdString();
+    EXPECT_TRUE(shown.starts_with("17 von 17 Dateien nicht geöffnet:")) << shown;
+    std::string logged;
+    ASSERT_TRUE(process_until([&] {
+        logged = test::read_file(work_dir() / "logs" / "tovu_editor.log");
+        return logged.find("17 von 17 Dateien nicht geöffnet:") != std::string::npos;
+    })) << logged;
+    for (int i = 0; i < 17; ++i) {
+        const std::string name = "„kaputt" + std::to_string(i) + ".wav“: ";
+        EXPECT_NE(shown.find(name), std::string::npos) << name;
+        EXPECT_NE(logged.find(name), std::string::npos) << name;
+    }
+    ::kill(editor, SIGTERM);
+    EXPECT_EQ(wait_exit(editor), 0);
 }
 
 }  // namespace

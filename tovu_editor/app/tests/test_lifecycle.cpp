@@ -180,11 +180,12 @@ TEST_F(Lifecycle, AQuickSaveIsNoChangeFromOutside) {
 
 // Undo of a step that lies in a spill file, through the window's undo
 // button: the click leaves the samples alone (the file is read on a worker)
-// and the tick swaps the undone samples in. A spill file that is gone or
-// damaged is said in the status line, and the older history goes.
+// and the tick swaps the undone samples in. A spill file that is gone,
+// cut short or overwritten on disk is said in the status line, and the
+// older history goes; the document stays as it was.
 TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
-    enum class Spill { Intact, Deleted, Damaged, DiskFull };
-    for (const Spill spill : {Spill::Intact, Spill::Deleted, Spill::Damaged, Spill::DiskFull}) {
+    enum class Spill { Intact, Deleted, Damaged, DiskFull, Overwritten };
+    for (const Spill spill : {Spill::Intact, Spill::Deleted, Spill::Damaged, Spill::DiskFull, Spill::Overwritten}) {
         SCOPED_TRACE(static_cast<int>(spill));
         const auto ids = open({make_wav("s" + std::to_string(static_cast<int>(spill)) + ".wav", 0.5f)});
         Document& doc = *app_->find(ids[0]);
@@ -201,6 +202,12 @@ TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
         doc.history.spilled_top()->writer.wait();
         if (spill == Spill::Deleted) fs::remove(file);
         if (spill == Spill::Damaged) fs::resize_file(file, 20);
+        if (spill == Spill::Overwritten) {  // the same length, other samples
+            std::string bytes = tovu::test::read_file(file);
+            for (std::size_t i = bytes.size() / 4; i < bytes.size() / 2; ++i) bytes[i] = static_cast<char>(i * 31);
+            tovu::test::write_file(file, bytes);
+        }
+        const SampleStore before = doc.samples;
         window_.status_text.set("");
 
         window_.undo_clicked.raise();
@@ -218,7 +225,7 @@ TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
             }
             EXPECT_TRUE(status.starts_with("Undo-Auslagerung nicht lesbar (")) << status;
             EXPECT_TRUE(status.ends_with(") – ältere Historie verworfen")) << status;
-            EXPECT_EQ(doc.samples.at(0), 0.25f);
+            EXPECT_TRUE(doc.samples.same_bits(before));
             EXPECT_EQ(doc.history.depth(), 0u);
         }
     }

@@ -119,5 +119,44 @@ TEST(RecoveryProcesses, AKilledEditorsEditedDocumentIsOfferedAndRestoredBitForBi
     EXPECT_TRUE(fs::exists(recovery_dir() / (restorer_pid + "_1.wav")));
 }
 
+// A snapshot cut short on disk after the crash is offered as damaged, with
+// what it lost; the document restored from it never replaces the original
+// without the question, and the original stays whole.
+TEST(RecoveryProcesses, ADamagedSnapshotIsOfferedAsDamagedAndNeverSavedOverTheOriginalUnasked) {
+    TempHome home;
+    const fs::path song = home.path() / "song.wav";
+    std::vector<float> samples(2 * 48000 * 4);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = float((i * 7919) % 2001) / 1000.0f - 1.0f;
+    ASSERT_TRUE(audio::write_wav_pcm24(song, samples, 2, 48000));
+    const std::string original = read_file(song);
+    std::string editor_pid;
+    {
+        Driver editor({"edit", song.string(), (home.path() / "expected.f32").string()});
+        ASSERT_EQ(editor.next_line(), "autosaved");
+        editor_pid = std::to_string(editor.pid());
+        editor.kill();
+    }
+    // Cut to about half its length, as a full disk or a broken copy leaves it.
+    const fs::path snapshot = recovery_dir() / (editor_pid + "_1.wav");
+    fs::resize_file(snapshot, fs::file_size(snapshot) / 2);
+
+    Driver next({"restore-save", (home.path() / "restored.f32").string()});
+    const std::string question = next.next_line();
+    EXPECT_TRUE(
+        question.starts_with("question Nicht gespeicherte Änderungen aus einer früheren Sitzung gefunden "
+                             "(Absturz?): song.wav (beschädigt: nur 2,0 von 4,0 s lesbar)"))
+        << question;
+    EXPECT_EQ(next.next_line(), "restored 1 1 " + song.string());
+    EXPECT_EQ(next.next_line(),
+              "status Aus beschädigter Sicherung: nur 2,0 von 4,0 s lesbar – „Speichern“ fragt, bevor es die "
+              "Originaldatei ersetzt");
+    const std::string asked = next.next_line();
+    EXPECT_TRUE(asked.starts_with("question „song.wav“ ist aus einer beschädigten Sicherung wiederhergestellt"))
+        << asked;
+    EXPECT_EQ(next.next_line(), "saving 0");
+    EXPECT_EQ(next.wait(), 0);
+    EXPECT_TRUE(read_file(song) == original) << "the original was replaced";
+}
+
 }  // namespace
 }  // namespace tovu::editor

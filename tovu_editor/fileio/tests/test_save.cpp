@@ -7,9 +7,11 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -109,12 +111,13 @@ TEST(Save, FormatTableAsSoxReadsIt) {
             if (c.bits == "32") {
                 ASSERT_EQ(back[i], samples[i]) << i;
             } else if (dithered) {
-                // Within the noise, the truncation and the read-back scale.
-                ASSERT_NEAR(back[i], samples[i], 3.0 / 32768) << i;
+                // Within the noise (under a step) and the rounding (half a step).
+                ASSERT_NEAR(back[i], samples[i], 1.5 / 32768) << i;
             } else {
-                const double scale = c.bits == "16" ? 32767.0 : 8388607.0;
+                // The nearest step; +1.0 is the top step.
                 const double full = c.bits == "16" ? 32768.0 : 8388608.0;
-                ASSERT_EQ(back[i], static_cast<float>(std::trunc(samples[i] * scale) / full)) << i;
+                const double step = std::min(std::nearbyint(samples[i] * full), full - 1);
+                ASSERT_EQ(back[i], static_cast<float>(step / full)) << i;
             }
         }
     }
@@ -160,8 +163,11 @@ TEST(Save, AnotherRateIsConvertedOnTheWayOrTheSaveFails) {
 
 TEST(Save, DitherIsRepeatableAndNeverPassesFullScale) {
     TempDir dir;
+    // A quarter step inside full scale at both ends, and 8192.25 steps.
+    const float near_top = 1.0f - 0.25f / 32768, near_bottom = -near_top, quarter_past = 8192.25f / 32768;
     std::vector<float> samples(2 * 20000);
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = i % 3 == 0 ? 1.0f : i % 3 == 1 ? -1.0f : 0.25f;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = i % 3 == 0 ? near_top : i % 3 == 1 ? near_bottom : quarter_past;
     for (const char* name : {"a.wav", "b.wav"}) {
         SaveJob job = job_for(dir.path() / name, samples, {44100, 2, 16, false});
         job.dither_16bit = true;
@@ -169,34 +175,112 @@ TEST(Save, DitherIsRepeatableAndNeverPassesFullScale) {
     }
     EXPECT_TRUE(read_file(dir.path() / "a.wav") == read_file(dir.path() / "b.wav"));
     const std::string bytes = read_file(dir.path() / "a.wav").substr(44);
+    auto stored = [&](std::size_t i) {
+        return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    };
     int top = 0, bottom = 0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                                 static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-        if (samples[i] == 1.0f) {
+        const auto v = stored(i);
+        if (samples[i] == near_top) {
             ASSERT_GE(v, 32766) << i;  // never wrapped round to the negative end
             top += v == 32767;
-        } else if (samples[i] == -1.0f) {
+        } else if (samples[i] == near_bottom) {
             ASSERT_LE(v, -32766) << i;
-            bottom += v == -32767;
+            bottom += v == -32768;
         }
     }
-    // The noise pulls some full-scale samples one step in, never out.
+    // The noise reaches full scale at both ends, and no further.
     EXPECT_GT(top, 0);
     EXPECT_GT(bottom, 0);
-    // 0.25 is 8191.75 steps: triangular noise of ±1 step lifts it to 8192
-    // with the chance 0.75² / 2 and drops it to 8190 with 0.25² / 2, and
-    // never further.
-    int lifted = 0, dropped = 0, quarter = 0;
-    for (std::size_t i = 2; i < samples.size(); i += 3, ++quarter) {
-        const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                                 static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-        ASSERT_TRUE(v >= 8190 && v <= 8192) << i << ": " << v;
-        lifted += v == 8192;
-        dropped += v == 8190;
+    // Triangular noise of ±1 step, then the nearest step: 8192.25 becomes
+    // 8193 with the chance 0.75² / 2, 8191 with 0.25² / 2, never more or
+    // less, and on average stays where it was.
+    int lifted = 0, dropped = 0, count = 0;
+    double sum = 0;
+    for (std::size_t i = 2; i < samples.size(); i += 3, ++count) {
+        const auto v = stored(i);
+        ASSERT_TRUE(v >= 8191 && v <= 8193) << i << ": " << v;
+        lifted += v == 8193;
+        dropped += v == 8191;
+        sum += v;
     }
-    EXPECT_NEAR(static_cast<double>(lifted) / quarter, 0.28125, 0.015);
-    EXPECT_NEAR(static_cast<double>(dropped) / quarter, 0.03125, 0.006);
+    EXPECT_NEAR(static_cast<double>(lifted) / count, 0.28125, 0.015);
+    EXPECT_NEAR(static_cast<double>(dropped) / count, 0.03125, 0.006);
+    EXPECT_NEAR(sum / count, 8192.25, 0.02);
+}
+
+// Amplitude of the frequency `hz` in one channel of a whole number of its
+// periods, in dB of full scale.
+double tone_db(const std::vector<float>& x, double hz, double rate) {
+    double re = 0, im = 0;
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        const double phase = 2.0 * M_PI * hz * static_cast<double>(n) / rate;
+        re += x[n] * std::cos(phase);
+        im -= x[n] * std::sin(phase);
+    }
+    return 20.0 * std::log10(2.0 * std::hypot(re, im) / static_cast<double>(x.size()));
+}
+
+// A -90 dBFS tone (about one step) saved as dithered 16 bit keeps its level
+// with no distortion above the noise floor; digital silence stays silent.
+TEST(Save, DitherKeepsAQuietToneAndSilence) {
+    TempDir dir;
+    constexpr std::size_t kSilence = 48000, kTone = 480000;  // 1 s and 10 s at 48 kHz
+    const double amplitude = std::pow(10.0, -90.0 / 20.0);
+    std::vector<float> samples(kSilence + kTone, 0.0f);
+    for (std::size_t n = 0; n < kTone; ++n)
+        samples[kSilence + n] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * 1000.0 * n / 48000.0));
+    const auto target = dir.path() / "quiet.wav";
+    SaveJob job = job_for(target, samples, {48000, 1, 32, true});
+    job.channels = 1;
+    job.save_format = SaveFormat::Pcm16;
+    job.dither_16bit = true;
+    auto saved = save_document(job);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->log_detail, "WAV 16 bit, 48000 Hz, TPDF-Dither");
+
+    const auto back = sox_floats(target);
+    ASSERT_EQ(back.size(), samples.size());
+    EXPECT_EQ(std::count(back.begin(), back.begin() + kSilence, 0.0f), static_cast<std::ptrdiff_t>(kSilence));
+    const std::vector<float> tone(back.begin() + kSilence, back.end());
+    EXPECT_NEAR(tone_db(tone, 1000, 48000), -90.0, 0.1);
+    for (double harmonic : {2000.0, 3000.0, 5000.0}) {
+        SCOPED_TRACE(harmonic);
+        EXPECT_LT(tone_db(tone, harmonic, 48000), -130.0);
+    }
+}
+
+// A 16- or 24-bit file opened and saved in its own format, with or without
+// dither, is the same file again, sample for sample, however often.
+TEST(Save, AnUneditedFileIsWrittenBackUnchanged) {
+    TempDir dir;
+    for (const char* bits : {"16", "24"}) {
+        for (bool dither : {false, true}) {
+            SCOPED_TRACE(std::string(bits) + (dither ? " bit with dither" : " bit"));
+            const auto path = dir.path() / "take.wav";
+            ASSERT_EQ(run_tool({"sox", "-n", "-r", "44100", "-c", "2", "-b", bits, path.string(), "synth", "2", "sine",
+                                "440", "pinknoise"})
+                          .status,
+                      0);
+            const std::string original = run_tool({"sox", path.string(), "-t", "s" + std::string(bits), "-"}).out;
+            ASSERT_FALSE(original.empty());
+            for (int save = 0; save < 2; ++save) {
+                auto loaded = read_audio_for_document(path);
+                ASSERT_TRUE(loaded) << loaded.error();
+                SaveJob job;
+                job.target = path;
+                job.samples = loaded->samples;
+                job.source_format = loaded->format;
+                job.sample_rate = loaded->format.sample_rate;
+                job.channels = loaded->format.channels;
+                job.dither_16bit = dither;
+                ASSERT_TRUE(save_document(job));
+                EXPECT_TRUE(run_tool({"sox", path.string(), "-t", "s" + std::string(bits), "-"}).out == original)
+                    << "save " << save + 1;
+            }
+        }
+    }
 }
 
 TEST(Save, OneBackupHoldsTheFirstState) {
@@ -218,6 +302,39 @@ TEST(Save, OneBackupHoldsTheFirstState) {
     write_file(other.target, "keep?");
     ASSERT_TRUE(save_document(other));
     EXPECT_FALSE(fs::exists(other.target.string() + ".bak"));
+}
+
+// A save replaces the document's file and first copies it to its backup:
+// both keep the original's mode, and its owner and group where the process
+// may set them (root may; another user keeps what it can).
+TEST(Save, TheFileAndItsBackupKeepTheOriginalsModeAndOwner) {
+    const bool root = ::geteuid() == 0;
+    for (const char* name : {"take.wav", "take.mp3"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const auto target = dir.path() / name;
+        write_file(target, "original");
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        if (root) {
+            ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        }
+        SaveJob job = job_for(target, test_samples(4410), {44100, 2, 16, false});
+        job.backup = true;
+        auto saved = save_document(job);
+        ASSERT_TRUE(saved) << saved.error();
+        for (const fs::path& file : {target, fs::path(target.string() + ".bak")}) {
+            SCOPED_TRACE(file.filename().string());
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            if (root) {
+                EXPECT_EQ(st.st_uid, 65534u);
+                EXPECT_EQ(st.st_gid, 65534u);
+            }
+        }
+        EXPECT_NE(read_file(target), "original");
+        EXPECT_EQ(read_file(target.string() + ".bak"), "original");
+    }
 }
 
 TEST(Save, CompressedTargetsGoThroughFfmpegWithTheSourceTags) {
@@ -248,6 +365,9 @@ TEST(Save, CompressedTargetsGoThroughFfmpegWithTheSourceTags) {
     EXPECT_NE(probe.find("codec_name=mp3"), std::string::npos) << probe;
     EXPECT_NE(probe.find("bit_rate=32000"), std::string::npos) << probe;
     EXPECT_NE(probe.find("TAG:title=Lied"), std::string::npos) << probe;
+    // As ID3v2.3, which id3lib (Debian's id3v2, as many players) reads.
+    const auto listed = run_tool({"id3v2", "-l", mp3.string()}).out;
+    EXPECT_NE(listed.find("TIT2 (Title/songname/content description): Lied\n"), std::string::npos) << listed;
     EXPECT_TRUE(fs::exists(mp3.string() + ".bak"));
 
     // From a WAV document: no tags to copy.
@@ -279,7 +399,7 @@ TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
         SaveJob job = job_for(flac, samples, {48000, 2, 16, false});
         auto r = save_document(job);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().message(), "ffmpeg fehlgeschlagen (Code Some(1)): defekt");
+        EXPECT_EQ(r.error().message(), "ffmpeg fehlgeschlagen (Code 1): defekt");
     }
     // Unsupported compressed target.
     {

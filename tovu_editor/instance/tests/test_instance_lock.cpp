@@ -138,6 +138,55 @@ TEST(InstanceLock, TableOfLockFileStates) {
     EXPECT_EQ(InstanceLock::acquire(dir.path() / "missing" / "tovu_editor").state(), InstanceLock::State::Unavailable);
 }
 
+// The lock is this user's alone: its file can be opened by nobody else, an
+// older file that others could open is narrowed, and a flock held by a
+// process that is no editor of this user (another user who opened the file
+// while everybody could, a program of this user that is none of the
+// suite's) is shut out by a new file.
+TEST(InstanceLock, OnlyALiveEditorOfThisUserHoldsIt) {
+    TempDir dir;
+    const fs::path guarded = dir.path() / "tovu_editor";
+    const fs::path lock_file = dir.path() / "tovu_editor.lock";
+    const std::string own = std::to_string(::getpid());
+    auto mode_of = [&] { return static_cast<unsigned>(fs::status(lock_file).permissions() & fs::perms::all); };
+    {
+        InstanceLock fresh = InstanceLock::acquire(guarded);
+        ASSERT_EQ(fresh.state(), InstanceLock::State::Held);
+        EXPECT_EQ(mode_of(), 0600u);
+    }
+
+    // A program of this user that is none of the suite's holds it.
+    {
+        Process sleeper("/bin/sleep", {"60"}, lock_file);
+        wait_for_text(lock_file, std::to_string(sleeper.pid()));
+        // It is sleep by now, no longer this test program.
+        while (read_file("/proc/" + std::to_string(sleeper.pid()) + "/comm") != "sleep\n") ::usleep(1000);
+        InstanceLock lock = InstanceLock::acquire(guarded);
+        EXPECT_EQ(lock.state(), InstanceLock::State::Held);
+        EXPECT_EQ(read_file(lock_file), own);
+        // The sleeper holds the old file, which no longer has the name.
+        EXPECT_EQ(InstanceLock::acquire(guarded).state(), InstanceLock::State::HeldByOther);
+    }
+
+    // Another user opened the file an earlier version left readable for
+    // everybody, and holds it; the file names an editor that ended long ago.
+    test::open_folders_to_others(dir.path(), dir.path());
+    fs::remove(lock_file);
+    write_file(lock_file, std::to_string(dead_pid()));
+    fs::permissions(lock_file,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    test::ForeignLockHolder stranger(lock_file);
+    if (!stranger.ok()) GTEST_SKIP() << stranger.why_not();
+    InstanceLock lock = InstanceLock::acquire(guarded);
+    ASSERT_EQ(lock.state(), InstanceLock::State::Held);
+    EXPECT_EQ(read_file(lock_file), own);
+    EXPECT_EQ(mode_of(), 0600u);
+    EXPECT_EQ(fs::status(lock_file).type(), fs::file_type::regular);
+    // Nobody else can open the file now.
+    test::ForeignLockHolder late(lock_file);
+    EXPECT_EQ(late.open_errno(), EACCES) << late.why_not();
+}
+
 // Two takers in one process: the second finds it held (by this process).
 TEST(InstanceLock, HeldUntilReleased) {
     TempDir dir;

@@ -32,6 +32,28 @@ TEST(OpenRequests, HandOverAppendsAbsolutePathsAndTheReaderTakesThemOnce) {
     EXPECT_EQ(names, Paths{"tovu_editor_open.json.lock"});
 }
 
+// The mailbox and its lock are the user's alone. Another user who opened
+// the lock while an earlier version left it readable for everybody and
+// holds it keeps no start waiting for good: the start replaces the lock
+// file and becomes the editor.
+TEST(OpenRequests, AMailboxLockHeldByAnotherUserHoldsNoStartForGood) {
+    TempHome home;
+    ASSERT_TRUE(hand_over_to_running_instance(4242, Paths{"/a.wav"}, "/"));
+    auto mode = [](const fs::path& p) { return static_cast<unsigned>(fs::status(p).permissions() & fs::perms::all); };
+    EXPECT_EQ(mode(mailbox_path()), 0600u);
+    const fs::path lock = home.work_dir() / "tovu_editor_open.json.lock";
+    EXPECT_EQ(mode(lock), 0600u);
+    fs::permissions(lock, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    test::open_folders_to_others(home.path().parent_path(), home.work_dir());
+    test::ForeignLockHolder stranger(lock);
+    if (!stranger.ok()) GTEST_SKIP() << stranger.why_not();
+    const InstanceClaim claim = claim_instance_or_hand_over({}, home.path());
+    EXPECT_EQ(claim.kind, InstanceClaim::Kind::First);
+    EXPECT_EQ(mode(lock), 0600u);
+    test::ForeignLockHolder late(lock);
+    EXPECT_EQ(late.open_errno(), EACCES) << late.why_not();
+}
+
 TEST(OpenRequests, HandOverWithoutPathsStillWritesTheList) {
     TempHome home;
     ASSERT_TRUE(hand_over_to_running_instance(1, {}, "/"));

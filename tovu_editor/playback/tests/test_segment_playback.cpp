@@ -63,5 +63,7 @@ TEST(SegmentPlayback, PlaysTheRenderedSamplesExactly) {
     player.output_device = "Weg";
     const auto failed = render_segment(player, v, 2, 44100, std::nullopt, std::nullopt, 0, 24000);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().rfind("Wiedergabe fehlgeschlagen: ", 0), 0u) << failed.error();
+    // It says in German what failed, with no name from inside the program.
+    EXPECT_EQ(failed.error().rfind("Wiedergabe fehlgeschlagen: Gerät 'gone' lässt sich nicht öffnen: ", 0), 0u)
+        << failed.error();
 }

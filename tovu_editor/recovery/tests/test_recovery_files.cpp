@@ -85,7 +85,14 @@ TEST(RecoveryWriter, WritesThePairAndLeavesNoTemporaryFile) {
     EXPECT_EQ(wav->samples, samples);
     EXPECT_EQ(wav->channels, 2);
     EXPECT_EQ(wav->sample_rate, 44100u);
-    EXPECT_EQ(read_recovery_meta(read_file(recovery_dir() / "4242_7.json")), meta);
+    // The record names the sample data the file holds: its length and SHA-256.
+    auto recorded = read_recovery_meta(read_file(recovery_dir() / "4242_7.json"));
+    ASSERT_TRUE(recorded);
+    RecoveryMeta expected = meta;
+    expected.data_bytes = 16;
+    write_file(home.path() / "data.f32", std::string(reinterpret_cast<const char*>(samples.data()), 16));
+    expected.data_sha256 = test::run_tool({"sha256sum", (home.path() / "data.f32").string()}).out.substr(0, 64);
+    EXPECT_EQ(*recorded, expected);
 
     // A newer snapshot replaces the older one.
     ASSERT_EQ(write_recovery_snapshot(4242, 7, wav_of({0.125f}, 1, 8000), meta), std::nullopt);
@@ -123,6 +130,52 @@ TEST(RecoveryWriter, FailuresLeaveNoTemporaryFileNorAHalfPairThatLooksComplete) 
     err = write_recovery_snapshot(1, 4, wav_of({0.0f}, 1, 8000), meta);
     ASSERT_TRUE(err);
     EXPECT_TRUE(err->starts_with("Sicherungsordner " + (other.work_dir() / "editor_recovery").string() + " anlegen: "));
+}
+
+// A snapshot checked against its record before it is offered: one cut
+// short or changed on disk is named with its loss; a record of an earlier
+// version (no checksum) is taken as it is.
+TEST(RecoveryCheck, ADamagedSnapshotIsNamedWithItsLoss) {
+    TempHome home;
+    // Two seconds of stereo at 8 kHz.
+    std::vector<float> samples(2 * 16000);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = float(i % 100) / 100.0f;
+    const RecoveryMeta meta{"/music/song.wav", 16, false, false};
+    ASSERT_EQ(write_recovery_snapshot(4242, 7, wav_of(samples, 2, 8000), meta), std::nullopt);
+    const fs::path wav = recovery_dir() / "4242_7.wav";
+    const std::string whole = read_file(wav);
+    auto recorded = read_recovery_meta(read_file(recovery_dir() / "4242_7.json"));
+    ASSERT_TRUE(recorded);
+    struct Case {
+        const char* name;
+        std::string content;
+        bool with_checksum;
+        std::optional<std::string> damage;  // its start
+    };
+    std::string changed = whole;
+    changed[changed.size() - 1000] ^= 0x20;
+    const Case cases[] = {
+        {"whole", whole, true, std::nullopt},
+        {"cut to a quarter", whole.substr(0, whole.size() - 3 * 4 * samples.size() / 4), true,
+         "nur 0,5 von 2,0 s lesbar"},
+        {"a changed byte", changed, true, "Inhalt beschädigt (Prüfsumme stimmt nicht)"},
+        {"no WAV any more", "kaputt", true, "nicht lesbar: "},
+        {"an earlier version's record", whole.substr(0, 1000), false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(wav, c.content);
+        RecoveryEntry entry{wav, recovery_dir() / "4242_7.json", c.with_checksum ? *recorded : meta, std::nullopt};
+        const auto damage = check_recovery_entry(entry);
+        ASSERT_EQ(damage.has_value(), c.damage.has_value()) << damage.value_or("");
+        if (damage) {
+            EXPECT_TRUE(damage->starts_with(*c.damage)) << *damage;
+        }
+        entry.damage = damage;
+        EXPECT_EQ(recovery_question({entry}),
+                  "Nicht gespeicherte Änderungen aus einer früheren Sitzung gefunden (Absturz?): song.wav" +
+                      (damage ? " (beschädigt: " + *damage + ")" : std::string()) + ". Wiederherstellen?");
+    }
 }
 
 // What a start finds in the folder, file by file.

@@ -34,15 +34,23 @@ std::string le(T v) {
 
 }  // namespace
 
+// The SHA-256 of `bytes` in hexadecimal, as the system's tool gives it.
+std::string sha256sum_of(const std::string& bytes, const fs::path& scratch) {
+    put_bytes(scratch, bytes);
+    const auto run = tovu::test::run_tool({"sha256sum", scratch.string()});
+    return run.out.substr(0, 64);
+}
+
 TEST(SpillFile, GoldenInsertOfThreeStereoFrames) {
     TempDir dir;
     const fs::path p = dir.path() / "000001.undo";
     ASSERT_TRUE(write_spill_file(p, {Insert{store({0.5f, -0.5f, 1, -1, 0.25f, 0}), 10}}));
     std::string expected =
-        "TOVUUDO1" + le<std::uint32_t>(1) + std::string(1, '\0') + le<std::uint64_t>(10) + le<std::uint64_t>(6);
+        "TOVUUDO2" + le<std::uint32_t>(1) + std::string(1, '\0') + le<std::uint64_t>(10) + le<std::uint64_t>(6);
     for (float x : {0.5f, -0.5f, 1.0f, -1.0f, 0.25f, 0.0f}) expected += le(x);
+    expected += sha256sum_of(expected, dir.path() / "body");
     const std::string got = bytes_of(p);
-    EXPECT_EQ(got.size(), 53u);
+    EXPECT_EQ(got.size(), 53u + 64u);
     EXPECT_EQ(got, expected);
 }
 
@@ -56,7 +64,7 @@ TEST(SpillFile, RoundTripOfAllKinds) {
     std::vector<EditOp> ops{Replace{store({}), store({1, 2}), 3}, Delete{store({7, 8, 9, 10}), ~Frame{0}},
                             Insert{store(big), 0}, Replace{store({1}), store({}), 5}};
     ASSERT_TRUE(write_spill_file(p, ops));
-    EXPECT_EQ(fs::file_size(p), 12 + 4 * 9 + 6 * 8 + 4 * (2 + 4 + big.size() + 1));
+    EXPECT_EQ(fs::file_size(p), 12 + 4 * 9 + 6 * 8 + 4 * (2 + 4 + big.size() + 1) + 64);
     auto back = read_spill_file(p);
     ASSERT_TRUE(back) << back.error();
     ASSERT_EQ(back->size(), 4u);
@@ -69,21 +77,29 @@ TEST(SpillFile, RoundTripOfAllKinds) {
     EXPECT_EQ(std::get<Replace>((*back)[3]).removed.to_vector(), std::vector<float>{1});
 
     ASSERT_TRUE(write_spill_file(p, {}));
-    EXPECT_EQ(fs::file_size(p), 12u);
+    EXPECT_EQ(fs::file_size(p), 12u + 64u);
     EXPECT_TRUE(read_spill_file(p)->empty());
 }
 
 TEST(SpillFile, DamagedFilesAreRefused) {
     TempDir dir;
     const fs::path p = dir.path() / "bad.undo";
-    const std::string head = "TOVUUDO1" + le<std::uint32_t>(1);
+    const std::string head = "TOVUUDO2" + le<std::uint32_t>(1);
+    // A whole file of one step, and the same with one sample changed on disk.
+    ASSERT_TRUE(write_spill_file(p, {Replace{store({0.5f, 0.5f}), store({0.25f, 0.25f}), 0}}));
+    const std::string whole = bytes_of(p);
+    std::string changed = whole;
+    changed[12 + 9 + 8 + 4] ^= 0x40;  // a byte of the first removed sample
     struct Case {
         const char* name;
         std::string content;
         const char* text;
     };
     const Case cases[] = {
-        {"foreign magic", "TOVUUDO2" + le<std::uint32_t>(0), "unbekanntes Auslagerungs-Format"},
+        {"foreign magic", "TOVUUDO1" + le<std::uint32_t>(0), "unbekanntes Auslagerungs-Format"},
+        {"a changed sample", changed, "Prüfsumme stimmt nicht"},
+        {"no checksum", whole.substr(0, whole.size() - 64), "Dateiende"},
+        {"more after the checksum", whole + "x", "Daten hinter der Prüfsumme"},
         {"unknown tag", head + std::string(1, '\3') + le<std::uint64_t>(0), "unbekannter Op-Tag 3"},
         {"block longer than the file",
          head + std::string(1, '\0') + le<std::uint64_t>(0) + le<std::uint64_t>(4) + le(1.0f), "Dateiende"},

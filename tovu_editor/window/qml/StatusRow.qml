@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Editor
 
 // Cursor position and selection at the left, status and file information
 // at the right. The status text keeps to one line (a line break in it shows
-// as a blank) and is cut short where the row has no room, whole in its
-// tooltip.
+// as a blank) and is cut short where the row has no room; its tooltip shows
+// it whole, line breaks and all, as plain text (it may come from outside,
+// an ffmpeg error for one).
 RowLayout {
     id: row
     required property EditorWindowObject ed
@@ -55,8 +55,13 @@ RowLayout {
         HoverHandler {
             id: statusHover
         }
-        ToolTip.visible: status.truncated && statusHover.hovered
-        ToolTip.text: status.text
+        TooltipArea {
+            objectName: "StatusTooltip"
+            anchors.fill: parent
+            text: status.truncated || row.ed.status_text !== status.text ? row.ed.status_text : ""
+            hovered: statusHover.hovered && text !== ""
+            pointer: statusHover.point.position
+        }
     }
     StatusText {
         objectName: "FileInfoText"

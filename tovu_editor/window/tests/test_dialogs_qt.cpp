@@ -8,9 +8,12 @@
 #include <QImage>
 #include <QtQml/QQmlProperty>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "app/editor_app.hpp"
+#include "qt_test_support/contrast.hpp"
 #include "qt_test_support/ui_test.hpp"
 #include "test_support/test_env.hpp"
 #include "window/editor_window_host.hpp"
@@ -416,6 +419,41 @@ TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
     // The help text wraps to more lines here; the next row stays below it.
     EXPECT_GE(scene_rect(item("PresetThreshold")).top(),
               scene_rect(item("PresetHelp")).top() + item("PresetHelp")->implicitHeight());
+}
+
+// Every text of the loudness dialog is legible as the window draws it
+// (contrast at least 4.5:1): the help text under the presets and the
+// graph's corner labels among them.
+TEST_F(LoudnessDialogQt, EveryTextIsLegible) {
+    resize(1200, 720);
+    ed().loudness_settings_clicked();
+    ASSERT_TRUE(d().loudness_dialog_visible.get());
+    ASSERT_TRUE(item("CompressorGraph")->property("active").toBool());
+    settle(window(), 3);
+    const QImage shot = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const double scale = window()->effectiveDevicePixelRatio();
+    QQuickItem* overlay = item("LoudnessDialogOverlay");
+    ASSERT_NE(overlay, nullptr);
+    std::vector<QQuickItem*> texts;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* it) {
+        if (!it->isVisible()) return;
+        if (it->inherits("QQuickText") && !it->property("text").toString().trimmed().isEmpty()) texts.push_back(it);
+        for (QQuickItem* c : it->childItems()) walk(c);
+    };
+    walk(overlay);
+    int graph_labels = 0;
+    for (QQuickItem* t : texts) {
+        const QString text = t->property("text").toString();
+        const auto measured = text_contrast(t, shot, scale);
+        if (!measured) continue;
+        for (QQuickItem* p = t; p != nullptr; p = p->parentItem())
+            if (p->objectName() == QStringLiteral("CompressorGraph")) ++graph_labels;
+        EXPECT_GE(measured->ratio, measured->needed)
+            << text.left(40).toStdString() << ": " << QColor(measured->text).name().toStdString() << " on "
+            << QColor(measured->ground).name().toStdString();
+    }
+    EXPECT_GE(graph_labels, 2);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), item("PresetHelp")), texts.end());
 }
 
 TEST_F(LoudnessDialogQt, SilenceDialogOpensWithStoredValues) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTest>
 
 #include <QQmlProperty>
 #include <cmath>
@@ -295,6 +296,27 @@ TEST_F(Layout, TextsFromOutsideArePlainAndTheStatusRowKeepsItsSides) {
     EXPECT_LE(rect("StatusRow").bottom(), 720 - 6);
 }
 
+// The status row's tooltip shows a text from outside as it came: plain
+// text (no markup), its line breaks kept.
+TEST_F(Layout, TheStatusTooltipShowsTheWholeTextAsPlainText) {
+    const std::string text =
+        "ffmpeg fehlgeschlagen (Code 1): <b>Fehler</b> beim Öffnen\nzweite Zeile " + std::string(300, 'x');
+    port().status_text.set(text);
+    settle();
+    QQuickItem* status = item("StatusText");
+    ASSERT_TRUE(status->property("truncated").toBool());
+    QQuickItem* area = item("StatusTooltip");
+    EXPECT_EQ(area->property("text").toString().toStdString(), text);
+    const QPointF at = scene_rect(status).center();
+    QTest::mouseMove(qw(), at.toPoint() + QPoint(-2, 0));
+    QTest::mouseMove(qw(), at.toPoint());
+    ASSERT_TRUE(process_until([&] { return find_item(qw(), "tooltip_text") != nullptr; }));
+    QQuickItem* shown = find_item(qw(), "tooltip_text");
+    EXPECT_EQ(shown->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(shown->property("text").toString().toStdString(), text);
+    EXPECT_EQ(shown->property("lineCount").toInt() >= 2, true);
+}
+
 // Texts from outside keep to their places: a two-line error in the status
 // row, a file name with a line break in a tab and in the window title, long
 // paths without blanks in the progress card and the message box.
@@ -314,8 +336,6 @@ TEST_F(Layout, LongAndMultiLineTextsFromOutsideStayInTheirPlaces) {
     EXPECT_TRUE(row.contains(scene_rect(status)));
     EXPECT_GE(scene_rect(status).left(), rect("SelectionText").right());
     EXPECT_TRUE(status->property("truncated").toBool());
-    EXPECT_EQ(QQmlProperty::read(status, "ToolTip.text", qmlContext(status)).toString(),
-              status->property("text").toString());
     EXPECT_FALSE(status->property("text").toString().contains('\n'));
     QQuickItem* tab_label = item("DocumentTabLabel");
     EXPECT_EQ(tab_label->property("lineCount").toInt(), 1);

@@ -134,7 +134,7 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     tovu::test::EnvOverride ff("TOVU_FFMPEG", ffmpeg.string());
     w().invoke_on_export_title_mp3(0);
     ASSERT_TRUE(
-        process_until([&] { return status() == QStringLiteral("MP3-Fehler: ffmpeg fehlgeschlagen (Code Some(1))"); }));
+        process_until([&] { return status() == QStringLiteral("MP3-Fehler: ffmpeg fehlgeschlagen (Code 1)"); }));
     EXPECT_FALSE(w().title_rows()[0].mp3_exported);
     EXPECT_FALSE(w().title_rows()[0].mp3_export_running);
     EXPECT_TRUE(fs::is_empty(home.path() / "Export"));

@@ -223,6 +223,23 @@ TEST_F(ReviewProgram, AHangingDecoderEndsWithTheProgram) {
             << "the decoder outlived the program";
         if (running_process(decoding)) ::kill(decoding, SIGKILL);
     }
+
+    // A decoder that is a wrapper script whose child holds its output: a
+    // termination signal ends the program, and the child with it.
+    const fs::path pids = home.path() / "pids";
+    fs::create_directories(pids);
+    tovu::test::write_forking_stand_in(decoder, pids);
+    const pid_t pid = spawn({(home.path() / "haengt.mp3").string()});
+    ASSERT_GT(pid, 0);
+    const pid_t child = tovu::test::wait_for_pid_file(pids / "child.pid");
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(tovu::test::poll_until([&] { return !alive(pid) || has_viewable_window(pid); }, 60s, 20ms));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_for_exit(pid), std::optional<int>(0)) << logs_below(home.path());
+    std::erase(programs, pid);
+    EXPECT_TRUE(tovu::test::poll_until([&] { return !running_process(child); }, 30s, 20ms))
+        << "the decoder's child outlived the program";
+    if (running_process(child)) ::kill(child, SIGKILL);
 }
 
 }  // namespace

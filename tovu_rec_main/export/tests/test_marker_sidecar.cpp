@@ -178,6 +178,24 @@ TEST(MarkerSidecar, WaveLabBlocksAndNewlineLabels) {
     EXPECT_NE(json.find("\"label\": \"b\\r\\nc\""), std::string::npos);
 }
 
+// Tabs and line breaks in a label come back from the XML sidecar as they
+// were (the JSON sidecar keeps them as well).
+TEST(MarkerSidecar, XmlKeepsTabsAndLineBreaksInLabels) {
+    TempDir dir;
+    const fs::path wav = dir.path() / "08 Lied.wav";
+    const std::string label = "Strophe\t1\r\nRefrain\nEnde";
+    const std::vector<Marker> m{marker(MarkerType::Custom, 96000, {}, label)};
+    ASSERT_TRUE(export_markers(wav, title(0, 480000), m, 48000, MarkerExportFormat::Xml, false));
+    const fs::path xml = dir.path() / "08 Lied.xml";
+    const auto xpath = run_tool({"xmllint", "--xpath", "string(/markers/marker/@label)", xml.string()});
+    EXPECT_EQ(xpath.status, 0);
+    EXPECT_EQ(xpath.out, label + "\n");
+    // Through a round trip of xmllint's own, still the same.
+    const auto again =
+        run_tool({"sh", "-c", "xmllint \"$0\" | xmllint --xpath 'string(/markers/marker/@label)' -", xml.string()});
+    EXPECT_EQ(again.out, label + "\n");
+}
+
 // Every format read back by an independent reader.
 TEST(MarkerSidecar, ReadBackByOtherTools) {
     TempDir dir;

@@ -50,6 +50,16 @@ std::string probe(const fs::path& p, const std::string& entries) {
     return run_tool({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "default=nw=1", p.string()}).out;
 }
 
+// The ID3v2 minor version, title, artist, album and track as mutagen reads
+// them (Debian's interpreter, which has the distribution's mutagen).
+std::string id3_fields(const fs::path& p) {
+    return run_tool({"/usr/bin/python3", "-c",
+                     "import sys\nfrom mutagen.id3 import ID3\nt=ID3(sys.argv[1])\n"
+                     "print(t.version[1], *(t.get(k, '') for k in ('TIT2', 'TPE1', 'TALB', 'TRCK')), sep='|')",
+                     p.string()})
+        .out;
+}
+
 double probe_duration(const fs::path& p) {
     return std::stod(
         run_tool({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", p.string()}).out);
@@ -151,7 +161,7 @@ TEST_F(Mp3Test, ArgumentsOfTheEncoding) {
         EXPECT_EQ(*mp3, target);
         EXPECT_EQ(read_file(target), "mp3");
         const auto argv = lines(read_file(argv_file));
-        ASSERT_EQ(argv.size(), 18u);
+        ASSERT_EQ(argv.size(), 20u);
         EXPECT_TRUE(std::regex_match(argv[2], std::regex(".*/tovu_mp3_" + std::to_string(::getpid()) + "_[^/]+\\.wav")))
             << argv[2];
         EXPECT_FALSE(fs::exists(argv[2]));  // removed afterwards
@@ -163,6 +173,8 @@ TEST_F(Mp3Test, ArgumentsOfTheEncoding) {
                                                 "libmp3lame",
                                                 "-b:a",
                                                 rate,
+                                                "-id3v2_version",
+                                                "3",
                                                 "-metadata",
                                                 "title=Gnade",
                                                 "-metadata",
@@ -173,10 +185,10 @@ TEST_F(Mp3Test, ArgumentsOfTheEncoding) {
                                                 "track=5",
                                                 "-f",
                                                 "mp3",
-                                                argv[17]};
+                                                argv[19]};
         EXPECT_EQ(argv, expected);
-        EXPECT_TRUE(is_work_file_of(argv[17], target)) << argv[17];
-        EXPECT_FALSE(fs::exists(argv[17]));  // renamed into place
+        EXPECT_TRUE(is_work_file_of(argv[19], target)) << argv[19];
+        EXPECT_FALSE(fs::exists(argv[19]));  // renamed into place
     }
 }
 
@@ -187,8 +199,8 @@ TEST_F(Mp3Test, FailuresKeepThePreviousMp3) {
         const char* script;
         const char* message;
     } cases[] = {
-        {"printf 'halb' > \"$(eval echo \\${$#})\"; exit 1", "ffmpeg fehlgeschlagen (Code Some(1))"},
-        {"printf 'halb' > \"$(eval echo \\${$#})\"; kill -9 $$", "ffmpeg fehlgeschlagen (Code None)"},
+        {"printf 'halb' > \"$(eval echo \\${$#})\"; exit 1", "ffmpeg fehlgeschlagen (Code 1)"},
+        {"printf 'halb' > \"$(eval echo \\${$#})\"; kill -9 $$", "ffmpeg fehlgeschlagen (Signal 9)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -227,8 +239,6 @@ TEST_F(Mp3Test, FailuresKeepThePreviousMp3) {
     }
 }
 
-// Real ffmpeg: what ffprobe reads, then a re-tag under the new name that
-// mutagen reads as ID3v2.3 with the audio packets unchanged.
 // What an encode killed mid-way leaves (its 16-bit intermediate, its MP3
 // being written) goes at the next encode; the files of one running now stay.
 TEST_F(Mp3Test, FilesOfAKilledEncodeGoAtTheNextOneThoseOfARunningOneStay) {
@@ -255,6 +265,8 @@ TEST_F(Mp3Test, FilesOfAKilledEncodeGoAtTheNextOneThoseOfARunningOneStay) {
     for (const auto& p : running) fs::remove(p);
 }
 
+// Real ffmpeg: what ffprobe, id3v2 and mutagen read (ID3v2.3), then a re-tag
+// under the new name, again ID3v2.3, with the audio packets unchanged.
 TEST_F(Mp3Test, RealFfmpegEncodesAndRetags) {
     set_to_all([](auto& s) {
         s.mp3_bitrate = 16;
@@ -279,6 +291,12 @@ TEST_F(Mp3Test, RealFfmpegEncodesAndRetags) {
               "TAG:title=Alt\nTAG:album=Konzert 2024 Live\nTAG:track=5\n");
     const std::string packets = audio_md5(*mp3);
     ASSERT_FALSE(packets.empty());
+    // The first export already carries ID3v2.3, which id3lib (Debian's
+    // id3v2, as many players) and mutagen read.
+    const auto listed = run_tool({"id3v2", "-l", mp3->string()});
+    EXPECT_NE(listed.out.find("id3v2 tag info for"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("TALB (Album/Movie/Show title): Konzert 2024 Live\n"), std::string::npos) << listed.out;
+    EXPECT_EQ(id3_fields(*mp3), "3|Alt||Konzert 2024 Live|5\n");
 
     // Renamed title: WAV and MP3 move, the tags follow.
     t.parts = {"", "Chor", "Neu", "Live"};
@@ -292,13 +310,7 @@ TEST_F(Mp3Test, RealFfmpegEncodesAndRetags) {
     EXPECT_TRUE(fs::exists(session.session_dir / "05 Chor - Neu - Live.wav"));
     EXPECT_EQ(work_files(session.export_dir), std::vector<std::string>{});
     EXPECT_EQ(audio_md5(renamed), packets);
-    // Debian's interpreter, which has the distribution's mutagen.
-    const auto tags = run_tool({"/usr/bin/python3", "-c",
-                                "import sys\nfrom mutagen.id3 import ID3\nt=ID3(sys.argv[1])\n"
-                                "print(t.version[1], t['TIT2'], t['TPE1'], t['TALB'], t['TRCK'], sep='|')",
-                                renamed.string()});
-    EXPECT_EQ(tags.status, 0);
-    EXPECT_EQ(tags.out, "3|Neu|Chor|Konzert 2024 Live|5\n");
+    EXPECT_EQ(id3_fields(renamed), "3|Neu|Chor|Konzert 2024 Live|5\n");
 
     // Again with the current name: re-tagged in place, nothing removed.
     auto again = retag_title(session, t, 1);
@@ -317,7 +329,7 @@ TEST_F(Mp3Test, RetagArgumentsAndFailures) {
         EnvOverride ff("TOVU_FFMPEG", fake_ffmpeg("printf 'x' > \"$(eval echo \\${$#})\"; exit 2").string());
         auto r = retag_title(session, t, 1);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), "ffmpeg (ID3 neu schreiben) fehlgeschlagen (Code Some(2))");
+        EXPECT_EQ(r.error(), "ffmpeg (ID3 neu schreiben) fehlgeschlagen (Code 2)");
         EXPECT_EQ(read_file(old_mp3), "alte MP3");
         EXPECT_EQ(work_files(session.export_dir), std::vector<std::string>{});
         const auto argv = lines(read_file(argv_file));

@@ -62,9 +62,10 @@ std::vector<T> decoded_samples(const fs::path& wav, bool as_float) {
     return out;
 }
 
-std::int32_t pcm(float x, double scale) {
+// The nearest step of full scale 2^(bits - 1), inside the format's range.
+std::int32_t pcm(float x, double full) {
     if (std::isnan(x)) return 0;
-    return static_cast<std::int32_t>(std::clamp(static_cast<double>(x), -1.0, 1.0) * scale);
+    return static_cast<std::int32_t>(std::clamp(std::nearbyint(static_cast<double>(x) * full), -full, full - 1));
 }
 
 // The samples the file must hold in `format`, as sox gives them back.
@@ -84,7 +85,7 @@ void expect_samples(const fs::path& wav, WavExportFormat format, const std::vect
     const auto got = decoded_samples<std::int32_t>(wav, false);
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i)
-        ASSERT_EQ(got[i], pcm(expected[i], is16 ? 32767.0 : 8388607.0) * (is16 ? 65536 : 256)) << i;
+        ASSERT_EQ(got[i], pcm(expected[i], is16 ? 32768.0 : 8388608.0) * (is16 ? 65536 : 256)) << i;
 }
 
 std::vector<float> concat(std::initializer_list<std::vector<float>> parts) {
@@ -132,7 +133,8 @@ TEST_F(TitleWavTest, WritesTheTitleInEveryFormat) {
                                : format == WavExportFormat::Pcm24 ? "24 bit Signed Integer PCM"
                                                                   : "16 bit Signed Integer PCM";
             EXPECT_EQ(soxi(*written), std::string("wav 1000 Hz 2 ch 18000 frames ") + kind);
-            auto info = tovu::audio::read_wav_format(*written);  // libsndfile
+            EXPECT_EQ(run_tool({"sh", "-c", "soxi \"$0\" 2>&1 >/dev/null", written->string()}).out, "");  // no warning
+            auto info = tovu::audio::read_wav_format(*written);                                           // libsndfile
             ASSERT_TRUE(info);
             EXPECT_EQ(info->channels, 2);
             EXPECT_EQ(info->sample_rate, 1000u);
@@ -153,6 +155,38 @@ TEST_F(TitleWavTest, WritesTheTitleInEveryFormat) {
             // The recording-folder sidecar (XML by default) lies beside it.
             EXPECT_TRUE(fs::exists(session.session_dir / "05 Predigt - Meier - Gnade.xml"));
         }
+    }
+}
+
+// A recording on the 16-bit (or 24-bit) grid, as a device of that depth
+// delivers it, comes out of a title of the same depth bit for bit.
+TEST_F(TitleWavTest, ARecordingOnTheGridIsExportedBitForBit) {
+    struct Case {
+        WavExportFormat format;
+        int bits;
+    } cases[] = {{WavExportFormat::Pcm16, 16}, {WavExportFormat::Pcm24, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        // Every value of the depth in turn (24 bit: every 97th), both channels.
+        const std::int64_t span = std::int64_t{1} << c.bits, stride = c.bits == 16 ? 1 : 97;
+        auto value = [&](std::uint64_t f, std::uint64_t ch) {
+            return static_cast<std::int32_t>((static_cast<std::int64_t>(f * 2 + ch) * stride) % span - span / 2);
+        };
+        write_raw(140, [&](std::uint64_t f, std::uint64_t ch) {
+            return std::ldexp(static_cast<float>(value(f, ch)), 1 - c.bits);
+        });
+        set_to_all([&](auto& s) {
+            s.wav_export_format = c.format;
+            s.normalize_on_export = false;
+        });
+        auto written = write_title_wav(session, title(0, 140), 1);
+        ASSERT_TRUE(written) << written.error();
+        const auto got = decoded_samples<std::int32_t>(*written, false);
+        ASSERT_EQ(got.size(), 280000u);
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            changed += got[i] != value(i / 2, i % 2) * (std::int32_t{1} << (32 - c.bits));
+        EXPECT_EQ(changed, 0u);
     }
 }
 

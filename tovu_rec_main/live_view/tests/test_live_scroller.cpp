@@ -14,7 +14,9 @@ struct Rig {
     std::shared_ptr<ViewState> view = std::make_shared<ViewState>();
     std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(true);
 
-    LiveScrollerParams params(std::uint32_t channels) { return {buffer, view, running, channels, 100, 48000}; }
+    LiveScrollerParams params(std::uint32_t channels) {
+        return {buffer, view, running, channels, 100, 48000, std::nullopt};
+    }
     // Appends `seconds` of frames whose first channel is 0.5 and second -0.25.
     void record(double seconds, std::uint32_t channels) {
         const auto frames = static_cast<std::size_t>(seconds * 48000);

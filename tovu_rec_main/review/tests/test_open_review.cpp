@@ -235,8 +235,9 @@ TEST(WavReview, FloatSamplesAreTakenBitForBitInEveryHeaderLayout) {
         std::uint16_t channels;
         bool extensible;
         bool rf64;
-        bool list_after_data;  // another chunk behind the samples
-        bool partial_frame;    // the data chunk ends inside a frame
+        bool list_after_data;   // another chunk behind the samples
+        bool partial_frame;     // the data chunk ends inside a frame
+        bool fmt_last = false;  // "fmt " after the samples
     };
     const Layout layouts[] = {
         {"plain mono", 1, false, false, false, false},
@@ -244,6 +245,7 @@ TEST(WavReview, FloatSamplesAreTakenBitForBitInEveryHeaderLayout) {
         {"extensible three channels", 3, true, false, false, false},
         {"rf64 stereo, chunk behind", 2, false, true, true, false},
         {"stereo ending inside a frame", 2, false, false, false, true},
+        {"stereo with its format after the samples", 2, false, false, true, false, true},
     };
     const float specials[] = {std::bit_cast<float>(0x7FC00001u),
                               std::bit_cast<float>(0xFF800000u),
@@ -269,9 +271,11 @@ TEST(WavReview, FloatSamplesAreTakenBitForBitInEveryHeaderLayout) {
                    std::string("\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 12);
         std::string body = "WAVE";
         if (l.rf64) body += "ds64" + le32(28) + le64(0) + le64(data.size()) + le64(0) + le32(0);
-        body += "fmt " + le32(std::uint32_t(fmt.size())) + fmt;
+        const std::string fmt_chunk = "fmt " + le32(std::uint32_t(fmt.size())) + fmt;
+        if (!l.fmt_last) body += fmt_chunk;
         body += "data" + le32(l.rf64 ? 0xFFFFFFFFu : std::uint32_t(data.size())) + data;
         if (l.list_after_data) body += "LIST" + le32(12) + "INFOISFT" + le32(0);
+        if (l.fmt_last) body += fmt_chunk;
         const fs::path wav = home.path() / "Aufnahme.wav";
         write_file(wav, (l.rf64 ? "RF64" + le32(0xFFFFFFFFu) : "RIFF" + le32(std::uint32_t(body.size()))) + body);
 
@@ -308,20 +312,27 @@ TEST(WavReview, AHeaderPromisingMoreThanTheFileHoldsOpensAtTheRealLength) {
 
 TEST(MediaReview, UndecodableOrEmptyFilesGiveAMessageAndNoWorkFolder) {
     TempHome home;
+    // What the window says, with the file's path for {}.
     struct Case {
-        std::string name, content, prefix;
+        std::string name, content, message;
     } cases[] = {
-        {"kaputt.mp3", std::string(4096, 'x'), "Import fehlgeschlagen ("},
-        {"leer.flac", "", "Datei ist leer: "},
-        {"leer.wav", "", "Datei ist leer: "},
-        {"luege.wav", "RIFF\x10\0\0\0WAVEjunk", "WAV-Import fehlgeschlagen ("},
+        {"kaputt.mp3", std::string(4096, 'x'),
+         "Import fehlgeschlagen ({}): ffmpeg fehlgeschlagen (Code 1): Datei beschädigt oder in keinem lesbaren "
+         "Format"},
+        {"leer.flac", "", "Datei ist leer: {}"},
+        {"leer.wav", "", "Datei ist leer: {}"},
+        {"luege.wav", std::string("RIFF\x10\0\0\0WAVEjunk", 16),
+         "WAV-Import fehlgeschlagen ({}): WAV lesen ({}): die Formatangaben („fmt “) fehlen"},
     };
     for (const auto& c : cases) {
         const fs::path p = home.path() / c.name;
         write_file(p, c.content);
         auto t = open_for_review(p, RawImportAsker{});
         ASSERT_FALSE(t) << c.name;
-        EXPECT_TRUE(t.error().message().starts_with(c.prefix + p.string())) << t.error().message();
+        std::string expected = c.message;
+        for (auto at = expected.find("{}"); at != std::string::npos; at = expected.find("{}", at))
+            expected.replace(at, 2, p.string());
+        EXPECT_EQ(t.error().message(), expected);
         EXPECT_FALSE(fs::exists(review_work_folder(p))) << c.name;
     }
 }

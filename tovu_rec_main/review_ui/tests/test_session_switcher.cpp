@@ -193,6 +193,53 @@ TEST(SessionSwitcher, ASessionThatMayNotBeDeletedIsNeverOffered) {
     EXPECT_TRUE(quit);
 }
 
+// A review is closed only after the operator said so: the question names
+// both files; "Abbrechen" leaves this instance as it is, the answer to close
+// starts the new one and ends this one once its window is up.
+TEST(SessionSwitcher, AReviewIsClosedOnlyAfterAsking) {
+    ensure_event_loop();
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "close" : "cancel");
+        TempDir dir;
+        const fs::path work = dir.path() / "lied.wav.tovuwork";
+        fs::create_directories(work);
+        write_file(work / "session.raw", std::string(8, '\0'));
+        const fs::path out = dir.path() / "started";
+        const fs::path stub = dir.path() / "stub";
+        write_script(stub, "touch '" + out.string() + "'\nprintf R >&$TOVU_WINDOW_READY_FD");
+        bool asked = false, hidden = false, quit = false;
+        std::string failure;
+        SwitchContext ctx;
+        ctx.raw_path = work / "session.raw";
+        ctx.session_dir = work;
+        ctx.program = stub;
+        ctx.reviewed = dir.path() / "lied.wav";
+        ctx.may_offer_deletion = [] { return false; };
+        ctx.before_asking = [&] { hidden = true; };
+        ctx.quit = [&] { quit = true; };
+        ctx.report_failure = [&](const std::string& text) { failure = text; };
+        ctx.ask = [&](const std::string& title, const std::string& text, const std::string& accept_label,
+                      const std::string& cancel_label, std::function<void()> yes, std::function<void()> no) {
+            asked = true;
+            EXPECT_EQ(title, "Review schließen?");
+            EXPECT_EQ(text, (dir.path() / "lied.wav").string() + " wird geschlossen und\n" +
+                                (dir.path() / "andere.mp3").string() + " geöffnet.");
+            EXPECT_EQ(accept_label, "Schließen und öffnen");
+            EXPECT_EQ(cancel_label, "Abbrechen");
+            if (accept)
+                yes();
+            else if (no)
+                no();
+        };
+        switch_to_session(ctx, dir.path() / "andere.mp3");
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(hidden);
+        if (accept) run_until_decided(quit, failure);
+        EXPECT_EQ(quit, accept) << failure;
+        EXPECT_EQ(fs::exists(out), accept);
+    }
+}
+
 TEST(SessionSwitcher, EmptyPathDoesNothing) {
     bool quit = false;
     SwitchContext ctx;

@@ -205,8 +205,14 @@ Item {
                 // Rows keep 40 px for the title: a narrower list scrolls sideways.
                 contentWidth: Math.max(width, 296 + 40)
                 flickableDirection: Flickable.AutoFlickIfNeeded
+                // A name is readable from 24 characters on.
+                FontMetrics {
+                    id: rowFont
+                    font.pixelSize: 12
+                }
                 delegate: TitleRow {
                     width: titleList.contentWidth
+                    minimum_title_width: rowFont.averageCharacterWidth * 24
                     titles: page.titles
                     markers: page.markers
                     waveC: page.waveC

@@ -4,7 +4,9 @@ import QtQuick
 import TovuRecMain
 
 // One row of the title list: number, name, start and length, and the four
-// file actions. A press on the row takes the focus first, so the title
+// file actions. Where the row leaves the name less than
+// `minimum_title_width` beside the fixed cells, the name takes a line of its
+// own over the row's width and the fixed cells go on a second line below it. A press on the row takes the focus first, so the title
 // editor's focus-loss commits run before the row changes the edited title.
 // Rows are made by the dozen, so one area takes the row's pointer: it finds
 // the cell under the pointer for clicks, cursor and tooltip.
@@ -26,6 +28,12 @@ Rectangle {
     required property bool wav_saved
     required property bool wav_renamable
 
+    // The room a name needs to be read (set by the list from its font).
+    property real minimum_title_width: 168
+    readonly property bool two_lines: width - 296 < minimum_title_width
+    // The top of the fixed cells.
+    readonly property real cells_y: two_lines ? 20 : 0
+
     required property TitleModel titles
     required property MarkerModel markers
     required property WaveCModel waveC
@@ -38,11 +46,11 @@ Rectangle {
     // The cell the pointer is over ("" when none): "title", "end", "wav",
     // "editor", "mp3" ("busy" while its export runs), "rename", or "row"
     // for the rest of the row.
-    readonly property string hovered: touch.containsMouse ? row.cellAt(touch.mouseX) : ""
+    readonly property string hovered: touch.containsMouse ? row.cellAt(touch.mouseX, touch.mouseY) : ""
     // The cell a press began on, which its release must end on to click.
     property string pressedOn: ""
 
-    implicitHeight: 20
+    implicitHeight: two_lines ? 40 : 20
     implicitWidth: 296 + titleLabel.implicitWidth
     color: edited ? "#1a4a6e" : encloses ? "#24402a" : (index % 2 === 0 ? "#1e1e1e" : "#242424")
 
@@ -52,8 +60,9 @@ Rectangle {
         row.titles.openTitleEditor(row.index)
     }
 
-    function cellAt(x: real): string {
-        if (row.inside(x, titleLabel)) return "title"
+    function cellAt(x: real, y: real): string {
+        if (y < 20 && row.inside(x, titleLabel)) return "title"
+        if (row.two_lines && y < 20) return "row"
         if (row.inside(x, endLabel)) return "end"
         if (row.inside(x, wavBox)) return "wav"
         if (row.inside(x, editorButton)) return "editor"
@@ -87,7 +96,7 @@ Rectangle {
         cursorShape: row.hovered === "busy" ? Qt.WaitCursor
                    : row.hovered === "row" || row.hovered === "title" ? Qt.ArrowCursor : Qt.PointingHandCursor
         onPressed: (mouse) => {
-            row.pressedOn = row.cellAt(mouse.x)
+            row.pressedOn = row.cellAt(mouse.x, mouse.y)
             if (row.pressedOn === "editor") editorButton.forceActiveFocus()
             else if (row.pressedOn === "rename") renameButton.forceActiveFocus()
             else if (row.pressedOn !== "wav" && row.pressedOn !== "mp3") row.forceActiveFocus()
@@ -95,7 +104,7 @@ Rectangle {
         onClicked: (mouse) => {
             const cell = row.pressedOn
             // A release over another cell is no click.
-            if (row.cellAt(mouse.x) !== cell) return
+            if (row.cellAt(mouse.x, mouse.y) !== cell) return
             switch (cell) {
             case "end":
                 row.openInEditor()
@@ -114,7 +123,7 @@ Rectangle {
 
     // Fixed cells around the title, which takes what is left. The cells are
     // placed by hand: rows are made by the dozen and positioners cost more.
-    readonly property real fixedX: titleLabel.x + titleLabel.width
+    readonly property real fixedX: row.width - 264
 
     Text {
         objectName: "number_label"
@@ -125,7 +134,7 @@ Rectangle {
         color: row.edited ? "#cfcfcf" : "#aaaaaa"
         verticalAlignment: Text.AlignVCenter
         width: 26
-        height: row.height
+        height: 20
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -141,14 +150,15 @@ Rectangle {
         color: "#dddddd"
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
-        width: Math.max(row.width - 296, 0)
-        height: row.height
+        width: Math.max(row.two_lines ? row.width - 38 : row.width - 296, 0)
+        height: 20
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
     Text {
         objectName: "start_label"
         x: row.fixedX
+        y: row.cells_y
         text: row.start_text
         textFormat: Text.PlainText
         font.pixelSize: 12
@@ -156,7 +166,7 @@ Rectangle {
                ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
         verticalAlignment: Text.AlignVCenter
         width: 54
-        height: row.height
+        height: 20
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -164,6 +174,7 @@ Rectangle {
         id: endLabel
         objectName: "end_label"
         x: row.fixedX + 54
+        y: row.cells_y
         text: row.duration_text
         textFormat: Text.PlainText
         font.pixelSize: 12
@@ -172,7 +183,7 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         width: 54
-        height: row.height
+        height: 20
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -181,6 +192,7 @@ Rectangle {
         id: wavBox
         objectName: "wav_box"
         x: row.fixedX + 108
+        y: row.cells_y
         width: 44
         height: 20
         color: row.wav_saved ? "#c0392b" : row.wav_renamable ? "#c9a227" : row.hovered === "wav" ? "#4a4a4a" : "#333333"
@@ -197,6 +209,7 @@ Rectangle {
         id: editorButton
         objectName: "editor_button"
         x: row.fixedX + 152
+        y: row.cells_y
         width: 30
         height: 20
         down: touch.pressed && row.pressedOn === "editor"
@@ -208,6 +221,7 @@ Rectangle {
         id: mp3Box
         objectName: "mp3_box"
         x: row.fixedX + 182
+        y: row.cells_y
         width: 44
         height: 20
         color: row.mp3_exported ? "#c0392b" : row.mp3_renamable ? "#c9a227"
@@ -229,6 +243,7 @@ Rectangle {
         id: renameButton
         objectName: "rename_button"
         x: row.fixedX + 226
+        y: row.cells_y
         width: 32
         height: 20
         down: touch.pressed && row.pressedOn === "rename"

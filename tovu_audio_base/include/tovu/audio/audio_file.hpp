@@ -126,10 +126,13 @@ struct FfmpegCommand {
 // with detail Ffmpeg.
 VoidResult run_ffmpeg(const FfmpegCommand& command);
 
-// A running ffmpeg with pipes to its standard input and/or output; standard
-// error is kept in memory for the error text. Ending the object without
-// wait() kills the process and reaps it. The process dies with the thread
-// that started it (and with the program), so that thread waits for it.
+// A running ffmpeg with channels to its standard input and/or output (stream
+// sockets, read and written like pipes); standard error is kept in memory
+// for the error text. ffmpeg runs in a process group of its own (a wrapper
+// script's programs are in it too): ending the object without wait() kills
+// the group and reaps ffmpeg, and wait() ends what is left of the group once
+// ffmpeg has ended. The process dies with the thread that started it (and
+// with the program), so that thread waits for it.
 class FfmpegProcess {
 public:
     struct Pipes {
@@ -146,7 +149,7 @@ public:
         std::lock_guard lock(child_->mutex);
         return child_->pid;
     }
-    // Our ends of the pipes (-1 when not asked for or closed).
+    // Our ends of the channels (-1 when not asked for or closed).
     int input_fd() const { return in_fd_; }
     int output_fd() const { return out_fd_; }
     // Writes to ffmpeg's input. A process that has stopped reading gives an
@@ -156,8 +159,10 @@ public:
     // Closes our pipe ends, waits for the end and gives success or the
     // error text of run_ffmpeg.
     VoidResult wait();
-    // Kills the process unless it has been waited for; any thread, also
-    // while another one waits.
+    // Kills the process group unless ffmpeg has been waited for, and ends a
+    // read of its output or a write to its input that is under way (also
+    // while a process outside the group holds the other end); any thread,
+    // also while another one waits.
     void kill();
 
 private:
@@ -181,8 +186,9 @@ std::string ffmpeg_path_argument(const fs::path& path);
 // WAV writers. `samples` is interleaved; channels 0 is written as 1. The
 // file is created or truncated, written through an 8192-byte buffer and
 // synced to disk. Data over 4,294,967,195 bytes is refused before the file
-// is touched. 16/24-bit: samples are limited to -1..1, scaled by 32767 or
-// 8388607 and truncated towards zero; NaN gives 0.
+// is touched. 16/24-bit: samples are scaled by 32768 or 8388608, rounded to
+// the nearest step and limited to the format's range; NaN gives 0 (see
+// wav_writer.hpp).
 VoidResult write_wav_f32(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
                          std::uint32_t sample_rate);
 VoidResult write_wav_pcm16(const fs::path& path, std::span<const float> samples, std::uint16_t channels,

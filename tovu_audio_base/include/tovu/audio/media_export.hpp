@@ -45,7 +45,9 @@ struct ExportSource {
 // label. ffmpeg reads a WAV stream from a pipe (no intermediate file) and
 // writes an exclusive temporary file beside the target, which is synced and
 // renamed over the target only after ffmpeg succeeded; on any failure the
-// temporary file is removed and an existing target stays as it was. Bitrates
+// temporary file is removed and an existing target stays as it was. A
+// target that is replaced keeps its mode (and owner and group where the
+// process may set them). Bitrates
 // of 32 or less are raised to 32. With `tag_source`, that file's tags are
 // copied into the new file. Errors (display form is the text):
 // "Nicht unterstütztes Exportformat: .<ext>", run_ffmpeg's texts, "Umbenennen

@@ -5,14 +5,17 @@
 //
 // Layouts (all little-endian):
 //   16/24-bit PCM: RIFF, a 16-byte "fmt " (format 1) and "data": 44 bytes.
-//   32-bit float:  RIFF, "fmt " (format 3), "fact" with the frame count and
-//                  "data": 56 bytes.
+//   32-bit float:  RIFF, an 18-byte "fmt " (format 3, no extra bytes),
+//                  "fact" with the frame count and "data": 58 bytes.
 //   RF64 (only when allowed and the data exceed the RIFF limit): "RF64" with
 //                  0xFFFFFFFF sizes, a "ds64" chunk with the 64-bit RIFF and
 //                  data sizes and the frame count, then the same chunks as
 //                  above with 0xFFFFFFFF in the 32-bit size fields.
-// Integer samples are limited to -1..1, scaled by 32767 or 8388607 and
-// truncated towards zero; NaN gives 0. Float samples are stored unchanged.
+// Integer samples are scaled by 32768 or 8388608 (the reader's full scale),
+// rounded to the nearest step and limited to the format's range; NaN gives
+// 0. A file of the same depth is thus written back bit for bit, and a
+// narrower one is off by at most half a step. Float samples are stored
+// unchanged.
 #pragma once
 
 #include <cstdint>

@@ -127,4 +127,12 @@ using VoidResult = std::expected<void, BaseError>;
 BaseError io_error(std::error_code ec, std::string_view context = {});
 BaseError io_error_errno(int err, std::string_view context = {});
 
+// What a system error (an errno value) met while opening or reading a file
+// means, in German for the operator: "Datei nicht gefunden", "keine
+// Leseberechtigung", …; a value without a text of its own gives
+// "Systemfehler <N>". The system's own text is io_error's, for the log.
+std::string read_errno_text(int err);
+// An Io error with the code and "<context>: <read_errno_text>" as message.
+BaseError read_error_errno(int err, std::string_view context = {});
+
 }  // namespace tovu

@@ -24,9 +24,10 @@ namespace fs = std::filesystem;
 // target ("<name>.<random>.tmp", created exclusively), fsync, rename over
 // the target and fsync of the folder. Overlapping writes of one target never
 // mix: the later rename wins whole. On failure the target keeps its old
-// content and the temporary file is removed.
-VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> bytes);
-VoidResult write_file_atomic(const fs::path& target, std::string_view text);
+// content and the temporary file is removed. The new file's mode is `mode`
+// less the umask.
+VoidResult write_file_atomic(const fs::path& target, std::span<const std::byte> bytes, mode_t mode = 0666);
+VoidResult write_file_atomic(const fs::path& target, std::string_view text, mode_t mode = 0666);
 
 // One file of a batch of atomic writes.
 struct FileWrite {
@@ -65,7 +66,8 @@ Result<fs::path> set_aside_file(const fs::path& path);
 // temporary file, so a failed write leaves the target as it was.
 class AtomicFile {
 public:
-    static Result<AtomicFile> create(const fs::path& target);
+    // The temporary file's mode is `mode` less the umask.
+    static Result<AtomicFile> create(const fs::path& target, mode_t mode = 0666);
     // create() where clean-ups of left files (remove_unheld_files) may run at
     // the same time: the temporary file is held (hold_while_writing) until
     // its commit has renamed it (or the object ends), and one that a clean-up
@@ -82,6 +84,11 @@ public:
     // and the commit still succeeds (someone else made the file first).
     enum class Replace { Yes, No };
     VoidResult commit(Replace replace = Replace::Yes);
+    // The new file takes the permissions of `original` as it is at the
+    // commit (a file that is replaced keeps its mode, and its owner and
+    // group where this process may set them); nothing when `original` is no
+    // regular file then.
+    void keep_attributes_of(fs::path original) { attributes_of_ = std::move(original); }
 
 private:
     AtomicFile(int fd, fs::path tmp, fs::path target) : fd_(fd), tmp_(std::move(tmp)), target_(std::move(target)) {}
@@ -90,6 +97,7 @@ private:
     fs::path target_;
     bool done_ = false;
     bool held_ = false;
+    std::optional<fs::path> attributes_of_;
 };
 
 // Flushes the folder holding `path` (the current folder when it has none) to

@@ -22,6 +22,11 @@ fs::path work_dir();
 
 // Creates a folder and its parents with mode 0777 less the umask.
 VoidResult create_dir_all(const fs::path& dir);
+// Creates a folder and its missing parents for this user alone (mode 0700).
+// With `narrow`, an existing `dir` of this user that others may enter is
+// made 0700 as well where its mode can be changed (its parents are left as
+// they are).
+VoidResult create_private_dir_all(const fs::path& dir, bool narrow = true);
 
 // Verdict of the guard in front of every recursive folder deletion.
 enum class RemovalCheck {

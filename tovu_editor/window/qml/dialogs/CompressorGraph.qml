@@ -42,7 +42,8 @@ Item {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         font.pixelSize: 9
-        color: "#666666"
+        // 5.1:1 on the graph's ground.
+        color: "#8c8c8c"
     }
 
     width: 230

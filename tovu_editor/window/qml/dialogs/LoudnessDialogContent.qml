@@ -243,7 +243,8 @@ ColumnLayout {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 font.pixelSize: 10
-                color: "#777777"
+                // 5.4:1 on the dialog's ground.
+                color: "#9a9a9a"
                 wrapMode: Text.WordWrap
             }
 
