@@ -42,6 +42,11 @@ Level from_spd(spdlog::level::level_enum l) {
     }
 }
 
+// spdlog makes its registry (and the default logger) on first use, behind a
+// guard inside the library. Making it here, while the program is still one
+// thread (static initialisation), orders it before every thread that logs.
+[[maybe_unused]] const bool registry_made = spdlog::default_logger_raw() != nullptr;
+
 // Set once by set_logger and never released: the logger lives until the
 // process ends.
 std::atomic<Logger*> installed{nullptr};
