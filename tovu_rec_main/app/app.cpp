@@ -747,8 +747,21 @@ void App::Impl::start_capture_control() {
         store->change([](std::vector<Marker>& list) { list.clear(); }, o);
     };
     c.stamp_started_at = [m = model] { m->change_session_record(tovu::stamp_started_at); };
+    c.begin_new_session = [m = model] {
+        m->change_titles([](TrackList& list) { list.tracks.clear(); });
+        m->change_session_record(tovu::stamp_started_at);
+        // Applied before the window rebuilds its title rows (this runs on the
+        // capture control's worker, never on the UI thread).
+        m->flush();
+    };
     c.recording_deleted = [poster, status = capture_status] {
         poster.post([status](MainWindow& w) {
+            // The titles of the deleted recording went with it.
+            w.set_title_editor_index(-1);
+            w.invoke_on_refresh_titles();
+            w.set_wave_a_extra(QImage());
+            w.set_wave_b_extra(QImage());
+            w.set_wave_c_extra(QImage());
             w.set_recording_length_frames(0);
             w.set_position_text(QStringLiteral("0:00"));
             w.set_wave_c_lane0_tile_count(0);
@@ -1094,7 +1107,9 @@ void App::Impl::register_capture_handlers() {
                       "Hintergrundprogramm beenden", [ctl, pid] { ctl->request_end_background(pid); });
     });
     w.on_delete_recording([this, ctl] {
-        const std::int32_t pid = state->verazed_pid.load();
+        // As above: a capture started on its own is ended with the recording.
+        std::int32_t pid = state->verazed_pid.load();
+        if (!capture::verazed_is_alive(pid)) pid = capture::running_capture_pid().value_or(-1);
         const bool alive = capture::verazed_is_alive(pid);
         const std::string text = alive ? "Soll tovu_verazed beendet und die aktuelle Aufnahme gelöscht werden?\n"
                                          "Alle Aufnahmedaten gehen unwiderruflich verloren."

@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <thread>
+
 #include "capture/folder_guard.hpp"
 #include "capture/placeholder_ring.hpp"
 #include "capture/process.hpp"
@@ -102,13 +105,27 @@ void CaptureControl::clear_old_peak_data() {
         log::warn(kHelpers, "Peak-Daten löschen fehlgeschlagen: {}", removed.error().message());
 }
 
+std::int32_t CaptureControl::join_running_capture() {
+    session::SharedState& st = *ctx_.state;
+    const std::int32_t known = st.verazed_pid.load();
+    if (verazed_is_alive(known)) return known;
+    // A capture started on its own (its desktop entry, a command line): the
+    // one that holds the work folder's lock. From now on it is this run's.
+    const auto running = running_capture_pid();
+    if (!running) return known;
+    std::int32_t expected = known;
+    if (st.verazed_pid.compare_exchange_strong(expected, *running))
+        log::info(kTarget, "Laufendes tovu_verazed (PID {}) übernommen", *running);
+    return st.verazed_pid.load();
+}
+
 void CaptureControl::run_start(StartKind kind) {
     session::SharedState& st = *ctx_.state;
     const std::uint64_t frames = ctx_.total_frames ? ctx_.total_frames() : 0;
     if (kind == StartKind::Record && frames == 0 && ctx_.stamp_started_at) ctx_.stamp_started_at();
 
     std::unique_lock process_lock(ctx_.link->process_mutex);
-    const std::int32_t known = st.verazed_pid.load();
+    const std::int32_t known = join_running_capture();
     if (known > 0) {
         bool stale = false;
         if (!verazed_is_alive(known)) {
@@ -223,7 +240,11 @@ void CaptureControl::run_start(StartKind kind) {
 
 void CaptureControl::run_stop() {
     session::SharedState& st = *ctx_.state;
-    const std::int32_t pid = st.verazed_pid.load();
+    std::int32_t pid = -1;
+    {
+        std::lock_guard process_lock(ctx_.link->process_mutex);
+        pid = join_running_capture();
+    }
     if (!verazed_is_alive(pid)) {
         log::info(kTarget, "Stop: kein Verazed-Prozess aktiv");
         report(StatusReport::set(std::nullopt, false, status::kNoRecording));
@@ -231,12 +252,28 @@ void CaptureControl::run_stop() {
     }
     // The capture's memory under its name; the current mapping when the name
     // holds none (the monitor may not have moved to a just-started capture).
-    if (auto shm = open_capture(ctx_.shm_name)) {
+    std::optional<ShmMapping> shm = open_capture(ctx_.shm_name);
+    const auto stopped = [&] {
+        if (shm) return shm_load(shm->header().recording) == 0;
+        return st.audio_shm.with(
+            [](const ShmMapping& m) { return !audio_shm_header_valid(m) || shm_load(m.header().recording) == 0; });
+    };
+    if (shm) {
         send_shm_command(*shm, ShmCommand::Stop);
     } else {
         st.audio_shm.with([](const ShmMapping& m) {
             if (m.length() >= kAudioShmHeaderSize) send_shm_command(m, ShmCommand::Stop);
         });
+    }
+    // The capture obeys within a few of its periods; one that still records
+    // after the wait did not take the command, and the window says so.
+    const auto end = std::chrono::steady_clock::now() + ctx_.stop_wait;
+    while (!stopped() && verazed_is_alive(pid) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!stopped() && verazed_is_alive(pid)) {
+        log::error(kTarget, "Stop: Verazed (PID {}) nimmt das Stopp-Kommando nicht an", pid);
+        report(StatusReport::text(status::kStopRefused));
+        return;
     }
     const std::uint64_t position = ctx_.total_frames ? ctx_.total_frames() : 0;
     if (ctx_.add_stop_marker) ctx_.add_stop_marker(position);
@@ -297,8 +334,12 @@ void CaptureControl::run_delete(std::int32_t pid, bool alive) {
         else
             log::error(kHelpers, "Raw-Datei löschen fehlgeschlagen: {} ({})", raw.string(), ec.message());
     }
+    // The live view starts over from what the reader appends next: the
+    // deleted recording's newest seconds are never drawn again.
+    st.chunk_buffer.origin_bytes.store(st.chunk_buffer.written_bytes.load());
     st.cleanup_epoch.fetch_add(1);
     if (ctx_.clear_markers) ctx_.clear_markers();
+    if (ctx_.begin_new_session) ctx_.begin_new_session();
     if (ctx_.recording_deleted) ctx_.recording_deleted();
 }
 

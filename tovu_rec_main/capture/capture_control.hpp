@@ -54,6 +54,8 @@ inline constexpr const char* kShmMissing = "Fehler: Verazed-SHM nicht verfügbar
 inline constexpr const char* kNotActive = "Verazed nicht aktiv";
 inline constexpr const char* kEnded = "Hintergrundprogramm beendet";
 inline constexpr const char* kDeleted = "Aufnahme gelöscht";
+inline constexpr const char* kStopRefused =
+    "Fehler: Die Aufnahme läuft weiter – das Hintergrundprogramm hat den Stopp nicht angenommen";
 }  // namespace status
 
 // What the deletion of a recording removes: the files of this session only.
@@ -78,6 +80,10 @@ public:
         std::function<void(std::uint64_t)> add_stop_marker;
         // Empties the marker list after a deletion (no undo step, no save).
         std::function<void()> clear_markers;
+        // After a deletion: what belonged to the deleted recording beside its
+        // files (the titles, the session's start time) goes, so that the
+        // next recording is a session of its own.
+        std::function<void()> begin_new_session;
         // The window update after a deletion (posted by the caller).
         std::function<void()> recording_deleted;
         // Frames recorded so far (the stop marker's position).
@@ -92,6 +98,8 @@ public:
         std::chrono::milliseconds term_wait{6000};
         // How long an unresponsive capture is given before a new one would start.
         std::chrono::milliseconds replace_wait{3000};
+        // How long a stopped capture may take to clear its recording flag.
+        std::chrono::milliseconds stop_wait{3000};
     };
 
     explicit CaptureControl(Context ctx);
@@ -125,6 +133,10 @@ private:
     void run_end_background(std::int32_t pid);
     void run_delete(std::int32_t pid, bool alive);
     bool replace_unusable_capture(std::int32_t pid);
+    // The capture this run knows; else one started on its own that holds the
+    // work folder's lock, which is joined (its PID kept). Called with the
+    // process mutex held.
+    std::int32_t join_running_capture();
     // Ends the capture `pid` (recording flag cleared first, SIGTERM, up to
     // term_wait), forgets its PID once it ended and removes the memory's
     // name. Whether it ended.

@@ -134,6 +134,7 @@ ScrollerFrame LiveScroller::frame() {
     if (const std::uint64_t o = p_.chunk_buffer->origin_bytes.load(); o != buffer_origin_ && o <= written) {
         buffer_origin_ = o;
         known_ = false;
+        base_ = 0;
         origin_ = 0;
         columns_origin_ = UINT64_MAX;
     }

@@ -84,6 +84,9 @@ struct SessionModel::Core final : MarkerChangeSink {
     std::unique_ptr<SessionWriter> writer;
     std::unique_ptr<tovu::ui::SerialStrand> strand;
     bool titles_dirty = false;  // strand only
+    // Links the markers' changes took from titles, given back when their
+    // marker comes back (strand only).
+    DroppedTitleLinks dropped_links;
 
     ~Core() override {
         strand.reset();  // runs what is queued
@@ -102,7 +105,8 @@ struct SessionModel::Core final : MarkerChangeSink {
     void apply_marker_change(const MarkerSnapshot& before, const MarkerSnapshot& after, bool save) {
         TitleReaction reaction;
         if (before.generation != after.generation)
-            reaction = titles->with_lock([&](TrackList& list) { return react_to_marker_change(list, before, after); });
+            reaction = titles->with_lock(
+                [&](TrackList& list) { return react_to_marker_change(list, before, after, &dropped_links); });
         if (reaction.times || reaction.rows) titles_dirty = true;
         if (save) {
             SessionWrite write;

@@ -111,7 +111,52 @@ bool titles_follow_markers(TrackList& list, const std::vector<Marker>& markers) 
     return changed;
 }
 
-bool titles_link_existing_markers(TrackList& list, const std::vector<Marker>& markers) {
+namespace {
+
+// What names a title apart from its links and end: a title the operator
+// did not rename or move since it lost a link is found again by it.
+bool same_title(const TrackEntry& a, const TrackEntry& b) {
+    return a.title == b.title && a.artist == b.artist && a.album == b.album && a.parts == b.parts &&
+           a.track_number == b.track_number && a.start_sample == b.start_sample;
+}
+
+}  // namespace
+
+void DroppedTitleLinks::remember(std::uint64_t marker_id, bool start, std::optional<std::uint64_t> other_before,
+                                 const TrackEntry& t) {
+    if (links_.size() >= kLimit) links_.erase(links_.begin());
+    links_.push_back(Link{marker_id, start, other_before, start ? t.end_marker_id : t.start_marker_id, t});
+}
+
+bool DroppedTitleLinks::give_back(TrackList& list, const Marker& m) {
+    const bool start = m.marker_type == MarkerType::Start;
+    if (!start && m.marker_type != MarkerType::End) return false;
+    for (auto it = links_.rbegin(); it != links_.rend(); ++it) {
+        if (it->marker_id != m.id || it->start != start) continue;
+        const Link link = *it;
+        links_.erase(std::next(it).base());
+        for (TrackEntry& t : list.tracks) {
+            std::optional<std::uint64_t>& free = start ? t.start_marker_id : t.end_marker_id;
+            const std::optional<std::uint64_t>& other = start ? t.end_marker_id : t.start_marker_id;
+            if (free) continue;
+            // By the link it kept; a title that lost both by what names it
+            // (its other link may have come back already).
+            const bool found = link.other_after ? other == link.other_after
+                                                : (!other || other == link.other_before) && same_title(t, link.title);
+            if (!found) continue;
+            free = m.id;
+            (start ? t.start_sample : t.end_sample) = m.position_samples;
+            log::info(kLogTarget, "Titel '{}': {}-Marker {} wieder verknüpft", t.title, start ? "Anfang" : "Ende",
+                      m.id);
+            sort_tracks(list.tracks);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+bool titles_link_existing_markers(TrackList& list, const std::vector<Marker>& markers, DroppedTitleLinks* dropped) {
     std::unordered_map<std::uint64_t, MarkerType> types;
     for (const Marker& m : markers)
         if (m.marker_type == MarkerType::Start || m.marker_type == MarkerType::End) types.emplace(m.id, m.marker_type);
@@ -124,9 +169,12 @@ bool titles_link_existing_markers(TrackList& list, const std::vector<Marker>& ma
     for (TrackEntry& t : list.tracks) {
         // A start link to a marker that went (or is no Start marker now), or
         // one an earlier title holds already, goes.
+        std::optional<std::uint64_t> lost_start, lost_end;
+        const std::optional<std::uint64_t> start_before = t.start_marker_id, end_before = t.end_marker_id;
         if (t.start_marker_id &&
             (!is(t.start_marker_id, MarkerType::Start) || starts_taken.contains(*t.start_marker_id))) {
             log::info(kLogTarget, "Titel '{}': Anfang-Marker {} entfällt", t.title, *t.start_marker_id);
+            if (!is(t.start_marker_id, MarkerType::Start)) lost_start = t.start_marker_id;
             t.start_marker_id.reset();
             changed = true;
         }
@@ -135,18 +183,22 @@ bool titles_link_existing_markers(TrackList& list, const std::vector<Marker>& ma
         if (t.end_marker_id && !is(t.end_marker_id, MarkerType::End)) {
             log::info(kLogTarget, "Titel '{}': Ende-Marker {} entfällt – Titel wieder offen", t.title,
                       *t.end_marker_id);
+            lost_end = t.end_marker_id;
             t.end_marker_id.reset();
             t.end_sample = t.start_sample;
             changed = true;
         }
+        if (dropped && lost_start) dropped->remember(*lost_start, true, end_before, t);
+        if (dropped && lost_end) dropped->remember(*lost_end, false, start_before, t);
     }
     return changed;
 }
 
-TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& before, const MarkerSnapshot& after) {
+TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& before, const MarkerSnapshot& after,
+                                     DroppedTitleLinks* dropped) {
     TitleReaction out;
     out.times = titles_follow_markers(list, after.markers());
-    out.rows = titles_link_existing_markers(list, after.markers());
+    out.rows = titles_link_existing_markers(list, after.markers(), dropped);
     // The Start and End markers the state before had (few next to all markers).
     std::unordered_map<std::uint64_t, MarkerType> had;
     for (const Marker& m : before.markers())
@@ -156,6 +208,10 @@ TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& befo
         if (m.marker_type != MarkerType::Start && m.marker_type != MarkerType::End) continue;
         const auto it = had.find(m.id);
         if (it != had.end() && it->second == m.marker_type) continue;
+        if (dropped && dropped->give_back(list, m)) {
+            out.rows = true;
+            continue;
+        }
         if (m.marker_type == MarkerType::Start)
             out.rows = add_title_for_start_marker(list, m.id, m.position_samples, after.sample_rate) || out.rows;
         else
@@ -163,7 +219,7 @@ TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& befo
     }
     if (!new_ends.empty()) {
         sync_titles_with_markers(list, after, std::span<const EndContext>(new_ends));
-        (void)titles_link_existing_markers(list, after.markers());
+        (void)titles_link_existing_markers(list, after.markers(), dropped);
         out.rows = true;
     }
     return out;

@@ -44,17 +44,49 @@ struct TitleReaction {
     bool rows = false;   // titles were added or linked anew
 };
 
+// The marker links that marker changes took from titles, so that a marker
+// coming back (an undo brings it back with its id) returns to the title that
+// had it instead of opening a new title or closing another. Kept by the
+// title list's owner across changes; the newest kLimit links.
+class DroppedTitleLinks {
+public:
+    static constexpr std::size_t kLimit = 4096;
+
+    // Title `t` (as it is after the drop) lost its start (or end) link to
+    // marker `marker_id`; `other_before` was its other link before.
+    void remember(std::uint64_t marker_id, bool start, std::optional<std::uint64_t> other_before, const TrackEntry& t);
+    // Gives marker `m`'s link back to the title that lost it, when that
+    // title is still there with that link free. Whether it did.
+    bool give_back(TrackList& list, const Marker& m);
+    std::size_t size() const { return links_.size(); }
+
+private:
+    struct Link {
+        std::uint64_t marker_id = 0;
+        bool start = true;
+        std::optional<std::uint64_t> other_before;  // the title's other link before the change
+        std::optional<std::uint64_t> other_after;   // and after it
+        TrackEntry title;                           // the title after the drop
+    };
+    std::vector<Link> links_;  // oldest first
+};
+
 // Each title's start and end link name existing markers of their type: a
 // link to a marker that went goes (a title whose End marker went is open
 // again, its end at its start), and of titles sharing a start marker only the
-// first keeps it. Whether a title changed.
-bool titles_link_existing_markers(TrackList& list, const std::vector<Marker>& markers);
+// first keeps it. Links to markers that went are remembered in `dropped`
+// when given. Whether a title changed.
+bool titles_link_existing_markers(TrackList& list, const std::vector<Marker>& markers,
+                                  DroppedTitleLinks* dropped = nullptr);
 
 // The whole reaction to one marker change (`before` → `after`): titles
-// follow their markers and drop links to markers that went, every new Start
-// marker (or one retyped to Start) opens a planned title, and when End
-// markers are new (or retyped to End) the markers are paired anew once, with
-// each of them as an end context in position order.
-TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& before, const MarkerSnapshot& after);
+// follow their markers and drop links to markers that went, a Start or End
+// marker that comes back takes its link back from `dropped` (when given),
+// every other new Start marker (or one retyped to Start) opens a planned
+// title, and when other End markers are new (or retyped to End) the markers
+// are paired anew once, with each of them as an end context in position
+// order.
+TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& before, const MarkerSnapshot& after,
+                                     DroppedTitleLinks* dropped = nullptr);
 
 }  // namespace tovu::rec

@@ -7,7 +7,7 @@
 // ($HOME/.tovuRecorder/tovu_verazed.lock, flock, its PID inside) for its life.
 //
 // TOVU_FAKE_MODE: "" normal; "noshm" never creates the memory; "deaf"
-// ignores SIGTERM as well. Each start appends its PID to
+// ignores SIGTERM as well; "stubborn" records on whatever it is told. Each start appends its PID to
 // $HOME/fake_capture_starts.
 #include <fcntl.h>
 #include <signal.h>
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     auto next = steady_clock::now();
     std::vector<float> block(480 * 2);
     while (!g_stop) {
-        if (auto c = commands.poll(*shm)) {
+        if (auto c = commands.poll(*shm); c && mode != "stubborn") {
             recording = *c != tovu::ShmCommand::Stop;
             tovu::shm_store(shm->header().recording, std::uint8_t(recording ? 1 : 0));
         }

@@ -46,6 +46,7 @@ protected:
         c.wait_interval = 50ms;
         c.wait_attempts = 60;
         c.replace_wait = 1500ms;
+        c.stop_wait = 500ms;
         control.emplace(std::move(c));
         CaptureMonitor::Context m{state, link, name, {}, 100ms, 20};
         monitor.emplace(std::move(m), reader);
@@ -260,6 +261,43 @@ TEST_F(CaptureControlTest, StopWithoutACaptureSetsNoMarker) {
     EXPECT_TRUE(stop_markers.empty());
     EXPECT_EQ(last_report().status_text, status::kNoRecording);
     EXPECT_EQ(last_report().recording, false);
+}
+
+// A capture started on its own (its desktop entry, a command line), not by
+// this control: "Aufnahme stoppen" finds it by the work folder's lock, joins
+// it and stops it; one that goes on recording after the command is said.
+TEST_F(CaptureControlTest, StopReachesACaptureStartedOnItsOwnAndSaysWhenItIsNotObeyed) {
+    for (const char* mode : {"", "stubborn"}) {
+        SCOPED_TRACE(std::string("mode ") + mode);
+        const tovu::test::EnvOverride fake_mode{"TOVU_FAKE_MODE", std::string(mode)};
+        auto spawned = spawn_program(TOVU_FAKE_CAPTURE, {});
+        ASSERT_TRUE(spawned);
+        ASSERT_TRUE(poll_until(
+            [&] {
+                auto shm = open_shm(name);
+                return running_capture_pid() == *spawned && shm && shm_load(shm->header().recording) == 1;
+            },
+            10s, 10ms));
+        ASSERT_EQ(state->verazed_pid.load(), -1);
+        frames = 4800;
+        run(&CaptureControl::request_stop);
+        EXPECT_EQ(state->verazed_pid.load(), *spawned) << "the capture was not joined";
+        auto shm = open_shm(name);
+        ASSERT_TRUE(shm);
+        if (std::string(mode).empty()) {
+            EXPECT_EQ(stop_markers, std::vector<std::uint64_t>{4800});
+            EXPECT_EQ(last_report().status_text, status::kStopped);
+            EXPECT_EQ(shm_load(shm->header().recording), 0);
+        } else {
+            EXPECT_TRUE(stop_markers.empty());
+            EXPECT_EQ(last_report().status_text, status::kStopRefused);
+            EXPECT_EQ(shm_load(shm->header().recording), 1);
+        }
+        ::kill(*spawned, SIGKILL);
+        ::waitpid(*spawned, nullptr, 0);
+        state->verazed_pid.store(-1);
+        stop_markers.clear();
+    }
 }
 
 TEST_F(CaptureControlTest, AStartErrorIsShownAndChangesNothingElse) {

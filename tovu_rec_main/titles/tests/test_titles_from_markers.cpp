@@ -277,6 +277,44 @@ TEST_F(TitleStepsTest, ADeletedEndMarkerOpensItsTitleAndANewOneClosesItAgain) {
     EXPECT_FALSE(list.tracks[2].start_marker_id);
 }
 
+// A deletion and its undo leave the titles as they were: the links the
+// deletion took go back to their titles, and no title is opened, closed or
+// split anew. A title renamed in between is found by the link it kept.
+TEST_F(TitleStepsTest, UndoingADeletionGivesEveryLinkBackToItsTitle) {
+    const std::vector<Marker> all = {make_marker(1, S, 100), make_marker(2, E, 200), make_marker(3, S, 300),
+                                     make_marker(4, E, 400)};
+    const std::vector<TrackEntry> titles = {title("Lesung", 100, 200, 1, 2), title("Predigt", 300, 400, 3, 4)};
+    struct Case {
+        const char* what;
+        std::vector<Marker> left;
+        bool rename = false;  // the first title renamed between deletion and undo
+    };
+    const Case cases[] = {
+        {"a start", {all[1], all[2], all[3]}},
+        {"an end", {all[0], all[2], all[3]}},
+        {"both of one title", {all[2], all[3]}},
+        {"all markers", {}},
+        {"a start, the title renamed meanwhile", {all[1], all[2], all[3]}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DroppedTitleLinks dropped;
+        list.tracks = titles;
+        markers(all);
+        const MarkerSnapshot full = snapshot;
+        markers(c.left);
+        const MarkerSnapshot deleted = snapshot;
+        react_to_marker_change(list, full, deleted, &dropped);
+        if (c.rename) list.tracks[0].title = "Schriftlesung";
+        markers(all);
+        react_to_marker_change(list, deleted, snapshot, &dropped);
+        std::vector<TrackEntry> expected = titles;
+        if (c.rename) expected[0].title = "Schriftlesung";
+        EXPECT_EQ(list.tracks, expected) << summary(list.tracks);
+        EXPECT_EQ(dropped.size(), 0u);
+    }
+}
+
 TEST(TitleTextForms, DescriptionsJsonAndListNames) {
     EXPECT_EQ(describe_title_list({}), "(keine Titel)");
     EXPECT_EQ(describe_title_list({title("A", 5, 5, 3), title("B", 1, 9, std::nullopt, 4)}),
