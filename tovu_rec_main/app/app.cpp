@@ -582,7 +582,11 @@ void App::Impl::warm_spell_dictionary() {
 void App::Impl::register_handlers() {
     confirm = std::make_unique<session::ConfirmDialog>(*window);
     open_session = review_ui::install_open_session_dialog(*window, *confirm, open_session_setup());
-    settings_panel = settings_ui::SettingsPanel::install(*window, {model, chooser(), serial, &workers});
+    settings_panel = settings_ui::SettingsPanel::install(
+        *window, {model, chooser(), serial, &workers, [this](const std::string& export_dir) {
+                      info.paths.export_dir = expand_tilde(export_dir);
+                      log::info(kTarget, "Export-Ordner der laufenden Sitzung: {}", info.paths.export_dir.string());
+                  }});
     about_panel = settings_ui::AboutPanel::install(*window, workers, network);
     register_capture_handlers();
     register_marker_handlers();
@@ -910,11 +914,14 @@ void App::Impl::refresh_titles(std::optional<std::string> status_after, std::fun
             text = *status_after;
         else if (status == title_panel::TitleSession::Status::Count)
             text = std::move(collected.status);
-        poster.post([view, shown, rows = std::move(collected.rows), listed = copy.copy(), text = std::move(text),
-                     then](MainWindow&) mutable {
+        // A count is no failure; a result passed on keeps its colour.
+        const bool count = !status_after && text.has_value();
+        poster.post([view, shown, rows = std::move(collected.rows), listed = copy.copy(), text = std::move(text), then,
+                     count](MainWindow& w) mutable {
             view->set_title_rows(std::move(rows));
             *shown = std::move(listed);
             if (text) view->set_title_status_text(*text);
+            if (count) w.set_title_status_ok(true);
             // What the change's sender does first: it knows where its title went.
             if (then) then();
             view->sync_title_editor();
@@ -952,7 +959,7 @@ void App::Impl::register_title_handlers() {
         *window, title_session, editor_parts, suggestion_panel.get(),
         [](std::string_view text) { return spelling::find_spelling_errors(text); });
     title_view->set_editor_follower([this] { title_editor->titles_changed(); });
-    title_panel::wire_folder_buttons(*window, workers, export_session());
+    title_panel::wire_folder_buttons(*window, workers, [this] { return export_session(); });
     title_export::TitleActionsSetup actions;
     actions.titles = [list = titles] { return list->copy(); };
     actions.shown_titles = [shown = shown_titles] { return *shown; };

@@ -48,6 +48,12 @@ void change_row(MainWindow& w, std::int64_t key, const std::function<void(window
     }
 }
 
+// A result in the title status line, in the success or the error colour.
+void show_result(MainWindow& w, const std::string& text, bool ok) {
+    w.set_title_status_text(q(text));
+    w.set_title_status_ok(ok);
+}
+
 // The configured editor (trimmed, not blank), else the suite's editor
 // beside this program.
 fs::path editor_program() {
@@ -90,7 +96,7 @@ std::optional<TitleActions::Job> TitleActions::start(int index, const char* stat
         job.title.track_number = job.number;
         setup_.ensure_track_number(identity_of(list.tracks, *at), job.number);
     }
-    if (status_format) window_.set_title_status_text(q(fmt::format(fmt::runtime(status_format), job.title.title)));
+    if (status_format) show_result(window_, fmt::format(fmt::runtime(status_format), job.title.title), true);
     return job;
 }
 
@@ -114,12 +120,12 @@ void TitleActions::save_wav(int index) {
         job.poster.post([result, renamed, title = job.title.title, key = job.key](MainWindow& w) {
             if (!result) {
                 log::warn(kTarget, "Titel-WAV '{}' fehlgeschlagen: {}", title, result.error());
-                w.set_title_status_text(q(fmt::format("WAV-Fehler: {}", result.error())));
+                show_result(w, fmt::format("WAV-Fehler: {}", result.error()), false);
                 return;
             }
             const char* what = renamed ? "umbenannt" : "gespeichert";
             log::info(kTarget, "Titel-WAV '{}' {} → {}", title, what, result->string());
-            w.set_title_status_text(q(fmt::format("WAV {}: {}", what, result->string())));
+            show_result(w, fmt::format("WAV {}: {}", what, result->string()), true);
             change_row(w, key, [](window::TitleRowData& row) {
                 row.wav_saved = true;
                 row.wav_renamable = false;
@@ -145,8 +151,10 @@ void TitleActions::export_mp3(int index) {
             if (auto earlier = find_exported_file(context, job.title, job.number)) {
                 auto moved = rename_exported_file(*earlier, target);
                 job.poster.post([moved, key = job.key](MainWindow& w) {
-                    w.set_title_status_text(q(moved ? fmt::format("MP3 umbenannt: {}", moved->string())
-                                                    : fmt::format("MP3-Fehler: {}", moved.error().message())));
+                    show_result(w,
+                                moved ? fmt::format("MP3 umbenannt: {}", moved->string())
+                                      : fmt::format("MP3-Fehler: {}", moved.error().message()),
+                                moved.has_value());
                     w.end_mp3_export(key, moved.has_value());
                     change_row(w, key,
                                [ok = moved.has_value()](window::TitleRowData& row) { row.mp3_renamable = !ok; });
@@ -156,8 +164,10 @@ void TitleActions::export_mp3(int index) {
         }
         auto result = export_title_mp3(job.session, job.title, job.number);
         job.poster.post([result, key = job.key](MainWindow& w) {
-            w.set_title_status_text(q(result ? fmt::format("MP3 exportiert: {}", result->string())
-                                             : fmt::format("MP3-Fehler: {}", result.error())));
+            show_result(w,
+                        result ? fmt::format("MP3 exportiert: {}", result->string())
+                               : fmt::format("MP3-Fehler: {}", result.error()),
+                        result.has_value());
             w.end_mp3_export(key, result.has_value());
         });
     });
@@ -171,7 +181,7 @@ void TitleActions::retag(int index) {
         job.poster.post([result, refresh](MainWindow& w) {
             std::string status = result ? fmt::format("Angepasst: {}", *result)
                                         : fmt::format("Anpassen fehlgeschlagen: {}", result.error());
-            w.set_title_status_text(q(status));
+            show_result(w, status, result.has_value());
             // Names and numbers may have changed; the result stays shown.
             if (refresh)
                 refresh(std::move(status));
@@ -188,10 +198,10 @@ void TitleActions::open_in_editor(int index) {
         auto result = open_title_in_editor(job.session, job.title, job.number, editor_program());
         job.poster.post([result, key = job.key](MainWindow& w) {
             if (!result) {
-                w.set_title_status_text(q(fmt::format("Editor-Fehler: {}", result.error())));
+                show_result(w, fmt::format("Editor-Fehler: {}", result.error()), false);
                 return;
             }
-            w.set_title_status_text(q(fmt::format("Im Editor geöffnet: {}", result->wav.string())));
+            show_result(w, fmt::format("Im Editor geöffnet: {}", result->wav.string()), true);
             if (result->wav_written)
                 change_row(w, key, [](window::TitleRowData& row) {
                     row.wav_saved = true;
@@ -221,7 +231,7 @@ void TitleActions::external_export(std::optional<fs::path> full_dir) {
             const ExternExportOutcome outcome = run_extern_export(session, titles, full_dir);
             running->store(false);
             poster.post([outcome](MainWindow& w) {
-                w.set_title_status_text(q(outcome.status));
+                show_result(w, outcome.status, outcome.ok);
                 w.set_external_export_ok(outcome.ok);
             });
         });

@@ -14,6 +14,12 @@ namespace tovu::rec::lists {
 
 namespace {
 
+// "1 Eintrag", "3 Einträge"; with `fresh` "1 neuer Eintrag", "3 neue Einträge".
+std::string entry_count(std::size_t n, bool fresh = false) {
+    if (n == 1) return fresh ? "1 neuer Eintrag" : "1 Eintrag";
+    return fmt::format("{} {}Einträge", n, fresh ? "neue " : "");
+}
+
 // The name as listed, when the list exists.
 std::optional<std::string> listed(std::string_view name) {
     const auto names = list_managed_lists();
@@ -69,7 +75,7 @@ ListsUpdate save_list_action(std::string_view name_shown, std::string_view text)
         return out;
     }
     out.saved_text = std::string(text);
-    out.status = fmt::format("{} Einträge in '{}' gespeichert", load_list_entries(*name).size(), *name);
+    out.status = fmt::format("{} in '{}' gespeichert", entry_count(load_list_entries(*name).size()), *name);
     return out;
 }
 
@@ -78,7 +84,7 @@ ListsUpdate sort_list_action(bool selected, std::string_view editor_text) {
     SortedText sorted = sort_list_text(editor_text);
     ListsUpdate out;
     out.editor_text = std::move(sorted.text);
-    out.status = fmt::format("{} Einträge sortiert – zum Übernehmen speichern", sorted.entries);
+    out.status = fmt::format("{} sortiert – zum Übernehmen speichern", entry_count(sorted.entries));
     return out;
 }
 
@@ -154,7 +160,7 @@ ListsUpdate import_list_action(const std::filesystem::path& file, std::optional<
         out.editor_name = target;
         out.editor_list = target;
     }
-    out.status = fmt::format("{} neue Einträge in '{}' importiert", *added, target);
+    out.status = fmt::format("{} in '{}' importiert", entry_count(*added, true), target);
     if (!content->encoding.empty()) *out.status += fmt::format(" (gelesen als {})", content->encoding);
     return out;
 }

@@ -166,11 +166,13 @@ void PeakBuilder::cycle() {
         // not grow the lists step by step, holding old and new copies at once.
         std::lock_guard lock(c.store->mutex);
         waveform::PeakStore& s = c.store->store;
+        // A limited store takes its whole room at once: growing it step by
+        // step would leave a trail of freed, ever smaller blocks behind.
         if (s.channels.size() == ch) {
             std::uint64_t want = s.channels[0].size() + (target - written_);
             if (c.cache_limit) {
                 const std::uint64_t keep = pairs_within_limit(*c.cache_limit, c.channels);
-                want = std::min(want, keep + keep / 16 + kPeaksPerChunk);
+                want = keep + keep / 16 + kPeaksPerChunk;
             }
             for (auto& list : s.channels)
                 if (list.capacity() < want) list.reserve(static_cast<std::size_t>(want));

@@ -31,10 +31,11 @@ struct PeakBuilderConfig {
 
 // The most the work store keeps in memory while a session runs, whatever the
 // memory budget allows: the newest peaks, many times what the live detail
-// view shows (about 36 minutes of a stereo 48 kHz recording); the views read
+// view shows (about 4½ minutes of a stereo 48 kHz recording); the views read
 // older peaks from the work peak file. A store that kept every peak would
-// grow with every minute recorded.
-inline constexpr std::uint64_t kWorkPeakCacheBytes = std::uint64_t{8} << 20;
+// grow with every minute recorded, and a larger one grows for as long as it
+// fills.
+inline constexpr std::uint64_t kWorkPeakCacheBytes = std::uint64_t{1} << 20;
 // The work store's limit for a memory budget: the budget, at most
 // kWorkPeakCacheBytes; none for a budget of 0.
 inline std::optional<std::uint64_t> work_peak_cache_limit(std::uint64_t budget) {

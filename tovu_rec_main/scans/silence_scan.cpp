@@ -202,7 +202,9 @@ void run_silence_scan(const SilenceScanContext& c, std::stop_token stop) {
         log::info(kTarget, "Offline-Stille-Erkennung abgebrochen: {} neue Regionen", count);
         return;
     }
-    const std::string text = count > 0 ? std::to_string(count) + " Regionen gefunden" : "Keine Stille gefunden";
+    const std::string text = count == 0   ? std::string("Keine Stille gefunden")
+                             : count == 1 ? std::string("1 Region gefunden")
+                                          : std::to_string(count) + " Regionen gefunden";
     log::info(kTarget, "Offline-Stille-Erkennung abgeschlossen: {} neue Regionen", count);
     if (c.status) c.status->silence_scan_result(text);
 }

@@ -1,12 +1,18 @@
 #include "settings_form/settings_form.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <future>
 
 #include "lists/managed_lists.hpp"
 #include "session/audio_backend.hpp"
 #include "session_model/session_model.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/settings/settings_file.hpp"
 
@@ -209,8 +215,50 @@ SharedFileWriter file_shared_file_writer() {
     return [](const std::string&, const std::function<VoidResult()>& save) { return save(); };
 }
 
+std::optional<std::string> folder_problem(const std::filesystem::path& dir) {
+    const std::string shown = to_utf8_lossy(dir.native());
+    if (dir.empty() || !dir.is_absolute()) return fmt::format("„{}“ ist kein vollständiger Ordnerpfad", shown);
+    if (auto made = create_dir_all(dir); !made)
+        return fmt::format("{} lässt sich nicht anlegen ({})", shown, made.error().message());
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return fmt::format("{} ist kein Ordner", shown);
+    const std::filesystem::path probe = dir / fmt::format(".tovu-schreibprobe-{}", ::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return fmt::format("{} ist nicht beschreibbar ({})", shown, std::strerror(errno));
+    const bool written = ::write(fd, "x", 1) == 1;
+    const int write_errno = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (!written) return fmt::format("{} ist nicht beschreibbar ({})", shown, std::strerror(write_errno));
+    return std::nullopt;
+}
+
 SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& main_config,
                           const SharedFileWriter& shared_files) {
+    // The folders first: one that cannot be used is not taken.
+    SettingsForm folders = request.form;
+    std::vector<std::string> notes, counts_from;
+    std::optional<std::string> new_export_dir;
+    {
+        const config::VerazedToAll stored = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
+        const auto check = [&](std::string& field, const std::string& before, std::string_view label,
+                               std::string_view from_when) {
+            const bool changed = field != before;
+            if (auto problem = folder_problem(expand_tilde(field))) {
+                log::warn(kLogTarget, "{}: {}", label, *problem);
+                notes.push_back(changed ? fmt::format("{} nicht übernommen: {}", label, *problem)
+                                        : fmt::format("{}: {}", label, *problem));
+                if (changed) field = before;
+                return false;
+            }
+            if (changed) counts_from.push_back(fmt::format("{} {}", label, from_when));
+            return changed;
+        };
+        (void)check(folders.target_dir, path_text(stored.target_dir), "Zielverzeichnis (Aufnahmen)",
+                    "gilt ab der nächsten Sitzung – die laufende nimmt weiter in ihrem Ordner auf");
+        if (check(folders.export_dir, path_text(stored.export_dir), "Export-Verzeichnis", "gilt ab sofort"))
+            new_export_dir = folders.export_dir;
+    }
     bool ok = true;
     const auto report = [&](std::string_view record, const VoidResult& saved) {
         if (saved) return;
@@ -219,7 +267,7 @@ SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& ma
     };
     report("MainConfig", main_config([request](config::MainConfig& rec) { apply_to(request, rec); }));
     // Each save owns its copy of the form: it may be tried again later.
-    report("VerazedToAll", shared_files("verazed_to_all.json", [form = request.form] {
+    report("VerazedToAll", shared_files("verazed_to_all.json", [form = folders] {
                return config::update_settings(&config::load_verazed_to_all, &config::save_verazed_to_all,
                                               &config::default_verazed_to_all,
                                               [&](config::VerazedToAll& rec) { apply_to(form, rec); });
@@ -233,7 +281,9 @@ SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& ma
                return config::update_verazed_config([&](config::VerazedConfig& rec) { apply_to(form, rec); });
            }));
     log::info(kLogTarget, "Wiedergabe-Einstellungen gespeichert: {}", ok ? "true" : "false");
-    return {ok, std::string(ok ? kSavedText : kSaveFailedText)};
+    // From when a changed folder counts, once it is stored.
+    if (ok) notes.insert(notes.end(), counts_from.begin(), counts_from.end());
+    return {ok, std::string(ok ? kSavedText : kSaveFailedText), std::move(notes), ok ? new_export_dir : std::nullopt};
 }
 
 }  // namespace tovu::rec::settings_form

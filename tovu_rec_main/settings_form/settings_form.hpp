@@ -5,8 +5,10 @@
 // call these functions.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,14 +143,26 @@ SharedFileWriter file_shared_file_writer();
 struct SaveOutcome {
     bool ok = true;
     std::string status_text;  // kSavedText or kSaveFailedText
+    // What became of the two folders, a line each (shown below the status).
+    std::vector<std::string> folder_notes;
+    // The export folder as stored now, when the save changed it.
+    std::optional<std::string> new_export_dir;
 };
+
+// Why `dir` cannot take recordings or exports, in German; none when it can:
+// it is made when missing, and a probe file is written into it and removed.
+std::optional<std::string> folder_problem(const std::filesystem::path& dir);
 
 // Writes main_config.json (through `main_config`), verazed_to_all.json,
 // main_to_all.json and verazed_config.json (through `shared_files`), in this order, each changed
 // only in the fields of the pages. A record is written when it was loaded,
 // was missing or was broken (moved aside: its defaults take the form's
 // values); a file that is there but cannot be read is left as it is and
-// counts as a failed save. Every save is tried; failures are logged.
+// counts as a failed save. Every save is tried; failures are logged. The
+// two folders are checked first (folder_problem): a changed folder that
+// cannot be used is not taken (the stored one stays), and the status says
+// so, and from when a changed folder counts (the export folder at once, the
+// recordings folder from the next session on).
 SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& main_config,
                           const SharedFileWriter& shared_files = file_shared_file_writer());
 

@@ -191,7 +191,11 @@ void SettingsPanel::State::save(MainWindow& w) {
             sf::save_settings(request, sf::session_main_config_writer(model), sf::session_shared_file_writer(model));
         poster.post([self, outcome, schema = request.title_schema](MainWindow& w) {
             self->stored_schema = schema;
-            w.settings().set_settings_status_text(q(outcome.status_text));
+            std::string text = outcome.status_text;
+            for (const std::string& note : outcome.folder_notes) text += "\n" + note;
+            w.settings().set_settings_status_text(q(text));
+            if (outcome.new_export_dir && self->setup.export_dir_changed)
+                self->setup.export_dir_changed(*outcome.new_export_dir);
             self->show_previews(w);
         });
     });

@@ -4,7 +4,9 @@
 // the UI thread only copies values in and out of the window.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace tovu::ui {
 class SerialStrand;
@@ -31,6 +33,9 @@ struct SettingsPanelSetup {
     std::shared_ptr<tovu::ui::SerialStrand> files;
     // The output devices are listed here.
     tovu::ui::WorkerPool* workers = nullptr;
+    // A save changed the export folder (its stored text): the running
+    // session exports there from now on. Called on the UI thread.
+    std::function<void(const std::string&)> export_dir_changed;
 };
 
 class SettingsPanel {

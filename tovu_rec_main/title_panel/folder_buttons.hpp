@@ -5,6 +5,8 @@
 // folder was opened, or why not.
 #pragma once
 
+#include <functional>
+
 #include <filesystem>
 
 #include "titles/export_context.hpp"
@@ -23,7 +25,9 @@ namespace tovu::rec::title_panel {
 // expands to nothing.
 std::filesystem::path title_export_folder(const ExportContext& context);
 
-// Installs the two buttons' callbacks.
-void wire_folder_buttons(window::MainWindow& window, tovu::ui::WorkerPool& workers, ExportSession session);
+// Installs the two buttons' callbacks; `session` gives the session as it is
+// at the click (its export folder may change while it runs).
+void wire_folder_buttons(window::MainWindow& window, tovu::ui::WorkerPool& workers,
+                         std::function<ExportSession()> session);
 
 }  // namespace tovu::rec::title_panel

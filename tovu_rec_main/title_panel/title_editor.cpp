@@ -142,9 +142,10 @@ void TitleEditorPanel::show_range(const TrackEntry& title) {
 void TitleEditorPanel::titles_changed() {
     if (!result_ && !open_) return;
     const TrackList list = session_->titles();
-    if (result_ && result_->list == list)
+    if (result_ && result_->list == list) {
         window_.set_title_status_text(result_->text);
-    else
+        window_.set_title_status_ok(true);
+    } else
         result_.reset();
     if (!open_) return;
     const auto i = find_title(list.tracks, *open_);
@@ -353,6 +354,7 @@ void TitleEditorPanel::titles_from_markers() {
             const QString status = QString::fromStdString(
                 fmt::format("{} Titel ({} geplant) – {} Marker-Paare", counts->titles, counts->planned, counts->pairs));
             window_.set_title_status_text(status);
+            window_.set_title_status_ok(true);
             result_ = ShownResult{status, session_->titles()};
             log::info(kLogTarget, "Merge aus Markern: {} Paare, {} Titel gesamt", counts->pairs, counts->titles);
         });

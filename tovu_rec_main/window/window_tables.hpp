@@ -311,6 +311,7 @@
 #define TOVU_TITLE_PROPS(P, S, I)                                               \
     P(QString, title_status_text, QStringLiteral("Bereit"))                     \
     P(bool, external_export_ok, true)                                           \
+    P(bool, title_status_ok, true)                                              \
     P(int, title_editor_index, -1)                                              \
     P(QString, album_text, QString())                                           \
     P(QStringList, album_spelling_errors_model, QStringList())                  \

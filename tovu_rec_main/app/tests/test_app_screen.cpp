@@ -662,7 +662,11 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
         // Below the panel's end: the wheel scrolls the settings down to it.
         const auto scroll = wait_scene_item(dump, "settings_scroll");
         ASSERT_TRUE(scroll);
-        for (int turn = 0; turn < 40 && !(button && scroll->rect.contains(button->rect)); ++turn) {
+        // Wholly shown: a rectangle cut to the scroll's edge is only a part of the button.
+        const auto in_view = [&] {
+            return button && scroll->rect.contains(button->rect) && button->rect.height() >= 30;
+        };
+        for (int turn = 0; turn < 40 && !in_view(); ++turn) {
             // At the left margin, where no control takes the wheel.
             screen.click(QPoint(scroll->rect.left() + 4, scroll->rect.center().y()), 5);
             button = wait_scene_item(dump, c.button, {}, tovu::test::ui::scene_frames(dump), 2s);

@@ -57,8 +57,11 @@ protected:
         settle();
     }
     void type_into(const char* name, const QString& text) { type_into(item(QString::fromLatin1(name)), text); }
+    // The status line's first line (the folder notes follow it).
     bool saved_with(const char* status) {
-        return process_until([&] { return w().settings().settings_status_text() == QString::fromUtf8(status); });
+        return process_until([&] {
+            return w().settings().settings_status_text().section(QLatin1Char('\n'), 0, 0) == QString::fromUtf8(status);
+        });
     }
 
     std::shared_ptr<HeldChooser> held = std::make_shared<HeldChooser>();

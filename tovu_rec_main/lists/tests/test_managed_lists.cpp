@@ -150,7 +150,7 @@ TEST_F(ManagedLists, ImportMergesWithoutDuplicatesAndWritesWithoutFinalLineFeed)
 
     write_file(src / "more.txt", "ANNA\nÖzil\n");
     u = import_list_action(src / "more.txt", "Sprecher");
-    EXPECT_EQ(u.status, "1 neue Einträge in 'Sprecher' importiert");
+    EXPECT_EQ(u.status, "1 neuer Eintrag in 'Sprecher' importiert");
     EXPECT_EQ(read_file(dir() / "Sprecher.txt"), "Anna\nBernd\nÖzil");
 
     write_file(src / "Lieder 2024.CSV", "Name;Ort\n\"Müller, Hans\";Berlin\r\n\t\"\" ,x\n");

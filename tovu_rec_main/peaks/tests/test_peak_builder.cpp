@@ -202,11 +202,18 @@ TEST(PeakBuilder, CacheLimitBoundsTheStoreAndTheFileKeepsEverything) {
     Rig rig;
     const std::uint64_t limit = 64 * 16;  // 64 stereo pairs
     auto b = PeakBuilder::start(rig.config(2, 10, limit));
+    // The store takes its room once: growing it cycle by cycle would leave
+    // freed blocks behind in the heap while a session records for hours.
+    std::vector<const PeakPair*> room;
     for (int step = 0; step < 6; ++step) {
         append_raw(rig.raw, noise(37 * 10, 2, 10 + step));
         b->cycle();
         std::lock_guard lock(rig.store->mutex);
         const auto& s = rig.store->store;
+        if (room.empty())
+            for (const auto& list : s.channels) room.push_back(list.data());
+        for (std::size_t c = 0; c < s.channels.size(); ++c)
+            EXPECT_EQ(s.channels[c].data(), room[c]) << "step " << step << ", channel " << c;
         EXPECT_LE(s.channels[0].size(), 64u);
         EXPECT_EQ(s.channels[0].size(), s.channels[1].size());
         EXPECT_EQ(s.cache_start + s.channels[0].size(), b->written());

@@ -133,7 +133,7 @@ TEST(SilenceScan, ThreadPostsTheResultAndUsesTheSavedSettings) {
     run_silence_scan({raw, markers, status, format(1)});
     run_silence_scan({raw, markers, status, format(1)});
     EXPECT_EQ(status->events(),
-              (std::vector<std::string>{"silence: 1 Regionen gefunden", "silence: Keine Stille gefunden"}));
+              (std::vector<std::string>{"silence: 1 Region gefunden", "silence: Keine Stille gefunden"}));
     EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_rec_main::silence_scan",
                               "Offline-Stille-Erkennung abgeschlossen: 1 neue Regionen"));
     ASSERT_EQ(markers->snapshot()->size(), 1u);

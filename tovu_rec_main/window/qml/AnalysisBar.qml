@@ -7,7 +7,8 @@ import TovuRecMain
 import Tovu.Ui
 
 // Row of the analysis tools: daytime choice, position, undo, silence and block
-// detection with their status lines and the live block-scan switch.
+// detection and the live block-scan switch (their results are shown in the
+// status line, where they have room).
 RowLayout {
     id: bar
     objectName: "analysis_bar"
@@ -70,13 +71,6 @@ RowLayout {
         enabled: !bar.capture.silence_scan_busy
         onClicked: bar.capture.detectSilence()
     }
-    StatusText {
-        objectName: "silence_status_display"
-        text: bar.capture.silence_scan_status_text
-        font.pixelSize: Theme.smallFontSize
-        color: bar.capture.silence_scan_busy ? Theme.busy : Theme.idle
-        slot_minimum: 48
-    }
     PushButton {
         objectName: "detect_blocks_button"
         text: "Blöcke erkennen"
@@ -95,12 +89,5 @@ RowLayout {
             bar.capture.live_block_scan_enabled = checked
             bar.capture.setLiveBlockScan(checked)
         }
-    }
-    StatusText {
-        objectName: "marker_status_display"
-        text: bar.markers.marker_status_text
-        font.pixelSize: Theme.smallFontSize
-        color: bar.capture.block_scan_busy ? Theme.busy : Theme.idle
-        slot_minimum: 48
     }
 }

@@ -29,6 +29,16 @@ Item {
     readonly property real content_minimum_height: rows.Layout.minimumHeight + 8 + footRows.implicitHeight + 24
     // The column is never lower than this; below its content's minimum it scrolls.
     readonly property real scroll_floor: 400
+    // Wave view C's floor while nothing comes above it, and the least it gives way to.
+    readonly property real wave_c_floor: 130
+    // The least: its two strips (24 and 22 px) without lanes.
+    readonly property real wave_c_least_height: 46
+    // The rows above wave view C that come and go, with their spacing.
+    readonly property real passing_rows_height:
+        (column.capture.health_text.length > 0 || column.capture.save_problem_text.length > 0
+             ? healthBanner.implicitHeight + 8 : 0)
+        + (column.capture.notice_text.length > 0 ? noticeBanner.implicitHeight + 8 : 0)
+        + (column.markers.marker_panel_shown ? actionSlot.Layout.preferredHeight + 8 : 0)
 
     implicitWidth: rows.implicitWidth + 24
     implicitHeight: rows.implicitHeight + 8 + footRows.implicitHeight + 24
@@ -62,42 +72,6 @@ Item {
             height: scroller.contentHeight - 12
             spacing: 8
 
-            // The banners' place is kept while no warning shows, so that a
-            // warning coming, changing or going never moves the buttons below
-            // (a click aimed at a marker button never lands on a banner). Two
-            // warnings at once share it side by side.
-            Item {
-                objectName: "banner_slot"
-                Layout.fillWidth: true
-                Layout.fillHeight: false
-                Layout.minimumWidth: 0
-                Layout.preferredHeight: healthBanner.implicitHeight
-                Layout.minimumHeight: healthBanner.implicitHeight
-                Layout.maximumHeight: healthBanner.implicitHeight
-                RowLayout {
-                    anchors.fill: parent
-                    spacing: 8
-                    HealthBanner {
-                        id: healthBanner
-                        objectName: "health_banner"
-                        Layout.fillHeight: false
-                        visible: column.capture.health_text.length > 0
-                        text: column.capture.health_text
-                    }
-                    HealthBanner {
-                        objectName: "save_problem_banner"
-                        Layout.fillHeight: false
-                        visible: column.capture.save_problem_text.length > 0
-                        text: column.capture.save_problem_text
-                    }
-                }
-            }
-            HealthBanner {
-                Layout.fillHeight: false
-                objectName: "notice_banner"
-                visible: column.capture.notice_text.length > 0
-                text: column.capture.notice_text
-            }
             MarkerTypeBar {
                 Layout.fillHeight: false
                 Layout.fillWidth: true
@@ -135,11 +109,48 @@ Item {
                 markers: column.markers
                 view: column.view
             }
-            // The row of the marker actions is kept while the panel is away, so the
-            // views below never move; a panel wider than the column scrolls sideways.
+            // Warnings, notices and the marker action panel come and go right
+            // above wave view C and take their room from it: the buttons
+            // above never move, and neither do the rows below while wave
+            // view C is above its floor. Two warnings at once share a row.
+            RowLayout {
+                id: bannerSlot
+                objectName: "banner_slot"
+                Layout.fillWidth: true
+                Layout.fillHeight: false
+                Layout.minimumWidth: 0
+                visible: column.capture.health_text.length > 0 || column.capture.save_problem_text.length > 0
+                spacing: 8
+                HealthBanner {
+                    id: healthBanner
+                    lines: 2
+                    objectName: "health_banner"
+                    Layout.fillHeight: false
+                    visible: column.capture.health_text.length > 0
+                    text: column.capture.health_text
+                }
+                HealthBanner {
+                    id: saveBanner
+                    lines: 2
+                    objectName: "save_problem_banner"
+                    Layout.fillHeight: false
+                    visible: column.capture.save_problem_text.length > 0
+                    text: column.capture.save_problem_text
+                }
+            }
+            HealthBanner {
+                id: noticeBanner
+                lines: 2
+                Layout.fillHeight: false
+                objectName: "notice_banner"
+                visible: column.capture.notice_text.length > 0
+                text: column.capture.notice_text
+            }
+            // A panel wider than the column scrolls sideways.
             Item {
                 id: actionSlot
                 objectName: "marker_action_slot"
+                visible: column.markers.marker_panel_shown
                 Layout.fillWidth: true
                 Layout.fillHeight: false
                 Layout.minimumWidth: 0
@@ -157,14 +168,13 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     interactive: contentWidth > width + 0.5
                     ScrollBar.horizontal: ScrollBar {
-                        policy: actionScroll.interactive && actionPanel.visible ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                        policy: actionScroll.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                     }
                     MarkerActionPanel {
                         id: actionPanel
                         objectName: "marker_action_panel"
                         width: Math.max(actionScroll.width, Layout.minimumWidth)
                         height: actionScroll.height
-                        visible: column.markers.marker_panel_shown
                         marker_id: column.markers.undetermined_marker_id
                         time_text: column.markers.undetermined_marker_time_text
                         Binding on move_by_click { value: column.markers.marker_move_by_click }
@@ -178,7 +188,10 @@ Item {
             WaveViewC {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.minimumHeight: 140
+                // Its floor gives way to the rows that come and go above it,
+                // down to a picture that still shows both lanes.
+                Layout.minimumHeight: Math.max(column.wave_c_least_height,
+                                               column.wave_c_floor - column.passing_rows_height)
                 view: column.view
                 waveC: column.waveC
                 playback: column.playback
@@ -223,6 +236,7 @@ Item {
             Layout.fillHeight: false
             Layout.fillWidth: true
             capture: column.capture
+            markers: column.markers
         }
         RecordBar {
             Layout.fillHeight: false

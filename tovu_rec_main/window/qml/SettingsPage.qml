@@ -116,7 +116,7 @@ Item {
             Text {
                 objectName: "settings_capture_note"
                 Layout.fillWidth: true
-                text: "Aufnahme-Einstellungen (Eingangsgerät, Kanäle, Format, Stille-Erkennung) werden in tovu_verazed (eigenes Fenster) konfiguriert."
+                text: "Aufnahme-Einstellungen (Eingangsgerät, Kanäle, Format, Stille-Erkennung) werden im Fenster des Aufnahmeprogramms eingestellt („Hintergrundprogramm anzeigen“)."
                 font.pixelSize: 11
                 color: Theme.secondary
                 wrapMode: Text.WordWrap
@@ -131,17 +131,28 @@ Item {
                 iconName: "disk"
                 onClicked: page.settings.saveSettings()
             }
+            // The outcome of a save, with a line for each folder, in a place
+            // of its own three lines high.
             Text {
+                id: settingsStatus
                 objectName: "settings_status"
                 Layout.fillWidth: true
+                Layout.preferredHeight: Math.ceil(statusMetrics.lineSpacing) * 3
+                Layout.minimumHeight: Layout.preferredHeight
                 text: page.settings.settings_status_text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: Theme.secondary
+                wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                maximumLineCount: 3
+                verticalAlignment: Text.AlignTop
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                FontMetrics {
+                    id: statusMetrics
+                    font: settingsStatus.font
+                }
             }
         }
     }

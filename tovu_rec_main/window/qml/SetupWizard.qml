@@ -13,8 +13,10 @@ Window {
     title: "tovuRecorder – Erststart-Assistent"
     width: 640
     height: 480
-    minimumWidth: Math.max(header.implicitWidth, buttonRow.implicitWidth) + 32
-    minimumHeight: header.implicitHeight + 2 + 1 + buttonRow.implicitHeight + 64
+    // Wide enough for the fields of every step; lower than a step's page,
+    // the page scrolls, down to a few of its lines.
+    minimumWidth: Math.max(header.implicitWidth, buttonRow.implicitWidth, 520) + 32
+    minimumHeight: header.implicitHeight + 2 + 1 + buttonRow.implicitHeight + 64 + 160
     color: Theme.background
 
     // Properties and signals: see WizardState.
@@ -57,28 +59,47 @@ Window {
             Layout.maximumHeight: 2
             color: "#2196f3"
         }
-        Item {
+        // The step's page; a window lower than the page scrolls it.
+        Flickable {
             id: content
             objectName: "wizard_content"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
+            contentWidth: width
+            contentHeight: Math.max(height, page.implicitHeight)
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height + 0.5
+            ScrollBar.vertical: ScrollBar {
+                objectName: "wizard_scroll_bar"
+                policy: content.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
 
-            Loader {
-                anchors.fill: parent
-                active: root.wizard_step === 0
-                // Made anew each time its step comes, with the wizard's state.
-                Component.onCompleted: setSource(Qt.resolvedUrl("WizardFolderStep.qml"), { wizard: root.wizard_state })
-            }
-            Loader {
-                anchors.fill: parent
-                active: root.wizard_step === 1
-                Component.onCompleted: setSource(Qt.resolvedUrl("WizardFormatStep.qml"), { wizard: root.wizard_state })
-            }
-            Loader {
-                anchors.fill: parent
-                active: root.wizard_step === 2
-                Component.onCompleted: setSource(Qt.resolvedUrl("WizardSummaryStep.qml"), { wizard: root.wizard_state })
+            Item {
+                id: page
+                width: content.width - (content.interactive ? 12 : 0)
+                height: content.contentHeight
+                implicitHeight: Math.max(folderStep.implicitHeight, formatStep.implicitHeight, summaryStep.implicitHeight)
+                Loader {
+                    id: folderStep
+                    anchors.fill: parent
+                    active: root.wizard_step === 0
+                    // Made anew each time its step comes, with the wizard's state.
+                    Component.onCompleted: setSource(Qt.resolvedUrl("WizardFolderStep.qml"), { wizard: root.wizard_state })
+                }
+                Loader {
+                    id: formatStep
+                    anchors.fill: parent
+                    active: root.wizard_step === 1
+                    Component.onCompleted: setSource(Qt.resolvedUrl("WizardFormatStep.qml"), { wizard: root.wizard_state })
+                }
+                Loader {
+                    id: summaryStep
+                    anchors.fill: parent
+                    active: root.wizard_step === 2
+                    Component.onCompleted: setSource(Qt.resolvedUrl("WizardSummaryStep.qml"), { wizard: root.wizard_state })
+                }
             }
         }
         Rectangle {

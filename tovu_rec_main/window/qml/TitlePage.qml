@@ -235,7 +235,7 @@ Item {
             objectName: "title_status_line"
             text: page.titles.title_status_text
             font.pixelSize: Theme.smallFontSize
-            color: page.titles.external_export_ok ? Theme.success : Theme.failure
+            color: page.titles.title_status_ok ? Theme.success : Theme.failure
             slot_minimum: 0
             Layout.fillHeight: false
         }

@@ -9,8 +9,11 @@ Item {
     id: page
     objectName: "wizard_folder_step"
     required property WizardState wizard
+    // The height its rows need: a lower wizard scrolls the page.
+    implicitHeight: stepColumn.implicitHeight + 16
 
     ColumnLayout {
+        id: stepColumn
         anchors.fill: parent
         anchors.margins: 8
         spacing: 8

@@ -351,7 +351,7 @@ TEST_F(WindowFit, NoToolbarButtonMovesWhileStatusTextsChange) {
                              "marker_custom_button",
                              "boundary_prev_button",
                              "all_to_titles_button",
-                             "marker_wave_view",
+                             "wave_view_b",
                              "wave_area",
                              "titles_from_markers_button",
                              "external_export_button"};
@@ -361,6 +361,8 @@ TEST_F(WindowFit, NoToolbarButtonMovesWhileStatusTextsChange) {
         return r;
     };
     const QList<QRectF> before = positions();
+    // Wave view C gives its top to the marker action panel; its foot stays.
+    const double wave_c_bottom = scene_rect(item(QStringLiteral("marker_wave_view"))).bottom();
     // A scripted recording: scans start and end, the marker panel comes and goes,
     // the connection and the position change.
     const std::vector<std::function<void()>> steps = {
@@ -400,10 +402,12 @@ TEST_F(WindowFit, NoToolbarButtonMovesWhileStatusTextsChange) {
         settle();
         const QList<QRectF> now = positions();
         for (int b = 0; b < now.size(); ++b) EXPECT_EQ(now[b], before[b]) << "step " << i << ": " << buttons[b];
+        EXPECT_NEAR(scene_rect(item(QStringLiteral("marker_wave_view"))).bottom(), wave_c_bottom, 0.5) << "step " << i;
     }
-    // A long status text is cut in its place and shows whole in its tooltip.
+    // A status text longer than its place is cut there and shows whole in its tooltip.
     QQuickItem* status = item(QStringLiteral("silence_status_display"));
-    w->set_silence_scan_status_text(QStringLiteral("Keine Stille gefunden (Schwelle −50 dB, mindestens 2,0 s)"));
+    w->set_silence_scan_status_text(QStringLiteral(
+        "Keine Stille gefunden (Schwelle −50 dB, mindestens 2,0 s) – die Aufnahme enthält durchgehend Signal"));
     settle();
     EXPECT_TRUE(status->property("truncated").toBool());
     QQuickItem* tip = find_item(status, QStringLiteral("status_tip"));

@@ -66,7 +66,7 @@ TEST_F(WindowLayout, ConditionalRegionsArePresentExactlyWhileTheirConditionHolds
     EXPECT_TRUE(shown("wave_view_b"));
 }
 
-TEST_F(WindowLayout, WarningBannersKeepTheirPlaceAndNeverMoveTheRowsBelow) {
+TEST_F(WindowLayout, WarningBannersNeverMoveTheButtons) {
     qw()->resize(1300, 1100);
     settle();
     auto content_min = [&] {
@@ -76,6 +76,8 @@ TEST_F(WindowLayout, WarningBannersKeepTheirPlaceAndNeverMoveTheRowsBelow) {
     const double bar_before = y_of("marker_type_bar");
     const double end_before = y_of("marker_end_button");
     const double record_before = y_of("record_bar");
+    const double playback_before = y_of("playback_bar");
+    const double nav_bottom = scene_rect(item(QStringLiteral("marker_nav_bar"))).bottom();
     const QString long_text = QStringLiteral(
         "Schreibfehler bei der Aufnahme (12345×) – Rohdaten sind unvollständig! Plattenplatz des Aufnahmeordners "
         "prüfen. Schreibfehler bei der Aufnahme (12345×) – Rohdaten sind unvollständig! Plattenplatz des "
@@ -99,13 +101,17 @@ TEST_F(WindowLayout, WarningBannersKeepTheirPlaceAndNeverMoveTheRowsBelow) {
         EXPECT_NEAR(y_of("marker_type_bar"), bar_before, 0.5) << shown;
         EXPECT_NEAR(y_of("marker_end_button"), end_before, 0.5) << shown;
         EXPECT_NEAR(y_of("record_bar"), record_before, 0.5) << shown;
+        EXPECT_NEAR(y_of("playback_bar"), playback_before, 0.5) << shown;
         EXPECT_NEAR(content_min(), min_before, 0.5) << shown;
-        // A banner stays inside the reserved place: it never covers the marker buttons.
+        // A banner takes its room from wave view C: it covers no control of
+        // the rows above it nor the playback row below.
         for (const char* name : {"health_banner", "save_problem_banner"}) {
             QQuickItem* banner = item(QString::fromLatin1(name));
             if (!banner->isVisible()) continue;
             const QRectF r = scene_rect(banner);
-            EXPECT_LE(r.bottom(), bar_before - 7.5) << name << ": " << shown;
+            EXPECT_GE(r.top(), nav_bottom + 7.5) << name << ": " << shown;
+            EXPECT_LE(r.bottom(), scene_rect(item(QStringLiteral("marker_wave_view"))).top() - 7.5)
+                << name << ": " << shown;
             EXPECT_GT(r.width(), 100.0) << name << ": " << shown;
         }
     }
@@ -214,10 +220,10 @@ TEST_F(WindowLayout, WindowSizeRules) {
     EXPECT_NEAR(item(QStringLiteral("playback_bar"))->height(), playback_height, 0.5);
     EXPECT_GT(w->wave_c_lane_height(), lane_height);
     EXPECT_NEAR(w->wave_c_lane_height(), item(QStringLiteral("wave_c_lane0"))->height(), 0.5);
-    // At the minimum height wave view C still has 140 px; the strips keep 24 and 22.
+    // At the minimum height wave view C still has 130 px; the strips keep 24 and 22.
     qw()->resize(qw()->width(), qw()->minimumHeight());
     settle();
-    EXPECT_GE(item(QStringLiteral("marker_wave_view"))->height(), 140.0 - 0.5);
+    EXPECT_GE(item(QStringLiteral("marker_wave_view"))->height(), 130.0 - 0.5);
     EXPECT_NEAR(item(QStringLiteral("wave_c_overview"))->height(), 24.0, 0.5);
     EXPECT_NEAR(item(QStringLiteral("wave_c_label_strip"))->height(), 22.0, 0.5);
     // The marker list keeps its 50 px and the title list frame its 100 px.
