@@ -263,6 +263,22 @@ void XScreen::close(const ScreenWindow& window) const {
     XSync(display_, False);
 }
 
+void XScreen::resize(const ScreenWindow& window, QSize size) const {
+    // Through the window manager, as a drag of the window's edge asks it:
+    // it keeps the window's own size limits.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window.id;
+    event.xclient.message_type = atom(display_, "_NET_MOVERESIZE_WINDOW");
+    event.xclient.format = 32;
+    // Width and height given, from a pager, with the window's gravity.
+    event.xclient.data.l[0] = (1 << 10) | (1 << 11) | (2 << 12);
+    event.xclient.data.l[3] = size.width();
+    event.xclient.data.l[4] = size.height();
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display_, False);
+}
+
 std::vector<const SceneItem*> SceneDump::of_class(const QString& cls_part) const {
     std::vector<const SceneItem*> out;
     for (const auto& item : items)

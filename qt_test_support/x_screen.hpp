@@ -74,6 +74,9 @@ public:
     void activate(const ScreenWindow& window) const;
     // Asks the window manager to close `window`, as its close button does.
     void close(const ScreenWindow& window) const;
+    // Asks the window manager to give `window` the client size `size`, as
+    // a drag of its edge does (the window's size limits hold).
+    void resize(const ScreenWindow& window, QSize size) const;
 
 private:
     void keycode(unsigned int code, bool down) const;

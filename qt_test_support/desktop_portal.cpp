@@ -1,0 +1,70 @@
+// A desktop's settings portal for screen tests: starts a session bus of its
+// own, answers the portal's Read of the appearance "color-scheme" with the
+// value given (1 dark, 2 light) and writes the bus address into the file
+// given, for the programs the test starts. Ends on SIGTERM, with its bus.
+//
+//   desktop_portal <address file> <color-scheme value>
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class Portal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    unsigned value = 0;
+
+public slots:
+    Q_SCRIPTABLE QDBusVariant Read(const QString& name_space, const QString& key) {
+        const bool scheme =
+            name_space == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme");
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(scheme ? value : 0u))));
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: desktop_portal <address file> <color-scheme value>\n", stderr);
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    ::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                  QStringLiteral("--address=unix:tmpdir=/tmp")});
+    if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(10000)) return 3;
+    const QByteArray address = daemon.readLine().trimmed();
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("portal"));
+    Portal portal;
+    portal.value = static_cast<unsigned>(std::atoi(argv[2]));
+    if (!bus.isConnected() ||
+        !bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                            QDBusConnection::ExportScriptableSlots) ||
+        !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
+        return 4;
+    {
+        QFile out(QString::fromLocal8Bit(argv[1]) + QStringLiteral(".part"));
+        if (!out.open(QIODevice::WriteOnly) || out.write(address) != address.size()) return 5;
+        out.close();
+        if (!QFile::rename(out.fileName(), QString::fromLocal8Bit(argv[1]))) return 5;
+    }
+    const int code = app.exec();
+    daemon.terminate();
+    daemon.waitForFinished(5000);
+    return code;
+}
+
+#include "desktop_portal.moc"
