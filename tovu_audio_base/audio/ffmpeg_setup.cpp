@@ -30,10 +30,9 @@ bool is_folder(const fs::path& p) {
     return fs::is_directory(p, ec) && !ec;
 }
 
-// True when the search path holds an executable file `name`, as the system
-// finds it when the bare name is started (an empty entry is the working
-// folder).
-bool on_search_path(std::string_view name) {
+// The executable file `name` the search path holds, as the system finds it
+// when the bare name is started (an empty entry is the working folder).
+std::optional<fs::path> search_path_program(std::string_view name) {
     const char* path = std::getenv("PATH");
     std::string_view rest = path ? path : "/usr/bin:/bin";
     for (;;) {
@@ -41,10 +40,14 @@ bool on_search_path(std::string_view name) {
         const std::string_view entry = rest.substr(0, colon);
         const fs::path candidate = (entry.empty() ? fs::path(".") : fs::path(entry)) / name;
         std::error_code ec;
-        if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return true;
-        if (colon == std::string_view::npos) return false;
+        if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (colon == std::string_view::npos) return std::nullopt;
         rest.remove_prefix(colon + 1);
     }
+}
+
+bool on_search_path(std::string_view name) {
+    return search_path_program(name).has_value();
 }
 
 // The unpacked form of a copy in `folder`: ffmpeg/bin/ffmpeg.
@@ -84,6 +87,9 @@ fs::path find_ffmpeg() {
 
 std::optional<fs::path> ffmpeg_path_if_exists() {
     fs::path p = find_ffmpeg();
+    // The bare name: the program the search path gives it.
+    if (p == fs::path(kExeName))
+        if (auto found = search_path_program(kExeName)) return found;
     if (path_exists(p)) return p;
     return std::nullopt;
 }

@@ -117,7 +117,12 @@ TEST(FfmpegLookup, OrderOfPlaces) {
          "{root}/prog/ffmpeg/bin/ffmpeg"},
         // An empty folder named ffmpeg cannot be started: it is passed over
         // when the search path holds a program, else it is what exists.
-        {"empty_bundle_folder_passed_over", {"path/ffmpeg"}, {"prog/ffmpeg"}, std::nullopt, "ffmpeg", "<none>"},
+        {"empty_bundle_folder_passed_over",
+         {"path/ffmpeg"},
+         {"prog/ffmpeg"},
+         std::nullopt,
+         "ffmpeg",
+         "{root}/path/ffmpeg"},
         {"empty_bundle_folder_kept_without_program",
          {},
          {"prog/ffmpeg"},

@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 // Never fails.
 fs::path find_ffmpeg();
 
-// find_ffmpeg()'s result when something exists at that path (the bare name is
-// tested relative to the current working folder).
+// find_ffmpeg()'s result when something exists at that path; for the bare
+// name, the program the search path holds (else it is tested relative to the
+// current working folder).
 std::optional<fs::path> ffmpeg_path_if_exists();
 
 // The work-folder copy: ~/.tovuRecorder/ffmpeg/ffmpeg, whether or not it exists.
