@@ -1,11 +1,13 @@
 #include "settings_form/about_update.hpp"
 
+#include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "settings_form/settings_form.hpp"
 #include "tovu/audio/ffmpeg_setup.hpp"
+#include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 
 namespace tovu::rec::settings_form {
@@ -27,7 +29,7 @@ void manual_finished(UpdateState& state) {
 
 std::string describe_ffmpeg_status() {
     if (auto path = ffmpeg_setup::ffmpeg_path_if_exists()) return "gefunden: " + path->string();
-    return "nicht gefunden – ggf. über PATH verfügbar, sonst hier installieren";
+    return "nicht gefunden – bitte über die Paketverwaltung installieren (z. B. „sudo apt install ffmpeg“)";
 }
 
 void ffmpeg_started(FfmpegState& state) {
@@ -123,6 +125,121 @@ LicenseTarget license_target(const std::optional<std::filesystem::path>& program
         }
     }
     return {std::nullopt, repo_url(server) + "/raw/branch/main/LICENSE"};
+}
+
+namespace {
+
+// The text with &lt; &gt; &amp; &quot; &#39; and numeric references resolved.
+std::string resolve_references(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+            continue;
+        }
+        const std::size_t end = text.find(';', i);
+        if (end == std::string_view::npos || end - i > 10) {
+            out += '&';
+            continue;
+        }
+        const std::string_view name = text.substr(i + 1, end - i - 1);
+        std::optional<char32_t> code;
+        if (name == "lt")
+            code = '<';
+        else if (name == "gt")
+            code = '>';
+        else if (name == "amp")
+            code = '&';
+        else if (name == "quot")
+            code = '"';
+        else if (name == "apos")
+            code = '\'';
+        else if (name.size() > 1 && name[0] == '#') {
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            const std::string digits(name.substr(hex ? 2 : 1));
+            char* stop = nullptr;
+            const unsigned long v = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
+            if (!digits.empty() && stop != nullptr && *stop == '\0' && v > 0 && v <= 0x10ffff) code = char32_t(v);
+        }
+        if (!code) {
+            out += '&';
+            continue;
+        }
+        // UTF-8 of the code point.
+        const char32_t c = *code;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xc0 | (c >> 6));
+            out += char(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += char(0xe0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        } else {
+            out += char(0xf0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3f));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        }
+        i = end;
+    }
+    return out;
+}
+
+// The text between `open` (its tag closed by '>') and `close`, from `from` on.
+std::optional<std::pair<std::string_view, std::size_t>> element(std::string_view html, std::string_view open,
+                                                                std::string_view close, std::size_t from) {
+    const std::size_t start = html.find(open, from);
+    if (start == std::string_view::npos) return std::nullopt;
+    const std::size_t body = html.find('>', start);
+    if (body == std::string_view::npos) return std::nullopt;
+    const std::size_t end = html.find(close, body + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    return std::pair{html.substr(body + 1, end - body - 1), end + close.size()};
+}
+
+}  // namespace
+
+std::vector<LicenseSection> third_party_sections(std::string_view html) {
+    std::vector<LicenseSection> out;
+    std::size_t at = 0;
+    while (auto heading = element(html, "<h2", "</h2>", at)) {
+        LicenseSection section{resolve_references(heading->first), {}};
+        at = heading->second;
+        // The text belongs to this heading only when it comes before the next one.
+        const std::size_t next = html.find("<h2", at);
+        if (auto text = element(html, "<pre", "</pre>", at);
+            text && (next == std::string_view::npos || text->second <= next)) {
+            section.text = resolve_references(text->first);
+            at = text->second;
+        }
+        out.push_back(std::move(section));
+    }
+    return out;
+}
+
+ShippedLicenses read_shipped_licenses(const std::filesystem::path& program_dir) {
+    ShippedLicenses out;
+    const auto read = [&](const char* name, auto&& use) {
+        const std::filesystem::path file = program_dir / name;
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return;
+        auto text = read_regular_file(file, kMaxLicenseBytes);
+        if (!text) {
+            out.problems.push_back(fmt::format("{}: {}", file.string(), text.error().message()));
+            log::warn(kAboutLogTarget, "Lizenzdatei nicht lesbar: {}: {}", file.string(), text.error().message());
+            return;
+        }
+        out.files.push_back(file);
+        use(*text);
+    };
+    read("LICENSE", [&](const std::string& text) { out.sections.push_back({"tovuRecorder", text}); });
+    read("THIRD-PARTY-LICENSES.html", [&](const std::string& text) {
+        for (auto& section : third_party_sections(text)) out.sections.push_back(std::move(section));
+    });
+    return out;
 }
 
 std::string about_version_text(std::string_view version) {

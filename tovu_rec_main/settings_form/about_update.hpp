@@ -5,11 +5,13 @@
 // says. No Qt here.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tovu/core/error.hpp"
 #include "tovu/update/update.hpp"
@@ -83,6 +85,27 @@ struct LicenseTarget {
 };
 LicenseTarget license_target(const std::optional<std::filesystem::path>& program_file,
                              const config::UpdateServer& server);
+// What ships with the program for "Lizenz anzeigen": the project's licence
+// (LICENSE) and the third-party list (THIRD-PARTY-LICENSES.html) beside the
+// program, read as sections of plain text to be shown in the window. Files
+// larger than kMaxLicenseBytes are not read.
+inline constexpr std::uint64_t kMaxLicenseBytes = std::uint64_t{32} << 20;
+struct LicenseSection {
+    std::string name;
+    std::string text;
+    bool operator==(const LicenseSection&) const = default;
+};
+struct ShippedLicenses {
+    std::vector<LicenseSection> sections;
+    std::vector<std::filesystem::path> files;  // the files they were read from
+    std::vector<std::string> problems;         // files that are there but could not be read
+};
+ShippedLicenses read_shipped_licenses(const std::filesystem::path& program_dir);
+// The sections of the third-party list: each package's heading (<h2>) and
+// the copyright text after it (<pre>), with the HTML character references
+// resolved.
+std::vector<LicenseSection> third_party_sections(std::string_view html);
+
 // "v<version>".
 std::string about_version_text(std::string_view version);
 std::string about_text(std::string_view version, const config::UpdateServer& server);

@@ -120,12 +120,48 @@ std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::Wo
     g.on_install_ffmpeg([st, w] { st->ffmpeg_run(*w, sf::FfmpegAction::Install); });
     g.on_update_ffmpeg([st, w] { st->ffmpeg_run(*w, sf::FfmpegAction::Update); });
     g.on_open_source_page([] { QDesktopServices::openUrl(QUrl(q(sf::source_page_url(update_server())))); });
-    g.on_show_license([] {
+    // The licences are shown in the window (read off the UI thread); the
+    // desktop is only asked when the operator wants the file itself.
+    g.on_show_license([st] {
+        const auto program = current_exe_path();
+        const std::filesystem::path dir = program ? program->parent_path() : std::filesystem::path();
+        st->run(
+            *st->workers, [dir] { return sf::read_shipped_licenses(dir); },
+            [](State&, MainWindow& win, const sf::ShippedLicenses& shipped) {
+                auto& gl = win.settings();
+                QStringList names, texts;
+                for (const auto& section : shipped.sections) {
+                    names.push_back(q(section.name));
+                    texts.push_back(q(section.text));
+                }
+                QStringList files;
+                for (const auto& f : shipped.files) files.push_back(q(f.string()));
+                std::string problem;
+                for (const auto& p : shipped.problems) problem += (problem.empty() ? "" : "\n") + p;
+                if (shipped.sections.empty() && problem.empty())
+                    problem = "Neben dem Programm liegen keine Lizenzdateien – online: " +
+                              sf::license_target(std::nullopt, update_server()).url;
+                log::info(sf::kLogTarget, "Lizenzen angezeigt: {} Abschnitt(e) aus {} Datei(en)",
+                          shipped.sections.size(), shipped.files.size());
+                gl.set_license_texts_model(texts);
+                gl.set_license_names_model(names);
+                gl.set_license_file_text(files.isEmpty() ? QString()
+                                                         : QStringLiteral("Mitgeliefert: ") + files.join(", "));
+                gl.set_license_status_text(q(problem));
+                gl.set_license_visible(true);
+            });
+    });
+    g.on_open_license_file([w] {
         const auto target = sf::license_target(current_exe_path(), update_server());
-        if (target.file)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(target.file->string())));
-        else
-            QDesktopServices::openUrl(QUrl(q(target.url)));
+        const QUrl url = target.file ? QUrl::fromLocalFile(q(target.file->string())) : QUrl(q(target.url));
+        if (QDesktopServices::openUrl(url)) return;
+        const std::string where = target.file ? target.file->string() : target.url;
+        log::warn(sf::kLogTarget, "Lizenzdatei: kein Programm zum Öffnen von {}", where);
+        w->settings().set_license_status_text(q("Kein Programm zum Öffnen gefunden – die Datei liegt in " + where));
+    });
+    g.on_close_license([w] {
+        w->settings().set_license_visible(false);
+        w->settings().set_license_status_text(QString());
     });
 
     // Filled off the UI thread (the server settings and ffmpeg are looked up on disk).

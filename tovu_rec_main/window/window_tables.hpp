@@ -438,7 +438,12 @@
     P(bool, daytime_collapsed, true)                             \
     P(bool, about_bundle_collapsed, false)                       \
     P(bool, about_ffmpeg_collapsed, false)                       \
-    P(bool, about_license_collapsed, true)
+    P(bool, about_license_collapsed, true)                       \
+    P(bool, license_visible, false)                              \
+    P(QString, license_file_text, QString())                     \
+    P(QString, license_status_text, QString())                   \
+    P(QStringList, license_names_model, QStringList())           \
+    P(QStringList, license_texts_model, QStringList())
 
 #define TOVU_SETTINGS_LISTS(L)                                                                           \
     L(daytime_segments_model, daytime_segments, rows, QList<::tovu::rec::window::DaytimeSegmentRowData>) \
@@ -472,6 +477,8 @@
     CB(on_install_ffmpeg, installFfmpeg, V)                      \
     CB(on_update_ffmpeg, updateFfmpeg, V)                        \
     CB(on_show_license, showLicense, V)                          \
+    CB(on_open_license_file, openLicenseFile, V)                 \
+    CB(on_close_license, closeLicense, V)                        \
     CB(on_open_source_page, openSourcePage, V)
 
 // ---- settings form: the 21 values of the settings pages (SettingsFormModel / SettingsForm) ----

@@ -57,12 +57,21 @@ TEST_F(AboutPage, VersionChecksFfmpegAndLinks) {
     click(QStringLiteral("about_license_section"));
     EXPECT_TRUE(text_of(item(QStringLiteral("about_text"))).contains(QStringLiteral(TOVU_VERSION)));
     click(QStringLiteral("source_page_button"));
-    click(QStringLiteral("license_button"));
-    ASSERT_EQ(catcher.opened.size(), 2);
+    ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(catcher.opened[0], QUrl(QStringLiteral("https://127.0.0.1:9/tovu/tovuAudioRecord")));
-    // No licence file beside the test program: the repository's licence page.
+    // The licences show in the window; no licence file lies beside the test
+    // program, which the dialog says, and "Datei öffnen" asks the desktop for
+    // the repository's licence page instead.
+    click(QStringLiteral("license_button"));
+    ASSERT_TRUE(process_until([&] { return w().settings().license_visible(); }));
+    EXPECT_TRUE(w().settings().license_status_text().startsWith(
+        QStringLiteral("Neben dem Programm liegen keine Lizenzdateien – online: ")));
+    click(QStringLiteral("license_open_button"));
+    ASSERT_EQ(catcher.opened.size(), 2);
     EXPECT_EQ(catcher.opened[1],
               QUrl(QStringLiteral("https://127.0.0.1:9/tovu/tovuAudioRecord/raw/branch/main/LICENSE")));
+    click(QStringLiteral("license_close_button"));
+    EXPECT_FALSE(w().settings().license_visible());
 }
 
 // The third-party licence list lies beside the program: every linked

@@ -25,7 +25,12 @@ TEST(FfmpegButtons, NothingIsDownloadedOnlyTheManagedCopyIsShown) {
     test::TempDir empty_path;
     test::EnvOverride path("PATH", empty_path.path().string());
     test::EnvOverride own("TOVU_FFMPEG", std::nullopt);
-    EXPECT_EQ(describe_ffmpeg_status(), "nicht gefunden – ggf. über PATH verfügbar, sonst hier installieren");
+    EXPECT_EQ(describe_ffmpeg_status(),
+              "nicht gefunden – bitte über die Paketverwaltung installieren (z. B. „sudo apt install ffmpeg“)");
+    // The ffmpeg on the search path is the one used, and the one named.
+    test::write_script(empty_path.path() / "ffmpeg", "exit 0");
+    EXPECT_EQ(describe_ffmpeg_status(), "gefunden: " + (empty_path.path() / "ffmpeg").string());
+    fs::remove(empty_path.path() / "ffmpeg");
 
     for (auto action : {FfmpegAction::Install, FfmpegAction::Update}) {
         FfmpegState state;
@@ -219,6 +224,39 @@ TEST(AboutPage, AddressesAndTexts) {
     EXPECT_TRUE(text.starts_with("tovuRecorder 0.4.23\n"));
     EXPECT_NE(text.find("\n\nQuellcode: https://git.example/gemeinde/tovuAudioRecord\n"), std::string::npos);
     EXPECT_TRUE(text.ends_with("\nDrittanbieter-Lizenzen: Datei THIRD-PARTY-LICENSES.html neben dem Programm."));
+}
+
+// What ships beside the program is read as sections of plain text: the
+// project's licence first, then each package of the third-party list with
+// its copyright text, the HTML references resolved; a file that is there
+// but is no regular file is named, never a reason to show nothing.
+TEST(AboutPage, ShippedLicensesAreReadAsSections) {
+    const std::string html =
+        "<html><body><h1>Drittanbieter-Lizenzen</h1><ul><li><a href=\"#a\">a</a></li></ul>\n"
+        "<h2 id=\"libfoo1\">libfoo1</h2>\n<pre>Copyright &lt;2020&gt; Foo &amp; Bar &#252;ber &#x2013;</pre>\n"
+        "<h2 id=\"leer\">leer</h2>\n"
+        "<h2 id=\"libbar2\">libbar2</h2><pre>Zeile 1\nZeile 2 &amp;amp;</pre></body></html>";
+    EXPECT_EQ(third_party_sections(html), (std::vector<LicenseSection>{
+                                              {"libfoo1", "Copyright <2020> Foo & Bar über –"},
+                                              {"leer", ""},
+                                              {"libbar2", "Zeile 1\nZeile 2 &amp;"},
+                                          }));
+    test::TempDir dir;
+    EXPECT_TRUE(read_shipped_licenses(dir.path()).sections.empty());
+    test::write_file(dir.path() / "THIRD-PARTY-LICENSES.html", html);
+    test::write_file(dir.path() / "LICENSE", "Eigene Lizenz");
+    ShippedLicenses shipped = read_shipped_licenses(dir.path());
+    ASSERT_EQ(shipped.sections.size(), 4u);
+    EXPECT_EQ(shipped.sections[0], (LicenseSection{"tovuRecorder", "Eigene Lizenz"}));
+    EXPECT_EQ(shipped.sections[1].name, "libfoo1");
+    EXPECT_EQ(shipped.files.size(), 2u);
+    EXPECT_TRUE(shipped.problems.empty());
+    fs::remove(dir.path() / "LICENSE");
+    fs::create_directory(dir.path() / "LICENSE");
+    shipped = read_shipped_licenses(dir.path());
+    EXPECT_EQ(shipped.sections.size(), 3u);
+    ASSERT_EQ(shipped.problems.size(), 1u);
+    EXPECT_NE(shipped.problems[0].find("LICENSE"), std::string::npos) << shipped.problems[0];
 }
 
 }  // namespace

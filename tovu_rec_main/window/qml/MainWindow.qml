@@ -101,5 +101,10 @@ ApplicationWindow {
         confirm: root.confirm
     }
 
+    LicenseDialog {
+        anchors.fill: parent
+        settings: root.settings
+    }
+
     Component.onCompleted: keyScope.forceActiveFocus()
 }

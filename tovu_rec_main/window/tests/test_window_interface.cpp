@@ -260,8 +260,8 @@ TEST(WindowInterface, EveryCallbackIsTheSignalNamedByTheRule) {
         TOVU_SETTINGS_CALLBACKS(TOVU_NAME_CB)
     }
 #undef TOVU_NAME_CB
-    // 81 callbacks of the window, the two of the marker drag, 28 of the settings global.
-    EXPECT_EQ(names.size(), 81u + 2u + 28u);
+    // 81 callbacks of the window, the two of the marker drag, 30 of the settings global.
+    EXPECT_EQ(names.size(), 81u + 2u + 30u);
     for (const CallbackName& n : names) {
         EXPECT_EQ(lower_camel(n.cpp), QString::fromLatin1(n.qml)) << n.cpp;
         bool found = false;
