@@ -235,6 +235,13 @@ void CaptureControl::run_start(StartKind kind) {
         std::int32_t expected = pid;
         st.verazed_pid.compare_exchange_strong(expected, -1);
     }
+    // Another user's memory under the name: the reason the start-up gave.
+    if (shm_owned_by_other_user(ctx_.shm_name)) {
+        report(StatusReport::text(fmt::format(
+            "Fehler: Der Audio-Speicher „{}“ gehört einem anderen Benutzer – keine Aufnahme unter diesem Konto möglich",
+            ctx_.shm_name)));
+        return;
+    }
     report(StatusReport::text(status::kShmMissing));
 }
 

@@ -50,7 +50,8 @@ inline constexpr const char* kWaiting = "Wartet auf Signal …";
 inline constexpr const char* kReady = "Bereit – keine Aufnahme";
 inline constexpr const char* kNoRecording = "Keine Aufnahme aktiv";
 inline constexpr const char* kStopped = "Aufnahme gestoppt – bereit";
-inline constexpr const char* kShmMissing = "Fehler: Verazed-SHM nicht verfügbar";
+inline constexpr const char* kShmMissing =
+    "Fehler: Das Aufnahmeprogramm ist gestartet, stellt aber keine Audiodaten bereit – siehe Protokoll";
 inline constexpr const char* kNotActive = "Verazed nicht aktiv";
 inline constexpr const char* kEnded = "Hintergrundprogramm beendet";
 inline constexpr const char* kDeleted = "Aufnahme gelöscht";

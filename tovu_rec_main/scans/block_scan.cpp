@@ -239,8 +239,9 @@ BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, const
     const auto boundaries = place_block_boundaries(view_of(a), seg.segments, seg.items, config, silences, options);
     if (stop.stop_requested()) return result;
     result.added = add_block_markers(markers, boundaries, sample_rate);
-    result.text = result.added > 0 ? fmt::format("{} Blöcke, {} Marker neu", result.blocks, result.added)
-                                   : fmt::format("{} Blöcke, keine neuen Marker", result.blocks);
+    const std::string blocks = result.blocks == 1 ? std::string("1 Block") : fmt::format("{} Blöcke", result.blocks);
+    result.text = result.added > 0 ? fmt::format("{}, {} Marker neu", blocks, result.added)
+                                   : fmt::format("{}, keine neuen Marker", blocks);
     return result;
 }
 

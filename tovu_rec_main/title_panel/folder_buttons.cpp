@@ -31,7 +31,8 @@ void open_folder(MainWindow& window, tovu::ui::WorkerPool& workers, std::functio
             const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
             const std::string text =
                 opened ? fmt::format("Ordner geöffnet: {}", folder.string())
-                       : fmt::format("Ordner öffnen fehlgeschlagen: {}", "kein Programm zum Öffnen gefunden");
+                       : fmt::format("Ordner öffnen fehlgeschlagen – kein Programm zum Öffnen gefunden: {}",
+                                     folder.string());
             w.set_title_status_text(QString::fromStdString(text));
             w.set_title_status_ok(opened);
         });

@@ -23,9 +23,11 @@ QtObject {
     readonly property color background: dark ? "#1c1c1c" : "#fafafa"
     // Text on `background`.
     readonly property color background_text: dark ? "#ffffff" : "#e6000000"
-    readonly property color hint: "#888888"
-    readonly property color faint: "#777777"
-    readonly property color note: "#808080"
+    // The hints, notes and the free space line: quieter than body text, yet
+    // at least 4.5:1 against `background` in both schemes.
+    readonly property color hint: dark ? "#a0a0a0" : "#5f5f5f"
+    readonly property color faint: dark ? "#959595" : "#666666"
+    readonly property color note: dark ? "#9a9a9a" : "#616161"
     readonly property color line: "#cccccc"
     readonly property color ok: "#4caf50"
     readonly property color accent: "#2196f3"
@@ -35,7 +37,7 @@ QtObject {
     readonly property color notice_border: "#c62828"
     readonly property color notice_text: "#ffcdd2"
     readonly property color track: "#e0e0e0"
-    readonly property color free_space: "#666666"
+    readonly property color free_space: dark ? "#a8a8a8" : "#666666"
     // Level bar colour by band (quiet, loud, too loud).
     readonly property list<color> level_colors: ["#4caf50", "#ff9800", "#f44336"]
 
@@ -88,6 +90,13 @@ QtObject {
     readonly property color listSelected: "#2d3d5a"
     readonly property color listHovered: "#242424"
     readonly property color listName: "#dddddd"
+
+    // The box of a check box (CheckIndicator): its frame stands out from
+    // the window (at least 3:1) in both schemes.
+    readonly property color check_frame: dark ? "#9a9a9a" : "#6e6e6e"
+    readonly property color check_fill: palette.base
+    readonly property color check_fill_down: dark ? "#3a3a3a" : "#d8d8d8"
+    readonly property color check_mark: dark ? "#ffffff" : "#1e1e1e"
 
     readonly property int smallFontSize: 12
     readonly property int listStatusFontSize: 11

@@ -191,8 +191,9 @@ TEST_F(ImportDialog, ScreenReaderMeetsElevenNodesInOrderAndImportsAtTheRateItSet
         {QAccessible::StaticText, "Format der Roh-Datei angeben", ""},
         {QAccessible::StaticText, "/data/fremd.bin", ""},
         {QAccessible::StaticText,
-         "Diese Datei wurde nicht mit tovuRecorder aufgenommen – die Parameter sind unbekannt. Bei falschen "
-         "Werten wird die Wellenform verzerrt dargestellt.",
+         "Kein bekanntes Audioformat: Die Datei ist weder eine Aufnahme von tovuRecorder noch WAV oder ein anderes "
+         "Audioformat, das ffmpeg liest. Falls sie rohe Audiodaten enthält, hier ihr Format angeben – bei falschen "
+         "Werten wird die Wellenform verzerrt dargestellt; sonst „Abbrechen“.",
          ""},
         {QAccessible::StaticText, "Samplerate (Hz):", ""},
         {QAccessible::EditableText, "", "48000"},

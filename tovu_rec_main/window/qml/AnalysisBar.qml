@@ -80,6 +80,7 @@ RowLayout {
     }
     CheckBox {
         id: liveCheck
+        indicator: CheckIndicator { control: liveCheck }
         objectName: "live_block_check"
         text: "Live"
         Accessible.name: text

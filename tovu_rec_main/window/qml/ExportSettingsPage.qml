@@ -125,6 +125,8 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 6
         CheckBox {
+            id: checkBox
+            indicator: CheckIndicator { control: checkBox }
             objectName: "normalize_check"
             text: "Beim Export normalisieren"
             checked: page.form.normalize_on_export
@@ -154,6 +156,8 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 6
         CheckBox {
+            id: checkBox2
+            indicator: CheckIndicator { control: checkBox2 }
             objectName: "skip_silence_check"
             text: "Stille-Regionen beim Export überspringen"
             checked: page.form.skip_silence_on_export

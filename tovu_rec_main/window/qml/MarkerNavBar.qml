@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // Row of the marker navigation: jump to new markers, marker at the cursor,
 // previous, next, delete all.
@@ -13,6 +14,8 @@ RowLayout {
     spacing: 6
 
     CheckBox {
+        id: checkBox
+        indicator: CheckIndicator { control: checkBox }
         objectName: "jump_to_marker_check"
         text: "Sofort zu Marker"
         Accessible.name: text

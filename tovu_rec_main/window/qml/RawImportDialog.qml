@@ -56,7 +56,7 @@ Window {
         Text {
             objectName: "raw_import_note"
             Layout.fillWidth: true
-            text: "Diese Datei wurde nicht mit tovuRecorder aufgenommen – die Parameter sind unbekannt. Bei falschen Werten wird die Wellenform verzerrt dargestellt."
+            text: "Kein bekanntes Audioformat: Die Datei ist weder eine Aufnahme von tovuRecorder noch WAV oder ein anderes Audioformat, das ffmpeg liest. Falls sie rohe Audiodaten enthält, hier ihr Format angeben – bei falschen Werten wird die Wellenform verzerrt dargestellt; sonst „Abbrechen“."
             font.pixelSize: 12
             color: dialog.palette.windowText
             opacity: 0.7

@@ -76,12 +76,16 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 6
                 CheckBox {
+                    id: checkBox
+                    indicator: CheckIndicator { control: checkBox }
                     objectName: "title_part_spellcheck"
                     text: "Rechtschr."
                     checked: row.spellcheck
                     onToggled: page.settings.setTitlePartSpellcheck(row.index, checked)
                 }
                 CheckBox {
+                    id: checkBox2
+                    indicator: CheckIndicator { control: checkBox2 }
                     objectName: "title_part_bible"
                     text: "Bibel"
                     checked: row.bible

@@ -107,6 +107,8 @@ Item {
             Layout.fillWidth: true
             spacing: 8
             CheckBox {
+                id: checkBox
+                indicator: CheckIndicator { control: checkBox }
                 objectName: "wizard_mono_box"
                 checked: page.wizard.wizard_mono
                 Accessible.role: Accessible.CheckBox
