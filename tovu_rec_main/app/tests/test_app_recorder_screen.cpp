@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -67,6 +68,69 @@ float swelling_tone(std::uint64_t k) {
     const double level = 0.15 + 0.6 * std::abs(std::sin(std::numbers::pi * t / 2));
     return float(level * std::sin(2 * std::numbers::pi * 440 * t));
 }
+
+double luminance(QRgb c) {
+    auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the pixel that stands out most from the commonest colour
+// of `image` (its background): what a text or a frame in it reaches.
+double strongest_contrast(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
+    if (counts.empty()) return 0;
+    const QRgb ground =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    double best = 1;
+    for (const auto& [colour, n] : counts) best = std::max(best, contrast(colour, ground));
+    return best;
+}
+
+// Whether `image` holds a pixel within `distance` of `colour` (per channel sum).
+bool shows_colour(const QImage& image, QRgb colour, int distance = 60) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (std::abs(qRed(c) - qRed(colour)) + std::abs(qGreen(c) - qGreen(colour)) +
+                    std::abs(qBlue(c) - qBlue(colour)) <=
+                distance)
+                return true;
+        }
+    return false;
+}
+
+// A desktop whose settings portal prefers the dark (or light) scheme, on a
+// session bus of its own that the programs started meanwhile ask.
+class Desktop {
+public:
+    Desktop(const fs::path& folder, bool dark) {
+        const fs::path address_file = folder / (dark ? "bus-dark" : "bus-light");
+        auto spawned = spawn_program(TOVU_DESKTOP_PORTAL, {address_file.string(), dark ? "1" : "2"});
+        if (!spawned) return;
+        pid_ = *spawned;
+        if (!poll_until([&] { return fs::exists(address_file); }, 30s, 20ms)) return;
+        bus_.emplace("DBUS_SESSION_BUS_ADDRESS", tovu::test::read_file(address_file));
+    }
+    ~Desktop() {
+        bus_.reset();
+        tovu::test::end_process(pid_, 10s);
+    }
+    bool ok() const { return bus_.has_value(); }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<tovu::test::EnvOverride> bus_;
+};
 
 class RecorderScreen : public ::testing::Test {
 protected:
@@ -168,6 +232,50 @@ protected:
         const auto d = dump();
         const auto* it = d ? d->named(name) : nullptr;
         return it ? it->text : QString();
+    }
+
+    // Replaces the text of the field named `name` as the operator types it.
+    void type_into(const QString& name, const std::string& text) {
+        click(name);
+        std::this_thread::sleep_for(300ms);  // the field takes the focus
+        screen.key("End");
+        screen.key("Home", false, true);
+        screen.key("BackSpace");
+        screen.type(QString::fromStdString(text));
+        EXPECT_TRUE(comes_to_show(name, QString::fromStdString(text))) << text_of(name).toStdString();
+    }
+    // The pixels of the item named `name` (in the window's current dump).
+    QImage grab_item(const QString& name) const {
+        const auto d = dump();
+        const auto* it = d ? d->named(name) : nullptr;
+        return it ? screen.grab(it->rect.translated(d->window.topLeft())) : QImage();
+    }
+    // The tooltip text of the status text named `name`: empty while the
+    // status shows whole.
+    QString tip_of(const QString& name) const {
+        const auto d = dump();
+        const auto* it = d ? d->named(name) : nullptr;
+        if (!it) return QStringLiteral("<no status>");
+        for (const auto& i : d->items)
+            if (i.name == QStringLiteral("status_tip") && i.rect == it->rect) return i.text;
+        return {};
+    }
+    // Start and End marker while recording, and the title they make.
+    void make_a_title() {
+        record_for(2);
+        click("marker_start_button");
+        ASSERT_TRUE(recording_reaches(4));
+        click("marker_end_button");
+        ASSERT_TRUE(comes_to_show("title_status_line", "1 Titel"));
+        // The end marker closes the title (it is "geplant" until then).
+        ASSERT_TRUE(poll_until(
+            [&] {
+                const std::string list = tovu::test::read_file(session_dir() / "tracklist.json");
+                return list.find("\"end_marker_id\": null") == std::string::npos &&
+                       list.find("\"end_marker_id\"") != std::string::npos;
+            },
+            30s, 50ms))
+            << "the end marker did not close the title";
     }
 
     // The session folder this run records into.
@@ -384,6 +492,253 @@ TEST_F(RecorderScreen, CleanUpEmptiesTheViewsAndTheNextRecordingStartsAfresh) {
         << "the new recording continues the deleted one";
     EXPECT_TRUE(load_track_list(session / "tracklist.json").value_or(TrackList{}).tracks.empty());
     EXPECT_EQ(text_of("title_status_line"), "0 Titel");
+}
+
+// "Ordner & Pfade" → "Speichern": a recordings folder that does not exist yet
+// is made and taken, from the next session on; an export folder below a
+// regular file is not taken and the page says why; a new export folder that
+// can be used counts at once: "Export-Ordner" makes and opens it.
+TEST_F(RecorderScreen, FolderSettingsAreCheckedWhenSavedAndSayFromWhenTheyCount) {
+    ASSERT_GT(start_main(), 0);
+    const fs::path blocker = home.path() / "Notiz.txt";
+    tovu::test::write_file(blocker, "x");
+    const fs::path recordings = home.path() / "Neue Aufnahmen";
+    click("tab_2");
+    click("paths_section");
+    type_into("target_dir_field", recordings.string());
+    type_into("export_dir_field", (blocker / "Export").string());
+    click("settings_save");
+    EXPECT_TRUE(comes_to_show_if("settings_status", [](const QString& t) {
+        return t.contains(QStringLiteral("Zielverzeichnis (Aufnahmen) gilt ab der nächsten Sitzung")) &&
+               t.contains(QStringLiteral("Export-Verzeichnis nicht übernommen: "));
+    })) << text_of("settings_status").toStdString();
+    auto stored = config::load_verazed_to_all().value();
+    EXPECT_EQ(stored.target_dir, recordings);
+    EXPECT_EQ(stored.export_dir, home.path() / "Export") << "an unusable export folder was stored";
+    EXPECT_TRUE(fs::is_directory(recordings));
+
+    const fs::path exports = home.path() / "Neuer Export";
+    type_into("export_dir_field", exports.string());
+    click("settings_save");
+    EXPECT_TRUE(comes_to_show_if("settings_status", [](const QString& t) {
+        return t.contains(QStringLiteral("Export-Verzeichnis gilt ab sofort"));
+    })) << text_of("settings_status").toStdString();
+    EXPECT_EQ(config::load_verazed_to_all().value().export_dir, exports);
+    click("tab_0");
+    click("export_folder_button");
+    EXPECT_TRUE(poll_until([&] { return fs::is_directory(exports); }, 20s, 50ms))
+        << "\"Export-Ordner\" did not make the new export folder";
+    EXPECT_TRUE(comes_to_show_if("title_status_line", [&](const QString& t) {
+        return t.contains(QString::fromStdString(exports.string()));
+    })) << text_of("title_status_line").toStdString();
+    EXPECT_FALSE(fs::exists(home.path() / "Export")) << "the old export folder was made";
+}
+
+// The results of the scans stand whole on the screen, without a tooltip.
+TEST_F(RecorderScreen, ScanResultsAreReadableWithoutHovering) {
+    ASSERT_GT(start_main(), 0);
+    record_for(3);
+    click("detect_silence_button");
+    ASSERT_TRUE(comes_to_show("silence_status_display", "Keine Stille gefunden", 60s))
+        << text_of("silence_status_display").toStdString();
+    click("detect_blocks_button");
+    ASSERT_TRUE(comes_to_show_if(
+        "marker_status_display",
+        [](const QString& t) { return t.contains(QStringLiteral("Marker")) && !t.contains(QStringLiteral("...")); },
+        60s))
+        << text_of("marker_status_display").toStdString();
+    for (const char* name : {"silence_status_display", "marker_status_display"}) {
+        EXPECT_EQ(tip_of(name), QString()) << name << " is cut: " << text_of(name).toStdString();
+        EXPECT_GE(strongest_contrast(grab_item(name)), 4.5) << name;
+    }
+}
+
+// "Lizenz anzeigen" without a browser: the licences that ship with the
+// program show in the window; asking the desktop to open the file, which
+// cannot, is said. The ffmpeg line names the ffmpeg that is used.
+TEST_F(RecorderScreen, LicencesShowInTheWindowWithoutABrowser) {
+    ASSERT_GT(start_main(), 0);
+    click("tab_3");
+    EXPECT_TRUE(comes_to_show_if("ffmpeg_status_line", [](const QString& t) {
+        return t.contains(QStringLiteral("gefunden: /"));
+    })) << text_of("ffmpeg_status_line").toStdString();
+    if (!item("license_button", 3s)) click("about_license_section");
+    click("license_button");
+    ASSERT_TRUE(comes_to_show_if("license_file_text", [](const QString& t) {
+        return t.contains(QStringLiteral("THIRD-PARTY-LICENSES.html"));
+    })) << text_of("license_file_text").toStdString();
+    EXPECT_TRUE(comes_to_show_if("license_section_name", [](const QString& t) { return !t.isEmpty(); }));
+    EXPECT_TRUE(comes_to_show_if("license_section_text",
+                                 [](const QString& t) { return t.contains(QStringLiteral("Copyright")); }));
+    EXPECT_GE(strongest_contrast(grab_item("license_section_text")), 4.5);
+    click("license_open_button");
+    EXPECT_TRUE(comes_to_show_if("license_status", [](const QString& t) {
+        return t.startsWith(QStringLiteral("Kein Programm zum Öffnen gefunden"));
+    })) << text_of("license_status").toStdString();
+    click("license_close_button");
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dump_file(), "license_title"));
+}
+
+// "In externem Editor bearbeiten": a configured editor that is not there is
+// said in the error colour; without one the suite's editor beside the
+// program opens the title, said in the success colour.
+TEST_F(RecorderScreen, TheEditorBesideTheProgramOpensTheTitleAndResultsShowTheirOutcome) {
+    ASSERT_TRUE(config::update_main_config(
+        [&](config::MainConfig& c) { c.external_editor = (home.path() / "kein-editor").string(); }));
+    ASSERT_GT(start_main(), 0);
+    make_a_title();
+    ASSERT_FALSE(HasFatalFailure());
+    const QRgb failure = qRgb(0xc6, 0x28, 0x28), success = qRgb(0x1b, 0x5e, 0x20);
+    click("editor_button");
+    ASSERT_TRUE(comes_to_show_if("title_status_line", [](const QString& t) {
+        return t.startsWith(QStringLiteral("Editor-Fehler: "));
+    })) << text_of("title_status_line").toStdString();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(shows_colour(grab_item("title_status_line"), failure)) << "an error not in the error colour";
+    EXPECT_FALSE(shows_colour(grab_item("title_status_line"), success));
+
+    ASSERT_TRUE(config::update_main_config([](config::MainConfig& c) { c.external_editor.reset(); }));
+    click("editor_button");
+    ASSERT_TRUE(comes_to_show_if("title_status_line", [](const QString& t) {
+        return t.startsWith(QStringLiteral("Im Editor geöffnet: "));
+    })) << text_of("title_status_line").toStdString();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(shows_colour(grab_item("title_status_line"), success));
+    EXPECT_FALSE(shows_colour(grab_item("title_status_line"), failure));
+    // The editor's window comes up with the title's file.
+    std::optional<tovu::test::ui::ScreenWindow> editor;
+    EXPECT_TRUE(poll_until(
+        [&] {
+            for (const auto& w : screen.windows())
+                if (w.pid != main_pid && w.title.contains(QStringLiteral(".wav"))) editor = w;
+            return editor.has_value();
+        },
+        60s, 100ms))
+        << "no editor window";
+    if (editor) tovu::test::end_process(editor->pid, 20s);
+}
+
+// At 1366 × 768 every row of the left column is whole in view without
+// scrolling (the playback row too), and no empty place is kept for banners.
+TEST_F(RecorderScreen, TheLeftColumnFitsALaptopScreen) {
+    ASSERT_GT(start_main(), 0);
+    record_for(2);
+    const auto d = dump();
+    ASSERT_TRUE(d);
+    for (const char* name : {"marker_start_button", "undo_button", "boundary_prev_button", "marker_at_cursor_button",
+                             "play_from_cursor_button", "stop_playback_button", "volume_scale_button", "record_panel",
+                             "stop_recording_button", "open_session_button"}) {
+        const auto* it = d->named(name);
+        ASSERT_NE(it, nullptr) << name << " is not in view";
+        EXPECT_GE(it->rect.height(), 26) << name << " is cut to " << it->rect.height() << " px";
+        EXPECT_TRUE(QRect(QPoint(0, 0), d->window.size()).contains(it->rect)) << name;
+    }
+    const auto* bar = d->named("main_column_scroll_bar");
+    EXPECT_TRUE(bar == nullptr || bar->rect.height() == 0) << "the left column scrolls";
+    const auto* marker_bar = d->named("marker_type_bar");
+    ASSERT_NE(marker_bar, nullptr);
+    EXPECT_LE(marker_bar->rect.top(), 12) << "an empty place above the marker buttons";
+}
+
+// The first-start assistant cannot be made smaller than its fields need
+// side by side; lower than its page, the page scrolls.
+TEST_F(RecorderScreen, TheAssistantKeepsItsFieldsWholeAndScrolls) {
+    ASSERT_TRUE(config::update_main_config([](config::MainConfig& c) { c.setup_done = false; }));
+    auto spawned = spawn_program(kProgram, {});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    const auto window = screen.wait_window(*spawned, "Erststart-Assistent");
+    ASSERT_TRUE(window) << "no assistant";
+    const fs::path wizard = dumps.path() / "SetupWizard.json";
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item(wizard, "wizard_target_dir_field"));
+    screen.resize(*window, QSize(200, 100));
+    std::optional<tovu::test::ui::ScreenWindow> now;
+    poll_until(
+        [&] {
+            now = screen.wait_window(*spawned, "Erststart-Assistent", 1s);
+            return now && now->rect.size() != window->rect.size();
+        },
+        10s, 100ms);
+    ASSERT_TRUE(now);
+    std::this_thread::sleep_for(500ms);
+    const auto d = tovu::test::ui::wait_scene_dump(dumps.path(), "SetupWizard");
+    ASSERT_TRUE(d);
+    tovu::test::ui::save_screenshot(screen.grab(now->rect), kShots, "assistant_smallest");
+    EXPECT_GE(now->rect.width(), 500) << "shrunk to " << now->rect.width() << "x" << now->rect.height();
+    const QRect inside(QPoint(0, 0), d->window.size());
+    for (const char* name : {"wizard_target_dir_field", "wizard_browse_target_dir", "wizard_back", "wizard_next"}) {
+        const auto* it = d->named(name);
+        ASSERT_NE(it, nullptr) << name;
+        EXPECT_TRUE(inside.contains(it->rect)) << name;
+        EXPECT_GE(it->rect.width(), 30) << name;
+    }
+    // The export field lies further down: in view, or the page scrolls to it.
+    const auto* field = d->named("wizard_export_dir_field");
+    const auto* scroll = d->named("wizard_scroll_bar");
+    EXPECT_TRUE((field && field->rect.height() >= 20) || (scroll && scroll->rect.height() > 0))
+        << "the export field is cut off and nothing scrolls";
+}
+
+// A file that is no audio at all, given for review: the format question
+// says that the file is no known audio format.
+TEST_F(RecorderScreen, AFileThatIsNoAudioIsSaidToBeNoKnownAudioFormat) {
+    const fs::path png = home.path() / "Bild.png";
+    tovu::test::write_file(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(512, '\x01'));
+    auto spawned = spawn_program(kProgram, {png.string()});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    const auto note =
+        tovu::test::ui::wait_scene_item(dumps.path() / "RawImportDialog.json", "raw_import_note", {}, 0, 60s);
+    ASSERT_TRUE(note) << "no format question";
+    EXPECT_TRUE(note->text.startsWith(QStringLiteral("Kein bekanntes Audioformat"))) << note->text.toStdString();
+}
+
+// Body text of the capture window (its hints and notes) and the frame of an
+// unchecked check box of the main window stand out from the window in both
+// colour schemes (4.5:1 for text, 3:1 for the frame).
+TEST_F(RecorderScreen, HintsAndCheckBoxesCanBeSeenInBothSchemes) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const Desktop desktop(home.path(), dark);
+        ASSERT_TRUE(desktop.ok()) << "no session bus";
+        fs::remove(dumps.path() / "Fenster.json");
+        fs::remove(dump_file());
+        const pid_t capture_pid = spawn(tovu::test::capture_program_beside_test(), {"--no-record"});
+        ASSERT_GT(capture_pid, 0);
+        ASSERT_TRUE(screen.wait_window(capture_pid));
+        const fs::path capture_dump = dumps.path() / "Fenster.json";
+        ASSERT_TRUE(tovu::test::ui::wait_scene_item(capture_dump, "channel_hint"));
+        std::this_thread::sleep_for(1s);
+        const auto d = tovu::test::ui::read_scene_dump(capture_dump);
+        ASSERT_TRUE(d);
+        tovu::test::ui::save_screenshot(screen.grab(d->window), kShots,
+                                        QString("capture_hints_") + (dark ? "dark" : "light"));
+        int checked = 0;
+        for (const char* name : {"channel_layout_label", "backend_hint", "channel_hint", "format_hint",
+                                 "free_space_value", "tray_note", "close_note", "selector_note"}) {
+            const auto* it = d->named(name);
+            if (it == nullptr || it->text.isEmpty() || it->rect.width() < 4) continue;
+            ++checked;
+            EXPECT_GE(strongest_contrast(screen.grab(it->rect.translated(d->window.topLeft()))), 4.5)
+                << name << " \"" << it->text.toStdString() << "\"";
+        }
+        EXPECT_GE(checked, 3) << "too few hints shown";
+        tovu::test::end_process(capture_pid, 20s);
+        std::erase(pids, capture_pid);
+
+        ASSERT_GT(start_main(), 0);
+        const auto main = dump();
+        ASSERT_TRUE(main);
+        const auto* box = main->named("live_block_check");
+        ASSERT_NE(box, nullptr);
+        // The box sits at the check box's left; the window's colour around it.
+        const QRect r = box->rect.translated(main->window.topLeft());
+        const QImage indicator = screen.grab(QRect(r.left(), r.top(), 24, r.height()));
+        tovu::test::ui::save_screenshot(indicator, kShots, QString("live_check_") + (dark ? "dark" : "light"));
+        EXPECT_GE(strongest_contrast(indicator), 3.0) << "the unchecked box cannot be told from the window";
+        tovu::test::end_process(main_pid, 20s);
+        std::erase(pids, main_pid);
+    }
 }
 
 }  // namespace
