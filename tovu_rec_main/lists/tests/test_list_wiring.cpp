@@ -88,7 +88,7 @@ TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
     EXPECT_EQ(w->list_editor_text(), QStringLiteral("Carla\n"));
     w->invoke_on_save_list(w->selected_list_index(), w->list_editor_text());
     done();
-    EXPECT_EQ(w->list_status_text(), QStringLiteral("1 Einträge in 'Interpret' gespeichert"));
+    EXPECT_EQ(w->list_status_text(), QStringLiteral("1 Eintrag in 'Interpret' gespeichert"));
     EXPECT_EQ(tovu::test::read_file(lists() / "Interpret.txt"), "Carla\n");
 
     // Saved: "Neu" opens the new list, and what is typed then goes into it.
