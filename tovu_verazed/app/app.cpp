@@ -28,13 +28,16 @@
 
 #include "app/command_line.hpp"
 #include "app/single_instance.hpp"
-#include "app/window_wiring.hpp"
+#include "app/window_views.hpp"
 #include "audio/audio_thread.hpp"
 #include "audio/raw_file.hpp"
 #include "common/ui_thread.hpp"
 #include "common/workers.hpp"
 #include "device/device_choice.hpp"
-#include "device/device_threads.hpp"
+#include "device/device_feature.hpp"
+#include "device/opening_watch.hpp"
+#include "recording/recording_feature.hpp"
+#include "settings/settings_feature.hpp"
 #include "settings/settings_store.hpp"
 #include "tovu/audio/channel_selection.hpp"
 #include "tovu/audio/raw_session.hpp"
@@ -46,8 +49,8 @@
 #include "tovu/settings/naming.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
+#include "tray/tray_feature.hpp"
 #include "tray/tray_icon.hpp"
-#include "tray/update_tray.hpp"
 #include "window/window_fill.hpp"
 #include "window/window_state.hpp"
 
@@ -81,91 +84,6 @@ std::vector<std::byte> read_icon_png() {
     // Other threads may be running: no static destructors under their feet.
     std::_Exit(1);
 }
-
-// Values from the settings file that the window cannot produce are brought
-// into its ranges (a preroll of 1e30 s would grow without end while armed).
-void clamp_capture_settings(SettingsStore& settings) {
-    const config::VerazedConfig cfg = settings.get();
-    std::optional<float> threshold = cfg.start_threshold_db;
-    float preroll = cfg.start_preroll_secs;
-    if (threshold && !(*threshold >= kMinThresholdDb && *threshold <= kMaxThresholdDb)) {
-        const float fixed =
-            std::isnan(*threshold) ? kMinThresholdDb : std::clamp(*threshold, kMinThresholdDb, kMaxThresholdDb);
-        log::warn(kTarget, "start_threshold_db {} außerhalb {}…{} dB – korrigiert auf {}", *threshold, kMinThresholdDb,
-                  kMaxThresholdDb, fixed);
-        threshold = fixed;
-    }
-    if (!(preroll >= 0.0f && preroll <= kMaxPrerollSecs)) {
-        const float fixed = std::isnan(preroll) ? 1.0f : std::clamp(preroll, 0.0f, kMaxPrerollSecs);
-        log::warn(kTarget, "start_preroll_secs {} außerhalb 0…{} s – korrigiert auf {}", preroll, kMaxPrerollSecs,
-                  fixed);
-        preroll = fixed;
-    }
-    if (threshold != cfg.start_threshold_db || preroll != cfg.start_preroll_secs) {
-        settings.update([&](config::VerazedConfig& c) {
-            c.start_threshold_db = threshold;
-            c.start_preroll_secs = preroll;
-        });
-    }
-}
-
-// Names the input device being opened in the header: as opening, and as
-// not answering once its opening has taken longer than kOpenWait; cleared
-// when the watch ends (the opening returned). The header's writer of these
-// fields until the audio thread starts.
-class OpeningWatch {
-public:
-    explicit OpeningWatch(AudioShmHeader& header) : header_(header) {
-        try {
-            thread_ = std::jthread([this](std::stop_token stop) { watch(stop); });
-        } catch (const std::system_error& e) {
-            log::warn(kTarget, "Überwachung des Geräte-Öffnens nicht möglich: {}", e.what());
-        }
-    }
-    ~OpeningWatch() {
-        if (thread_.joinable()) {
-            thread_.request_stop();
-            thread_.join();
-        }
-        std::lock_guard lock(mutex_);
-        if (reported_) log::info(kTarget, "Eingabegerät '{}' antwortet wieder", device_);
-        write_input_fault(header_, InputFault::None, {});
-    }
-    OpeningWatch(const OpeningWatch&) = delete;
-    OpeningWatch& operator=(const OpeningWatch&) = delete;
-
-    // The next device is being opened.
-    void trying(const std::string& device) {
-        std::lock_guard lock(mutex_);
-        if (reported_) log::info(kTarget, "Eingabegerät '{}' antwortet wieder", device_);
-        device_ = device;
-        since_ = std::chrono::steady_clock::now();
-        reported_ = false;
-        write_input_fault(header_, InputFault::Opening, device_);
-    }
-
-private:
-    static constexpr std::chrono::seconds kOpenWait{2};
-
-    void watch(std::stop_token stop) {
-        while (sleep_for(stop, std::chrono::milliseconds(100))) {
-            std::lock_guard lock(mutex_);
-            if (reported_ || !since_ || std::chrono::steady_clock::now() - *since_ < kOpenWait) continue;
-            reported_ = true;
-            write_input_fault(header_, InputFault::NotAnswering, device_);
-            log::error(kTarget, "Eingabegerät '{}' antwortet nicht – das Öffnen dauert schon über {} s", device_,
-                       kOpenWait.count());
-            stderr_trace(fmt::format("Eingabegerät '{}' antwortet nicht", device_));
-        }
-    }
-
-    AudioShmHeader& header_;
-    std::mutex mutex_;
-    std::string device_;
-    std::optional<std::chrono::steady_clock::time_point> since_;
-    bool reported_ = false;
-    std::jthread thread_;
-};
 
 // ---- the program, step by step ---------------------------------------------------------
 
@@ -368,14 +286,7 @@ private:
         auto created = VerazedWindow::create();
         if (!created) stop("Fenster konnte nicht erstellt werden", created.error().message());
         window_ = std::move(*created);
-        if (cfg_.window_state) {
-            const auto& s = *cfg_.window_state;
-            log::info(kTarget, "Fensterzustand geladen: {}x{} @ ({},{})", s.width, s.height, s.x, s.y);
-            window_state::apply(*window_, s);
-        } else {
-            log::info(kTarget, "Kein gespeicherter Fensterzustand – setze Default-Größe");
-            window_state::apply_default_size(*window_);
-        }
+        restore_geometry(*window_, cfg_.window_state);
         fill_window(*window_, WindowFill{
                                   .device_channels = choice_.channels,
                                   .device_name = choice_.name,
@@ -401,71 +312,46 @@ private:
         };
     }
 
-    // The threads and timers that keep the window current, and its callbacks.
+    // The features behind the window's areas, each through its port: their
+    // handlers, timers and threads.
     void start_window_helpers() {
-        const UiWeak<VerazedWindow> weak = window_->as_weak();
-        lister_ = std::make_shared<DeviceLister>(weak, thread_starter("tovu-devlist"));
-        lister_->refresh(false);
-
-        // The level the audio thread publishes, shown every 50 ms.
-        level_timer_ = std::make_unique<QTimer>();
-        QObject::connect(level_timer_.get(), &QTimer::timeout, [shared = shared_, weak] {
-            if (VerazedWindow* w = weak.get()) show_input_level(*w, shared->level.load());
-        });
-        level_timer_->start(50);
-        mode_timer_ = follow_capture_mode(*window_, shared_, shm_);
-
-        thread_starter("tovu-clock")(
-            [ctx = ClockContext{weak, shared_, session_dir_}](std::stop_token stop) { clock_ticker(ctx, stop); });
-        register_window_callbacks(*window_, WiringContext{
-                                                .shared = shared_,
-                                                .shm = shm_,
-                                                .device = device_,
-                                                .settings = settings_,
-                                                .device_missing = device_missing_,
-                                                .lister = lister_,
-                                                .start_switch =
-                                                    [start = thread_starter("tovu-switch")](SwitchContext sc) {
-                                                        start([sc = std::move(sc)](std::stop_token) mutable {
-                                                            run_switch_thread(std::move(sc));
-                                                        });
-                                                    },
-                                            });
-        if (choice_.missing_device) {
-            const std::string& name = *choice_.missing_device;
-            window_->set_waiting_for_device(true);
-            window_->set_waiting_device_text(
-                fmt::format("Eingabegerät '{}' nicht verfügbar – warte auf Anschluss …", name));
-            window_->set_status_line(fmt::format("Warte auf Gerät: {}", name));
-            thread_starter("tovu-watcher")([ctx = DeviceWatcherContext{
-                                                .window = weak,
-                                                .shared = shared_,
-                                                .device_missing = device_missing_,
-                                                .device = device_,
-                                                .saved_name = name,
-                                                .start_threshold_db = cfg_.start_threshold_db,
-                                            }](std::stop_token stop) { device_watcher(ctx, stop); });
-        }
+        views_ = make_window_views(*window_);
+        recording_ = install(window_->recording(), RecordingFeatureContext{
+                                                       .view = views_.recording,
+                                                       .shared = shared_,
+                                                       .shm = shm_,
+                                                       .session_dir = session_dir_,
+                                                       .start_clock = thread_starter("tovu-clock"),
+                                                   });
+        install(window_->settings(), SettingsFeatureContext{
+                                         .view = views_.settings,
+                                         .shared = shared_,
+                                         .settings = settings_,
+                                     });
+        devices_ = install(window_->devices(), DeviceFeatureContext{
+                                                   .view = views_.devices,
+                                                   .shared = shared_,
+                                                   .device = device_,
+                                                   .settings = settings_,
+                                                   .device_missing = device_missing_,
+                                                   .start_listing = thread_starter("tovu-devlist"),
+                                                   .start_switch = thread_starter("tovu-switch"),
+                                                   .start_watcher = thread_starter("tovu-watcher"),
+                                                   .missing_device = choice_.missing_device,
+                                                   .start_threshold_db = cfg_.start_threshold_db,
+                                               });
     }
 
     void create_tray() {
         auto created = VerazedTrayIcon::create();
         if (!created) stop("Tray-Icon konnte nicht erstellt werden", created.error().message());
         tray_ = std::move(*created);
-        const UiWeak<VerazedWindow> weak = window_->as_weak();
-        tray_->on_show_window([weak] {
-            if (VerazedWindow* w = weak.get()) (void)w->show();
-        });
-        tray_->on_quit([shared = shared_] { quit_from_tray(shared->running); });
-        register_update_entries(*tray_, thread_starter("tovu-update"));
-        tray_->set_tray_visible(true);
-        timers_ = window_state::start_timers(*window_, settings_);
-        window_->on_close_requested([weak, settings = settings_] {
-            VerazedWindow* w = weak.get();
-            return w ? window_state::close_request_handler(*w, *settings) : CloseAnswer::Hide;
-        });
-        show_watch_ =
-            window_state::start_show_window_watch(*window_, shm_, shm_load(shm_->header().show_window_seq), settings_);
+        install(*tray_, TrayFeatureContext{
+                            .window = views_.tray,
+                            .running = std::shared_ptr<std::atomic<bool>>(shared_, &shared_->running),
+                            .start_update = thread_starter("tovu-update"),
+                        });
+        window_feature_ = install(*window_, settings_, shm_);
         if (signals_) {
             signals_->watch([shared = shared_] {
                 log::info(kTarget, "Beenden-Signal empfangen – Verazed wird beendet");
@@ -488,7 +374,7 @@ private:
     // in time, the process ends without destroying what it still uses.
     int shut_down() {
         log::info(kTarget, "Verazed wird beendet");
-        window_state::save(*window_, *settings_);
+        save_geometry(*window_, *settings_);
         shared_->running.store(false);
         bool clean = audio_thread_.join_for(kAudioThreadJoinLimit);
         if (!clean) log::error(kTarget, "Audio-Thread beendet sich nicht – Rohdaten werden nicht abgeschlossen");
@@ -510,10 +396,9 @@ private:
         // Everything started has ended: take the window, tray and
         // application down in order.
         if (signals_) signals_->unwatch();
-        show_watch_.reset();
-        timers_.reset();
-        level_timer_.reset();
-        mode_timer_.reset();
+        window_feature_ = {};
+        recording_ = {};
+        devices_ = {};
         tray_.reset();
         window_.reset();
         app_.reset();
@@ -551,35 +436,15 @@ private:
 
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<VerazedWindow> window_;
-    std::shared_ptr<DeviceLister> lister_;
-    std::unique_ptr<QTimer> level_timer_;
-    std::unique_ptr<QTimer> mode_timer_;
+    WindowViews views_;
+    RecordingFeature recording_;
+    DeviceFeature devices_;
     std::unique_ptr<VerazedTrayIcon> tray_;
-    std::unique_ptr<window_state::Timers> timers_;
-    std::unique_ptr<window_state::ShowWindowWatch> show_watch_;
+    WindowFeature window_feature_;
     std::unique_ptr<tovu::ui::TerminationSignals> signals_;
 };
 
 }  // namespace
-
-void clock_ticker(ClockContext ctx, std::stop_token stop) {
-    while (sleep_for(stop, ctx.interval)) {
-        const std::uint64_t secs = ctx.shared ? ctx.shared->recorded_ms.load() / 1000 : 0;
-        std::error_code ec;
-        const fs::path dir =
-            fs::is_directory(ctx.free_space_dir, ec) ? ctx.free_space_dir : ctx.free_space_dir.parent_path();
-        const auto free = free_disk_space(dir.empty() ? fs::path(".") : dir);
-        post_to_ui(ctx.window,
-                   [time = format_elapsed(secs), space = format_free_space(free),
-                    low = is_low_disk_space(free)](VerazedWindow& w) { show_clock_tick(w, time, space, low); });
-    }
-}
-
-void quit_from_tray(std::atomic<bool>& running) {
-    log::info(kTarget, "Verazed wird beendet (Tray-Menü)");
-    running.store(false);
-    QCoreApplication::quit();
-}
 
 int run(int argc, char** argv) {
     CaptureProgram program(argc, argv);

@@ -3,12 +3,13 @@
 // only turn back into objects on the UI thread, and what the UI components
 // share: their text arguments and the way they raise callbacks.
 //
-// Rule for engine threads (level forwarder, clock, device switch, device
-// watcher, update worker): never touch a window or the tray directly. Take a
-// weak handle on the UI thread (`UiWeak` / `VerazedWindow::as_weak()`), hand
-// it to the thread, and post a closure:
+// Rule for engine threads (clock, device switch, device watcher, device
+// listing, update worker): never touch a window or the tray directly. Post
+// through the feature's port onto the window (DeviceView, RecordingView,
+// SettingsView), or take a weak handle on the UI thread (`UiWeak`, e.g.
+// `VerazedTrayIcon::as_weak()`), hand it to the thread, and post a closure:
 //
-//     post_to_ui(weak, [level](VerazedWindow& w) { w.set_input_level(level); });
+//     post_to_ui(weak, [text](VerazedTrayIcon& t) { t.set_update_entry_text(text); });
 //
 // The closure runs later on the UI thread; when the object is gone by then it
 // is not called and its values are dropped.

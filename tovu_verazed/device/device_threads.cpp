@@ -6,7 +6,6 @@
 #include "common/workers.hpp"
 #include "device/device_choice.hpp"
 #include "tovu/core/log.hpp"
-#include "window/window_fill.hpp"
 
 namespace tovu::verazed {
 
@@ -50,8 +49,8 @@ void device_watcher(DeviceWatcherContext ctx, std::stop_token stop) {
         }
         log::info(kTarget, "Gerät '{}' verfügbar geworden: {} Kanäle, {} Hz", ctx.saved_name, channels, rate);
         if (!ctx.start_threshold_db) ctx.shared->threshold_amplitude.store(lsb);
-        post_to_ui(ctx.window, [name = ctx.saved_name, channels, shared = ctx.shared](VerazedWindow& w) {
-            show_watcher_success(w, name, channels, shared->mode.load());
+        ctx.view->post([name = ctx.saved_name, channels, shared = ctx.shared](DeviceView& v) {
+            v.show_watcher_success(name, channels, shared->mode.load());
         });
         return;
     }
@@ -77,7 +76,7 @@ void run_switch_thread(SwitchContext ctx) {
         const std::string e = result.error().to_string();
         stderr_trace(fmt::format("FEHLER: Gerätewechsel '{}' gescheitert: {}", ctx.name, e));
         log::error(kCallbacksTarget, "Gerätewechsel fehlgeschlagen: {}", e);
-        post_to_ui(ctx.window, [text = fmt::format("Fehler: {}", e)](VerazedWindow& w) { show_status_text(w, text); });
+        ctx.view->post([text = fmt::format("Fehler: {}", e)](DeviceView& v) { v.show_status_text(text); });
         ctx.switch_in_progress->store(false);
         return;
     }
@@ -89,20 +88,20 @@ void run_switch_thread(SwitchContext ctx) {
     ctx.settings->update([&](config::VerazedConfig& cfg) { cfg.source_device_id = ctx.name; });
     log::info(kCallbacksTarget, "Gerät '{}' als Standard gespeichert", ctx.name);
     log::info(kCallbacksTarget, "Gerätewechsel erfolgreich: {} ({} Kanäle)", ctx.name, channels);
-    post_to_ui(ctx.window, [name = ctx.name, channels, shared = ctx.shared](VerazedWindow& w) {
-        show_switch_success(w, name, channels, shared->mode.load());
+    ctx.view->post([name = ctx.name, channels, shared = ctx.shared](DeviceView& v) {
+        v.show_switch_success(name, channels, shared->mode.load());
     });
     ctx.switch_in_progress->store(false);
 }
 
-DeviceLister::DeviceLister(UiWeak<VerazedWindow> window, StartThread start, DeviceListing listing)
-    : window_(std::move(window)), start_(std::move(start)), listing_(std::move(listing)) {
+DeviceLister::DeviceLister(std::shared_ptr<DeviceView> view, StartThread start, DeviceListing listing)
+    : view_(std::move(view)), start_(std::move(start)), listing_(std::move(listing)) {
     if (!listing_) listing_ = [] { return audio::list_input_device_names(); };
 }
 
 void DeviceLister::refresh(bool verbose) {
     if (busy_->exchange(true)) return;
-    start_([window = window_, listing = listing_, busy = busy_, verbose](std::stop_token) {
+    start_([view = view_, listing = listing_, busy = busy_, verbose](std::stop_token) {
         auto devices = listing();
         busy->store(false);
         if (!devices) {
@@ -125,7 +124,7 @@ void DeviceLister::refresh(bool verbose) {
         std::vector<DeviceEntry> entries;
         for (const auto& d : *devices)
             if (d.can_capture && d.alsa_id != kSilentAlsaDevice) entries.push_back({d.label, d.alsa_id});
-        post_to_ui(window, [entries = std::move(entries)](VerazedWindow& w) { show_device_list(w, entries); });
+        view->post([entries = std::move(entries)](DeviceView& v) { v.show_device_list(entries); });
     });
 }
 

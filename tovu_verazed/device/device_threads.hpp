@@ -1,8 +1,8 @@
 // The threads behind a change of input device: the watcher that waits for
 // a missing saved device, the Switch-Thread behind the window's device
 // choice, and the listing of the input devices (which opens every device,
-// so it never runs on the UI thread). Results reach the window as posted
-// UI updates.
+// so it never runs on the UI thread). Results reach the window as closures
+// posted through DeviceView.
 #pragma once
 
 #include <atomic>
@@ -16,16 +16,16 @@
 
 #include "audio/capture_state.hpp"
 #include "common/workers.hpp"
+#include "device/device_view.hpp"
 #include "settings/settings_store.hpp"
 #include "tovu/audio/device_names.hpp"
 #include "tovu/audio/input_device.hpp"
-#include "window/verazed_window.hpp"
 
 namespace tovu::verazed {
 
 // What the device watcher holds.
 struct DeviceWatcherContext {
-    UiWeak<VerazedWindow> window;
+    std::shared_ptr<DeviceView> view;
     std::shared_ptr<CaptureShared> shared;
     std::shared_ptr<std::atomic<bool>> device_missing;
     std::shared_ptr<audio::LockedDeviceState> device;
@@ -48,7 +48,7 @@ struct SwitchContext {
     std::shared_ptr<audio::LockedDeviceState> device;
     std::shared_ptr<CaptureShared> shared;
     std::shared_ptr<SettingsStore> settings;
-    UiWeak<VerazedWindow> window;
+    std::shared_ptr<DeviceView> view;
 };
 
 // Thread body: switches the stream to `name`, stores it as the saved device
@@ -66,11 +66,11 @@ using DeviceListing = std::function<Result<std::vector<audio::InputDeviceInfo>>(
 class DeviceLister {
 public:
     // `start` runs a body on a new thread.
-    DeviceLister(UiWeak<VerazedWindow> window, StartThread start, DeviceListing listing = {});
+    DeviceLister(std::shared_ptr<DeviceView> view, StartThread start, DeviceListing listing = {});
     void refresh(bool verbose);
 
 private:
-    UiWeak<VerazedWindow> window_;
+    std::shared_ptr<DeviceView> view_;
     StartThread start_;
     DeviceListing listing_;
     std::shared_ptr<std::atomic<bool>> busy_ = std::make_shared<std::atomic<bool>>(false);

@@ -27,26 +27,9 @@ const char* const kWindowQml = "qrc:/verazed/Tovu/Verazed/Main.qml";
 const char* const kWindowIcon = ":/verazed/Tovu/Verazed/assets/verazed.png";
 const char* const kModulePath = "qrc:/verazed";
 
-template <class T, class Owner>
-void assign(Owner* owner, T& field, T value, void (Owner::*changed)()) {
-    if (field == value) return;
-    field = std::move(value);
-    emit(owner->*changed)();
-}
-
-std::vector<std::string> to_utf8_list(const QStringList& list) {
-    std::vector<std::string> out;
-    out.reserve(static_cast<std::size_t>(list.size()));
-    for (const QString& s : list) out.push_back(s.toStdString());
-    return out;
-}
-
 }  // namespace
 
-VerazedWindow::VerazedWindow() : tray_probe_(&VerazedTrayIcon::host_available) {
-    connect(this, &VerazedWindow::backend_name_changed, this, &VerazedWindow::backend_hint_changed);
-    connect(this, &VerazedWindow::backend_description_changed, this, &VerazedWindow::backend_hint_changed);
-}
+VerazedWindow::VerazedWindow() : tray_probe_(&VerazedTrayIcon::host_available) {}
 
 VerazedWindow::~VerazedWindow() {
     // The markup refers to this object: take the window down first.
@@ -69,7 +52,11 @@ Result<std::unique_ptr<VerazedWindow>> VerazedWindow::create() {
     ui::install_qml_module(*self->engine_);
     auto created = ui::create_qml_window(
         *self->engine_, QUrl(QString::fromLatin1(kWindowQml)),
-        {{QStringLiteral("verazed"), QVariant::fromValue(static_cast<QObject*>(self.get()))}}, "Fenster");
+        {{QStringLiteral("verazed"), QVariant::fromValue(static_cast<QObject*>(self.get()))},
+         {QStringLiteral("recording"), QVariant::fromValue(static_cast<QObject*>(&self->recording_))},
+         {QStringLiteral("devices"), QVariant::fromValue(static_cast<QObject*>(&self->devices_))},
+         {QStringLiteral("settings"), QVariant::fromValue(static_cast<QObject*>(&self->settings_))}},
+        "Fenster");
     if (!created) return std::unexpected(created.error());
     QQuickWindow* window = *created;
     self->window_ = window;
@@ -163,7 +150,7 @@ bool VerazedWindow::ask_tray() {
     const bool available = tray_probe_ && tray_probe_();
     if (available != tray_available_) {
         tray_available_ = available;
-        emit tray_available_changed();
+        emit trayAvailableChanged();
     }
     return available;
 }
@@ -204,117 +191,7 @@ void VerazedWindow::handle_close_request() {
     }
 }
 
-// ---- properties ------------------------------------------------------------
-
-void VerazedWindow::set_status_line(UiText text) {
-    assign(this, status_line_, text.q(), &VerazedWindow::status_line_changed);
-}
-void VerazedWindow::set_elapsed_text(UiText text) {
-    assign(this, elapsed_text_, text.q(), &VerazedWindow::elapsed_text_changed);
-}
-void VerazedWindow::set_input_level(float percent) {
-    assign(this, input_level_, percent, &VerazedWindow::input_level_changed);
-}
-std::vector<std::string> VerazedWindow::backend_names() const {
-    return to_utf8_list(backend_names_);
-}
-void VerazedWindow::set_backend_names(UiTextList names) {
-    backend_names_ = names.q();
-    emit backend_names_changed();
-}
-void VerazedWindow::set_backend_index(int index) {
-    assign(this, backend_index_, index, &VerazedWindow::backend_index_changed);
-}
-void VerazedWindow::set_backend_name(UiText name) {
-    assign(this, backend_name_, name.q(), &VerazedWindow::backend_name_changed);
-}
-void VerazedWindow::set_backend_is_asio(bool on) {
-    assign(this, backend_is_asio_, on, &VerazedWindow::backend_is_asio_changed);
-}
-void VerazedWindow::set_backend_description(UiText text) {
-    assign(this, backend_description_, text.q(), &VerazedWindow::backend_description_changed);
-}
-std::vector<std::string> VerazedWindow::device_names() const {
-    return to_utf8_list(device_names_);
-}
-void VerazedWindow::set_device_names(UiTextList names) {
-    device_names_ = names.q();
-    emit device_names_changed();
-}
-std::vector<std::string> VerazedWindow::device_ids() const {
-    return to_utf8_list(device_ids_);
-}
-void VerazedWindow::set_device_ids(UiTextList ids) {
-    device_ids_ = ids.q();
-}
-void VerazedWindow::set_device_index(int index) {
-    assign(this, device_index_, index, &VerazedWindow::device_index_changed);
-}
-std::vector<std::string> VerazedWindow::asio_driver_names() const {
-    return to_utf8_list(asio_driver_names_);
-}
-void VerazedWindow::set_asio_driver_names(UiTextList names) {
-    asio_driver_names_ = names.q();
-    emit asio_driver_names_changed();
-}
-void VerazedWindow::set_asio_driver_index(int index) {
-    assign(this, asio_driver_index_, index, &VerazedWindow::asio_driver_index_changed);
-}
-void VerazedWindow::set_current_device(UiText name) {
-    assign(this, current_device_, name.q(), &VerazedWindow::current_device_changed);
-}
-void VerazedWindow::set_device_channel_count(int count) {
-    assign(this, device_channel_count_, count, &VerazedWindow::device_channel_count_changed);
-}
-void VerazedWindow::set_waiting_for_device(bool on) {
-    assign(this, waiting_for_device_, on, &VerazedWindow::waiting_for_device_changed);
-}
-void VerazedWindow::set_waiting_device_text(UiText text) {
-    assign(this, waiting_device_text_, text.q(), &VerazedWindow::waiting_device_text_changed);
-}
-void VerazedWindow::set_active_channels_text(UiText text) {
-    assign(this, active_channels_text_, text.q(), &VerazedWindow::active_channels_text_changed);
-}
-void VerazedWindow::set_channel_layout_text(UiText text) {
-    assign(this, channel_layout_text_, text.q(), &VerazedWindow::channel_layout_text_changed);
-}
-void VerazedWindow::set_output_format_text(UiText text) {
-    assign(this, output_format_text_, text.q(), &VerazedWindow::output_format_text_changed);
-}
-void VerazedWindow::set_threshold_db(float db) {
-    assign(this, threshold_db_, db, &VerazedWindow::threshold_db_changed);
-}
-void VerazedWindow::set_free_space_text(UiText text) {
-    assign(this, free_space_text_, text.q(), &VerazedWindow::free_space_text_changed);
-}
-void VerazedWindow::set_low_disk_space(bool low) {
-    assign(this, low_disk_space_, low, &VerazedWindow::low_disk_space_changed);
-}
-void VerazedWindow::set_device_open(bool open) {
-    assign(this, device_open_, open, &VerazedWindow::device_open_changed);
-}
-void VerazedWindow::set_short_seconds_text(UiText text) {
-    assign(this, short_seconds_text_, text.q(), &VerazedWindow::short_seconds_text_changed);
-}
-
-// ---- what the markup shows ----------------------------------------------------
-
-QString VerazedWindow::threshold_text() const {
-    const double rounded = std::round(double(threshold_db_));  // halves away from zero
-    return QStringLiteral("%1 dBFS").arg(rounded == 0.0 ? 0 : static_cast<long long>(rounded));
-}
-
-int VerazedWindow::level_band() const {
-    return input_level_ < 30.0f ? 0 : input_level_ < 60.0f ? 1 : 2;
-}
-
-bool VerazedWindow::asio_selected() const {
-    return backend_name_ == QStringLiteral("ASIO");
-}
-
-QString VerazedWindow::backend_hint() const {
-    return asio_selected() ? QStringLiteral("ASIO (Low-Latency, Duplex)") : backend_description_;
-}
+// ---- the notes at the foot ------------------------------------------------
 
 QString VerazedWindow::tray_note() const {
     return tray_available_ ? QStringLiteral("System-Tray-Icon aktiv – Prüfe das Benachrichtigungsfeld")
@@ -324,108 +201,6 @@ QString VerazedWindow::tray_note() const {
 QString VerazedWindow::close_note() const {
     return tray_available_ ? QStringLiteral("Fenster schließen → nur verstecken. Beenden nur via Tray-Menü.")
                            : QStringLiteral("Fenster schließen → minimieren. Beenden im Hauptprogramm.");
-}
-
-QStringList VerazedWindow::output_formats() const {
-    return {QStringLiteral("RAW"), QStringLiteral("Wav64")};
-}
-
-int VerazedWindow::output_format_index() const {
-    return static_cast<int>(output_formats().indexOf(output_format_text_));
-}
-
-QString VerazedWindow::output_format_hint() const {
-    return output_format_text_ == QStringLiteral("RAW") ? QStringLiteral("Rohe PCM-Daten (f32)")
-                                                        : QStringLiteral("Wave64-Format (RF64)");
-}
-
-// ---- callbacks ---------------------------------------------------------------
-
-void VerazedWindow::on_switch_device(TextHandler handler) {
-    switch_device_ = std::move(handler);
-}
-void VerazedWindow::on_refresh_devices(Handler handler) {
-    refresh_devices_ = std::move(handler);
-}
-void VerazedWindow::on_refresh_asio_list(Handler handler) {
-    refresh_asio_list_ = std::move(handler);
-}
-void VerazedWindow::on_set_backend(TextHandler handler) {
-    set_backend_ = std::move(handler);
-}
-void VerazedWindow::on_toggle_recording(Handler handler) {
-    toggle_recording_ = std::move(handler);
-}
-void VerazedWindow::on_set_channels(TextHandler handler) {
-    set_channels_ = std::move(handler);
-}
-void VerazedWindow::on_set_output_format(TextHandler handler) {
-    set_output_format_ = std::move(handler);
-}
-void VerazedWindow::on_set_threshold(FloatHandler handler) {
-    set_threshold_ = std::move(handler);
-}
-void VerazedWindow::on_arm_threshold(Handler handler) {
-    arm_threshold_ = std::move(handler);
-}
-
-// ---- operator actions --------------------------------------------------------
-
-void VerazedWindow::choose_device(int index, const QString& name) {
-    set_device_index(index);
-    // The entry picked, found by its text when the list changed meanwhile.
-    qsizetype at = index >= 0 && index < device_names_.size() && device_names_[index] == name
-                       ? qsizetype(index)
-                       : device_names_.indexOf(name);
-    const bool has_id = at >= 0 && at < device_ids_.size() && !device_ids_[at].isEmpty();
-    call_handler(switch_device_, (has_id ? device_ids_[at] : name).toStdString());
-}
-
-void VerazedWindow::choose_driver(int index, const QString& name) {
-    set_asio_driver_index(index);
-    call_handler(switch_device_, name.toStdString());
-}
-
-void VerazedWindow::refresh_devices() {
-    call_handler(refresh_devices_);
-}
-
-void VerazedWindow::refresh_asio_list() {
-    call_handler(refresh_asio_list_);
-}
-
-void VerazedWindow::choose_backend(int index, const QString& name) {
-    set_backend_index(index);
-    set_backend_name(name);
-    call_handler(set_backend_, name.toStdString());
-}
-
-void VerazedWindow::edit_channels(const QString& text) {
-    set_active_channels_text(text);
-}
-
-void VerazedWindow::apply_channels(const QString& text) {
-    set_active_channels_text(text);
-    call_handler(set_channels_, text.toStdString());
-}
-
-void VerazedWindow::choose_output_format(const QString& name) {
-    set_output_format_text(name);
-    call_handler(set_output_format_, name.toStdString());
-}
-
-void VerazedWindow::change_threshold(double db) {
-    const auto value = static_cast<float>(db);
-    set_threshold_db(value);
-    call_handler(set_threshold_, value);
-}
-
-void VerazedWindow::arm_for_signal() {
-    call_handler(arm_threshold_);
-}
-
-void VerazedWindow::toggle_recording() {
-    call_handler(toggle_recording_);
 }
 
 }  // namespace tovu::verazed

@@ -1,8 +1,10 @@
-// What the capture program writes into its window: the first filling at
-// start, the input-device list with the selection indices that follow the
-// current device, and the updates that other threads and handlers post to
-// the UI thread. Everything here runs on the UI thread; other threads post
-// the show_* updates with post_to_ui and a weak window handle.
+// What the capture program writes into its window's view models: the first
+// filling at start, the input-device list with the selection indices that
+// follow the current device, and the updates behind the features' ports
+// (DeviceView, RecordingView, SettingsView), which the program's adaptor
+// (app/window_views.cpp) maps onto these functions. An update may touch more
+// than one area (a device that runs changes the device panel and the status
+// line). Everything here runs on the UI thread.
 //
 // Log targets "tovu_verazed::ui" and "tovu_verazed::callbacks".
 #pragma once
@@ -15,16 +17,13 @@
 #include <vector>
 
 #include "audio/capture_state.hpp"
+#include "device/device_view.hpp"
+#include "settings/settings_feature.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "window/verazed_window.hpp"
 
 namespace tovu::verazed {
-
-// "0,1": the channel numbers joined by "," without blanks.
-std::string channel_list_text(std::span<const std::uint16_t> channels);
-// "[0, 1]": the channel numbers in brackets, separated by ", ".
-std::string channel_list_debug(std::span<const std::uint16_t> channels);
 
 // What start-up hands to fill_window.
 // The status line while no input device is open.
@@ -47,13 +46,6 @@ struct WindowFill {
 // listing off the UI thread (show_device_list).
 void fill_window(VerazedWindow& window, const WindowFill& fill);
 
-// One entry of the device list: the text shown (the device's description)
-// and the ALSA PCM name that is stored and opened.
-struct DeviceEntry {
-    std::string label;
-    std::string id;
-};
-
 // A fresh listing of the input devices: device_names and device_ids, with
 // the indices following current_device.
 void show_device_list(VerazedWindow& window, const std::vector<DeviceEntry>& devices);
@@ -69,6 +61,11 @@ void sync_device_indices(VerazedWindow& window);
 void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode);
 void show_status_text(VerazedWindow& window, const std::string& text);
 void show_watcher_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode);
+// The saved device `name` is missing at start: the notice and the status
+// line say that the capture waits for it.
+void show_device_awaited(VerazedWindow& window, const std::string& name);
+// The wait for the saved device is given up: the notice goes.
+void end_device_wait(VerazedWindow& window);
 void show_input_level(VerazedWindow& window, float percent);
 void show_clock_tick(VerazedWindow& window, const std::string& elapsed, const std::string& free_space,
                      bool low_disk_space);
@@ -85,15 +82,5 @@ void show_short_seconds(VerazedWindow& window, std::uint32_t seconds);
 // The fault is over (another stream runs): the notice goes, the status line
 // shows the recording state.
 void clear_input_fault(VerazedWindow& window, bool recording);
-
-// ---- texts of the clock ------------------------------------------------------
-
-// "H:MM:SS", hours not padded (0:05:09).
-std::string format_elapsed(std::uint64_t seconds);
-// Free space: "12.3 GB" above 1,000,000,000 bytes, else "950 MB";
-// "Unbekannt" when it could not be read.
-std::string format_free_space(std::optional<std::uint64_t> bytes);
-// True when the free space is known and below 1,000,000,000 bytes.
-bool is_low_disk_space(std::optional<std::uint64_t> bytes);
 
 }  // namespace tovu::verazed

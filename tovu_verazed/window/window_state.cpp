@@ -6,7 +6,7 @@
 
 #include "tovu/core/log.hpp"
 
-namespace tovu::verazed::window_state {
+namespace tovu::verazed {
 
 namespace {
 
@@ -21,7 +21,7 @@ std::uint32_t logical_extent(int physical, double scale) {
         std::clamp(logical, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
 }
 
-std::optional<config::RecWindowState> current(const VerazedWindow& window) {
+std::optional<config::RecWindowState> current_geometry(const VerazedWindow& window) {
     if (!window.is_visible() || window.is_minimized() || window.is_maximized()) return std::nullopt;
     const QPoint pos = window.physical_position();
     const QSize size = window.physical_size();
@@ -33,33 +33,33 @@ std::optional<config::RecWindowState> current(const VerazedWindow& window) {
     state.height = logical_extent(size.height(), scale);
     state.right_panel_width = 0.0f;
     state.maximized = false;
-    if (state.width < kMinSize || state.height < kMinSize) return std::nullopt;
+    if (state.width < kMinWindowSize || state.height < kMinWindowSize) return std::nullopt;
     return state;
 }
 
-void persist(SettingsStore& settings, const config::RecWindowState& state) {
+void persist_geometry(SettingsStore& settings, const config::RecWindowState& state) {
     settings.update([&](config::VerazedConfig& cfg) { cfg.window_state = state; });
 }
 
-void save(VerazedWindow& window, SettingsStore& settings) {
-    const auto state = current(window);
+void save_geometry(VerazedWindow& window, SettingsStore& settings) {
+    const auto state = current_geometry(window);
     if (!state) {
         log::info(kTarget, "window_state::save: übersprungen (versteckt/minimiert/zu klein)");
         return;
     }
     log::info(kTarget, "window_state::save: {}x{} @ ({},{})", state->width, state->height, state->x, state->y);
-    persist(settings, *state);
+    persist_geometry(settings, *state);
 }
 
-void apply(VerazedWindow& window, const config::RecWindowState& state) {
+void apply_geometry(VerazedWindow& window, const config::RecWindowState& state) {
     log::info(kTarget, "window_state::apply: gespeichert={}x{} @ ({},{})", state.width, state.height, state.x, state.y);
     std::uint32_t width = state.width;
     std::uint32_t height = state.height;
-    if (width < kMinSize || height < kMinSize) {
+    if (width < kMinWindowSize || height < kMinWindowSize) {
         log::warn(kTarget, "window_state::apply: gespeicherte Größe {}x{} zu klein → Standard {}x{}", state.width,
-                  state.height, kFallbackWidth, kFallbackHeight);
-        width = kFallbackWidth;
-        height = kFallbackHeight;
+                  state.height, kDefaultWindowWidth, kDefaultWindowHeight);
+        width = kDefaultWindowWidth;
+        height = kDefaultWindowHeight;
     }
     const QSize minimum = window.minimum_logical_size();
     width = std::max(width, std::uint32_t(std::max(minimum.width(), 0)));
@@ -79,30 +79,30 @@ void apply(VerazedWindow& window, const config::RecWindowState& state) {
 
 void apply_default_size(VerazedWindow& window) {
     const QSize minimum = window.minimum_logical_size();
-    const int width = std::max(int(kFallbackWidth), minimum.width());
-    const int height = std::max(int(kFallbackHeight), minimum.height());
+    const int width = std::max(int(kDefaultWindowWidth), minimum.width());
+    const int height = std::max(int(kDefaultWindowHeight), minimum.height());
     log::info(kTarget, "window_state: Standardgröße {}x{}", width, height);
     window.set_logical_size(width, height);
 }
 
 CloseAnswer close_request_handler(VerazedWindow& window, SettingsStore& settings) {
-    save(window, settings);
+    save_geometry(window, settings);
     return CloseAnswer::Hide;
 }
 
 // ---- timers ------------------------------------------------------------------------
 
-Timers::Timers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings)
+GeometryTimers::GeometryTimers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings)
     : window_(window.as_weak()), settings_(std::move(settings)) {
     QObject::connect(&resize_timer_, &QTimer::timeout, [this] { log_resize(); });
     QObject::connect(&save_timer_, &QTimer::timeout, [this] {
-        if (VerazedWindow* w = window_.get()) save(*w, *settings_);
+        if (VerazedWindow* w = window_.get()) save_geometry(*w, *settings_);
     });
     resize_timer_.start(300);
     save_timer_.start(60000);
 }
 
-void Timers::log_resize() {
+void GeometryTimers::log_resize() {
     VerazedWindow* w = window_.get();
     if (w == nullptr) return;
     const QSize size = w->physical_size();
@@ -112,8 +112,8 @@ void Timers::log_resize() {
     log::info(kTarget, "window-resized: {}x{} @ ({},{}) (physisch)", size.width(), size.height(), pos.x(), pos.y());
 }
 
-std::unique_ptr<Timers> start_timers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings) {
-    return std::make_unique<Timers>(window, std::move(settings));
+std::unique_ptr<GeometryTimers> start_geometry_timers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings) {
+    return std::make_unique<GeometryTimers>(window, std::move(settings));
 }
 
 // ---- show-window watch -----------------------------------------------------------------
@@ -130,13 +130,13 @@ void ShowWindowWatch::tick() {
     if (w == nullptr) return;
     if (w->is_minimized()) {
         if (!hidden_by_watch_) {
-            if (remembered_) persist(*settings_, *remembered_);
+            if (remembered_) persist_geometry(*settings_, *remembered_);
             // Without a tray the window stays minimised in the task bar.
             (void)w->hide_to_tray();
             hidden_by_watch_ = true;
         }
     } else {
-        if (auto state = current(*w)) remembered_ = state;
+        if (auto state = current_geometry(*w)) remembered_ = state;
         hidden_by_watch_ = false;
     }
     const std::uint8_t seq = shm_load(shm_->header().show_window_seq);
@@ -153,4 +153,29 @@ std::unique_ptr<ShowWindowWatch> start_show_window_watch(VerazedWindow& window, 
     return std::make_unique<ShowWindowWatch>(window, std::move(shm), seen_seq, std::move(settings));
 }
 
-}  // namespace tovu::verazed::window_state
+// ---- the feature -------------------------------------------------------------------
+
+void restore_geometry(VerazedWindow& window, const std::optional<config::RecWindowState>& saved) {
+    if (saved) {
+        log::info("tovu_verazed", "Fensterzustand geladen: {}x{} @ ({},{})", saved->width, saved->height, saved->x,
+                  saved->y);
+        apply_geometry(window, *saved);
+    } else {
+        log::info("tovu_verazed", "Kein gespeicherter Fensterzustand – setze Default-Größe");
+        apply_default_size(window);
+    }
+}
+
+WindowFeature install(VerazedWindow& window, std::shared_ptr<SettingsStore> settings, std::shared_ptr<ShmMapping> shm) {
+    WindowFeature feature;
+    feature.timers = start_geometry_timers(window, settings);
+    window.on_close_requested([weak = window.as_weak(), settings] {
+        VerazedWindow* w = weak.get();
+        return w ? close_request_handler(*w, *settings) : CloseAnswer::Hide;
+    });
+    const std::uint8_t seen = shm_load(shm->header().show_window_seq);
+    feature.show_watch = start_show_window_watch(window, std::move(shm), seen, std::move(settings));
+    return feature;
+}
+
+}  // namespace tovu::verazed

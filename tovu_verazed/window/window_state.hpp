@@ -1,4 +1,4 @@
-// The capture window's geometry: when it is saved (every 60 s, on a close
+// The capture window's geometry and its window feature: when it is saved (every 60 s, on a close
 // request, when the window is minimised, at the orderly shutdown), what is
 // skipped (a hidden, minimised, maximised or too small window), how a saved
 // geometry is applied, and the 200 ms watch that sends a minimised window to
@@ -15,21 +15,22 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "settings/settings_store.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "window/verazed_window.hpp"
 
-namespace tovu::verazed::window_state {
+namespace tovu::verazed {
 
 // Smallest saved or applied size, in logical pixels.
-inline constexpr std::uint32_t kMinSize = 300;
-// Size used without a saved one, or for a saved size below kMinSize, in
+inline constexpr std::uint32_t kMinWindowSize = 300;
+// Size used without a saved one, or for a saved size below kMinWindowSize, in
 // logical pixels; like every applied size, raised to the window's own
 // minimum size (nothing of it is cut off).
-inline constexpr std::uint32_t kFallbackWidth = 600;
-inline constexpr std::uint32_t kFallbackHeight = 620;
+inline constexpr std::uint32_t kDefaultWindowWidth = 600;
+inline constexpr std::uint32_t kDefaultWindowHeight = 620;
 
 // A physical extent in logical pixels: divided by the scale factor, rounded
 // half away from zero, limited to 0 ... 4294967295.
@@ -37,15 +38,15 @@ std::uint32_t logical_extent(int physical, double scale);
 
 // The geometry to save: none while the window is hidden, minimised or
 // maximised, or smaller than 300 x 300 logical pixels.
-std::optional<config::RecWindowState> current(const VerazedWindow& window);
+std::optional<config::RecWindowState> current_geometry(const VerazedWindow& window);
 // Stores `state` as window_state in the settings store.
-void persist(SettingsStore& settings, const config::RecWindowState& state);
-// current() stored with persist(), or skipped with a log line.
-void save(VerazedWindow& window, SettingsStore& settings);
+void persist_geometry(SettingsStore& settings, const config::RecWindowState& state);
+// current_geometry() stored with persist_geometry(), or skipped with a log line.
+void save_geometry(VerazedWindow& window, SettingsStore& settings);
 // Sets the saved size (600 x 620 when either side is below 300), at least
 // the window's minimum size, and, unless both coordinates are 0, the saved
 // position.
-void apply(VerazedWindow& window, const config::RecWindowState& state);
+void apply_geometry(VerazedWindow& window, const config::RecWindowState& state);
 // The size without a saved state: 600 x 620, at least the window's minimum.
 void apply_default_size(VerazedWindow& window);
 
@@ -53,12 +54,12 @@ void apply_default_size(VerazedWindow& window);
 CloseAnswer close_request_handler(VerazedWindow& window, SettingsStore& settings);
 
 // The two window-state timers: every 300 ms a log line when the window's
-// physical size changed, every 60 s save().
-class Timers {
+// physical size changed, every 60 s save_geometry().
+class GeometryTimers {
 public:
-    Timers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings);
-    Timers(const Timers&) = delete;
-    Timers& operator=(const Timers&) = delete;
+    GeometryTimers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings);
+    GeometryTimers(const GeometryTimers&) = delete;
+    GeometryTimers& operator=(const GeometryTimers&) = delete;
 
     // One tick of the resize logger (for tests).
     void log_resize();
@@ -71,10 +72,10 @@ private:
     QTimer save_timer_;
 };
 
-std::unique_ptr<Timers> start_timers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings);
+std::unique_ptr<GeometryTimers> start_geometry_timers(VerazedWindow& window, std::shared_ptr<SettingsStore> settings);
 
 // The 200 ms watch of the window: while the window is in its normal state it
-// remembers the geometry current() gives; when the window becomes minimised
+// remembers the geometry current_geometry() gives; when the window becomes minimised
 // it stores the geometry remembered last once and sends the window to the
 // tray; when the header's show_window_seq changes it shows the window.
 class ShowWindowWatch {
@@ -103,4 +104,19 @@ std::unique_ptr<ShowWindowWatch> start_show_window_watch(VerazedWindow& window, 
                                                          std::uint8_t seen_seq,
                                                          std::shared_ptr<SettingsStore> settings);
 
-}  // namespace tovu::verazed::window_state
+// The saved geometry when there is one, else the default size (logged
+// under "tovu_verazed", as the start-up's other steps).
+void restore_geometry(VerazedWindow& window, const std::optional<config::RecWindowState>& saved);
+
+// What the window feature keeps running; the program holds it until the end.
+struct WindowFeature {
+    std::unique_ptr<GeometryTimers> timers;
+    std::unique_ptr<ShowWindowWatch> show_watch;
+};
+
+// The window feature: the geometry timers, the close request (saves the
+// geometry, then to the tray) and the show-window watch, which takes the
+// header's show_window_seq as it is now as seen. UI thread.
+WindowFeature install(VerazedWindow& window, std::shared_ptr<SettingsStore> settings, std::shared_ptr<ShmMapping> shm);
+
+}  // namespace tovu::verazed

@@ -1,7 +1,7 @@
-// The handlers behind the window's callbacks: they send the main program's
+// The handlers the features install behind the window's callbacks: they send the main program's
 // commands, hand changes to the audio thread and the settings store, and
 // return at once, also while the audio thread hangs in a write.
-#include "app/window_wiring.hpp"
+#include "app/window_views.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,14 +15,16 @@
 #include "audio/audio_thread.hpp"
 #include "common/workers.hpp"
 #include "device/device_choice.hpp"
+#include "device/device_feature.hpp"
 #include "qt_test_support/ui_test.hpp"
+#include "recording/recording_feature.hpp"
+#include "settings/settings_feature.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/shm_test_support.hpp"
 #include "test_support/test_env.hpp"
 #include "testing/capture_test_support.hpp"
 
 #include <QApplication>
-#include "window/window_fill.hpp"
 
 namespace tovu::verazed {
 namespace {
@@ -37,18 +39,27 @@ protected:
         ASSERT_TRUE(created) << created.error().message();
         window = std::move(*created);
         store = std::make_shared<SettingsStore>(config::default_verazed_config(), true);
-        lister = std::make_shared<DeviceLister>(window->as_weak(), [this](std::function<void(std::stop_token)> b) {
-            workers.spawn("tovu-devlist", std::move(b));
-        });
-        register_window_callbacks(*window, WiringContext{
-                                               .shared = shared,
-                                               .shm = shm.mapping,
-                                               .device = device,
-                                               .settings = store,
-                                               .device_missing = std::make_shared<std::atomic<bool>>(false),
-                                               .lister = lister,
-                                               .start_switch = [](SwitchContext) {},
-                                           });
+        views = make_window_views(*window);
+        // The features' handlers as the program installs them; their timers
+        // and threads are not wanted here.
+        const StartThread no_thread = [](std::function<void(std::stop_token)>) {};
+        (void)install(window->recording(),
+                      RecordingFeatureContext{.view = views.recording, .shared = shared, .shm = shm.mapping});
+        install(window->settings(),
+                SettingsFeatureContext{.view = views.settings, .shared = shared, .settings = store});
+        devices = install(window->devices(), DeviceFeatureContext{
+                                                 .view = views.devices,
+                                                 .shared = shared,
+                                                 .device = device,
+                                                 .settings = store,
+                                                 .device_missing = std::make_shared<std::atomic<bool>>(false),
+                                                 .start_listing =
+                                                     [this](std::function<void(std::stop_token)> b) {
+                                                         workers.spawn("tovu-devlist", std::move(b));
+                                                     },
+                                                 .start_switch = no_thread,
+                                                 .start_watcher = no_thread,
+                                             });
     }
     AudioShmHeader& header() { return shm.mapping->header(); }
     // The audio thread recording its test tone (no device) into `recorder`.
@@ -73,8 +84,9 @@ protected:
     std::shared_ptr<audio::LockedDeviceState> device = std::make_shared<audio::LockedDeviceState>();
     std::shared_ptr<SettingsStore> store;
     Workers workers;
-    std::shared_ptr<DeviceLister> lister;
     std::unique_ptr<VerazedWindow> window;
+    WindowViews views;
+    DeviceFeature devices;
 };
 
 // The window's "Auf Signal warten" and its recording switch send what the
@@ -82,17 +94,17 @@ protected:
 // (the window wrote it itself before, racing the thread's trigger).
 TEST_F(WiringTest, RecordingCommandsGoThroughTheSharedMemoryLikeTheMainPrograms) {
     ShmCommandReceiver receiver(*shm.mapping);
-    window->arm_for_signal();
+    window->recording().armForSignal();
     EXPECT_EQ(receiver.poll(*shm.mapping), ShmCommand::ArmThreshold);
     EXPECT_EQ(shm_load(header().recording), 1u) << "only the audio thread changes the recording state";
     test::ui::drain_events();
-    EXPECT_EQ(window->status_line(), "Wartet auf Signal …");
+    EXPECT_EQ(window->recording().status_line().toStdString(), "Wartet auf Signal …");
 
     shared->mode.store(CaptureMode::Armed);
-    window->toggle_recording();
+    window->recording().toggleRecording();
     EXPECT_EQ(receiver.poll(*shm.mapping), ShmCommand::Start);
     shared->mode.store(CaptureMode::Recording);
-    window->toggle_recording();
+    window->recording().toggleRecording();
     EXPECT_EQ(receiver.poll(*shm.mapping), ShmCommand::Stop);
     EXPECT_EQ(shm_load(header().recording), 1u);
 }
@@ -108,8 +120,8 @@ TEST_F(WiringTest, TheStatusLineFollowsTheRecordingStateWhoeverSentTheCommand) {
     shared->threshold_amplitude.store(2.0f);  // the tone never triggers an armed capture
     AudioThread audio = start_test_recording(recorder);
     ASSERT_TRUE(test::poll_until([&] { return shared->mode.load() == CaptureMode::Recording; }, 10s));
-    window->set_status_line("Aufnahme läuft");
-    auto follower = follow_capture_mode(*window, shared, shm.mapping);
+    window->recording().set_status_line("Aufnahme läuft");
+    auto follower = follow_capture_mode(views.recording, shared, shm.mapping);
 
     const std::pair<ShmCommand, const char*> steps[] = {
         {ShmCommand::Stop, "Bereit (keine Aufnahme)"},
@@ -119,18 +131,20 @@ TEST_F(WiringTest, TheStatusLineFollowsTheRecordingStateWhoeverSentTheCommand) {
     };
     for (const auto& [command, text] : steps) {
         send_shm_command(*shm.mapping, command);  // as the main program sends it
-        EXPECT_TRUE(test::ui::process_until([&] { return window->status_line() == text; }, 5s)) << text;
+        EXPECT_TRUE(
+            test::ui::process_until([&] { return window->recording().status_line().toStdString() == text; }, 5s))
+            << text;
     }
     shared->running.store(false);
     EXPECT_TRUE(audio.join_for(10s));
 }
 
 TEST_F(WiringTest, SettingsGoToTheStoreAndChangesToTheAudioThread) {
-    window->change_threshold(-150.0);
+    window->settings().changeThreshold(-150.0);
     EXPECT_FLOAT_EQ(shared->threshold_amplitude.load(), threshold_from_db(-120.0f));
-    window->apply_channels("3, 1");
-    window->choose_output_format("Wav64");
-    window->choose_backend(0, "ASIO");
+    window->settings().applyChannels("3, 1");
+    window->settings().chooseOutputFormat("Wav64");
+    window->devices().chooseBackend(0, "ASIO");
     auto pending = shared->requests.take();
     ASSERT_TRUE(pending);
     ASSERT_TRUE(pending->selection);
@@ -145,8 +159,8 @@ TEST_F(WiringTest, SettingsGoToTheStoreAndChangesToTheAudioThread) {
     EXPECT_EQ(saved->output_format, config::VerazedOutputFormat::Wav64);
     EXPECT_EQ(saved->audio_backend, config::AudioBackend::Asio);
     test::ui::drain_events();
-    EXPECT_EQ(window->active_channels_text(), "3,1");
-    EXPECT_TRUE(window->backend_is_asio());
+    EXPECT_EQ(window->settings().active_channels_text().toStdString(), "3,1");
+    EXPECT_TRUE(window->devices().backend_is_asio());
     ASSERT_TRUE(workers.stop_and_join(10s));
 }
 
@@ -171,7 +185,7 @@ TEST_F(WiringTest, AChannelChangeNeverWaitsForTheDisk) {
     ASSERT_EQ(shm_load(header().write_pos), write_pos) << "the audio thread is not stuck in its write";
 
     const auto before = std::chrono::steady_clock::now();
-    window->apply_channels("0");
+    window->settings().applyChannels("0");
     EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms) << "the UI thread waited for the disk";
     EXPECT_EQ(shm_load(header().channels), 2u);
 

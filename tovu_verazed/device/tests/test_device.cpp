@@ -20,6 +20,8 @@
 #include "tovu/settings/verazed.hpp"
 
 #include <QApplication>
+#include "app/window_views.hpp"
+#include "common/view_model.hpp"
 #include "common/workers.hpp"
 #include "settings/settings_store.hpp"
 #include "window/window_fill.hpp"
@@ -177,16 +179,16 @@ TEST_F(DeviceTest, WithoutARealInputTheWindowSaysSoInEveryMode) {
     fill_window(*window,
                 WindowFill{.device_channels = choice.channels, .device_name = choice.name, .channels = {0, 1}});
     const std::string none = "Kein Eingabegerät geöffnet – es wird nichts aufgenommen";
-    EXPECT_FALSE(window->device_open());
-    EXPECT_EQ(window->status_line(), none);
+    EXPECT_FALSE(window->recording().device_open());
+    EXPECT_EQ(window->recording().status_line().toStdString(), none);
     show_recording_state(*window, true);
-    EXPECT_EQ(window->status_line(), none);
+    EXPECT_EQ(window->recording().status_line().toStdString(), none);
     show_armed_state(*window);
-    EXPECT_EQ(window->status_line(), none);
+    EXPECT_EQ(window->recording().status_line().toStdString(), none);
     show_switch_success(*window, "Mikro", 2, CaptureMode::Recording);
-    EXPECT_TRUE(window->device_open());
+    EXPECT_TRUE(window->recording().device_open());
     show_recording_state(*window, true);
-    EXPECT_EQ(window->status_line(), "Aufnahme läuft");
+    EXPECT_EQ(window->recording().status_line().toStdString(), "Aufnahme läuft");
 }
 
 TEST_F(DeviceTest, StartupChoiceTakesAWorkingDefaultDevice) {
@@ -231,11 +233,11 @@ TEST_F(DeviceTest, WatcherOpensTheSavedDeviceWhenItAppears) {
 
         auto missing = std::make_shared<std::atomic<bool>>(true);
         shared->threshold_amplitude.store(0.25f);
-        window->set_waiting_for_device(true);
-        window->set_status_line("Warte auf Gerät: Testeingang");
+        window->devices().set_waiting_for_device(true);
+        window->recording().set_status_line("Warte auf Gerät: Testeingang");
         test::LogCapture logs;
-        std::jthread watcher([ctx = DeviceWatcherContext{window->as_weak(), shared, missing, device, "Testeingang",
-                                                         configured, std::chrono::milliseconds(50)}](
+        std::jthread watcher([ctx = DeviceWatcherContext{make_window_views(*window).devices, shared, missing, device,
+                                                         "Testeingang", configured, std::chrono::milliseconds(50)}](
                                  std::stop_token stop) { device_watcher(ctx, stop); });
         std::this_thread::sleep_for(300ms);
         EXPECT_TRUE(missing->load());
@@ -262,10 +264,11 @@ TEST_F(DeviceTest, WatcherOpensTheSavedDeviceWhenItAppears) {
         EXPECT_EQ(ring->channels(), 4u);
         EXPECT_EQ(ring->sample_rate(), 48000u);
         // Recording: the line names the device.
-        ASSERT_TRUE(process_until([&] { return window->status_line() == "Aufnahme auf: Testeingang"; }));
-        EXPECT_FALSE(window->waiting_for_device());
-        EXPECT_EQ(window->current_device(), "Testeingang");
-        EXPECT_EQ(window->device_channel_count(), 4);
+        ASSERT_TRUE(process_until(
+            [&] { return window->recording().status_line().toStdString() == "Aufnahme auf: Testeingang"; }));
+        EXPECT_FALSE(window->devices().waiting_for_device());
+        EXPECT_EQ(window->devices().current_device().toStdString(), "Testeingang");
+        EXPECT_EQ(window->devices().device_channel_count(), 4);
         close_stream();
     }
 }
@@ -283,8 +286,8 @@ TEST_F(DeviceTest, WatcherEndsWithoutOpeningWhenTheWaitIsOver) {
         auto missing = std::make_shared<std::atomic<bool>>(missing_value);
         const auto interval = stop_it ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(20);
         std::jthread watcher(
-            [ctx = DeviceWatcherContext{window->as_weak(), shared, missing, device, "Testeingang", std::nullopt,
-                                        interval}](std::stop_token stop) { device_watcher(ctx, stop); });
+            [ctx = DeviceWatcherContext{make_window_views(*window).devices, shared, missing, device, "Testeingang",
+                                        std::nullopt, interval}](std::stop_token stop) { device_watcher(ctx, stop); });
         if (stop_it) watcher.request_stop();
         watcher.join();
         EXPECT_FALSE(streaming());
@@ -304,7 +307,7 @@ TEST_F(DeviceTest, SwitchThreadSwitchesStoresAndReports) {
 
     shared->mode.store(CaptureMode::Recording);  // the line names the device while it records
     testing::internal::CaptureStderr();
-    run_switch_thread(SwitchContext{"Mikro B", in_progress, device, shared, store, window->as_weak()});
+    run_switch_thread(SwitchContext{"Mikro B", in_progress, device, shared, store, make_window_views(*window).devices});
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(in_progress->load());
     EXPECT_TRUE(streaming());
@@ -313,9 +316,10 @@ TEST_F(DeviceTest, SwitchThreadSwitchesStoresAndReports) {
     ASSERT_TRUE(store->flush());
     cfg.source_device_id = "Mikro B";
     EXPECT_EQ(config::load_verazed_config(), cfg) << "only the device changes";
-    ASSERT_TRUE(process_until([&] { return window->status_line() == "Aufnahme auf: Mikro B"; }));
-    EXPECT_EQ(window->current_device(), "Mikro B");
-    EXPECT_EQ(window->device_channel_count(), 4);
+    ASSERT_TRUE(
+        process_until([&] { return window->recording().status_line().toStdString() == "Aufnahme auf: Mikro B"; }));
+    EXPECT_EQ(window->devices().current_device().toStdString(), "Mikro B");
+    EXPECT_EQ(window->devices().device_channel_count(), 4);
 }
 
 TEST_F(DeviceTest, FailedSwitchLeavesSettingsAndChannelsAndShowsTheError) {
@@ -326,7 +330,7 @@ TEST_F(DeviceTest, FailedSwitchLeavesSettingsAndChannelsAndShowsTheError) {
     auto in_progress = std::make_shared<std::atomic<bool>>(true);
     test::LogCapture logs;
     testing::internal::CaptureStderr();
-    run_switch_thread(SwitchContext{"Nope", in_progress, device, shared, store, window->as_weak()});
+    run_switch_thread(SwitchContext{"Nope", in_progress, device, shared, store, make_window_views(*window).devices});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[tovu_verazed] FEHLER: Gerätewechsel 'Nope' gescheitert: Kein Audio-Eingabegerät gefunden\n");
     EXPECT_FALSE(in_progress->load());
@@ -334,7 +338,8 @@ TEST_F(DeviceTest, FailedSwitchLeavesSettingsAndChannelsAndShowsTheError) {
     EXPECT_EQ(store->get(), config::default_verazed_config());
     EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::callbacks",
                               "Gerätewechsel fehlgeschlagen: Kein Audio-Eingabegerät gefunden"));
-    ASSERT_TRUE(process_until([&] { return window->status_line() == "Fehler: Kein Audio-Eingabegerät gefunden"; }));
+    ASSERT_TRUE(process_until(
+        [&] { return window->recording().status_line().toStdString() == "Fehler: Kein Audio-Eingabegerät gefunden"; }));
 }
 
 // Listing the devices opens every one of them, which can take long or hang
@@ -352,10 +357,10 @@ TEST_F(DeviceTest, DeviceListingNeverHoldsUpTheUiThread) {
                  "Hängt", AlsaTestConfig::Io::Input);
     alsa.apply();
     Workers workers;
-    DeviceLister lister(window->as_weak(), [&](std::function<void(std::stop_token)> body) {
+    DeviceLister lister(make_window_views(*window).devices, [&](std::function<void(std::stop_token)> body) {
         workers.spawn("tovu-devlist", std::move(body));
     });
-    window->set_current_device("Hängt");
+    window->devices().set_current_device("Hängt");
 
     const auto before = std::chrono::steady_clock::now();
     testing::internal::CaptureStderr();
@@ -363,29 +368,29 @@ TEST_F(DeviceTest, DeviceListingNeverHoldsUpTheUiThread) {
     lister.refresh(true);  // one listing at a time: dropped
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "the UI thread waited for the listing";
     test::ui::drain_events();
-    EXPECT_TRUE(window->device_names().empty());
+    EXPECT_TRUE(utf8_list(window->devices().device_names()).empty());
 
     // The device gets a writer: its opening ends, the list arrives.
     const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
-    EXPECT_TRUE(process_until([&] { return window->device_names().size() == 2; }));
+    EXPECT_TRUE(process_until([&] { return utf8_list(window->devices().device_names()).size() == 2; }));
     ::close(writer);
-    EXPECT_EQ(window->device_names(), (std::vector<std::string>{"Mikro A", "Hängt"}));
-    EXPECT_EQ(window->device_index(), 1);
+    EXPECT_EQ(utf8_list(window->devices().device_names()), (std::vector<std::string>{"Mikro A", "Hängt"}));
+    EXPECT_EQ(window->devices().device_index(), 1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(err.starts_with("[tovu_verazed] Geräteliste aktualisiert: 2 Geräte\n")) << err;
     EXPECT_TRUE(workers.stop_and_join(5s));
 }
 
 TEST_F(DeviceTest, AFailedListingChangesNothing) {
-    window->set_device_names({"Alt"});
-    window->set_current_device("Alt");
+    window->devices().set_device_names({"Alt"});
+    window->devices().set_current_device("Alt");
     sync_device_indices(*window);
     AlsaTestConfig alsa;
     alsa.add_raw("pcm.kaputt { type");  // not a configuration ALSA can read
     alsa.apply();
     Workers workers;
-    DeviceLister lister(window->as_weak(), [&](std::function<void(std::stop_token)> body) {
+    DeviceLister lister(make_window_views(*window).devices, [&](std::function<void(std::stop_token)> body) {
         workers.spawn("tovu-devlist", std::move(body));
     });
 
@@ -397,8 +402,8 @@ TEST_F(DeviceTest, AFailedListingChangesNothing) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(err.starts_with("[tovu_verazed] FEHLER: Geräteliste: Audio-Fehler: ")) << err;
     EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::ui", "Geräteliste fehlgeschlagen: Audio-Fehler: "));
-    EXPECT_EQ(window->device_names(), std::vector<std::string>{"Alt"});
-    EXPECT_EQ(window->device_index(), 0);
+    EXPECT_EQ(utf8_list(window->devices().device_names()), std::vector<std::string>{"Alt"});
+    EXPECT_EQ(window->devices().device_index(), 0);
 }
 
 }  // namespace

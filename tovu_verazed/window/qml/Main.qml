@@ -1,7 +1,9 @@
 // The capture program's window. Everything shown follows the properties of
-// `verazed` (the C++ VerazedWindow, which also decides what is shown); the
-// operator's choices go back through its action methods, which store the
-// choice and raise the program's callback.
+// its view models (C++, which also decide what is shown): `recording` the
+// status area, `devices` the backend and input device, `settings` channels,
+// format and threshold, `verazed` the window itself (the notes at its foot).
+// The operator's choices go back through the models' action methods, which
+// store the choice and raise the program's callback.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -12,6 +14,9 @@ ApplicationWindow {
     id: root
 
     required property VerazedWindow verazed
+    required property RecordingModel recording
+    required property DevicePanelModel devices
+    required property SettingsModel settings
 
     objectName: "verazed_window"
     title: "tovuRecorder – Verazed"
@@ -48,20 +53,20 @@ ApplicationWindow {
             }
             Rectangle {
                 objectName: "status_dot"
-                color: root.verazed.device_open ? Theme.ok : Theme.alarm
+                color: root.recording.deviceOpen ? Theme.ok : Theme.alarm
                 radius: 6
                 implicitWidth: 12
                 implicitHeight: 12
             }
             LineText {
                 objectName: "status_value"
-                text: root.verazed.status_line
-                color: root.verazed.device_open ? Theme.ok : Theme.alarm
+                text: root.recording.statusLine
+                color: root.recording.deviceOpen ? Theme.ok : Theme.alarm
                 Layout.fillWidth: true
             }
             Rectangle {
                 objectName: "asio_badge"
-                visible: root.verazed.backend_is_asio
+                visible: root.devices.backendIsAsio
                 color: Theme.accent
                 radius: 3
                 implicitWidth: badge_text.implicitWidth + 10
@@ -80,7 +85,7 @@ ApplicationWindow {
 
         Rectangle {
             objectName: "short_seconds_notice"
-            visible: root.verazed.short_seconds_text.length > 0
+            visible: root.recording.shortSecondsText.length > 0
             color: Theme.notice_fill
             radius: 4
             border.width: 1
@@ -94,7 +99,7 @@ ApplicationWindow {
                 anchors.right: parent.right
                 anchors.margins: 10
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.verazed.short_seconds_text
+                text: root.recording.shortSecondsText
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: Theme.notice_text
@@ -106,7 +111,7 @@ ApplicationWindow {
 
         Rectangle {
             objectName: "device_notice"
-            visible: root.verazed.waiting_for_device
+            visible: root.devices.waitingForDevice
             color: Theme.notice_fill
             radius: 4
             border.width: 1
@@ -120,7 +125,7 @@ ApplicationWindow {
                 anchors.right: parent.right
                 anchors.margins: 10
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.verazed.waiting_device_text
+                text: root.devices.waitingDeviceText
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: Theme.notice_text
@@ -132,7 +137,7 @@ ApplicationWindow {
 
         LineText {
             objectName: "duration_text"
-            text: "Aufnahmedauer: " + root.verazed.elapsed_text
+            text: "Aufnahmedauer: " + root.recording.elapsedText
             color: Theme.accent
             font.pixelSize: Theme.duration_size
             font.weight: Theme.demi_bold
@@ -156,10 +161,10 @@ ApplicationWindow {
             Rectangle {
                 objectName: "level_fill"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: parent.width * root.verazed.input_level / 100
+                width: parent.width * root.recording.inputLevel / 100
                 height: parent.height
                 radius: 4
-                color: Theme.level_colors[root.verazed.level_band]
+                color: Theme.level_colors[root.recording.levelBand]
             }
         }
 
@@ -180,17 +185,17 @@ ApplicationWindow {
             ComboBox {
                 id: backend_combo
                 objectName: "backend_combo"
-                model: root.verazed.backend_names
-                currentIndex: root.verazed.backend_index
+                model: root.devices.backendNames
+                currentIndex: root.devices.backendIndex
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
                 Layout.minimumHeight: Theme.control_height
-                onActivated: function(index) { root.verazed.choose_backend(index, backend_combo.textAt(index)) }
-                onModelChanged: currentIndex = Qt.binding(function() { return root.verazed.backend_index })
+                onActivated: function(index) { root.devices.chooseBackend(index, backend_combo.textAt(index)) }
+                onModelChanged: currentIndex = Qt.binding(function() { return root.devices.backendIndex })
             }
             LineText {
                 objectName: "backend_hint"
-                text: root.verazed.backend_hint
+                text: root.devices.backendHint
                 color: Theme.hint
                 font.pixelSize: Theme.body_size
             }
@@ -198,27 +203,27 @@ ApplicationWindow {
 
         SelectorPanel {
             objectName: "device_selector"
-            visible: !root.verazed.asio_selected
+            visible: !root.devices.asioSelected
             caption: "Aufnahmegerät:"
-            refresh_tooltip: "Geräteliste aktualisieren"
-            devices: root.verazed.device_names
-            current_index: root.verazed.device_index
+            refreshTooltip: "Geräteliste aktualisieren"
+            entries: root.devices.deviceNames
+            currentIndex: root.devices.deviceIndex
             Layout.fillWidth: true
-            onDevice_selected: function(name, index) { root.verazed.choose_device(index, name) }
-            onRefresh_clicked: root.verazed.refresh_devices()
+            onDeviceSelected: function(name, index) { root.devices.chooseDevice(index, name) }
+            onRefreshClicked: root.devices.refreshDevices()
         }
 
         SelectorPanel {
             objectName: "asio_driver_selector"
-            visible: root.verazed.asio_selected
+            visible: root.devices.asioSelected
             caption: "ASIO-Treiber:"
-            refresh_tooltip: "ASIO-Treiberliste aktualisieren"
-            empty_note: "Keine ASIO-Treiber gefunden (oder ohne --features asio gebaut)."
-            devices: root.verazed.asio_driver_names
-            current_index: root.verazed.asio_driver_index
+            refreshTooltip: "ASIO-Treiberliste aktualisieren"
+            emptyNote: "Keine ASIO-Treiber gefunden (oder ohne --features asio gebaut)."
+            entries: root.devices.asioDriverNames
+            currentIndex: root.devices.asioDriverIndex
             Layout.fillWidth: true
-            onDevice_selected: function(name, index) { root.verazed.choose_driver(index, name) }
-            onRefresh_clicked: root.verazed.refresh_asio_list()
+            onDeviceSelected: function(name, index) { root.devices.chooseDriver(index, name) }
+            onRefreshClicked: root.devices.refreshAsioList()
         }
 
         Separator {}
@@ -232,7 +237,7 @@ ApplicationWindow {
 
         LineText {
             objectName: "channel_layout_label"
-            text: root.verazed.channel_layout_text
+            text: root.settings.channelLayoutText
             color: Theme.hint
             font.pixelSize: Theme.body_size
         }
@@ -250,7 +255,7 @@ ApplicationWindow {
             TextField {
                 id: channels_edit
                 objectName: "active_channels_edit"
-                text: root.verazed.active_channels_text
+                text: root.settings.activeChannelsText
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
                 Layout.minimumHeight: Theme.control_height
@@ -258,15 +263,15 @@ ApplicationWindow {
                 // typed; a selection is applied only when confirmed.
                 onTextEdited: {
                     text = text;
-                    root.verazed.edit_channels(text);
+                    root.settings.editChannels(text);
                 }
-                onAccepted: root.verazed.apply_channels(text)
+                onAccepted: root.settings.applyChannels(text)
             }
             Button {
                 objectName: "apply_channels_button"
                 text: "Anwenden"
                 Layout.minimumHeight: Theme.control_height
-                onClicked: root.verazed.apply_channels(channels_edit.text)
+                onClicked: root.settings.applyChannels(channels_edit.text)
             }
         }
 
@@ -294,16 +299,16 @@ ApplicationWindow {
             ComboBox {
                 id: format_combo
                 objectName: "format_combo"
-                model: root.verazed.output_formats
-                currentIndex: root.verazed.output_format_index
+                model: root.settings.outputFormats
+                currentIndex: root.settings.outputFormatIndex
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
                 Layout.minimumHeight: Theme.control_height
-                onActivated: function(index) { root.verazed.choose_output_format(format_combo.textAt(index)) }
+                onActivated: function(index) { root.settings.chooseOutputFormat(format_combo.textAt(index)) }
             }
             LineText {
                 objectName: "format_hint"
-                text: root.verazed.output_format_hint
+                text: root.settings.outputFormatHint
                 color: Theme.hint
                 font.pixelSize: Theme.body_size
             }
@@ -334,17 +339,17 @@ ApplicationWindow {
                 from: -120
                 to: 0
                 stepSize: 1
-                value: root.verazed.threshold_db
+                value: root.settings.thresholdDb
                 Layout.fillWidth: true
                 // The operator's move replaces the link to the property.
                 onMoved: {
                     value = value;
-                    root.verazed.change_threshold(value);
+                    root.settings.changeThreshold(value);
                 }
             }
             LineText {
                 objectName: "threshold_value_text"
-                text: root.verazed.threshold_text
+                text: root.settings.thresholdText
                 font.pixelSize: Theme.body_size
                 Layout.preferredWidth: Math.max(70, implicitWidth)
             }
@@ -355,7 +360,7 @@ ApplicationWindow {
             text: "Auf Signal warten"
             Layout.fillWidth: true
             Layout.minimumHeight: Theme.control_height
-            onClicked: root.verazed.arm_for_signal()
+            onClicked: root.recording.armForSignal()
         }
 
         Separator {}
@@ -372,16 +377,16 @@ ApplicationWindow {
             }
             LineText {
                 objectName: "free_space_value"
-                text: root.verazed.free_space_text
-                color: root.verazed.low_disk_space ? Theme.alarm : Theme.free_space
-                font.weight: root.verazed.low_disk_space ? Theme.bold : Font.Normal
+                text: root.recording.freeSpaceText
+                color: root.recording.lowDiskSpace ? Theme.alarm : Theme.free_space
+                font.weight: root.recording.lowDiskSpace ? Theme.bold : Font.Normal
                 Layout.fillWidth: true
             }
         }
 
         LowDiskWarning {
             objectName: "low_disk_warning"
-            visible: root.verazed.low_disk_space
+            visible: root.recording.lowDiskSpace
             Layout.fillWidth: true
         }
 
@@ -392,7 +397,7 @@ ApplicationWindow {
 
         LineText {
             objectName: "tray_note"
-            text: root.verazed.tray_note
+            text: root.verazed.trayNote
             color: Theme.note
             font.pixelSize: Theme.small_size
             horizontalAlignment: Text.AlignHCenter
@@ -401,7 +406,7 @@ ApplicationWindow {
 
         LineText {
             objectName: "close_note"
-            text: root.verazed.close_note
+            text: root.verazed.closeNote
             color: Theme.hint
             font.pixelSize: Theme.tiny_size
             horizontalAlignment: Text.AlignHCenter

@@ -11,15 +11,15 @@ ColumnLayout {
     id: panel
 
     // The names in the drop-down (bound to a list of texts).
-    property alias devices: combo.model
-    property int current_index: -1
+    property alias entries: combo.model
+    property int currentIndex: -1
     property string caption
-    property string refresh_tooltip
-    property string empty_note
+    property string refreshTooltip
+    property string emptyNote
 
     // A pick in the drop-down, with the entry's text (and its row).
-    signal device_selected(string name, int index)
-    signal refresh_clicked()
+    signal deviceSelected(string name, int index)
+    signal refreshClicked()
 
     spacing: 6
 
@@ -38,14 +38,14 @@ ColumnLayout {
         ComboBox {
             id: combo
             objectName: "selector_combo"
-            currentIndex: panel.current_index
+            currentIndex: panel.currentIndex
             Layout.fillWidth: true
             Layout.minimumWidth: 160
             Layout.minimumHeight: Theme.control_height
-            onActivated: function(index) { panel.device_selected(combo.textAt(index), index) }
+            onActivated: function(index) { panel.deviceSelected(combo.textAt(index), index) }
             // A new list may move the combo box's own row; the window's row
             // stays the one to show.
-            onModelChanged: currentIndex = Qt.binding(function() { return panel.current_index })
+            onModelChanged: currentIndex = Qt.binding(function() { return panel.currentIndex })
         }
 
         Button {
@@ -60,18 +60,18 @@ ColumnLayout {
             Layout.minimumHeight: Theme.control_height
             Layout.fillHeight: true
             Accessible.role: Accessible.Button
-            Accessible.name: panel.refresh_tooltip
-            ToolTip.text: panel.refresh_tooltip
+            Accessible.name: panel.refreshTooltip
+            ToolTip.text: panel.refreshTooltip
             ToolTip.delay: 500
-            ToolTip.visible: hovered && panel.refresh_tooltip.length > 0
-            onClicked: panel.refresh_clicked()
+            ToolTip.visible: hovered && panel.refreshTooltip.length > 0
+            onClicked: panel.refreshClicked()
         }
     }
 
     LineText {
         objectName: "selector_note"
-        visible: panel.empty_note.length > 0 && combo.count === 0
-        text: panel.empty_note
+        visible: panel.emptyNote.length > 0 && combo.count === 0
+        text: panel.emptyNote
         color: Theme.free_space
         font.pixelSize: Theme.small_size
     }

@@ -78,16 +78,17 @@ TEST_F(WindowTest, NothingIsCutOffAtTheMinimumSize) {
         {"as filled at start", [] {}},
         {"everything shown",
          [&] {
-             win->set_waiting_for_device(true);
-             win->set_waiting_device_text(
+             win->devices().set_waiting_for_device(true);
+             win->devices().set_waiting_device_text(
                  "Eingabegerät 'Focusrite Scarlett 18i20 USB (hw:CARD=USB,DEV=0)' nicht verfügbar – warte auf "
                  "Anschluss …");
-             win->set_backend_is_asio(true);
-             win->set_backend_name("ASIO");
-             win->set_low_disk_space(true);
-             win->set_free_space_text("812 MB");
-             win->set_status_line("Aufnahme auf: Focusrite Scarlett 18i20 USB");
-             win->set_channel_layout_text("12 Kanäle (Gerät: 18 Kanäle, aktiv: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)");
+             win->devices().set_backend_is_asio(true);
+             win->devices().set_backend_name("ASIO");
+             win->recording().set_low_disk_space(true);
+             win->recording().set_free_space_text("812 MB");
+             win->recording().set_status_line("Aufnahme auf: Focusrite Scarlett 18i20 USB");
+             win->settings().set_channel_layout_text(
+                 "12 Kanäle (Gerät: 18 Kanäle, aktiv: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)");
          }},
     };
     for (const auto& [what, make] : states) {
@@ -154,46 +155,46 @@ TEST_F(WindowTest, TheWindowClassDecidesWhatIsShown) {
     const std::pair<float, const char*> thresholds[] = {
         {-42.5f, "-43 dBFS"}, {-42.4f, "-42 dBFS"}, {-0.4f, "0 dBFS"}, {-0.5f, "-1 dBFS"}, {-120.0f, "-120 dBFS"}};
     for (const auto& [db, shown] : thresholds) {
-        win->set_threshold_db(db);
-        EXPECT_EQ(win->threshold_text().toStdString(), shown);
+        win->settings().set_threshold_db(db);
+        EXPECT_EQ(win->settings().threshold_text().toStdString(), shown);
         EXPECT_EQ(text("threshold_value_text"), shown);
     }
 
     const std::pair<float, int> levels[] = {{0.0f, 0}, {29.9f, 0}, {30.0f, 1}, {59.9f, 1}, {60.0f, 2}, {100.0f, 2}};
     std::vector<QString> band_colours(3);
     for (const auto& [level, band] : levels) {
-        win->set_input_level(level);
-        EXPECT_EQ(win->level_band(), band) << level;
+        win->recording().set_input_level(level);
+        EXPECT_EQ(win->recording().level_band(), band) << level;
         band_colours[std::size_t(band)] = colour(item("level_fill"));
     }
     EXPECT_NE(band_colours[0], band_colours[1]);
     EXPECT_NE(band_colours[1], band_colours[2]);
     // The fill grows from the middle of the track.
-    win->set_input_level(50.0f);
+    win->recording().set_input_level(50.0f);
     settle();
     const QRectF track = scene_rect(item("level_track"));
     const QRectF fill = scene_rect(item("level_fill"));
     EXPECT_NEAR(fill.width(), track.width() / 2, 0.5);
     EXPECT_NEAR(fill.center().x(), track.center().x(), 0.5);
 
-    win->set_backend_description("ALSA (Linux-Standard)");
+    win->devices().set_backend_description("ALSA (Linux-Standard)");
     for (const char* backend : {"ASIO", "Default", "asio"}) {
         SCOPED_TRACE(backend);
-        win->set_backend_name(backend);
+        win->devices().set_backend_name(backend);
         settle();
         const bool asio = std::string(backend) == "ASIO";
-        EXPECT_EQ(win->asio_selected(), asio);
+        EXPECT_EQ(win->devices().asio_selected(), asio);
         EXPECT_EQ(item("asio_driver_selector")->isVisible(), asio);
         EXPECT_EQ(item("device_selector")->isVisible(), !asio);
         EXPECT_EQ(text("backend_hint"), asio ? "ASIO (Low-Latency, Duplex)" : "ALSA (Linux-Standard)");
     }
 
-    EXPECT_EQ(win->output_formats(), (QStringList{QStringLiteral("RAW"), QStringLiteral("Wav64")}));
+    EXPECT_EQ(win->settings().output_formats(), (QStringList{QStringLiteral("RAW"), QStringLiteral("Wav64")}));
     const std::tuple<const char*, int, const char*> formats[] = {
         {"RAW", 0, "Rohe PCM-Daten (f32)"}, {"Wav64", 1, "Wave64-Format (RF64)"}, {"raw", -1, "Wave64-Format (RF64)"}};
     for (const auto& [format, index, hint] : formats) {
-        win->set_output_format_text(format);
-        EXPECT_EQ(win->output_format_index(), index);
+        win->settings().set_output_format_text(format);
+        EXPECT_EQ(win->settings().output_format_index(), index);
         EXPECT_EQ(item("format_combo")->property("currentIndex").toInt(), index);
         EXPECT_EQ(text("format_hint"), hint);
     }
@@ -202,9 +203,9 @@ TEST_F(WindowTest, TheWindowClassDecidesWhatIsShown) {
 TEST_F(WindowTest, ChannelFieldAppliesOnlyWhenConfirmed) {
     std::vector<std::string> applied;
     std::string stored_at_call;
-    win->on_set_channels([&](const std::string& text) {
+    win->settings().on_set_channels([&](const std::string& text) {
         applied.push_back(text);
-        stored_at_call = win->active_channels_text();
+        stored_at_call = win->settings().active_channels_text().toStdString();
     });
     QQuickItem* field = item("active_channels_edit");
     field->forceActiveFocus();
@@ -212,7 +213,7 @@ TEST_F(WindowTest, ChannelFieldAppliesOnlyWhenConfirmed) {
     send_key(qw(), Qt::Key_Backspace);
     type_text(qw(), "0,0");
     EXPECT_EQ(text_of(field).toStdString(), "0,0");
-    EXPECT_EQ(win->active_channels_text(), "0,0");
+    EXPECT_EQ(win->settings().active_channels_text().toStdString(), "0,0");
     EXPECT_TRUE(applied.empty()) << "a keystroke must not change the recorded channels";
 
     send_key(qw(), Qt::Key_Return, "\r");
@@ -228,35 +229,35 @@ TEST_F(WindowTest, ChannelFieldAppliesOnlyWhenConfirmed) {
     type_text(qw(), "2, 3");
     click(qw(), item("apply_channels_button"));
     EXPECT_EQ(applied.back(), "2, 3");
-    win->set_active_channels_text("2,3");
+    win->settings().set_active_channels_text("2,3");
     EXPECT_EQ(text_of(field).toStdString(), "2, 3");
 }
 
 TEST_F(WindowTest, ApplyWithoutEditingUsesTheEngineValue) {
     std::vector<std::string> applied;
-    win->on_set_channels([&](const std::string& text) { applied.push_back(text); });
-    win->set_active_channels_text("0,1,2");
+    win->settings().on_set_channels([&](const std::string& text) { applied.push_back(text); });
+    win->settings().set_active_channels_text("0,1,2");
     EXPECT_EQ(text("active_channels_edit"), "0,1,2");
     click(qw(), item("apply_channels_button"));
     EXPECT_EQ(applied, std::vector<std::string>{"0,1,2"});
 }
 
 TEST_F(WindowTest, DropDownsStoreTheChoiceBeforeRaisingTheCallback) {
-    win->set_backend_names({"Default", "Zweites"});
+    win->devices().set_backend_names({"Default", "Zweites"});
     settle();
     std::vector<std::string> backends;
-    win->on_set_backend([&](const std::string& name) {
+    win->devices().on_set_backend([&](const std::string& name) {
         backends.push_back(name);
-        EXPECT_EQ(win->backend_name(), name);
-        EXPECT_EQ(win->backend_index(), 1);
+        EXPECT_EQ(win->devices().backend_name().toStdString(), name);
+        EXPECT_EQ(win->devices().backend_index(), 1);
     });
     press_on(qw(), item("backend_combo"), Qt::Key_Down);
     EXPECT_EQ(backends, std::vector<std::string>{"Zweites"});
 
     std::vector<std::string> formats;
-    win->on_set_output_format([&](const std::string& name) {
+    win->settings().on_set_output_format([&](const std::string& name) {
         formats.push_back(name);
-        EXPECT_EQ(win->output_format_text(), name);
+        EXPECT_EQ(win->settings().output_format_text().toStdString(), name);
     });
     QQuickItem* format = item("format_combo");
     press_on(qw(), format, Qt::Key_Down);
@@ -264,15 +265,15 @@ TEST_F(WindowTest, DropDownsStoreTheChoiceBeforeRaisingTheCallback) {
     EXPECT_EQ(text("format_hint"), "Wave64-Format (RF64)");
     // The drop-down shows the window's format, also when the program sets it.
     EXPECT_EQ(format->property("displayText").toString().toStdString(), "Wav64");
-    win->set_output_format_text("RAW");
+    win->settings().set_output_format_text("RAW");
     EXPECT_EQ(format->property("displayText").toString().toStdString(), "RAW");
 }
 
 TEST_F(WindowTest, ThresholdSliderStoresAndReportsEachMove) {
     std::vector<float> moves;
-    win->on_set_threshold([&](float db) {
+    win->settings().on_set_threshold([&](float db) {
         moves.push_back(db);
-        EXPECT_EQ(win->threshold_db(), db);
+        EXPECT_EQ(win->settings().threshold_db(), db);
     });
     QQuickItem* slider = item("threshold_slider");
     press_on(qw(), slider, Qt::Key_Left);
@@ -281,7 +282,7 @@ TEST_F(WindowTest, ThresholdSliderStoresAndReportsEachMove) {
     EXPECT_EQ(moves, (std::vector<float>{-91.0f, -92.0f, -91.0f}));
     EXPECT_EQ(text("threshold_value_text"), "-91 dBFS");
     // From now on the slider keeps the operator's value.
-    win->set_threshold_db(-20.0f);
+    win->settings().set_threshold_db(-20.0f);
     EXPECT_EQ(slider->property("value").toDouble(), -91.0);
 }
 
@@ -290,16 +291,16 @@ TEST_F(WindowTest, ButtonsRaiseTheirCallbackOnceAndHandlersCanBeReplaced) {
     int second = 0;
     QQuickItem* arm = item("arm_button");
     click(qw(), arm);  // no handler yet: nothing happens
-    win->on_arm_threshold([&] { ++first; });
+    win->recording().on_arm_threshold([&] { ++first; });
     click(qw(), arm);
-    win->on_arm_threshold([&] { ++second; });
+    win->recording().on_arm_threshold([&] { ++second; });
     click(qw(), arm);
     press_on(qw(), arm, Qt::Key_Space, " ");
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
 
     int refreshed = 0;
-    win->on_refresh_devices([&] { ++refreshed; });
+    win->devices().on_refresh_devices([&] { ++refreshed; });
     click(qw(), item("selector_refresh"));
     EXPECT_EQ(refreshed, 1);
 }
@@ -390,15 +391,15 @@ TEST_F(WindowTest, ClosuresFromOtherThreadsRunOnTheUiThreadOnlyWhileTheWindowExi
         got_on_worker = weak.get() != nullptr;
         post_to_ui(weak, [](VerazedWindow& w) {
             EXPECT_TRUE(on_ui_thread());
-            w.set_input_level(42.0f);
-            w.set_elapsed_text("0:00:01");
+            w.recording().set_input_level(42.0f);
+            w.recording().set_elapsed_text("0:00:01");
         });
     });
     worker.join();
     EXPECT_FALSE(got_on_worker) << "a weak handle must not yield the window on another thread";
-    EXPECT_EQ(win->input_level(), 0.0f);
+    EXPECT_EQ(win->recording().input_level(), 0.0f);
     settle();
-    EXPECT_EQ(win->input_level(), 42.0f);
+    EXPECT_EQ(win->recording().input_level(), 42.0f);
     EXPECT_EQ(text("duration_text"), "Aufnahmedauer: 0:00:01");
 
     int ran = 0;

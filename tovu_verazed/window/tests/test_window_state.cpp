@@ -18,7 +18,6 @@ namespace tovu::verazed {
 namespace {
 
 namespace fs = std::filesystem;
-namespace ws = window_state;
 using config::RecWindowState;
 
 class WindowStateTest : public ::testing::Test {
@@ -68,14 +67,14 @@ TEST(WindowStateSize, LogicalExtentRoundsHalfAwayFromZero) {
     };
     for (const auto& [physical, scale, logical] : cases) {
         SCOPED_TRACE(::testing::Message() << physical << " @ " << scale);
-        EXPECT_EQ(ws::logical_extent(physical, scale), logical);
+        EXPECT_EQ(logical_extent(physical, scale), logical);
     }
 }
 
 TEST_F(WindowStateTest, OnlyAShownNormalWindowOfAtLeast300LogicalPixelsIsSaved) {
     window->set_physical_position(40, 30);
     show_at(640, 620);
-    const auto state = ws::current(*window);
+    const auto state = current_geometry(*window);
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->width, std::uint32_t(window->window()->width()));
     EXPECT_EQ(state->height, std::uint32_t(window->window()->height()));
@@ -83,7 +82,7 @@ TEST_F(WindowStateTest, OnlyAShownNormalWindowOfAtLeast300LogicalPixelsIsSaved) 
     EXPECT_FALSE(state->maximized);
 
     test::LogCapture logs;
-    ws::save(*window, *store);
+    save_geometry(*window, *store);
     EXPECT_EQ(saved_state(), state);
     EXPECT_TRUE(logs.contains(
         log::Level::Info, "tovu_verazed::window_state",
@@ -101,9 +100,9 @@ TEST_F(WindowStateTest, OnlyAShownNormalWindowOfAtLeast300LogicalPixelsIsSaved) 
         show_at(640, 620);
         make();
         test::ui::settle(window->window());
-        EXPECT_EQ(ws::current(*window), std::nullopt);
+        EXPECT_EQ(current_geometry(*window), std::nullopt);
         test::LogCapture skip_logs;
-        ws::save(*window, *store);
+        save_geometry(*window, *store);
         EXPECT_TRUE(skip_logs.contains(log::Level::Info, "tovu_verazed::window_state",
                                        "window_state::save: übersprungen (versteckt/minimiert/zu klein)"));
         EXPECT_EQ(saved_state(), state) << "the last saved state stays";
@@ -117,7 +116,7 @@ TEST_F(WindowStateTest, PersistGoesThroughTheStoreAndKeepsTheOtherSettings) {
         cfg.source_device_id = "Mikro";
         cfg.active_channels = {4};
     });
-    ws::persist(*store, geometry);
+    persist_geometry(*store, geometry);
     ASSERT_TRUE(store->flush());
     auto loaded = config::load_verazed_config();
     ASSERT_TRUE(loaded);
@@ -148,7 +147,7 @@ TEST_F(WindowStateTest, ApplySetsTheSavedSizeAndPositionOrTheFallback) {
         SetUp();
         window->window()->setPosition(77, 88);
         test::LogCapture logs;
-        ws::apply(*window, c.saved);
+        apply_geometry(*window, c.saved);
         EXPECT_EQ(window->window()->width(), c.width);
         EXPECT_EQ(window->window()->height(), c.height);
         const QPoint expected_pos = c.moved ? QPoint(c.saved.x, c.saved.y) : QPoint(77, 88);
@@ -165,7 +164,7 @@ TEST_F(WindowStateTest, ApplySetsTheSavedSizeAndPositionOrTheFallback) {
 // its own minimum: the bottom notes must not be cut off, and what is saved
 // later is a size the window can show whole.
 TEST_F(WindowStateTest, DefaultSizeIsNeverBelowTheWindowsMinimum) {
-    ws::apply_default_size(*window);
+    apply_default_size(*window);
     EXPECT_GE(window->window()->width(), minimum().width());
     EXPECT_GE(window->window()->height(), minimum().height());
     EXPECT_EQ(window->window()->width(), std::max(600, minimum().width()));
@@ -178,7 +177,7 @@ TEST_F(WindowStateTest, CloseRequestSavesAndSendsTheWindowToTheTrayOrTheTaskBar)
         tray = with_tray;
         forget_saved_state();
         show_at(640, 620);
-        window->on_close_requested([this] { return ws::close_request_handler(*window, *store); });
+        window->on_close_requested([this] { return close_request_handler(*window, *store); });
         window->window()->close();
         test::ui::settle(window->window());
         ASSERT_TRUE(saved_state().has_value());
@@ -201,7 +200,7 @@ TEST_F(ShowWatchTest, MinimisingStoresTheLastNormalGeometryOnceAndHidesToTheTray
         SCOPED_TRACE(with_tray);
         tray = with_tray;
         forget_saved_state();
-        ws::ShowWindowWatch watch(*window, shm, 0, store);
+        ShowWindowWatch watch(*window, shm, 0, store);
         show_at(640, 620);
         watch.tick();
         ASSERT_TRUE(watch.remembered().has_value());
@@ -215,7 +214,7 @@ TEST_F(ShowWatchTest, MinimisingStoresTheLastNormalGeometryOnceAndHidesToTheTray
         EXPECT_EQ(window->is_visible(), !with_tray) << "without a tray the window stays in the task bar";
 
         // Once per minimising: a later change of the file is not overwritten.
-        ws::persist(*store, RecWindowState{1, 2, 333, 444, 0.0f, false});
+        persist_geometry(*store, RecWindowState{1, 2, 333, 444, 0.0f, false});
         watch.tick();
         EXPECT_EQ(saved_state()->width, 333u);
         window->window()->showNormal();
@@ -224,7 +223,7 @@ TEST_F(ShowWatchTest, MinimisingStoresTheLastNormalGeometryOnceAndHidesToTheTray
 }
 
 TEST_F(ShowWatchTest, AShowRequestFromTheMainProgramShowsTheWindow) {
-    ws::ShowWindowWatch watch(*window, shm, 0, store);
+    ShowWindowWatch watch(*window, shm, 0, store);
     watch.tick();
     EXPECT_FALSE(window->is_visible());
 
@@ -255,7 +254,7 @@ TEST_F(ShowWatchTest, AShowRequestFromTheMainProgramShowsTheWindow) {
 
 TEST_F(WindowStateTest, ResizeLoggerReportsOnlyChanges) {
     show_at(1000, 900);
-    ws::Timers timers(*window, store);
+    GeometryTimers timers(*window, store);
     test::LogCapture logs;
     timers.log_resize();
     timers.log_resize();
