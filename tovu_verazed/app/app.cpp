@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -14,8 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
