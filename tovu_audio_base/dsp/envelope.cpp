@@ -13,15 +13,61 @@ std::size_t envelope_block_len(std::uint32_t sample_rate) {
     return len < 1.0 ? 1 : static_cast<std::size_t>(len);
 }
 
-MeanSquareBlocks::MeanSquareBlocks(std::uint32_t sample_rate) : block_len_(envelope_block_len(sample_rate)) {}
+MeanSquareBlocks::MeanSquareBlocks(std::uint32_t sample_rate, unsigned channels)
+    : block_len_(envelope_block_len(sample_rate)), block_sums_(channels == 0 ? 1 : channels, 0.0) {}
 
 void MeanSquareBlocks::drop_first(std::size_t count) noexcept {
     dsp_detail::drop_first_mean_squares(mean_squares_, count);
 }
 
 void MeanSquareBlocks::push(std::span<const float> samples) {
-    dsp_detail::push_block_mean_squares(samples, block_len_, block_sum_, block_count_, mean_squares_,
-                                        [](float x) { return static_cast<double>(x); });
+    const std::size_t c = block_sums_.size();
+    if (c == 1) {
+        push_frames(samples.data(), samples.size());
+        return;
+    }
+    if (!carry_.empty()) {
+        const std::size_t take = std::min(c - carry_.size(), samples.size());
+        carry_.insert(carry_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
+        samples = samples.subspan(take);
+        if (carry_.size() < c) return;
+        push_frames(carry_.data(), 1);
+        carry_.clear();
+    }
+    const std::size_t frames = samples.size() / c;
+    push_frames(samples.data(), frames);
+    carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
+}
+
+void MeanSquareBlocks::push_frames(const float* x, std::size_t frames) {
+    const std::size_t c = block_sums_.size();
+    if (c == 1) {
+        dsp_detail::push_block_mean_squares(std::span<const float>(x, frames), block_len_, block_sums_[0], block_count_,
+                                            mean_squares_, [](float v) { return static_cast<double>(v); });
+        return;
+    }
+    const double len = static_cast<double>(block_len_);
+    std::size_t f = 0;
+    while (f < frames) {
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(block_len_ - block_count_, frames - f));
+        for (const std::size_t end = f + take; f < end; ++f) {
+            for (std::size_t ch = 0; ch < c; ++ch) {
+                const double v = x[f * c + ch];
+                block_sums_[ch] += v * v;
+            }
+        }
+        block_count_ += take;
+        if (block_count_ == block_len_) {
+            double loudest = block_sums_[0] / len;
+            for (std::size_t ch = 1; ch < c; ++ch) {
+                const double m = block_sums_[ch] / len;
+                if (m > loudest || loudest != loudest) loudest = m;
+            }
+            mean_squares_.push_back(loudest);
+            std::fill(block_sums_.begin(), block_sums_.end(), 0.0);
+            block_count_ = 0;
+        }
+    }
 }
 
 std::vector<float> envelope_db(std::span<const double> mean_squares, std::size_t first, std::size_t last) {

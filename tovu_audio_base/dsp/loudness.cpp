@@ -70,9 +70,9 @@ double lufs_of_mean_square(double mean_square) {
     return 10.0 * std::log10(std::max(mean_square, 1e-12)) - 0.691;
 }
 
-KWeightedMeter::KWeightedMeter(std::uint32_t sample_rate)
-    : shelf_(k_weighting_shelf(sample_rate)),
-      high_pass_(k_weighting_high_pass(sample_rate)),
+KWeightedMeter::KWeightedMeter(std::uint32_t sample_rate, unsigned channels)
+    : shelf_(channels == 0 ? 1 : channels, k_weighting_shelf(sample_rate)),
+      high_pass_(channels == 0 ? 1 : channels, k_weighting_high_pass(sample_rate)),
       block_len_(std::max<std::uint64_t>(samples_for(0.1, sample_rate), 1)) {}
 
 void KWeightedMeter::drop_first(std::size_t count) noexcept {
@@ -80,13 +80,70 @@ void KWeightedMeter::drop_first(std::size_t count) noexcept {
 }
 
 void KWeightedMeter::push(std::span<const float> samples) {
-    // Local copies keep the filter state in registers.
-    Biquad shelf = shelf_;
-    Biquad high_pass = high_pass_;
-    dsp_detail::push_block_mean_squares(samples, block_len_, block_sum_, block_count_, mean_squares_,
-                                        [&](float x) { return high_pass.process(shelf.process(x)); });
-    shelf_ = shelf;
-    high_pass_ = high_pass;
+    const std::size_t c = shelf_.size();
+    if (c == 1) {
+        push_frames(samples.data(), samples.size());
+        return;
+    }
+    if (!carry_.empty()) {
+        const std::size_t take = std::min(c - carry_.size(), samples.size());
+        carry_.insert(carry_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
+        samples = samples.subspan(take);
+        if (carry_.size() < c) return;
+        push_frames(carry_.data(), 1);
+        carry_.clear();
+    }
+    const std::size_t frames = samples.size() / c;
+    push_frames(samples.data(), frames);
+    carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
+}
+
+void KWeightedMeter::push_frames(const float* x, std::size_t frames) {
+    const std::size_t c = shelf_.size();
+    if (c == 1) {
+        // Local copies keep the filter state in registers.
+        Biquad shelf = shelf_[0];
+        Biquad high_pass = high_pass_[0];
+        dsp_detail::push_block_mean_squares(std::span<const float>(x, frames), block_len_, block_sum_, block_count_,
+                                            mean_squares_,
+                                            [&](float v) { return high_pass.process(shelf.process(v)); });
+        shelf_[0] = shelf;
+        high_pass_[0] = high_pass;
+        return;
+    }
+    // The channels of a frame one after the other: their filters are
+    // independent, so the processor works on them side by side.
+    double sum = block_sum_;
+    std::uint64_t count = block_count_;
+    std::size_t f = 0;
+    while (f < frames) {
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(block_len_ - count, frames - f));
+        if (c == 2) {
+            Biquad s0 = shelf_[0], s1 = shelf_[1], h0 = high_pass_[0], h1 = high_pass_[1];
+            for (const std::size_t end = f + take; f < end; ++f) {
+                const double y0 = h0.process(s0.process(x[2 * f]));
+                const double y1 = h1.process(s1.process(x[2 * f + 1]));
+                sum += y0 * y0;
+                sum += y1 * y1;
+            }
+            shelf_[0] = s0, shelf_[1] = s1, high_pass_[0] = h0, high_pass_[1] = h1;
+        } else {
+            for (const std::size_t end = f + take; f < end; ++f) {
+                for (std::size_t ch = 0; ch < c; ++ch) {
+                    const double y = high_pass_[ch].process(shelf_[ch].process(x[f * c + ch]));
+                    sum += y * y;
+                }
+            }
+        }
+        count += take;
+        if (count == block_len_) {
+            mean_squares_.push_back(sum / static_cast<double>(block_len_));
+            sum = 0.0;
+            count = 0;
+        }
+    }
+    block_sum_ = sum;
+    block_count_ = count;
 }
 
 std::vector<float> windowed_levels(std::span<const double> ms, std::size_t window, std::size_t first, std::size_t last,

@@ -15,31 +15,29 @@ namespace {
 
 constexpr const char* kNoPause = "Keine Pause im Umfeld gefunden";
 
-// The 20 ms mean squares of the first channel of `frames` frames of the raw
-// file from frame `first`; fewer when the file ends or cannot be read.
+// The 20 ms mean squares of the loudest channel (a pause is where every
+// channel pauses) of `frames` frames of the raw file from frame `first`;
+// fewer when the file ends or cannot be read.
 struct RawStretch {
     std::vector<double> mean_squares;
     std::uint64_t frames = 0;
 };
 
-RawStretch read_first_channel_means(const std::filesystem::path& raw, std::uint64_t first, std::uint64_t frames,
-                                    std::size_t channels, std::uint32_t rate) {
+RawStretch read_pause_means(const std::filesystem::path& raw, std::uint64_t first, std::uint64_t frames,
+                            std::size_t channels, std::uint32_t rate) {
     RawStretch out;
-    analysis::MeanSquareBlocks acc(rate);
+    analysis::MeanSquareBlocks acc(rate, static_cast<unsigned>(channels));
     std::ifstream in(raw, std::ios::binary);
     const std::uint64_t frame_bytes = channels * sizeof(float);
     if (in && in.seekg(static_cast<std::streamoff>(first * frame_bytes))) {
         constexpr std::uint64_t kChunkFrames = 16384;
         std::vector<float> buffer;
-        std::vector<float> first_channel;
         while (out.frames < frames) {
             const std::uint64_t want = std::min(kChunkFrames, frames - out.frames);
             buffer.resize(want * channels);
             in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(want * frame_bytes));
             const std::uint64_t got = static_cast<std::uint64_t>(in.gcount()) / frame_bytes;
-            first_channel.resize(got);
-            for (std::uint64_t i = 0; i < got; ++i) first_channel[i] = buffer[i * channels];
-            acc.push(first_channel);
+            acc.push(std::span<const float>(buffer.data(), got * channels));
             out.frames += got;
             if (got < want) break;
         }
@@ -82,7 +80,7 @@ void MarkerActions::snap_marker_to_pause(std::int32_t id) {
     const std::uint64_t half = SamplePosition::from_window(static_cast<double>(8.0f * static_cast<float>(rate))).frames;
     const std::uint64_t start = pos > half ? pos - half : 0;
     const RawStretch stretch =
-        read_first_channel_means(s_.raw_path, start, half > UINT64_MAX / 2 ? UINT64_MAX : 2 * half, channels, rate);
+        read_pause_means(s_.raw_path, start, half > UINT64_MAX / 2 ? UINT64_MAX : 2 * half, channels, rate);
     const auto& means = stretch.mean_squares;
     if (means.size() < 2) {
         s_.window->set_marker_status_text(kNoPause);

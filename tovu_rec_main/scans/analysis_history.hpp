@@ -58,7 +58,7 @@ private:
     std::vector<unsigned char> tail_;  // records filed_ … size() − 1
 };
 
-// The 20 ms envelope of the first channel. Keeps the pause level of every
+// The 20 ms envelope of the recording. Keeps the pause level of every
 // stretch it was asked for: the values of a stretch never change, and the
 // stretches of segments that stay are asked for again on every pass.
 class EnvelopeHistory final : public analysis::EnvelopeReader {

@@ -16,20 +16,40 @@ void BlockAnalysis::MemoryEnvelope::read(std::size_t first, std::span<float> out
     std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
 }
 
-BlockAnalysis::BlockAnalysis(std::uint32_t sample_rate, bool incremental)
+BlockAnalysis::BlockAnalysis(std::uint32_t sample_rate, std::uint32_t channels, bool incremental, unsigned threads)
     : rate_(sample_rate),
+      channels_(std::max<std::uint32_t>(channels, 1)),
       incremental_(incremental),
       fps_(analysis::frames_per_second(sample_rate)),
-      meter_(sample_rate),
-      ms20_(sample_rate),
-      analyzer_(sample_rate) {}
+      meter_(sample_rate, channels_),
+      ms20_(sample_rate, channels_),
+      analyzer_(sample_rate, threads) {}
 
-void BlockAnalysis::push(std::span<const float> samples) {
-    if (samples.empty()) return;
-    frames_ += samples.size();
-    meter_.push(samples);
-    ms20_.push(samples);
-    analyzer_.push(samples);
+void BlockAnalysis::push(std::span<const float> frames) {
+    const std::size_t c = channels_;
+    const std::size_t n = frames.size() / c;
+    if (n == 0) return;
+    frames = frames.first(n * c);
+    frames_ += n;
+    meter_.push(frames);
+    ms20_.push(frames);
+    if (c == 1) {
+        analyzer_.push(frames);
+    } else {
+        // The mean of equal channels is that channel, bit for bit.
+        mean_.resize(n);
+        if (c == 2) {
+            for (std::size_t f = 0; f < n; ++f) mean_[f] = (frames[2 * f] + frames[2 * f + 1]) * 0.5f;
+        } else {
+            const float count = static_cast<float>(c);
+            for (std::size_t f = 0; f < n; ++f) {
+                float sum = 0.0f;
+                for (std::size_t ch = 0; ch < c; ++ch) sum += frames[f * c + ch];
+                mean_[f] = sum / count;
+            }
+        }
+        analyzer_.push(mean_);
+    }
     if (incremental_) frame_history_.append(analyzer_.take_features());
 }
 

@@ -1,8 +1,10 @@
-// The analysis series of a recording's first channel that the block scans
-// work on, grown as audio arrives: 100 ms K-weighted block mean squares and
-// the momentary loudness series built on them, 20 ms mean squares and the
-// level envelope, the frame analyzer's features and the per-block feature
-// vectors of the segmentation.
+// The analysis series of a recording that the block scans work on, grown as
+// audio arrives, each made from every channel: 100 ms K-weighted block mean
+// squares summed over the channels and the momentary loudness series built
+// on them (the programme's loudness), 20 ms mean squares of the loudest
+// channel and the level envelope (a pause is a pause only where every
+// channel pauses), the frame analyzer's features of the channels' mean and
+// the per-block feature vectors of the segmentation.
 //
 // Every value of these series depends only on audio that came before it, so
 // a value once computed never changes. An incremental analysis therefore
@@ -34,11 +36,13 @@ std::uint64_t units_of_seconds(float seconds);
 
 class BlockAnalysis {
 public:
-    explicit BlockAnalysis(std::uint32_t sample_rate, bool incremental = true);
+    // For frames of `channels` interleaved channels (0 taken as 1); the frame
+    // analyzer works on `threads` threads (as analysis::FrameAnalyzer).
+    BlockAnalysis(std::uint32_t sample_rate, std::uint32_t channels, bool incremental = true, unsigned threads = 1);
 
-    // Feeds first-channel samples to the meter, the 20 ms series and the
+    // Feeds whole interleaved frames to the meter, the 20 ms series and the
     // analyzer, in that order.
-    void push(std::span<const float> samples);
+    void push(std::span<const float> frames);
 
     // Brings the loudness series and the envelope up to the audio pushed.
     void update_series();
@@ -70,6 +74,7 @@ public:
     std::uint64_t frames() const { return frames_; }
     float fps() const { return fps_; }
     std::uint32_t sample_rate() const { return rate_; }
+    std::uint32_t channels() const { return channels_; }
     bool incremental() const { return incremental_; }
     // Values of the history held in memory and in the file (incremental).
     std::uint64_t envelope_in_file() const { return envelope_history_.in_file(); }
@@ -85,12 +90,14 @@ private:
     };
 
     std::uint32_t rate_;
+    std::uint32_t channels_;
     bool incremental_;
     float fps_;
     loudness::KWeightedMeter meter_;
     analysis::MeanSquareBlocks ms20_;
     analysis::FrameAnalyzer analyzer_;
     std::uint64_t frames_ = 0;
+    std::vector<float> mean_;  // the channels' mean of the frames pushed last
     // Incremental: the meters' values before these were used and dropped.
     std::uint64_t blocks_dropped_ = 0;
     std::uint64_t means_dropped_ = 0;

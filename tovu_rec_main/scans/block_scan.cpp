@@ -66,15 +66,15 @@ LiveBlockScanner::LiveBlockScanner(fs::path raw_path, const SessionFormat& forma
       format_(format),
       incremental_(incremental),
       keep_seconds_(kLiveKeepSeconds),
-      analysis_(format.sample_rate, incremental),
-      first_(channels_of(format)) {
+      analysis_(format.sample_rate, channels_of(format), incremental),
+      frames_(channels_of(format)) {
     analysis_.set_file_folder(raw_path_.parent_path());
 }
 
 void LiveBlockScanner::restart() {
-    analysis_ = BlockAnalysis(rate_, incremental_);
+    analysis_ = BlockAnalysis(rate_, channels_of(format_), incremental_);
     analysis_.set_file_folder(raw_path_.parent_path());
-    first_ = FirstChannel(channels_of(format_));
+    frames_ = WholeFrames(channels_of(format_));
     cache_ = BoundaryCache{};
     bytes_consumed_ = 0;
 }
@@ -104,7 +104,7 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::Verazed
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         bytes_consumed_ += static_cast<std::uint64_t>(n);
-        first_.take(std::span<const unsigned char>(piece.data(), static_cast<std::size_t>(n)), samples);
+        frames_.take(std::span<const unsigned char>(piece.data(), static_cast<std::size_t>(n)), samples);
         analysis_.push(samples);
         // A long catch-up (the first pass, or after the scan was switched
         // off) keeps no more in memory than a short one.
@@ -199,13 +199,13 @@ BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, const
                             std::stop_token stop) {
     const config::VerazedConfig config = config_or_defaults();
     const std::uint32_t sample_rate = format.sample_rate;
-    BlockAnalysis a(sample_rate);
-    FirstChannel first(channels_of(format));
+    BlockAnalysis a(sample_rate, channels_of(format));
+    WholeFrames frames(channels_of(format));
     std::vector<float> samples;
     read_pieces(
         raw_path, kOfflinePiece,
         [&](std::span<const unsigned char> bytes) {
-            first.take(bytes, samples);
+            frames.take(bytes, samples);
             a.push(samples);
         },
         stop);

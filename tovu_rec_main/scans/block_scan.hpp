@@ -62,7 +62,7 @@ private:
     bool incremental_;
     double keep_seconds_;
     BlockAnalysis analysis_;
-    FirstChannel first_;
+    WholeFrames frames_;
     BoundaryCache cache_;
     std::uint64_t bytes_consumed_ = 0;
 };

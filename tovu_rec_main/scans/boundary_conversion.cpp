@@ -17,8 +17,8 @@
 
 namespace tovu::rec::scans {
 
-std::vector<float> read_mono_excerpt(const fs::path& raw, const SessionFormat& format, std::uint64_t first,
-                                     std::uint64_t count) {
+std::vector<float> read_excerpt(const fs::path& raw, const SessionFormat& format, std::uint64_t first,
+                                std::uint64_t count) {
     std::vector<float> out;
     const std::uint64_t frame_bytes = frame_bytes_of(format);
     const int fd = ::open(raw.c_str(), O_RDONLY | O_CLOEXEC);
@@ -37,8 +37,8 @@ std::vector<float> read_mono_excerpt(const fs::path& raw, const SessionFormat& f
     }
     ::close(fd);
     const std::size_t frames = got / frame_bytes;
-    out.resize(frames);
-    for (std::size_t f = 0; f < frames; ++f) std::memcpy(&out[f], bytes.data() + f * frame_bytes, 4);
+    out.resize(frames * channels_of(format));
+    if (frames > 0) std::memcpy(out.data(), bytes.data(), frames * frame_bytes);
     return out;
 }
 
@@ -58,8 +58,9 @@ std::optional<BoundaryConversion> plan_boundary_conversion(const Marker& marker,
 
     const std::uint64_t half = to_u64_sat(8.0f * static_cast<float>(rate));
     const std::uint64_t s = p > half ? p - half : 0;
-    const std::vector<float> excerpt = read_mono_excerpt(raw, format, s, 2 * half);
-    analysis::MeanSquareBlocks means(std::max<std::uint32_t>(rate, 1));
+    // A pause is where every channel pauses.
+    const std::vector<float> excerpt = read_excerpt(raw, format, s, 2 * half);
+    analysis::MeanSquareBlocks means(std::max<std::uint32_t>(rate, 1), channels_of(format));
     means.push(excerpt);
     const std::size_t m = means.mean_squares().size();
     if (m < 2) return both_at(p);

@@ -29,10 +29,10 @@ struct BoundaryConversion {
     bool operator==(const BoundaryConversion&) const = default;
 };
 
-// The first channel of the whole frames [first, first + count) of a raw file
-// in the session's format (fewer at its end; empty when it cannot be read).
-std::vector<float> read_mono_excerpt(const fs::path& raw, const SessionFormat& format, std::uint64_t first,
-                                     std::uint64_t count);
+// The whole frames [first, first + count) of a raw file in the session's
+// format, interleaved (fewer at its end; empty when it cannot be read).
+std::vector<float> read_excerpt(const fs::path& raw, const SessionFormat& format, std::uint64_t first,
+                                std::uint64_t count);
 
 // The plan for one marker from the 16 s of audio around it; none when the
 // marker lies in a pause that covers the whole excerpt.

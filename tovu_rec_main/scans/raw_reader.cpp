@@ -8,26 +8,23 @@
 
 namespace tovu::rec::scans {
 
-void FirstChannel::take(std::span<const unsigned char> bytes, std::vector<float>& out) {
+void WholeFrames::take(std::span<const unsigned char> bytes, std::vector<float>& out) {
     out.clear();
+    const std::size_t fb = static_cast<std::size_t>(frame_bytes_);
     std::size_t i = 0;
     if (!carry_.empty()) {
-        const std::size_t need = static_cast<std::size_t>(frame_bytes_) - carry_.size();
-        const std::size_t k = std::min(need, bytes.size());
+        const std::size_t k = std::min(fb - carry_.size(), bytes.size());
         carry_.insert(carry_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(k));
         i = k;
-        if (carry_.size() < frame_bytes_) return;
-        float x;
-        std::memcpy(&x, carry_.data(), 4);
-        out.push_back(x);
+        if (carry_.size() < fb) return;
+        out.resize(fb / 4);
+        std::memcpy(out.data(), carry_.data(), fb);
         carry_.clear();
     }
-    const std::size_t fb = static_cast<std::size_t>(frame_bytes_);
     const std::size_t whole = (bytes.size() - i) / fb;
     const std::size_t first = out.size();
-    out.resize(first + whole);
-    const unsigned char* p = bytes.data() + i;
-    for (std::size_t f = 0; f < whole; ++f, p += fb) std::memcpy(&out[first + f], p, 4);
+    out.resize(first + whole * fb / 4);
+    if (whole > 0) std::memcpy(out.data() + first, bytes.data() + i, whole * fb);
     i += whole * fb;
     carry_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end());
 }

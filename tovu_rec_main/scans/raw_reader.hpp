@@ -1,6 +1,6 @@
-// Small pieces shared by the scans: the session's format, reading the first
-// channel of a raw file of interleaved 32-bit floats, and the number
-// conversions of the scans.
+// Small pieces shared by the scans: the session's format, reading the frames
+// of a raw file of interleaved 32-bit floats, and the number conversions of
+// the scans.
 #pragma once
 
 #include <algorithm>
@@ -41,14 +41,14 @@ inline std::uint64_t to_u64_sat(double x) {
     return static_cast<std::uint64_t>(x);
 }
 
-// Takes the first sample of every whole frame out of byte pieces of a raw
-// file; the bytes of an unfinished frame wait for the next piece.
-class FirstChannel {
+// Takes the whole frames out of byte pieces of a raw file, as interleaved
+// samples; the bytes of an unfinished frame wait for the next piece.
+class WholeFrames {
 public:
-    explicit FirstChannel(std::uint32_t channels) : frame_bytes_(4 * std::uint64_t{channels == 0 ? 1 : channels}) {}
+    explicit WholeFrames(std::uint32_t channels) : frame_bytes_(4 * std::uint64_t{channels == 0 ? 1 : channels}) {}
 
-    // Appends the first samples of the whole frames completed by `bytes` to
-    // `out` (which is cleared first).
+    // Puts the samples of the whole frames completed by `bytes` into `out`
+    // (which is cleared first).
     void take(std::span<const unsigned char> bytes, std::vector<float>& out);
 
     std::uint64_t frame_bytes() const { return frame_bytes_; }

@@ -60,9 +60,7 @@ std::uint32_t silence_marker_pass(SilenceMarkerState& s, std::chrono::steady_clo
     s.consumed = std::max(s.consumed, origin);
 
     const std::vector<float> copied = waveform::chunk_buffer_latest(buf, 4 * s.consumed, whole - s.consumed);
-    std::vector<float> kept;
-    kept.reserve(copied.size() / ch + 1);
-    for (std::size_t i = 0; i < copied.size(); i += static_cast<std::size_t>(ch)) kept.push_back(copied[i]);
+    const std::uint64_t frames = copied.size() / ch;
 
     const std::uint64_t frames_total = s.total_frames->load();
     // The buffer's newest frame is the recording's newest frame.
@@ -73,12 +71,19 @@ std::uint32_t silence_marker_pass(SilenceMarkerState& s, std::chrono::steady_clo
     const std::uint64_t w = silence_window_len(rate);
     const std::uint64_t tolerance = rate / 2;
     std::uint32_t added = 0;
-    for (std::uint64_t u = 0; u < kept.size(); u += w) {
-        const std::uint64_t v = std::min<std::uint64_t>(u + w, kept.size());
-        float sum = 0.0f;
-        for (std::uint64_t i = u; i < v; ++i) sum += kept[i] * kept[i];
-        const float rms = std::sqrt(sum / static_cast<float>(v - u));
-        const bool quiet = rms <= s.settings.threshold;
+    std::vector<float> sums(ch);
+    for (std::uint64_t u = 0; u < frames; u += w) {
+        const std::uint64_t v = std::min<std::uint64_t>(u + w, frames);
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (std::uint64_t i = u; i < v; ++i)
+            for (std::uint64_t c = 0; c < ch; ++c) {
+                const float x = copied[i * ch + c];
+                sums[c] += x * x;
+            }
+        // Quiet only when every channel is.
+        bool quiet = true;
+        for (const float sum : sums)
+            quiet = quiet && std::sqrt(sum / static_cast<float>(v - u)) <= s.settings.threshold;
         const auto region = s.tracker.feed(quiet, base + u, v - u, s.settings);
         if (!region || region->start >= region->end) continue;
         const double secs = static_cast<double>(region->end - region->start) / static_cast<double>(rate_of(s.format));

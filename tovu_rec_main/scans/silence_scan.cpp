@@ -28,26 +28,30 @@ std::uint64_t frames_of(float seconds, std::uint32_t rate) {
     return to_u64_sat(static_cast<double>(seconds * static_cast<float>(rate)));
 }
 
-// The sum of squares, in double precision, of the first sample of each of
-// `n` frames of `channels` floats from `x`. Vector lanes for mono and stereo,
-// a plain strided loop otherwise.
-TOVU_SCAN_CLONES double first_channel_energy(const float* x, std::size_t n, std::size_t channels) {
-    typedef float f8 __attribute__((vector_size(32)));
+// Adds the sum of squares, in double precision, of each channel of `n`
+// frames of `channels` floats from `x` to sums[channel]. Vector lanes for
+// mono and stereo, a plain loop otherwise.
+TOVU_SCAN_CLONES void add_channel_energies(const float* x, std::size_t n, std::size_t channels, double* sums) {
     typedef float f4 __attribute__((vector_size(16)));
     typedef double d4 __attribute__((vector_size(32)));
-    d4 a = {}, b = {};
     std::size_t i = 0;
     if (channels == 2) {
-        for (; i + 8 <= n; i += 8) {
-            f8 lo, hi;
+        // Lanes alternate left and right.
+        d4 a = {}, b = {};
+        for (; i + 4 <= n; i += 4) {
+            f4 lo, hi;
             std::memcpy(&lo, x + 2 * i, sizeof lo);
-            std::memcpy(&hi, x + 2 * i + 8, sizeof hi);
-            const d4 l = __builtin_convertvector(__builtin_shufflevector(lo, lo, 0, 2, 4, 6), d4);
-            const d4 h = __builtin_convertvector(__builtin_shufflevector(hi, hi, 0, 2, 4, 6), d4);
+            std::memcpy(&hi, x + 2 * i + 4, sizeof hi);
+            const d4 l = __builtin_convertvector(lo, d4);
+            const d4 h = __builtin_convertvector(hi, d4);
             a += l * l;
             b += h * h;
         }
+        const d4 ab = a + b;
+        sums[0] += ab[0] + ab[2];
+        sums[1] += ab[1] + ab[3];
     } else if (channels == 1) {
+        d4 a = {}, b = {};
         for (; i + 8 <= n; i += 8) {
             f4 lo, hi;
             std::memcpy(&lo, x + i, sizeof lo);
@@ -57,12 +61,14 @@ TOVU_SCAN_CLONES double first_channel_energy(const float* x, std::size_t n, std:
             a += l * l;
             b += h * h;
         }
+        const d4 ab = a + b;
+        sums[0] += (ab[0] + ab[1]) + (ab[2] + ab[3]);
     }
-    const d4 ab = a + b;
-    double sum = (ab[0] + ab[1]) + (ab[2] + ab[3]);
-    for (const float* p = x + i * channels; i < n; ++i, p += channels)
-        sum += static_cast<double>(*p) * static_cast<double>(*p);
-    return sum;
+    for (; i < n; ++i)
+        for (std::size_t c = 0; c < channels; ++c) {
+            const double v = x[i * channels + c];
+            sums[c] += v * v;
+        }
 }
 
 }  // namespace
@@ -143,14 +149,19 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionF
     const std::size_t channels = channels_of(format);
     const double threshold = s.threshold;
     SilenceTracker tracker;
-    std::uint64_t position = 0;  // first frame of the current window
-    std::uint64_t filled = 0;    // frames of it seen so far
-    double energy = 0.0;         // their sum of squares
+    std::uint64_t position = 0;                 // first frame of the current window
+    std::uint64_t filled = 0;                   // frames of it seen so far
+    std::vector<double> energy(channels, 0.0);  // their sums of squares, per channel
 
     auto report = [&](const std::optional<SilenceRegion>& r) {
         if (r && r->start < r->end) found(*r);
     };
-    auto quiet = [&](double sum, std::uint64_t n) { return std::sqrt(sum / static_cast<double>(n)) <= threshold; };
+    // Quiet only when every channel is.
+    auto quiet = [&](std::uint64_t n) {
+        for (const double sum : energy)
+            if (!(std::sqrt(sum / static_cast<double>(n)) <= threshold)) return false;
+        return true;
+    };
 
     const bool opened = read_frames(
         raw, frame_bytes_of(format), kReadPiece,
@@ -158,14 +169,14 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionF
             std::size_t f = 0;
             while (f < count) {
                 const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(w - filled, count - f));
-                energy += first_channel_energy(frames + f * channels, k, channels);
+                add_channel_energies(frames + f * channels, k, channels, energy.data());
                 filled += k;
                 f += k;
                 if (filled < w) break;
-                report(tracker.feed(quiet(energy, w), position, w, s));
+                report(tracker.feed(quiet(w), position, w, s));
                 position += w;
                 filled = 0;
-                energy = 0.0;
+                std::fill(energy.begin(), energy.end(), 0.0);
             }
         },
         stop);
@@ -173,7 +184,7 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionF
     if (stop.stop_requested()) return true;
     // A loud remainder shorter than a window still ends a silence; a silence
     // running into the end of the file is not marked.
-    if (filled > 0 && tracker.in_silence() && !quiet(energy, filled)) report(tracker.feed(false, position, filled, s));
+    if (filled > 0 && tracker.in_silence() && !quiet(filled)) report(tracker.feed(false, position, filled, s));
     return true;
 }
 

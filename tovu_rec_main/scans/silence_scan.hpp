@@ -2,10 +2,11 @@
 // file and the live silence-marker thread, the Silence markers they add, and
 // the offline scan itself (module "silence_scan").
 //
-// Only the first channel of each frame is analysed, in 10 ms windows: a
-// window is quiet when its RMS is at most the threshold. A quiet stretch of at
-// least the minimum duration that ends in a loud window becomes a region,
-// shortened by the lead-in at its start and the lead-out at its end.
+// Every channel is analysed, in 10 ms windows: a window is quiet when the RMS
+// of each of its channels is at most the threshold, so a stretch counts as
+// silence only when every channel is silent. A quiet stretch of at least the
+// minimum duration that ends in a loud window becomes a region, shortened by
+// the lead-in at its start and the lead-out at its end.
 #pragma once
 
 #include <atomic>
@@ -75,7 +76,7 @@ std::string silence_label(std::uint64_t start, std::uint64_t end, std::uint32_t 
 bool add_silence_marker(MarkerPort& markers, std::uint64_t start, std::uint64_t end, std::uint32_t sample_rate,
                         std::uint64_t tolerance);
 
-// Runs the region rule over the first channel of a raw file in the session's
+// Runs the region rule over the channels of a raw file in the session's
 // format and calls `found` for each region with start < end. Reads
 // sequentially; memory does not grow with the file. Ends early, without the
 // regions still to come, when `stop` is requested. Returns false when the

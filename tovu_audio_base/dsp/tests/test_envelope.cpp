@@ -38,6 +38,35 @@ TEST(Envelope, MeanSquaresReportOnlyCompletedBlocksWhateverTheSplit) {
     EXPECT_EQ(split, whole);  // list and state
 }
 
+// Each block's value is the loudest channel's, as a meter of that channel
+// alone gives it, whatever the split (pieces may end inside a frame).
+TEST(Envelope, MeanSquaresOfSeveralChannelsAreTheLoudestChannels) {
+    const std::size_t c = 3, frames = 960 * 5 + 17;
+    std::vector<float> x(frames * c);
+    std::vector<std::vector<float>> alone(c);
+    for (std::size_t f = 0; f < frames; ++f)
+        for (std::size_t ch = 0; ch < c; ++ch) {
+            // The loudest channel changes from block to block.
+            const float level = (f / 960 + ch) % c == 0 ? 0.5f : 0.01f * static_cast<float>(ch + 1);
+            x[f * c + ch] = level * ((f % 7) < 3 ? 1.0f : -0.5f);
+            alone[ch].push_back(x[f * c + ch]);
+        }
+    std::vector<double> want(5, 0.0);
+    for (std::size_t ch = 0; ch < c; ++ch) {
+        MeanSquareBlocks m(48000);
+        m.push(alone[ch]);
+        for (std::size_t b = 0; b < 5; ++b) want[b] = std::max(want[b], m.mean_squares()[b]);
+    }
+    MeanSquareBlocks split(48000, c);
+    for (std::size_t pos = 0; pos < x.size(); pos += 1001)
+        split.push(std::span(x).subspan(pos, std::min<std::size_t>(1001, x.size() - pos)));
+    EXPECT_EQ(std::vector<double>(split.mean_squares().begin(), split.mean_squares().end()), want);
+    EXPECT_EQ(split.pending_samples(), 17u);
+    MeanSquareBlocks whole(48000, c);
+    whole.push(x);
+    EXPECT_EQ(split, whole);
+}
+
 TEST(Envelope, LevelsOverPairsOfBlocksClampedAtMinus70) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // Pairs: (1,1) → 0 dB, (1,0) → −3.01 dB, (0,0.01) → −23.01 dB, (0.01,0) idem, (0,0) → −70, (0,NaN) → −70.

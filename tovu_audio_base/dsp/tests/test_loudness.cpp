@@ -128,6 +128,40 @@ TEST(KWeightedMeter, ReportsOnlyCompletedBlocksWhateverTheSplit) {
     EXPECT_EQ(chunked, whole);  // list, block sum and filter state
 }
 
+// Several channels: each filtered as a meter of it alone filters it, the
+// block values their sum (the programme's), whatever the split.
+TEST(KWeightedMeter, ChannelsAreFilteredApartAndSummed) {
+    for (unsigned c : {2u, 3u}) {
+        SCOPED_TRACE(c);
+        const std::vector<float> x = noise(4800 * 6 + 99, c, 5);
+        std::vector<KWeightedMeter> alone(c, KWeightedMeter(48000));
+        std::vector<float> one;
+        for (unsigned ch = 0; ch < c; ++ch) {
+            one.clear();
+            for (std::size_t f = 0; f < x.size() / c; ++f) one.push_back(x[f * c + ch]);
+            alone[ch].push(one);
+        }
+        KWeightedMeter split(48000, c);
+        for (std::size_t pos = 0; pos < x.size(); pos += 997)
+            split.push(std::span(x).subspan(pos, std::min<std::size_t>(997, x.size() - pos)));
+        ASSERT_EQ(split.channels(), c);
+        ASSERT_EQ(split.block_mean_squares().size(), 6u);
+        EXPECT_EQ(split.pending_samples(), 99u);
+        for (std::size_t b = 0; b < 6; ++b) {
+            double sum = 0.0;
+            for (unsigned ch = 0; ch < c; ++ch) sum += alone[ch].block_mean_squares()[b];
+            EXPECT_NEAR(split.block_mean_squares()[b], sum, 1e-12 * sum) << b;
+        }
+        for (unsigned ch = 0; ch < c; ++ch) {
+            EXPECT_EQ(split.shelf(ch), alone[ch].shelf());
+            EXPECT_EQ(split.high_pass(ch), alone[ch].high_pass());
+        }
+        KWeightedMeter whole(48000, c);
+        whole.push(x);
+        EXPECT_EQ(split, whole);
+    }
+}
+
 // A live reader drops the mean squares it has used; the ones that follow are
 // those of a meter that kept everything, and so is the meter's state.
 TEST(KWeightedMeter, DroppingUsedValuesKeepsTheOnesThatFollow) {

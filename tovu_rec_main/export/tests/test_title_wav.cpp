@@ -14,6 +14,8 @@
 
 #include "export/tests/export_test_support.hpp"
 #include "export/title_wav.hpp"
+#include "scans/silence_scan.hpp"
+#include "scans/store_marker_port.hpp"
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/file_lock.hpp"
 #include "tovu/core/process.hpp"
@@ -227,6 +229,36 @@ TEST_F(TitleWavTest, SkipRangesAndBounds) {
     auto whole = write_title_wav(session, title(0, 20), 1);
     ASSERT_TRUE(whole);
     EXPECT_EQ(run_tool({"soxi", "-s", whole->string()}).out, "20000\n");
+}
+
+// The offline silence scan, then the export that leaves out what it found:
+// a stretch is silence only when every input is silent, so speech on one
+// input while the other is quiet stays in the title.
+TEST_F(TitleWavTest, SpeechOnAnyInputSurvivesTheSilenceScanAndTheExport) {
+    struct Case {
+        const char* name;
+        bool speech_on_input_1, speech_on_input_2;  // during 2–14 s
+        std::uint64_t frames;                       // of the 16.35 s title
+    } cases[] = {
+        {"speech on input 2 while input 1 is quiet", false, true, 16350},
+        {"speech on input 1 while input 2 is quiet", true, false, 16350},
+        {"both inputs quiet", false, false, 16350 - 11800},  // 2.1–13.9 s left out
+    };
+    set_to_all([](auto& s) { s.wav_export_format = WavExportFormat::Float32; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_raw(16.35, [&](std::uint64_t f, std::uint64_t ch) {
+            const bool middle = f >= 2000 && f < 14000;
+            const bool sound = !middle || (ch == 0 ? c.speech_on_input_1 : c.speech_on_input_2);
+            return sound ? 0.25f * static_cast<float>(std::sin(0.9 * static_cast<double>(f))) : 0.0f;
+        });
+        session.markers->change([](std::vector<tovu::Marker>& list) { list.clear(); });
+        scans::run_silence_scan({session.raw_path, std::make_shared<scans::StoreMarkerPort>(session.markers), nullptr,
+                                 SessionFormat{session.sample_rate, static_cast<std::uint16_t>(session.channels)}});
+        auto written = write_title_wav(session, title(0, 16.35), 1);
+        ASSERT_TRUE(written) << written.error();
+        EXPECT_EQ(run_tool({"soxi", "-s", written->string()}).out, std::to_string(c.frames) + "\n");
+    }
 }
 
 TEST_F(TitleWavTest, FollowsAMovedStartMarkerWithoutTouchingTheList) {

@@ -21,12 +21,13 @@ constexpr SessionFormat kStereo{kRate, 2};
 
 // A recording of 185 s, stereo 48 kHz, written as session.raw:
 //   chord 0–38, pause 38–40.5, speech 40.5–80, pause 80–82,
-//   music-like noise 82–118, pause 118–120.5, sawtooth tone 120.5–158, silence 158–185.
+//   music-like noise 82–118, pause 118–120.5, sawtooth tone 120.5–158, silence 158–185;
+// on both inputs, or with `second_input_only` on input 2 while input 1 stays silent.
 struct Recording {
     test::TempHome home;
     fs::path raw = home.path() / "session" / "session.raw";
 
-    Recording() {
+    explicit Recording(bool second_input_only = false) {
         auto f = [&](const char* name) { return test::shell_quoted(home.path() / name); };
         const std::string n = "sox -n -r 48000 -c 1 ";
         const std::string script =
@@ -38,7 +39,7 @@ struct Recording {
             " trim 0 2.5 && " + n + f("tone.wav") + " synth 37.5 sawtooth 196 gain -12 && " + n + f("end.wav") +
             " trim 0 27 && sox " + f("chord.wav") + " " + f("p1.wav") + " " + f("speech.wav") + " " + f("p2.wav") +
             " " + f("noise.wav") + " " + f("p3.wav") + " " + f("tone.wav") + " " + f("end.wav") + " -c 2 -t f32 " +
-            test::shell_quoted(raw);
+            test::shell_quoted(raw) + (second_input_only ? " remix 0 1" : "");
         fs::create_directories(raw.parent_path());
         ready = test::run_quietly(script);
     }
@@ -53,10 +54,9 @@ double seconds(const Marker& m) {
     return static_cast<double>(m.position_samples) / kRate;
 }
 
-}  // namespace
-
-TEST(BlockScan, ProposesTheBoundariesOfARecordingOnce) {
-    Recording rec;
+// The boundaries of the recording: one in each pause, found once.
+void proposes_the_boundaries_once(bool second_input_only) {
+    Recording rec(second_input_only);
     ASSERT_TRUE(rec.ready) << "sox/espeak-ng failed";
     ASSERT_EQ(fs::file_size(rec.raw), 185u * kRate * 8);
     MemoryMarkers markers;
@@ -103,6 +103,15 @@ TEST(BlockScan, ProposesTheBoundariesOfARecordingOnce) {
     const BlockScanResult again = scan_blocks(rec.raw, markers, kStereo);
     EXPECT_EQ(again.text, std::to_string(found.size()) + " Blöcke, keine neuen Marker");
     EXPECT_EQ(blocks_of(markers).size(), found.size());
+}
+
+}  // namespace
+
+TEST(BlockScan, ProposesTheBoundariesOfARecordingOnce) {
+    for (const bool second_input_only : {false, true}) {
+        SCOPED_TRACE(second_input_only ? "on input 2 alone" : "on both inputs");
+        proposes_the_boundaries_once(second_input_only);
+    }
 }
 
 TEST(BlockScan, WritesTheFeatureTableWhenAsked) {
@@ -159,7 +168,7 @@ TEST(BlockScan, FeatureTableOfSilenceAndExactBlocks) {
     // Silence only: every block has -70.0 LUFS and the class "Stille"; with V
     // an exact multiple of the block length there is no extra row.
     test::TempHome home;
-    BlockAnalysis a(8000);
+    BlockAnalysis a(8000, 1);
     a.push(std::vector<float>(8000 * 20 + 2400, 0.0f));  // 203 blocks of 100 ms: V = 200
     a.update_series();
     ASSERT_EQ(a.loudness().size(), 200u);

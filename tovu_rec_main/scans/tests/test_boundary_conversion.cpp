@@ -138,14 +138,14 @@ TEST(BoundaryConversion, ReplacesTheChosenMarkersWithOneUndoStep) {
                                         "status: 2 Grenze(n) in Titelgrenzen umgewandelt", "refresh titles"}));
 }
 
-TEST(BoundaryConversion, ExcerptReadsTheFirstChannelOfWholeFrames) {
+TEST(BoundaryConversion, ExcerptReadsWholeFrames) {
     test::TempDir dir;
     const fs::path raw = dir.path() / "x.raw";
     write_raw(raw, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});  // five stereo frames
-    EXPECT_EQ(read_mono_excerpt(raw, SessionFormat{kRate, 2}, 1, 3), (std::vector<float>{3, 5, 7}));
-    EXPECT_EQ(read_mono_excerpt(raw, SessionFormat{kRate, 2}, 3, 10), (std::vector<float>{7, 9}));
-    EXPECT_EQ(read_mono_excerpt(raw, SessionFormat{kRate, 3}, 0, 10), (std::vector<float>{1, 4, 7}));
-    EXPECT_TRUE(read_mono_excerpt(dir.path() / "none.raw", SessionFormat{kRate, 2}, 0, 10).empty());
+    EXPECT_EQ(read_excerpt(raw, SessionFormat{kRate, 2}, 1, 3), (std::vector<float>{3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(read_excerpt(raw, SessionFormat{kRate, 2}, 3, 10), (std::vector<float>{7, 8, 9, 10}));
+    EXPECT_EQ(read_excerpt(raw, SessionFormat{kRate, 3}, 0, 10), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_TRUE(read_excerpt(dir.path() / "none.raw", SessionFormat{kRate, 2}, 0, 10).empty());
 }
 
 // "Alle → Titel" twice: the gate lets one conversion run; and a second

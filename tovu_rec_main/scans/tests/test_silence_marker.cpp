@@ -68,17 +68,29 @@ TEST(SilenceMarker, ASilenceStillRunningGetsItsMarkerOnlyWhenSoundReturns) {
     EXPECT_EQ(rig.silences().size(), 1u);
 }
 
-TEST(SilenceMarker, PiecesThatEndInsideAFrameKeepTheChannels) {
-    // Three channels; only the first falls silent. The reader hands over
-    // 16384-sample pieces, which end inside a frame (16384 = 3 · 5461 + 1):
-    // a position inside a frame would analyse a loud channel instead.
+// A stretch is silence only when every channel is silent: speech on any
+// channel keeps it from being marked.
+TEST(SilenceMarker, ASilenceNeedsEveryChannelQuiet) {
     const std::uint32_t ch = 3;
-    std::vector<float> audio = make_audio({{true, kSec}, {false, 4 * kSec}, {true, 2 * kSec}}, ch, kRate);
-    const auto loud = make_audio({{true, 7 * kSec}}, 1, kRate);
-    for (std::size_t f = 0; f < loud.size(); ++f) {
-        audio[f * ch + 1] = loud[f];
-        audio[f * ch + 2] = loud[f];
+    for (std::uint32_t speaking = 0; speaking <= ch; ++speaking) {
+        SCOPED_TRACE(speaking < ch ? "channel " + std::to_string(speaking) + " speaks" : "all quiet");
+        std::vector<float> audio = make_audio({{true, kSec}, {false, 4 * kSec}, {true, 2 * kSec}}, ch, kRate);
+        if (speaking < ch) {
+            const auto loud = make_audio({{true, 7 * kSec}}, 1, kRate);
+            for (std::size_t f = 0; f < loud.size(); ++f) audio[f * ch + speaking] = loud[f];
+        }
+        Rig rig(ch);
+        rig.feed(audio, ch * 800);
+        EXPECT_EQ(rig.silences().size(), speaking < ch ? 0u : 1u);
     }
+}
+
+TEST(SilenceMarker, PiecesThatEndInsideAFrameKeepWholeFrames) {
+    // Three channels. The reader hands over 16384-sample pieces, which end
+    // inside a frame (16384 = 3 · 5461 + 1): a position inside a frame would
+    // shift the channels and the frame count.
+    const std::uint32_t ch = 3;
+    const std::vector<float> audio = make_audio({{true, kSec}, {false, 4 * kSec}, {true, 2 * kSec}}, ch, kRate);
     Rig rig(ch);
     rig.feed(audio, 16384);
     const auto m = rig.silences();

@@ -85,6 +85,29 @@ TEST(SilenceScan, RegionRuleOverARawFile) {
     EXPECT_FALSE(find_silences(dir.path() / "missing.raw", settings(), format(1), [](const SilenceRegion&) {}));
 }
 
+// A stretch is silence only when every channel is silent.
+TEST(SilenceScan, ASilenceNeedsEveryChannelQuiet) {
+    test::TempDir dir;
+    const fs::path raw = dir.path() / "session.raw";
+    for (std::uint16_t channels : {2, 3}) {
+        for (std::uint16_t speaking = 0; speaking <= channels; ++speaking) {
+            SCOPED_TRACE(std::to_string(channels) + " channels, " +
+                         (speaking < channels ? "channel " + std::to_string(speaking) + " speaks" : "all quiet"));
+            std::vector<float> audio = make_audio({{true, kSec}, {false, 3 * kSec}, {true, kSec}}, channels, kRate);
+            if (speaking < channels) {
+                const auto loud = make_audio({{true, 5 * kSec}}, 1, kRate);
+                for (std::size_t f = 0; f < loud.size(); ++f) audio[f * channels + speaking] = loud[f];
+            }
+            write_raw(raw, audio);
+            const auto found = regions_of(raw, settings(), channels);
+            if (speaking < channels)
+                EXPECT_TRUE(found.empty());
+            else
+                EXPECT_EQ(found, (std::vector<SilenceRegion>{{kSec + 800, 4 * kSec - 800}}));
+        }
+    }
+}
+
 TEST(SilenceScan, MarkersAreAddedOnceAndOtherTypesDoNotCount) {
     test::TempDir dir;
     const fs::path raw = dir.path() / "session.raw";
@@ -179,7 +202,7 @@ TEST(SilenceScan, LongFilesGiveTheRegionsOfThePlainWindowRms) {
         SCOPED_TRACE("channels " + std::to_string(channels));
         std::vector<float> frames;
         for (float x : mono)
-            for (std::uint16_t c = 0; c < channels; ++c) frames.push_back(c == 0 ? x : 0.5f);  // others loud
+            for (std::uint16_t c = 0; c < channels; ++c) frames.push_back(c == 0 ? x : 0.5f * x);  // others quieter
         const fs::path raw = dir.path() / "session.raw";
         write_raw(raw, frames);
         EXPECT_EQ(regions_of(raw, s, channels), expected);

@@ -13,14 +13,18 @@ namespace tovu::analysis {
 // single-precision constant and the product formed in double precision.
 std::size_t envelope_block_len(std::uint32_t sample_rate);
 
-// The mean of x² over consecutive 20 ms blocks of one channel (unfiltered);
-// only completed blocks are reported, and the split of the input into calls
-// does not change the result. One thread at a time.
+// The mean of x² over consecutive 20 ms blocks, of the loudest channel of
+// each block (so a stretch is quiet only where every channel is; a channel
+// whose mean is not a number counts only when all are not); unfiltered. Only
+// completed blocks are reported, and the split of the input into calls does
+// not change the result. One thread at a time.
 class MeanSquareBlocks {
 public:
-    // Blocks of envelope_block_len(sample_rate) samples.
-    explicit MeanSquareBlocks(std::uint32_t sample_rate);
+    // Blocks of envelope_block_len(sample_rate) frames of `channels`
+    // interleaved channels (0 taken as 1).
+    explicit MeanSquareBlocks(std::uint32_t sample_rate, unsigned channels = 1);
 
+    // The samples of a frame begun at the end wait for the next call.
     void push(std::span<const float> samples);
 
     std::span<const double> mean_squares() const noexcept { return mean_squares_; }
@@ -29,16 +33,20 @@ public:
     // are fewer); the later ones and the block being filled stay.
     void drop_first(std::size_t count) noexcept;
     std::uint64_t block_len() const noexcept { return block_len_; }
-    // Samples of the block being filled, always below block_len().
+    unsigned channels() const noexcept { return static_cast<unsigned>(block_sums_.size()); }
+    // Frames of the block being filled, always below block_len().
     std::uint64_t pending_samples() const noexcept { return block_count_; }
 
     bool operator==(const MeanSquareBlocks&) const = default;
 
 private:
+    void push_frames(const float* x, std::size_t frames);
+
     std::vector<double> mean_squares_;
     std::uint64_t block_len_ = 1;
-    double block_sum_ = 0.0;
+    std::vector<double> block_sums_;  // per channel
     std::uint64_t block_count_ = 0;
+    std::vector<float> carry_;  // samples of an incomplete frame
 };
 
 // Level envelope in dB (at least −70) over 40 ms windows at a 20 ms step:

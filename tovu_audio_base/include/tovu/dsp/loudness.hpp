@@ -1,8 +1,8 @@
 // K-weighted loudness (ITU-R BS.1770 / EBU R 128) and true-peak measurement.
 //
-// The block scan feeds the first channel of a recording into a
-// KWeightedMeter, which keeps the mean square of every completed 100 ms block
-// of the K-weighted signal; momentary_loudness_series turns those into 400 ms
+// The block scan feeds the frames of a recording into a KWeightedMeter, which
+// keeps the K-weighted mean square of every completed 100 ms block (the sum
+// over the channels); momentary_loudness_series turns those into 400 ms
 // momentary loudness values at a 100 ms step. IntegratedLoudnessMeter and
 // TruePeakMeter measure a whole recording block by block in constant memory;
 // integrated_loudness and measure_true_peak do the same for one buffer.
@@ -42,19 +42,22 @@ struct Biquad {
 Biquad k_weighting_shelf(std::uint32_t sample_rate);
 Biquad k_weighting_high_pass(std::uint32_t sample_rate);
 
-// The K-weighted mean square of every completed 100 ms block of one channel.
-// Entry k covers the samples k·block_len() … (k + 1)·block_len() − 1 counted
-// from the first sample pushed; samples of an unfinished block are never
+// The K-weighted mean square of every completed 100 ms block, summed over
+// the channels (each weighted 1.0, as the programme loudness weighs them).
+// Entry k covers the frames k·block_len() … (k + 1)·block_len() − 1 counted
+// from the first frame pushed; frames of an unfinished block are never
 // reported. The filter state runs on across blocks and calls, so the split of
 // the input into calls does not change the result. One thread at a time.
 class KWeightedMeter {
 public:
-    // A meter for the rate (0 taken as 1): block_len() = round(0.1 × rate),
-    // at least 1.
-    explicit KWeightedMeter(std::uint32_t sample_rate);
+    // A meter for the rate (0 taken as 1) and `channels` interleaved channels
+    // (0 taken as 1): block_len() = round(0.1 × rate), at least 1.
+    explicit KWeightedMeter(std::uint32_t sample_rate, unsigned channels = 1);
 
-    // Filters the samples in order and appends one mean square per completed
-    // block. No allocation per sample; the list grows by one entry per block.
+    // Filters the interleaved samples in order and appends one mean square
+    // per completed block; the samples of a frame begun at the end wait for
+    // the next call. No allocation per sample; the list grows by one entry
+    // per block.
     void push(std::span<const float> samples);
 
     std::span<const double> block_mean_squares() const noexcept { return mean_squares_; }
@@ -65,20 +68,25 @@ public:
     void drop_first(std::size_t count) noexcept;
 
     std::uint64_t block_len() const noexcept { return block_len_; }
-    // Samples of the block being filled, always below block_len().
+    unsigned channels() const noexcept { return static_cast<unsigned>(shelf_.size()); }
+    // Frames of the block being filled, always below block_len().
     std::uint64_t pending_samples() const noexcept { return block_count_; }
-    const Biquad& shelf() const noexcept { return shelf_; }
-    const Biquad& high_pass() const noexcept { return high_pass_; }
+    // The filters of a channel (below channels()).
+    const Biquad& shelf(unsigned channel = 0) const noexcept { return shelf_[channel]; }
+    const Biquad& high_pass(unsigned channel = 0) const noexcept { return high_pass_[channel]; }
 
     bool operator==(const KWeightedMeter&) const = default;
 
 private:
+    void push_frames(const float* x, std::size_t frames);
+
     std::vector<double> mean_squares_;
-    Biquad shelf_;
-    Biquad high_pass_;
+    std::vector<Biquad> shelf_;
+    std::vector<Biquad> high_pass_;
     std::uint64_t block_len_ = 1;
     double block_sum_ = 0.0;
     std::uint64_t block_count_ = 0;
+    std::vector<float> carry_;  // samples of an incomplete frame
 };
 
 // level(mean of the mean squares i … i + window − 1), at least −70 (a value
