@@ -2,11 +2,49 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "block_mean_squares.hpp"
+#include "clones.hpp"
 #include "tovu/dsp/loudness.hpp"
 
+// The lane helpers below are internal and inlined: the note that passing
+// 32-byte vectors changes the calling convention does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace tovu::analysis {
+
+namespace {
+
+// Adds the squares of each channel of `n` frames of `c` interleaved channels
+// to sums[channel]: stereo in vector lanes (left and right in turn), other
+// counts one value at a time.
+TOVU_AVX2_CLONES void add_channel_squares(const float* x, std::size_t n, std::size_t c, double* sums) {
+    std::size_t f = 0;
+    if (c == 2) {
+        typedef float f4 __attribute__((vector_size(16)));
+        typedef double d4 __attribute__((vector_size(32)));
+        d4 a{}, b{};
+        for (; f + 4 <= n; f += 4) {
+            f4 lo, hi;
+            std::memcpy(&lo, x + 2 * f, sizeof lo);
+            std::memcpy(&hi, x + 2 * f + 4, sizeof hi);
+            const d4 l = __builtin_convertvector(lo, d4), h = __builtin_convertvector(hi, d4);
+            a += l * l;
+            b += h * h;
+        }
+        const d4 ab = a + b;
+        sums[0] += ab[0] + ab[2];
+        sums[1] += ab[1] + ab[3];
+    }
+    for (; f < n; ++f)
+        for (std::size_t ch = 0; ch < c; ++ch) {
+            const double v = x[f * c + ch];
+            sums[ch] += v * v;
+        }
+}
+
+}  // namespace
 
 std::size_t envelope_block_len(std::uint32_t sample_rate) {
     const double len = std::round(static_cast<double>(sample_rate) * static_cast<double>(0.02f));
@@ -50,12 +88,8 @@ void MeanSquareBlocks::push_frames(const float* x, std::size_t frames) {
     std::size_t f = 0;
     while (f < frames) {
         const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(block_len_ - block_count_, frames - f));
-        for (const std::size_t end = f + take; f < end; ++f) {
-            for (std::size_t ch = 0; ch < c; ++ch) {
-                const double v = x[f * c + ch];
-                block_sums_[ch] += v * v;
-            }
-        }
+        add_channel_squares(x + f * c, take, c, block_sums_.data());
+        f += take;
         block_count_ += take;
         if (block_count_ == block_len_) {
             double loudest = block_sums_[0] / len;

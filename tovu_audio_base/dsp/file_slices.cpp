@@ -5,19 +5,50 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "parallel.hpp"
 #include "tovu/core/files.hpp"
+#include "tovu/dsp/loudness.hpp"
 
 namespace tovu::dsp {
 
-namespace {}  // namespace
+namespace {
+
+// Frames per slice of the measurements: 1 MiB of stereo, which stays in the
+// cache between its reading and its analysis.
+constexpr std::uint64_t kMeasureSliceFrames = 1 << 17;
+
+// A buffer on page boundaries, which the kernel copies into fastest.
+struct PageBuffer {
+    struct Free {
+        void operator()(float* p) const { std::free(p); }
+    };
+    std::unique_ptr<float, Free> data;
+    std::size_t floats = 0;
+
+    void reserve(std::size_t n) {
+        if (n <= floats) return;
+        const std::size_t bytes = (n * sizeof(float) + 4095) / 4096 * 4096;
+        data.reset(static_cast<float*>(std::aligned_alloc(4096, bytes)));
+        if (!data) throw std::bad_alloc();
+        floats = bytes / sizeof(float);
+    }
+};
+
+}  // namespace
 
 Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const SliceOptions& o,
                                         const std::function<void(const FileSlice&)>& fn) {
@@ -25,6 +56,7 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
     if (fd.get() < 0) return std::unexpected(io_error_errno(errno, path.string()));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return std::unexpected(io_error_errno(errno, path.string()));
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const std::uint64_t c = o.channels == 0 ? 1 : o.channels;
     const std::uint64_t frame_bytes = c * sizeof(float);
@@ -34,48 +66,134 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
     if (total % per_slice >= per_slice / 2 || count == 0) ++count;  // a short rest is joined to the last slice
     if (total == 0) return std::size_t{0};
     const auto slice_count = static_cast<std::size_t>(count);
-
-    const auto threads =
-        static_cast<unsigned>(std::min<std::size_t>(dsp_detail::resolve_threads(o.threads), slice_count));
-    // One buffer per thread at work, lent to a slice while it is read and
-    // analysed.
-    const std::uint64_t largest = per_slice + per_slice / 2 + o.lead_frames + o.trail_frames;
-    std::vector<std::vector<float>> buffers(threads);
-    std::vector<std::size_t> free_buffers(threads);
-    for (std::size_t i = 0; i < threads; ++i) free_buffers[i] = i;
-    std::mutex lending;
-    std::atomic<bool> stop{false};
-    std::optional<BaseError> failure;
-
-    dsp_detail::parallel_for(slice_count, threads, [&](std::size_t s) {
-        if (stop.load(std::memory_order_relaxed)) return;
+    const auto slice_at = [&](std::size_t s) {
         const std::uint64_t first = s * per_slice;
         const std::uint64_t end = s + 1 == slice_count ? total : first + per_slice;
         const std::uint64_t from = first - std::min(first, o.lead_frames);
         const std::uint64_t to = std::min(total, end + o.trail_frames);
-        std::size_t b = 0;
-        {
-            std::lock_guard lock(lending);
-            b = free_buffers.back();
-            free_buffers.pop_back();
+        return std::array<std::uint64_t, 4>{first, end, from, to};
+    };
+
+    const auto threads =
+        static_cast<unsigned>(std::min<std::size_t>(dsp_detail::resolve_threads(o.threads), slice_count));
+    // Slice s is read into buffer s mod depth once slice s − depth is done:
+    // one buffer per thread at work, and two the reader fills ahead.
+    const std::size_t depth = std::min<std::size_t>(threads + 2, slice_count);
+    std::vector<PageBuffer> buffers(depth);
+
+    std::mutex mutex;
+    std::condition_variable read_cv, done_cv;
+    std::size_t read = 0;  // slices read so far, in order
+    std::vector<bool> done(slice_count, false);
+    bool ended = false;     // no more slices will be read (stopped or failed)
+    bool given_up = false;  // fn threw: the reader stops
+    std::optional<BaseError> failure;
+    std::atomic<std::size_t> handed{0};
+
+    std::jthread reader([&] {
+        for (std::size_t s = 0; s < slice_count; ++s) {
+            {
+                std::unique_lock lock(mutex);
+                done_cv.wait(lock, [&] { return s < depth || done[s - depth] || given_up; });
+                if (given_up) break;
+            }
+            if (o.stop.stop_requested()) break;
+            const auto [first, end, from, to] = slice_at(s);
+            PageBuffer& buf = buffers[s % depth];
+            const std::size_t samples = static_cast<std::size_t>((to - from) * c);
+            VoidResult got;
+            try {
+                buf.reserve(samples);
+                got = read_all_at_fd(fd.get(), std::as_writable_bytes(std::span(buf.data.get(), samples)),
+                                     from * frame_bytes);
+            } catch (const std::bad_alloc&) {
+                got = std::unexpected(io_error(std::make_error_code(std::errc::not_enough_memory), path.string()));
+            }
+            std::lock_guard lock(mutex);
+            if (!got) {
+                failure = io_error(got.error().code(), path.string());
+                break;
+            }
+            read = s + 1;
+            read_cv.notify_all();
         }
-        std::vector<float>& buf = buffers[b];
-        if (buf.size() < largest * c) buf.resize(static_cast<std::size_t>(std::max(largest, to - from) * c));
-        const std::size_t samples = static_cast<std::size_t>((to - from) * c);
-        if (auto read =
-                read_all_at_fd(fd.get(), std::as_writable_bytes(std::span(buf.data(), samples)), from * frame_bytes);
-            !read) {
-            std::lock_guard lock(lending);
-            if (!failure) failure = io_error(read.error().code(), path.string());
-            stop.store(true, std::memory_order_relaxed);
-        } else {
-            fn(FileSlice{s, first, end - first, std::span<const float>(buf.data(), samples), first - from});
-        }
-        std::lock_guard lock(lending);
-        free_buffers.push_back(b);
+        std::lock_guard lock(mutex);
+        ended = true;
+        read_cv.notify_all();
     });
+
+    dsp_detail::parallel_for(slice_count, threads, [&](std::size_t s) {
+        {
+            std::unique_lock lock(mutex);
+            read_cv.wait(lock, [&] { return read > s || ended; });
+            if (read <= s) return;
+        }
+        const auto [first, end, from, to] = slice_at(s);
+        const std::size_t samples = static_cast<std::size_t>((to - from) * c);
+        handed.fetch_add(1, std::memory_order_relaxed);
+        try {
+            fn(FileSlice{s, first, end - first, std::span<const float>(buffers[s % depth].data.get(), samples),
+                         first - from});
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            given_up = true;
+            done_cv.notify_all();
+            throw;
+        }
+        std::lock_guard lock(mutex);
+        done[s] = true;
+        done_cv.notify_all();
+    });
+    reader.join();
     if (failure) return std::unexpected(*failure);
-    return slice_count;
+    return handed.load();
+}
+
+Result<float> file_integrated_loudness(const std::filesystem::path& path, std::uint32_t channels,
+                                       std::uint32_t sample_rate, unsigned threads, std::stop_token stop) {
+    const std::uint32_t c = channels == 0 ? 1 : channels;
+    loudness::IntegratedLoudnessMeter meter(c, sample_rate, 1);
+    const std::uint64_t segment = std::max<std::uint64_t>(meter.segment_frames(), 1);
+    // Slices of as many segments as the meter filters side by side in its
+    // vector lanes (twelve channels' worth), at least 64 frames.
+    const std::uint64_t per_slice = std::max<std::uint64_t>(segment * ((12 + c - 1) / c), 64);
+    const std::uint64_t slice_frames = (per_slice + segment - 1) / segment * segment;
+    // The sums of each slice wait until those before it are taken.
+    std::mutex m;
+    std::map<std::size_t, std::pair<std::vector<double>, std::uint64_t>> waiting;
+    std::size_t next = 0;
+    const auto n =
+        for_each_file_slice(path, {c, slice_frames, meter.warm_up_frames(), 0, threads, stop}, [&](const FileSlice& s) {
+            std::vector<double> sums = meter.stretch_sums(s.samples, s.first_frame);
+            std::lock_guard lock(m);
+            waiting.emplace(s.index, std::pair{std::move(sums), s.frames});
+            for (auto it = waiting.find(next); it != waiting.end(); it = waiting.find(next)) {
+                meter.take_stretch_sums(it->second.first, it->second.second);
+                waiting.erase(it);
+                ++next;
+            }
+        });
+    if (!n) return std::unexpected(n.error());
+    return meter.lufs();
+}
+
+Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t channels, unsigned threads,
+                             std::stop_token stop) {
+    const std::uint32_t c = channels == 0 ? 1 : channels;
+    std::mutex m;
+    float peak = 0.0f;
+    // The 23 frames before a slice prime its filter; a short file is one
+    // slice, measured as one meter measures it.
+    const auto n = for_each_file_slice(path, {c, kMeasureSliceFrames, 23, 0, threads, stop}, [&](const FileSlice& s) {
+        loudness::TruePeakMeter meter(c, true, 1);
+        meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * c)));
+        meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * c)));
+        const float p = meter.peak();
+        std::lock_guard lock(m);
+        peak = std::max(peak, p);
+    });
+    if (!n) return std::unexpected(n.error());
+    return peak;
 }
 
 analysis::FrameFeatures slice_frame_features(const FileSlice& slice, std::uint32_t channels, std::uint32_t channel,

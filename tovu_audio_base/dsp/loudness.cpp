@@ -681,9 +681,11 @@ double pole_radius(const Biquad& b) {
 
 }  // namespace
 
-IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate, unsigned threads)
+IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate, unsigned threads,
+                                                 bool keep_steps)
     : channels_(channels == 0 ? 1 : channels),
       threads_(dsp_detail::resolve_threads(threads)),
+      keep_steps_(keep_steps),
       block_(samples_for(0.4, sample_rate)),
       hop_(samples_for(0.1, sample_rate)),
       shelf_(k_weighting_shelf(sample_rate)),
@@ -704,6 +706,7 @@ IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_
 }
 
 void IntegratedLoudnessMeter::push(std::span<const float> samples) {
+    if (closed_) return;
     const std::size_t c = channels_;
     if (!carry_.empty()) {
         const std::size_t take = std::min(c - carry_.size(), samples.size());
@@ -834,10 +837,7 @@ void IntegratedLoudnessMeter::take_frames(const float* x, std::size_t frames) {
     const std::size_t old = steps_sums_.size();
     steps_sums_.resize(old + runs.size() * 2 * steps_ * c, 0.0);
     filter_segments(runs, first, segment_, steps_sums_.data() + old);
-    blocks_ = add_blocks(steps_sums_, steps_base_, blocks_, complete * segment_, energies_);
-    steps_sums_.erase(steps_sums_.begin(),
-                      steps_sums_.begin() + static_cast<std::ptrdiff_t>((blocks_ - steps_base_) * 2 * c));
-    steps_base_ = blocks_;
+    commit_sums(old, complete * segment_);
 
     // Keep the frames from the next run's start on.
     const std::uint64_t next_start = run_start(complete);
@@ -850,6 +850,100 @@ void IntegratedLoudnessMeter::take_frames(const float* x, std::size_t frames) {
     }
     segments_done_ = complete;
     frame_ = end;
+}
+
+std::vector<double> IntegratedLoudnessMeter::stretch_sums(std::span<const float> frames,
+                                                          std::uint64_t first_frame) const {
+    if (hop_ == 0 || block_ == 0) return {};
+    const std::size_t c = channels_;
+    const std::uint64_t from = first_frame - std::min(first_frame, warm_);
+    const std::uint64_t end = from + frames.size() / c;
+    if (end <= first_frame) return {};
+    const std::uint64_t first = first_frame / segment_;
+    const std::uint64_t last = (end - 1) / segment_;
+    const auto run_start = [&](std::uint64_t seg) { return seg == 0 ? 0 : seg * segment_ - warm_; };
+    std::vector<const float*> runs(last - first + 1);
+    for (std::uint64_t seg = first; seg <= last; ++seg) runs[seg - first] = frames.data() + (run_start(seg) - from) * c;
+    std::vector<double> sums(runs.size() * 2 * steps_ * c, 0.0);
+    filter_segments(runs, first, end - last * segment_, sums.data());
+    return sums;
+}
+
+void IntegratedLoudnessMeter::take_stretch_sums(std::span<const double> sums, std::uint64_t frames) {
+    if (hop_ == 0 || block_ == 0 || frames == 0) {
+        frame_ += frames;
+        return;
+    }
+    const std::uint64_t end = frame_ + frames;
+    const std::size_t old = steps_sums_.size();
+    steps_sums_.insert(steps_sums_.end(), sums.begin(), sums.end());
+    commit_sums(old, end);
+    // A stretch that ends inside a segment ends the stream: its sums count,
+    // nothing is left to filter.
+    segments_done_ = (end + segment_ - 1) / segment_;
+    frame_ = end;
+}
+
+void IntegratedLoudnessMeter::commit_sums(std::size_t old, std::uint64_t covered) {
+    const std::size_t c = channels_;
+    if (keep_steps_) {
+        // The steps that end by `covered`, of the sums from `old` on.
+        const std::uint64_t first_step = steps_base_ + old / (2 * c);
+        const std::uint64_t last_step =
+            std::min<std::uint64_t>(steps_base_ + steps_sums_.size() / (2 * c), covered / hop_);
+        const double len = static_cast<double>(hop_);
+        for (std::uint64_t j = std::max(first_step, steps_kept_); j < last_step; ++j) {
+            const double* at = steps_sums_.data() + (j - steps_base_) * 2 * c;
+            double sum = 0.0;
+            for (std::size_t ch = 0; ch < c; ++ch) sum += at[ch] + at[c + ch];
+            step_mean_squares_.push_back(sum / len);
+        }
+        steps_kept_ = std::max(steps_kept_, last_step);
+    }
+    blocks_ = add_blocks(steps_sums_, steps_base_, blocks_, covered, energies_);
+    steps_sums_.erase(steps_sums_.begin(),
+                      steps_sums_.begin() + static_cast<std::ptrdiff_t>((blocks_ - steps_base_) * 2 * c));
+    steps_base_ = blocks_;
+}
+
+void IntegratedLoudnessMeter::filter_pending(bool to_the_end) {
+    if (hop_ == 0 || block_ == 0 || closed_) return;
+    const std::size_t c = channels_;
+    const std::uint64_t first = segments_done_;
+    const std::uint64_t whole = frame_ / segment_;
+    const std::uint64_t last = to_the_end && frame_ > whole * segment_ ? whole + 1 : whole;
+    if (last > first) {
+        const auto run_start = [&](std::uint64_t seg) { return seg == 0 ? 0 : seg * segment_ - warm_; };
+        const std::uint64_t pending_start = run_start(first);
+        std::vector<const float*> runs(last - first);
+        for (std::uint64_t seg = first; seg < last; ++seg)
+            runs[seg - first] = pending_.data() + (run_start(seg) - pending_start) * c;
+        const std::size_t old = steps_sums_.size();
+        steps_sums_.resize(old + runs.size() * 2 * steps_ * c, 0.0);
+        filter_segments(runs, first, last > whole ? frame_ - whole * segment_ : segment_, steps_sums_.data() + old);
+        commit_sums(old, last > whole ? frame_ : whole * segment_);
+        segments_done_ = last;
+        if (last > whole) {
+            pending_.clear();
+        } else {
+            const std::uint64_t next_start = run_start(last);
+            pending_.erase(pending_.begin(),
+                           pending_.begin() + static_cast<std::ptrdiff_t>((next_start - pending_start) * c));
+        }
+    }
+    closed_ = to_the_end;
+}
+
+void IntegratedLoudnessMeter::filter_whole_segments() {
+    filter_pending(false);
+}
+
+void IntegratedLoudnessMeter::finish() {
+    filter_pending(true);
+}
+
+void IntegratedLoudnessMeter::drop_first_steps(std::size_t count) noexcept {
+    dsp_detail::drop_first_mean_squares(step_mean_squares_, count);
 }
 
 float IntegratedLoudnessMeter::lufs() const {

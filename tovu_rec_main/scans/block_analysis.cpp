@@ -21,7 +21,7 @@ BlockAnalysis::BlockAnalysis(std::uint32_t sample_rate, std::uint32_t channels, 
       channels_(std::max<std::uint32_t>(channels, 1)),
       incremental_(incremental),
       fps_(analysis::frames_per_second(sample_rate)),
-      meter_(sample_rate, channels_),
+      meter_(channels_, sample_rate, threads, true),
       ms20_(sample_rate, channels_),
       analyzer_(sample_rate, threads) {}
 
@@ -53,12 +53,17 @@ void BlockAnalysis::push(std::span<const float> frames) {
     if (incremental_) frame_history_.append(analyzer_.take_features());
 }
 
+void BlockAnalysis::finish() {
+    meter_.finish();
+}
+
 void BlockAnalysis::update_series() {
     // Loudness value i needs the blocks i … i + 3; envelope value j the 20 ms
     // means j and j + 1.
+    meter_.filter_whole_segments();
     if (!incremental_) {
-        const std::size_t blocks = meter_.block_mean_squares().size();
-        loudness_ = blocks >= 4 ? loudness::momentary_loudness_series(meter_.block_mean_squares(), 0, blocks - 4)
+        const std::size_t blocks = meter_.step_mean_squares().size();
+        loudness_ = blocks >= 4 ? loudness::momentary_loudness_series(meter_.step_mean_squares(), 0, blocks - 4)
                                 : std::vector<float>{};
         const std::size_t means = ms20_.mean_squares().size();
         envelope_.values =
@@ -67,7 +72,7 @@ void BlockAnalysis::update_series() {
     }
     // Only the new values are made; of the meters' lists only the entries
     // the next values need are kept.
-    const auto ms = meter_.block_mean_squares();
+    const auto ms = meter_.step_mean_squares();
     const std::uint64_t blocks = blocks_dropped_ + ms.size();
     const std::uint64_t values = blocks >= 4 ? blocks - 3 : 0;
     const std::uint64_t made = tracker_.momentary().size();
@@ -77,7 +82,7 @@ void BlockAnalysis::update_series() {
     }
     if (ms.size() > 3) {
         const std::size_t drop = ms.size() - 3;
-        meter_.drop_first(drop);
+        meter_.drop_first_steps(drop);
         blocks_dropped_ += drop;
     }
     const auto means = ms20_.mean_squares();

@@ -44,8 +44,13 @@ public:
     // analyzer, in that order.
     void push(std::span<const float> frames);
 
-    // Brings the loudness series and the envelope up to the audio pushed.
+    // Brings the loudness series and the envelope up to the audio pushed
+    // (the loudness series up to the meter's last whole segment, about 2 s,
+    // until finish()).
     void update_series();
+    // The recording is complete: the loudness series reaches its end with
+    // the next update_series(). Nothing may be pushed after it.
+    void finish();
     // The per-block feature vectors for `block_units` loudness values per
     // block over the current loudness series (the last block may be shorter).
     const std::vector<analysis::BlockFeatureVector>& block_vectors(std::uint64_t block_units);
@@ -93,7 +98,7 @@ private:
     std::uint32_t channels_;
     bool incremental_;
     float fps_;
-    loudness::KWeightedMeter meter_;
+    loudness::IntegratedLoudnessMeter meter_;  // its 100 ms steps
     analysis::MeanSquareBlocks ms20_;
     analysis::FrameAnalyzer analyzer_;
     std::uint64_t frames_ = 0;

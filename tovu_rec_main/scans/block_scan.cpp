@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/dsp/file_slices.hpp"
 #include "tovu/ui/worker_pool.hpp"
 
 namespace tovu::rec::scans {
@@ -195,20 +197,25 @@ std::string block_feature_table(const BlockAnalysis& a, std::uint64_t nb) {
     return out;
 }
 
+BlockAnalysis analyse_raw_file(const fs::path& raw, const SessionFormat& format, unsigned threads,
+                               std::stop_token stop) {
+    const std::uint32_t channels = channels_of(format);
+    BlockAnalysis a(format.sample_rate, channels, true, threads);
+    // Read errors end the analysis where they happen.
+    (void)dsp::for_each_file_slice(raw, {channels, kOfflinePiece / (4 * channels), 0, 0, 1, stop},
+                                   [&](const dsp::FileSlice& slice) { a.push(slice.samples); });
+    a.finish();
+    return a;
+}
+
 BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, const SessionFormat& format,
                             std::stop_token stop) {
     const config::VerazedConfig config = config_or_defaults();
     const std::uint32_t sample_rate = format.sample_rate;
-    BlockAnalysis a(sample_rate, channels_of(format));
-    WholeFrames frames(channels_of(format));
-    std::vector<float> samples;
-    read_pieces(
-        raw_path, kOfflinePiece,
-        [&](std::span<const unsigned char> bytes) {
-            frames.take(bytes, samples);
-            a.push(samples);
-        },
-        stop);
+    // Half the machine's processors (at most six) for the frame analysis,
+    // the others left to a capture that may be recording.
+    BlockAnalysis a =
+        analyse_raw_file(raw_path, format, std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u), stop);
     BlockScanResult result;
     if (stop.stop_requested()) return result;
     a.update_series();

@@ -86,6 +86,12 @@ struct BlockScanResult {
     std::uint64_t blocks = 0;
 };
 
+// The analysis of a whole raw file in the session's format: the file is read
+// ahead on a thread of its own while its frames are analysed in order, the
+// frame analysis on `threads` threads. A stop request ends the reading.
+BlockAnalysis analyse_raw_file(const fs::path& raw, const SessionFormat& format, unsigned threads,
+                               std::stop_token stop = {});
+
 // The offline scan of the whole raw file; writes blocks.csv beside it when
 // TOVU_BLOCK_CSV is in the environment. A stop request ends it before any
 // marker is added (the result then has an empty text).

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <limits>
 #include <span>
-#include <stop_token>
 #include <vector>
 
 #include "session_format/session_format.hpp"
@@ -58,42 +57,5 @@ private:
     std::uint64_t frame_bytes_;
     std::vector<unsigned char> carry_;
 };
-
-// Reads a file sequentially in pieces of `piece` bytes and hands each to
-// `fn(std::span<const unsigned char>)`, until the file ends or `stop` is
-// requested. A read error counts as the end of the file. False when the
-// file cannot be opened.
-template <class Fn>
-bool read_pieces(const std::filesystem::path& path, std::size_t piece, Fn&& fn, std::stop_token stop = {});
-
-bool read_pieces_impl(const std::filesystem::path& path, std::size_t piece,
-                      void (*call)(void*, std::span<const unsigned char>), void* ctx, const std::stop_token& stop);
-
-template <class Fn>
-bool read_pieces(const std::filesystem::path& path, std::size_t piece, Fn&& fn, std::stop_token stop) {
-    return read_pieces_impl(
-        path, piece, [](void* c, std::span<const unsigned char> b) { (*static_cast<Fn*>(c))(b); }, &fn, stop);
-}
-
-// Reads a raw file of interleaved 32-bit floats sequentially and hands its
-// whole frames to `fn(const float* frames, std::size_t count)`, at most
-// `piece` bytes (at least one frame) at a time, until the file ends or `stop`
-// is requested; the bytes of an unfinished frame wait for the next read, and
-// those at the end of the file are dropped. A read error counts as the end of
-// the file. False when the file cannot be opened.
-template <class Fn>
-bool read_frames(const std::filesystem::path& path, std::uint64_t frame_bytes, std::size_t piece, Fn&& fn,
-                 std::stop_token stop = {});
-
-bool read_frames_impl(const std::filesystem::path& path, std::uint64_t frame_bytes, std::size_t piece,
-                      void (*call)(void*, const float*, std::size_t), void* ctx, const std::stop_token& stop);
-
-template <class Fn>
-bool read_frames(const std::filesystem::path& path, std::uint64_t frame_bytes, std::size_t piece, Fn&& fn,
-                 std::stop_token stop) {
-    return read_frames_impl(
-        path, frame_bytes, piece, [](void* c, const float* f, std::size_t n) { (*static_cast<Fn*>(c))(f, n); }, &fn,
-        stop);
-}
 
 }  // namespace tovu::rec::scans

@@ -6,6 +6,7 @@
 
 #include "scans/raw_reader.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/dsp/file_slices.hpp"
 
 namespace tovu::rec::scans {
 
@@ -163,9 +164,12 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionF
         return true;
     };
 
-    const bool opened = read_frames(
-        raw, frame_bytes_of(format), kReadPiece,
-        [&](const float* frames, std::size_t count) {
+    // Read ahead on a thread of its own while the windows are measured here.
+    const auto read = dsp::for_each_file_slice(
+        raw, {static_cast<std::uint32_t>(channels), kReadPiece / (4 * channels), 0, 0, 1, stop},
+        [&](const dsp::FileSlice& slice) {
+            const float* frames = slice.samples.data();
+            const std::size_t count = static_cast<std::size_t>(slice.frames);
             std::size_t f = 0;
             while (f < count) {
                 const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(w - filled, count - f));
@@ -178,9 +182,10 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionF
                 filled = 0;
                 std::fill(energy.begin(), energy.end(), 0.0);
             }
-        },
-        stop);
-    if (!opened) return false;
+        });
+    // A read error ends the scan where it happened; the regions found before
+    // stay.
+    if (!read) return position > 0 || filled > 0;
     if (stop.stop_requested()) return true;
     // A loud remainder shorter than a window still ends a silence; a silence
     // running into the end of the file is not marked.

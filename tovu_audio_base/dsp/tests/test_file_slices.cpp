@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support/alsa_test_config.hpp"
@@ -123,4 +125,63 @@ TEST(FileSlices, SlicedAnalysisEqualsOnePass) {
     EXPECT_EQ(joined.rms, whole_frames.rms);
     EXPECT_EQ(joined.spectral_flux, whole_frames.spectral_flux);
     EXPECT_EQ(joined.pitch_steady, whole_frames.pitch_steady);
+}
+
+// The whole-file measurements equal one meter pushed with the file's frames,
+// bit for bit, on any number of threads and at any length: shorter than a
+// segment's warm-up, a whole number of segments, a partial last segment, a
+// torn last frame.
+TEST(FileSlices, FileMeasurementsEqualOneMeter) {
+    test::TempDir dir;
+    const std::uint32_t c = 2, rate = 48000;
+    const std::uint64_t segment = loudness::IntegratedLoudnessMeter(c, rate).segment_frames();
+    for (const std::uint64_t frames : {std::uint64_t{3000}, 6 * segment, 13 * segment + 4321, std::uint64_t{700'001}}) {
+        SCOPED_TRACE(frames);
+        std::vector<float> x = noise(c * frames, 23);
+        // Loud stretches and quiet ones for the gates.
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] *= (i / 96'000) % 3 == 0 ? 0.001f : 1.0f;
+        const auto path = write_raw(dir, x, "\x01");
+        loudness::IntegratedLoudnessMeter meter(c, rate);
+        meter.push(x);
+        loudness::TruePeakMeter peak(c, true);
+        peak.push(x);
+        for (unsigned threads : {1u, 3u, 8u}) {
+            SCOPED_TRACE(threads);
+            const auto lufs = file_integrated_loudness(path, c, rate, threads);
+            ASSERT_TRUE(lufs.has_value());
+            EXPECT_EQ(*lufs, meter.lufs());
+            const auto tp = file_true_peak(path, c, threads);
+            ASSERT_TRUE(tp.has_value());
+            EXPECT_EQ(*tp, peak.peak());
+        }
+    }
+    EXPECT_FALSE(file_integrated_loudness(dir.path() / "missing.raw", c, rate).has_value());
+    EXPECT_FALSE(file_true_peak(dir.path() / "missing.raw", c).has_value());
+}
+
+// One thread: the slices in file order on the calling thread. A stop request
+// ends the reading; the slices read before it are handed over.
+TEST(FileSlices, OneThreadInOrderAndAStopEndsTheReading) {
+    test::TempDir dir;
+    const auto path = write_raw(dir, noise(2 * 64'000, 3));
+    const auto caller = std::this_thread::get_id();
+    std::vector<std::size_t> order;
+    auto n = for_each_file_slice(path, {2, 1000, 0, 0, 1}, [&](const FileSlice& s) {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        order.push_back(s.index);
+    });
+    ASSERT_EQ(n.value_or(0), 64u);
+    for (std::size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], i);
+
+    for (unsigned threads : {1u, 4u}) {
+        std::stop_source stop;
+        std::atomic<std::size_t> seen{0};
+        n = for_each_file_slice(path, {2, 1000, 0, 0, threads, stop.get_token()}, [&](const FileSlice&) {
+            if (++seen == 10) stop.request_stop();
+        });
+        ASSERT_TRUE(n.has_value());
+        EXPECT_EQ(*n, seen.load());
+        EXPECT_LT(*n, 64u);
+        EXPECT_GE(*n, 10u);
+    }
 }

@@ -162,6 +162,47 @@ TEST(KWeightedMeter, ChannelsAreFilteredApartAndSummed) {
     }
 }
 
+// The 100 ms step values of the segmented meter are the streaming meter's
+// blocks to the rounding of a double, whatever the split and the threads;
+// filter_whole_segments() brings them up to the last whole segment, finish()
+// to the stream's end.
+TEST(IntegratedLoudness, StepValuesAreTheKWeightedBlocks) {
+    for (unsigned c : {1u, 2u}) {
+        SCOPED_TRACE(c);
+        const std::vector<float> x = noise(48000 * 40 + 1234, c, 8);
+        KWeightedMeter blocks(48000, c);
+        blocks.push(x);
+        IntegratedLoudnessMeter whole(c, 48000, 1, true);
+        whole.push(x);
+        whole.finish();
+        const auto want = blocks.block_mean_squares();
+        ASSERT_EQ(whole.step_mean_squares().size(), want.size());
+        for (std::size_t j = 0; j < want.size(); ++j)
+            ASSERT_NEAR(whole.step_mean_squares()[j], want[j], 1e-12 * want[j]) << j;
+
+        IntegratedLoudnessMeter pieces(c, 48000, 4, true);
+        std::vector<double> seen;
+        std::mt19937 rng(2);
+        for (std::size_t i = 0; i < x.size();) {
+            const std::size_t n = std::min<std::size_t>(rng() % 90001, x.size() - i);
+            pieces.push(std::span(x).subspan(i, n));
+            i += n;
+            pieces.filter_whole_segments();
+            const auto steps = pieces.step_mean_squares();
+            // Up to the last whole segment of what was pushed.
+            EXPECT_GE((seen.size() + steps.size()) * 4800 + pieces.segment_frames(), i / c);
+            seen.insert(seen.end(), steps.begin(), steps.end());
+            pieces.drop_first_steps(steps.size());
+        }
+        pieces.finish();
+        seen.insert(seen.end(), pieces.step_mean_squares().begin(), pieces.step_mean_squares().end());
+        EXPECT_EQ(seen, std::vector<double>(whole.step_mean_squares().begin(), whole.step_mean_squares().end()));
+        EXPECT_EQ(pieces.lufs(), whole.lufs());
+        pieces.push(x);  // after finish(): nothing more is taken
+        EXPECT_EQ(pieces.frames(), x.size() / c);
+    }
+}
+
 // A live reader drops the mean squares it has used; the ones that follow are
 // those of a meter that kept everything, and so is the meter's state.
 TEST(KWeightedMeter, DroppingUsedValuesKeepsTheOnesThatFollow) {

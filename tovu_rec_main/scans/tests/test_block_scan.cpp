@@ -170,6 +170,7 @@ TEST(BlockScan, FeatureTableOfSilenceAndExactBlocks) {
     test::TempHome home;
     BlockAnalysis a(8000, 1);
     a.push(std::vector<float>(8000 * 20 + 2400, 0.0f));  // 203 blocks of 100 ms: V = 200
+    a.finish();
     a.update_series();
     ASSERT_EQ(a.loudness().size(), 200u);
     const std::string table = block_feature_table(a, 100);

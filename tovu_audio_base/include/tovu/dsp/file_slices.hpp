@@ -1,7 +1,9 @@
 // Whole-file analysis of a raw file of interleaved 32-bit floats (a
-// session.raw) on several cores: the file is cut into slices of frames, and
-// each slice is read by the thread that then analyses it, so reading and
-// computing run side by side on all the threads.
+// session.raw): the file is cut into slices of frames, read front to back by
+// a reader thread of its own into a fixed ring of buffers, while the
+// analysing threads work on the slices read before. Reading and computing
+// overlap on one thread as on many, the file is read once in order (as a
+// disk reads best), and memory does not grow with the file.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <stop_token>
 
 #include "tovu/core/error.hpp"
 #include "tovu/dsp/classify.hpp"
@@ -31,16 +34,36 @@ struct SliceOptions {
     std::uint64_t slice_frames = 1 << 19;  // at least 64; a short last slice is joined to the one before
     std::uint64_t lead_frames = 0;
     std::uint64_t trail_frames = 0;
-    unsigned threads = 0;  // 0: one per core; 1: the calling thread, slice after slice
+    unsigned threads = 0;  // 0: one per core; 1: the calling thread, slice after slice in file order
+    // Ends the reading: the slices not read by then are left out.
+    std::stop_token stop = {};
 };
 
-// The whole frames of the file (a torn last frame is left out), in slices of
-// `slice_frames`; fn runs once per slice, on up to `threads` threads at once
-// and in no particular order (it must be safe to call from several threads).
-// Returns the number of slices, or the error that stopped the reading (fn has
-// then run for some slices).
+// The whole frames of the file as it is at the start (a torn last frame is
+// left out), in slices of `slice_frames`; fn runs once per slice, on up to
+// `threads` threads at once and in no particular order (it must be safe to
+// call from several threads), except that one thread runs the slices in file
+// order on the calling thread. The reader keeps up to `threads` + 2 slices
+// (with their lead and trail) in memory. Returns the number of slices handed
+// to fn (all of them unless stopped), or the error that stopped the reading
+// (fn has then run for the slices before it).
 Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const SliceOptions& options,
                                         const std::function<void(const FileSlice&)>& fn);
+
+// The integrated loudness of the whole frames of a raw file of `channels`
+// channels, as an IntegratedLoudnessMeter pushed with them gives it, bit for
+// bit: slices of whole segments are filtered on `threads` threads (0: one per
+// core) while the file is read. Memory: the ring of slices (at 48 kHz about
+// 0.4 MB per channel and segment group, see for_each_file_slice) and one
+// value per 100 ms.
+Result<float> file_integrated_loudness(const std::filesystem::path& path, std::uint32_t channels,
+                                       std::uint32_t sample_rate, unsigned threads = 0, std::stop_token stop = {});
+
+// The true peak (fourfold oversampled) of the whole frames of a raw file, as
+// a TruePeakMeter pushed with them gives it, bit for bit, measured slice by
+// slice on `threads` threads while the file is read.
+Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t channels, unsigned threads = 0,
+                             std::stop_token stop = {});
 
 // The frame analysis (analysis::analyse_frames) of channel `channel` for the
 // frames that start in the slice, so that the results of all slices, joined

@@ -182,17 +182,62 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
 // to twelve channels on one thread, twice that on more).
 class IntegratedLoudnessMeter {
 public:
-    IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate, unsigned threads = 1);
+    // With `keep_steps`, the meter also keeps the K-weighted mean square of
+    // every 100 ms step (see step_mean_squares()).
+    IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate, unsigned threads = 1,
+                            bool keep_steps = false);
 
     void push(std::span<const float> samples);
     // −70 when nothing can be measured (too short, silent, rate below 5 Hz).
     float lufs() const;
 
+    // With keep_steps: the K-weighted mean square of every 100 ms step (the
+    // hop) of the segments filtered so far, summed over the channels; entry j
+    // covers the frames j·hop … (j + 1)·hop − 1. They are what a
+    // KWeightedMeter of the stream reports as its blocks, to the rounding of
+    // a double (the warm-up of a segment), computed faster: several
+    // segments side by side in vector lanes and on the meter's threads.
+    // Segments are filtered when enough of them are gathered; to have every
+    // whole one now, call filter_whole_segments() (a live reader), and at the
+    // stream's end finish().
+    std::span<const double> step_mean_squares() const noexcept { return step_mean_squares_; }
+    // Forgets the first `count` step values (all when there are fewer).
+    void drop_first_steps(std::size_t count) noexcept;
+    void filter_whole_segments();
+    // The stream ends here: what was pushed is filtered to its end (the
+    // steps of a last, partial segment included). Nothing may be pushed
+    // after it.
+    void finish();
+
     unsigned channels() const noexcept { return channels_; }
     std::uint64_t frames() const noexcept { return frame_; }
 
+    // A stream measured in stretches on several threads (a file read slice
+    // by slice): a stretch is a run of whole segments from a frame F that is
+    // a multiple of segment_frames() (only the stream's last stretch may end
+    // inside a segment). stretch_sums() filters it on its own, from the
+    // warm_up_frames() before F on (fewer at the stream's start); the meter
+    // then takes the sums of consecutive stretches, in order from the
+    // stream's start and instead of any push, with take_stretch_sums(), and
+    // measures as if the frames had been pushed.
+    std::uint64_t segment_frames() const noexcept { return segment_; }
+    std::uint64_t warm_up_frames() const noexcept { return warm_; }
+    // `frames`: the interleaved frames from max(F − warm_up_frames(), 0) to
+    // the stretch's end. Safe to call from several threads at once.
+    std::vector<double> stretch_sums(std::span<const float> frames, std::uint64_t first_frame) const;
+    // The sums of the stretch that follows those taken so far, `frames`
+    // frames long.
+    void take_stretch_sums(std::span<const double> sums, std::uint64_t frames);
+
 private:
     void take_frames(const float* interleaved, std::size_t frames);
+    // Blocks (and with keep_steps the step values) from the sums filtered
+    // since entry `old` of steps_sums_, up to `covered` frames; drops the
+    // sums no block needs any more.
+    void commit_sums(std::size_t old, std::uint64_t covered);
+    // Filters the whole segments of pending_, with `to_the_end` the rest as
+    // a last segment as well.
+    void filter_pending(bool to_the_end);
     // Filters the segments first … first + runs.size() − 1, runs[i] pointing
     // at the first frame of segment first + i's warm-up (segment 0 has none),
     // the last one `last_len` frames long and the others whole; writes every
@@ -210,6 +255,8 @@ private:
 
     unsigned channels_ = 1;
     unsigned threads_ = 1;
+    bool keep_steps_ = false;
+    bool closed_ = false;  // finish() was called
     std::uint64_t block_ = 0;
     std::uint64_t hop_ = 0;
     std::uint64_t piece_a_ = 0;        // block length modulo hop: the first piece of every step
@@ -226,6 +273,8 @@ private:
     std::vector<float> pending_;      // frames from the first unfiltered segment's warm-up on
     std::vector<double> steps_sums_;  // per step from steps_base_ and channel: the sums of its two pieces
     std::vector<double> energies_;
+    std::vector<double> step_mean_squares_;
+    std::uint64_t steps_kept_ = 0;  // steps whose value is in step_mean_squares_ or was dropped
     std::vector<float> carry_;
 };
 
