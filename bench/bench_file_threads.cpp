@@ -129,14 +129,15 @@ dsp::SliceOptions slices(unsigned threads, std::uint64_t lead = 0, std::uint64_t
 float file_true_peak(unsigned threads) {
     std::mutex m;
     float peak = 0.0f;
-    const auto n = dsp::for_each_file_slice(raw_file(), slices(threads, 23), [&](const dsp::FileSlice& s) {
-        loudness::TruePeakMeter meter(kChannels, true, 1);
-        meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * kChannels)));
-        meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * kChannels)));
-        const float p = meter.peak();
-        std::lock_guard lock(m);
-        peak = std::max(peak, p);
-    });
+    const auto n = dsp::for_each_file_slice(
+        raw_file(), slices(threads, loudness::TruePeakMeter::kHistoryFrames), [&](const dsp::FileSlice& s) {
+            loudness::TruePeakMeter meter(kChannels, true, 1);
+            meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * kChannels)));
+            meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * kChannels)));
+            const float p = meter.peak();
+            std::lock_guard lock(m);
+            peak = std::max(peak, p);
+        });
     if (!n) std::abort();
     return peak;
 }

@@ -83,7 +83,7 @@ double libebur128_of(const fs::path& path, int mode) {
     ebur128_state* st = ebur128_init(kFileChannels, kFileRate, mode);
     for (unsigned c = 0; c < kFileChannels; ++c) ebur128_set_channel(st, c, EBUR128_LEFT);
     read_blocks(path, [&](const float* x, std::size_t frames) { ebur128_add_frames_float(st, x, frames); });
-    double value = 0.0;
+    double value = mode == EBUR128_MODE_I ? 0.0 : -HUGE_VAL;
     if (mode == EBUR128_MODE_I) {
         ebur128_loudness_global(st, &value);
     } else {

@@ -182,16 +182,18 @@ Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t ch
     const std::uint32_t c = channels == 0 ? 1 : channels;
     std::mutex m;
     float peak = 0.0f;
-    // The 23 frames before a slice prime its filter; a short file is one
-    // slice, measured as one meter measures it.
-    const auto n = for_each_file_slice(path, {c, kMeasureSliceFrames, 23, 0, threads, stop}, [&](const FileSlice& s) {
-        loudness::TruePeakMeter meter(c, true, 1);
-        meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * c)));
-        meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * c)));
-        const float p = meter.peak();
-        std::lock_guard lock(m);
-        peak = std::max(peak, p);
-    });
+    // The frames before a slice prime its filter; a short file is one slice,
+    // measured as one meter measures it.
+    const auto n =
+        for_each_file_slice(path, {c, kMeasureSliceFrames, loudness::TruePeakMeter::kHistoryFrames, 0, threads, stop},
+                            [&](const FileSlice& s) {
+                                loudness::TruePeakMeter meter(c, true, 1);
+                                meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * c)));
+                                meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * c)));
+                                const float p = meter.peak();
+                                std::lock_guard lock(m);
+                                peak = std::max(peak, p);
+                            });
     if (!n) return std::unexpected(n.error());
     return peak;
 }

@@ -237,12 +237,13 @@ float sample_peak(std::span<const float> samples, float floor) {
 
 namespace {
 
-constexpr std::size_t kTaps = 24;  // taps per phase
+constexpr std::size_t kTaps = 48;  // taps per phase
 constexpr std::size_t kHistory = kTaps - 1;
+static_assert(kHistory == TruePeakMeter::kHistoryFrames);
 constexpr std::size_t kChunkFrames = 4096;
 constexpr std::size_t kChannelWork = kHistory + kChunkFrames;
 constexpr std::size_t kMinOversampleFrames = 32;
-// The gain bound is a bound of exact arithmetic; a sum of 24 rounded
+// The gain bound is a bound of exact arithmetic; a sum of 48 rounded
 // products may exceed it by a few units in the last place. The margin keeps
 // a skipped chunk from ever holding a larger value, so the result does not
 // depend on the order in which chunks are filtered.
@@ -265,30 +266,37 @@ constexpr std::size_t kHalfTaps = kTaps / 2;
 
 // Phase 2 is symmetric and phase 3 is phase 1 reversed (the prototype is
 // symmetric about its centre), so every output folds its window: with
-// u_j = x[n − j] + x[n − 23 + j] and v_j = x[n − j] − x[n − 23 + j] (j < 12),
+// u_j = x[n − j] + x[n − 47 + j] and v_j = x[n − j] − x[n − 47 + j] (j < 24),
 // phase 2 is Σ g2[j]·u_j, and phases 1 and 3 are (S ± D)/2 with
-// S = Σ (g1[j] + g1[23 − j])·u_j and D = Σ (g1[j] − g1[23 − j])·v_j; the
+// S = Σ (g1[j] + g1[47 − j])·u_j and D = Σ (g1[j] − g1[47 − j])·v_j; the
 // larger of their magnitudes is (|S| + |D|)/2.
 struct Interpolator {
     std::array<float, kHalfTaps> mid{};   // g2[j]
-    std::array<float, kHalfTaps> sum{};   // g1[j] + g1[23 − j]
-    std::array<float, kHalfTaps> diff{};  // g1[j] − g1[23 − j]
+    std::array<float, kHalfTaps> sum{};   // g1[j] + g1[47 − j]
+    std::array<float, kHalfTaps> diff{};  // g1[j] − g1[47 − j]
     // The same in every lane, ready for the vector loop.
     std::array<Lanes, kHalfTaps> mid_lanes{}, sum_lanes{}, diff_lanes{};
     float gain_bound = 1.0f;  // largest Σ|g| over the phases, at least 1
 };
 
-// A 96-tap Kaiser-windowed (β = 6) sinc for fourfold oversampling, split into
-// its phases; each phase is scaled to pass a constant at unit gain.
+// A 192-tap Kaiser-windowed (β = 7) sinc for fourfold oversampling, its
+// cut-off at 0.975 of the input's Nyquist frequency, split into its phases;
+// each phase is scaled to pass a constant at unit gain. Content up to about
+// 21 kHz at 48 kHz passes unchanged, and the true peak of full-band material
+// (white noise, sawtooth chords) lies within a few hundredths of a dB of a
+// 16-fold very-high-quality resampler's; a shorter filter loses the band
+// near Nyquist and reads such material low (by 0.36 dB with 24 taps).
 Interpolator make_interpolator() {
-    constexpr int kLen = 96;
+    constexpr int kLen = 4 * static_cast<int>(kTaps);
+    constexpr double kCutoff = 0.975;
+    constexpr double kBeta = 7.0;
     std::array<float, kLen> h{};
-    const double i0_beta = bessel_i0(6.0);
+    const double i0_beta = bessel_i0(kBeta);
     for (int k = 0; k < kLen; ++k) {
-        const double s = (k - 48) / 4.0;
+        const double s = kCutoff * (k - kLen / 2) / 4.0;
         const double sinc = std::fabs(s) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * s) / (std::numbers::pi * s);
         const double r = 2.0 * k / kLen - 1.0;
-        const double w = bessel_i0(6.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0_beta;
+        const double w = bessel_i0(kBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0_beta;
         h[static_cast<std::size_t>(k)] = static_cast<float>(sinc * w);
     }
     Interpolator ip;
@@ -330,7 +338,7 @@ const Interpolator& interpolator() {
 [[gnu::always_inline]] inline Lanes folded_peak16(const Interpolator& ip, const float* block, std::size_t i,
                                                   Lanes best) {
     Lanes s0{}, d0{}, m0{}, s1{}, d1{}, m1{};
-#pragma GCC unroll 12
+#pragma GCC unroll 24
     for (std::size_t j = 0; j < kHalfTaps; ++j) {
         const Lanes gs = ip.sum_lanes[j], gd = ip.diff_lanes[j], gm = ip.mid_lanes[j];
         const Lanes a0 = load_lanes(block + i - j), b0 = load_lanes(block + i - kHistory + j);
@@ -350,7 +358,7 @@ const Interpolator& interpolator() {
 }
 
 // Largest magnitude of the three interpolated phases at the block positions
-// 0 … len − 1; block[−23 … −1] holds the history. Every output is computed
+// 0 … len − 1; block[−47 … −1] holds the history. Every output is computed
 // alike (sixteen, then one at a time), so its value does not depend on where
 // a block begins.
 TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip, const float* block, std::size_t len) {
@@ -414,8 +422,8 @@ float filter_chunk_in(float* work, std::size_t len, float running, bool samples 
 
 // Filters the frames of interleaved `x` (c channels) chunk by chunk, the
 // chunks split into stretches on `threads` threads, every channel of a chunk
-// taken apart in one pass; each stretch is primed with the 23 samples before
-// it, taken from `x` or, before its first frame, from `history` (23 per
+// taken apart in one pass; each stretch is primed with the 47 samples before
+// it, taken from `x` or, before its first frame, from `history` (47 per
 // channel; zeros when null). Returns the largest of `running` and the
 // interpolated values found, with `samples` also of the frames' samples.
 float filter_chunks(const float* x, std::size_t c, std::size_t frames, const float* history, float running,

@@ -102,13 +102,14 @@ TEST(FileSlices, SlicedAnalysisEqualsOnePass) {
     for (std::uint64_t slice : {std::uint64_t{30'000}, std::uint64_t{60'000}}) {
         std::mutex m;
         float peak = 0.0f;
-        const auto n = for_each_file_slice(path, {c, slice, 23, 0, 8}, [&](const FileSlice& s) {
-            loudness::TruePeakMeter meter(c, true, 1);
-            meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * c)));
-            meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * c)));
-            std::lock_guard lock(m);
-            peak = std::max(peak, meter.peak());
-        });
+        const auto n = for_each_file_slice(path, {c, slice, loudness::TruePeakMeter::kHistoryFrames, 0, 8},
+                                           [&](const FileSlice& s) {
+                                               loudness::TruePeakMeter meter(c, true, 1);
+                                               meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * c)));
+                                               meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * c)));
+                                               std::lock_guard lock(m);
+                                               peak = std::max(peak, meter.peak());
+                                           });
         ASSERT_TRUE(n.has_value());
         EXPECT_EQ(peak, whole_peak) << "slices of " << slice;
     }

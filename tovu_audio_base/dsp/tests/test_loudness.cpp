@@ -384,7 +384,7 @@ TEST(TruePeak, AgreesWithReferenceMeter) {
     } cases[] = {
         {"997 Hz", 48000, 1, sine(997.0, -3.0, 1.0, 48000)},
         {"quarter rate 45°", 48000, 2, sine(12000.0, -6.0, 1.0, 48000, 2, {}, std::numbers::pi / 4)},
-        {"near Nyquist, right only", 44100, 2, sine(19000.0, -2.0, 1.0, 44100, 2, {false, true}, 0.3)},
+        {"near Nyquist, right only", 44100, 2, faded_in(sine(19000.0, -2.0, 1.0, 44100, 2, {false, true}, 0.3), 2)},
         {"noise", 48000, 2, noise(48000, 2, 5)},
         {"sines and noise", 44100, 1, concat({sine(5000.0, -1.0, 0.3, 44100, 1, {}, 1.1), noise(30000, 1, 2)})},
     };
@@ -397,9 +397,9 @@ TEST(TruePeak, AgreesWithReferenceMeter) {
 }
 
 // The true peak as the interpolator is defined, in double precision: the
-// 96-tap Kaiser-windowed sinc split into three phases of 24 taps, each scaled
-// to unit gain, every phase at every position of every channel (zeros before
-// the first sample).
+// 192-tap Kaiser-windowed (β = 7) sinc with its cut-off at 0.975 of Nyquist,
+// split into three phases of 48 taps, each scaled to unit gain, every phase at
+// every position of every channel (zeros before the first sample).
 double defined_true_peak(const std::vector<float>& x, unsigned channels) {
     const auto i0 = [](double v) {
         double sum = 1.0, term = 1.0;
@@ -410,13 +410,14 @@ double defined_true_peak(const std::vector<float>& x, unsigned channels) {
         }
         return sum;
     };
-    std::array<std::array<double, 24>, 3> g{};
+    constexpr std::size_t kTaps = 48;
+    std::array<std::array<double, kTaps>, 3> g{};
     for (std::size_t p = 1; p <= 3; ++p) {
         double sum = 0.0;
-        for (std::size_t j = 0; j < 24; ++j) {
-            const double k = static_cast<double>(p + 4 * j), s = (k - 48.0) / 4.0, r = 2.0 * k / 96.0 - 1.0;
+        for (std::size_t j = 0; j < kTaps; ++j) {
+            const double k = static_cast<double>(p + 4 * j), s = 0.975 * (k - 96.0) / 4.0, r = 2.0 * k / 192.0 - 1.0;
             const double sinc = s == 0.0 ? 1.0 : std::sin(std::numbers::pi * s) / (std::numbers::pi * s);
-            g[p - 1][j] = sinc * i0(6.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0(6.0);
+            g[p - 1][j] = sinc * i0(7.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0(7.0);
             sum += g[p - 1][j];
         }
         for (double& t : g[p - 1]) t /= sum;
@@ -428,7 +429,7 @@ double defined_true_peak(const std::vector<float>& x, unsigned channels) {
             peak = std::max(peak, std::fabs(static_cast<double>(x[n * channels + ch])));
             for (const auto& phase : g) {
                 double y = 0.0;
-                for (std::size_t j = 0; j < 24 && j <= n; ++j) y += phase[j] * x[(n - j) * channels + ch];
+                for (std::size_t j = 0; j < kTaps && j <= n; ++j) y += phase[j] * x[(n - j) * channels + ch];
                 peak = std::max(peak, std::fabs(y));
             }
         }

@@ -154,12 +154,12 @@ TEST(Processing, StatisticsTextOfAFixture) {
     for (std::size_t i = 24000; i < 24100; ++i) v[i] = 1.0f;
     Document d = doc_of(v, 1);
     EXPECT_EQ(loudness_statistics_text(d),
-              "Statistik (Ganze Datei):\n\nDauer: 0:01.000 (48000 Frames)\nPeak: 0.00 dBFS\nTrue Peak: 1.14 dBTP\n"
+              "Statistik (Ganze Datei):\n\nDauer: 0:01.000 (48000 Frames)\nPeak: 0.00 dBFS\nTrue Peak: 1.15 dBTP\n"
               "RMS: -8.97 dBFS\nIntegrated: -9.0 LUFS\nClipping-Stellen (|s| ≥ 0,999): 1");
 
     d.selection = FrameRange{24050, 24000};
     EXPECT_EQ(loudness_statistics_text(d),
-              "Statistik (Auswahl):\n\nDauer: 0:00.001 (50 Frames)\nPeak: 0.00 dBFS\nTrue Peak: 1.09 dBTP\n"
+              "Statistik (Auswahl):\n\nDauer: 0:00.001 (50 Frames)\nPeak: 0.00 dBFS\nTrue Peak: 1.10 dBTP\n"
               "RMS: 0.00 dBFS\nIntegrated: -70.0 LUFS\nClipping-Stellen (|s| ≥ 0,999): 1");
 
     Document empty = doc_of({}, 2);

@@ -120,11 +120,14 @@ inline constexpr unsigned kAllCores = 0;
 // `oversample` the true peak found by fourfold oversampling of each channel.
 // Samples may be pushed in pieces of any size (a partial frame is carried
 // over); peak() may be read at any time and gives what measure_true_peak
-// gives for everything pushed so far. Memory: 4,119 floats per channel.
+// gives for everything pushed so far. Memory: 4,143 floats per channel.
 // With more than one thread the whole 4096-frame chunks of a large push are
 // filtered side by side, with the same result.
 class TruePeakMeter {
 public:
+    // Frames of history the interpolator reads before each output.
+    static constexpr std::size_t kHistoryFrames = 47;
+
     TruePeakMeter(unsigned channels, bool oversample, unsigned threads = 1);
 
     void push(std::span<const float> samples);
@@ -132,7 +135,7 @@ public:
 
     // For a meter that measures a stretch of a longer stream (a slice of a
     // file measured on its own thread): `before` holds interleaved frames that
-    // come just before the stretch. The last 23 of each channel become the
+    // come just before the stretch. The last kHistoryFrames of each channel become the
     // filter's history, as if they had been pushed; they count as frames but
     // their own values are not measured. Call it before the first push. The
     // largest peak() over the meters of consecutive stretches primed like this
@@ -155,7 +158,7 @@ private:
     float sample_peak_ = 0.0f;
     float interpolated_peak_ = 0.0f;
     std::size_t chunk_fill_ = 0;  // frames in the current chunk of every channel
-    std::vector<float> work_;     // per channel: 23 history samples, then up to 4096 of the chunk
+    std::vector<float> work_;     // per channel: 47 history samples, then up to 4096 of the chunk
     std::vector<float> carry_;    // samples of an incomplete frame
 };
 

@@ -1,0 +1,89 @@
+// The true peak against its definition's best estimate: the largest
+// magnitude after 16-fold upsampling by soxr at very high quality (linear
+// phase), on full-band material, where an interpolator that loses the band
+// near Nyquist reads low (24 taps per phase: by a third of a dB). A point of
+// white noise is interpolated to within a few hundredths of a dB; over an
+// hour, where many points come near the largest, the peak lies within 0.03 dB
+// (the whole-file benchmark measures it).
+#include <soxr.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "tovu/dsp/loudness.hpp"
+
+namespace {
+
+double db(double v) {
+    return 20.0 * std::log10(v);
+}
+
+double sixteenfold_peak(const std::vector<float>& x, unsigned channels, unsigned rate) {
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+    soxr_error_t err = nullptr;
+    soxr_t up = soxr_create(rate, 16.0 * rate, channels, &err, &io, &quality, nullptr);
+    EXPECT_EQ(err, nullptr);
+    std::vector<float> out(16 * x.size() + 65536 * channels);
+    std::size_t used = 0, made = 0, total = 0;
+    soxr_process(up, x.data(), x.size() / channels, &used, out.data(), out.size() / channels, &made);
+    total = made;
+    // What the filter still holds.
+    while (soxr_process(up, nullptr, 0, &used, out.data() + total * channels, out.size() / channels - total, &made) ==
+               nullptr &&
+           made > 0)
+        total += made;
+    soxr_delete(up);
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < total * channels; ++i) peak = std::max(peak, std::fabs(out[i]));
+    return peak;
+}
+
+// White noise, each sample uniform in ±0.891 (−1 dBFS), every channel its own.
+std::vector<float> white_noise(std::size_t frames, unsigned channels, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-0.891f, 0.891f);
+    std::vector<float> x(frames * channels);
+    for (float& v : x) v = u(rng);
+    return x;
+}
+
+// Two plain (aliased) sawtooth waves a fifth apart with sines over them, at
+// a slowly swelling level: music whose band reaches Nyquist.
+std::vector<float> sawtooth_chord(std::size_t frames, unsigned channels, unsigned rate) {
+    std::vector<float> x(frames * channels);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double saw = 2.0 * std::fmod(110.0 * t, 1.0) - 1.0 + 2.0 * std::fmod(165.0 * t, 1.0) - 1.0;
+        const double tones = std::sin(2 * std::numbers::pi * 440.0 * t) + std::sin(2 * std::numbers::pi * 660.0 * t);
+        const double level = 0.12 * (0.6 + 0.4 * std::sin(2 * std::numbers::pi * 0.2 * t));
+        for (unsigned c = 0; c < channels; ++c)
+            x[i * channels + c] = static_cast<float>(level * (saw + tones) * (c == 0 ? 1.0 : 0.9));
+    }
+    return x;
+}
+
+}  // namespace
+
+TEST(TruePeak, FullBandMaterialWithinATenthOfADbOfTheSixteenfoldPeak) {
+    const struct {
+        const char* name;
+        unsigned rate, channels;
+        std::vector<float> x;
+        double tolerance_db;
+    } cases[] = {
+        {"white noise at 48 kHz", 48000, 2, white_noise(48000 * 20, 2, 1), 0.1},
+        {"white noise at 44.1 kHz", 44100, 1, white_noise(44100 * 20, 1, 2), 0.1},
+        {"white noise, another seed", 48000, 2, white_noise(48000 * 20, 2, 3), 0.1},
+        {"sawtooth chord", 48000, 2, sawtooth_chord(48000 * 20, 2, 48000), 0.05},
+    };
+    for (const auto& c : cases) {
+        const double truth = db(sixteenfold_peak(c.x, c.channels, c.rate));
+        const double ours = db(tovu::loudness::measure_true_peak(c.x, c.channels, true));
+        EXPECT_NEAR(ours, truth, c.tolerance_db) << c.name;
+    }
+}
