@@ -151,8 +151,8 @@ void BM_UndoSpilled600MB(benchmark::State& state) {
     // 600 MB of stereo float in whole peak bins; one frame more makes the
     // length no whole number of bins, so every bin behind the cut is
     // recomputed.
-    static_assert(75'000'064 % kPeakBinFrames == 0);
-    const Frame len = 75'000'064 + (state.range(0) ? 1 : 0);
+    static_assert(75'000'832 % kPeakBinFrames == 0);
+    const Frame len = 75'000'832 + (state.range(0) ? 1 : 0);
     const Frame at = 64'000'000;
     using clock = std::chrono::steady_clock;
     double worker = 0, ui = 0, snapshot = 0;

@@ -5,6 +5,7 @@
 //
 //   bench_file_analysis generate PATH SECONDS [CHANNELS]   music-like test material at 48 kHz
 //   bench_file_analysis read PATH                          read only
+//   bench_file_analysis slices PATH CHANNELS FRAMES [THREADS]  read by the ring reader in slices, each's peak
 //   bench_file_analysis loudness ours|libebur128 PATH [CHANNELS] [THREADS]   ours: the whole-file measurement
 //   bench_file_analysis truepeak ours|libebur128 PATH [CHANNELS] [THREADS]   (file_slices.hpp), its own reading
 //   bench_file_analysis peaks PATH [CHANNELS] [THREADS]     min/max pairs of every channel, 256 frames each
@@ -174,6 +175,21 @@ int main(int argc, char** argv) {
 
     if (mode == "generate" && argc >= 4) {
         generate(argv[2], std::strtod(argv[3], nullptr), arg_or(argc, argv, 4, 2));
+    } else if (mode == "slices" && argc >= 5) {
+        // The ring reader alone: slices of FRAMES frames, their sample peak taken.
+        const unsigned channels = arg_or(argc, argv, 3, 2);
+        const auto frames = static_cast<std::uint64_t>(std::strtoull(argv[4], nullptr, 10));
+        const unsigned threads = arg_or(argc, argv, 5, 1);
+        std::mutex m;
+        float peak = 0.0f;
+        const auto n = tovu::dsp::for_each_file_slice(argv[2], {channels, frames, 0, 0, threads},
+                                                      [&](const tovu::dsp::FileSlice& s) {
+                                                          const float p = tovu::loudness::sample_peak(s.samples);
+                                                          std::lock_guard lock(m);
+                                                          peak = std::max(peak, p);
+                                                      });
+        if (!n) return 2;
+        std::printf("slices %zu peak %.6f\n", *n, static_cast<double>(peak));
     } else if (mode == "read") {
         std::uint64_t n = 0;
         for_each_block(argv[2], 1, [&](std::span<const float> b) { n += b.size(); });

@@ -433,13 +433,13 @@ public:
         summary.format = format_;
         sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
         // Blocks of about 2^20 samples when they are handed over whole (the
-        // receiver keeps them as they are; whole multiples of 256 frames
-        // where that stays near the size), else about 2^18 samples, whatever
-        // the channel count.
+        // receiver keeps them as they are; whole multiples of 1024 frames, the
+        // editor's peak bins, where that stays near the size), else about
+        // 2^18 samples, whatever the channel count.
         const bool hand_over = static_cast<bool>(sink.take);
         const std::size_t block_samples = hand_over ? std::size_t{1} << 20 : std::size_t{1} << 18;
         std::size_t frames_per_block = std::max<std::size_t>(1, block_samples / channels);
-        if (hand_over && frames_per_block >= 256) frames_per_block &= ~std::size_t{255};
+        if (hand_over && frames_per_block >= 1024) frames_per_block &= ~std::size_t{1023};
         const auto chunk_frames = static_cast<sf_count_t>(frames_per_block);
         const std::size_t chunk_samples = static_cast<std::size_t>(chunk_frames) * channels;
         std::vector<float> chunk;

@@ -27,9 +27,9 @@ namespace tovu::dsp {
 
 namespace {
 
-// Frames per slice of the measurements: 1 MiB of stereo, which stays in the
+// Frames per slice of the measurements: 256 KiB of stereo, which stays in the
 // cache between its reading and its analysis.
-constexpr std::uint64_t kMeasureSliceFrames = 1 << 17;
+constexpr std::uint64_t kMeasureSliceFrames = 1 << 15;
 
 // A buffer on page boundaries, which the kernel copies into fastest.
 struct PageBuffer {

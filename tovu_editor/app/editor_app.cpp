@@ -1,6 +1,7 @@
 #include "app/editor_app.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -559,12 +560,16 @@ void EditorApp::on_loaded(LoadResult result, std::optional<std::uint64_t> reload
             whole.recovery_id = partial->recovery_id;
             whole.history.set_spill_dir(undo_spill_dir(config, whole.recovery_id));
             *partial = std::move(whole);
-            redraw = true;
-            window_.status_text.set("");
-            return;
+        } else {
+            adopt_document(std::move(*result.document), next_recovery_id++);
         }
-        adopt_document(std::move(*result.document), next_recovery_id++);
+        redraw = true;
         window_.status_text.set("");
+        // The pyramids of the views shown while loading (a new one every
+        // tenth of a second, on the reading thread) are freed by now; their
+        // memory goes back to the system instead of staying with the
+        // allocator's free lists (tens of MB for an hour).
+        ::malloc_trim(0);
         return;
     }
     // "Neu laden": the file's new content replaces the document's samples.

@@ -34,8 +34,8 @@ struct LaneSource {
 };
 
 // The lane picture of `channel` (width × height RGBA, row 0 on top). Up to
-// 3 frames per pixel single samples are drawn and joined; from 4 to 255
-// the samples of each column are scanned; from 256 on the pyramid gives the
+// 3 frames per pixel single samples are drawn and joined; from 4 to 1023
+// the samples of each column are scanned; from 1024 on the pyramid gives the
 // column's pairs from its first level whose bins make fewer than 4 per
 // column. Columns whose peak reaches ±0.999 are marked in (244, 67, 54).
 waveform::RgbaImage render_lane_image(const LaneSource& lane, std::uint32_t width, std::uint32_t height,

@@ -19,12 +19,13 @@ namespace tovu::editor {
 using waveform::PeakPair;
 
 // Frames of one level-0 bin; a level-k bin covers kPeakBinFrames · 2^k.
-// With bins of 256 frames the whole pyramid of an hour of stereo at 48 kHz
-// takes about 22 MB; finer views scan the samples instead.
-inline constexpr unsigned kPeakBinShift = 8;
+// With bins of 1024 frames the whole pyramid of an hour of stereo at 48 kHz
+// takes about 5.4 MB (three hours 16 MB: 1/256 of the samples' bytes);
+// finer views scan the samples instead (at most 1023 frames per column).
+inline constexpr unsigned kPeakBinShift = 10;
 inline constexpr Frame kPeakBinFrames = Frame{1} << kPeakBinShift;
 
-// levels[k][channel][bin], finest level first. Level 0 has ⌈frames / 256⌉
+// levels[k][channel][bin], finest level first. Level 0 has ⌈frames / 1024⌉
 // bins; level k + 1 merges the bins 2b and 2b + 1 of level k (the last one
 // alone when the count is odd) and exists while level k has at least 3 bins.
 // Samples that are not numbers are ignored; a bin with no number at all

@@ -167,7 +167,7 @@ RampWav ramp_wav(std::uint16_t channels, std::size_t frames) {
 
 // A long file handed over block by block (read on several threads at once)
 // comes in file order, each block seen once by `look` at its own index,
-// every block but the last a whole number of 256-frame bins; the same file
+// every block but the last a whole number of 1024-frame bins; the same file
 // cut short after the reading began has the rest as silence, counted as
 // unreadable, exactly as the reading into one vector has it.
 TEST(ReadWav, BlocksHandedOverAreTheFileInOrder) {
@@ -220,7 +220,7 @@ TEST(ReadWav, BlocksHandedOverAreTheFileInOrder) {
         std::uint64_t first = 0;
         for (std::size_t k = 0; k < block_sizes.size(); ++k) {
             if (k + 1 < block_sizes.size() && !c.cut_at_byte) {
-                EXPECT_EQ(block_sizes[k] % (256 * 2), 0u) << k;
+                EXPECT_EQ(block_sizes[k] % (1024 * 2), 0u) << k;
             }
             auto it = seen.find(first);
             ASSERT_NE(it, seen.end()) << "block at " << first << " never seen";

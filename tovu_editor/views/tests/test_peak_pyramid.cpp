@@ -44,7 +44,8 @@ std::vector<float> noisy(std::size_t n, std::mt19937_64& rng) {
     std::vector<float> v(n);
     for (float& x : v) x = rng() % 50 == 0 ? std::nanf("") : d(rng);
     // A whole bin of NaN now and then.
-    if (n > 4000) std::fill(v.begin() + 1000, v.begin() + 1000 + kPeakBinFrames * 3 * 2, std::nanf(""));
+    if (n > 1000 + kPeakBinFrames * 3 * 2)
+        std::fill(v.begin() + 1000, v.begin() + 1000 + kPeakBinFrames * 3 * 2, std::nanf(""));
     return v;
 }
 
