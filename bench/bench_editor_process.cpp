@@ -112,7 +112,7 @@ public:
         const auto since = [&] { return std::chrono::duration<double>(Clock::now() - t0).count(); };
         const auto colour = editor::editor_wave_style().wave;
         const QRgb wave = qRgb(colour[0], colour[1], colour[2]) & 0xffffffu;
-        while (since() < (std::getenv("TOVU_BENCH_DEBUG") ? 20.0 : 300.0)) {
+        while (since() < 300.0) {
             if (lane && run.first_view_s < 0.0) {
                 for (const auto& w : screen_.windows()) {
                     if (w.pid != pid) continue;
@@ -135,21 +135,6 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         run.rss = memory_of(pid, "VmRSS:");
         run.hwm = memory_of(pid, "VmHWM:");
-        if (std::getenv("TOVU_BENCH_DEBUG")) {
-            for (const auto& w : screen_.windows())
-                if (w.pid == pid) {
-                    screen_.grab(w.rect).save("/tmp/editor_bench_window.png");
-                    std::fprintf(stderr, "window %d %d %d %d\n", w.rect.x(), w.rect.y(), w.rect.width(),
-                                 w.rect.height());
-                }
-            if (lane) std::fprintf(stderr, "lane %d %d %d %d\n", lane->x(), lane->y(), lane->width(), lane->height());
-            for (const auto& e : fs::directory_iterator(dumps.path()))
-                std::fprintf(stderr, "dump %s\n", e.path().c_str());
-            std::fprintf(stderr, "loaded %f view %f after %f\n", run.loaded_s, run.first_view_s, since());
-            std::ifstream in(out);
-            std::string line;
-            while (std::getline(in, line)) std::fprintf(stderr, "  %s\n", line.c_str());
-        }
         if (const auto dump = test::ui::read_scene_dump(dumps.path() / "Editorfenster.json"))
             if (const auto* item = dump->named("FirstChannelLane")) run.lane = item->rect;
         ::kill(pid, SIGTERM);
