@@ -53,9 +53,10 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
 // The integrated loudness of the whole frames of a raw file of `channels`
 // channels, as an IntegratedLoudnessMeter pushed with them gives it, bit for
 // bit: slices of whole segments are filtered on `threads` threads (0: one per
-// core) while the file is read. Memory: the ring of slices (at 48 kHz about
-// 0.4 MB per channel and segment group, see for_each_file_slice) and one
-// value per 100 ms.
+// core) while the file is read. Memory: the ring of slices of
+// for_each_file_slice (at 48 kHz a slice holds twelve channels' segments of
+// 2.3 s, about 5.3 MB) and one value per 100 ms. A stop request ends the reading: the value is then that
+// of the frames read before.
 Result<float> file_integrated_loudness(const std::filesystem::path& path, std::uint32_t channels,
                                        std::uint32_t sample_rate, unsigned threads = 0, std::stop_token stop = {});
 

@@ -226,7 +226,8 @@ public:
     std::uint64_t segment_frames() const noexcept { return segment_; }
     std::uint64_t warm_up_frames() const noexcept { return warm_; }
     // `frames`: the interleaved frames from max(F − warm_up_frames(), 0) to
-    // the stretch's end. Safe to call from several threads at once.
+    // the stretch's end. Safe to call from several threads at once, also
+    // while another takes the sums of an earlier stretch.
     std::vector<double> stretch_sums(std::span<const float> frames, std::uint64_t first_frame) const;
     // The sums of the stretch that follows those taken so far, `frames`
     // frames long.
