@@ -6,8 +6,9 @@
 //   bench_file_analysis generate PATH SECONDS [CHANNELS]   music-like test material at 48 kHz
 //   bench_file_analysis read PATH                          read only
 //   bench_file_analysis slices PATH CHANNELS FRAMES [THREADS]  read by the ring reader in slices, each's peak
-//   bench_file_analysis loudness ours|libebur128 PATH [CHANNELS] [THREADS]   ours: the whole-file measurement
-//   bench_file_analysis truepeak ours|libebur128 PATH [CHANNELS] [THREADS]   (file_slices.hpp), its own reading
+//   bench_file_analysis loudness ours|push|libebur128 PATH [CHANNELS] [THREADS]   ours: the whole-file
+//   bench_file_analysis truepeak ours|push|libebur128 PATH [CHANNELS] [THREADS]   measurement (file_slices.hpp)
+//       with its own reading; push: the meter pushed with the blocks read here
 //   bench_file_analysis peaks PATH [CHANNELS] [THREADS]     min/max pairs of every channel, 256 frames each
 //       (more than one thread: each reads and summarises its own slices of the file)
 //   bench_file_analysis frames PATH [CHANNELS] [THREADS]    frame analysis of the first channel
@@ -208,6 +209,14 @@ int main(int argc, char** argv) {
             const auto peak = tovu::dsp::file_true_peak(path, channels, threads);
             if (!peak) return 2;
             std::printf("true_peak_dbtp %.4f\n", 20.0 * std::log10(static_cast<double>(*peak)));
+        } else if (who == "push" && loudness) {
+            tovu::loudness::IntegratedLoudnessMeter meter(channels, kRate, threads);
+            for_each_block(path, channels, [&](std::span<const float> b) { meter.push(b); });
+            std::printf("integrated_lufs %.4f\n", static_cast<double>(meter.lufs()));
+        } else if (who == "push") {
+            tovu::loudness::TruePeakMeter meter(channels, true, threads);
+            for_each_block(path, channels, [&](std::span<const float> b) { meter.push(b); });
+            std::printf("true_peak_dbtp %.4f\n", 20.0 * std::log10(static_cast<double>(meter.peak())));
         } else if (who == "libebur128") {
             ebur128_state* st = ebur128_init(channels, kRate, loudness ? EBUR128_MODE_I : EBUR128_MODE_TRUE_PEAK);
             for (unsigned c = 0; c < channels; ++c) ebur128_set_channel(st, c, EBUR128_LEFT);

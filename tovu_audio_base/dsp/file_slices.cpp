@@ -1,6 +1,7 @@
 #include "tovu/dsp/file_slices.hpp"
 
 #include <fcntl.h>
+#include <immintrin.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -27,9 +27,9 @@ namespace tovu::dsp {
 
 namespace {
 
-// Frames per slice of the measurements: 256 KiB of stereo, which stays in the
+// Frames per slice of the measurements: 1 MiB of stereo, which stays in the
 // cache between its reading and its analysis.
-constexpr std::uint64_t kMeasureSliceFrames = 1 << 15;
+constexpr std::uint64_t kMeasureSliceFrames = 1 << 17;
 
 // A buffer on page boundaries, which the kernel copies into fastest.
 struct PageBuffer {
@@ -47,6 +47,24 @@ struct PageBuffer {
         floats = bytes / sizeof(float);
     }
 };
+
+// Waits until `ready` holds for the value of `word` and gives that value.
+// Spins for a while first: the other side (the reader, or the analysis of
+// the slice before) is mostly about to deliver, and a thread put to sleep
+// and woken for every slice costs more than the slice's reading.
+template <class Ready>
+std::uint64_t await(std::atomic<std::uint64_t>& word, Ready ready) {
+    for (int spin = 0; spin < 512; ++spin) {
+        const std::uint64_t v = word.load(std::memory_order_acquire);
+        if (ready(v)) return v;
+        _mm_pause();
+    }
+    for (;;) {
+        const std::uint64_t v = word.load(std::memory_order_acquire);
+        if (ready(v)) return v;
+        word.wait(v, std::memory_order_acquire);
+    }
+}
 
 }  // namespace
 
@@ -81,21 +99,24 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
     const std::size_t depth = std::min<std::size_t>(threads + 2, slice_count);
     std::vector<PageBuffer> buffers(depth);
 
-    std::mutex mutex;
-    std::condition_variable read_cv, done_cv;
-    std::size_t read = 0;  // slices read so far, in order
-    std::vector<bool> done(slice_count, false);
-    bool ended = false;     // no more slices will be read (stopped or failed)
-    bool given_up = false;  // fn threw: the reader stops
+    // The slices read so far (in order), with kEnded once no more come
+    // (stopped or failed); per buffer, the slices done in it (slice s is
+    // done when its buffer's count passes s / depth); kEnded there when fn
+    // threw and the reader is to stop.
+    constexpr std::uint64_t kEnded = std::uint64_t{1} << 63;
+    std::atomic<std::uint64_t> read{0};
+    const std::unique_ptr<std::atomic<std::uint64_t>[]> done(new std::atomic<std::uint64_t>[depth]);
+    for (std::size_t b = 0; b < depth; ++b) done[b].store(0, std::memory_order_relaxed);
+    std::mutex failure_mutex;
     std::optional<BaseError> failure;
     std::atomic<std::size_t> handed{0};
 
     std::jthread reader([&] {
         for (std::size_t s = 0; s < slice_count; ++s) {
-            {
-                std::unique_lock lock(mutex);
-                done_cv.wait(lock, [&] { return s < depth || done[s - depth] || given_up; });
-                if (given_up) break;
+            if (s >= depth) {
+                const std::uint64_t want = s / depth;  // slices done in this buffer before
+                const std::uint64_t got = await(done[s % depth], [&](std::uint64_t v) { return v >= want; });
+                if (got & kEnded) break;
             }
             if (o.stop.stop_requested()) break;
             const auto [first, end, from, to] = slice_at(s);
@@ -109,40 +130,35 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
             } catch (const std::bad_alloc&) {
                 got = std::unexpected(io_error(std::make_error_code(std::errc::not_enough_memory), path.string()));
             }
-            std::lock_guard lock(mutex);
             if (!got) {
+                std::lock_guard lock(failure_mutex);
                 failure = io_error(got.error().code(), path.string());
                 break;
             }
-            read = s + 1;
-            read_cv.notify_all();
+            read.store(s + 1, std::memory_order_release);
+            read.notify_all();
         }
-        std::lock_guard lock(mutex);
-        ended = true;
-        read_cv.notify_all();
+        read.fetch_or(kEnded, std::memory_order_release);
+        read.notify_all();
     });
 
     dsp_detail::parallel_for(slice_count, threads, [&](std::size_t s) {
-        {
-            std::unique_lock lock(mutex);
-            read_cv.wait(lock, [&] { return read > s || ended; });
-            if (read <= s) return;
-        }
+        const std::uint64_t r = await(read, [&](std::uint64_t v) { return (v & ~kEnded) > s || (v & kEnded); });
+        if ((r & ~kEnded) <= s) return;
         const auto [first, end, from, to] = slice_at(s);
         const std::size_t samples = static_cast<std::size_t>((to - from) * c);
+        std::atomic<std::uint64_t>& slot = done[s % depth];
         handed.fetch_add(1, std::memory_order_relaxed);
         try {
             fn(FileSlice{s, first, end - first, std::span<const float>(buffers[s % depth].data.get(), samples),
                          first - from});
         } catch (...) {
-            std::lock_guard lock(mutex);
-            given_up = true;
-            done_cv.notify_all();
+            slot.fetch_or(kEnded, std::memory_order_release);
+            slot.notify_all();
             throw;
         }
-        std::lock_guard lock(mutex);
-        done[s] = true;
-        done_cv.notify_all();
+        slot.fetch_add(1, std::memory_order_release);
+        slot.notify_all();
     });
     reader.join();
     if (failure) return std::unexpected(*failure);

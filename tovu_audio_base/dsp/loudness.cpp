@@ -277,7 +277,14 @@ struct Interpolator {
     // The same in every lane, ready for the vector loop.
     std::array<Lanes, kHalfTaps> mid_lanes{}, sum_lanes{}, diff_lanes{};
     float gain_bound = 1.0f;  // largest Σ|g| over the phases, at least 1
+    // Largest Σ|g| over a phase's taps outside its central 24 (the folded
+    // taps below kCoreFrom): how far an output can lie from its core sum,
+    // per unit of the largest sample magnitude.
+    float tail_bound = 0.0f;
 };
+
+// The folded taps from here on are the 24 central ones.
+constexpr std::size_t kCoreFrom = kHalfTaps / 2;
 
 // A 192-tap Kaiser-windowed (β = 7) sinc for fourfold oversampling, its
 // cut-off at 0.975 of the input's Nyquist frequency, split into its phases;
@@ -308,12 +315,14 @@ Interpolator make_interpolator() {
             g[j] = h[p + 4 * j];
             sum += g[j];
         }
-        float abs_sum = 0.0f;
-        for (float& t : g) {
-            t /= sum;
-            abs_sum += std::fabs(t);
+        float abs_sum = 0.0f, tail = 0.0f;
+        for (std::size_t j = 0; j < kTaps; ++j) {
+            g[j] /= sum;
+            abs_sum += std::fabs(g[j]);
+            if (j < kCoreFrom || kHistory - j < kCoreFrom) tail += std::fabs(g[j]);
         }
         ip.gain_bound = std::max(ip.gain_bound, abs_sum);
+        ip.tail_bound = std::max(ip.tail_bound, tail);
     }
     for (std::size_t j = 0; j < kHalfTaps; ++j) {
         ip.mid[j] = phases[1][j];
@@ -357,15 +366,44 @@ const Interpolator& interpolator() {
     return max_lanes((abs_lanes(s1) + abs_lanes(d1)) * 0.5f, best);
 }
 
+// The largest magnitude of the core sums (the central 24 taps of each phase)
+// of two runs of eight outputs, from block + i and block + i + 8.
+[[gnu::always_inline]] inline float core_peak16(const Interpolator& ip, const float* block, std::size_t i) {
+    Lanes s0{}, d0{}, m0{}, s1{}, d1{}, m1{};
+#pragma GCC unroll 12
+    for (std::size_t j = kCoreFrom; j < kHalfTaps; ++j) {
+        const Lanes gs = ip.sum_lanes[j], gd = ip.diff_lanes[j], gm = ip.mid_lanes[j];
+        const Lanes a0 = load_lanes(block + i - j), b0 = load_lanes(block + i - kHistory + j);
+        const Lanes a1 = load_lanes(block + i + kLanes - j), b1 = load_lanes(block + i + kLanes - kHistory + j);
+        const Lanes u0 = a0 + b0, v0 = a0 - b0, u1 = a1 + b1, v1 = a1 - b1;
+        s0 += gs * u0;
+        d0 += gd * v0;
+        m0 += gm * u0;
+        s1 += gs * u1;
+        d1 += gd * v1;
+        m1 += gm * u1;
+    }
+    const Lanes m = max_lanes(abs_lanes(m0), abs_lanes(m1));
+    const Lanes ends = max_lanes(abs_lanes(s0) + abs_lanes(d0), abs_lanes(s1) + abs_lanes(d1)) * 0.5f;
+    return max_of_lanes(max_lanes(m, ends), 0.0f);
+}
+
 // Largest magnitude of the three interpolated phases at the block positions
-// 0 … len − 1; block[−47 … −1] holds the history. Every output is computed
-// alike (sixteen, then one at a time), so its value does not depend on where
-// a block begins.
-TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip, const float* block, std::size_t len) {
-    Lanes best{};
+// 0 … len − 1 that exceed `floor` (`floor` itself when none does);
+// block[−47 … −1] holds the history. An output lies within `reach` of its
+// core sum, so a run of sixteen whose core sums all stay more than `reach`
+// below the peak so far is passed over: most of a recording lies well below
+// its peak, even dense noise. Every output computed is computed alike
+// (sixteen, then one at a time), so its value does not depend on where a
+// block begins, nor the result on which runs are passed over.
+TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip, const float* block, std::size_t len, float floor,
+                                         float reach) {
+    float peak = floor;
     std::size_t i = 0;
-    for (; i + 2 * kLanes <= len; i += 2 * kLanes) best = folded_peak16(ip, block, i, best);
-    float peak = max_of_lanes(best, 0.0f);
+    for (; i + 2 * kLanes <= len; i += 2 * kLanes) {
+        if (core_peak16(ip, block, i) + reach < peak) continue;
+        peak = max_of_lanes(folded_peak16(ip, block, i, Lanes{}), peak);
+    }
     for (; i < len; ++i) {
         float s = 0.0f, d = 0.0f, m = 0.0f;
         for (std::size_t j = 0; j < kHalfTaps; ++j) {
@@ -379,6 +417,14 @@ TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip, const float* bl
         if (y > peak) peak = y;
     }
     return peak;
+}
+
+// How far an output can lie from its core sum when no sample of its window
+// exceeds `plain` in magnitude: the tails' bound, and room for the rounding
+// of the two sums (each of at most 48 rounded products, far below 2^−16 of
+// their magnitudes' sum).
+float reach_of(const Interpolator& ip, float plain) {
+    return (ip.tail_bound + ip.gain_bound * 0x1p-16f) * plain * kBoundMargin;
 }
 
 // dst[ch·stride + i] = src[i·c + ch] for i < n and every channel ch: the
@@ -415,7 +461,7 @@ float filter_chunk_in(float* work, std::size_t len, float running, bool samples 
     const float plain = abs_peak(work, kHistory, own);
     if (samples) running = std::max(running, own);
     if (running < plain * ip.gain_bound * kBoundMargin)
-        running = std::max(running, interpolated_peak(ip, work + kHistory, len));
+        running = std::max(running, interpolated_peak(ip, work + kHistory, len, running, reach_of(ip, plain)));
     std::copy_n(work + len, kHistory, work);
     return running;
 }
@@ -548,8 +594,11 @@ float TruePeakMeter::peak() const {
     // The chunk being filled counts as it stands.
     if (chunk_fill_ > 0) {
         const Interpolator& ip = interpolator();
-        for (std::size_t ch = 0; ch < channels_; ++ch)
-            peak = std::max(peak, interpolated_peak(ip, work_.data() + ch * kChannelWork + kHistory, chunk_fill_));
+        for (std::size_t ch = 0; ch < channels_; ++ch) {
+            const float* work = work_.data() + ch * kChannelWork;
+            const float plain = abs_peak(work, kHistory + chunk_fill_, 0.0f);
+            peak = std::max(peak, interpolated_peak(ip, work + kHistory, chunk_fill_, peak, reach_of(ip, plain)));
+        }
     }
     return peak;
 }

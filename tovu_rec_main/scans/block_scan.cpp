@@ -201,8 +201,12 @@ BlockAnalysis analyse_raw_file(const fs::path& raw, const SessionFormat& format,
                                std::stop_token stop) {
     const std::uint32_t channels = channels_of(format);
     BlockAnalysis a(format.sample_rate, channels, true, threads);
-    // Read errors end the analysis where they happen.
-    (void)dsp::for_each_file_slice(raw, {channels, kOfflinePiece / (4 * channels), 0, 0, 1, stop},
+    // Slices long enough for every thread of the frame analysis to take a
+    // share of at least 64 frames. Read errors end the analysis where they
+    // happen.
+    const std::uint64_t frames =
+        std::max<std::uint64_t>(kOfflinePiece / (4 * channels), std::uint64_t{threads} * 64 * analysis::kFrameHop);
+    (void)dsp::for_each_file_slice(raw, {channels, frames, 0, 0, 1, stop},
                                    [&](const dsp::FileSlice& slice) { a.push(slice.samples); });
     a.finish();
     return a;

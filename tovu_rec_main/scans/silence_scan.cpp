@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kTarget = "tovu_rec_main::silence_scan";
 // Bytes read at a time; the scan keeps no more than this.
-constexpr std::size_t kReadPiece = 1 << 18;
+constexpr std::size_t kReadPiece = 1 << 20;
 
 // The hot loop compiled for AVX2 and for any x86-64 processor; the thread
 // sanitizer's builds get the plain one (its runtime is not ready when the
