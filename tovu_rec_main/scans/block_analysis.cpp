@@ -2,10 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "scans/raw_reader.hpp"
 
 namespace tovu::rec::scans {
+
+namespace {
+
+// The mean of the two channels of `n` stereo frames, eight at a time.
+#if defined(__SANITIZE_THREAD__)
+#define TOVU_MEAN_CLONES
+#else
+#define TOVU_MEAN_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+TOVU_MEAN_CLONES void stereo_mean(const float* x, std::size_t n, float* out) {
+    typedef float f8 __attribute__((vector_size(32)));
+    std::size_t f = 0;
+    for (; f + 8 <= n; f += 8) {
+        f8 a, b;
+        std::memcpy(&a, x + 2 * f, sizeof a);
+        std::memcpy(&b, x + 2 * f + 8, sizeof b);
+        const f8 left = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+        const f8 right = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+        const f8 mean = (left + right) * 0.5f;
+        std::memcpy(out + f, &mean, sizeof mean);
+    }
+    for (; f < n; ++f) out[f] = (x[2 * f] + x[2 * f + 1]) * 0.5f;
+}
+
+}  // namespace
 
 std::uint64_t units_of_seconds(float seconds) {
     const float units = std::round(seconds / 0.1f);
@@ -39,7 +65,7 @@ void BlockAnalysis::push(std::span<const float> frames) {
         // The mean of equal channels is that channel, bit for bit.
         mean_.resize(n);
         if (c == 2) {
-            for (std::size_t f = 0; f < n; ++f) mean_[f] = (frames[2 * f] + frames[2 * f + 1]) * 0.5f;
+            stereo_mean(frames.data(), n, mean_.data());
         } else {
             const float count = static_cast<float>(c);
             for (std::size_t f = 0; f < n; ++f) {
