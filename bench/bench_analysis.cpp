@@ -95,6 +95,9 @@ double process_cpu_seconds() {
 // threads in that run: each separate analysis's speed against the one
 // thread's, added up over the six (6 when every thread ran as fast as the
 // one thread alone; a processor the machine slows or shares counts less).
+// `of_capacity` is `x_one_thread` over `x_capacity`: the share of what the
+// processors gave that the split analysis turned into speed (the goal: at
+// least 0.95).
 void BM_AnalyseFramesSixVsOne(benchmark::State& state) {
     const std::uint32_t rate = 48000;
     const std::vector<float> minute = test_signal(rate, 60.0);
@@ -140,6 +143,7 @@ void BM_AnalyseFramesSixVsOne(benchmark::State& state) {
     state.counters["efficiency"] = one_cpu_s / six_cpu_s;
     state.counters["efficiency_apart"] = one_cpu_s / apart_cpu_s;
     state.counters["x_capacity"] = capacity / static_cast<double>(state.iterations());
+    state.counters["of_capacity"] = one_s / six_s / (capacity / static_cast<double>(state.iterations()));
     state.counters["x_realtime"] = 600.0 * static_cast<double>(state.iterations()) / six_s;
     state.counters["x_realtime_one_thread"] = 600.0 * static_cast<double>(state.iterations()) / one_s;
 }
