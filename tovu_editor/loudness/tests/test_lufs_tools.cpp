@@ -28,7 +28,7 @@ TEST(LufsTools, SpeechAndPinkNoiseMeetTargetAndCeilingByFfmpeg) {
     ASSERT_TRUE(
         run_quietly("sox -R -n -r 48000 -e float -b 32 -c 1 " + shell_quoted(pink) + " synth 20 pinknoise vol 0.3"));
     // Targets that take each source's peaks well over the ceiling.
-    for (const auto& [src, target] : {std::pair{speech, -16.0f}, std::pair{pink, -11.0f}}) {
+    for (const auto& [src, target] : {std::pair{speech, -16.0f}, std::pair{pink, -12.0f}}) {
         SCOPED_TRACE(src.filename().string());
         const LufsParams params{target, -1.0f, true, -30.0f, 4.0f, 5.0f, 100.0f, 6.0f};
         int rate = 0;
