@@ -94,7 +94,7 @@ public:
         const fs::path out = dumps.path() / "stdout.txt";
         std::vector<std::string> args = {TOVU_EDITOR_PROGRAM};
         if (file) args.push_back(file->string());
-        // The log goes to its standard output.
+        // The log goes to the console: both outputs into one file.
         pid_t pid = -1;
         const auto t0 = Clock::now();
         {
@@ -104,7 +104,7 @@ public:
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
             if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
             posix_spawn_file_actions_destroy(&actions);
         }
