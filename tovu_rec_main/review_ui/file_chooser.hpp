@@ -32,7 +32,7 @@ public:
                              const std::vector<std::string>& extensions, Picked picked) = 0;
 };
 
-// The kit's chooser (Qt's dialogs, tovu::ui::choose_path).
+// The kit's chooser (tovu::ui::choose_path).
 std::shared_ptr<FileChooser> make_quick_file_chooser();
 
 }  // namespace tovu::rec::review_ui

@@ -1,8 +1,10 @@
 // Numeric entry with step buttons, keys and wheel. Text and number rules are
 // NumberText's: every stored value is rounded to `decimals` and clamped; the
 // entry keeps what the operator types until it loses focus; a step rewrites
-// the entry at once. `value_changed` is raised once per update cycle after
-// `value` changed from either side (creation raises none).
+// the entry at once. The wheel steps only while the entry has the focus;
+// otherwise it scrolls what lies beneath (ValueWheel). `value_changed` is
+// raised once per update cycle after `value` changed from either side
+// (creation raises none).
 pragma ComponentBehavior: Bound
 
 import QtQuick
@@ -85,18 +87,11 @@ Item {
         border.width: 1
         border.color: entry.activeFocus ? "#2d5a8a" : "#444444"
 
-        MouseArea {
+        ValueWheel {
             objectName: "wheel_area"
             anchors.fill: parent
-            acceptedButtons: Qt.NoButton
-            onWheel: wheel => {
-                if (wheel.angleDelta.y > 0)
-                    root.step_by(root.step);
-                else if (wheel.angleDelta.y < 0)
-                    root.step_by(-root.step);
-                else
-                    wheel.accepted = false;
-            }
+            takes_turns: entry.activeFocus
+            onTurned: up => root.step_by(up ? root.step : -root.step)
         }
 
         TextInput {
@@ -163,6 +158,7 @@ Item {
 
             NumberFieldStepButton {
                 objectName: "step_up"
+                takes_turns: entry.activeFocus
                 glyph: "▲"
                 width: 12
                 height: 11
@@ -174,6 +170,7 @@ Item {
             }
             NumberFieldStepButton {
                 objectName: "step_down"
+                takes_turns: entry.activeFocus
                 glyph: "▼"
                 width: 12
                 height: 11
@@ -196,6 +193,7 @@ Item {
 
             NumberFieldStepButton {
                 objectName: "fine_up"
+                takes_turns: entry.activeFocus
                 glyph: "▲"
                 width: 12
                 height: 11
@@ -207,6 +205,7 @@ Item {
             }
             NumberFieldStepButton {
                 objectName: "fine_down"
+                takes_turns: entry.activeFocus
                 glyph: "▼"
                 width: 12
                 height: 11

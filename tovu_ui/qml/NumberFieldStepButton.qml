@@ -1,11 +1,15 @@
 // A 12 px glyph cell of a number field's step column: lights up under the
-// pointer, reports clicks and wheel turns; the field decides what they do.
+// pointer, reports clicks and, while the field has the focus, wheel turns
+// (ValueWheel); the field decides what they do.
 import QtQuick
+import Tovu.Ui
 
 Item {
     id: root
 
     property string glyph: ""
+    // Whether the field has the keyboard focus (the wheel steps only then).
+    property bool takes_turns: false
     signal clicked()
     signal scrolled(bool up)
 
@@ -33,13 +37,10 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: root.clicked()
-        onWheel: wheel => {
-            if (wheel.angleDelta.y > 0)
-                root.scrolled(true);
-            else if (wheel.angleDelta.y < 0)
-                root.scrolled(false);
-            else
-                wheel.accepted = false;
-        }
+    }
+    ValueWheel {
+        anchors.fill: parent
+        takes_turns: root.takes_turns
+        onTurned: up => root.scrolled(up)
     }
 }

@@ -15,6 +15,9 @@
 #include <mutex>
 
 #include "tovu/core/log.hpp"
+#include "tovu/ui/chooser_model.hpp"
+#include "tovu/ui/chooser_paths.hpp"
+#include "tovu/ui/color_scheme.hpp"
 
 namespace tovu::ui {
 
@@ -28,170 +31,142 @@ const char* const kFileDialogQml =
     "FileDialog { modality: Qt.WindowModal; options: FileDialog.DontConfirmOverwrite }\n";
 const char* const kFolderDialogQml =
     "import QtQuick\nimport QtQuick.Dialogs\nFolderDialog { modality: Qt.WindowModal }\n";
-const char* const kReplaceQml = R"(import QtQuick
-import QtQuick.Controls
-Dialog {
-    id: ask
-    property alias question: label.text
-    modal: true
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 40 : 480, 480)
-    Label {
-        id: label
-        objectName: "replace_question"
-        width: ask.availableWidth
-        wrapMode: Text.Wrap
-        textFormat: Text.PlainText
-    }
-    footer: DialogButtonBox {
-        Button {
-            objectName: "replace_confirm"
-            text: "Ersetzen"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
-        Button {
-            objectName: "replace_cancel"
-            text: "Abbrechen"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-    }
-}
-)";
+const char* const kChooserQml = "import Tovu.Ui\nPathChooser {}\n";
+const char* const kReplaceQml = "import Tovu.Ui\nReplaceQuestion {}\n";
 
 // FileDialog.fileMode values.
 constexpr int kOpenFile = 0;
 constexpr int kSaveFile = 2;
 
-QUrl folder_url(const std::filesystem::path& folder) {
-    const QByteArray bytes(folder.c_str(), static_cast<qsizetype>(folder.native().size()));
-    return QUrl::fromLocalFile(QFile::decodeName(bytes));
-}
+// Whether Qt has a dialog of the desktop or of its portal here; known once
+// Qt was asked for one (see choose_path).
+std::optional<bool> g_desktop_dialogs;
 
-std::filesystem::path to_path(const QString& local) {
-    const QByteArray bytes = QFile::encodeName(local);
-    return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
-QObject* create(QQmlEngine* engine, const char* qml, const char* name, QString& error) {
+QObject* create(QQmlEngine* engine, const char* qml, const char* name, QString& error,
+                const QVariantMap& initial = {}) {
     QQmlComponent component(engine);
     component.setData(qml, QUrl(QString::fromLatin1(name)));
-    QObject* object = component.create();
+    QObject* object = component.createWithInitialProperties(initial);
     if (object == nullptr) error = component.errorString();
     return object;
 }
 
-// The visible item named `name` below `item`, depth first.
-QQuickItem* find_shown(QQuickItem* item, const QString& name) {
-    if (item == nullptr || !item->isVisible()) return nullptr;
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = find_shown(child, name)) return found;
-    return nullptr;
-}
-
-// Qt's fallback dialog opens inside the window without taking the keyboard:
-// what is typed would go on to the window's own elements. Its file-name
-// field takes it (a save chooser's), else its list. A dialog of the desktop
-// is a window of its own and has it already.
-bool give_keys_to_dialog(QQuickWindow* window) {
-    for (const char* name : {"fileNameTextField", "fileDialogListView", "folderDialogListView"}) {
-        if (QQuickItem* item = find_shown(window->contentItem(), QString::fromLatin1(name))) {
-            item->forceActiveFocus(Qt::PopupFocusReason);
-            return true;
-        }
-    }
+// Qt answers the opening of a dialog it cannot get from the desktop with its
+// own fallback, whose helper belongs to the dialog object.
+bool is_qt_fallback(const QObject* dialog) {
+    for (const QObject* child : dialog->children())
+        if (child->inherits("QQuickPlatformFileDialog") || child->inherits("QQuickPlatformFolderDialog")) return true;
     return false;
 }
 
-// One open chooser: the dialog, then perhaps the replace question. It
-// answers once and goes away with its dialogs; with the window it goes away
-// unanswered.
+// Takes back Qt's fallback dialog in the same pass of the event loop that
+// opened it, before a frame shows it: the dialog object, and the popup Qt
+// hands on to the window.
+void withdraw_qt_fallback(QQuickWindow* window, QObject* dialog) {
+    if (dialog->property("visible").toBool()) QMetaObject::invokeMethod(dialog, "close");
+    delete dialog;
+    for (QObject* child : window->children())
+        if (child->inherits("QQuickFileDialogImpl") || child->inherits("QQuickFolderDialogImpl")) {
+            child->setProperty("visible", false);
+            child->deleteLater();
+        }
+}
+
+// One open chooser: the dialog (the kit's or the desktop's), then perhaps
+// the replace question. It answers once and goes away with its dialogs; with
+// the window it goes away unanswered.
 class ChooserRun : public QObject {
     Q_OBJECT
 public:
-    ChooserRun(QQuickWindow* window, QObject* dialog, ChooserMode mode, std::function<void(ChooserAnswer)> done)
-        : QObject(window), window_(window), dialog_(dialog), mode_(mode), done_(std::move(done)) {
-        dialog_->setParent(this);
-        connect(dialog_, SIGNAL(accepted()), this, SLOT(dialog_accepted()));
-        connect(dialog_, SIGNAL(rejected()), this, SLOT(cancelled()));
+    ChooserRun(QQuickWindow* window, const ChooserRequest& request, std::function<void(ChooserAnswer)> done)
+        : QObject(window),
+          window_(window),
+          mode_(request.mode),
+          filters_(request.name_filters),
+          add_extension_(request.add_filter_extension),
+          dark_(request.dark.value_or(ColorScheme::instance().dark())),
+          done_(std::move(done)) {}
+
+    // The kit's chooser: its model answers.
+    bool open_own(const ChooserRequest& request, QString& error) {
+        auto* model = new ChooserModel(request, [this](std::optional<ChooserModel::Answer> answer) {
+            if (dialog_ != nullptr) QMetaObject::invokeMethod(dialog_, "close");
+            if (!answer) {
+                finish({});
+                return;
+            }
+            if (mode_ == ChooserMode::SaveFile && answer->exists) {
+                ask_replace(answer->path, answer->filter);
+                return;
+            }
+            finish({answer->path, {}, answer->filter});
+        });
+        model->setParent(this);
+        QObject* popup = create(qmlEngine(window_), kChooserQml, "path_chooser.qml", error,
+                                {{QStringLiteral("chooser"), QVariant::fromValue(model)},
+                                 {QStringLiteral("dark"), dark_},
+                                 {QStringLiteral("parent"), QVariant::fromValue(window_->contentItem())}});
+        if (popup == nullptr) return false;
+        popup->setParent(this);
+        // The model goes with the popup that shows it, never before it.
+        model->setParent(popup);
+        dialog_ = popup;
+        QMetaObject::invokeMethod(popup, "open");
+        return true;
     }
 
-    // Gives the keyboard to the fallback dialog once it shows (in a frame
-    // after it was opened; nothing for a desktop's dialog). Until the
-    // operator first presses a key or a button, the file-name field keeps
-    // it even when the dialog moves it to the first entry of its list.
-    void take_keys() {
-        filtered_ = window_.data();
-        window_->installEventFilter(this);
-        connect(window_, &QQuickWindow::activeFocusItemChanged, this, [this] {
-            if (operated_ || !keys_given_) return;
-            QQuickItem* field = find_shown(window_->contentItem(), QStringLiteral("fileNameTextField"));
-            if (field != nullptr && window_->activeFocusItem() != field) field->forceActiveFocus(Qt::PopupFocusReason);
-        });
-        if ((keys_given_ = give_keys_to_dialog(window_))) {
-            save_on_enter();
-            return;
-        }
-        frames_ = connect(window_, &QQuickWindow::afterAnimating, this, [this] {
-            if ((keys_given_ = give_keys_to_dialog(window_))) save_on_enter();
-            if (keys_given_ || ++waited_frames_ > 60) disconnect(frames_);
-        });
-    }
+    // Says why no chooser could be opened.
+    void fail(const QString& why) { finish({std::nullopt, why}); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // Compared by address: the window may be on its way out, and a cast
-        // to its type would then be undefined.
-        if (watched == filtered_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
-            operated_ = true;
-        return false;
+    QObject* dialog() const { return dialog_.data(); }
+
+    // A dialog of the desktop's, opened already.
+    void watch_desktop_dialog(QObject* dialog) {
+        dialog_ = dialog;
+        dialog->setParent(this);
+        connect(dialog, SIGNAL(accepted()), this, SLOT(desktop_accepted()));
+        connect(dialog, SIGNAL(rejected()), this, SLOT(cancelled()));
     }
 
 public slots:
-    void dialog_accepted() {
+    void desktop_accepted() {
         const char* property = mode_ == ChooserMode::Folder ? "selectedFolder" : "selectedFile";
         const QUrl url = dialog_->property(property).toUrl();
         const QUrl folder = dialog_->property("currentFolder").toUrl();
-        const auto path = local_path_of(url, folder);
+        int filter = -1;
+        if (const QObject* chosen = dialog_->property("selectedNameFilter").value<QObject*>())
+            filter = chosen->property("index").toInt();
+        auto path = local_path_of(url, folder);
         log::info(kTarget, "Dateiauswahl: „{}“ in „{}“", url.toString().toStdString(), folder.toString().toStdString());
         if (!path) {
-            finish({std::nullopt, QStringLiteral("„%1“ ist keine lokale Datei").arg(url.toString())});
+            finish({std::nullopt, QStringLiteral("„%1“ ist keine lokale Datei").arg(url.toString()), filter});
             return;
         }
+        if (mode_ == ChooserMode::SaveFile && add_extension_) path = with_filter_extension(*path, filters_, filter);
         std::error_code ec;
         if (mode_ == ChooserMode::SaveFile && (std::filesystem::exists(*path, ec) || ec)) {
-            ask_replace(*path);
+            ask_replace(*path, filter);
             return;
         }
-        finish({path, {}});
+        finish({path, {}, filter});
     }
-    void replace_accepted() { finish({pending_, {}}); }
+    void replace_accepted() { finish({pending_, {}, pending_filter_}); }
     void cancelled() { finish({}); }
 
 private:
-    // Enter in the fallback dialog's file-name field answers as its accept
-    // button does (Qt's own dialog leaves the key unused).
-    void save_on_enter() {
-        QQuickItem* field = find_shown(window_->contentItem(), QStringLiteral("fileNameTextField"));
-        QQuickItem* popup = field;
-        while (popup != nullptr && !popup->inherits("QQuickPopupItem")) popup = popup->parentItem();
-        if (field == nullptr || popup == nullptr || popup->parent() == nullptr) return;
-        QObject* fallback = popup->parent();
-        connect(field, SIGNAL(accepted()), fallback, SLOT(accept()));
-    }
-
-    void ask_replace(const std::filesystem::path& path) {
+    void ask_replace(const std::filesystem::path& path, int filter) {
         QString error;
-        QObject* ask = create(qmlEngine(window_), kReplaceQml, "replace_question.qml", error);
+        QObject* ask = create(qmlEngine(window_), kReplaceQml, "replace_question.qml", error,
+                              {{QStringLiteral("dark"), dark_},
+                               {QStringLiteral("parent"), QVariant::fromValue(window_->contentItem())}});
         if (ask == nullptr) {
             finish({std::nullopt, QStringLiteral("Rückfrage nicht verfügbar: ") + error});
             return;
         }
         ask->setParent(this);
-        ask->setProperty("parent", QVariant::fromValue(window_->contentItem()));
-        ask->setProperty("question",
-                         QString::fromStdString(path.string()) + QStringLiteral(" gibt es schon. Ersetzen?"));
+        ask->setProperty("question", path_text(path) + QStringLiteral(" gibt es schon. Ersetzen?"));
         pending_ = path;
+        pending_filter_ = filter;
         connect(ask, SIGNAL(accepted()), this, SLOT(replace_accepted()));
         connect(ask, SIGNAL(rejected()), this, SLOT(cancelled()));
         QMetaObject::invokeMethod(ask, "open");
@@ -204,15 +179,14 @@ private:
     }
 
     QPointer<QQuickWindow> window_;
-    const QObject* filtered_ = nullptr;  // the window whose events are watched
-    QObject* dialog_;
+    QPointer<QObject> dialog_;
     ChooserMode mode_;
+    QStringList filters_;
+    bool add_extension_;
+    bool dark_;
     std::function<void(ChooserAnswer)> done_;
     std::filesystem::path pending_;
-    QMetaObject::Connection frames_;
-    int waited_frames_ = 0;
-    bool keys_given_ = false;
-    bool operated_ = false;
+    int pending_filter_ = -1;
 };
 
 // Qt's German catalogue lacks the one label of its fallback file dialog.
@@ -250,9 +224,9 @@ std::optional<std::filesystem::path> local_path_of(const QUrl& answer, const QUr
     // Qt's fallback dialog puts its folder before whatever was typed, a whole
     // path too ("/folder//typed/path"): the typed path counts.
     if (const qsizetype restart = typed.lastIndexOf(QLatin1String("//")); restart >= 0) typed = typed.mid(restart + 1);
-    if (QDir::isAbsolutePath(typed)) return to_path(QDir::cleanPath(typed));
+    if (QDir::isAbsolutePath(typed)) return text_path(QDir::cleanPath(typed));
     if (!folder.isLocalFile()) return std::nullopt;
-    return to_path(QDir::cleanPath(QDir(folder.toLocalFile()).filePath(typed)));
+    return text_path(QDir::cleanPath(QDir(folder.toLocalFile()).filePath(typed)));
 }
 
 std::filesystem::path first_folder(const std::filesystem::path& wanted) {
@@ -262,7 +236,7 @@ std::filesystem::path first_folder(const std::filesystem::path& wanted) {
             if (std::filesystem::is_directory(at, error)) return at;
             if (at == at.parent_path()) break;
         }
-    return to_path(QDir::homePath());
+    return text_path(QDir::homePath());
 }
 
 QObject* choose_path(QQuickWindow* window, const ChooserRequest& request, std::function<void(ChooserAnswer)> done) {
@@ -272,30 +246,46 @@ QObject* choose_path(QQuickWindow* window, const ChooserRequest& request, std::f
         return nullptr;
     }
     install_german_qt_translations();
-    const bool folder = request.mode == ChooserMode::Folder;
+    auto* run = new ChooserRun(window, request, std::move(done));
     QString error;
-    QObject* dialog = create(engine, folder ? kFolderDialogQml : kFileDialogQml,
-                             folder ? "folder_chooser.qml" : "file_chooser.qml", error);
-    if (dialog == nullptr) {
+    // The desktop's dialog where Qt has one. Qt says so only by opening one:
+    // where it can offer no more than its own fallback, that one is taken
+    // back before it is drawn, and from then on the kit's chooser opens at
+    // once.
+    if (g_desktop_dialogs.value_or(true)) {
+        const bool folder = request.mode == ChooserMode::Folder;
+        QObject* dialog = create(engine, folder ? kFolderDialogQml : kFileDialogQml,
+                                 folder ? "folder_chooser.qml" : "file_chooser.qml", error);
+        if (dialog != nullptr) {
+            dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(window)));
+            dialog->setProperty("title", request.title);
+            const std::filesystem::path start = request.folder.empty() ? std::filesystem::path() : first_folder(request.folder);
+            if (!folder) {
+                dialog->setProperty("fileMode", request.mode == ChooserMode::SaveFile ? kSaveFile : kOpenFile);
+                if (!request.name_filters.isEmpty()) dialog->setProperty("nameFilters", request.name_filters);
+                if (request.mode == ChooserMode::SaveFile)
+                    dialog->setProperty("acceptLabel", QStringLiteral("Speichern"));
+            }
+            if (!start.empty()) dialog->setProperty("currentFolder", QUrl::fromLocalFile(path_text(start)));
+            if (!folder && !start.empty() && !request.proposed_name.isEmpty())
+                dialog->setProperty("selectedFile", QUrl::fromLocalFile(path_text(start / text_path(request.proposed_name))));
+            QMetaObject::invokeMethod(dialog, "open");
+            if (dialog->property("visible").toBool() && !is_qt_fallback(dialog)) {
+                g_desktop_dialogs = true;
+                run->watch_desktop_dialog(dialog);
+                return dialog;
+            }
+            if (!g_desktop_dialogs) log::info(kTarget, "Keine Dateiauswahl des Desktops – die eigene wird gezeigt");
+            g_desktop_dialogs = false;
+            withdraw_qt_fallback(window, dialog);
+        }
+    }
+    if (!run->open_own(request, error)) {
         log::error(kTarget, "Dateiauswahl nicht verfügbar: {}", error.toStdString());
-        done({std::nullopt, QStringLiteral("Dateiauswahl nicht verfügbar: ") + error});
+        run->fail(QStringLiteral("Dateiauswahl nicht verfügbar: ") + error);
         return nullptr;
     }
-    dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(window)));
-    dialog->setProperty("title", request.title);
-    if (!folder) {
-        dialog->setProperty("fileMode", request.mode == ChooserMode::SaveFile ? kSaveFile : kOpenFile);
-        if (!request.name_filters.isEmpty()) dialog->setProperty("nameFilters", request.name_filters);
-        if (request.mode == ChooserMode::SaveFile) dialog->setProperty("acceptLabel", QStringLiteral("Speichern"));
-    }
-    const std::filesystem::path first = first_folder(request.folder);
-    dialog->setProperty("currentFolder", folder_url(first));
-    if (!folder && !request.proposed_name.isEmpty())
-        dialog->setProperty("selectedFile", folder_url(first / to_path(request.proposed_name)));
-    auto* run = new ChooserRun(window, dialog, request.mode, std::move(done));
-    QMetaObject::invokeMethod(dialog, "open");
-    run->take_keys();
-    return dialog;
+    return run->dialog();
 }
 
 bool chooser_open(const QQuickWindow* window) {

@@ -13,12 +13,15 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <utime.h>
 
+#include <QDateTime>
 #include <QImage>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -485,9 +488,8 @@ protected:
 };
 
 // "Session öffnen…" opens its dialog wholly on the screen; its "Durchsuchen…"
-// and "Audio-Datei…" open Qt's dialogs inside it (the folder chooser in
-// German, the audio chooser with its one filter), and "Abbrechen" closes
-// them again.
+// and "Audio-Datei…" open the kit's chooser inside it (the folder chooser,
+// the audio chooser with its one filter), and "Abbrechen" closes them again.
 TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
@@ -515,8 +517,8 @@ TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
         QString title;
         QString filter;  // the file chooser's one filter
     } choosers[] = {
-        {"open_session_browse", "fileDialogListView", "session_browse_chooser", "Session-Ordner wählen", {}},
-        {"open_session_audio", "fileDialogListView", "session_audio_chooser", "Audio-Datei als Session öffnen",
+        {"open_session_browse", "chooser_list", "session_browse_chooser", "Session-Ordner wählen", {}},
+        {"open_session_audio", "chooser_list", "session_audio_chooser", "Audio-Datei als Session öffnen",
          "Audio-Dateien (*.wav *.wave *.mp3 *.flac *.ogg *.oga *.opus *.m4a *.aac *.wma *.aiff *.aif)"},
     };
     for (const auto& c : choosers) {
@@ -533,85 +535,162 @@ TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
             EXPECT_TRUE(wait_scene_item(dialog, {}, c.filter)) << "no filter " << c.filter.toStdString();
         }
         tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", c.shot);
-        const auto cancel = wait_scene_item(dialog, {}, "Abbrechen");
+        const auto cancel = wait_scene_item(dialog, "chooser_cancel");
         ASSERT_TRUE(cancel);
         screen.click(cancel->centre());
         EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dialog, c.list)) << "the chooser stayed open";
     }
 }
 
-// Both "Durchsuchen…" of the first-start assistant open Qt's folder dialog
-// inside the assistant; the folder accepted there fills the field.
-TEST_F(ChooserScreen, AssistantFolderChoosersOpenInsideItAndFillTheirFields) {
+// Both "Durchsuchen…" of the first-start assistant open the kit's chooser
+// inside the assistant, in German, legible, dates as Germans write them. A
+// volunteer's recordings folder is new: "Neuer Ordner" makes it, the chooser
+// stands in it, empty, and "Ordner wählen" takes it. The export folder is
+// typed: a path that does not exist is said, not dropped; a path typed and
+// then a click into the list is the one taken, and so is a file URL.
+TEST_F(ChooserScreen, AssistantChoosersTakeANewEmptyFolderAndTypedPaths) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
     config::MainConfig first = config::default_main_config();
     first.setup_done = false;
     ASSERT_TRUE(config::save_main_config(first));
+    // An older folder beside them, dated 12 May 2024, 09:41.
+    fs::create_directory(home.path() / "Alt");
+    const std::time_t dated = QDateTime(QDate(2024, 5, 12), QTime(9, 41)).toSecsSinceEpoch();
+    const struct utimbuf times{dated, dated};
+    ASSERT_EQ(::utime((home.path() / "Alt").c_str(), &times), 0);
+    fs::create_directory(home.path() / "Ziel");
+    fs::create_directory(home.path() / "Export Ordner");
     auto spawned = spawn_program(kProgram, {});
     ASSERT_TRUE(spawned);
     pids.push_back(*spawned);
     const auto window = screen.wait_window(*spawned, "Erststart-Assistent");
     ASSERT_TRUE(window) << "no assistant";
+    using tovu::test::ui::FoundItem;
+    using tovu::test::ui::scene_frames;
     using tovu::test::ui::wait_scene_item;
+    using tovu::test::ui::wait_scene_item_gone;
     const fs::path dump = dumps.path() / "SetupWizard.json";
-    const struct {
-        const char* button;
-        const char* field;
-        const char* shot;
-    } choosers[] = {
-        {"wizard_browse_target_dir", "wizard_target_dir_field", "assistant_target_chooser"},
-        {"wizard_browse_export_dir", "wizard_export_dir_field", "assistant_export_chooser"},
+
+    // Opens the chooser of `button`; its list.
+    auto open_chooser = [&](const char* button) -> std::optional<FoundItem> {
+        const auto found = wait_scene_item(dump, button);
+        EXPECT_TRUE(found) << "no " << button;
+        if (!found) return std::nullopt;
+        const int before = scene_frames(dump);
+        screen.click(found->centre());
+        auto list = wait_scene_item(dump, "chooser_list", {}, before);
+        EXPECT_TRUE(list) << "the chooser did not open in the assistant";
+        if (list) {
+            EXPECT_TRUE(window->rect.contains(list->rect)) << "the chooser lies outside the assistant";
+        }
+        return list;
     };
-    for (const auto& c : choosers) {
-        SCOPED_TRACE(c.button);
-        const auto field = wait_scene_item(dump, c.field);
-        ASSERT_TRUE(field);
-        const auto button = wait_scene_item(dump, c.button);
-        ASSERT_TRUE(button);
-        const int before = tovu::test::ui::scene_frames(dump);
-        screen.click(button->centre());
-        const auto list = wait_scene_item(dump, "fileDialogListView", {}, before);
-        ASSERT_TRUE(list) << "the chooser did not open in the assistant";
-        // The names in the list are legible, the current one too (its first
-        // row: the home folder's "run").
-        double best = 0;
+    auto click = [&](const char* name) {
+        const auto found = wait_scene_item(dump, name);
+        ASSERT_TRUE(found) << "no " << name;
+        screen.click(found->centre());
+    };
+    // The text the assistant's field `name` comes to show other than `before`.
+    auto field_becomes = [&](const char* name, const QString& before) {
+        std::optional<FoundItem> shown;
         tovu::test::poll_until(
             [&] {
-                const QImage row = screen.grab(QRect(list->rect.topLeft(), QSize(list->rect.width(), 36)));
-                best = strongest_contrast(row);
-                return best >= 3.0;
-            },
-            10s, 200ms);
-        tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", c.shot);
-        EXPECT_GE(best, 3.0) << "the chooser's first row cannot be read";
-        const auto accept = wait_scene_item(dump, {}, "Öffnen");
-        ASSERT_TRUE(accept);
-        screen.click(accept->centre());
-        ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "fileDialogListView"));
-        // The field shows the folder the dialog stood in, as an absolute path.
-        std::optional<tovu::test::ui::FoundItem> shown;
-        tovu::test::poll_until(
-            [&] {
-                shown = wait_scene_item(dump, c.field, {}, 0, 1s);
-                return shown && shown->text != field->text;
+                shown = wait_scene_item(dump, name, {}, 0, 1s);
+                return shown && shown->text != before;
             },
             30s, 100ms);
-        ASSERT_TRUE(shown);
-        // It opened where the field points or, as neither folder exists yet,
-        // in the nearest folder above it that does: the home folder (or its
-        // folder that the list had made current).
-        const fs::path chosen = shown->text.toStdString();
-        EXPECT_TRUE(fs::exists(chosen) &&
-                    (fs::equivalent(chosen, home.path()) || fs::equivalent(chosen.parent_path(), home.path())))
-            << chosen << " after " << field->text.toStdString();
+        return shown ? shown->text : QString();
+    };
+    auto shows = [&](const char* name, const QString& text) {
+        return wait_scene_item(dump, name, text, 0, 10s).has_value();
+    };
+    // Types `text` over what the focused field `name` shows. Keys sent at
+    // once after a click can be lost on the test's display (its window
+    // manager is still at the click): the text is typed again until the
+    // field shows it.
+    auto type_into = [&](const char* name, const QString& text) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            screen.key("a", true);
+            screen.type(text);
+            if (wait_scene_item(dump, name, text, 0, 3s)) return true;
+        }
+        return false;
+    };
+
+    // The recordings folder: made new in the chooser, and taken empty.
+    const auto target_before = wait_scene_item(dump, "wizard_target_dir_field");
+    ASSERT_TRUE(target_before);
+    const auto list = open_chooser("wizard_browse_target_dir");
+    ASSERT_TRUE(list);
+    for (const char* text : {"Nach oben", "Neuer Ordner", "Name", "Größe", "Geändert", "Ordner wählen", "Abbrechen",
+                             "12.05.2024 09:41"})
+        EXPECT_TRUE(wait_scene_item(dump, {}, text, 0, 10s)) << "no \"" << text << "\"";
+    const auto row = wait_scene_item(dump, "chooser_row_name", "Alt");
+    ASSERT_TRUE(row);
+    const double contrast =
+        strongest_contrast(screen.grab(QRect(list->rect.left(), row->rect.top(), list->rect.width(), row->rect.height())));
+    EXPECT_GE(contrast, 4.5) << "the chooser's rows cannot be read";
+    click("chooser_new_folder");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(wait_scene_item(dump, "chooser_folder_name", "Neuer Ordner"));
+    ASSERT_TRUE(type_into("chooser_folder_name", "Aufnahmen 2024"));
+    click("chooser_make_folder");
+    if (HasFatalFailure()) return;
+    const fs::path made = home.path() / "Aufnahmen 2024";
+    EXPECT_TRUE(shows("chooser_path_field", QString::fromStdString(made.string()))) << "not in the new folder";
+    EXPECT_TRUE(shows("chooser_empty", "Keine Unterordner – dieser Ordner kann gewählt werden."));
+    EXPECT_TRUE(shows("chooser_choice", "Gewählt: " + QString::fromStdString(made.string())));
+    tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", "assistant_new_folder");
+    click("chooser_accept");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(wait_scene_item_gone(dump, "chooser_list")) << "the chooser stayed open";
+    EXPECT_EQ(field_becomes("wizard_target_dir_field", target_before->text).toStdString(), made.string());
+    EXPECT_TRUE(fs::is_directory(made) && fs::is_empty(made));
+
+    // The export folder, typed into the path line.
+    const struct {
+        QString typed;
+        fs::path taken;
+        bool click_into_list;
+    } typed[] = {
+        {QString::fromStdString((home.path() / "Ziel").string()), home.path() / "Ziel", true},
+        {"file://" + QString::fromStdString(home.path().string()) + "/Export%20Ordner", home.path() / "Export Ordner",
+         false},
+    };
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.typed.toStdString());
+        const auto before = wait_scene_item(dump, "wizard_export_dir_field");
+        ASSERT_TRUE(before);
+        const auto open = open_chooser("wizard_browse_export_dir");
+        ASSERT_TRUE(open);
+        // The path line has the keyboard.
+        ASSERT_TRUE(type_into("chooser_path_field", "/gibt/es/nicht"));
+        click("chooser_accept");
+        if (HasFatalFailure()) return;
+        const auto said = wait_scene_item(dump, "chooser_message", {}, scene_frames(dump), 10s);
+        ASSERT_TRUE(said) << "a folder that does not exist was dropped silently";
+        EXPECT_TRUE(said->text.contains("gibt es nicht")) << said->text.toStdString();
+        click("chooser_path_field");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(type_into("chooser_path_field", t.typed));
+        if (t.click_into_list) {
+            // Below the rows: the list takes the click and chooses nothing.
+            screen.click(QPoint(open->rect.left() + 40, open->rect.bottom() - 12));
+        }
+        EXPECT_TRUE(shows("chooser_choice", "Gewählt: " + QString::fromStdString(t.taken.string())));
+
+        click("chooser_accept");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(wait_scene_item_gone(dump, "chooser_list")) << "the chooser stayed open";
+        EXPECT_EQ(field_becomes("wizard_export_dir_field", before->text).toStdString(), t.taken.string());
     }
 }
 
 // The four choosers of the settings ("Ordner & Pfade": both folders;
-// "Export": the full-export folder and the external editor) open Qt's dialog
-// inside the main window, the editor's without an empty filter; what is
-// accepted there fills the field.
+// "Export": the full-export folder and the external editor) open the kit's
+// chooser inside the main window, the editor's without an empty filter; what
+// is accepted there fills the field.
 TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
@@ -634,13 +713,13 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
         const char* shot;
         bool file;  // a file is chosen, not a folder
     } choosers[] = {
-        {"paths_section", "pick_target_dir", "target_dir_field", "fileDialogListView", "settings_target_chooser",
+        {"paths_section", "pick_target_dir", "target_dir_field", "chooser_list", "settings_target_chooser",
          false},
-        {"paths_section", "pick_export_dir", "export_dir_field", "fileDialogListView", "settings_export_chooser",
+        {"paths_section", "pick_export_dir", "export_dir_field", "chooser_list", "settings_export_chooser",
          false},
-        {"export_section", "pick_full_export_dir", "full_export_dir_edit", "fileDialogListView",
+        {"export_section", "pick_full_export_dir", "full_export_dir_edit", "chooser_list",
          "settings_full_export_chooser", false},
-        {"export_section", "pick_external_editor", "external_editor_edit", "fileDialogListView",
+        {"export_section", "pick_external_editor", "external_editor_edit", "chooser_list",
          "settings_editor_chooser", true},
     };
     // A program to choose in the home folder, where a file chooser without a
@@ -693,8 +772,8 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
         for (const auto& item : shown->items)
             EXPECT_FALSE(item.text.endsWith(" ()")) << "an empty filter: " << item.text.toStdString();
         tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", c.shot);
-        // A file is chosen by a click on it (again while the dialog still
-        // fills and sorts its list); a folder is the one the dialog stands in.
+        // A file is chosen by a click on it; a folder is the one the chooser
+        // stands in.
         bool closed = false;
         for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
             if (c.file) {
@@ -706,12 +785,9 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
                         // A file of the folder it starts in (home), wholly shown.
                         for (const auto& item : d->items) {
                             const QRect on_screen = item.rect.translated(d->window.topLeft());
-                            if (!item.name.startsWith("fileDialogDelegate") || !list->rect.contains(on_screen))
-                                continue;
-                            for (const auto& label : d->items)
-                                if (!label.text.isEmpty() && item.rect.contains(label.rect) &&
-                                    fs::is_regular_file(home.path() / label.text.toStdString()))
-                                    entry = tovu::test::ui::FoundItem{on_screen, label.text};
+                            if (item.name != "chooser_row_name" || !list->rect.contains(on_screen)) continue;
+                            if (fs::is_regular_file(home.path() / item.text.toStdString()))
+                                entry = tovu::test::ui::FoundItem{on_screen, item.text};
                         }
                         return entry.has_value();
                     },
@@ -719,7 +795,7 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
                 ASSERT_TRUE(entry) << "the file dialog lists nothing";
                 screen.click(entry->centre());
             }
-            const auto accept = wait_scene_item(dump, {}, "Öffnen");
+            const auto accept = wait_scene_item(dump, "chooser_accept", c.file ? "Öffnen" : "Ordner wählen");
             ASSERT_TRUE(accept);
             screen.click(accept->centre());
             closed = tovu::test::ui::wait_scene_item_gone(dump, c.list, 10s);
@@ -738,12 +814,13 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
     }
 }
 
-// The list manager's import and export through Qt's own dialog in the main
+// The list manager's import and export through the kit's chooser in the main
 // window, as the operator uses it: the file to import is typed as a path
-// into the dialog's folder line, the export's name into its file-name field
-// (over the proposed one); the imported list and the exported file hold the
-// entries, the status line says so, and a cancelled dialog changes nothing.
-TEST_F(ChooserScreen, ListsAreImportedAndExportedThroughQtsDialog) {
+// into the chooser's path line (Ctrl+L), the export's name into its name
+// field (over the proposed one); the imported list and the exported file
+// hold the entries, the status line says so, and a cancelled chooser
+// changes nothing.
+TEST_F(ChooserScreen, ListsAreImportedAndExportedThroughTheChooser) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
     const fs::path source = home.path() / "Lieder 2024.csv";
@@ -763,12 +840,12 @@ TEST_F(ChooserScreen, ListsAreImportedAndExportedThroughQtsDialog) {
 
     // Opens the dialog behind `button`; it shows `title` and `filter`.
     auto open_dialog = [&](const char* button, const QString& title, const QString& filter) {
-        ASSERT_TRUE(wait_scene_item_gone(dump, "fileDialogListView")) << "a dialog is still open";
+        ASSERT_TRUE(wait_scene_item_gone(dump, "chooser_list")) << "a dialog is still open";
         const auto found = wait_scene_item(dump, button);
         ASSERT_TRUE(found) << "no " << button;
         const int before = scene_frames(dump);
         screen.click(found->centre());
-        const auto list = wait_scene_item(dump, "fileDialogListView", {}, before);
+        const auto list = wait_scene_item(dump, "chooser_list", {}, before);
         if (!list) tovu::test::ui::save_screenshot(screen.grab_screen(), "screen_main", QString(button) + "_fault");
         ASSERT_TRUE(list) << "the chooser did not open in the main window";
         EXPECT_TRUE(wait_scene_item(dump, {}, title)) << "no title " << title.toStdString();
@@ -776,19 +853,14 @@ TEST_F(ChooserScreen, ListsAreImportedAndExportedThroughQtsDialog) {
     };
     auto status_shows = [&](const QString& text) { return wait_scene_item(dump, {}, text).has_value(); };
 
-    // Import: the path typed into the folder line (Ctrl+L), then "Öffnen".
+    // Import: the path typed into the path line (Ctrl+L), then Enter.
     open_dialog("import_list_button", "Liste importieren", "Liste (*.txt *.csv)");
     if (HasFatalFailure()) return;
     screen.key("l", true);
     screen.key("a", true);
     screen.type(QString::fromStdString(source.string()));
     screen.key("Return");
-    if (!wait_scene_item_gone(dump, "fileDialogListView", 5s)) {
-        const auto accept = wait_scene_item(dump, {}, "Öffnen");
-        ASSERT_TRUE(accept);
-        screen.click(accept->centre());
-    }
-    ASSERT_TRUE(wait_scene_item_gone(dump, "fileDialogListView")) << "the chooser stayed open";
+    ASSERT_TRUE(wait_scene_item_gone(dump, "chooser_list")) << "the chooser stayed open";
     EXPECT_TRUE(status_shows("2 neue Einträge in 'Lieder 2024' importiert"));
     EXPECT_TRUE(
         tovu::test::poll_until([&] { return fs::exists(home.work_dir() / "lists" / "Lieder 2024.txt"); }, 30s, 50ms));
@@ -805,16 +877,16 @@ TEST_F(ChooserScreen, ListsAreImportedAndExportedThroughQtsDialog) {
     const fs::path out = home.path() / "ausgabe.txt";
     open_dialog("export_list_button", "Liste exportieren", "Text (*.txt)");
     if (HasFatalFailure()) return;
-    const auto field = wait_scene_item(dump, "fileNameTextField", "Lieder 2024.txt");
+    const auto field = wait_scene_item(dump, "chooser_name_field", "Lieder 2024.txt");
     ASSERT_TRUE(field) << "no proposed name";
     screen.drag(QPoint(field->rect.right() - 2, field->rect.center().y()),
                 QPoint(field->rect.left() + 1, field->rect.center().y()));
     const int typed_at = scene_frames(dump);
     screen.type(QString::fromStdString(out.string()));
-    const auto save = wait_scene_item(dump, {}, "Speichern", typed_at);
-    ASSERT_TRUE(save) << "the dialog has no \"Speichern\" button";
+    const auto save = wait_scene_item(dump, "chooser_accept", "Speichern", typed_at);
+    ASSERT_TRUE(save) << "the chooser has no \"Speichern\" button";
     screen.click(save->centre());
-    ASSERT_TRUE(wait_scene_item_gone(dump, "fileDialogListView")) << "the chooser stayed open";
+    ASSERT_TRUE(wait_scene_item_gone(dump, "chooser_list")) << "the chooser stayed open";
     const QString exported = QString::fromStdString("'Lieder 2024' exportiert nach " + out.string());
     EXPECT_TRUE(status_shows(exported));
     EXPECT_EQ(tovu::test::read_file(out), "Name\nOrt");
@@ -823,10 +895,10 @@ TEST_F(ChooserScreen, ListsAreImportedAndExportedThroughQtsDialog) {
     fs::remove(out);
     open_dialog("export_list_button", "Liste exportieren", "Text (*.txt)");
     if (HasFatalFailure()) return;
-    const auto cancel = wait_scene_item(dump, {}, "Abbrechen");
+    const auto cancel = wait_scene_item(dump, "chooser_cancel");
     ASSERT_TRUE(cancel);
     screen.click(cancel->centre());
-    ASSERT_TRUE(wait_scene_item_gone(dump, "fileDialogListView")) << "the chooser stayed open";
+    ASSERT_TRUE(wait_scene_item_gone(dump, "chooser_list")) << "the chooser stayed open";
     EXPECT_TRUE(status_shows(exported));
     EXPECT_FALSE(fs::exists(out));
     tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", "lists_import_export_done");
