@@ -20,6 +20,10 @@ ChosenPath DesktopFileChooser::choose(const FileChooserRequest& request) {
     ask.name_filters = name_filters(request.filters);
     if (request.folder) ask.folder = *request.folder;
     ask.proposed_name = QFile::decodeName(QByteArray::fromStdString(request.proposed_name));
+    // A save name without an extension takes the chosen filter's; the
+    // chooser and its questions wear the editor's dark look.
+    ask.add_filter_extension = request.save;
+    ask.dark = true;
     // The answer comes within a nested event loop (the tick and other
     // handlers may run meanwhile); the window going away ends it too.
     QEventLoop loop;
@@ -35,7 +39,7 @@ ChosenPath DesktopFileChooser::choose(const FileChooserRequest& request) {
         open_ = nullptr;
     }
     if (!answer) return {};
-    return {answer->path, answer->failure.toStdString()};
+    return {answer->path, answer->failure.toStdString(), answer->filter};
 }
 
 }  // namespace tovu::editor

@@ -30,6 +30,57 @@ config::LoudnessPreset new_preset() {
 
 }  // namespace
 
+bool EditorApp::store_shown_preset() {
+    auto& d = window_.dialogs();
+    const std::int32_t selected = d.selected_preset.get();
+    auto preset = read_loudness_preset(d);
+    if (!preset) {
+        window_.status_text.set(preset.error());
+        return false;
+    }
+    auto& presets = config.loudness_presets;
+    const std::size_t i = std::size_t(std::max(selected, 0));
+    if (i >= presets.size()) return false;
+    // Two presets of one name would be two toolbar buttons nobody tells apart.
+    for (std::size_t k = 0; k < presets.size(); ++k)
+        if (k != i && presets[k].name == preset->name) {
+            window_.status_text.set(fmt::format(
+                "Eine Lautheits-Einstellung „{}“ gibt es schon – bitte einen anderen Namen wählen", preset->name));
+            return false;
+        }
+    presets[i] = std::move(*preset);
+    save_config_reporting();
+    set_preset_names_model(presets, d);
+    window_.status_text.set("Lautheits-Einstellung gespeichert");
+    return true;
+}
+
+void EditorApp::add_preset() {
+    auto& d = window_.dialogs();
+    auto& presets = config.loudness_presets;
+    config::LoudnessPreset preset = new_preset();
+    for (int n = 2; std::any_of(presets.begin(), presets.end(), [&](const auto& p) { return p.name == preset.name; });
+         ++n)
+        preset.name = fmt::format("Neu {}", n);
+    presets.push_back(std::move(preset));
+    save_config_reporting();
+    set_preset_names_model(presets, d);
+    show_loudness_preset(presets, d, std::int32_t(presets.size()) - 1);
+}
+
+void EditorApp::delete_preset(const std::string& name) {
+    auto& d = window_.dialogs();
+    auto& presets = config.loudness_presets;
+    const auto found = std::find_if(presets.begin(), presets.end(), [&](const auto& p) { return p.name == name; });
+    if (found == presets.end()) return;
+    const std::size_t i = std::size_t(found - presets.begin());
+    presets.erase(found);
+    save_config_reporting();
+    set_preset_names_model(presets, d);
+    show_loudness_preset(presets, d, presets.empty() ? 0 : std::int32_t(std::min(i, presets.size() - 1)));
+    window_.status_text.set(fmt::format("Lautheits-Einstellung „{}“ gelöscht", name));
+}
+
 void EditorApp::wire_dialogs() {
     auto& d = window_.dialogs();
     set_preset_names_model(config.loudness_presets, d);
@@ -42,35 +93,24 @@ void EditorApp::wire_dialogs() {
     d.loudness_dialog_closed.install([&d] { d.loudness_dialog_visible.set(false); });
     d.preset_selected.install(
         [this, &d](std::int32_t i) { show_loudness_preset(config.loudness_presets, d, std::max(i, 0)); });
+    // Edits not taken over, and a preset about to go, are asked about first.
     d.preset_new_clicked.install([this, &d] {
-        config.loudness_presets.push_back(new_preset());
-        save_config_reporting();
-        set_preset_names_model(config.loudness_presets, d);
-        show_loudness_preset(config.loudness_presets, d, std::int32_t(config.loudness_presets.size()) - 1);
-    });
-    d.preset_save_clicked.install([this, &d] {
-        const std::int32_t selected = d.selected_preset.get();
-        auto preset = read_loudness_preset(d);
-        if (!preset) {
-            window_.status_text.set(preset.error());
+        if (!loudness_fields_changed(config.loudness_presets, d)) {
+            add_preset();
             return;
         }
-        const std::size_t i = std::size_t(std::max(selected, 0));
-        if (i >= config.loudness_presets.size()) return;
-        config.loudness_presets[i] = std::move(*preset);
-        save_config_reporting();
-        set_preset_names_model(config.loudness_presets, d);
-        window_.status_text.set("Lautheits-Einstellung gespeichert");
+        const std::string name = config.loudness_presets[std::size_t(d.selected_preset.get())].name;
+        pending_prompt = PendingPrompt{PendingPrompt::Kind::NewPresetOverEdits, 0, {}, {}, name};
+        show_message_box(fmt::format("Die Änderungen an „{}“ sind noch nicht übernommen.", name), "Übernehmen",
+                         "Verwerfen", "Abbrechen");
     });
+    d.preset_save_clicked.install([this] { store_shown_preset(); });
     d.preset_delete_clicked.install([this, &d] {
-        auto& presets = config.loudness_presets;
         const std::size_t i = std::size_t(std::max(d.selected_preset.get(), 0));
-        if (i < presets.size()) {
-            presets.erase(presets.begin() + std::ptrdiff_t(i));
-            save_config_reporting();
-        }
-        set_preset_names_model(presets, d);
-        show_loudness_preset(presets, d, presets.empty() ? 0 : std::int32_t(std::min(i, presets.size() - 1)));
+        if (i >= config.loudness_presets.size()) return;
+        const std::string name = config.loudness_presets[i].name;
+        pending_prompt = PendingPrompt{PendingPrompt::Kind::DeletePreset, 0, {}, {}, name};
+        show_message_box(fmt::format("Lautheits-Einstellung „{}“ löschen?", name), "Löschen", "Abbrechen", "");
     });
 
     // ---- the compressor graph: one grabbed handle, shared by the three ----

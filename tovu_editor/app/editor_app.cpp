@@ -991,6 +991,13 @@ void EditorApp::message_box_answered(std::int32_t index) {
                 window_.status_text.set("Speichern nicht gestartet: ein anderer Auftrag läuft");
             return;
         }
+        case PendingPrompt::Kind::NewPresetOverEdits:
+            if (index == 0 && !store_shown_preset()) return;
+            if (index == 0 || index == 1) add_preset();
+            return;
+        case PendingPrompt::Kind::DeletePreset:
+            if (index == 0) delete_preset(prompt.preset);
+            return;
         case PendingPrompt::Kind::Notice:
             return;
     }

@@ -57,13 +57,16 @@ struct PendingPrompt {
         DeleteAllMarkers,
         ExportOverwrite,
         SaveDamaged,
-        Notice
+        Notice,
+        NewPresetOverEdits,
+        DeletePreset
     };
     Kind kind = Kind::Quit;
     // CloseDocument, FileChanged, DeleteAllMarkers, ExportOverwrite, SaveDamaged: recovery id
     std::uint64_t document = 0;
     std::vector<RecoveryEntry> entries;  // Restore
     fs::path path;                       // LoadAnyway, ExportOverwrite, SaveDamaged
+    std::string preset = {};             // NewPresetOverEdits, DeletePreset: the preset's name (names are unique)
 };
 
 // The desktop's file chooser as the application asks it: a modal question
@@ -79,10 +82,12 @@ struct FileChooserRequest {
     std::optional<fs::path> folder;  // none: the chooser's default folder
     std::string proposed_name;       // empty: none
 };
-// A chooser's answer: the chosen path; without one, why (empty: cancelled).
+// A chooser's answer: the chosen path and the filter it was chosen with
+// (-1: unknown); without a path, why (empty: cancelled).
 struct ChosenPath {
     std::optional<fs::path> path;
     std::string failure;
+    int filter = -1;
 };
 class FileChooser {
 public:
@@ -248,6 +253,15 @@ public:
     void select_between_markers(float x);
     void waveform_wheel(float delta, bool ctrl);
     void scrollbar_moved(float position);
+
+    // ---- loudness presets ----
+    // "Übernehmen": the fields into the shown preset; false (status text
+    // set) when they do not read or name another preset.
+    bool store_shown_preset();
+    // "Neu": a preset of a name no other has, shown.
+    void add_preset();
+    // Deletes the preset of that name and shows the one that took its place.
+    void delete_preset(const std::string& name);
 
     // ---- handlers ----
     void message_box_answered(std::int32_t index);

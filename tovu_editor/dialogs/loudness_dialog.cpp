@@ -66,6 +66,19 @@ std::expected<config::LoudnessPreset, std::string> read_loudness_preset(const Ed
     return p;
 }
 
+bool loudness_fields_changed(const std::vector<config::LoudnessPreset>& presets, const EditorDialogs& dialogs) {
+    const std::int32_t index = dialogs.selected_preset.get();
+    if (index < 0 || std::size_t(index) >= presets.size()) return false;
+    const config::LoudnessPreset& p = presets[std::size_t(index)];
+    return dialogs.preset_name.get() != p.name || dialogs.preset_target_lufs.get() != p.target_lufs ||
+           dialogs.preset_true_peak_db.get() != p.true_peak_db ||
+           dialogs.preset_compressor_enabled.get() != p.comp_enabled ||
+           dialogs.preset_threshold_db.get() != p.comp_threshold_db ||
+           dialogs.preset_ratio_text.get() != ratio_text(p.comp_ratio) ||
+           dialogs.preset_attack_ms.get() != p.comp_attack_ms || dialogs.preset_release_ms.get() != p.comp_release_ms ||
+           dialogs.preset_knee_db.get() != p.comp_knee_db;
+}
+
 std::optional<CompressorParams> read_compressor_dialog(const EditorDialogs& dialogs) {
     const auto ratio = parse_ratio(dialogs.preset_ratio_text.get());
     if (!ratio) return std::nullopt;

@@ -24,6 +24,9 @@ void show_loudness_preset(const std::vector<config::LoudnessPreset>& presets, Ed
 // The preset the fields describe, or the text of the error
 // ("Ungültiger Wert für Ratio: …").
 std::expected<config::LoudnessPreset, std::string> read_loudness_preset(const EditorDialogs& dialogs);
+// Whether the fields differ from the shown preset as it was put into them
+// (false while none is shown).
+bool loudness_fields_changed(const std::vector<config::LoudnessPreset>& presets, const EditorDialogs& dialogs);
 // Threshold, ratio and knee of the fields (attack and release 0); none while
 // the ratio text does not read.
 std::optional<CompressorParams> read_compressor_dialog(const EditorDialogs& dialogs);

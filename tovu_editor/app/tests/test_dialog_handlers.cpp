@@ -76,16 +76,56 @@ TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
     EXPECT_EQ(window_.status_text.get(), "Ungültiger Wert für Ratio: 3:1");
     EXPECT_EQ(app_->config.loudness_presets.back().name, "Preset");
 
+    // "Neu" over edits not taken over asks first: "Abbrechen" keeps them,
+    // "Verwerfen" drops them, "Übernehmen" stores them before the new preset
+    // comes.
+    d_.preset_new_clicked.raise();
+    EXPECT_TRUE(d_.message_box_visible.get());
+    EXPECT_EQ(d_.message_box_text.get(), "Die Änderungen an „Preset“ sind noch nicht übernommen.");
+    d_.message_box_answered.raise(2);
+    EXPECT_EQ(d_.preset_name.get(), "Kaputt");
+    EXPECT_EQ(app_->config.loudness_presets.size(), 3u);
+    d_.preset_new_clicked.raise();
+    d_.message_box_answered.raise(1);
+    EXPECT_EQ(d_.preset_name.get(), "Neu");
+    // Every preset has a name of its own (the toolbar shows a button per
+    // name): a second "Neu" is "Neu 2", and no preset takes another's name.
+    d_.preset_new_clicked.raise();
+    EXPECT_FALSE(d_.message_box_visible.get());
+    EXPECT_EQ(d_.preset_name.get(), "Neu 2");
+    d_.preset_name.set("Neu");
+    d_.preset_save_clicked.raise();
+    EXPECT_EQ(window_.status_text.get(),
+              "Eine Lautheits-Einstellung „Neu“ gibt es schon – bitte einen anderen Namen wählen");
+    d_.preset_name.set("Eigene");
+    d_.preset_new_clicked.raise();
+    d_.message_box_answered.raise(0);
+    EXPECT_EQ(stored_preset_names(*store),
+              (std::vector<std::string>{defaults[0].name, defaults[1].name, "Preset", "Neu", "Eigene", "Neu 2"}));
+
+    // "Löschen" asks first, naming the preset; "Abbrechen" keeps it.
+    auto delete_shown = [&](std::int32_t answer) {
+        const std::string name = d_.preset_name.get();
+        d_.preset_delete_clicked.raise();
+        EXPECT_TRUE(d_.message_box_visible.get());
+        EXPECT_EQ(d_.message_box_text.get(), "Lautheits-Einstellung „" + name + "“ löschen?");
+        d_.message_box_answered.raise(answer);
+    };
+    delete_shown(1);
+    EXPECT_EQ(app_->config.loudness_presets.size(), 6u);
+    for (int i = 0; i < 3; ++i) delete_shown(0);
+    EXPECT_EQ(window_.status_text.get(), "Lautheits-Einstellung „Neu“ gelöscht");
+
     // The middle of three: the next one moves into its place and is shown.
     d_.preset_selected.raise(1);
-    d_.preset_delete_clicked.raise();
+    delete_shown(0);
     EXPECT_EQ(d_.selected_preset.get(), 1);
     EXPECT_EQ(d_.preset_name.get(), "Preset");
     EXPECT_EQ(stored_preset_names(*store), (std::vector<std::string>{defaults[0].name, "Preset"}));
     // The last one: the new last one is shown.
-    d_.preset_delete_clicked.raise();
+    delete_shown(0);
     EXPECT_EQ(d_.selected_preset.get(), 0);
-    d_.preset_delete_clicked.raise();
+    delete_shown(0);
     EXPECT_EQ(d_.selected_preset.get(), -1);
     EXPECT_TRUE(d_.preset_names.get().empty());
     EXPECT_TRUE(stored_preset_names(*store).empty());

@@ -154,12 +154,6 @@ Window {
 
     // Overlays, later ones above earlier ones.
     Loader {
-        objectName: "MessageBoxOverlay"
-        anchors.fill: parent
-        active: root.ed.message_box_visible
-        Component.onCompleted: setSource("MessageBoxOverlay.qml", { ed: root.ed })
-    }
-    Loader {
         objectName: "LoudnessDialogOverlay"
         anchors.fill: parent
         active: root.ed.loudness_dialog_visible
@@ -176,6 +170,13 @@ Window {
         anchors.fill: parent
         active: root.ed.silence_dialog_visible
         Component.onCompleted: setSource("SilenceDialogOverlay.qml", { ed: root.ed })
+    }
+    // A question stands above the dialog that asked it.
+    Loader {
+        objectName: "MessageBoxOverlay"
+        anchors.fill: parent
+        active: root.ed.message_box_visible
+        Component.onCompleted: setSource("MessageBoxOverlay.qml", { ed: root.ed })
     }
     Loader {
         objectName: "ProgressOverlay"

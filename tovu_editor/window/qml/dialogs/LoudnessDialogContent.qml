@@ -82,11 +82,13 @@ ColumnLayout {
         height: 26
         radius: 4
         color: row.index === row.ed.selected_preset ? "#2d5a8a" : touch.containsMouse ? "#3a3a3a" : "transparent"
+        // A long name is cut short inside its row (whole in the name field).
         Text {
             objectName: "PresetRowName" + row.index
             x: 8
-            width: Math.max(142, implicitWidth)
+            width: row.width - 16
             height: 26
+            elide: Text.ElideRight
             text: row.modelData
             textFormat: Text.PlainText
             Accessible.role: Accessible.StaticText

@@ -2,12 +2,15 @@ pragma ComponentBehavior: Bound
 // The editor's number entry: a text entry in a dark frame with a step column
 // ("▲"/"▼", ±step) and, while fine_step > 0, a fine column (±fine_step).
 // Up/Down step by the fine step (or the step), PageUp/PageDown and the wheel
-// by the step. Every change made here is rounded to `decimals` and bounded;
-// values the owner writes are shown as they are. Typed "." and "," both
+// by the step (the fine column's wheel by the fine step); the wheel only
+// while the entry has the focus, else it scrolls what lies beneath (the
+// kit's ValueWheel). Every change made here is rounded to `decimals` and
+// bounded; values the owner writes are shown as they are. Typed "." and "," both
 // read as the decimal point; shown is always ".". `changed` follows every
 // change of `value`, once per pass of the event loop.
 import QtQuick
 import Tovu.Editor
+import Tovu.Ui as Kit
 
 FocusScope {
     id: root
@@ -118,17 +121,11 @@ FocusScope {
             border.width: 1
             border.color: entry.activeFocus ? "#2d5a8a" : "#444444"
 
-            MouseArea {
+            Kit.ValueWheel {
                 objectName: "wheel_area"
                 anchors.fill: parent
-                acceptedButtons: Qt.NoButton
-                onWheel: wheel => {
-                    if (!root.enabled || wheel.angleDelta.y === 0) {
-                        wheel.accepted = false;
-                        return;
-                    }
-                    root.step_by(wheel.angleDelta.y > 0 ? root.step : -root.step);
-                }
+                takes_turns: root.enabled && entry.activeFocus
+                onTurned: up => root.step_by(up ? root.step : -root.step)
             }
 
             TextInput {
@@ -185,6 +182,7 @@ FocusScope {
 
                 NumberFieldStepButton {
                     objectName: "step_up"
+                    takes_turns: entry.activeFocus
                     text: "▲"
                     enabled: root.enabled
                     onClicked: {
@@ -195,6 +193,7 @@ FocusScope {
                 }
                 NumberFieldStepButton {
                     objectName: "step_down"
+                    takes_turns: entry.activeFocus
                     text: "▼"
                     enabled: root.enabled
                     onClicked: {
@@ -215,6 +214,7 @@ FocusScope {
 
                     NumberFieldStepButton {
                         objectName: "fine_up"
+                        takes_turns: entry.activeFocus
                         text: "▲"
                         enabled: root.enabled
                         onClicked: {
@@ -225,6 +225,7 @@ FocusScope {
                     }
                     NumberFieldStepButton {
                         objectName: "fine_down"
+                        takes_turns: entry.activeFocus
                         text: "▼"
                         enabled: root.enabled
                         onClicked: {

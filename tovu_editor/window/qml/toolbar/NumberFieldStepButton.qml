@@ -1,12 +1,16 @@
 // One small step button of a number field: a glyph on a 12 × 11 px shade.
-// A click raises `clicked`; a wheel turn raises `scrolled` (true upwards).
+// A click raises `clicked`; a wheel turn, while the field has the focus,
+// raises `scrolled` (true upwards; the kit's ValueWheel).
 import QtQuick
+import Tovu.Ui as Kit
 
 Item {
     id: button
 
     property string text
     property bool enabled: true
+    // Whether the field has the keyboard focus (the wheel steps only then).
+    property bool takes_turns: false
 
     signal clicked()
     signal scrolled(bool up)
@@ -34,12 +38,10 @@ Item {
         hoverEnabled: true
         enabled: button.enabled
         onClicked: button.clicked()
-        onWheel: wheel => {
-            if (wheel.angleDelta.y === 0) {
-                wheel.accepted = false;
-                return;
-            }
-            button.scrolled(wheel.angleDelta.y > 0);
-        }
+    }
+    Kit.ValueWheel {
+        anchors.fill: parent
+        takes_turns: button.enabled && button.takes_turns
+        onTurned: up => button.scrolled(up)
     }
 }
