@@ -1,6 +1,7 @@
 // Legibility of a text as the window draws it: the contrast ratio of its
 // colour (with the opacity of it and its parents) against the colour most
-// often drawn behind it, read from a picture of the window.
+// often drawn behind it, read from a picture of the window; and of what a
+// part of the screen's pixels shows against its commonest colour.
 //
 // Header only.
 #pragma once
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 #include "qt_test_support/ui_test.hpp"
@@ -73,6 +75,25 @@ inline std::optional<TextContrast> text_contrast(QQuickItem* text, const QImage&
     const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
     const bool large = px >= 18.0 || (px >= 14.0 * 96.0 / 72.0 && font.weight() >= QFont::Bold);
     return TextContrast{contrast_ratio(drawn, ground), large ? 3.0 : 4.5, drawn, ground};
+}
+
+// The commonest colour of `image`: the ground a text or box is drawn on.
+inline QRgb ground_colour(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
+    if (counts.empty()) return 0;
+    return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
+// The contrast of the pixel of `image` farthest from its ground: a legible
+// body text reaches 4.5:1.
+inline double text_contrast(const QImage& image) {
+    const QRgb ground = ground_colour(image);
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) best = std::max(best, contrast_ratio(image.pixel(x, y), ground));
+    return best;
 }
 
 }  // namespace tovu::test::ui

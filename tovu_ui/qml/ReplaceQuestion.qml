@@ -32,6 +32,7 @@ Dialog {
     palette.shadow: "#000000"
 
     background: Rectangle {
+        objectName: "replace_box"
         color: ask.ground
         border.width: 1
         border.color: ask.dark ? "#6a6a6a" : "#8c8c8c"

@@ -44,10 +44,10 @@ void ChooserModel::off_ui(std::uint64_t ChooserModel::*counter, Work work, Then 
         std::thread([weak, counter, serial, work = std::move(work), then = std::move(then)]() mutable {
             ::pthread_setname_np(::pthread_self(), "tovu-chooser");
             auto result = work();
-            post_to_ui(weak, [counter, serial, result = std::move(result), then = std::move(then)](
-                                 ChooserModel& m) mutable {
-                if (serial == m.*counter) then(m, std::move(result));
-            });
+            post_to_ui(weak,
+                       [counter, serial, result = std::move(result), then = std::move(then)](ChooserModel& m) mutable {
+                           if (serial == m.*counter) then(m, std::move(result));
+                       });
         }).detach();
     } catch (const std::system_error&) {
         set_busy(false);
@@ -72,15 +72,19 @@ ChooserModel::ChooserModel(const ChooserRequest& request, Answered answered, QOb
     // that is known, names count in the folder asked for).
     folder_ = request.folder.is_absolute() ? request.folder.lexically_normal() : text_path(QDir::homePath());
     set_busy(true);
-    off_ui(&ChooserModel::list_serial_, [wanted = request.folder] { return list_folder(first_folder(wanted)); },
-           [](ChooserModel& m, FolderListing listing) { m.take_listing(std::move(listing)); });
+    off_ui(
+        &ChooserModel::list_serial_, [wanted = request.folder] { return list_folder(first_folder(wanted)); },
+        [](ChooserModel& m, FolderListing listing) { m.take_listing(std::move(listing)); });
 }
 
 QString ChooserModel::accept_label() const {
     switch (mode_) {
-        case ChooserMode::Folder: return QStringLiteral("Ordner wählen");
-        case ChooserMode::SaveFile: return QStringLiteral("Speichern");
-        case ChooserMode::OpenFile: break;
+        case ChooserMode::Folder:
+            return QStringLiteral("Ordner wählen");
+        case ChooserMode::SaveFile:
+            return QStringLiteral("Speichern");
+        case ChooserMode::OpenFile:
+            break;
     }
     return QStringLiteral("Öffnen");
 }
@@ -94,11 +98,16 @@ QVariant ChooserModel::data(const QModelIndex& index, int role) const {
     const FolderEntry& e = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
         case Qt::DisplayRole:
-        case NameRole: return e.name;
-        case FolderRole: return e.folder;
-        case SizeRole: return e.folder ? QString() : chooser_size_text(e.size);
-        case DateRole: return chooser_date_text(e.modified);
-        default: return {};
+        case NameRole:
+            return e.name;
+        case FolderRole:
+            return e.folder;
+        case SizeRole:
+            return e.folder ? QString() : chooser_size_text(e.size);
+        case DateRole:
+            return chooser_date_text(e.modified);
+        default:
+            return {};
     }
 }
 
@@ -114,7 +123,8 @@ QString ChooserModel::choice() const {
         case Choice::Typed:
             if (const auto typed = typed_path(typed_, folder_)) return path_text(*typed);
             return typed_.trimmed();
-        case Choice::Shown: break;
+        case Choice::Shown:
+            break;
     }
     return path_text(folder_);
 }
@@ -141,8 +151,9 @@ void ChooserModel::set_busy(bool busy) {
 
 void ChooserModel::show_folder(const fs::path& folder) {
     set_busy(true);
-    off_ui(&ChooserModel::list_serial_, [folder] { return list_folder(folder); },
-           [](ChooserModel& m, FolderListing listing) { m.take_listing(std::move(listing)); });
+    off_ui(
+        &ChooserModel::list_serial_, [folder] { return list_folder(folder); },
+        [](ChooserModel& m, FolderListing listing) { m.take_listing(std::move(listing)); });
 }
 
 void ChooserModel::take_listing(FolderListing listing) {
@@ -166,8 +177,9 @@ void ChooserModel::take_listing(FolderListing listing) {
 }
 
 void ChooserModel::refilter() {
-    const QStringList patterns =
-        filter_index_ >= 0 && filter_index_ < filters_.size() ? filter_patterns(filters_[filter_index_]) : QStringList();
+    const QStringList patterns = filter_index_ >= 0 && filter_index_ < filters_.size()
+                                     ? filter_patterns(filters_[filter_index_])
+                                     : QStringList();
     beginResetModel();
     rows_.clear();
     for (const FolderEntry& e : all_) {
@@ -313,27 +325,26 @@ void ChooserModel::accept(const QString& name) {
 }
 
 void ChooserModel::check_folder_choice(const fs::path& target) {
-    off_ui(&ChooserModel::check_serial_, [target] { return look_at(target); },
-           [target](ChooserModel& m, Look look) {
-               if (look.kind == Kind::Folder) {
-                   m.answer(Answer{target, -1, true});
-               } else if (look.kind == Kind::Other) {
-                   m.set_message(QStringLiteral("%1 ist kein Ordner.").arg(quoted(target)));
-               } else if (look.error == ENOENT) {
-                   m.set_message(
-                       QStringLiteral("Den Ordner %1 gibt es nicht. „Neuer Ordner“ legt einen neuen Ordner an.")
-                           .arg(quoted(target)));
-               } else {
-                   m.set_message(QStringLiteral("%1: %2").arg(quoted(target), reason_text(look.error)));
-               }
-           });
+    off_ui(
+        &ChooserModel::check_serial_, [target] { return look_at(target); },
+        [target](ChooserModel& m, Look look) {
+            if (look.kind == Kind::Folder) {
+                m.answer(Answer{target, -1, true});
+            } else if (look.kind == Kind::Other) {
+                m.set_message(QStringLiteral("%1 ist kein Ordner.").arg(quoted(target)));
+            } else if (look.error == ENOENT) {
+                m.set_message(QStringLiteral("Den Ordner %1 gibt es nicht. „Neuer Ordner“ legt einen neuen Ordner an.")
+                                  .arg(quoted(target)));
+            } else {
+                m.set_message(QStringLiteral("%1: %2").arg(quoted(target), reason_text(look.error)));
+            }
+        });
 }
 
 void ChooserModel::check_file_choice(const fs::path& typed) {
     const ChooserMode mode = mode_;
-    const fs::path named = mode == ChooserMode::SaveFile && add_extension_
-                               ? with_filter_extension(typed, filters_, filter_index_)
-                               : typed;
+    const fs::path named =
+        mode == ChooserMode::SaveFile && add_extension_ ? with_filter_extension(typed, filters_, filter_index_) : typed;
     struct Found {
         Look typed;
         Look named;
@@ -372,10 +383,10 @@ void ChooserModel::check_file_choice(const fs::path& typed) {
                 return;
             }
             if (f.folder.kind != Kind::Folder) {
-                m.set_message(f.folder.kind == Kind::Other || f.folder.error == ENOENT
-                                  ? QStringLiteral("Den Ordner %1 gibt es nicht.").arg(quoted(named.parent_path()))
-                                  : QStringLiteral("%1: %2").arg(quoted(named.parent_path()),
-                                                                 reason_text(f.folder.error)));
+                m.set_message(
+                    f.folder.kind == Kind::Other || f.folder.error == ENOENT
+                        ? QStringLiteral("Den Ordner %1 gibt es nicht.").arg(quoted(named.parent_path()))
+                        : QStringLiteral("%1: %2").arg(quoted(named.parent_path()), reason_text(f.folder.error)));
                 return;
             }
             m.answer(Answer{named, m.filter_index_, false});

@@ -117,8 +117,8 @@ FolderListing list_folder(const fs::path& folder) {
         out.entries.push_back(std::move(entry));
     }
     if (ec)
-        out.problem =
-            QStringLiteral("Ordner „%1“ ließ sich nicht ganz lesen: %2").arg(path_text(folder), reason_text(ec.value()));
+        out.problem = QStringLiteral("Ordner „%1“ ließ sich nicht ganz lesen: %2")
+                          .arg(path_text(folder), reason_text(ec.value()));
     else if (unreadable > 0)
         out.problem =
             QStringLiteral("%1 Einträge in „%2“ lassen sich nicht lesen.").arg(unreadable).arg(path_text(folder));
@@ -196,15 +196,24 @@ fs::path with_filter_extension(const fs::path& path, const QStringList& filters,
 QString reason_text(int error_number) {
     switch (error_number) {
         case EACCES:
-        case EPERM: return QStringLiteral("keine Berechtigung");
-        case ENOENT: return QStringLiteral("gibt es nicht");
-        case EEXIST: return QStringLiteral("gibt es schon");
-        case ENOTDIR: return QStringLiteral("ein Teil des Pfads ist kein Ordner");
-        case ENOSPC: return QStringLiteral("kein Platz mehr auf dem Datenträger");
-        case EROFS: return QStringLiteral("der Datenträger ist nur lesbar");
-        case ENAMETOOLONG: return QStringLiteral("der Name ist zu lang");
-        case EIO: return QStringLiteral("Ein-/Ausgabefehler des Datenträgers");
-        case ELOOP: return QStringLiteral("zu viele Verweise im Pfad");
+        case EPERM:
+            return QStringLiteral("keine Berechtigung");
+        case ENOENT:
+            return QStringLiteral("gibt es nicht");
+        case EEXIST:
+            return QStringLiteral("gibt es schon");
+        case ENOTDIR:
+            return QStringLiteral("ein Teil des Pfads ist kein Ordner");
+        case ENOSPC:
+            return QStringLiteral("kein Platz mehr auf dem Datenträger");
+        case EROFS:
+            return QStringLiteral("der Datenträger ist nur lesbar");
+        case ENAMETOOLONG:
+            return QStringLiteral("der Name ist zu lang");
+        case EIO:
+            return QStringLiteral("Ein-/Ausgabefehler des Datenträgers");
+        case ELOOP:
+            return QStringLiteral("zu viele Verweise im Pfad");
         default:
             return QStringLiteral("Systemfehler %1 (%2)")
                 .arg(error_number)

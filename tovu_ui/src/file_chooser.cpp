@@ -156,9 +156,9 @@ public slots:
 private:
     void ask_replace(const std::filesystem::path& path, int filter) {
         QString error;
-        QObject* ask = create(qmlEngine(window_), kReplaceQml, "replace_question.qml", error,
-                              {{QStringLiteral("dark"), dark_},
-                               {QStringLiteral("parent"), QVariant::fromValue(window_->contentItem())}});
+        QObject* ask = create(
+            qmlEngine(window_), kReplaceQml, "replace_question.qml", error,
+            {{QStringLiteral("dark"), dark_}, {QStringLiteral("parent"), QVariant::fromValue(window_->contentItem())}});
         if (ask == nullptr) {
             finish({std::nullopt, QStringLiteral("Rückfrage nicht verfügbar: ") + error});
             return;
@@ -259,7 +259,8 @@ QObject* choose_path(QQuickWindow* window, const ChooserRequest& request, std::f
         if (dialog != nullptr) {
             dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(window)));
             dialog->setProperty("title", request.title);
-            const std::filesystem::path start = request.folder.empty() ? std::filesystem::path() : first_folder(request.folder);
+            const std::filesystem::path start =
+                request.folder.empty() ? std::filesystem::path() : first_folder(request.folder);
             if (!folder) {
                 dialog->setProperty("fileMode", request.mode == ChooserMode::SaveFile ? kSaveFile : kOpenFile);
                 if (!request.name_filters.isEmpty()) dialog->setProperty("nameFilters", request.name_filters);
@@ -268,7 +269,8 @@ QObject* choose_path(QQuickWindow* window, const ChooserRequest& request, std::f
             }
             if (!start.empty()) dialog->setProperty("currentFolder", QUrl::fromLocalFile(path_text(start)));
             if (!folder && !start.empty() && !request.proposed_name.isEmpty())
-                dialog->setProperty("selectedFile", QUrl::fromLocalFile(path_text(start / text_path(request.proposed_name))));
+                dialog->setProperty("selectedFile",
+                                    QUrl::fromLocalFile(path_text(start / text_path(request.proposed_name))));
             QMetaObject::invokeMethod(dialog, "open");
             if (dialog->property("visible").toBool() && !is_qt_fallback(dialog)) {
                 g_desktop_dialogs = true;

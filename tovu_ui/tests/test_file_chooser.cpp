@@ -80,10 +80,10 @@ TEST(ChooserTyping, ASaveNameTakesTheChosenFiltersExtensionUnlessItHasOneOfTheFi
         {"/d/neu", 0, "/d/neu.wav"},
         {"/d/neu", 1, "/d/neu.flac"},
         {"/d/neu.", 1, "/d/neu.flac"},
-        {"/d/neu.WAVE", 1, "/d/neu.WAVE"},    // one of the filters': kept
-        {"/d/neu.flac", 0, "/d/neu.flac"},    // the operator's own choice
+        {"/d/neu.WAVE", 1, "/d/neu.WAVE"},  // one of the filters': kept
+        {"/d/neu.flac", 0, "/d/neu.flac"},  // the operator's own choice
         {"/d/Predigt 3.16", 0, "/d/Predigt 3.16.wav"},
-        {"/d/neu", 2, "/d/neu"},               // the chosen filter has none
+        {"/d/neu", 2, "/d/neu"},  // the chosen filter has none
         {"/d/neu", -1, "/d/neu"},
     };
     for (const auto& c : cases) {
@@ -98,7 +98,7 @@ TEST(ChooserListing, FoldersComeFirstInGermanOrderWithGermanDatesAndSizes) {
     tovu::test::write_file(dir.path() / "aufnahme.wav", std::string(2048, 'x'));
     tovu::test::write_file(dir.path() / ".versteckt", "x");
     const QDateTime when(QDate(2024, 5, 12), QTime(9, 41));
-    const struct utimbuf times{when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
+    const struct utimbuf times { when.toSecsSinceEpoch(), when.toSecsSinceEpoch() };
     ASSERT_EQ(::utime((dir.path() / "aufnahme.wav").c_str(), &times), 0);
 
     const FolderListing listing = list_folder(dir.path());

@@ -19,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "qt_test_support/contrast.hpp"
 #include "qt_test_support/program_screen.hpp"
 #include "qt_test_support/screenshots.hpp"
 #include "test_support/audio_gen.hpp"
 #include "tovu/audio/audio_file.hpp"
+#include "tovu/settings/editor.hpp"
 #include "views/lane_image.hpp"
 
 namespace tovu::editor {
@@ -495,8 +497,67 @@ std::optional<QString> status_line(const fs::path& dumps, const QString& starts_
 
 using EditorSaveChooser = tovu::test::ui::ProgramScreenTest;
 
-// "Speichern unter" through Qt's own dialog in the editor window, as the
-// operator uses it: a name typed into the dialog (in its folder, or a whole
+// Opens "Speichern unter" (unit_2, or with unit_3 "Exportieren") in the
+// editor of `dumps`, chooses the filter shown as `filter` unless it is empty,
+// types `typed` as the file name over the proposed one and presses the
+// chooser's "Speichern".
+void save_through_chooser(tovu::test::ui::XScreen& screen, const fs::path& dumps, const QString& typed,
+                          const QString& unit = "unit_2", const QString& filter = {}) {
+    const fs::path dump = dumps / kDump;
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "chooser_list") &&
+                tovu::test::ui::wait_scene_item_gone(dump, "replace_question"))
+        << "a dialog is still open";
+    const auto button = tovu::test::ui::wait_scene_item(dump, unit);
+    ASSERT_TRUE(button) << "no " << unit.toStdString() << " button";
+    const int before = tovu::test::ui::scene_frames(dump);
+    screen.click(button->centre());
+    const auto field = tovu::test::ui::wait_scene_item(dump, "chooser_name_field", {}, before);
+    ASSERT_TRUE(field) << "the chooser did not open in the window";
+    if (!filter.isEmpty()) {
+        const auto box = tovu::test::ui::wait_scene_item(dump, "chooser_filter");
+        ASSERT_TRUE(box);
+        const int closed = tovu::test::ui::scene_frames(dump);
+        screen.click(box->centre());
+        // The entry of the list the box opens (above the box's own text).
+        std::optional<tovu::test::ui::FoundItem> entry;
+        tovu::test::poll_until(
+            [&] {
+                entry = tovu::test::ui::wait_scene_item(dump, {}, filter, closed, 1s);
+                return entry && !box->rect.contains(entry->rect);
+            },
+            30s, 100ms);
+        ASSERT_TRUE(entry && !box->rect.contains(entry->rect)) << "no filter " << filter.toStdString();
+        screen.click(entry->centre());
+        // The box shows the filter, its list is gone.
+        const bool shown = tovu::test::poll_until(
+            [&] {
+                const auto d = tovu::test::ui::read_scene_dump(dump);
+                if (!d) return false;
+                int seen = 0;
+                bool in_box = false;
+                for (const auto& item : d->items) {
+                    if (item.text != filter) continue;
+                    ++seen;
+                    in_box = box->rect.contains(item.rect.translated(d->window.topLeft()));
+                }
+                return seen == 1 && in_box;
+            },
+            30s, 100ms);
+        ASSERT_TRUE(shown) << "the filter " << filter.toStdString() << " was not chosen";
+    }
+    // The proposed name is replaced: selected with the mouse from behind
+    // its end to before its start, then typed over.
+    screen.drag(QPoint(field->rect.right() - 2, field->rect.center().y()),
+                QPoint(field->rect.left() + 1, field->rect.center().y()));
+    screen.type(typed);
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item(dump, "chooser_name_field", typed)) << "the name was not typed";
+    const auto accept = tovu::test::ui::wait_scene_item(dump, "chooser_accept", "Speichern");
+    ASSERT_TRUE(accept) << "the chooser has no \"Speichern\" button";
+    screen.click(accept->centre());
+}
+
+// "Speichern unter" through the kit's chooser in the editor window, as the
+// operator uses it: a name typed into the chooser (in its folder, or a whole
 // path) is saved there; choosing an existing file asks before replacing it,
 // and "Abbrechen" there leaves the file and says so. "Exportieren" takes a
 // typed name the same way.
@@ -511,28 +572,10 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     ASSERT_TRUE(screen.wait_window(pid));
     ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
 
-    // Opens "Speichern unter" (or, with unit_3, "Exportieren"), types
-    // `typed` as the file name and presses the dialog's "Speichern".
     auto save_as = [&](const QString& typed, const QString& unit = "unit_2") {
-        ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dumps.path() / kDump, "fileNameTextField") &&
-                    tovu::test::ui::wait_scene_item_gone(dumps.path() / kDump, "replace_question"))
-            << "a dialog is still open";
-        const auto button = tovu::test::ui::wait_scene_item(dumps.path() / kDump, unit);
-        ASSERT_TRUE(button) << "no \"Speichern unter\" button";
-        const int before = tovu::test::ui::scene_frames(dumps.path() / kDump);
-        screen.click(button->centre());
-        const auto field = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "fileNameTextField", {}, before);
-        ASSERT_TRUE(field) << "the file dialog did not open in the window";
-        // The proposed name is replaced: selected with the mouse from behind
-        // its end to before its start, then typed over.
-        screen.drag(QPoint(field->rect.right() - 2, field->rect.center().y()),
-                    QPoint(field->rect.left() + 1, field->rect.center().y()));
-        const int typed_at = tovu::test::ui::scene_frames(dumps.path() / kDump);
-        screen.type(typed);
-        const auto accept = tovu::test::ui::wait_scene_item(dumps.path() / kDump, {}, "Speichern", typed_at);
-        ASSERT_TRUE(accept) << "the dialog has no \"Speichern\" button";
-        screen.click(accept->centre());
+        save_through_chooser(screen, dumps.path(), typed, unit);
     };
+
     const struct {
         QString typed;
         fs::path saved;
@@ -581,15 +624,80 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     tovu::test::ui::save_screenshot(screen.grab(shot->rect), "screen_editor", "save_as_done");
 }
 
-// The text the dialog's file-name field shows, once it shows `expected`
-// (the last text it showed otherwise).
+// A name typed without an extension takes the chosen filter's: "neu" with
+// "WAV-Dateien" is saved as neu.wav, "ausgabe" with the FLAC filter of
+// "Exportieren" is a FLAC file ausgabe.flac (not a lossy MP3). Exported
+// again, the question before replacing it wears the editor's dark look and
+// can be read.
+TEST_F(EditorSaveChooser, ANameWithoutExtensionTakesTheChosenFiltersFormat) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const fs::path wav = home.path() / "ton.wav";
+    ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
+                                        " synth 2 sine 440 gain -3"));
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
+    auto starts_with = [](const fs::path& file, std::string_view magic) {
+        const std::string bytes = tovu::test::read_file(file);
+        return bytes.size() > 1000 && bytes.starts_with(magic);
+    };
+
+    save_through_chooser(screen, dumps.path(), "neu");
+    if (HasFatalFailure()) return;
+    const fs::path saved = home.path() / "neu.wav";
+    EXPECT_TRUE(tovu::test::poll_until([&] { return fs::exists(saved) && starts_with(saved, "RIFF"); }, 30s, 50ms))
+        << "no neu.wav";
+    EXPECT_FALSE(fs::exists(home.path() / "neu")) << "saved without an extension";
+
+    const QString flac = "FLAC (verlustfrei) (*.flac)";
+    save_through_chooser(screen, dumps.path(), "ausgabe", "unit_3", flac);
+    if (HasFatalFailure()) return;
+    const fs::path exported = home.path() / "ausgabe.flac";
+    EXPECT_TRUE(
+        tovu::test::poll_until([&] { return fs::exists(exported) && starts_with(exported, "fLaC"); }, 60s, 50ms))
+        << "no FLAC file ausgabe.flac";
+    EXPECT_FALSE(fs::exists(home.path() / "ausgabe.mp3")) << "exported as MP3";
+    ASSERT_TRUE(status_line(dumps.path(), "Exportiert")) << "the export did not end";
+
+    // Again: the question before replacing it, in the dark.
+    save_through_chooser(screen, dumps.path(), "ausgabe", "unit_3", flac);
+    if (HasFatalFailure()) return;
+    const auto question =
+        tovu::test::ui::wait_scene_item(dumps.path() / kDump, "replace_question",
+                                        QString::fromStdString(exported.string()) + " gibt es schon. Ersetzen?");
+    ASSERT_TRUE(question) << "no question before replacing";
+    const auto box = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "replace_box");
+    ASSERT_TRUE(box);
+    QRgb ground = 0;
+    double legible = 0;
+    tovu::test::poll_until(
+        [&] {
+            ground = tovu::test::ui::ground_colour(screen.grab(box->rect));
+            legible = tovu::test::ui::text_contrast(screen.grab(question->rect));
+            return tovu::test::ui::relative_luminance(ground) < 0.05 && legible >= 4.5;
+        },
+        10s, 100ms);
+    tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_editor", "replace_question");
+    EXPECT_LT(tovu::test::ui::relative_luminance(ground), 0.05)
+        << "a light box over the dark editor: " << std::hex << ground;
+    EXPECT_GE(legible, 4.5) << "the question cannot be read";
+    const auto cancel = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "replace_cancel");
+    ASSERT_TRUE(cancel);
+    screen.click(cancel->centre());
+    EXPECT_TRUE(status_line(dumps.path(), "Export abgebrochen"));
+}
+
+// The text the chooser's name field shows, once it shows `expected` (the
+// last text it showed otherwise).
 QString field_text_becomes(const fs::path& dumps, const QString& expected) {
     QString last;
     tovu::test::poll_until(
         [&] {
             const auto dump = tovu::test::ui::read_scene_dump(dumps / kDump);
             if (!dump) return false;
-            const auto* field = dump->named("fileNameTextField");
+            const auto* field = dump->named("chooser_name_field");
             if (field == nullptr) return false;
             last = field->text;
             return last == expected;
@@ -598,7 +706,7 @@ QString field_text_becomes(const fs::path& dumps, const QString& expected) {
     return last;
 }
 
-// The chooser opens with the keyboard in its file-name field, and while it
+// The chooser opens with the keyboard in its name field, and while it
 // is open the keys typed there edit the name and do nothing in the editor
 // behind it: Space, Home, End, the arrows, Delete, Backspace and Ctrl+A act
 // in the field; the name typed so is the
@@ -616,8 +724,8 @@ TEST_F(EditorSaveChooser, KeysInTheFileNameFieldEditTheNameAndNotTheRecording) {
     ASSERT_TRUE(button) << "no \"Speichern unter\" button";
     const int before = tovu::test::ui::scene_frames(dumps.path() / kDump);
     screen.click(button->centre());
-    const auto field = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "fileNameTextField", {}, before);
-    ASSERT_TRUE(field) << "the file dialog did not open in the window";
+    const auto field = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "chooser_name_field", {}, before);
+    ASSERT_TRUE(field) << "the chooser did not open in the window";
 
     // A Ctrl+A or Delete reaching the editor would select and cut the
     // recording.
@@ -643,7 +751,7 @@ TEST_F(EditorSaveChooser, KeysInTheFileNameFieldEditTheNameAndNotTheRecording) {
     for (const auto& item : dump->items)
         EXPECT_FALSE(item.text.startsWith("Kein Marker")) << "the editor took a key: " << item.text.toStdString();
 
-    // Enter in the field saves, as the dialog's "Speichern" does.
+    // Enter in the field saves, as the chooser's "Speichern" does.
     screen.key("Return");
     const fs::path saved = home.path() / "mit z.wav";
     ASSERT_TRUE(tovu::test::poll_until([&] { return fs::exists(saved) && fs::file_size(saved) > 1000; }, 30s, 50ms))
@@ -651,6 +759,160 @@ TEST_F(EditorSaveChooser, KeysInTheFileNameFieldEditTheNameAndNotTheRecording) {
     // The whole recording was saved: no key cut or changed it.
     EXPECT_TRUE(tovu::test::poll_until([&] { return fs::file_size(saved) == fs::file_size(wav); }, 30s, 50ms))
         << fs::file_size(saved) << " bytes saved of " << fs::file_size(wav);
+}
+
+using EditorPresetScreen = tovu::test::ui::ProgramScreenTest;
+
+// The presets dialog as a person works it, in a window small enough that the
+// dialog scrolls: ten wheel notches over "Threshold min." scroll the dialog
+// and leave the field as it was, in the file too after "Übernehmen"; a long
+// name stays inside its row; another preset's name is refused; "Neu" over
+// edits not taken over asks, above the dialog, and "Abbrechen" keeps them;
+// "Löschen" asks, naming the preset, before it deletes.
+TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    config::EditorConfig small = config::default_editor_config();
+    small.window_state = config::EditorWindowState{0, 0, 1200, 520, false};
+    ASSERT_TRUE(config::save_editor_config(small));
+    const fs::path wav = home.path() / "ton.wav";
+    ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
+                                        " synth 2 sine 440 gain -3"));
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
+    using tovu::test::ui::scene_frames;
+    using tovu::test::ui::wait_scene_item;
+    const fs::path dump = dumps.path() / kDump;
+    auto stored = [] {
+        const auto loaded = config::load_editor_config();
+        EXPECT_TRUE(loaded);
+        return loaded ? loaded->loudness_presets : std::vector<config::LoudnessPreset>{};
+    };
+    const auto presets = stored();
+    ASSERT_EQ(presets.size(), 2u);
+
+    const auto open = wait_scene_item(dump, "unit_52");
+    ASSERT_TRUE(open) << "no \"Lautheits-Einstellungen verwalten\"";
+    screen.click(open->centre());
+    ASSERT_TRUE(wait_scene_item(dump, "PresetThreshold"));
+    const auto scroll = wait_scene_item(dump, "DialogScroll");
+    ASSERT_TRUE(scroll);
+    ASSERT_TRUE(wait_scene_item(dump, "DialogScrollBar")) << "the dialog does not scroll at this size";
+    // Scrolls the dialog with the wheel (`button` 5 down, 4 up) at its left
+    // margin, where no field lies, until item `name` lies wholly inside it
+    // and the gliding has stopped; where it then is.
+    auto into_view = [&](const char* name, int button) {
+        std::optional<tovu::test::ui::FoundItem> item;
+        for (int turn = 0; turn < 40; ++turn) {
+            item = wait_scene_item(dump, name, {}, scene_frames(dump), 2s);
+            if (item && scroll->rect.contains(item->rect)) break;
+            screen.click(QPoint(scroll->rect.left() + 4, scroll->rect.center().y()), button);
+        }
+        for (int frame = 0; item && frame < 200; ++frame) {
+            const auto again = wait_scene_item(dump, name, {}, scene_frames(dump), 1s);
+            if (!again || again->rect == item->rect) break;
+            item = again;
+        }
+        EXPECT_TRUE(item && scroll->rect.contains(item->rect)) << name << " cannot be brought into view";
+        return item && scroll->rect.contains(item->rect) ? item : std::nullopt;
+    };
+    // The text of the number entry inside `field`.
+    auto entry_text = [&](const tovu::test::ui::FoundItem& field) {
+        const auto d = tovu::test::ui::read_scene_dump(dump);
+        if (d)
+            for (const auto& item : d->items)
+                if (item.name == "entry" && field.rect.contains(item.rect.translated(d->window.topLeft())))
+                    return item.text;
+        return QString();
+    };
+    // Types `text` over what the focused field `name` shows (keys sent at
+    // once after a click can be lost on the test's display).
+    auto type_into = [&](const char* name, const QString& text) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            screen.key("a", true);
+            screen.type(text);
+            if (wait_scene_item(dump, name, text, 0, 3s)) return true;
+        }
+        return false;
+    };
+    auto click = [&](const char* name, int button_towards) {
+        const auto item = into_view(name, button_towards);
+        if (item) screen.click(item->centre());
+        return item.has_value();
+    };
+
+    // Ten notches up over the field: the dialog scrolls, the field keeps -30.
+    auto threshold = into_view("PresetThreshold", 5);
+    ASSERT_TRUE(threshold);
+    const QString before = entry_text(*threshold);
+    ASSERT_EQ(before.toStdString(), "-30");
+    for (int notch = 0; notch < 10; ++notch) screen.click(threshold->centre(), 4);
+    std::optional<tovu::test::ui::FoundItem> moved;
+    tovu::test::poll_until(
+        [&] {
+            moved = wait_scene_item(dump, "PresetThreshold", {}, scene_frames(dump), 1s);
+            return !moved || moved->rect.top() > threshold->rect.top() + 40;
+        },
+        10s, 100ms);
+    EXPECT_TRUE(!moved || moved->rect.top() > threshold->rect.top() + 40) << "the dialog did not scroll";
+    threshold = into_view("PresetThreshold", 5);
+    ASSERT_TRUE(threshold);
+    EXPECT_EQ(entry_text(*threshold).toStdString(), before.toStdString()) << "the wheel changed the field";
+
+    // A long name, taken over: in the file, and inside its row on the screen.
+    const QString long_name = "Gottesdienst am Sonntagmorgen mit Chor, Orgel und Gemeinde";
+    ASSERT_TRUE(click("PresetName", 4));
+    ASSERT_TRUE(type_into("PresetName", long_name));
+    ASSERT_TRUE(click("PresetSave", 5));
+    ASSERT_TRUE(status_line(dumps.path(), "Lautheits-Einstellung gespeichert"));
+    auto now = stored();
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0].name, long_name.toStdString());
+    EXPECT_EQ(now[0].comp_threshold_db, presets[0].comp_threshold_db) << "the wheel's change was stored";
+    const auto row = into_view("PresetRowName0", 4);
+    const auto column = wait_scene_item(dump, "PresetColumn");
+    ASSERT_TRUE(row && column);
+    EXPECT_TRUE(column->rect.contains(row->rect)) << "the name runs out of its row";
+    const QImage beside = screen.grab(QRect(column->rect.right() + 2, row->rect.top(), 12, row->rect.height()));
+    EXPECT_LT(tovu::test::ui::text_contrast(beside), 1.2) << "the name is drawn beside its row";
+    tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_editor", "presets_long_name");
+
+    // The second preset may not take the first one's name.
+    ASSERT_TRUE(click("PresetRowName1", 4));
+    ASSERT_TRUE(wait_scene_item(dump, "PresetName", QString::fromStdString(presets[1].name)));
+    ASSERT_TRUE(click("PresetName", 4));
+    ASSERT_TRUE(type_into("PresetName", long_name));
+    ASSERT_TRUE(click("PresetSave", 5));
+    EXPECT_TRUE(status_line(dumps.path(), "Eine Lautheits-Einstellung „" + long_name + "“ gibt es schon"));
+    EXPECT_EQ(stored()[1].name, presets[1].name);
+
+    // "Neu" over these edits asks, above the dialog; "Abbrechen" keeps them.
+    ASSERT_TRUE(click("PresetNew", 4));
+    const QString asked =
+        "Die Änderungen an „" + QString::fromStdString(presets[1].name) + "“ sind noch nicht übernommen.";
+    ASSERT_TRUE(wait_scene_item(dump, "MessageText", asked)) << "no question before the edits go";
+    const auto keep = wait_scene_item(dump, "MessageButton2", "Abbrechen");
+    ASSERT_TRUE(keep);
+    screen.click(keep->centre());
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "MessageText")) << "the question is not on top";
+    EXPECT_TRUE(wait_scene_item(dump, "PresetName", long_name)) << "the edits went";
+    EXPECT_EQ(stored().size(), 2u);
+
+    // "Löschen" asks, naming the preset, and deletes it when told so.
+    ASSERT_TRUE(click("PresetDelete", 4));
+    const QString named = "Lautheits-Einstellung „" + QString::fromStdString(presets[1].name) + "“ löschen?";
+    ASSERT_TRUE(wait_scene_item(dump, "MessageText", named)) << "no question before deleting";
+    EXPECT_EQ(stored().size(), 2u) << "deleted before the answer";
+    const auto confirm = wait_scene_item(dump, "MessageButton0", "Löschen");
+    ASSERT_TRUE(confirm);
+    screen.click(confirm->centre());
+    EXPECT_TRUE(
+        status_line(dumps.path(), "Lautheits-Einstellung „" + QString::fromStdString(presets[1].name) + "“ gelöscht"));
+    now = stored();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0].name, long_name.toStdString());
 }
 
 }  // namespace

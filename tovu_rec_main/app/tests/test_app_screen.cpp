@@ -557,7 +557,7 @@ TEST_F(ChooserScreen, AssistantChoosersTakeANewEmptyFolderAndTypedPaths) {
     // An older folder beside them, dated 12 May 2024, 09:41.
     fs::create_directory(home.path() / "Alt");
     const std::time_t dated = QDateTime(QDate(2024, 5, 12), QTime(9, 41)).toSecsSinceEpoch();
-    const struct utimbuf times{dated, dated};
+    const struct utimbuf times { dated, dated };
     ASSERT_EQ(::utime((home.path() / "Alt").c_str(), &times), 0);
     fs::create_directory(home.path() / "Ziel");
     fs::create_directory(home.path() / "Export Ordner");
@@ -623,13 +623,13 @@ TEST_F(ChooserScreen, AssistantChoosersTakeANewEmptyFolderAndTypedPaths) {
     ASSERT_TRUE(target_before);
     const auto list = open_chooser("wizard_browse_target_dir");
     ASSERT_TRUE(list);
-    for (const char* text : {"Nach oben", "Neuer Ordner", "Name", "Größe", "Geändert", "Ordner wählen", "Abbrechen",
-                             "12.05.2024 09:41"})
+    for (const char* text :
+         {"Nach oben", "Neuer Ordner", "Name", "Größe", "Geändert", "Ordner wählen", "Abbrechen", "12.05.2024 09:41"})
         EXPECT_TRUE(wait_scene_item(dump, {}, text, 0, 10s)) << "no \"" << text << "\"";
     const auto row = wait_scene_item(dump, "chooser_row_name", "Alt");
     ASSERT_TRUE(row);
-    const double contrast =
-        strongest_contrast(screen.grab(QRect(list->rect.left(), row->rect.top(), list->rect.width(), row->rect.height())));
+    const double contrast = strongest_contrast(
+        screen.grab(QRect(list->rect.left(), row->rect.top(), list->rect.width(), row->rect.height())));
     EXPECT_GE(contrast, 4.5) << "the chooser's rows cannot be read";
     click("chooser_new_folder");
     if (HasFatalFailure()) return;
@@ -713,14 +713,12 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
         const char* shot;
         bool file;  // a file is chosen, not a folder
     } choosers[] = {
-        {"paths_section", "pick_target_dir", "target_dir_field", "chooser_list", "settings_target_chooser",
-         false},
-        {"paths_section", "pick_export_dir", "export_dir_field", "chooser_list", "settings_export_chooser",
-         false},
+        {"paths_section", "pick_target_dir", "target_dir_field", "chooser_list", "settings_target_chooser", false},
+        {"paths_section", "pick_export_dir", "export_dir_field", "chooser_list", "settings_export_chooser", false},
         {"export_section", "pick_full_export_dir", "full_export_dir_edit", "chooser_list",
          "settings_full_export_chooser", false},
-        {"export_section", "pick_external_editor", "external_editor_edit", "chooser_list",
-         "settings_editor_chooser", true},
+        {"export_section", "pick_external_editor", "external_editor_edit", "chooser_list", "settings_editor_chooser",
+         true},
     };
     // A program to choose in the home folder, where a file chooser without a
     // folder of its own starts.
@@ -812,6 +810,90 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
         const fs::path chosen = filled->text.toStdString();
         EXPECT_TRUE(chosen.is_absolute() && fs::exists(chosen)) << chosen << " after " << field->text.toStdString();
     }
+}
+
+// The wheel turned over the settings as a person scrolls them: ten notches
+// that pass over "Ziel-Peak (dBTP)" and the controls below it without their
+// focus scroll the page and change no value; "Speichern" stores only the
+// one change made on purpose.
+TEST_F(ChooserScreen, TheWheelOverTheSettingsScrollsThemAndChangesNoValue) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    prepare_home(home.path());
+    auto before = config::load_main_to_all();
+    ASSERT_TRUE(before);
+    auto spawned = spawn_program(kProgram, {});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    const auto window = screen.wait_window(*spawned);
+    ASSERT_TRUE(window);
+    using tovu::test::ui::scene_frames;
+    using tovu::test::ui::wait_scene_item;
+    const fs::path dump = dumps.path() / "Hauptfenster.json";
+    const auto tab = wait_scene_item(dump, "tab_2");
+    ASSERT_TRUE(tab) << "no \"Einstellungen\" tab";
+    screen.click(tab->centre());
+    auto field = wait_scene_item(dump, "peak_target_field", {}, 0, 3s);
+    if (!field) {
+        const auto section = wait_scene_item(dump, "export_section");
+        ASSERT_TRUE(section);
+        screen.click(section->centre());
+    }
+    const auto scroll = wait_scene_item(dump, "settings_scroll");
+    ASSERT_TRUE(scroll);
+    // Scrolls with the wheel (`button` 5 down, 4 up) at the page's left
+    // margin, where no control lies, until item `name` stands wholly in the
+    // upper half of the page and the gliding has stopped; where it then is.
+    auto bring_up = [&](const char* name, int button) {
+        std::optional<tovu::test::ui::FoundItem> item;
+        for (int turn = 0; turn < 60; ++turn) {
+            item = wait_scene_item(dump, name, {}, scene_frames(dump), 2s);
+            if (item && scroll->rect.contains(item->rect) && item->rect.top() < scroll->rect.center().y()) break;
+            screen.click(QPoint(scroll->rect.left() + 4, scroll->rect.center().y()), button);
+        }
+        for (int frame = 0; item && frame < 200; ++frame) {
+            const auto again = wait_scene_item(dump, name, {}, scene_frames(dump), 1s);
+            if (!again || again->rect == item->rect) break;
+            item = again;
+        }
+        return item && scroll->rect.contains(item->rect) ? item : std::nullopt;
+    };
+    field = bring_up("peak_target_field", 5);
+    ASSERT_TRUE(field) << "the field cannot be brought into view";
+
+    // Ten notches down with the pointer over the field.
+    const QPoint over = field->centre();
+    for (int notch = 0; notch < 10; ++notch) screen.click(over, 5);
+    std::optional<tovu::test::ui::FoundItem> moved;
+    tovu::test::poll_until(
+        [&] {
+            moved = wait_scene_item(dump, "peak_target_field", {}, scene_frames(dump), 1s);
+            return !moved || moved->rect.top() < field->rect.top() - 40;
+        },
+        10s, 100ms);
+    EXPECT_TRUE(!moved || moved->rect.top() < field->rect.top() - 40) << "the page did not scroll";
+    tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", "settings_wheel");
+
+    // Back up to the field's check box: one change on purpose, saved.
+    const auto check = bring_up("normalize_check", 4);
+    ASSERT_TRUE(check) << "the check box cannot be brought into view";
+    screen.click(check->centre());
+    const auto save = wait_scene_item(dump, "settings_save");
+    ASSERT_TRUE(save);
+    screen.click(save->centre());
+    std::optional<config::MainToAll> after;
+    tovu::test::poll_until(
+        [&] {
+            auto loaded = config::load_main_to_all();
+            if (loaded && loaded->normalize_on_export) after = *loaded;
+            return after.has_value();
+        },
+        30s, 100ms);
+    ASSERT_TRUE(after) << "nothing saved";
+    EXPECT_EQ(after->normalize_peak_db, before->normalize_peak_db) << "the wheel changed Ziel-Peak (dBTP)";
+    config::MainToAll wanted = *before;
+    wanted.normalize_on_export = true;
+    wanted.window_positions = after->window_positions;
+    EXPECT_TRUE(*after == wanted) << "the wheel changed a setting";
 }
 
 // The list manager's import and export through the kit's chooser in the main

@@ -41,8 +41,8 @@ struct FolderEntry {
 // then by name as a German reader sorts (numbers by value, case ignored).
 struct FolderListing {
     std::filesystem::path folder;
-    bool exists = false;        // the folder exists and is one
-    QString problem;            // why it or some entries could not be read
+    bool exists = false;  // the folder exists and is one
+    QString problem;      // why it or some entries could not be read
     std::vector<FolderEntry> entries;
 };
 FolderListing list_folder(const std::filesystem::path& folder);
@@ -63,8 +63,7 @@ bool name_matches(const QString& name, const QStringList& patterns);
 // none of `filters`' extensions (a name without one, or "Predigt 3.16"), the
 // first extension of `filters[chosen]` is appended ("neu" → "neu.wav").
 // Unchanged when the chosen filter has no extension of its own ("*").
-std::filesystem::path with_filter_extension(const std::filesystem::path& path, const QStringList& filters,
-                                            int chosen);
+std::filesystem::path with_filter_extension(const std::filesystem::path& path, const QStringList& filters, int chosen);
 
 // German words for the system's reasons ("keine Berechtigung").
 QString reason_text(int error_number);
