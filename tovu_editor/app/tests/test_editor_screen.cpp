@@ -827,13 +827,19 @@ TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
                     return item.text;
         return QString();
     };
-    // Types `text` over what the focused field `name` shows (keys sent at
-    // once after a click can be lost on the test's display).
+    // Types `text` over what the focused field `name` shows, a few letters
+    // at a time as a hand does, each shown before the next (keys sent at
+    // once after a click can be lost on the test's display: then it starts
+    // over).
     auto type_into = [&](const char* name, const QString& text) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             screen.key("a", true);
-            screen.type(text);
-            if (wait_scene_item(dump, name, text, 0, 3s)) return true;
+            bool shown = true;
+            for (qsizetype at = 0; shown && at < text.size(); at += 4) {
+                screen.type(text.mid(at, 4));
+                shown = wait_scene_item(dump, name, text.left(at + 4), 0, 3s).has_value();
+            }
+            if (shown) return true;
         }
         return false;
     };

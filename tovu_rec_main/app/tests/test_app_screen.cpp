@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
@@ -897,7 +898,7 @@ TEST_F(ChooserScreen, TheWheelOverTheSettingsScrollsThemAndChangesNoValue) {
 }
 
 // The list manager's import and export through the kit's chooser in the main
-// window, as the operator uses it: the file to import is typed as a path
+// window, as the operator uses it: the file to import is typed as a file URL
 // into the chooser's path line (Ctrl+L), the export's name into its name
 // field (over the proposed one); the imported list and the exported file
 // hold the entries, the status line says so, and a cancelled chooser
@@ -935,12 +936,12 @@ TEST_F(ChooserScreen, ListsAreImportedAndExportedThroughTheChooser) {
     };
     auto status_shows = [&](const QString& text) { return wait_scene_item(dump, {}, text).has_value(); };
 
-    // Import: the path typed into the path line (Ctrl+L), then Enter.
+    // Import: the file's URL typed into the path line (Ctrl+L), then Enter.
     open_dialog("import_list_button", "Liste importieren", "Liste (*.txt *.csv)");
     if (HasFatalFailure()) return;
     screen.key("l", true);
     screen.key("a", true);
-    screen.type(QString::fromStdString(source.string()));
+    screen.type(QUrl::fromLocalFile(QString::fromStdString(source.string())).toString(QUrl::FullyEncoded));
     screen.key("Return");
     ASSERT_TRUE(wait_scene_item_gone(dump, "chooser_list")) << "the chooser stayed open";
     EXPECT_TRUE(status_shows("2 neue Einträge in 'Lieder 2024' importiert"));
