@@ -108,6 +108,11 @@ Item {
 
         function test_keys_wheel_and_columns() {
             const f = make({ value: 0 });
+            // Without the focus a turn is not the field's (it scrolls what
+            // lies beneath), over its steps as over its entry.
+            mouseWheel(f, 30, 15, 0, 120);
+            mouseWheel(findChild(f, "fine_up"), 5, 5, 0, 120);
+            compare(f.value, 0);
             entry(f).forceActiveFocus();
             keyClick(Qt.Key_Up);
             fuzzyCompare(f.value, 0.1, 1e-6);
