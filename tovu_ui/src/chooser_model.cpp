@@ -3,9 +3,11 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <cerrno>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -34,16 +36,39 @@ QString quoted(const fs::path& path) {
     return QStringLiteral("„%1“").arg(path_text(path));
 }
 
+// The chooser's threads run on their own (a folder on a hung network drive
+// holds up nothing else, the program's end neither); what they find goes to
+// the UI thread only while the application is not on its way out. The gate
+// is never destroyed: a thread may still pass it after the program's end.
+struct PostGate {
+    std::mutex mutex;
+    bool open = true;
+};
+PostGate& post_gate() {
+    static PostGate* const gate = [] {
+        auto* g = new PostGate;
+        qAddPostRoutine([] {
+            std::lock_guard lock(post_gate().mutex);
+            post_gate().open = false;
+        });
+        return g;
+    }();
+    return *gate;
+}
+
 }  // namespace
 
 template <class Work, class Then>
 void ChooserModel::off_ui(std::uint64_t ChooserModel::*counter, Work work, Then then) {
     const std::uint64_t serial = ++(this->*counter);
     UiWeak<ChooserModel> weak(this);
+    PostGate& gate = post_gate();
     try {
-        std::thread([weak, counter, serial, work = std::move(work), then = std::move(then)]() mutable {
+        std::thread([&gate, weak, counter, serial, work = std::move(work), then = std::move(then)]() mutable {
             ::pthread_setname_np(::pthread_self(), "tovu-chooser");
             auto result = work();
+            std::lock_guard lock(gate.mutex);
+            if (!gate.open) return;
             post_to_ui(weak,
                        [counter, serial, result = std::move(result), then = std::move(then)](ChooserModel& m) mutable {
                            if (serial == m.*counter) then(m, std::move(result));
