@@ -420,7 +420,7 @@ Popup {
                     model: root.chooser.filters
                     currentIndex: root.chooser.filter_index
                     Accessible.name: "Dateityp"
-                    onActivated: index => root.chooser.choose_filter(index)
+                    onActivated: index => name.text = root.chooser.choose_filter(index, name.text)
                 }
             }
 

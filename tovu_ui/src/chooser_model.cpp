@@ -283,11 +283,20 @@ void ChooserModel::open(int row) {
         accept(e.name);
 }
 
-void ChooserModel::choose_filter(int index) {
-    if (index < 0 || index >= filters_.size() || index == filter_index_) return;
+QString ChooserModel::choose_filter(int index, const QString& name) {
+    if (index < 0 || index >= filters_.size() || index == filter_index_) return name;
+    const int before = filter_index_;
     filter_index_ = index;
     emit filter_index_changed();
     refilter();
+    if (mode_ != ChooserMode::SaveFile || !add_extension_ || before < 0) return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || name.indexOf(QLatin1Char('/'), dot) >= 0) return name;
+    const QString own = name.mid(dot + 1);
+    for (const QString& pattern : filter_patterns(filters_[before]))
+        if (pattern.startsWith(QLatin1String("*.")) && own.compare(pattern.mid(2), Qt::CaseInsensitive) == 0)
+            return path_text(with_filter_extension(text_path(name.left(dot)), filters_, index));
+    return name;
 }
 
 void ChooserModel::make_folder(const QString& name) {

@@ -46,6 +46,10 @@ QObject* create(QQmlEngine* engine, const char* qml, const char* name, QString& 
                 const QVariantMap& initial = {}) {
     QQmlComponent component(engine);
     component.setData(qml, QUrl(QString::fromLatin1(name)));
+    if (!component.isReady()) {
+        error = component.errorString();
+        return nullptr;
+    }
     QObject* object = component.createWithInitialProperties(initial);
     if (object == nullptr) error = component.errorString();
     return object;

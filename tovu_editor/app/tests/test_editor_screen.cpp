@@ -498,11 +498,12 @@ std::optional<QString> status_line(const fs::path& dumps, const QString& starts_
 using EditorSaveChooser = tovu::test::ui::ProgramScreenTest;
 
 // Opens "Speichern unter" (unit_2, or with unit_3 "Exportieren") in the
-// editor of `dumps`, chooses the filter shown as `filter` unless it is empty,
-// types `typed` as the file name over the proposed one and presses the
-// chooser's "Speichern".
+// editor of `dumps`, chooses the filter shown as `filter` unless it is empty
+// (the proposed name then reads `renamed`, unless that is empty), types
+// `typed` as the file name over the proposed one and presses the chooser's
+// "Speichern".
 void save_through_chooser(tovu::test::ui::XScreen& screen, const fs::path& dumps, const QString& typed,
-                          const QString& unit = "unit_2", const QString& filter = {}) {
+                          const QString& unit = "unit_2", const QString& filter = {}, const QString& renamed = {}) {
     const fs::path dump = dumps / kDump;
     ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "chooser_list") &&
                 tovu::test::ui::wait_scene_item_gone(dump, "replace_question"))
@@ -544,6 +545,10 @@ void save_through_chooser(tovu::test::ui::XScreen& screen, const fs::path& dumps
             },
             30s, 100ms);
         ASSERT_TRUE(shown) << "the filter " << filter.toStdString() << " was not chosen";
+        if (!renamed.isEmpty()) {
+            EXPECT_TRUE(tovu::test::ui::wait_scene_item(dump, "chooser_name_field", renamed))
+                << "the proposed name does not follow the filter";
+        }
     }
     // The proposed name is replaced: selected with the mouse from behind
     // its end to before its start, then typed over.
@@ -626,9 +631,9 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
 
 // A name typed without an extension takes the chosen filter's: "neu" with
 // "WAV-Dateien" is saved as neu.wav, "ausgabe" with the FLAC filter of
-// "Exportieren" is a FLAC file ausgabe.flac (not a lossy MP3). Exported
-// again, the question before replacing it wears the editor's dark look and
-// can be read.
+// "Exportieren" is a FLAC file ausgabe.flac (not a lossy MP3), and the
+// proposed "neu.mp3" turns "neu.flac" with that filter. Exported again, the
+// question before replacing it wears the editor's dark look and can be read.
 TEST_F(EditorSaveChooser, ANameWithoutExtensionTakesTheChosenFiltersFormat) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     const fs::path wav = home.path() / "ton.wav";
@@ -652,7 +657,8 @@ TEST_F(EditorSaveChooser, ANameWithoutExtensionTakesTheChosenFiltersFormat) {
     EXPECT_FALSE(fs::exists(home.path() / "neu")) << "saved without an extension";
 
     const QString flac = "FLAC (verlustfrei) (*.flac)";
-    save_through_chooser(screen, dumps.path(), "ausgabe", "unit_3", flac);
+    // The document is neu.wav now: "neu.mp3" is proposed.
+    save_through_chooser(screen, dumps.path(), "ausgabe", "unit_3", flac, "neu.flac");
     if (HasFatalFailure()) return;
     const fs::path exported = home.path() / "ausgabe.flac";
     EXPECT_TRUE(

@@ -1,17 +1,20 @@
-// The program's own choosers on a machine whose Qt dialogs cannot be made
-// (a QtQuick.Dialogs module ahead of Qt's own that needs a module which is
-// not installed, as a half-installed Qt leaves it): every place that asks
-// says so in its status line, and nothing else changes.
+// The program's choosers on a machine whose Qt dialogs cannot be made (a
+// QtQuick.Dialogs module ahead of Qt's own that needs a module which is not
+// installed, as a half-installed Qt leaves it): every place that asks gets
+// the kit's own chooser, which needs none of it; cancelled, it changes
+// nothing and reports no failure.
 #include "app/tests/app_fixture.hpp"
 
 #include <QGuiApplication>
+
+#include <functional>
 
 #include "test_support/test_env.hpp"
 
 namespace tovu::rec::app::test {
 namespace {
 
-class ChooserFailures : public AppFixture {
+class ChoosersWithoutQtsDialogs : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -38,24 +41,36 @@ protected:
     tovu::test::EnvOverride imports{"QML_IMPORT_PATH", modules.path().string()};
 };
 
-TEST_F(ChooserFailures, EveryAskingPlaceSaysTheChooserFailed) {
-    const QString reason = QStringLiteral("Dateiauswahl nicht verfügbar: ");
+// The kit's chooser opens in `window` (its list shows) and is cancelled.
+void opens_and_is_cancelled(QQuickWindow* window, const std::function<bool(std::function<bool()>)>& until) {
+    QQuickItem* list = nullptr;
+    EXPECT_TRUE(until([&] {
+        list = tovu::test::ui::find_item(window, QStringLiteral("chooser_list"));
+        return list != nullptr && list->isVisible();
+    })) << "no chooser";
+    if (list == nullptr) return;
+    tovu::test::ui::click(window, tovu::test::ui::find_item(window, QStringLiteral("chooser_cancel")));
+    EXPECT_TRUE(until([&] {
+        QQuickItem* gone = tovu::test::ui::find_item(window, QStringLiteral("chooser_list"));
+        return gone == nullptr || !gone->isVisible();
+    })) << "the chooser stayed open";
+}
+
+TEST_F(ChoosersWithoutQtsDialogs, EveryAskingPlaceOpensTheKitsChooser) {
     const auto settings_text = [&] { return w().settings().settings_status_text(); };
     const auto list_text = [&] { return w().list_status_text(); };
+    const auto until = [&](std::function<bool()> done) { return process_until(std::move(done)); };
     const auto target_before = w().settings().settings_form()->target_dir();
     const struct {
         const char* tab;
         const char* section;  // opened before the button shows; null: none
         const char* button;
         std::function<QString()> status;
-        QString expected;
     } cases[] = {
-        {"tab_2", "paths_section", "pick_target_dir", settings_text,
-         QStringLiteral("Zielverzeichnis für Aufnahmen auswählen nicht möglich: ") + reason},
-        {"tab_2", "export_section", "pick_external_editor", settings_text,
-         QStringLiteral("Externes Programm (WAV-Editor) wählen nicht möglich: ") + reason},
-        {"tab_4", nullptr, "import_list_button", list_text, QStringLiteral("Import-Fehler: ") + reason},
-        {"tab_4", nullptr, "export_list_button", list_text, QStringLiteral("Export-Fehler: ") + reason},
+        {"tab_2", "paths_section", "pick_target_dir", settings_text},
+        {"tab_2", "export_section", "pick_external_editor", settings_text},
+        {"tab_4", nullptr, "import_list_button", list_text},
+        {"tab_4", nullptr, "export_list_button", list_text},
     };
     w().set_right_panel_width_value(760);
     for (const auto& c : cases) {
@@ -63,27 +78,23 @@ TEST_F(ChooserFailures, EveryAskingPlaceSaysTheChooserFailed) {
         click(QString::fromLatin1(c.tab));
         if (c.section != nullptr) click(QString::fromLatin1(c.section));
         w().set_selected_list_index(0);
+        const QString before = c.status();
         click(QString::fromLatin1(c.button));
-        EXPECT_TRUE(process_until([&] { return c.status().startsWith(c.expected); })) << c.status().toStdString();
+        opens_and_is_cancelled(w().window(), until);
+        settle();
+        EXPECT_EQ(c.status().toStdString(), before.toStdString());
         if (c.section != nullptr) click(QString::fromLatin1(c.section));
     }
     EXPECT_EQ(w().settings().settings_form()->target_dir(), target_before);
 
-    const struct {
-        const char* button;
-        QString expected;
-    } dialog_cases[] = {
-        {"open_session_browse", QStringLiteral("Session-Ordner wählen nicht möglich: ") + reason},
-        {"open_session_audio", QStringLiteral("Audio-Datei als Session öffnen nicht möglich: ") + reason},
-    };
-    for (const auto& c : dialog_cases) {
-        SCOPED_TRACE(c.button);
+    for (const char* button : {"open_session_browse", "open_session_audio"}) {
+        SCOPED_TRACE(button);
         QQuickWindow* dialog = session_dialog();
         ASSERT_NE(dialog, nullptr) << "no \"Session öffnen\" dialog";
-        tovu::test::ui::click(dialog, tovu::test::ui::find_item(dialog, QString::fromLatin1(c.button)));
-        EXPECT_TRUE(process_until([&] {
-            return dialog->property("open_session_status_text").toString().startsWith(c.expected);
-        })) << dialog->property("open_session_status_text").toString().toStdString();
+        const QString before = dialog->property("open_session_status_text").toString();
+        tovu::test::ui::click(dialog, tovu::test::ui::find_item(dialog, QString::fromLatin1(button)));
+        opens_and_is_cancelled(dialog, until);
+        EXPECT_EQ(dialog->property("open_session_status_text").toString().toStdString(), before.toStdString());
         EXPECT_TRUE(dialog->isVisible());
         dialog->close();
         settle();
@@ -92,9 +103,9 @@ TEST_F(ChooserFailures, EveryAskingPlaceSaysTheChooserFailed) {
     EXPECT_FALSE(app->quit_requested());
 }
 
-// The first-start assistant has no status line: the folder step says it
-// under its fields, and the field keeps its folder.
-class AssistantChooserFailure : public AppFixture {
+// The first-start assistant gets the kit's chooser too; cancelled, its field
+// keeps its folder and no problem is shown.
+class AssistantWithoutQtsDialogs : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -109,23 +120,16 @@ protected:
     tovu::test::EnvOverride imports{"QML_IMPORT_PATH", modules.path().string()};
 };
 
-TEST_F(AssistantChooserFailure, TheFolderStepSaysItsChooserFailed) {
+TEST_F(AssistantWithoutQtsDialogs, TheFolderStepOpensTheKitsChooser) {
     bool ran = false;
     wizard_shown = [&](QQuickWindow& w) {
         ran = true;
         tovu::test::ui::settle(&w);
         const QString before = w.property("wizard_target_dir").toString();
         tovu::test::ui::click(&w, tovu::test::ui::find_item(&w, QStringLiteral("wizard_browse_target_dir")));
-        EXPECT_TRUE(process_until([&] {
-            return w.property("wizard_chooser_problem")
-                .toString()
-                .startsWith(QStringLiteral("Zielverzeichnis für Aufnahmen auswählen nicht möglich: "
-                                           "Dateiauswahl nicht verfügbar: "));
-        })) << w.property("wizard_chooser_problem").toString().toStdString();
+        opens_and_is_cancelled(&w, [&](std::function<bool()> done) { return process_until(std::move(done)); });
         tovu::test::ui::settle(&w);
-        QQuickItem* line = tovu::test::ui::find_item(&w, QStringLiteral("wizard_chooser_problem"));
-        ASSERT_NE(line, nullptr);
-        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(w.property("wizard_chooser_problem").toString().toStdString(), "");
         EXPECT_EQ(w.property("wizard_target_dir").toString(), before);
         w.close();
     };

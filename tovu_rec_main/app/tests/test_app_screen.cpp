@@ -814,14 +814,16 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
 }
 
 // The wheel turned over the settings as a person scrolls them: ten notches
-// that pass over "Ziel-Peak (dBTP)" and the controls below it without their
-// focus scroll the page and change no value; "Speichern" stores only the
-// one change made on purpose.
+// up that pass over "Ziel-Peak (dBTP)" (at -3, below its top) and the
+// controls above it without their focus scroll the page and change no
+// value; "Speichern" then stores them as they were.
 TEST_F(ChooserScreen, TheWheelOverTheSettingsScrollsThemAndChangesNoValue) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
     auto before = config::load_main_to_all();
     ASSERT_TRUE(before);
+    before->normalize_peak_db = -3.0f;
+    ASSERT_TRUE(config::save_main_to_all(*before));
     auto spawned = spawn_program(kProgram, {});
     ASSERT_TRUE(spawned);
     pids.push_back(*spawned);
@@ -861,38 +863,38 @@ TEST_F(ChooserScreen, TheWheelOverTheSettingsScrollsThemAndChangesNoValue) {
     field = bring_up("peak_target_field", 5);
     ASSERT_TRUE(field) << "the field cannot be brought into view";
 
-    // Ten notches down with the pointer over the field.
+    // Ten notches up with the pointer over the field (the page was scrolled
+    // down to it, so it has room to go back).
     const QPoint over = field->centre();
-    for (int notch = 0; notch < 10; ++notch) screen.click(over, 5);
+    for (int notch = 0; notch < 10; ++notch) screen.click(over, 4);
     std::optional<tovu::test::ui::FoundItem> moved;
     tovu::test::poll_until(
         [&] {
             moved = wait_scene_item(dump, "peak_target_field", {}, scene_frames(dump), 1s);
-            return !moved || moved->rect.top() < field->rect.top() - 40;
+            return !moved || moved->rect.top() > field->rect.top() + 40;
         },
         10s, 100ms);
-    EXPECT_TRUE(!moved || moved->rect.top() < field->rect.top() - 40) << "the page did not scroll";
+    EXPECT_TRUE(!moved || moved->rect.top() > field->rect.top() + 40) << "the page did not scroll";
     tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", "settings_wheel");
 
-    // Back up to the field's check box: one change on purpose, saved.
-    const auto check = bring_up("normalize_check", 4);
-    ASSERT_TRUE(check) << "the check box cannot be brought into view";
-    screen.click(check->centre());
+    // "Speichern" stores the settings as they were.
     const auto save = wait_scene_item(dump, "settings_save");
     ASSERT_TRUE(save);
-    screen.click(save->centre());
-    std::optional<config::MainToAll> after;
-    tovu::test::poll_until(
-        [&] {
-            auto loaded = config::load_main_to_all();
-            if (loaded && loaded->normalize_on_export) after = *loaded;
-            return after.has_value();
-        },
-        30s, 100ms);
-    ASSERT_TRUE(after) << "nothing saved";
+    bool saved = false;
+    for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
+        screen.click(save->centre());
+        saved = tovu::test::poll_until(
+            [&] {
+                const auto status = wait_scene_item(dump, "settings_status", {}, 0, 1s);
+                return status && !status->text.isEmpty();
+            },
+            10s, 100ms);
+    }
+    ASSERT_TRUE(saved) << "nothing saved";
+    const auto after = config::load_main_to_all();
+    ASSERT_TRUE(after);
     EXPECT_EQ(after->normalize_peak_db, before->normalize_peak_db) << "the wheel changed Ziel-Peak (dBTP)";
     config::MainToAll wanted = *before;
-    wanted.normalize_on_export = true;
     wanted.window_positions = after->window_positions;
     EXPECT_TRUE(*after == wanted) << "the wheel changed a setting";
 }

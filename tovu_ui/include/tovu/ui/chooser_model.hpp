@@ -91,7 +91,10 @@ public:
     Q_INVOKABLE void select(int row);
     // A double click or Enter on a row: a folder is opened, a file taken.
     Q_INVOKABLE void open(int row);
-    Q_INVOKABLE void choose_filter(int index);
+    // Another filter: the list shows its files. A save name that carries the
+    // former filter's extension takes the new one's (when the request asks
+    // for filter extensions); returns the name to show.
+    Q_INVOKABLE QString choose_filter(int index, const QString& name);
     // "Neuer Ordner": makes `name` in the folder shown and opens it.
     Q_INVOKABLE void make_folder(const QString& name);
     // The accept button (and Enter in the name field, `name` its text).
