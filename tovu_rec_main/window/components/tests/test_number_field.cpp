@@ -147,19 +147,25 @@ TEST_P(NumberFieldTest, ChangesWithinOneCycleRaiseOneValueChanged) {
     EXPECT_EQ(changed->count(), 1);
 }
 
-TEST_P(NumberFieldTest, WheelStepsByTheCoarseStepAndPassesHorizontalTurns) {
+// Without the focus a wheel turn passes to what lies beneath (the page
+// scrolls) and changes nothing; with it the wheel steps by the coarse step
+// over the field and by the fine step over the fine buttons.
+TEST_P(NumberFieldTest, WheelStepsOnlyWithTheFocusAndPassesHorizontalTurns) {
     const QPointF frame = scene->scene_point(scene->find("frame"), QPointF(3, 15));
+    const QPointF fine = scene->centre_of(scene->find("fine_up"));
+    EXPECT_FALSE(scene->wheel(frame, QPoint(0, 120)));
+    EXPECT_FALSE(scene->wheel(fine, QPoint(0, 120)));
+    EXPECT_NEAR(value(), -60.0, 1e-5);
+    focus_entry();
+    ASSERT_TRUE(entry->hasActiveFocus());
     EXPECT_TRUE(scene->wheel(frame, QPoint(0, 120)));
     EXPECT_NEAR(value(), -59.0, 1e-5);
     EXPECT_TRUE(scene->wheel(frame, QPoint(0, -240)));
     EXPECT_NEAR(value(), -60.0, 1e-5);
     EXPECT_FALSE(scene->wheel(frame, QPoint(120, 0)));
     EXPECT_NEAR(value(), -60.0, 1e-5);
-    // Over the fine buttons the wheel steps by the fine step, without focus.
-    const QPointF fine = scene->centre_of(scene->find("fine_up"));
     EXPECT_TRUE(scene->wheel(fine, QPoint(0, 120)));
     EXPECT_NEAR(value(), -59.9, 1e-5);
-    EXPECT_FALSE(entry->hasActiveFocus());
     EXPECT_FALSE(scene->wheel(fine, QPoint(120, 0)));
 }
 
@@ -249,7 +255,11 @@ TEST(NumberFieldColumns, StepButtonLightsUpUnderThePointer) {
     EXPECT_EQ(background->property("color").value<QColor>(), QColor("#3a3a3a"));
     scene.move(QPointF(100, 50));
     EXPECT_EQ(background->property("color").value<QColor>(), QColor("#333333"));
+    // The wheel is the field's only while the field has the focus.
     QSignalSpy scrolled(scene.find("button"), SIGNAL(scrolled(bool)));
+    EXPECT_FALSE(scene.wheel(scene.centre_of(background), QPoint(0, 480)));
+    EXPECT_EQ(scrolled.count(), 0);
+    scene.find("button")->setProperty("takes_turns", true);
     EXPECT_TRUE(scene.wheel(scene.centre_of(background), QPoint(0, 480)));
     ASSERT_EQ(scrolled.count(), 1);
     EXPECT_TRUE(scrolled.at(0).at(0).toBool());
