@@ -401,9 +401,15 @@ TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
     mouse(QEvent::MouseButtonRelease, graph_point(230, 0), Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(d().preset_ratio_text.get(), ratio);
 
-    // Rows: the second one shows its preset, highlighted by the program.
+    // "Neu" over the dragged edit asks first; "Verwerfen" drops it and adds
+    // the new preset, whose row is highlighted by the program.
     d().preset_new_clicked.raise();
     settle(window());
+    ASSERT_TRUE(d().message_box_visible.get());
+    EXPECT_EQ(d().selected_preset.get(), 0);
+    d().message_box_answered.raise(1);
+    settle(window());
+    EXPECT_FALSE(d().message_box_visible.get());
     EXPECT_EQ(d().selected_preset.get(), 2);
     d().preset_selected.raise(0);
     EXPECT_EQ(d().preset_name.get(), config::default_loudness_presets()[0].name);

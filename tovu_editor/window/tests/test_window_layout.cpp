@@ -239,8 +239,8 @@ TEST_F(Layout, OverlayPanelsAreCentredAtTheirWidthsAndStackInOrder) {
     EXPECT_EQ(message_panel.y(), (720 - message_panel.height()) / 2);
     EXPECT_EQ(scene_rect(find_item(message, "DialogBackdrop")), QRectF(0, 0, 1000, 720));
     EXPECT_EQ(find_item(message, "DialogBackdrop")->property("color").value<QColor>(), QColor(0, 0, 0, 140));
-    // Later overlays lie above earlier ones.
-    EXPECT_GT(qw()->contentItem()->childItems().indexOf(loudness), qw()->contentItem()->childItems().indexOf(message));
+    // A question lies above the dialog that asked it.
+    EXPECT_GT(qw()->contentItem()->childItems().indexOf(message), qw()->contentItem()->childItems().indexOf(loudness));
 
     // Narrow: W − 40; low: the panel keeps 20 px to the upper and lower edge
     // and its rows scroll, the buttons at its foot among them.

@@ -391,22 +391,24 @@ TEST_F(OperatorScreen, ExternExportAsksForAFolderAndNamesTheTitlesWithoutAnMp3) 
     const fs::path full = home.path() / "Stick";
     fs::create_directories(full / "Archiv");
     click("external_export_button");
-    const bool asked = wait_scene_item(dump, "fileDialogListView", {}, 0, 15s).has_value();
+    const bool asked = wait_scene_item(dump, "chooser_list", {}, 0, 15s).has_value();
     if (!asked) shot("extern_export_no_chooser_fault");
     ASSERT_TRUE(asked) << "no folder chooser";
     ASSERT_TRUE(wait_scene_item(dump, {}, "Komplettexport-Zielordner wählen"));
-    // The folder typed into the dialog's location line.
-    then_frame([&] { screen.key("l", true); });
-    then_frame([&] { screen.key("a", true); });
-    screen.type(QString::fromStdString(full.string()));
-    screen.key("Return");
-    // Where the dialog takes no folder it stands in, its folder on the
-    // stick is chosen.
-    if (!wait_scene_item_gone(dump, "fileDialogListView", 5s)) {
-        then_frame([&] { click({}, "Archiv"); });
-        click({}, "Öffnen");
+    // The folder typed into the chooser's path line and gone to with Enter;
+    // the chooser then stands in it, and it (not its subfolder) is taken.
+    const QString typed = QString::fromStdString(full.string());
+    bool there = false;
+    for (int attempt = 0; attempt < 5 && !there; ++attempt) {
+        then_frame([&] { screen.key("l", true); });
+        then_frame([&] { screen.key("a", true); });
+        screen.type(typed);
+        screen.key("Return");
+        there = wait_scene_item(dump, "chooser_choice", "Gewählt: " + typed, 0, 3s).has_value();
     }
-    const bool chosen = wait_scene_item_gone(dump, "fileDialogListView");
+    ASSERT_TRUE(there) << "the chooser did not go to the typed folder";
+    click("chooser_accept");
+    const bool chosen = wait_scene_item_gone(dump, "chooser_list");
     if (!chosen) shot("extern_export_chooser_fault");
     ASSERT_TRUE(chosen) << "the chooser stayed open";
 
@@ -426,8 +428,7 @@ TEST_F(OperatorScreen, ExternExportAsksForAFolderAndNamesTheTitlesWithoutAnMp3) 
     for (const QString& piece : status->text.split(" | "))
         if (piece.startsWith("Komplettexport: ")) copied = piece.section(" → ", 1);
     ASSERT_FALSE(copied.isEmpty()) << status->text.toStdString();
-    EXPECT_TRUE(fs::equivalent(full, copied.toStdString()) || fs::equivalent(full / "Archiv", copied.toStdString()))
-        << copied.toStdString();
+    EXPECT_TRUE(fs::equivalent(full, copied.toStdString())) << copied.toStdString();
     std::vector<fs::path> mp3s, lists;
     for (const auto& e : fs::directory_iterator(copied.toStdString())) {
         if (e.path().extension() == ".mp3") mp3s.push_back(e.path());
