@@ -864,17 +864,18 @@ TEST_F(ChooserScreen, TheWheelOverTheSettingsScrollsThemAndChangesNoValue) {
     ASSERT_TRUE(field) << "the field cannot be brought into view";
 
     // Ten notches up with the pointer over the field (the page was scrolled
-    // down to it, so it has room to go back).
+    // down to it, so it has room to go back; how much depends on how the
+    // texts above wrap, so any move down shows the page took the turns).
     const QPoint over = field->centre();
     for (int notch = 0; notch < 10; ++notch) screen.click(over, 4);
     std::optional<tovu::test::ui::FoundItem> moved;
     tovu::test::poll_until(
         [&] {
             moved = wait_scene_item(dump, "peak_target_field", {}, scene_frames(dump), 1s);
-            return !moved || moved->rect.top() > field->rect.top() + 40;
+            return !moved || moved->rect.top() > field->rect.top();
         },
         10s, 100ms);
-    EXPECT_TRUE(!moved || moved->rect.top() > field->rect.top() + 40) << "the page did not scroll";
+    EXPECT_TRUE(!moved || moved->rect.top() > field->rect.top()) << "the page did not scroll";
     tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", "settings_wheel");
 
     // "Speichern" stores the settings as they were.
