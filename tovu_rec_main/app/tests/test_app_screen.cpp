@@ -813,10 +813,10 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
     }
 }
 
-// The wheel turned over the settings as a person scrolls them: ten notches
-// up that pass over "Ziel-Peak (dBTP)" (at -3, below its top) and the
-// controls above it without their focus scroll the page and change no
-// value; "Speichern" then stores them as they were.
+// The wheel turned over the settings as a person scrolls them: notches that
+// pass over "Ziel-Peak (dBTP)" (at -3, below its top) and the controls
+// around it without their focus scroll the page and change no value;
+// "Speichern" then stores them as they were.
 TEST_F(ChooserScreen, TheWheelOverTheSettingsScrollsThemAndChangesNoValue) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
@@ -863,19 +863,23 @@ TEST_F(ChooserScreen, TheWheelOverTheSettingsScrollsThemAndChangesNoValue) {
     field = bring_up("peak_target_field", 5);
     ASSERT_TRUE(field) << "the field cannot be brought into view";
 
-    // Ten notches up with the pointer over the field (the page was scrolled
-    // down to it, so it has room to go back; how much depends on how the
-    // texts above wrap, so any move down shows the page took the turns).
+    // Ten notches with the pointer over the field: up, and down where the
+    // page stood at its top and had no room to go up. Any move of the field
+    // shows the page took the turns.
     const QPoint over = field->centre();
-    for (int notch = 0; notch < 10; ++notch) screen.click(over, 4);
-    std::optional<tovu::test::ui::FoundItem> moved;
-    tovu::test::poll_until(
-        [&] {
-            moved = wait_scene_item(dump, "peak_target_field", {}, scene_frames(dump), 1s);
-            return !moved || moved->rect.top() > field->rect.top();
-        },
-        10s, 100ms);
-    EXPECT_TRUE(!moved || moved->rect.top() > field->rect.top()) << "the page did not scroll";
+    auto turn_over_field = [&](int button) {
+        for (int notch = 0; notch < 10; ++notch) screen.click(over, button);
+        std::optional<tovu::test::ui::FoundItem> moved;
+        tovu::test::poll_until(
+            [&] {
+                moved = wait_scene_item(dump, "peak_target_field", {}, scene_frames(dump), 1s);
+                return !moved || moved->rect.top() != field->rect.top();
+            },
+            10s, 100ms);
+        return !moved || moved->rect.top() != field->rect.top();
+    };
+    const bool scrolled = turn_over_field(4) || turn_over_field(5);
+    EXPECT_TRUE(scrolled) << "the page did not scroll";
     tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_main", "settings_wheel");
 
     // "Speichern" stores the settings as they were.
