@@ -6,6 +6,7 @@
 
 #include "block_mean_squares.hpp"
 #include "clones.hpp"
+#include "frame_carry.hpp"
 #include "tovu/dsp/loudness.hpp"
 
 // The lane helpers below are internal and inlined: the note that passing
@@ -64,17 +65,8 @@ void MeanSquareBlocks::push(std::span<const float> samples) {
         push_frames(samples.data(), samples.size());
         return;
     }
-    if (!carry_.empty()) {
-        const std::size_t take = std::min(c - carry_.size(), samples.size());
-        carry_.insert(carry_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
-        samples = samples.subspan(take);
-        if (carry_.size() < c) return;
-        push_frames(carry_.data(), 1);
-        carry_.clear();
-    }
-    const std::size_t frames = samples.size() / c;
-    push_frames(samples.data(), frames);
-    carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
+    dsp_detail::push_whole_frames(samples, c, carry_,
+                                  [this](const float* x, std::size_t frames) { push_frames(x, frames); });
 }
 
 void MeanSquareBlocks::push_frames(const float* x, std::size_t frames) {

@@ -8,6 +8,7 @@
 
 #include "block_mean_squares.hpp"
 #include "clones.hpp"
+#include "frame_carry.hpp"
 #include "parallel.hpp"
 
 // The eight-lane helpers below are internal and inlined: the note that
@@ -85,17 +86,8 @@ void KWeightedMeter::push(std::span<const float> samples) {
         push_frames(samples.data(), samples.size());
         return;
     }
-    if (!carry_.empty()) {
-        const std::size_t take = std::min(c - carry_.size(), samples.size());
-        carry_.insert(carry_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
-        samples = samples.subspan(take);
-        if (carry_.size() < c) return;
-        push_frames(carry_.data(), 1);
-        carry_.clear();
-    }
-    const std::size_t frames = samples.size() / c;
-    push_frames(samples.data(), frames);
-    carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
+    dsp_detail::push_whole_frames(samples, c, carry_,
+                                  [this](const float* x, std::size_t frames) { push_frames(x, frames); });
 }
 
 void KWeightedMeter::push_frames(const float* x, std::size_t frames) {
@@ -512,18 +504,8 @@ TruePeakMeter::TruePeakMeter(unsigned channels, bool oversample, unsigned thread
 
 void TruePeakMeter::push(std::span<const float> samples) {
     const std::size_t c = channels_;
-    // Complete a frame begun in an earlier call.
-    if (!carry_.empty()) {
-        const std::size_t take = std::min(c - carry_.size(), samples.size());
-        carry_.insert(carry_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
-        samples = samples.subspan(take);
-        if (carry_.size() < c) return;
-        take_frames(carry_.data(), 1);
-        carry_.clear();
-    }
-    const std::size_t frames = samples.size() / c;
-    take_frames(samples.data(), frames);
-    carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
+    dsp_detail::push_whole_frames(samples, c, carry_,
+                                  [this](const float* x, std::size_t frames) { take_frames(x, frames); });
 }
 
 void TruePeakMeter::prime(std::span<const float> before) {
@@ -765,17 +747,8 @@ IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_
 void IntegratedLoudnessMeter::push(std::span<const float> samples) {
     if (closed_) return;
     const std::size_t c = channels_;
-    if (!carry_.empty()) {
-        const std::size_t take = std::min(c - carry_.size(), samples.size());
-        carry_.insert(carry_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
-        samples = samples.subspan(take);
-        if (carry_.size() < c) return;
-        take_frames(carry_.data(), 1);
-        carry_.clear();
-    }
-    const std::size_t frames = samples.size() / c;
-    take_frames(samples.data(), frames);
-    carry_.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
+    dsp_detail::push_whole_frames(samples, c, carry_,
+                                  [this](const float* x, std::size_t frames) { take_frames(x, frames); });
 }
 
 std::size_t IntegratedLoudnessMeter::pieces_within(std::uint64_t len) const {
