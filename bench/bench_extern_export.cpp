@@ -78,7 +78,7 @@ void BM_ExternExportUiStall(benchmark::State& state) {
                                         {}});
     double longest_ms = 0, total_s = 0;
     for (auto _ : state) {
-        w->set_title_status_text(QString());
+        w->title_model().set_title_status_text(QString());
         QElapsedTimer since_tick, total;
         double longest = 0;
         QTimer tick;
@@ -90,8 +90,8 @@ void BM_ExternExportUiStall(benchmark::State& state) {
         total.start();
         since_tick.start();
         tick.start();
-        w->invoke_on_external_export();
-        while (!w->title_status_text().startsWith(QStringLiteral("Export: ")))
+        w->title_model().invoke_on_external_export();
+        while (!w->title_model().title_status_text().startsWith(QStringLiteral("Export: ")))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         tick.stop();
         longest_ms = std::max(longest, static_cast<double>(since_tick.nsecsElapsed()) / 1e6);
@@ -100,7 +100,7 @@ void BM_ExternExportUiStall(benchmark::State& state) {
     }
     state.counters["longest_ui_stall_ms"] = longest_ms;
     state.counters["copy_s"] = total_s;
-    state.counters["ok"] = w->external_export_ok() ? 1 : 0;
+    state.counters["ok"] = w->title_model().external_export_ok() ? 1 : 0;
     workers.stop_and_join(std::chrono::seconds(30));
     w.reset();
     std::error_code ec;

@@ -144,7 +144,7 @@ void BM_LivePathThreadCpu(benchmark::State& state) {
         state.counters["scroller_cpu_pct"] = 100.0 * scroller_cpu.load() / wall;
         state.counters["render_cpu_pct"] = 100.0 * render_cpu.load() / wall;
         state.counters["overruns"] = double(overruns->load());
-        state.counters["drawn_width"] = w->wave_a_content_width();
+        state.counters["drawn_width"] = w->wave_a_model().wave_a_content_width();
     }
 }
 BENCHMARK(BM_LivePathThreadCpu)

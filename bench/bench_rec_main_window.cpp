@@ -71,27 +71,27 @@ TickData make_tiles(int seed) {
 // One tick of the UI timer: positions, texts, meters, tiles and markers.
 void tick(MainWindow& w, int n, int markers, const TickData& tiles) {
     const double pos = 48000.0 * n * 0.05;
-    w.set_recording_length_frames(static_cast<std::int64_t>(pos));
-    w.set_position_text(QString::number(n / 20) + QStringLiteral(":00"));
-    w.set_total_samples(48000.0 * 60);
-    w.set_view_start(pos);
-    w.set_cursor_position(pos + 1000);
-    w.set_playback_position(pos + 2000);
-    w.set_meter_a_left(0.5);
-    w.set_meter_b_left(-20.0 - n % 7);
-    w.set_meter_c_left(-21.0 - n % 5);
-    w.set_meter_d_left(40.0 + n % 11);
-    w.set_meter_e_left(50.0 + n % 13);
-    w.set_meter_b_right(-22.0 - n % 3);
-    w.set_meter_c_right(-23.0);
-    w.set_meter_d_right(35.0 + n % 9);
-    w.set_meter_e_right(45.0);
-    w.set_wave_a_content_width(800.0 + n % 100);
-    w.set_wave_b_window_x(n % 500);
-    w.set_wave_b_window_width(12.0);
-    w.set_wave_c_range_start(static_cast<std::int64_t>(pos));
-    w.set_wave_c_range_end(static_cast<std::int64_t>(pos + 48000.0 * 60));
-    w.set_health_text(QString());
+    w.capture_model().set_recording_length_frames(static_cast<std::int64_t>(pos));
+    w.capture_model().set_position_text(QString::number(n / 20) + QStringLiteral(":00"));
+    w.view_model().set_total_samples(48000.0 * 60);
+    w.view_model().set_view_start(pos);
+    w.view_model().set_cursor_position(pos + 1000);
+    w.playback_model().set_playback_position(pos + 2000);
+    w.meter_model().set_meter_a_left(0.5);
+    w.meter_model().set_meter_b_left(-20.0 - n % 7);
+    w.meter_model().set_meter_c_left(-21.0 - n % 5);
+    w.meter_model().set_meter_d_left(40.0 + n % 11);
+    w.meter_model().set_meter_e_left(50.0 + n % 13);
+    w.meter_model().set_meter_b_right(-22.0 - n % 3);
+    w.meter_model().set_meter_c_right(-23.0);
+    w.meter_model().set_meter_d_right(35.0 + n % 9);
+    w.meter_model().set_meter_e_right(45.0);
+    w.wave_a_model().set_wave_a_content_width(800.0 + n % 100);
+    w.wave_b_model().set_wave_b_window_x(n % 500);
+    w.wave_b_model().set_wave_b_window_width(12.0);
+    w.wave_c_model().set_wave_c_range_start(static_cast<std::int64_t>(pos));
+    w.wave_c_model().set_wave_c_range_end(static_cast<std::int64_t>(pos + 48000.0 * 60));
+    w.capture_model().set_health_text(QString());
     w.wave_a_model().lane0_tiles_model()->replace(4, tiles.tiles, tiles.tile_x, tiles.tile_width);
     w.wave_c_model().lane0_tiles_model()->replace(4, tiles.tiles, tiles.tile_x, tiles.tile_width);
     QList<int> ids, types;
@@ -108,7 +108,7 @@ void tick(MainWindow& w, int n, int markers, const TickData& tiles) {
         colors.append(QColor("#4caf50"));
     }
     w.set_markers(markers, ids, types, labels, times, names);
-    w.set_wave_c_markers(markers, x, types, ids, colors);
+    w.wave_c_model().markers_model()->replace(markers, x, types, ids, colors);
     QCoreApplication::processEvents();
 }
 
@@ -148,7 +148,7 @@ void BM_FirstFrameFilled(benchmark::State& state) {
         if (markers > 0 || titles > 0) {
             tovu::rec::window::test::fill_recording(w, 900.0);
             tovu::rec::window::test::set_markers(w, markers, 1500.0);
-            w.set_title_rows(tovu::rec::window::test::make_titles(titles));
+            w.title_model().set_title_rows(tovu::rec::window::test::make_titles(titles));
         }
         w.window()->resize(1366, 768);
         w.show();
@@ -191,7 +191,7 @@ void BM_FirstFrameTitlesCost(benchmark::State& state) {
         }
         MainWindow& w = **created;
         tovu::rec::window::test::fill_recording(w, 900.0);
-        w.set_title_rows(tovu::rec::window::test::make_titles(rows));
+        w.title_model().set_title_rows(tovu::rec::window::test::make_titles(rows));
         w.window()->resize(1366, 768);
         w.show();
         benchmark::DoNotOptimize(w.window()->grabWindow());
@@ -230,7 +230,7 @@ void BM_ResizeDrag(benchmark::State& state) {
     auto w = shown_window();
     tovu::rec::window::test::fill_recording(*w, 900.0);
     tovu::rec::window::test::set_markers(*w, 200, 1500.0);
-    w->set_title_rows(tovu::rec::window::test::make_titles(200));
+    w->title_model().set_title_rows(tovu::rec::window::test::make_titles(200));
     (void)w->window()->grabWindow();
     const QSize from = w->window()->minimumSize();
     const QSize to(1920, 1080);
@@ -257,18 +257,18 @@ void BM_TitleRowsViewRangeFrames(benchmark::State& state) {
     auto w = shown_window();
     tovu::rec::window::test::fill_recording(*w, 900.0);
     tovu::rec::window::test::set_markers(*w, 1000, 3600.0);
-    w->set_title_rows(tovu::rec::window::test::make_titles(static_cast<int>(state.range(0))));
+    w->title_model().set_title_rows(tovu::rec::window::test::make_titles(static_cast<int>(state.range(0))));
     (void)w->window()->grabWindow();
     double slowest_ms = 0.0;
     int n = 0;
     for (auto _ : state) {
         const double start = 48000.0 * 0.05 * ++n;  // one 20 Hz step further
         const auto begin = std::chrono::steady_clock::now();
-        w->set_view_start(start);
-        w->set_cursor_position(start + 1000);
-        w->set_wave_c_range_start(static_cast<std::int64_t>(start));
-        w->set_wave_c_range_end(static_cast<std::int64_t>(start + 48000.0 * 60));
-        w->set_wave_b_window_x(n % 500);
+        w->view_model().set_view_start(start);
+        w->view_model().set_cursor_position(start + 1000);
+        w->wave_c_model().set_wave_c_range_start(static_cast<std::int64_t>(start));
+        w->wave_c_model().set_wave_c_range_end(static_cast<std::int64_t>(start + 48000.0 * 60));
+        w->wave_b_model().set_wave_b_window_x(n % 500);
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(w->window()->grabWindow());
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begin;

@@ -126,9 +126,9 @@ void prepare_raw_file(const fs::path& raw) {
 // One more line of the window's notices (what the start found and did
 // about it).
 void add_notice_line(MainWindow& w, std::string_view line) {
-    QString text = w.notice_text();
+    QString text = w.capture_model().notice_text();
     if (!text.isEmpty()) text += QLatin1Char('\n');
-    w.set_notice_text(text + q(line));
+    w.capture_model().set_notice_text(text + q(line));
 }
 
 // The block-boundary conversion's title steps: the session model's titles
@@ -296,7 +296,7 @@ review_ui::OpenSessionSetup App::Impl::open_session_setup() {
     setup.switching.quit = [this] { request_quit(false); };
     setup.switching.program = options.instance_program;
     setup.switching.report_failure = [this](const std::string& text) {
-        if (window) window->set_verazed_status_text(q(text));
+        if (window) window->capture_model().set_verazed_status_text(q(text));
     };
     setup.chooser = chooser();
     setup.workers = &workers;
@@ -305,8 +305,8 @@ review_ui::OpenSessionSetup App::Impl::open_session_setup() {
 
 void App::Impl::save_window_state() {
     if (!window || window->window() == nullptr) return;
-    const auto record =
-        session::window_state_record(session::read_geometry(*window->window(), window->right_panel_width_value()));
+    const auto record = session::window_state_record(
+        session::read_geometry(*window->window(), window->view_model().right_panel_width_value()));
     if (!record) return;
     if (model) model->change_settings([st = *record](config::MainConfig& c) { c.window_state = st; });
 }
@@ -401,9 +401,9 @@ VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& comman
 // and the program stays.
 Result<review::ReviewTarget> App::Impl::open_review_in_window(const fs::path& path) {
     if (auto created = create_window(); !created) return std::unexpected(created.error());
-    const QString idle_status = window->verazed_status_text();
+    const QString idle_status = window->capture_model().verazed_status_text();
     const std::string name = to_utf8_lossy(path.filename().native());
-    window->set_verazed_status_text(q(fmt::format("Öffne „{}“ …", name)));
+    window->capture_model().set_verazed_status_text(q(fmt::format("Öffne „{}“ …", name)));
     show_window();
 
     std::stop_source stop;
@@ -421,7 +421,7 @@ Result<review::ReviewTarget> App::Impl::open_review_in_window(const fs::path& pa
         const std::uint64_t secs = frames / std::max<std::uint32_t>(rate, 1);
         poster.post([opening, text = q(fmt::format("Öffne „{}“ … {}:{:02} gelesen", name, secs / 60, secs % 60))](
                         MainWindow& w) {
-            if (opening->load()) w.set_verazed_status_text(text);
+            if (opening->load()) w.capture_model().set_verazed_status_text(text);
         });
     };
     // The question for a foreign raw file's format is asked on the UI thread.
@@ -458,7 +458,7 @@ Result<review::ReviewTarget> App::Impl::open_review_in_window(const fs::path& pa
         return std::unexpected(BaseError::io("Öffnen abgebrochen"));
     }
     if (opened)
-        window->set_verazed_status_text(idle_status);
+        window->capture_model().set_verazed_status_text(idle_status);
     else
         review_failure = opened.error().message();
     return opened;
@@ -473,9 +473,9 @@ VoidResult App::Impl::start_without_session() {
     info.live = false;
     info.shm_name = audio_shm_name();
     if (auto created = create_window(); !created) return created;
-    window->set_verazed_connected(false);
-    window->set_recording(false);
-    window->set_verazed_status_text(QStringLiteral("Keine Datei geöffnet"));
+    window->capture_model().set_verazed_connected(false);
+    window->capture_model().set_recording(false);
+    window->capture_model().set_verazed_status_text(QStringLiteral("Keine Datei geöffnet"));
     confirm = std::make_unique<session::ConfirmDialog>(*window);
     open_session = review_ui::install_open_session_dialog(*window, *confirm, open_session_setup());
     install_close_and_timers();
@@ -607,7 +607,7 @@ void App::Impl::register_handlers() {
 void App::Impl::show_live_block_scan_setting() {
     const auto live = session::load_live_block_scan();
     view().live_block_scan.store(live.on);
-    window->set_live_block_scan_enabled(live.on);
+    window->capture_model().set_live_block_scan_enabled(live.on);
     if (live.from_old_place) store_live_block_scan(live.on);
 }
 
@@ -631,7 +631,7 @@ void App::Impl::start_test_mode() {
 VoidResult App::Impl::create_window() {
     // A review opens its window before the session is known.
     if (window) {
-        window->set_sample_rate(static_cast<int>(info.sample_rate));
+        window->capture_model().set_sample_rate(static_cast<int>(info.sample_rate));
         return {};
     }
     auto created = MainWindow::create();
@@ -641,12 +641,12 @@ VoidResult App::Impl::create_window() {
     }
     window = std::move(*created);
     // The rate of the session (or of the reviewed file), for playback from the cursor.
-    window->set_sample_rate(static_cast<int>(info.sample_rate));
+    window->capture_model().set_sample_rate(static_cast<int>(info.sample_rate));
     if (auto saved = session::load_window_state()) {
         log::info(kTarget, "Fensterzustand geladen: {}x{} @ ({},{}), Panel {}px", saved->width, saved->height, saved->x,
                   saved->y, saved->right_panel_width);
         session::apply_window_state(*window->window(), *saved,
-                                    [w = window.get()](double px) { w->set_right_panel_width_value(px); });
+                                    [w = window.get()](double px) { w->view_model().set_right_panel_width_value(px); });
         window->show_maximized_at_start(saved->maximized);
     } else {
         log::info(kTarget, "Kein gespeicherter Fensterzustand vorhanden – setze Default-Größe");
@@ -672,9 +672,9 @@ std::optional<std::string> work_folder_problem() {
 }
 
 void show_capture_status(MainWindow& w, const capture::StatusShown& shown) {
-    w.set_verazed_connected(shown.flags.connected);
-    w.set_recording(shown.flags.recording);
-    if (shown.text) w.set_verazed_status_text(QString::fromStdString(*shown.text));
+    w.capture_model().set_verazed_connected(shown.flags.connected);
+    w.capture_model().set_recording(shown.flags.recording);
+    if (shown.text) w.capture_model().set_verazed_status_text(QString::fromStdString(*shown.text));
 }
 
 }  // namespace
@@ -695,17 +695,17 @@ void App::Impl::start_capture_side() {
             poster.post([u, status](MainWindow& w) {
                 show_capture_status(
                     w, status->from_monitor({u.connected, u.recording, u.input_fault, u.input_device}, u.broke_off_at));
-                w.set_meter_a_left(u.overall_peak);
-                w.set_meter_d_left(u.left_recent_peak);
-                w.set_meter_e_left(u.left_peak);
-                w.set_meter_b_left(u.left_momentary);
-                w.set_meter_c_left(u.left_short_term);
-                w.set_meter_stereo(u.stereo);
+                w.meter_model().set_meter_a_left(u.overall_peak);
+                w.meter_model().set_meter_d_left(u.left_recent_peak);
+                w.meter_model().set_meter_e_left(u.left_peak);
+                w.meter_model().set_meter_b_left(u.left_momentary);
+                w.meter_model().set_meter_c_left(u.left_short_term);
+                w.meter_model().set_meter_stereo(u.stereo);
                 if (u.stereo) {
-                    w.set_meter_d_right(u.right_recent_peak);
-                    w.set_meter_e_right(u.right_peak);
-                    w.set_meter_b_right(u.right_momentary);
-                    w.set_meter_c_right(u.right_short_term);
+                    w.meter_model().set_meter_d_right(u.right_recent_peak);
+                    w.meter_model().set_meter_e_right(u.right_peak);
+                    w.meter_model().set_meter_b_right(u.right_momentary);
+                    w.meter_model().set_meter_c_right(u.right_short_term);
                 }
             });
         };
@@ -761,31 +761,20 @@ void App::Impl::start_capture_control() {
     c.recording_deleted = [poster, status = capture_status] {
         poster.post([status](MainWindow& w) {
             // The titles of the deleted recording went with it.
-            w.set_title_editor_index(-1);
-            w.invoke_on_refresh_titles();
-            w.set_wave_a_extra(QImage());
-            w.set_wave_b_extra(QImage());
-            w.set_wave_c_extra(QImage());
-            w.set_recording_length_frames(0);
-            w.set_position_text(QStringLiteral("0:00"));
-            w.set_wave_c_lane0_tile_count(0);
-            w.set_wave_c_lane1_tile_count(0);
-            w.set_wave_a_lane0_tile_count(0);
-            w.set_wave_a_lane1_tile_count(0);
-            w.set_wave_b_lane0_tile_count(0);
-            w.set_wave_b_lane1_tile_count(0);
-            w.set_wave_c_markers(0, {}, {}, {}, {});
-            w.set_wave_c_band_count(0);
-            w.set_wave_c_band_x({});
-            w.set_wave_c_band_end_x({});
-            w.set_wave_c_band_colors({});
-            w.set_wave_b_band_count(0);
-            w.set_wave_b_band_x({});
-            w.set_wave_b_band_end_x({});
-            w.set_wave_b_band_colors({});
-            w.set_wave_b_mark_count(0);
-            w.set_wave_b_mark_x({});
-            w.set_wave_b_mark_colors({});
+            w.title_model().set_title_editor_index(-1);
+            w.title_model().invoke_on_refresh_titles();
+            w.wave_a_model().set_wave_a_extra(QImage());
+            w.wave_b_model().set_wave_b_extra(QImage());
+            w.wave_c_model().set_wave_c_extra(QImage());
+            w.capture_model().set_recording_length_frames(0);
+            w.capture_model().set_position_text(QStringLiteral("0:00"));
+            w.wave_c_model().clear_lanes();
+            w.wave_a_model().clear_lanes();
+            w.wave_b_model().clear_lanes();
+            w.wave_c_model().markers_model()->replace(0, {}, {}, {}, {});
+            w.wave_c_model().set_bands({}, {}, {});
+            w.wave_b_model().set_bands({}, {}, {});
+            w.wave_b_model().set_marks({}, {});
             show_capture_status(
                 w, status->from_report(capture::StatusReport::set(false, false, capture::status::kDeleted)));
         });
@@ -807,7 +796,7 @@ void App::Impl::show_session_model_events() {
     events.titles_changed = [poster, this](bool rows) {
         poster.post([this, rows](MainWindow& w) {
             if (rows) {
-                w.invoke_on_refresh_titles();
+                w.title_model().invoke_on_refresh_titles();
                 return;
             }
             refresh_title_times(*title_view, *titles, info.sample_rate, *shown_titles);
@@ -817,10 +806,10 @@ void App::Impl::show_session_model_events() {
     // A work folder that is no folder is the cause of every failed save there.
     events.save_problem = [poster](const std::string& text) {
         const std::string shown = text.empty() ? text : work_folder_problem().value_or(text);
-        poster.post([t = QString::fromStdString(shown)](MainWindow& w) { w.set_save_problem_text(t); });
+        poster.post([t = QString::fromStdString(shown)](MainWindow& w) { w.capture_model().set_save_problem_text(t); });
     };
     model->set_events(std::move(events));
-    if (auto problem = work_folder_problem()) window->set_save_problem_text(q(*problem));
+    if (auto problem = work_folder_problem()) window->capture_model().set_save_problem_text(q(*problem));
 }
 
 void App::Impl::start_render_worker() {
@@ -874,29 +863,30 @@ void App::Impl::register_marker_handlers() {
     MainWindow& w = *window;
     const std::shared_ptr<MarkerActions> a = marker_actions;
     using P = SamplePosition;
-    w.on_add_start_marker([a](std::int64_t pos) { a->add_start_marker(P::from_window(pos)); });
-    w.on_add_end_marker([a](std::int64_t pos) { a->add_end_marker(P::from_window(pos)); });
-    w.on_add_pause_start_marker([a](std::int64_t pos) { a->add_pause_start_marker(P::from_window(pos)); });
-    w.on_add_pause_end_marker([a](std::int64_t pos) { a->add_pause_end_marker(P::from_window(pos)); });
-    w.on_add_custom_marker(
+    w.marker_model().on_add_start_marker([a](std::int64_t pos) { a->add_start_marker(P::from_window(pos)); });
+    w.marker_model().on_add_end_marker([a](std::int64_t pos) { a->add_end_marker(P::from_window(pos)); });
+    w.marker_model().on_add_pause_start_marker(
+        [a](std::int64_t pos) { a->add_pause_start_marker(P::from_window(pos)); });
+    w.marker_model().on_add_pause_end_marker([a](std::int64_t pos) { a->add_pause_end_marker(P::from_window(pos)); });
+    w.marker_model().on_add_custom_marker(
         [a](std::int64_t pos, QString label) { a->add_custom_marker(P::from_window(pos), label.toStdString()); });
-    w.on_add_marker_at_cursor([a](double pos) { a->add_marker_at_cursor(P::from_window(pos)); });
-    w.on_add_marker_at_click([a](double ratio) { a->add_marker_at_click(ratio); });
-    w.on_place_marker_at([a](int id, double pos) { a->place_marker_at(id, P::from_window(pos)); });
-    w.on_marker_drag_begin([a](int id) { a->begin_marker_drag(id); });
-    w.on_marker_drag_end([a](int id) { a->end_marker_drag(id); });
-    w.on_delete_marker([a](int id) { a->delete_marker(id); });
-    w.on_change_marker_type([a](int id, int type) { a->change_marker_type(id, type); });
-    w.on_select_marker([a](int id) { a->select_marker(id); });
-    w.on_set_marker_label([a](int id, QString text) { a->set_marker_label(id, text.toStdString()); });
-    w.on_next_marker([a] { a->next_marker(); });
-    w.on_prev_marker([a] { a->prev_marker(); });
-    w.on_undo_marker_action([a] { a->undo(); });
-    w.on_delete_all_markers([a] { a->delete_all_markers(); });
-    w.on_remove_marker_at_row([a](int row) { a->remove_marker_at_row(row); });
-    w.on_snap_marker_to_pause([a](int id) { a->snap_marker_to_pause(id); });
-    w.on_step_block_boundary([a](bool forward) { a->step_block_boundary(forward); });
-    w.on_jump_to_selected_marker([a] { a->jump_to_selected_marker(); });
+    w.marker_model().on_add_marker_at_cursor([a](double pos) { a->add_marker_at_cursor(P::from_window(pos)); });
+    w.marker_model().on_add_marker_at_click([a](double ratio) { a->add_marker_at_click(ratio); });
+    w.marker_model().on_place_marker_at([a](int id, double pos) { a->place_marker_at(id, P::from_window(pos)); });
+    w.marker_model().on_marker_drag_begin([a](int id) { a->begin_marker_drag(id); });
+    w.marker_model().on_marker_drag_end([a](int id) { a->end_marker_drag(id); });
+    w.marker_model().on_delete_marker([a](int id) { a->delete_marker(id); });
+    w.marker_model().on_change_marker_type([a](int id, int type) { a->change_marker_type(id, type); });
+    w.marker_model().on_select_marker([a](int id) { a->select_marker(id); });
+    w.marker_model().on_set_marker_label([a](int id, QString text) { a->set_marker_label(id, text.toStdString()); });
+    w.marker_model().on_next_marker([a] { a->next_marker(); });
+    w.marker_model().on_prev_marker([a] { a->prev_marker(); });
+    w.marker_model().on_undo_marker_action([a] { a->undo(); });
+    w.marker_model().on_delete_all_markers([a] { a->delete_all_markers(); });
+    w.marker_model().on_remove_marker_at_row([a](int row) { a->remove_marker_at_row(row); });
+    w.marker_model().on_snap_marker_to_pause([a](int id) { a->snap_marker_to_pause(id); });
+    w.marker_model().on_step_block_boundary([a](bool forward) { a->step_block_boundary(forward); });
+    w.marker_model().on_jump_to_selected_marker([a] { a->jump_to_selected_marker(); });
 }
 
 // Rebuilds the title rows on the disk thread from a copy of the list and
@@ -921,7 +911,7 @@ void App::Impl::refresh_titles(std::optional<std::string> status_after, std::fun
             view->set_title_rows(std::move(rows));
             *shown = std::move(listed);
             if (text) view->set_title_status_text(*text);
-            if (count) w.set_title_status_ok(true);
+            if (count) w.title_model().set_title_status_ok(true);
             // What the change's sender does first: it knows where its title went.
             if (then) then();
             view->sync_title_editor();
@@ -933,7 +923,7 @@ void App::Impl::register_title_handlers() {
     // The title rows follow the title list whenever the marker code changed it.
     // The rows are built on the disk thread (settings and exported files are
     // read for them) and shown on the UI thread.
-    window->on_refresh_titles([this] { refresh_titles(std::nullopt); });
+    window->title_model().on_refresh_titles([this] { refresh_titles(std::nullopt); });
 
     title_session = std::make_shared<title_panel::SessionTitles>(
         model, info.sample_rate,
@@ -950,7 +940,7 @@ void App::Impl::register_title_handlers() {
             album = expand_template_now(to_all.default_album_template);
         }
         title_session->set_album(album);
-        window->set_album_text(QString::fromStdString(album));
+        window->title_model().set_album_text(QString::fromStdString(album));
     }
     suggestion_panel = std::make_unique<title_panel::SuggestionPanel>(
         *window, editor_parts, title_session, workers, lists_strand,
@@ -993,10 +983,10 @@ void App::Impl::register_title_handlers() {
     title_actions = std::make_unique<title_export::TitleActions>(*window, workers, std::move(actions));
     // The album's flagged words come from the spell worker, so the start never
     // waits for the dictionary.
-    suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->album_text().toStdString());
+    suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->title_model().album_text().toStdString());
     // A title list that could not be read is said where the title count goes.
     if (model->open_notice().empty())
-        window->invoke_on_refresh_titles();
+        window->title_model().invoke_on_refresh_titles();
     else
         refresh_titles(model->open_notice());
 
@@ -1050,19 +1040,19 @@ void App::Impl::register_analysis_handlers() {
     marker_port = std::make_shared<scans::StoreMarkerPort>(markers);
     scan_status = std::make_shared<live_view::WindowScanStatus>(window->poster());
     // Silence detection over the whole raw file.
-    window->on_detect_silence([this] {
+    window->capture_model().on_detect_silence([this] {
         marker_port->push_undo();
         start_silence_scan();
     });
     // Blocks and their conversion into title markers.
-    window->on_detect_blocks([this] {
+    window->capture_model().on_detect_blocks([this] {
         marker_port->push_undo();
         scan_status->block_scan_busy();
         scans::BlockScanContext c{info.paths.raw, marker_port, scan_status, session_format()};
         workers.spawn("tovu-blocks", [c](std::stop_token stop) { scans::run_block_scan(c, stop); });
     });
-    window->on_convert_block_boundaries([this] { start_boundary_conversion(); });
-    window->on_convert_block_boundary([this](std::int32_t id) { start_boundary_conversion(id); });
+    window->marker_model().on_convert_block_boundaries([this] { start_boundary_conversion(); });
+    window->marker_model().on_convert_block_boundary([this](std::int32_t id) { start_boundary_conversion(id); });
     // Live block scan, live silence markers, and after a recovery the
     // silence scan of what was recorded meanwhile.
     live_view::start_live_block_scan(live_view_setup(), workers);
@@ -1093,11 +1083,11 @@ void App::Impl::register_view_and_playback_handlers() {
 void App::Impl::register_capture_handlers() {
     MainWindow& w = *window;
     capture::CaptureControl* ctl = control.get();
-    w.on_start_recording([ctl] { ctl->request_start(); });
-    w.on_start_verazed_idle([ctl] { ctl->request_idle(); });
-    w.on_arm_recording([ctl] { ctl->request_arm(); });
-    w.on_stop_recording([ctl] { ctl->request_stop(); });
-    w.on_stop_background_program([this, ctl] {
+    w.capture_model().on_start_recording([ctl] { ctl->request_start(); });
+    w.capture_model().on_start_verazed_idle([ctl] { ctl->request_idle(); });
+    w.capture_model().on_arm_recording([ctl] { ctl->request_arm(); });
+    w.capture_model().on_stop_recording([ctl] { ctl->request_stop(); });
+    w.capture_model().on_stop_background_program([this, ctl] {
         // The capture this run started or joined; else the one that holds the
         // work folder's lock (in review mode no capture is joined).
         std::int32_t pid = state->verazed_pid.load();
@@ -1113,7 +1103,7 @@ void App::Impl::register_capture_handlers() {
                       "Aufnahmedatei bleibt erhalten.",
                       "Hintergrundprogramm beenden", [ctl, pid] { ctl->request_end_background(pid); });
     });
-    w.on_delete_recording([this, ctl] {
+    w.capture_model().on_delete_recording([this, ctl] {
         // As above: a capture started on its own is ended with the recording.
         std::int32_t pid = state->verazed_pid.load();
         if (!capture::verazed_is_alive(pid)) pid = capture::running_capture_pid().value_or(-1);
@@ -1128,22 +1118,23 @@ void App::Impl::register_capture_handlers() {
 
 void App::Impl::register_misc_handlers() {
     MainWindow& w = *window;
-    w.on_request_device_change([] { log::info("tovu_rec_main::callbacks::misc", "Gerätewechsel angefordert"); });
-    w.on_request_manual_refresh(
+    w.capture_model().on_request_device_change(
+        [] { log::info("tovu_rec_main::callbacks::misc", "Gerätewechsel angefordert"); });
+    w.capture_model().on_request_manual_refresh(
         [] { log::info("tovu_rec_main::callbacks::misc", "Manuelle Aktualisierung angefordert"); });
-    w.on_misc_toggle([this] {
+    w.view_model().on_misc_toggle([this] {
         const bool now = !view().overview_enabled.load();
         view().overview_enabled.store(now);
-        window->set_wave_view_b_shown(now);
+        window->view_model().set_wave_view_b_shown(now);
     });
     // The window has flipped its scale button already; the program flips its
     // own flag and shows that.
-    w.on_view_toggle([this] {
+    w.view_model().on_view_toggle([this] {
         const bool now = !view().db_scale.load();
         view().db_scale.store(now);
-        window->set_wave_scale_db(now);
+        window->view_model().set_wave_scale_db(now);
     });
-    w.on_set_live_block_scan([this](bool on) {
+    w.capture_model().on_set_live_block_scan([this](bool on) {
         view().live_block_scan.store(on);
         store_live_block_scan(on);
     });

@@ -67,26 +67,26 @@ void WindowTitleView::set_title_rows(std::vector<TitleRow> rows) {
     QList<window::TitleRowData> list;
     list.reserve(qsizetype(rows.size()));
     for (const auto& r : rows) list.push_back(to_window(r));
-    window_.set_title_rows(std::move(list));
+    window_.title_model().set_title_rows(std::move(list));
 }
 
 std::vector<TitleRow> WindowTitleView::title_rows() {
     std::vector<TitleRow> out;
     if (!alive_) return out;
-    for (const auto& d : window_.title_rows()) out.push_back(from_window(d));
+    for (const auto& d : window_.title_model().title_rows()) out.push_back(from_window(d));
     return out;
 }
 
 void WindowTitleView::set_title_row(std::size_t index, const TitleRow& row) {
     if (!alive_) return;
-    QList<window::TitleRowData> list = window_.title_rows();
+    QList<window::TitleRowData> list = window_.title_model().title_rows();
     if (index >= std::size_t(list.size())) return;
     list[qsizetype(index)] = to_window(row);
-    window_.set_title_rows(std::move(list));
+    window_.title_model().set_title_rows(std::move(list));
 }
 
 void WindowTitleView::set_title_status_text(const std::string& text) {
-    if (alive_) window_.set_title_status_text(q(text));
+    if (alive_) window_.title_model().set_title_status_text(q(text));
 }
 
 void WindowTitleView::sync_title_editor() {
@@ -128,55 +128,55 @@ void WindowMarkerView::show_markers(const MarkerListModels& m, const MarkerListC
         window_.set_markers(int(m.ids.size()), ints(m.ids), ints(m.types), strings(m.labels), strings(m.times),
                             strings(m.type_names));
     if (change.all || change.choices) {
-        window_.set_start_marker_choices(strings(m.start_choices));
-        window_.set_start_marker_choice_ids(ints(m.start_choice_ids));
-        window_.set_end_marker_choices(strings(m.end_choices));
-        window_.set_end_marker_choice_ids(ints(m.end_choice_ids));
+        window_.title_model().set_start_marker_choices(strings(m.start_choices));
+        window_.title_model().set_start_marker_choice_ids(ints(m.start_choice_ids));
+        window_.title_model().set_end_marker_choices(strings(m.end_choices));
+        window_.title_model().set_end_marker_choice_ids(ints(m.end_choice_ids));
     }
     if (change.all || change.panel) {
-        window_.set_undetermined_marker_id(m.undetermined_id);
-        window_.set_undetermined_marker_time_text(q(m.undetermined_time_text));
-        window_.set_marker_panel_shown(m.panel_shown);
+        window_.marker_model().set_undetermined_marker_id(m.undetermined_id);
+        window_.marker_model().set_undetermined_marker_time_text(q(m.undetermined_time_text));
+        window_.marker_model().set_marker_panel_shown(m.panel_shown);
     }
-    if (!m.panel_shown) window_.set_marker_move_by_click(false);
+    if (!m.panel_shown) window_.marker_model().set_marker_move_by_click(false);
 }
 
 double WindowMarkerView::cursor_position() {
-    return alive_ ? window_.cursor_position() : 0.0;
+    return alive_ ? window_.view_model().cursor_position() : 0.0;
 }
 void WindowMarkerView::set_cursor_position(double samples) {
-    if (alive_) window_.set_cursor_position(samples);
+    if (alive_) window_.view_model().set_cursor_position(samples);
 }
 std::int32_t WindowMarkerView::selected_marker_id() {
-    return alive_ ? window_.selected_marker_id() : -1;
+    return alive_ ? window_.marker_model().selected_marker_id() : -1;
 }
 void WindowMarkerView::set_selected_marker_id(std::int32_t id) {
-    if (alive_) window_.set_selected_marker_id(id);
+    if (alive_) window_.marker_model().set_selected_marker_id(id);
 }
 double WindowMarkerView::total_samples() {
-    return alive_ ? window_.total_samples() : 0.0;
+    return alive_ ? window_.view_model().total_samples() : 0.0;
 }
 bool WindowMarkerView::playback_running() {
-    return alive_ && window_.playback_running();
+    return alive_ && window_.playback_model().playback_running();
 }
 double WindowMarkerView::playback_position() {
-    return alive_ ? window_.playback_position() : 0.0;
+    return alive_ ? window_.playback_model().playback_position() : 0.0;
 }
 bool WindowMarkerView::marker_jump_immediately() {
-    return alive_ && window_.marker_jump_immediately();
+    return alive_ && window_.marker_model().marker_jump_immediately();
 }
 void WindowMarkerView::set_marker_status_text(const std::string& text) {
-    if (alive_) window_.set_marker_status_text(q(text));
+    if (alive_) window_.marker_model().set_marker_status_text(q(text));
 }
 void WindowMarkerView::ask_confirmation(const std::string& title, const std::string& text,
                                         const std::string& accept_label, std::function<void()> accept) {
     if (alive_) confirm_.open(title, text, accept_label, std::move(accept));
 }
 void WindowMarkerView::play_from_cursor() {
-    if (alive_) window_.invoke_on_play_from_cursor();
+    if (alive_) window_.playback_model().invoke_on_play_from_cursor();
 }
 void WindowMarkerView::refresh_titles() {
-    if (alive_) window_.invoke_on_refresh_titles();
+    if (alive_) window_.title_model().invoke_on_refresh_titles();
 }
 void WindowMarkerView::refresh_title_times() {
     if (alive_ && refresh_title_times_) refresh_title_times_();

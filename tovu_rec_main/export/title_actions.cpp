@@ -32,26 +32,26 @@ QString q(const std::string& s) {
 
 // The key of the title in row `index`, as the window's rows name it.
 std::int64_t row_key(MainWindow& w, int index) {
-    const auto rows = w.title_rows();
+    const auto rows = w.title_model().title_rows();
     if (index < 0 || index >= rows.size()) return -1;
     return components::title_key(rows[index]);
 }
 
 // Changes the row of title `key`, when the list still shows it.
 void change_row(MainWindow& w, std::int64_t key, const std::function<void(window::TitleRowData&)>& change) {
-    auto rows = w.title_rows();
+    auto rows = w.title_model().title_rows();
     for (auto& row : rows) {
         if (components::title_key(row) != key) continue;
         change(row);
-        w.set_title_rows(std::move(rows));
+        w.title_model().set_title_rows(std::move(rows));
         return;
     }
 }
 
 // A result in the title status line, in the success or the error colour.
 void show_result(MainWindow& w, const std::string& text, bool ok) {
-    w.set_title_status_text(q(text));
-    w.set_title_status_ok(ok);
+    w.title_model().set_title_status_text(q(text));
+    w.title_model().set_title_status_ok(ok);
 }
 
 // The configured editor (trimmed, not blank), else the suite's editor
@@ -76,11 +76,11 @@ struct TitleActions::Job {
 
 TitleActions::TitleActions(MainWindow& window, tovu::ui::WorkerPool& workers, TitleActionsSetup setup)
     : window_(window), workers_(workers), setup_(std::move(setup)) {
-    window.on_save_title_wav([this](int index) { save_wav(index); });
-    window.on_export_title_mp3([this](int index) { export_mp3(index); });
-    window.on_retag_title([this](int index) { retag(index); });
-    window.on_open_title_in_editor([this](int index) { open_in_editor(index); });
-    window.on_external_export([this] { external_export(); });
+    window.title_model().on_save_title_wav([this](int index) { save_wav(index); });
+    window.title_model().on_export_title_mp3([this](int index) { export_mp3(index); });
+    window.title_model().on_retag_title([this](int index) { retag(index); });
+    window.title_model().on_open_title_in_editor([this](int index) { open_in_editor(index); });
+    window.title_model().on_external_export([this] { external_export(); });
 }
 
 std::optional<TitleActions::Job> TitleActions::start(int index, const char* status_format) {
@@ -135,7 +135,7 @@ void TitleActions::save_wav(int index) {
 }
 
 void TitleActions::export_mp3(int index) {
-    if (index < 0 || index >= window_.title_rows().size()) return;
+    if (index < 0 || index >= window_.title_model().title_rows().size()) return;
     // One export per title: a second click while it runs starts nothing.
     if (!window_.begin_mp3_export(index)) return;
     auto job = start(index, "MP3-Export läuft: {}…");
@@ -186,7 +186,7 @@ void TitleActions::retag(int index) {
             if (refresh)
                 refresh(std::move(status));
             else
-                w.invoke_on_refresh_titles();
+                w.title_model().invoke_on_refresh_titles();
         });
     });
 }
@@ -232,7 +232,7 @@ void TitleActions::external_export(std::optional<fs::path> full_dir) {
             running->store(false);
             poster.post([outcome](MainWindow& w) {
                 show_result(w, outcome.status, outcome.ok);
-                w.set_external_export_ok(outcome.ok);
+                w.title_model().set_external_export_ok(outcome.ok);
             });
         });
     if (!posted) extern_running_->store(false);
@@ -244,8 +244,8 @@ void TitleActions::ask_full_dir() {
         if (!chosen) {
             poster.post([text = q(fmt::format("Komplettexport-Zielordner wählen nicht möglich: {}",
                                               chosen.error().message()))](MainWindow& w) {
-                w.set_title_status_text(text);
-                w.set_external_export_ok(false);
+                w.title_model().set_title_status_text(text);
+                w.title_model().set_external_export_ok(false);
             });
             return;
         }

@@ -36,12 +36,12 @@ struct ShownList {
 
 // Whether the editor holds entries that are not in its list's file.
 bool unsaved(MainWindow& w, const ShownList& shown) {
-    return shown.name && w.list_editor_text() != shown.stored_text;
+    return shown.name && w.lists_model().list_editor_text() != shown.stored_text;
 }
 
 // The name the window shows at `index` (the selected row), if any.
 std::optional<std::string> name_shown_at(MainWindow& w, int index) {
-    const QStringList names = w.managed_lists_model();
+    const QStringList names = w.lists_model().managed_lists_model();
     if (index < 0 || index >= names.size()) return std::nullopt;
     return names[index].toStdString();
 }
@@ -69,15 +69,17 @@ void run(MainWindow& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, s
                 const auto& names = *update.names;
                 const auto it = std::ranges::find(names, *shown->name);
                 if (it == names.end()) shown->name.reset();
-                win.set_selected_list_index(it == names.end() ? -1 : static_cast<int>(it - names.begin()));
+                win.lists_model().set_selected_list_index(it == names.end() ? -1
+                                                                            : static_cast<int>(it - names.begin()));
             }
         });
     });
 }
 
 void show_chooser_failure(const window::Poster& poster, const char* what, const BaseError& error) {
-    poster.post(
-        [text = QString::fromStdString(what + error.message())](MainWindow& w) { w.set_list_status_text(text); });
+    poster.post([text = QString::fromStdString(what + error.message())](MainWindow& w) {
+        w.lists_model().set_list_status_text(text);
+    });
 }
 
 class DialogFileChooser final : public FileChooser {
@@ -124,7 +126,7 @@ void import_with(MainWindow& window, const std::shared_ptr<tovu::ui::SerialStran
             if (!file) return show_chooser_failure(poster, "Import-Fehler: ", file.error());
             if (!*file) return;
             poster.post([strand, shown, file = **file](MainWindow& win) {
-                run(win, strand, shown, [file, selected = name_shown_at(win, win.selected_list_index())] {
+                run(win, strand, shown, [file, selected = name_shown_at(win, win.lists_model().selected_list_index())] {
                     return import_list_action(file, selected);
                 });
             });
@@ -138,11 +140,11 @@ std::shared_ptr<FileChooser> make_dialog_file_chooser(MainWindow& window) {
 }
 
 void apply_lists_update(MainWindow& w, const ListsUpdate& u) {
-    if (u.names) w.set_managed_lists_model(to_qt(*u.names));
-    if (u.selected_index) w.set_selected_list_index(*u.selected_index);
-    if (u.editor_name) w.set_list_editor_name(QString::fromStdString(*u.editor_name));
-    if (u.editor_text) w.set_list_editor_text(QString::fromStdString(*u.editor_text));
-    if (u.status) w.set_list_status_text(QString::fromStdString(*u.status));
+    if (u.names) w.lists_model().set_managed_lists_model(to_qt(*u.names));
+    if (u.selected_index) w.lists_model().set_selected_list_index(*u.selected_index);
+    if (u.editor_name) w.lists_model().set_list_editor_name(QString::fromStdString(*u.editor_name));
+    if (u.editor_text) w.lists_model().set_list_editor_text(QString::fromStdString(*u.editor_text));
+    if (u.status) w.lists_model().set_list_status_text(QString::fromStdString(*u.status));
 }
 
 void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
@@ -162,62 +164,64 @@ void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialSt
     const auto leave_editor = [w, shown, ask](std::function<void()> then) {
         if (!unsaved(*w, *shown)) return then();
         const auto keep = [w, shown] {
-            const int at = static_cast<int>(w->managed_lists_model().indexOf(QString::fromStdString(*shown->name)));
-            w->set_selected_list_index(at);
+            const int at =
+                static_cast<int>(w->lists_model().managed_lists_model().indexOf(QString::fromStdString(*shown->name)));
+            w->lists_model().set_selected_list_index(at);
         };
         keep();
         if (!ask) return;
         ask("Ungespeicherte Einträge",
             fmt::format("Die Einträge in '{}' sind nicht gespeichert. Verwerfen?", *shown->name), then, keep);
     };
-    window.on_select_list([w, strand, shown, leave_editor](int index) {
+    window.lists_model().on_select_list([w, strand, shown, leave_editor](int index) {
         const auto name = name_shown_at(*w, index);
         if (!name) return;
         // The list open in the editor stays as it is, typed entries too.
         if (shown->name == *name) {
-            w->set_selected_list_index(index);
+            w->lists_model().set_selected_list_index(index);
             return;
         }
         leave_editor(
             [w, strand, shown, name = *name] { run(*w, strand, shown, [name] { return select_list_action(name); }); });
     });
-    window.on_create_list([w, strand, shown, leave_editor](const QString& name) {
+    window.lists_model().on_create_list([w, strand, shown, leave_editor](const QString& name) {
         if (name.trimmed().isEmpty()) return;
         leave_editor([w, strand, shown, name = name.toStdString()] {
             run(*w, strand, shown, [name] { return create_list_action(name); });
         });
     });
-    window.on_delete_list([w, strand, shown](int index) {
+    window.lists_model().on_delete_list([w, strand, shown](int index) {
         const auto name = name_shown_at(*w, index);
         if (!name) return;
         run(*w, strand, shown, [name = *name] { return delete_list_action(name); });
     });
-    window.on_rename_list([w, strand, shown, update_mapping](int index, const QString& new_name) {
+    window.lists_model().on_rename_list([w, strand, shown, update_mapping](int index, const QString& new_name) {
         const auto name = name_shown_at(*w, index);
         if (!name) return;
         run(*w, strand, shown, [name = *name, new_name = new_name.toStdString(), update_mapping] {
             return rename_list_action(name, new_name, update_mapping);
         });
     });
-    window.on_save_list([w, strand, shown](int index, const QString& text) {
+    window.lists_model().on_save_list([w, strand, shown](int index, const QString& text) {
         auto name = shown->name;
         if (!name) name = name_shown_at(*w, index);
         if (!name) return;
         run(*w, strand, shown, [name = *name, text = text.toStdString()] { return save_list_action(name, text); });
     });
-    window.on_sort_list([w, strand, shown](int index) {
-        run(*w, strand, shown, [selected = index >= 0, text = w->list_editor_text().toStdString()] {
+    window.lists_model().on_sort_list([w, strand, shown](int index) {
+        run(*w, strand, shown, [selected = index >= 0, text = w->lists_model().list_editor_text().toStdString()] {
             return sort_list_action(selected, text);
         });
     });
-    window.on_backup_lists([w, strand, shown] { run(*w, strand, shown, [] { return backup_lists_action(); }); });
+    window.lists_model().on_backup_lists(
+        [w, strand, shown] { run(*w, strand, shown, [] { return backup_lists_action(); }); });
     // The window may be gone once a chooser answers. A chooser that fails
     // says so in the status line; a cancelled one says nothing.
-    window.on_import_list([w, strand, shown, chooser, leave_editor] {
+    window.lists_model().on_import_list([w, strand, shown, chooser, leave_editor] {
         // The import opens the list it fills in the editor.
         leave_editor([w, strand, shown, chooser] { import_with(*w, strand, shown, chooser); });
     });
-    window.on_export_list([w, strand, shown, chooser](int index) {
+    window.lists_model().on_export_list([w, strand, shown, chooser](int index) {
         const auto name = name_shown_at(*w, index);
         if (!name) return;
         chooser->choose_file_to_save(

@@ -42,107 +42,78 @@ std::int64_t to_i64(std::uint64_t v) {
 void show_detail_view(window::MainWindow& w, DetailViewData&& d) {
     QList<int> types(d.marker_types.begin(), d.marker_types.end());
     QList<int> ids(d.marker_ids.begin(), d.marker_ids.end());
-    w.set_wave_c_markers(static_cast<int>(d.marker_x.size()), doubles(d.marker_x), types, ids,
-                         colours(d.marker_colours));
-    w.set_wave_c_range_start(to_i64(d.view_start));
-    w.set_wave_c_range_end(to_i64(d.view_end));
-    w.set_wave_c_band_x(doubles(d.band_x));
-    w.set_wave_c_band_end_x(doubles(d.band_end_x));
-    w.set_wave_c_band_colors(colours(d.band_colours));
-    w.set_wave_c_band_count(static_cast<int>(d.band_x.size()));
+    window::WaveCModel& c = w.wave_c_model();
+    c.markers_model()->replace(static_cast<int>(d.marker_x.size()), doubles(d.marker_x), types, ids,
+                               colours(d.marker_colours));
+    c.set_wave_c_range_start(to_i64(d.view_start));
+    c.set_wave_c_range_end(to_i64(d.view_end));
+    c.set_bands(doubles(d.band_x), doubles(d.band_end_x), colours(d.band_colours));
     const bool sized = d.width != 0 && d.lane_height != 0;
-    if (const QImage img = tovu::ui::picture_image(std::move(d.lane0)); sized && !img.isNull()) {
-        w.set_wave_c_lane0_tile_images({img});
-        w.set_wave_c_lane0_tile_x({0.0});
-        w.set_wave_c_lane0_tile_width({static_cast<double>(d.width)});
-        w.set_wave_c_lane0_tile_count(1);
-    } else {
-        w.set_wave_c_lane0_tile_count(0);
-    }
-    if (const QImage img = tovu::ui::picture_image(std::move(d.lane1)); sized && !img.isNull()) {
-        w.set_wave_c_lane1_tile_images({img});
-        w.set_wave_c_lane1_tile_x({0.0});
-        w.set_wave_c_lane1_tile_width({static_cast<double>(d.width)});
-        w.set_wave_c_lane1_tile_count(1);
-    } else {
-        w.set_wave_c_lane1_tile_count(0);
-    }
-    if (const QImage ruler = tovu::ui::picture_image(std::move(d.ruler)); !ruler.isNull()) w.set_wave_c_extra(ruler);
-    w.set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
-    w.set_recording_length_frames(to_i64(d.total_frames));
-    w.set_position_text(QString::fromStdString(d.position_text));
-    w.set_view_start(static_cast<double>(d.view_start));
-    w.set_total_samples(static_cast<double>(d.span));
-    w.set_wave_c_update_value(static_cast<double>(d.scroll_ratio));
+    const QImage lane0 = tovu::ui::picture_image(std::move(d.lane0));
+    const QImage lane1 = tovu::ui::picture_image(std::move(d.lane1));
+    c.show_picture(0, sized ? lane0 : QImage(), static_cast<double>(d.width));
+    c.show_picture(1, sized ? lane1 : QImage(), static_cast<double>(d.width));
+    if (const QImage ruler = tovu::ui::picture_image(std::move(d.ruler)); !ruler.isNull())
+        c.set_wave_c_extra(ruler);
+    window::ViewModel& view = w.view_model();
+    view.set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
+    w.capture_model().set_recording_length_frames(to_i64(d.total_frames));
+    w.capture_model().set_position_text(QString::fromStdString(d.position_text));
+    view.set_view_start(static_cast<double>(d.view_start));
+    view.set_total_samples(static_cast<double>(d.span));
+    c.set_wave_c_update_value(static_cast<double>(d.scroll_ratio));
 }
 
 void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d) {
-    const OverviewPlacement p = place_overview(d, w.wave_b_width());
+    const OverviewPlacement p = place_overview(d, w.view_model().wave_b_width());
     view.overview_width.store(p.width);
     const double owf = p.width;
     const bool has_columns = d.columns != 0;
-    if (const QImage img = tovu::ui::picture_image(std::move(d.lane0)); has_columns && !img.isNull()) {
-        w.set_wave_b_lane0_tile_images({img});
-        w.set_wave_b_lane0_tile_x({0.0});
-        w.set_wave_b_lane0_tile_width({owf});
-        w.set_wave_b_lane0_tile_count(1);
-    } else {
-        w.set_wave_b_lane0_tile_count(0);
-    }
-    if (const QImage img = tovu::ui::picture_image(std::move(d.lane1)); has_columns && !img.isNull()) {
-        w.set_wave_b_lane1_tile_images({img});
-        w.set_wave_b_lane1_tile_x({0.0});
-        w.set_wave_b_lane1_tile_width({owf});
-        w.set_wave_b_lane1_tile_count(1);
-    } else {
-        w.set_wave_b_lane1_tile_count(0);
-    }
-    w.set_wave_b_window_x(p.viewport_x);
-    w.set_wave_b_window_width(p.viewport_width);
+    window::WaveBModel& b = w.wave_b_model();
+    const QImage lane0 = tovu::ui::picture_image(std::move(d.lane0));
+    const QImage lane1 = tovu::ui::picture_image(std::move(d.lane1));
+    b.show_picture(0, has_columns ? lane0 : QImage(), owf);
+    b.show_picture(1, has_columns ? lane1 : QImage(), owf);
+    b.set_wave_b_window_x(p.viewport_x);
+    b.set_wave_b_window_width(p.viewport_width);
     std::vector<waveform::Rgba> mark_colours, band_colours;
     for (const auto& m : d.marks) mark_colours.push_back(m.colour);
-    for (const auto& b : d.bands) band_colours.push_back(b.colour);
-    w.set_wave_b_mark_x(doubles(p.mark_x));
-    w.set_wave_b_mark_colors(colours(mark_colours));
-    w.set_wave_b_mark_count(static_cast<int>(p.mark_x.size()));
-    w.set_wave_b_band_x(doubles(p.band_x));
-    w.set_wave_b_band_end_x(doubles(p.band_end_x));
-    w.set_wave_b_band_colors(colours(band_colours));
-    w.set_wave_b_band_count(static_cast<int>(p.band_x.size()));
-    if (const QImage ruler = tovu::ui::picture_image(std::move(d.ruler)); !ruler.isNull()) w.set_wave_b_extra(ruler);
-    w.set_wave_b_pixel_width(owf);
-    w.set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
+    for (const auto& band : d.bands) band_colours.push_back(band.colour);
+    b.set_marks(doubles(p.mark_x), colours(mark_colours));
+    b.set_bands(doubles(p.band_x), doubles(p.band_end_x), colours(band_colours));
+    if (const QImage ruler = tovu::ui::picture_image(std::move(d.ruler)); !ruler.isNull())
+        b.set_wave_b_extra(ruler);
+    b.set_wave_b_pixel_width(owf);
+    w.view_model().set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
 }
 
 void show_view_reset(window::MainWindow& w) {
-    w.set_wave_c_lane0_tile_count(0);
-    w.set_wave_c_lane1_tile_count(0);
-    w.set_wave_b_lane0_tile_count(0);
-    w.set_wave_b_lane1_tile_count(0);
-    w.set_recording_length_frames(0);
-    w.set_view_start(0.0);
-    w.set_total_samples(0.0);
-    w.set_wave_c_update_value(0.0);
-    w.set_wave_b_window_x(0.0);
-    w.set_wave_b_window_width(0.0);
+    w.wave_c_model().clear_lanes();
+    w.wave_b_model().clear_lanes();
+    w.capture_model().set_recording_length_frames(0);
+    w.view_model().set_view_start(0.0);
+    w.view_model().set_total_samples(0.0);
+    w.wave_c_model().set_wave_c_update_value(0.0);
+    w.wave_b_model().set_wave_b_window_x(0.0);
+    w.wave_b_model().set_wave_b_window_width(0.0);
 }
 
 void show_playback_tick(window::MainWindow& w, ViewState& view, std::uint64_t position) {
-    w.set_playback_position(static_cast<double>(position));
-    w.set_playback_running(true);
-    w.set_playback_status_text(QStringLiteral("▶ Wiedergabe läuft"));
-    const std::uint64_t start = frames_of(w.view_start());
-    const std::uint64_t span = frames_of(w.total_samples());
+    w.playback_model().set_playback_position(static_cast<double>(position));
+    w.playback_model().set_playback_running(true);
+    w.playback_model().set_playback_status_text(QStringLiteral("▶ Wiedergabe läuft"));
+    const std::uint64_t start = frames_of(w.view_model().view_start());
+    const std::uint64_t span = frames_of(w.view_model().total_samples());
     if (const auto fresh = follow_playback(start, span, position, view.view_limit_frames.load())) {
         view.view_start_frame.store(*fresh);
-        w.set_view_start(static_cast<double>(*fresh));
+        w.view_model().set_view_start(static_cast<double>(*fresh));
     }
 }
 
 void show_playback_end(window::MainWindow& w) {
-    if (!w.playback_running()) return;
-    w.set_playback_running(false);
-    w.set_playback_status_text(QStringLiteral("Gestoppt"));
+    if (!w.playback_model().playback_running()) return;
+    w.playback_model().set_playback_running(false);
+    w.playback_model().set_playback_status_text(QStringLiteral("Gestoppt"));
 }
 
 WindowLiveViewSink::WindowLiveViewSink(window::Poster poster, std::shared_ptr<ViewState> view)
@@ -150,14 +121,15 @@ WindowLiveViewSink::WindowLiveViewSink(window::Poster poster, std::shared_ptr<Vi
 
 void WindowLiveViewSink::request_view_size() {
     poster_.post([view = view_](window::MainWindow& w) {
-        const auto [width, lane] = view_size_from_window(w.wave_a_width(), w.wave_c_lane_height());
+        const auto [width, lane] =
+            view_size_from_window(w.view_model().wave_a_width(), w.wave_c_model().wave_c_lane_height());
         view->wave_width.store(width);
         view->detail_lane_height.store(lane);
     });
 }
 
 void WindowLiveViewSink::apply_health_text(std::string text) {
-    poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) { w.set_health_text(t); });
+    poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) { w.capture_model().set_health_text(t); });
 }
 
 void WindowLiveViewSink::apply_view_reset() {
@@ -174,8 +146,8 @@ void WindowLiveViewSink::apply_playback_end() {
 
 void WindowLiveViewSink::apply_playback_failure(std::string text) {
     poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) {
-        w.set_playback_running(false);
-        w.set_playback_status_text(t);
+        w.playback_model().set_playback_running(false);
+        w.playback_model().set_playback_status_text(t);
     });
 }
 
@@ -193,46 +165,47 @@ void WindowLiveViewSink::apply_overview_view(OverviewData data) {
 
 void WindowScanStatus::silence_scan_busy() {
     poster_.post([](window::MainWindow& w) {
-        w.set_silence_scan_busy(true);
-        w.set_silence_scan_status_text(QStringLiteral("Suche..."));
+        w.capture_model().set_silence_scan_busy(true);
+        w.capture_model().set_silence_scan_status_text(QStringLiteral("Suche..."));
     });
 }
 
 void WindowScanStatus::silence_scan_result(std::string text) {
     poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) {
-        w.set_silence_scan_busy(false);
-        w.set_silence_scan_status_text(t);
+        w.capture_model().set_silence_scan_busy(false);
+        w.capture_model().set_silence_scan_status_text(t);
     });
 }
 
 void WindowScanStatus::block_scan_busy() {
     poster_.post([](window::MainWindow& w) {
-        w.set_block_scan_busy(true);
-        w.set_marker_status_text(QStringLiteral("Analysiere..."));
+        w.capture_model().set_block_scan_busy(true);
+        w.marker_model().set_marker_status_text(QStringLiteral("Analysiere..."));
     });
 }
 
 void WindowScanStatus::block_scan_result(std::string text) {
     poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) {
-        w.set_block_scan_busy(false);
-        w.set_marker_status_text(t);
+        w.capture_model().set_block_scan_busy(false);
+        w.marker_model().set_marker_status_text(t);
     });
 }
 
 void WindowScanStatus::conversion_busy(bool busy) {
-    poster_.post([busy](window::MainWindow& w) { w.set_block_scan_busy(busy); });
+    poster_.post([busy](window::MainWindow& w) { w.capture_model().set_block_scan_busy(busy); });
 }
 
 void WindowScanStatus::marker_status(std::string text) {
-    poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) { w.set_marker_status_text(t); });
+    poster_.post(
+        [t = QString::fromStdString(text)](window::MainWindow& w) { w.marker_model().set_marker_status_text(t); });
 }
 
 void WindowScanStatus::deselect_marker() {
-    poster_.post([](window::MainWindow& w) { w.set_selected_marker_id(-1); });
+    poster_.post([](window::MainWindow& w) { w.marker_model().set_selected_marker_id(-1); });
 }
 
 void WindowScanStatus::refresh_titles() {
-    poster_.post([](window::MainWindow& w) { w.invoke_on_refresh_titles(); });
+    poster_.post([](window::MainWindow& w) { w.title_model().invoke_on_refresh_titles(); });
 }
 
 bool WindowScanStatus::accepts_tasks() const {
@@ -242,45 +215,47 @@ bool WindowScanStatus::accepts_tasks() const {
 void wire_view_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view, std::uint32_t sample_rate,
                          std::uint64_t work_spp) {
     auto nav = std::make_shared<ViewNavigation>(std::move(view), sample_rate, work_spp);
-    w.on_wave_scroll([nav](double delta) { nav->wave_scroll(delta); });
-    w.on_zoom([nav](double delta) { nav->zoom(delta); });
-    w.on_overview_clicked([nav](double fraction) { nav->overview_clicked(fraction); });
-    w.on_overview_scroll([nav](double delta) { nav->overview_scroll(delta); });
+    w.view_model().on_wave_scroll([nav](double delta) { nav->wave_scroll(delta); });
+    w.view_model().on_zoom([nav](double delta) { nav->zoom(delta); });
+    w.view_model().on_overview_clicked([nav](double fraction) { nav->overview_clicked(fraction); });
+    w.view_model().on_overview_scroll([nav](double delta) { nav->overview_scroll(delta); });
 }
 
 void wire_marker_menu_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view,
                                 std::shared_ptr<MarkerStore> store) {
     window::MainWindow* win = &w;  // the handlers live in the window: it outlives them
-    w.on_marker_menu_probe([win, view, store](double fraction) {
+    w.marker_model().on_marker_menu_probe([win, view, store](double fraction) {
         const MenuProbe p = probe_marker_menu(store->snapshot().markers(), view->view_start_frame.load(),
-                                              win->total_samples(), fraction);
-        win->set_context_marker_found(p.found);
-        win->set_context_marker_id(p.marker_id);
+                                              win->view_model().total_samples(), fraction);
+        win->marker_model().set_context_marker_found(p.found);
+        win->marker_model().set_context_marker_id(p.marker_id);
     });
-    w.on_add_typed_marker([store](double position, int type) { add_typed_marker(*store, position, type); });
+    w.marker_model().on_add_typed_marker(
+        [store](double position, int type) { add_typed_marker(*store, position, type); });
 }
 
 void wire_playback_callbacks(window::MainWindow& w, std::shared_ptr<playback::Playback> playback,
                              std::shared_ptr<tovu::ui::SerialStrand> worker) {
-    w.set_playback_volume(playback->load_volume());
+    w.playback_model().set_playback_volume(playback->load_volume());
     const window::Poster poster = w.poster();
     window::MainWindow* win = &w;
-    w.on_play_from_cursor([win, playback, worker, poster] {
-        const SamplePosition cursor = SamplePosition::from_window(win->cursor_position());
+    w.playback_model().on_play_from_cursor([win, playback, worker, poster] {
+        const SamplePosition cursor = SamplePosition::from_window(win->view_model().cursor_position());
         worker->post([playback, poster, cursor] {
             if (auto status = playback->play_from_cursor(cursor)) {
-                poster.post(
-                    [t = QString::fromStdString(*status)](window::MainWindow& m) { m.set_playback_status_text(t); });
+                poster.post([t = QString::fromStdString(*status)](window::MainWindow& m) {
+                    m.playback_model().set_playback_status_text(t);
+                });
             }
         });
     });
-    w.on_stop_playback([win, playback, worker] {
+    w.playback_model().on_stop_playback([win, playback, worker] {
         worker->post([playback] { playback->stop(); });
-        win->set_playback_running(false);
-        win->set_playback_status_text(QStringLiteral("Gestoppt"));
+        win->playback_model().set_playback_running(false);
+        win->playback_model().set_playback_status_text(QStringLiteral("Gestoppt"));
     });
-    w.on_playback_volume_changed([playback](double gain) { playback->volume_changed(gain); });
-    w.on_save_playback_volume(
+    w.playback_model().on_playback_volume_changed([playback](double gain) { playback->volume_changed(gain); });
+    w.playback_model().on_save_playback_volume(
         [playback, worker](double db) { worker->post([playback, db] { playback->save_volume(db); }); });
 }
 

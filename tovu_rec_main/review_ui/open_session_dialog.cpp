@@ -257,14 +257,14 @@ std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::MainWind
                                                                 session::ConfirmDialog& confirm,
                                                                 OpenSessionSetup setup) {
     SwitchContext& sw = setup.switching;
-    sw.recording = [&window] { return window.recording(); };
+    sw.recording = [&window] { return window.capture_model().recording(); };
     if (sw.owner == nullptr) sw.owner = window.window();
     sw.ask = [&confirm](const std::string& title, const std::string& text, const std::string& accept_label,
                         const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel) {
         confirm.open_with_cancel(title, text, accept_label, cancel_label, std::move(accept), std::move(cancel));
     };
     auto dialogs = std::make_unique<OpenSessionDialogs>(std::move(setup));
-    window.on_open_past_session([d = dialogs.get()] { d->open(); });
+    window.capture_model().on_open_past_session([d = dialogs.get()] { d->open(); });
     return dialogs;
 }
 

@@ -40,7 +40,7 @@ bool decide_close(const CloseContext& ctx) {
     const auto size = std::filesystem::file_size(ctx.raw, ec);
     if (!ec && size > 0) return true;
     if (ec && ec != std::errc::no_such_file_or_directory) return true;
-    if (ctx.window->recording()) return true;
+    if (ctx.window->capture_model().recording()) return true;
     if (!ctx.may_offer_deletion || !ctx.may_offer_deletion()) return true;
     const auto quit = ctx.quit;
     ctx.confirm->open_with_cancel(

@@ -26,11 +26,11 @@ ConfirmDialog::ConfirmDialog(window::MainWindow& window) : window_(window) {
         auto action = std::exchange(pending.get()->*chosen, nullptr);
         pending->accept = nullptr;
         pending->cancel = nullptr;
-        w->set_confirm_visible(false);
+        w->confirm_model().set_confirm_visible(false);
         if (action) action();
     };
-    window.on_confirm_accept([answer] { answer(&Slots::accept); });
-    window.on_confirm_cancel([answer] { answer(&Slots::cancel); });
+    window.confirm_model().on_confirm_accept([answer] { answer(&Slots::accept); });
+    window.confirm_model().on_confirm_cancel([answer] { answer(&Slots::cancel); });
 }
 
 void ConfirmDialog::open(const std::string& title, const std::string& text, const std::string& accept_label,
@@ -43,11 +43,11 @@ void ConfirmDialog::open_with_cancel(const std::string& title, const std::string
                                      std::function<void()> cancel) {
     slots_->accept = std::move(accept);
     slots_->cancel = std::move(cancel);
-    window_.set_confirm_title(q(title));
-    window_.set_confirm_text(q(text));
-    window_.set_confirm_accept_text(q(accept_label));
-    window_.set_confirm_cancel_text(q(cancel_label));
-    window_.set_confirm_visible(true);
+    window_.confirm_model().set_confirm_title(q(title));
+    window_.confirm_model().set_confirm_text(q(text));
+    window_.confirm_model().set_confirm_accept_text(q(accept_label));
+    window_.confirm_model().set_confirm_cancel_text(q(cancel_label));
+    window_.confirm_model().set_confirm_visible(true);
 }
 
 }  // namespace tovu::rec::session

@@ -59,24 +59,14 @@ ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vecto
 }
 
 void apply_view_a_update(window::MainWindow& w, const ViewAUpdate& u) {
-    w.set_wave_a_mark_x(u.mark_x);
-    w.set_wave_a_mark_colors(u.mark_colors);
-    w.set_wave_a_mark_count(int(u.mark_x.size()));
-    w.set_wave_a_band_x(u.band_x);
-    w.set_wave_a_band_end_x(u.band_end_x);
-    w.set_wave_a_band_colors(u.band_colors);
-    w.set_wave_a_band_count(int(u.band_x.size()));
-    w.set_wave_a_lane0_tile_images(u.lane0_images);
-    w.set_wave_a_lane0_tile_x(u.lane0_x);
-    w.set_wave_a_lane0_tile_width(u.lane0_width);
-    w.set_wave_a_lane0_tile_count(int(u.lane0_images.size()));
-    w.set_wave_a_lane1_tile_images(u.lane1_images);
-    w.set_wave_a_lane1_tile_x(u.lane1_x);
-    w.set_wave_a_lane1_tile_width(u.lane1_width);
-    w.set_wave_a_lane1_tile_count(int(u.lane1_images.size()));
-    if (u.ruler) w.set_wave_a_extra(*u.ruler);
-    w.set_wave_a_content_width(u.content_width);
-    w.set_wave_channel_count(u.channel_count);
+    window::WaveAModel& a = w.wave_a_model();
+    a.set_marks(u.mark_x, u.mark_colors);
+    a.set_bands(u.band_x, u.band_end_x, u.band_colors);
+    a.set_tiles(0, u.lane0_images, u.lane0_x, u.lane0_width);
+    a.set_tiles(1, u.lane1_images, u.lane1_x, u.lane1_width);
+    if (u.ruler) a.set_wave_a_extra(*u.ruler);
+    a.set_wave_a_content_width(u.content_width);
+    w.view_model().set_wave_channel_count(u.channel_count);
 }
 
 void run_render_worker(const RenderWorker& w) {

@@ -67,17 +67,53 @@ double to_q(double v) {
 
 sf::SettingsForm logic_form(const window::SettingsForm& in) {
     sf::SettingsForm out;
-#define TOVU_FIELD_IN(Type, name, init) out.name = from_q(in.name);
-    TOVU_SETTINGS_FORM_FIELDS(TOVU_FIELD_IN)
-#undef TOVU_FIELD_IN
+    out.target_dir = from_q(in.target_dir);
+    out.export_dir = from_q(in.export_dir);
+    out.path_template = from_q(in.path_template);
+    out.export_path_template = from_q(in.export_path_template);
+    out.default_album_template = from_q(in.default_album_template);
+    out.external_editor = from_q(in.external_editor);
+    out.external_export_format = from_q(in.external_export_format);
+    out.external_export_filename = from_q(in.external_export_filename);
+    out.external_export_full_dir = from_q(in.external_export_full_dir);
+    out.wav_export_format = from_q(in.wav_export_format);
+    out.marker_export_format_recording = from_q(in.marker_export_format_recording);
+    out.marker_export_format_export = from_q(in.marker_export_format_export);
+    out.mp3_bitrate = from_q(in.mp3_bitrate);
+    out.normalize_on_export = from_q(in.normalize_on_export);
+    out.normalize_peak_db = from_q(in.normalize_peak_db);
+    out.skip_silence_on_export = from_q(in.skip_silence_on_export);
+    out.silence_threshold_db = from_q(in.silence_threshold_db);
+    out.block_seconds = from_q(in.block_seconds);
+    out.block_merge_lu = from_q(in.block_merge_lu);
+    out.block_boundary_search_s = from_q(in.block_boundary_search_s);
+    out.title_pad_secs = from_q(in.title_pad_secs);
     return out;
 }
 
 window::SettingsForm window_form(const sf::SettingsForm& in) {
     window::SettingsForm out;
-#define TOVU_FIELD_OUT(Type, name, init) out.name = to_q(in.name);
-    TOVU_SETTINGS_FORM_FIELDS(TOVU_FIELD_OUT)
-#undef TOVU_FIELD_OUT
+    out.target_dir = to_q(in.target_dir);
+    out.export_dir = to_q(in.export_dir);
+    out.path_template = to_q(in.path_template);
+    out.export_path_template = to_q(in.export_path_template);
+    out.default_album_template = to_q(in.default_album_template);
+    out.external_editor = to_q(in.external_editor);
+    out.external_export_format = to_q(in.external_export_format);
+    out.external_export_filename = to_q(in.external_export_filename);
+    out.external_export_full_dir = to_q(in.external_export_full_dir);
+    out.wav_export_format = to_q(in.wav_export_format);
+    out.marker_export_format_recording = to_q(in.marker_export_format_recording);
+    out.marker_export_format_export = to_q(in.marker_export_format_export);
+    out.mp3_bitrate = to_q(in.mp3_bitrate);
+    out.normalize_on_export = to_q(in.normalize_on_export);
+    out.normalize_peak_db = to_q(in.normalize_peak_db);
+    out.skip_silence_on_export = to_q(in.skip_silence_on_export);
+    out.silence_threshold_db = to_q(in.silence_threshold_db);
+    out.block_seconds = to_q(in.block_seconds);
+    out.block_merge_lu = to_q(in.block_merge_lu);
+    out.block_boundary_search_s = to_q(in.block_boundary_search_s);
+    out.title_pad_secs = to_q(in.title_pad_secs);
     return out;
 }
 
@@ -98,8 +134,8 @@ QList<window::TitlePartRowData> title_rows(const config::TitleSchema& schema) {
 
 // The main window's daytime choice for the running session.
 void show_daytime_choice(MainWindow& w, const sf::DaytimeChoice& choice) {
-    w.set_current_daytime_text(q(choice.current_daytime_text));
-    w.set_selected_daytime_index(choice.selected_daytime_index);
+    w.daytime_model().set_current_daytime_text(q(choice.current_daytime_text));
+    w.daytime_model().set_selected_daytime_index(choice.selected_daytime_index);
 }
 
 struct SettingsPanel::State : std::enable_shared_from_this<SettingsPanel::State> {
@@ -148,7 +184,7 @@ void SettingsPanel::State::fill() {
             if (!playback.output_device_name.empty()) g.set_output_device_name(q(playback.output_device_name));
             g.set_list_names_model(q_list(lists));
             g.daytime_segments_model_object()->set_rows(daytime_rows(records.main_to_all.daytime_segments));
-            w.set_daytime_names_model(q_list(sf::daytime_names(records.main_to_all.daytime_segments)));
+            w.daytime_model().set_daytime_names_model(q_list(sf::daytime_names(records.main_to_all.daytime_segments)));
             show_daytime_choice(w, choice);
             self->show_title_parts(w);
             self->show_previews(w);
@@ -237,9 +273,9 @@ void SettingsPanel::State::daytime_change(std::function<sf::DaytimeOutcome()> ch
         poster.post([self, generation, outcome, session = naming_context_for_session()](MainWindow& w) {
             if (generation != self->daytime_generation.load()) return;
             w.settings().daytime_segments_model_object()->set_rows(daytime_rows(outcome.segments));
-            w.set_daytime_names_model(q_list(sf::daytime_names(outcome.segments)));
-            w.set_selected_daytime_index(outcome.selected_daytime_index);
-            w.set_current_daytime_text(q(session.daytime));
+            w.daytime_model().set_daytime_names_model(q_list(sf::daytime_names(outcome.segments)));
+            w.daytime_model().set_selected_daytime_index(outcome.selected_daytime_index);
+            w.daytime_model().set_current_daytime_text(q(session.daytime));
             self->session = session;
             self->show_previews(w);
         });
@@ -303,7 +339,7 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(MainWindow& window, Settin
 
     // The operator's daytime for the running session, stored in session.json;
     // the path previews follow it.
-    window.on_set_daytime_override([st](const QString& name) {
+    window.daytime_model().on_set_daytime_override([st](const QString& name) {
         st->setup.files->post([self = st->shared_from_this(), name = s(name), poster = st->poster] {
             const auto choice = sf::set_daytime_override(name);
             poster.post([self, choice, session = naming_context_for_session()](MainWindow& w) {

@@ -33,8 +33,8 @@ void open_folder(MainWindow& window, tovu::ui::WorkerPool& workers, std::functio
                 opened ? fmt::format("Ordner geöffnet: {}", folder.string())
                        : fmt::format("Ordner öffnen fehlgeschlagen – kein Programm zum Öffnen gefunden: {}",
                                      folder.string());
-            w.set_title_status_text(QString::fromStdString(text));
-            w.set_title_status_ok(opened);
+            w.title_model().set_title_status_text(QString::fromStdString(text));
+            w.title_model().set_title_status_ok(opened);
         });
     });
 }
@@ -49,10 +49,10 @@ fs::path title_export_folder(const ExportContext& context) {
 void wire_folder_buttons(MainWindow& window, tovu::ui::WorkerPool& workers, std::function<ExportSession()> session) {
     MainWindow* w = &window;
     tovu::ui::WorkerPool* pool = &workers;
-    window.on_open_folder([w, pool, session] {
+    window.title_model().on_open_folder([w, pool, session] {
         open_folder(*w, *pool, [raw = session().raw_path] { return raw.has_parent_path() ? raw.parent_path() : raw; });
     });
-    window.on_open_title_folder([w, pool, session] {
+    window.title_model().on_open_title_folder([w, pool, session] {
         open_folder(*w, *pool, [now = session()] { return title_export_folder(build_export_context(now)); });
     });
 }

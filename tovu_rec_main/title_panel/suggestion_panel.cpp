@@ -41,17 +41,19 @@ SuggestionPanel::SuggestionPanel(MainWindow& window, std::shared_ptr<EditorParts
                        });
                });
 
-    window.on_suggest_part_entries([this](int n, const QString& text) { suggest_part_entries(n, text); });
-    window.on_take_bible_completion([this](int n, const QString& chosen) { take_bible_completion(n, chosen); });
-    window.on_take_list_entry([this](int n, const QString& entry) { take_list_entry(n, entry); });
-    window.on_apply_spelling_suggestion([this](const QString& word, int n, const QString& replacement) {
+    window.suggestion_model().on_suggest_part_entries(
+        [this](int n, const QString& text) { suggest_part_entries(n, text); });
+    window.suggestion_model().on_take_bible_completion(
+        [this](int n, const QString& chosen) { take_bible_completion(n, chosen); });
+    window.suggestion_model().on_take_list_entry([this](int n, const QString& entry) { take_list_entry(n, entry); });
+    window.title_model().on_apply_spelling_suggestion([this](const QString& word, int n, const QString& replacement) {
         apply_spelling_suggestion(word, n, replacement);
     });
-    window.on_request_spelling_suggestions(
+    window.suggestion_model().on_request_spelling_suggestions(
         [this](int field, const QString& word) { request_spelling_suggestions(field, word); });
-    window.on_spellcheck_request(
+    window.suggestion_model().on_spellcheck_request(
         [this](const QString& text) { request_spelling(spelling::SpellKind::Album, 0, text.toStdString()); });
-    window.on_spellcheck_request_plain(
+    window.suggestion_model().on_spellcheck_request_plain(
         [this](const QString& text) { request_spelling(spelling::SpellKind::TitleText, 0, text.toStdString()); });
 }
 
@@ -73,12 +75,12 @@ bool SuggestionPanel::has_text(int n) const {
 }
 
 void SuggestionPanel::set_editor_part_text(int n, const std::string& text) {
-    auto rows = window_.editor_parts_model();
+    auto rows = window_.title_model().editor_parts_model();
     if (n < 0 || n >= rows.size()) return;
     auto& row = rows[n];
     row.text = QString::fromStdString(text);
     if (row.spellcheck) row.errors = to_string_list(spell_.find_errors(text));
-    window_.set_editor_parts_model(std::move(rows));
+    window_.title_model().set_editor_parts_model(std::move(rows));
 }
 
 void SuggestionPanel::suggest_part_entries(int n, const QString& qtext) {
@@ -86,9 +88,9 @@ void SuggestionPanel::suggest_part_entries(int n, const QString& qtext) {
     if (has_text(n)) editor_->texts[static_cast<std::size_t>(n)] = text;
     // The row holds what the field shows, so that a completion equal to the
     // text taken before still replaces what was typed since.
-    if (auto rows = window_.editor_parts_model(); n >= 0 && n < rows.size() && rows[n].text != qtext) {
+    if (auto rows = window_.title_model().editor_parts_model(); n >= 0 && n < rows.size() && rows[n].text != qtext) {
         rows[n].text = qtext;
-        window_.set_editor_parts_model(std::move(rows));
+        window_.title_model().set_editor_parts_model(std::move(rows));
     }
     const config::TitlePart part = part_at(n);
     forget_gone_word(n, text);
@@ -97,11 +99,11 @@ void SuggestionPanel::suggest_part_entries(int n, const QString& qtext) {
 
     if (part.bible) {
         const auto books = suggest_bible_books(text);
-        window_.set_part_suggestions_index(books.empty() ? -1 : n);
-        window_.set_part_suggestions_model(to_string_list(books));
-    } else if (window_.part_suggestions_index() == n) {
-        window_.set_part_suggestions_index(-1);
-        window_.set_part_suggestions_model({});
+        window_.suggestion_model().set_part_suggestions_index(books.empty() ? -1 : n);
+        window_.suggestion_model().set_part_suggestions_model(to_string_list(books));
+    } else if (window_.suggestion_model().part_suggestions_index() == n) {
+        window_.suggestion_model().set_part_suggestions_index(-1);
+        window_.suggestion_model().set_part_suggestions_model({});
     }
 
     const std::uint64_t generation = ++*list_generation_;
@@ -113,25 +115,25 @@ void SuggestionPanel::suggest_part_entries(int n, const QString& qtext) {
             auto found = complete_from_list(text, entries(list));
             poster.post([found = std::move(found), n, generation, current](MainWindow& w) {
                 if (*current != generation) return;
-                w.set_suggestion_field_index(found.empty() ? -1 : n);
-                w.set_list_suggestions_model(to_string_list(found));
+                w.suggestion_model().set_suggestion_field_index(found.empty() ? -1 : n);
+                w.suggestion_model().set_list_suggestions_model(to_string_list(found));
             });
         });
-    } else if (window_.suggestion_field_index() == n) {
-        window_.set_suggestion_field_index(-1);
-        window_.set_list_suggestions_model({});
+    } else if (window_.suggestion_model().suggestion_field_index() == n) {
+        window_.suggestion_model().set_suggestion_field_index(-1);
+        window_.suggestion_model().set_list_suggestions_model({});
     }
 }
 
 void SuggestionPanel::forget_gone_word(int field, std::string_view text) {
-    if (window_.spelling_field_index() != field) return;
-    const std::string word = window_.spelling_word().toStdString();
+    if (window_.suggestion_model().spelling_field_index() != field) return;
+    const std::string word = window_.suggestion_model().spelling_word().toStdString();
     const auto words = split_words(text);
     if (std::ranges::find(words, std::string_view(word)) != words.end()) return;
     awaited_pick_->reset();
-    window_.set_spelling_field_index(-1);
-    window_.set_spelling_word(QString());
-    window_.set_spelling_suggestions_model({});
+    window_.suggestion_model().set_spelling_field_index(-1);
+    window_.suggestion_model().set_spelling_word(QString());
+    window_.suggestion_model().set_spelling_suggestions_model({});
 }
 
 void SuggestionPanel::take_bible_completion(int n, const QString& chosen) {
@@ -139,8 +141,8 @@ void SuggestionPanel::take_bible_completion(int n, const QString& chosen) {
         editor_->texts[static_cast<std::size_t>(n)] = chosen.toStdString();
         set_editor_part_text(n, chosen.toStdString());
     }
-    window_.set_part_suggestions_index(-1);
-    window_.set_part_suggestions_model({});
+    window_.suggestion_model().set_part_suggestions_index(-1);
+    window_.suggestion_model().set_part_suggestions_model({});
 }
 
 void SuggestionPanel::take_list_entry(int n, const QString& entry) {
@@ -152,8 +154,8 @@ void SuggestionPanel::take_list_entry(int n, const QString& entry) {
         set_editor_part_text(n, updated);
     }
     ++*list_generation_;
-    window_.set_suggestion_field_index(-1);
-    window_.set_list_suggestions_model({});
+    window_.suggestion_model().set_suggestion_field_index(-1);
+    window_.suggestion_model().set_list_suggestions_model({});
 }
 
 void SuggestionPanel::apply_spelling_suggestion(const QString& qword, int n, const QString& qreplacement) {
@@ -162,8 +164,8 @@ void SuggestionPanel::apply_spelling_suggestion(const QString& qword, int n, con
     if (n == kAlbumField) {
         const std::string album = replace_word(album_->album(), word, replacement);
         album_->set_album(album);
-        window_.set_album_text(QString::fromStdString(album));
-        window_.set_album_spelling_errors_model(to_string_list(spell_.find_errors(album)));
+        window_.title_model().set_album_text(QString::fromStdString(album));
+        window_.title_model().set_album_spelling_errors_model(to_string_list(spell_.find_errors(album)));
     } else if (has_text(n)) {
         // A negative field names no part: nothing is replaced.
         std::string& text = editor_->texts[static_cast<std::size_t>(n)];
@@ -171,9 +173,9 @@ void SuggestionPanel::apply_spelling_suggestion(const QString& qword, int n, con
         set_editor_part_text(n, text);
     }
     awaited_pick_->reset();
-    window_.set_spelling_field_index(-1);
-    window_.set_spelling_word(QString());
-    window_.set_spelling_suggestions_model({});
+    window_.suggestion_model().set_spelling_field_index(-1);
+    window_.suggestion_model().set_spelling_word(QString());
+    window_.suggestion_model().set_spelling_suggestions_model({});
 }
 
 void SuggestionPanel::request_spelling_suggestions(int field, const QString& word) {
@@ -183,10 +185,10 @@ void SuggestionPanel::request_spelling_suggestions(int field, const QString& wor
 
 void SuggestionPanel::clear_completions() {
     ++*list_generation_;
-    window_.set_part_suggestions_index(-1);
-    window_.set_part_suggestions_model({});
-    window_.set_suggestion_field_index(-1);
-    window_.set_list_suggestions_model({});
+    window_.suggestion_model().set_part_suggestions_index(-1);
+    window_.suggestion_model().set_part_suggestions_model({});
+    window_.suggestion_model().set_suggestion_field_index(-1);
+    window_.suggestion_model().set_list_suggestions_model({});
 }
 
 }  // namespace tovu::rec::title_panel

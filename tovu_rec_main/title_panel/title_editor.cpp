@@ -57,14 +57,16 @@ TitleEditorPanel::TitleEditorPanel(MainWindow& window, std::shared_ptr<TitleSess
       editor_(std::move(editor)),
       suggestions_(suggestions),
       find_errors_(std::move(find_errors)) {
-    window.on_add_title([this] { add_title(); });
-    window.on_delete_title([this](int index) { delete_title(index); });
-    window.on_titles_from_markers([this] { titles_from_markers(); });
-    window.on_album_text_changed([this](const QString& text) { album_text_changed(text); });
-    window.on_open_title_editor([this](int index) { open_title_editor(index); });
-    window.on_apply_title_editor([this](int index) { apply_title_editor(index); });
-    window.on_title_editor_start_marker([this](int index, int row) { assign_title_marker(index, row, true); });
-    window.on_title_editor_end_marker([this](int index, int row) { assign_title_marker(index, row, false); });
+    window.title_model().on_add_title([this] { add_title(); });
+    window.title_model().on_delete_title([this](int index) { delete_title(index); });
+    window.title_model().on_titles_from_markers([this] { titles_from_markers(); });
+    window.title_model().on_album_text_changed([this](const QString& text) { album_text_changed(text); });
+    window.title_model().on_open_title_editor([this](int index) { open_title_editor(index); });
+    window.title_model().on_apply_title_editor([this](int index) { apply_title_editor(index); });
+    window.title_model().on_title_editor_start_marker(
+        [this](int index, int row) { assign_title_marker(index, row, true); });
+    window.title_model().on_title_editor_end_marker(
+        [this](int index, int row) { assign_title_marker(index, row, false); });
 }
 
 int TitleEditorPanel::open_index() const {
@@ -121,30 +123,33 @@ void TitleEditorPanel::close_editor() {
     open_.reset();
     ++opened_;
     last_out_.reset();
-    window_.set_title_editor_index(-1);
+    window_.title_model().set_title_editor_index(-1);
 }
 
 void TitleEditorPanel::show_range(const TrackEntry& title) {
     // A field the operator changed keeps his value until he applies it.
     const auto start = static_cast<std::int64_t>(title.start_sample);
     const auto end = static_cast<std::int64_t>(title.end_sample);
-    if (window_.editor_start_field() == shown_start_) window_.set_editor_start_field(start);
-    if (window_.editor_end_field() == shown_end_) window_.set_editor_end_field(end);
+    if (window_.title_model().editor_start_field() == shown_start_) window_.title_model().set_editor_start_field(start);
+    if (window_.title_model().editor_end_field() == shown_end_) window_.title_model().set_editor_end_field(end);
     shown_start_ = start;
     shown_end_ = end;
     const auto number = static_cast<std::int32_t>(title.track_number);
-    if (window_.editor_number_field() == shown_number_) window_.set_editor_number_field(number);
+    if (window_.title_model().editor_number_field() == shown_number_)
+        window_.title_model().set_editor_number_field(number);
     shown_number_ = number;
-    window_.set_editor_start_marker_row(choice_row_of(window_.start_marker_choice_ids(), title.start_marker_id));
-    window_.set_editor_end_choice_index(choice_row_of(window_.end_marker_choice_ids(), title.end_marker_id));
+    window_.title_model().set_editor_start_marker_row(
+        choice_row_of(window_.title_model().start_marker_choice_ids(), title.start_marker_id));
+    window_.title_model().set_editor_end_choice_index(
+        choice_row_of(window_.title_model().end_marker_choice_ids(), title.end_marker_id));
 }
 
 void TitleEditorPanel::titles_changed() {
     if (!result_ && !open_) return;
     const TrackList list = session_->titles();
     if (result_ && result_->list == list) {
-        window_.set_title_status_text(result_->text);
-        window_.set_title_status_ok(true);
+        window_.title_model().set_title_status_text(result_->text);
+        window_.title_model().set_title_status_ok(true);
     } else
         result_.reset();
     if (!open_) return;
@@ -156,7 +161,7 @@ void TitleEditorPanel::titles_changed() {
         if (changes_out_ == 0) close_editor();
         return;
     }
-    window_.set_title_editor_index(static_cast<int>(*i));
+    window_.title_model().set_title_editor_index(static_cast<int>(*i));
     show_range(list.tracks[*i]);
 }
 
@@ -189,28 +194,30 @@ void TitleEditorPanel::open_title_editor(int index) {
         row.spellcheck = part.spellcheck;
         rows.push_back(std::move(row));
     }
-    window_.set_editor_parts_model(std::move(rows));
+    window_.title_model().set_editor_parts_model(std::move(rows));
     if (suggestions_ != nullptr) suggestions_->clear_completions();
 
-    window_.set_editor_carried_text(QString::fromStdString(t.title));
+    window_.title_model().set_editor_carried_text(QString::fromStdString(t.title));
     shown_number_ = static_cast<std::int32_t>(t.track_number);
-    window_.set_editor_number_field(shown_number_);
+    window_.title_model().set_editor_number_field(shown_number_);
     shown_start_ = static_cast<std::int64_t>(t.start_sample);
     shown_end_ = static_cast<std::int64_t>(t.end_sample);
-    window_.set_editor_start_field(shown_start_);
-    window_.set_editor_end_field(shown_end_);
-    window_.set_editor_start_marker_row(choice_row_of(window_.start_marker_choice_ids(), t.start_marker_id));
-    window_.set_editor_end_choice_index(choice_row_of(window_.end_marker_choice_ids(), t.end_marker_id));
-    window_.set_editor_title_spelling_errors_model(to_string_list(find_errors_(t.title)));
-    window_.set_spelling_field_index(-1);
-    window_.set_spelling_word(QString());
-    window_.set_spelling_suggestions_model({});
+    window_.title_model().set_editor_start_field(shown_start_);
+    window_.title_model().set_editor_end_field(shown_end_);
+    window_.title_model().set_editor_start_marker_row(
+        choice_row_of(window_.title_model().start_marker_choice_ids(), t.start_marker_id));
+    window_.title_model().set_editor_end_choice_index(
+        choice_row_of(window_.title_model().end_marker_choice_ids(), t.end_marker_id));
+    window_.title_model().set_editor_title_spelling_errors_model(to_string_list(find_errors_(t.title)));
+    window_.suggestion_model().set_spelling_field_index(-1);
+    window_.suggestion_model().set_spelling_word(QString());
+    window_.suggestion_model().set_spelling_suggestions_model({});
 
     open_ = identity_of(list.tracks, i);
     ++opened_;
     last_out_.reset();
-    window_.set_title_editor_index(static_cast<int>(i));
-    if (t.start_marker_id) window_.invoke_on_select_marker(window_marker_id(*t.start_marker_id));
+    window_.title_model().set_title_editor_index(static_cast<int>(i));
+    if (t.start_marker_id) window_.marker_model().invoke_on_select_marker(window_marker_id(*t.start_marker_id));
 }
 
 void TitleEditorPanel::apply_title_editor(int index) {
@@ -221,13 +228,13 @@ void TitleEditorPanel::apply_title_editor(int index) {
     const std::size_t part_count = session_->title_schema().parts.size();
     const std::vector<std::string> parts = editor_->texts;
     std::optional<std::uint32_t> number;
-    if (window_.editor_number_field() != shown_number_)
-        number = static_cast<std::uint32_t>(std::max(window_.editor_number_field(), 0));
+    if (window_.title_model().editor_number_field() != shown_number_)
+        number = static_cast<std::uint32_t>(std::max(window_.title_model().editor_number_field(), 0));
     std::optional<std::uint64_t> start, end;
-    if (window_.editor_start_field() != shown_start_)
-        start = static_cast<std::uint64_t>(std::max<std::int64_t>(window_.editor_start_field(), 0));
-    if (window_.editor_end_field() != shown_end_)
-        end = static_cast<std::uint64_t>(std::max<std::int64_t>(window_.editor_end_field(), 0));
+    if (window_.title_model().editor_start_field() != shown_start_)
+        start = static_cast<std::uint64_t>(std::max<std::int64_t>(window_.title_model().editor_start_field(), 0));
+    if (window_.title_model().editor_end_field() != shown_end_)
+        end = static_cast<std::uint64_t>(std::max<std::int64_t>(window_.title_model().editor_end_field(), 0));
     change_title(*open_, [parts, number, start, end, part_count](TrackList& list, std::size_t i) {
         TrackEntry& t = list.tracks[i];
         t.parts = parts;
@@ -245,7 +252,8 @@ void TitleEditorPanel::assign_title_marker(int index, int choice_row, bool start
     // With a change of the title still out, the list may not hold it under
     // the editor's name yet; the session applies this one after that one.
     if (changes_out_ == 0 && !find_title(session_->titles().tracks, *open_)) return;
-    const QList<int> ids = start ? window_.start_marker_choice_ids() : window_.end_marker_choice_ids();
+    const QList<int> ids =
+        start ? window_.title_model().start_marker_choice_ids() : window_.title_model().end_marker_choice_ids();
     const qsizetype row = std::max(choice_row, 0);
     const std::int32_t chosen = row < ids.size() ? ids[row] : 0;
     std::optional<std::uint64_t> marker_id;
@@ -276,10 +284,10 @@ void TitleEditorPanel::assign_title_marker(int index, int choice_row, bool start
     if (position) {
         const auto p = static_cast<std::int64_t>(*position);
         if (start) {
-            window_.set_editor_start_field(p);
+            window_.title_model().set_editor_start_field(p);
             shown_start_ = p;
         } else {
-            window_.set_editor_end_field(p);
+            window_.title_model().set_editor_end_field(p);
             shown_end_ = p;
         }
     }
@@ -302,7 +310,7 @@ void TitleEditorPanel::delete_title(int index) {
     // "Löschen" names the editor's title; any other index a row.
     const TrackList now = session_->titles();
     std::optional<TitleIdentity> target;
-    if (open_ && index >= 0 && index == window_.title_editor_index()) {
+    if (open_ && index >= 0 && index == window_.title_model().title_editor_index()) {
         target = open_;
     } else if (const auto at = title_of_row(now, index)) {
         target = identity_of(now.tracks, *at);
@@ -353,8 +361,8 @@ void TitleEditorPanel::titles_from_markers() {
             close_editor();
             const QString status = QString::fromStdString(
                 fmt::format("{} Titel ({} geplant) – {} Marker-Paare", counts->titles, counts->planned, counts->pairs));
-            window_.set_title_status_text(status);
-            window_.set_title_status_ok(true);
+            window_.title_model().set_title_status_text(status);
+            window_.title_model().set_title_status_ok(true);
             result_ = ShownResult{status, session_->titles()};
             log::info(kLogTarget, "Merge aus Markern: {} Paare, {} Titel gesamt", counts->pairs, counts->titles);
         });

@@ -120,6 +120,13 @@ QHash<int, QByteArray> TileListModel::roleNames() const {
 
 // ---- marker lines -------------------------------------------------------------
 
+void MarkLineListModel::replace(QList<double> x, QList<QColor> colors) {
+    const int count = static_cast<int>(x.size());
+    set_x(std::move(x));
+    set_colors(std::move(colors));
+    set_count(count);
+}
+
 QVariant MarkLineListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     switch (role) {
@@ -137,6 +144,14 @@ QHash<int, QByteArray> MarkLineListModel::roleNames() const {
 }
 
 // ---- bands --------------------------------------------------------------------
+
+void BandListModel::replace(QList<double> x, QList<double> end_x, QList<QColor> colors) {
+    const int count = static_cast<int>(x.size());
+    set_x(std::move(x));
+    set_end_x(std::move(end_x));
+    set_colors(std::move(colors));
+    set_count(count);
+}
 
 QVariant BandListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();

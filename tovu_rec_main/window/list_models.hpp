@@ -97,6 +97,8 @@ public:
     void set_x(QList<double> v) { replace_column(x_, std::move(v), XRole); }
     const QList<QColor>& colors() const { return colors_; }
     void set_colors(QList<QColor> v) { replace_column(colors_, std::move(v), ColorRole); }
+    // Every line at once: as many rows as `x` has elements.
+    void replace(QList<double> x, QList<QColor> colors);
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -118,6 +120,8 @@ public:
     void set_end_x(QList<double> v) { replace_column(end_x_, std::move(v), EndXRole); }
     const QList<QColor>& colors() const { return colors_; }
     void set_colors(QList<QColor> v) { replace_column(colors_, std::move(v), ColorRole); }
+    // Every band at once: as many rows as `x` has elements.
+    void replace(QList<double> x, QList<double> end_x, QList<QColor> colors);
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

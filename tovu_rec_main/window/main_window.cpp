@@ -98,10 +98,23 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create() {
     self->engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     components::install(*self->engine_);
     QVariantMap models;
-#define TOVU_MW_INITIAL(Class, member, qml_name, PROPS, LISTS, CALLBACKS) \
-    models.insert(QStringLiteral(#qml_name), QVariant::fromValue(static_cast<QObject*>(self->member##_)));
-    TOVU_REGION_MODELS(TOVU_MW_INITIAL)
-#undef TOVU_MW_INITIAL
+    const auto add = [&models](const char* name, QObject* model) {
+        models.insert(QString::fromLatin1(name), QVariant::fromValue(model));
+    };
+    add("capture", self->capture_);
+    add("meters", self->meters_);
+    add("view", self->view_);
+    add("waveA", self->wave_a_);
+    add("waveB", self->wave_b_);
+    add("waveC", self->wave_c_);
+    add("playback", self->playback_);
+    add("markers", self->markers_);
+    add("titles", self->titles_);
+    add("suggestions", self->suggestions_);
+    add("confirm", self->confirm_);
+    add("lists", self->lists_);
+    add("daytime", self->daytime_);
+    add("settings", self->settings_);
     auto created = ui::create_qml_window(*self->engine_, QUrl(QString::fromLatin1(kWindowQml)), models, "Hauptfenster");
     if (!created) return std::unexpected(created.error());
     QQuickWindow* window = *created;
@@ -152,11 +165,6 @@ bool MainWindow::splice_markers(int first, int removed, QList<int> ids, QList<in
                                 QStringList times, QStringList type_names) {
     return markers_->rows_model()->splice(first, removed, std::move(ids), std::move(types), std::move(labels),
                                           std::move(times), std::move(type_names));
-}
-
-void MainWindow::set_wave_c_markers(int count, QList<double> x, QList<int> types, QList<int> ids,
-                                    QList<QColor> colors) {
-    wave_c_->markers_model()->replace(count, std::move(x), std::move(types), std::move(ids), std::move(colors));
 }
 
 bool MainWindow::begin_mp3_export(int row) {

@@ -24,18 +24,34 @@ double finite_or(double value, double fallback) {
 
 // ---- CaptureModel -------------------------------------------------------------------
 
-CaptureModel::CaptureModel(QObject* parent)
-    : QObject(parent){TOVU_CAPTURE_CALLBACKS(TOVU_CONNECT_HANDLER)}
+CaptureModel::CaptureModel(QObject* parent) : QObject(parent) {
+    connect(this, &CaptureModel::startRecording, this, [this] { on_start_recording_.raise(); });
+    connect(this, &CaptureModel::armRecording, this, [this] { on_arm_recording_.raise(); });
+    connect(this, &CaptureModel::stopRecording, this, [this] { on_stop_recording_.raise(); });
+    connect(this, &CaptureModel::startVerazedIdle, this, [this] { on_start_verazed_idle_.raise(); });
+    connect(this, &CaptureModel::stopBackgroundProgram, this, [this] { on_stop_background_program_.raise(); });
+    connect(this, &CaptureModel::deleteRecording, this, [this] { on_delete_recording_.raise(); });
+    connect(this, &CaptureModel::openPastSession, this, [this] { on_open_past_session_.raise(); });
+    connect(this, &CaptureModel::requestManualRefresh, this, [this] { on_request_manual_refresh_.raise(); });
+    connect(this, &CaptureModel::requestDeviceChange, this, [this] { on_request_device_change_.raise(); });
+    connect(this, &CaptureModel::detectSilence, this, [this] { on_detect_silence_.raise(); });
+    connect(this, &CaptureModel::detectBlocks, this, [this] { on_detect_blocks_.raise(); });
+    connect(this, &CaptureModel::setLiveBlockScan, this, [this](bool a0) { on_set_live_block_scan_.raise(a0); });
+}
 
-      // ---- MeterModel ----------------------------------------------------------------------
+// ---- MeterModel ----------------------------------------------------------------------
 
-      MeterModel::MeterModel(QObject * parent)
-    : QObject(parent) {}
+MeterModel::MeterModel(QObject* parent) : QObject(parent) {}
 
 // ---- ViewModel ------------------------------------------------------------------------
 
 ViewModel::ViewModel(QObject* parent) : QObject(parent) {
-    TOVU_VIEW_CALLBACKS(TOVU_CONNECT_HANDLER)
+    connect(this, &ViewModel::miscToggle, this, [this] { on_misc_toggle_.raise(); });
+    connect(this, &ViewModel::waveScroll, this, [this](double a0) { on_wave_scroll_.raise(a0); });
+    connect(this, &ViewModel::zoom, this, [this](double a0) { on_zoom_.raise(a0); });
+    connect(this, &ViewModel::overviewScroll, this, [this](double a0) { on_overview_scroll_.raise(a0); });
+    connect(this, &ViewModel::overviewClicked, this, [this](double a0) { on_overview_clicked_.raise(a0); });
+    connect(this, &ViewModel::viewToggle, this, [this] { on_view_toggle_.raise(); });
     connect(this, &ViewModel::right_panel_width_value_changed, this, &ViewModel::wave_width_changed);
     connect(this, &ViewModel::window_width_changed, this, &ViewModel::wave_width_changed);
 }
@@ -88,31 +104,18 @@ int ViewModel::tab_after_wheel(int current_tab, double delta) const {
 
 // ---- WaveAModel / WaveBModel ----------------------------------------------------------------
 
-WaveAModel::WaveAModel(QObject* parent)
-    : QObject(parent),
-      lane0_tiles_(new TileListModel(this)),
-      lane1_tiles_(new TileListModel(this)),
-      marks_(new MarkLineListModel(this)),
-      bands_(new BandListModel(this)) {}
+WaveAModel::WaveAModel(QObject* parent) : LaneModel(parent), marks_(new MarkLineListModel(this)) {}
 
-WaveBModel::WaveBModel(QObject* parent)
-    : QObject(parent),
-      lane0_tiles_(new TileListModel(this)),
-      lane1_tiles_(new TileListModel(this)),
-      marks_(new MarkLineListModel(this)),
-      bands_(new BandListModel(this)) {}
+WaveBModel::WaveBModel(QObject* parent) : LaneModel(parent), marks_(new MarkLineListModel(this)) {}
 
 // ---- WaveCModel --------------------------------------------------------------------------------
 
 WaveCModel::WaveCModel(ViewModel* view, PlaybackModel* playback, MarkerModel* markers, QObject* parent)
-    : QObject(parent),
+    : LaneModel(parent),
       view_(view),
       playback_(playback),
       marker_model_(markers),
-      lane0_tiles_(new TileListModel(this)),
-      lane1_tiles_(new TileListModel(this)),
-      markers_(new WaveMarkerListModel(this)),
-      bands_(new BandListModel(this)) {
+      markers_(new WaveMarkerListModel(this)) {
     for (auto signal :
          {&ViewModel::view_start_changed, &ViewModel::total_samples_changed, &ViewModel::cursor_position_changed}) {
         connect(view_, signal, this, &WaveCModel::lines_changed);
@@ -139,7 +142,7 @@ void WaveCModel::set_wave_c_lane_height(double height) {
 }
 
 int WaveCModel::wave_c_range_span() const {
-    const double span = std::max(wave_c_range_end() - wave_c_range_start(), 1.0);
+    const double span = std::max(wave_c_range_end_value() - wave_c_range_start_value(), 1.0);
     if (std::isnan(span)) return 0;
     if (span >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
     return static_cast<int>(span);
@@ -210,10 +213,15 @@ void WaveCModel::hover(double x) {
 
 // ---- PlaybackModel ------------------------------------------------------------------------------
 
-PlaybackModel::PlaybackModel(QObject* parent)
-    : QObject(parent){TOVU_PLAYBACK_CALLBACKS(TOVU_CONNECT_HANDLER)}
+PlaybackModel::PlaybackModel(QObject* parent) : QObject(parent) {
+    connect(this, &PlaybackModel::playFromCursor, this, [this] { on_play_from_cursor_.raise(); });
+    connect(this, &PlaybackModel::stopPlayback, this, [this] { on_stop_playback_.raise(); });
+    connect(this, &PlaybackModel::playbackVolumeChanged, this,
+            [this](double a0) { on_playback_volume_changed_.raise(a0); });
+    connect(this, &PlaybackModel::savePlaybackVolume, this, [this](double a0) { on_save_playback_volume_.raise(a0); });
+}
 
-      QString PlaybackModel::volume_text() const {
+QString PlaybackModel::volume_text() const {
     const double db = finite_or(playback_volume(), 0.0);
     // std::round rounds halves away from zero.
     const auto whole = static_cast<long long>(std::round(std::clamp(db, -1.0e9, 1.0e9)));
@@ -232,7 +240,40 @@ void PlaybackModel::release_volume() {
 // ---- MarkerModel ---------------------------------------------------------------------------------
 
 MarkerModel::MarkerModel(QObject* parent) : QObject(parent), rows_(new MarkerListModel(this)) {
-    TOVU_MARKER_CALLBACKS(TOVU_CONNECT_HANDLER)
+    connect(this, &MarkerModel::addStartMarker, this,
+            [this](double a0) { on_add_start_marker_.raise(to_sample_count(a0)); });
+    connect(this, &MarkerModel::addEndMarker, this,
+            [this](double a0) { on_add_end_marker_.raise(to_sample_count(a0)); });
+    connect(this, &MarkerModel::addPauseStartMarker, this,
+            [this](double a0) { on_add_pause_start_marker_.raise(to_sample_count(a0)); });
+    connect(this, &MarkerModel::addPauseEndMarker, this,
+            [this](double a0) { on_add_pause_end_marker_.raise(to_sample_count(a0)); });
+    connect(this, &MarkerModel::addCustomMarker, this,
+            [this](double a0, const QString& a1) { on_add_custom_marker_.raise(to_sample_count(a0), a1); });
+    connect(this, &MarkerModel::addMarkerAtCursor, this, [this](double a0) { on_add_marker_at_cursor_.raise(a0); });
+    connect(this, &MarkerModel::addMarkerAtClick, this, [this](double a0) { on_add_marker_at_click_.raise(a0); });
+    connect(this, &MarkerModel::markerMenuProbe, this, [this](double a0) { on_marker_menu_probe_.raise(a0); });
+    connect(this, &MarkerModel::addTypedMarker, this,
+            [this](double a0, int a1) { on_add_typed_marker_.raise(a0, a1); });
+    connect(this, &MarkerModel::placeMarkerAt, this, [this](int a0, double a1) { on_place_marker_at_.raise(a0, a1); });
+    connect(this, &MarkerModel::markerDragBegin, this, [this](int a0) { on_marker_drag_begin_.raise(a0); });
+    connect(this, &MarkerModel::markerDragEnd, this, [this](int a0) { on_marker_drag_end_.raise(a0); });
+    connect(this, &MarkerModel::deleteMarker, this, [this](int a0) { on_delete_marker_.raise(a0); });
+    connect(this, &MarkerModel::changeMarkerType, this,
+            [this](int a0, int a1) { on_change_marker_type_.raise(a0, a1); });
+    connect(this, &MarkerModel::selectMarker, this, [this](int a0) { on_select_marker_.raise(a0); });
+    connect(this, &MarkerModel::setMarkerLabel, this,
+            [this](int a0, const QString& a1) { on_set_marker_label_.raise(a0, a1); });
+    connect(this, &MarkerModel::nextMarker, this, [this] { on_next_marker_.raise(); });
+    connect(this, &MarkerModel::prevMarker, this, [this] { on_prev_marker_.raise(); });
+    connect(this, &MarkerModel::jumpToSelectedMarker, this, [this] { on_jump_to_selected_marker_.raise(); });
+    connect(this, &MarkerModel::snapMarkerToPause, this, [this](int a0) { on_snap_marker_to_pause_.raise(a0); });
+    connect(this, &MarkerModel::convertBlockBoundary, this, [this](int a0) { on_convert_block_boundary_.raise(a0); });
+    connect(this, &MarkerModel::convertBlockBoundaries, this, [this] { on_convert_block_boundaries_.raise(); });
+    connect(this, &MarkerModel::stepBlockBoundary, this, [this](bool a0) { on_step_block_boundary_.raise(a0); });
+    connect(this, &MarkerModel::deleteAllMarkers, this, [this] { on_delete_all_markers_.raise(); });
+    connect(this, &MarkerModel::undoMarkerAction, this, [this] { on_undo_marker_action_.raise(); });
+    connect(this, &MarkerModel::removeMarkerAtRow, this, [this](int a0) { on_remove_marker_at_row_.raise(a0); });
 }
 
 void MarkerModel::open_context_at(double x, double y, double sample) {
@@ -281,7 +322,26 @@ TitleModel::TitleModel(SuggestionModel* suggestions, QObject* parent)
       suggestions_(suggestions),
       rows_(new TitleListModel(this)),
       editor_parts_(new EditorPartListModel(this)) {
-    TOVU_TITLE_CALLBACKS(TOVU_CONNECT_HANDLER)
+    connect(this, &TitleModel::addTitle, this, [this] { on_add_title_.raise(); });
+    connect(this, &TitleModel::titlesFromMarkers, this, [this] { on_titles_from_markers_.raise(); });
+    connect(this, &TitleModel::deleteTitle, this, [this](int a0) { on_delete_title_.raise(a0); });
+    connect(this, &TitleModel::openFolder, this, [this] { on_open_folder_.raise(); });
+    connect(this, &TitleModel::openTitleFolder, this, [this] { on_open_title_folder_.raise(); });
+    connect(this, &TitleModel::externalExport, this, [this] { on_external_export_.raise(); });
+    connect(this, &TitleModel::openTitleEditor, this, [this](int a0) { on_open_title_editor_.raise(a0); });
+    connect(this, &TitleModel::saveTitleWav, this, [this](int a0) { on_save_title_wav_.raise(a0); });
+    connect(this, &TitleModel::exportTitleMp3, this, [this](int a0) { on_export_title_mp3_.raise(a0); });
+    connect(this, &TitleModel::openTitleInEditor, this, [this](int a0) { on_open_title_in_editor_.raise(a0); });
+    connect(this, &TitleModel::retagTitle, this, [this](int a0) { on_retag_title_.raise(a0); });
+    connect(this, &TitleModel::applyTitleEditor, this, [this](int a0) { on_apply_title_editor_.raise(a0); });
+    connect(this, &TitleModel::refreshTitles, this, [this] { on_refresh_titles_.raise(); });
+    connect(this, &TitleModel::titleEditorStartMarker, this,
+            [this](int a0, int a1) { on_title_editor_start_marker_.raise(a0, a1); });
+    connect(this, &TitleModel::titleEditorEndMarker, this,
+            [this](int a0, int a1) { on_title_editor_end_marker_.raise(a0, a1); });
+    connect(this, &TitleModel::albumTextChanged, this, [this](const QString& a0) { on_album_text_changed_.raise(a0); });
+    connect(this, &TitleModel::applySpellingSuggestion, this,
+            [this](const QString& a0, int a1, const QString& a2) { on_apply_spelling_suggestion_.raise(a0, a1, a2); });
 }
 
 void TitleModel::album_edited(const QString& text) {
@@ -311,7 +371,18 @@ void TitleModel::album_focus_changed(bool focused, double x, double bottom, doub
 // ---- SuggestionModel ------------------------------------------------------------------------------------
 
 SuggestionModel::SuggestionModel(QObject* parent) : QObject(parent) {
-    TOVU_SUGGESTION_CALLBACKS(TOVU_CONNECT_HANDLER)
+    connect(this, &SuggestionModel::takeBibleCompletion, this,
+            [this](int a0, const QString& a1) { on_take_bible_completion_.raise(a0, a1); });
+    connect(this, &SuggestionModel::takeListEntry, this,
+            [this](int a0, const QString& a1) { on_take_list_entry_.raise(a0, a1); });
+    connect(this, &SuggestionModel::suggestPartEntries, this,
+            [this](int a0, const QString& a1) { on_suggest_part_entries_.raise(a0, a1); });
+    connect(this, &SuggestionModel::spellcheckRequest, this,
+            [this](const QString& a0) { on_spellcheck_request_.raise(a0); });
+    connect(this, &SuggestionModel::spellcheckRequestPlain, this,
+            [this](const QString& a0) { on_spellcheck_request_plain_.raise(a0); });
+    connect(this, &SuggestionModel::requestSpellingSuggestions, this,
+            [this](int a0, const QString& a1) { on_request_spelling_suggestions_.raise(a0, a1); });
     for (auto signal :
          {&SuggestionModel::part_suggestions_index_changed, &SuggestionModel::suggestion_field_index_changed,
           &SuggestionModel::spelling_field_index_changed, &SuggestionModel::popup_state_changed}) {
@@ -400,12 +471,21 @@ bool SuggestionModel::key_down() {
 
 // ---- ConfirmModel, ListsModel, DaytimeModel ---------------------------------------------------------------
 
-ConfirmModel::ConfirmModel(QObject* parent)
-    : QObject(parent){TOVU_CONFIRM_CALLBACKS(TOVU_CONNECT_HANDLER)}
+ConfirmModel::ConfirmModel(QObject* parent) : QObject(parent) {
+    connect(this, &ConfirmModel::confirmAccept, this, [this] { on_confirm_accept_.raise(); });
+    connect(this, &ConfirmModel::confirmCancel, this, [this] { on_confirm_cancel_.raise(); });
+}
 
-      ListsModel::ListsModel(QObject * parent)
-    : QObject(parent), names_(new StringListModel(this)) {
-    TOVU_LISTS_CALLBACKS(TOVU_CONNECT_HANDLER)
+ListsModel::ListsModel(QObject* parent) : QObject(parent), names_(new StringListModel(this)) {
+    connect(this, &ListsModel::selectList, this, [this](int a0) { on_select_list_.raise(a0); });
+    connect(this, &ListsModel::createList, this, [this](const QString& a0) { on_create_list_.raise(a0); });
+    connect(this, &ListsModel::renameList, this, [this](int a0, const QString& a1) { on_rename_list_.raise(a0, a1); });
+    connect(this, &ListsModel::deleteList, this, [this](int a0) { on_delete_list_.raise(a0); });
+    connect(this, &ListsModel::saveList, this, [this](int a0, const QString& a1) { on_save_list_.raise(a0, a1); });
+    connect(this, &ListsModel::sortList, this, [this](int a0) { on_sort_list_.raise(a0); });
+    connect(this, &ListsModel::importList, this, [this] { on_import_list_.raise(); });
+    connect(this, &ListsModel::exportList, this, [this](int a0) { on_export_list_.raise(a0); });
+    connect(this, &ListsModel::backupLists, this, [this] { on_backup_lists_.raise(); });
 }
 
 void ListsModel::select_row(int row) {
@@ -414,7 +494,8 @@ void ListsModel::select_row(int row) {
 }
 
 DaytimeModel::DaytimeModel(QObject* parent) : QObject(parent) {
-    TOVU_DAYTIME_CALLBACKS(TOVU_CONNECT_HANDLER)
+    connect(this, &DaytimeModel::setDaytimeOverride, this,
+            [this](const QString& a0) { on_set_daytime_override_.raise(a0); });
 }
 
 }  // namespace tovu::rec::window

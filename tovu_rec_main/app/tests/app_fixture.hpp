@@ -156,7 +156,9 @@ protected:
 
     // Waits until the window shows a running recording followed by the monitor.
     bool wait_recording() {
-        return process_until([&] { return w().recording() && w().verazed_connected() && capture_pid() > 0; });
+        return process_until([&] {
+            return w().capture_model().recording() && w().capture_model().verazed_connected() && capture_pid() > 0;
+        });
     }
 
     std::uint64_t raw_size() {

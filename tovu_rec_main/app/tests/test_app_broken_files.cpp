@@ -79,7 +79,7 @@ TEST_P(BrokenFilesAtStart, StartCompletesAndTheFileIsSetAside) {
     }
 
     const std::size_t before = app->markers().snapshot().markers().size();
-    w().invoke_on_add_start_marker(9600);
+    w().marker_model().invoke_on_add_start_marker(9600);
     app->shutdown();
     EXPECT_EQ(load_marker_dir(app->info().paths.marker_dir, 48000).markers.size(), before + 1);
     EXPECT_TRUE(load_track_list(app->info().paths.track_list));
@@ -108,15 +108,15 @@ TEST_F(AppFixture, DamagedTitleListAndMarkerFilesAreSetAsideAndKept) {
 
     start({session.string()});
     EXPECT_EQ(app->markers().snapshot().markers().size(), 1u);
-    EXPECT_EQ(w().notice_text().toStdString(),
+    EXPECT_EQ(w().capture_model().notice_text().toStdString(),
               "4 Marker-Datei(en) nicht lesbar – beiseitegelegt in " + markers.string() + " (Endung .broken)");
     // The rows (and with them the notice) are built on the disk thread.
     const QString notice = QStringLiteral("Titelliste nicht lesbar – beiseitegelegt als tracklist.json.broken");
-    EXPECT_TRUE(process_until([&] { return w().title_status_text() == notice; }))
-        << w().title_status_text().toStdString();
-    w().invoke_on_add_start_marker(9600);
-    w().invoke_on_delete_marker(7);
-    ASSERT_TRUE(process_until([&] { return w().marker_count() == 1; }));
+    EXPECT_TRUE(process_until([&] { return w().title_model().title_status_text() == notice; }))
+        << w().title_model().title_status_text().toStdString();
+    w().marker_model().invoke_on_add_start_marker(9600);
+    w().marker_model().invoke_on_delete_marker(7);
+    ASSERT_TRUE(process_until([&] { return w().marker_model().marker_count() == 1; }));
     close_window();
     app->shutdown();
 
@@ -143,7 +143,7 @@ TEST_F(AppFixture, UnreadableMainConfigIsSetAsideKeptAndSaid) {
         tovu::test::write_file(file, texts[i]);
         start();
         EXPECT_FALSE(assistant);
-        EXPECT_EQ(w().notice_text().toStdString(),
+        EXPECT_EQ(w().capture_model().notice_text().toStdString(),
                   "main_config.json nicht lesbar – beiseitegelegt als " + (work_dir() / asides[i]).string());
         w().settings().invoke_on_save_settings();
         EXPECT_TRUE(process_until([&] {
@@ -166,11 +166,11 @@ TEST_F(AppFixture, SettingsFilesSetAsideDuringTheRunAreSaid) {
         std::function<void(window::MainWindow&)> load;
     };
     const Case cases[] = {
-        {"main_config.json", [](window::MainWindow& w) { w.invoke_on_set_live_block_scan(true); }},
-        {"main_to_all.json", [](window::MainWindow& w) { w.invoke_on_refresh_titles(); }},
+        {"main_config.json", [](window::MainWindow& w) { w.capture_model().invoke_on_set_live_block_scan(true); }},
+        {"main_to_all.json", [](window::MainWindow& w) { w.title_model().invoke_on_refresh_titles(); }},
     };
     start();
-    ASSERT_EQ(w().notice_text(), QString());
+    ASSERT_EQ(w().capture_model().notice_text(), QString());
     std::string expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -179,8 +179,8 @@ TEST_F(AppFixture, SettingsFilesSetAsideDuringTheRunAreSaid) {
         c.load(w());
         if (!expected.empty()) expected += '\n';
         expected += std::string(c.file) + " nicht lesbar – beiseitegelegt als " + file.string() + ".broken";
-        EXPECT_TRUE(process_until([&] { return w().notice_text().toStdString() == expected; }))
-            << w().notice_text().toStdString();
+        EXPECT_TRUE(process_until([&] { return w().capture_model().notice_text().toStdString() == expected; }))
+            << w().capture_model().notice_text().toStdString();
         EXPECT_EQ(tovu::test::read_file(file.string() + ".broken"), "{ kaputt");
     }
     app->shutdown();

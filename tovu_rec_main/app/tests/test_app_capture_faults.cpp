@@ -52,23 +52,27 @@ TEST_F(CaptureFaults, ADiskFullOutageIsToldAsItIsAndTheMarkerButtonsStayPut) {
     full.rlim_cur = raw_size();
     ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &full, nullptr), 0);
     ASSERT_TRUE(process_until(
-        [&] { return w().health_text().startsWith(QStringLiteral("Schreibfehler bei der Aufnahme")); }, 20s))
-        << w().health_text().toStdString();
+        [&] { return w().capture_model().health_text().startsWith(QStringLiteral("Schreibfehler bei der Aufnahme")); },
+        20s))
+        << w().capture_model().health_text().toStdString();
     // A second warning beside it (a marker file that could not be saved).
-    w().set_save_problem_text(QStringLiteral("Speichern fehlgeschlagen (Marker) – wird wiederholt"));
+    w().capture_model().set_save_problem_text(QStringLiteral("Speichern fehlgeschlagen (Marker) – wird wiederholt"));
     settle();
     EXPECT_DOUBLE_EQ(y_of("marker_end_button"), end_y);
-    const int markers_before = w().marker_count();
+    const int markers_before = w().marker_model().marker_count();
     click("marker_end_button");
-    EXPECT_TRUE(process_until([&] { return w().marker_count() == markers_before + 1; }, 5s))
+    EXPECT_TRUE(process_until([&] { return w().marker_model().marker_count() == markers_before + 1; }, 5s))
         << "the click aimed at \"Ende\" set no marker";
 
     // Space again: the line says that the file is written again.
     ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &room, nullptr), 0);
-    w().set_save_problem_text(QString());
+    w().capture_model().set_save_problem_text(QString());
     EXPECT_TRUE(process_until(
-        [&] { return w().health_text().startsWith(QStringLiteral("Aufnahme wird wieder geschrieben")); }, 20s))
-        << w().health_text().toStdString();
+        [&] {
+            return w().capture_model().health_text().startsWith(QStringLiteral("Aufnahme wird wieder geschrieben"));
+        },
+        20s))
+        << w().capture_model().health_text().toStdString();
     EXPECT_DOUBLE_EQ(y_of("marker_end_button"), end_y);
     const std::uint64_t size = raw_size();
     EXPECT_TRUE(process_until([&] { return raw_size() > size; }, 10s));
@@ -82,10 +86,11 @@ TEST_F(CaptureFaults, ACaptureWithoutAnInputDeviceIsNamedInTheWindow) {
     only_null.apply();
     start();
     click("record_panel");
-    ASSERT_TRUE(process_until([&] { return w().verazed_connected() && capture_pid() > 0; }, 30s));
-    EXPECT_TRUE(
-        process_until([&] { return w().health_text().startsWith(QStringLiteral("Kein Eingabegerät geöffnet")); }, 10s))
-        << w().health_text().toStdString();
+    ASSERT_TRUE(process_until([&] { return w().capture_model().verazed_connected() && capture_pid() > 0; }, 30s));
+    EXPECT_TRUE(process_until(
+        [&] { return w().capture_model().health_text().startsWith(QStringLiteral("Kein Eingabegerät geöffnet")); },
+        10s))
+        << w().capture_model().health_text().toStdString();
     EXPECT_TRUE(item("health_banner")->isVisible());
 }
 
@@ -100,17 +105,18 @@ TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {
     const QTime killed_at = QTime::currentTime();
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     ASSERT_TRUE(process_until([&] {
-        return app->state().verazed_pid.load() == -1 && !w().recording() && !w().verazed_connected() &&
-               w().verazed_status_text().startsWith(QStringLiteral("Aufnahme um "));
-    })) << w().verazed_status_text().toStdString();
-    const QString said = w().verazed_status_text();
+        return app->state().verazed_pid.load() == -1 && !w().capture_model().recording() &&
+               !w().capture_model().verazed_connected() &&
+               w().capture_model().verazed_status_text().startsWith(QStringLiteral("Aufnahme um "));
+    })) << w().capture_model().verazed_status_text().toStdString();
+    const QString said = w().capture_model().verazed_status_text();
     EXPECT_TRUE(said.endsWith(QStringLiteral(" abgebrochen – das Hintergrundprogramm wurde unerwartet beendet!")))
         << said.toStdString();
     const QTime told = QTime::fromString(said.mid(12, 8), QStringLiteral("HH:mm:ss"));
     ASSERT_TRUE(told.isValid()) << said.toStdString();
     EXPECT_LE(std::abs(killed_at.secsTo(told)), 2) << said.toStdString();
     process_for(1s);
-    EXPECT_EQ(w().verazed_status_text().toStdString(), said.toStdString());
+    EXPECT_EQ(w().capture_model().verazed_status_text().toStdString(), said.toStdString());
     EXPECT_FALSE(open_shm(shm_name.name()).has_value()) << "the dead capture's memory name stays";
 
     click("record_panel");
@@ -149,8 +155,8 @@ TEST_F(CaptureFaults, AFaultyInputDeviceIsNamedInBothWindows) {
     click("record_panel");
     const QString too_fast =
         QStringLiteral("Eingabegerät „Schnelleingang“ liefert schneller als in Echtzeit – es wird nichts aufgenommen!");
-    EXPECT_TRUE(process_until([&] { return w().verazed_status_text() == too_fast; }, 20s))
-        << w().verazed_status_text().toStdString();
+    EXPECT_TRUE(process_until([&] { return w().capture_model().verazed_status_text() == too_fast; }, 20s))
+        << w().capture_model().verazed_status_text().toStdString();
     const std::uint64_t recorded = raw_size();
     process_for(2s);
     EXPECT_LE(raw_size(), 8u * 48000 * 5 / 4) << "recorded from a device that is no real-time device";
@@ -173,18 +179,19 @@ TEST_F(CaptureFaults, AFaultyInputDeviceIsNamedInBothWindows) {
     const QString hangs = QStringLiteral("Eingabegerät „Hängegerät“ antwortet nicht – es wird nichts aufgenommen!");
     EXPECT_TRUE(process_until(
         [&] {
-            stopped_shown |= w().verazed_status_text() == QString::fromUtf8(capture::status::kStopped);
-            return w().verazed_status_text() == hangs;
+            stopped_shown |= w().capture_model().verazed_status_text() == QString::fromUtf8(capture::status::kStopped);
+            return w().capture_model().verazed_status_text() == hangs;
         },
         20s))
-        << w().verazed_status_text().toStdString();
+        << w().capture_model().verazed_status_text().toStdString();
     EXPECT_FALSE(stopped_shown) << "the hanging start was shown as a stopped recording";
     // Once the device answers, the recording runs.
     const int writer = ::open(hanging.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
-    EXPECT_TRUE(
-        process_until([&] { return w().verazed_status_text() == QString::fromUtf8(capture::status::kRecording); }, 20s))
-        << w().verazed_status_text().toStdString();
+    EXPECT_TRUE(process_until(
+        [&] { return w().capture_model().verazed_status_text() == QString::fromUtf8(capture::status::kRecording); },
+        20s))
+        << w().capture_model().verazed_status_text().toStdString();
     ASSERT_GT(capture_pid(), 0);
     app->shutdown();
     app.reset();
@@ -210,9 +217,9 @@ TEST_F(CaptureFaults, ACaptureKilledWhileTheProgramWasDownIsShownAsGoneAndRecord
     EXPECT_EQ(app->info().mode, session::StartMode::Fresh);
     EXPECT_EQ(app->state().verazed_pid.load(), -1);
     process_for(300ms);
-    EXPECT_FALSE(w().verazed_connected());
-    EXPECT_FALSE(w().recording());
-    EXPECT_EQ(w().verazed_status_text(), QStringLiteral("Nicht verbunden"));
+    EXPECT_FALSE(w().capture_model().verazed_connected());
+    EXPECT_FALSE(w().capture_model().recording());
+    EXPECT_EQ(w().capture_model().verazed_status_text(), QStringLiteral("Nicht verbunden"));
 
     click("record_panel");
     ASSERT_TRUE(wait_recording());
@@ -222,23 +229,28 @@ TEST_F(CaptureFaults, ACaptureKilledWhileTheProgramWasDownIsShownAsGoneAndRecord
 TEST_F(CaptureFaults, AHandlersStatusTextStaysUntilTheConnectionChanges) {
     verazed_program = fs::path(home.path()) / "no_such_capture";
     start();
-    ASSERT_TRUE(process_until([&] { return w().verazed_status_text() == QStringLiteral("Nicht verbunden"); }));
+    ASSERT_TRUE(
+        process_until([&] { return w().capture_model().verazed_status_text() == QStringLiteral("Nicht verbunden"); }));
 
     // A failed start: its message outlives many monitor cycles while the
     // connection stays down.
     click("record_panel");
-    ASSERT_TRUE(process_until([&] { return w().verazed_status_text().startsWith(QStringLiteral("Fehler: ")); }));
-    const QString failed = w().verazed_status_text();
+    ASSERT_TRUE(process_until(
+        [&] { return w().capture_model().verazed_status_text().startsWith(QStringLiteral("Fehler: ")); }));
+    const QString failed = w().capture_model().verazed_status_text();
     process_for(800ms);
-    EXPECT_EQ(w().verazed_status_text().toStdString(), failed.toStdString());
-    EXPECT_FALSE(w().verazed_connected());
+    EXPECT_EQ(w().capture_model().verazed_status_text().toStdString(), failed.toStdString());
+    EXPECT_FALSE(w().capture_model().verazed_connected());
 
     // A capture started from the desktop connects: now the connection text shows.
     auto spawned = spawn_program(capture::program_path_beside_self(capture::kVerazedProgram), {});
     ASSERT_TRUE(spawned);
     captures.insert(*spawned);
     EXPECT_TRUE(process_until(
-        [&] { return w().verazed_connected() && w().verazed_status_text() == QStringLiteral("Verbunden mit Verazed"); },
+        [&] {
+            return w().capture_model().verazed_connected() &&
+                   w().capture_model().verazed_status_text() == QStringLiteral("Verbunden mit Verazed");
+        },
         30s));
 }
 
@@ -267,13 +279,13 @@ TEST_F(CaptureFaults, AWorkFolderThatIsAFileIsNamedAndStopStillReachesTheCapture
     tovu::test::write_file(home.work_dir(), "kein Ordner");
     start();
     process_for(300ms);
-    std::string shown = w().save_problem_text().toStdString();
+    std::string shown = w().capture_model().save_problem_text().toStdString();
     EXPECT_NE(shown.find(".tovuRecorder"), std::string::npos) << shown;
     EXPECT_NE(shown.find("kein Ordner"), std::string::npos) << shown;
     click("record_panel");
-    ASSERT_TRUE(wait_recording()) << w().verazed_status_text().toStdString();
+    ASSERT_TRUE(wait_recording()) << w().capture_model().verazed_status_text().toStdString();
     click("stop_recording_button");
-    EXPECT_TRUE(process_until([&] { return !w().recording() && shm_recording_flag() == 0; }));
+    EXPECT_TRUE(process_until([&] { return !w().capture_model().recording() && shm_recording_flag() == 0; }));
 }
 
 TEST_F(CaptureFaults, AnArmedCaptureIsShownConnectedAndWaiting) {
@@ -284,11 +296,11 @@ TEST_F(CaptureFaults, AnArmedCaptureIsShownConnectedAndWaiting) {
     ASSERT_TRUE(config::save_verazed_config(vcfg));
     start();
     click("wait_for_signal_button");
-    ASSERT_TRUE(process_until([&] { return w().verazed_connected() && capture_pid() > 0; }, 30s));
+    ASSERT_TRUE(process_until([&] { return w().capture_model().verazed_connected() && capture_pid() > 0; }, 30s));
     process_for(800ms);
-    EXPECT_TRUE(w().verazed_connected());
-    EXPECT_FALSE(w().recording());
-    EXPECT_EQ(w().verazed_status_text().toStdString(), "Wartet auf Signal …");
+    EXPECT_TRUE(w().capture_model().verazed_connected());
+    EXPECT_FALSE(w().capture_model().recording());
+    EXPECT_EQ(w().capture_model().verazed_status_text().toStdString(), "Wartet auf Signal …");
     EXPECT_EQ(item("info_status_text")->property("text").toString().toStdString(), "Wartet auf Signal …");
 }
 
@@ -303,23 +315,30 @@ TEST_F(CaptureFaults, CommandsFromTheCaptureWindowShowInTheMainWindow) {
     ASSERT_TRUE(shm);
     send_shm_command(*shm, ShmCommand::Stop);
     EXPECT_TRUE(process_until(
-        [&] { return !w().recording() && w().verazed_status_text() == QStringLiteral("Aufnahme gestoppt – bereit"); },
+        [&] {
+            return !w().capture_model().recording() &&
+                   w().capture_model().verazed_status_text() == QStringLiteral("Aufnahme gestoppt – bereit");
+        },
         5s));
-    EXPECT_TRUE(w().verazed_connected()) << "the capture still runs";
+    EXPECT_TRUE(w().capture_model().verazed_connected()) << "the capture still runs";
     process_for(500ms);
-    EXPECT_FALSE(w().recording());
-    EXPECT_TRUE(w().verazed_connected());
+    EXPECT_FALSE(w().capture_model().recording());
+    EXPECT_TRUE(w().capture_model().verazed_connected());
 
     send_shm_command(*shm, ShmCommand::Start);
     EXPECT_TRUE(process_until(
-        [&] { return w().recording() && w().verazed_status_text() == QStringLiteral("Aufnahme läuft"); }, 5s));
+        [&] {
+            return w().capture_model().recording() &&
+                   w().capture_model().verazed_status_text() == QStringLiteral("Aufnahme läuft");
+        },
+        5s));
 
     // A stop from the main program: the status the handler reported stays.
     click("stop_recording_button");
-    ASSERT_TRUE(process_until([&] { return !w().recording(); }, 5s));
+    ASSERT_TRUE(process_until([&] { return !w().capture_model().recording(); }, 5s));
     process_for(500ms);
-    EXPECT_TRUE(w().verazed_connected());
-    EXPECT_EQ(w().verazed_status_text().toStdString(), "Aufnahme gestoppt – bereit");
+    EXPECT_TRUE(w().capture_model().verazed_connected());
+    EXPECT_EQ(w().capture_model().verazed_status_text().toStdString(), "Aufnahme gestoppt – bereit");
 }
 
 }  // namespace

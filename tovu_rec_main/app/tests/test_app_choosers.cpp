@@ -25,7 +25,7 @@ protected:
 
     // The visible "Session öffnen" dialog, once it shows its search's outcome.
     QQuickWindow* session_dialog() {
-        w().invoke_on_open_past_session();
+        w().capture_model().invoke_on_open_past_session();
         QQuickWindow* dialog = nullptr;
         process_until([&] {
             for (QWindow* win : QGuiApplication::topLevelWindows())
@@ -58,7 +58,7 @@ void opens_and_is_cancelled(QQuickWindow* window, const std::function<bool(std::
 
 TEST_F(ChoosersWithoutQtsDialogs, EveryAskingPlaceOpensTheKitsChooser) {
     const auto settings_text = [&] { return w().settings().settings_status_text(); };
-    const auto list_text = [&] { return w().list_status_text(); };
+    const auto list_text = [&] { return w().lists_model().list_status_text(); };
     const auto until = [&](std::function<bool()> done) { return process_until(std::move(done)); };
     const auto target_before = w().settings().settings_form()->target_dir();
     const struct {
@@ -72,12 +72,12 @@ TEST_F(ChoosersWithoutQtsDialogs, EveryAskingPlaceOpensTheKitsChooser) {
         {"tab_4", nullptr, "import_list_button", list_text},
         {"tab_4", nullptr, "export_list_button", list_text},
     };
-    w().set_right_panel_width_value(760);
+    w().view_model().set_right_panel_width_value(760);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         click(QString::fromLatin1(c.tab));
         if (c.section != nullptr) click(QString::fromLatin1(c.section));
-        w().set_selected_list_index(0);
+        w().lists_model().set_selected_list_index(0);
         const QString before = c.status();
         click(QString::fromLatin1(c.button));
         opens_and_is_cancelled(w().window(), until);
@@ -99,7 +99,7 @@ TEST_F(ChoosersWithoutQtsDialogs, EveryAskingPlaceOpensTheKitsChooser) {
         dialog->close();
         settle();
     }
-    EXPECT_FALSE(w().confirm_visible());
+    EXPECT_FALSE(w().confirm_model().confirm_visible());
     EXPECT_FALSE(app->quit_requested());
 }
 

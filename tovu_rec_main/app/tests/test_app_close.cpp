@@ -15,20 +15,21 @@ TEST_F(CloseTest, NothingRecordedAsksAndKeepingEndsWithTheSessionKept) {
     // The window stays open and asks; window state and title list are saved already.
     EXPECT_FALSE(app->quit_requested());
     EXPECT_TRUE(w().window()->isVisible());
-    ASSERT_TRUE(w().confirm_visible());
-    EXPECT_EQ(w().confirm_title(), QStringLiteral("Nichts aufgenommen"));
-    EXPECT_EQ(w().confirm_text(), QString::fromStdString("Es wurde nichts aufgenommen.\nSoll das Session-Verzeichnis "
-                                                         "mit allen Logs, Markern und Titeln gelöscht werden?\n\n" +
-                                                         dir.string()));
-    EXPECT_EQ(w().confirm_accept_text(), QStringLiteral("Löschen und beenden"));
-    EXPECT_EQ(w().confirm_cancel_text(), QStringLiteral("Behalten und beenden"));
+    ASSERT_TRUE(w().confirm_model().confirm_visible());
+    EXPECT_EQ(w().confirm_model().confirm_title(), QStringLiteral("Nichts aufgenommen"));
+    EXPECT_EQ(w().confirm_model().confirm_text(),
+              QString::fromStdString("Es wurde nichts aufgenommen.\nSoll das Session-Verzeichnis "
+                                     "mit allen Logs, Markern und Titeln gelöscht werden?\n\n" +
+                                     dir.string()));
+    EXPECT_EQ(w().confirm_model().confirm_accept_text(), QStringLiteral("Löschen und beenden"));
+    EXPECT_EQ(w().confirm_model().confirm_cancel_text(), QStringLiteral("Behalten und beenden"));
     ASSERT_TRUE(process_until(
         [&] { return fs::exists(dir / "tracklist.json") && config::load_main_config()->window_state.has_value(); }));
 
     // A click beside the dialog counts as "Behalten und beenden".
     click_at("confirm_backdrop", 5, 5);
     EXPECT_TRUE(app->quit_requested());
-    EXPECT_FALSE(w().confirm_visible());
+    EXPECT_FALSE(w().confirm_model().confirm_visible());
     app->shutdown();
     EXPECT_TRUE(fs::exists(dir));
 }
@@ -37,7 +38,7 @@ TEST_F(CloseTest, NothingRecordedAndDeleteRemovesTheSessionFolder) {
     start();
     const fs::path dir = app->info().paths.session_dir;
     close_window();
-    ASSERT_TRUE(w().confirm_visible());
+    ASSERT_TRUE(w().confirm_model().confirm_visible());
     click("confirm_accept_button");
     EXPECT_TRUE(app->quit_requested());
     EXPECT_TRUE(app->state().discard_session.load());
@@ -56,7 +57,7 @@ TEST_F(CloseTest, AReviewedOrMarkedSessionIsNeverOfferedForDeletion) {
     start({past.string()});
     ASSERT_EQ(app->info().mode, session::StartMode::Review);
     close_window();
-    EXPECT_FALSE(w().confirm_visible());
+    EXPECT_FALSE(w().confirm_model().confirm_visible());
     EXPECT_TRUE(app->quit_requested());
     app->shutdown();
     app.reset();
@@ -66,10 +67,10 @@ TEST_F(CloseTest, AReviewedOrMarkedSessionIsNeverOfferedForDeletion) {
     // A fresh session with a marker: nothing recorded, but not empty.
     start();
     const fs::path dir = app->info().paths.session_dir;
-    w().invoke_on_add_start_marker(0);
-    ASSERT_TRUE(process_until([&] { return w().marker_count() == 1; }));
+    w().marker_model().invoke_on_add_start_marker(0);
+    ASSERT_TRUE(process_until([&] { return w().marker_model().marker_count() == 1; }));
     close_window();
-    EXPECT_FALSE(w().confirm_visible());
+    EXPECT_FALSE(w().confirm_model().confirm_visible());
     EXPECT_TRUE(app->quit_requested());
     EXPECT_FALSE(app->state().discard_session.load());
     app->shutdown();
@@ -90,7 +91,7 @@ TEST_F(CloseTest, AMaximisedWindowComesBackWithItsPanelWidth) {
     w().show();
     settle();
     EXPECT_TRUE(w().window()->windowStates() & Qt::WindowMaximized);
-    EXPECT_EQ(w().right_panel_width_value(), 632.0);
+    EXPECT_EQ(w().view_model().right_panel_width_value(), 632.0);
     tovu::test::write_file(app->info().paths.raw, std::string(8, '\0'));
     close_window();
     app->shutdown();
@@ -105,7 +106,7 @@ TEST_F(CloseTest, SomethingRecordedClosesWithoutAQuestion) {
     tovu::test::write_file(app->info().paths.raw, std::string(8, '\0'));
     close_window();
     EXPECT_TRUE(app->quit_requested());
-    EXPECT_FALSE(w().confirm_visible());
+    EXPECT_FALSE(w().confirm_model().confirm_visible());
     EXPECT_FALSE(app->state().discard_session.load());
 }
 
@@ -114,10 +115,10 @@ TEST_F(CloseTest, ConfirmationActionsRunOnceAndCancelDropsThem) {
     int accepted = 0, cancelled = 0;
     session::ConfirmDialog& dialog = app->confirm();
     dialog.open("Frage", "Text", "Ja", [&] { ++accepted; });
-    EXPECT_EQ(w().confirm_cancel_text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(w().confirm_model().confirm_cancel_text(), QStringLiteral("Abbrechen"));
     click("confirm_cancel_button");
-    EXPECT_FALSE(w().confirm_visible());
-    w().invoke_on_confirm_accept();  // the accept action was dropped with the cancel
+    EXPECT_FALSE(w().confirm_model().confirm_visible());
+    w().confirm_model().invoke_on_confirm_accept();  // the accept action was dropped with the cancel
     EXPECT_EQ(accepted, 0);
 
     dialog.open_with_cancel(
@@ -125,8 +126,8 @@ TEST_F(CloseTest, ConfirmationActionsRunOnceAndCancelDropsThem) {
     // A newer question replaces the pending actions unrun.
     dialog.open("Zweite", "Text", "OK", [&] { accepted += 10; });
     click("confirm_accept_button");
-    w().invoke_on_confirm_accept();
-    w().invoke_on_confirm_cancel();
+    w().confirm_model().invoke_on_confirm_accept();
+    w().confirm_model().invoke_on_confirm_cancel();
     EXPECT_EQ(accepted, 10);
     EXPECT_EQ(cancelled, 0);
 }
@@ -137,7 +138,7 @@ TEST_F(CloseTest, TestModeScrollsAndEndsTheProgram) {
     EXPECT_FALSE(app->quit_requested());
     ASSERT_TRUE(process_until([&] { return app->quit_requested(); }, 5s));
     EXPECT_FALSE(app->state().running.load());
-    EXPECT_FALSE(w().confirm_visible());
+    EXPECT_FALSE(w().confirm_model().confirm_visible());
 }
 
 TEST_F(CloseTest, AResizeIsLoggedOnceAndAMoveNotAtAll) {

@@ -43,11 +43,11 @@ protected:
         t.sample_rate = 44100;
         return t;
     }
-    QString status() { return w().title_status_text(); }
+    QString status() { return w().title_model().title_status_text(); }
     bool status_starts(const QString& prefix) { return status().startsWith(prefix); }
     void start_review() {
         start({past.string()});
-        ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 2; }));
+        ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 2; }));
     }
 };
 
@@ -62,27 +62,27 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
     start_review();
 
     // WAV: written, the row shows it.
-    w().invoke_on_save_title_wav(0);
+    w().title_model().invoke_on_save_title_wav(0);
     EXPECT_EQ(status(), QStringLiteral("WAV wird gespeichert: Lied…"));
     const fs::path wav = past / "01 Chor - Lied.wav";
     ASSERT_TRUE(process_until([&] { return status() == QString::fromStdString("WAV gespeichert: " + wav.string()); }));
-    EXPECT_TRUE(w().title_rows()[0].wav_saved);
+    EXPECT_TRUE(w().title_model().title_rows()[0].wav_saved);
     EXPECT_EQ(tovu::test::run_tool({"soxi", "-s", wav.string()}).out, "132300\n");
     // The number the job gave the title reaches the saved list.
     ASSERT_TRUE(process_until([&] { return load_track_list(past / "tracklist.json")->tracks[0].track_number == 1; }));
 
     // MP3: the spinner while it runs, a second click starts no second ffmpeg.
-    w().invoke_on_export_title_mp3(0);
+    w().title_model().invoke_on_export_title_mp3(0);
     EXPECT_EQ(status(), QStringLiteral("MP3-Export läuft: Lied…"));
-    EXPECT_TRUE(w().title_rows()[0].mp3_export_running);
+    EXPECT_TRUE(w().title_model().title_rows()[0].mp3_export_running);
     ASSERT_TRUE(process_until([&] { return fs::exists(runs); }));
-    w().invoke_on_export_title_mp3(0);
-    EXPECT_TRUE(w().title_rows()[0].mp3_export_running);
+    w().title_model().invoke_on_export_title_mp3(0);
+    EXPECT_TRUE(w().title_model().title_rows()[0].mp3_export_running);
     tovu::test::write_file(go, "");
     const fs::path mp3 = home.path() / "Export" / "01 Chor - Lied.mp3";
     ASSERT_TRUE(process_until([&] { return status() == QString::fromStdString("MP3 exportiert: " + mp3.string()); }));
-    EXPECT_FALSE(w().title_rows()[0].mp3_export_running);
-    EXPECT_TRUE(w().title_rows()[0].mp3_exported);
+    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_export_running);
+    EXPECT_TRUE(w().title_model().title_rows()[0].mp3_exported);
     EXPECT_EQ(tovu::test::read_file(runs), "run\n");
     EXPECT_EQ(tovu::test::run_tool(
                   {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", mp3.string()})
@@ -90,7 +90,7 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
               "mp3\n");
 
     // Re-tag under the current name.
-    w().invoke_on_retag_title(0);
+    w().title_model().invoke_on_retag_title(0);
     EXPECT_EQ(status(), QStringLiteral("Benennung/ID3 wird angepasst: Lied…"));
     ASSERT_TRUE(process_until([&] { return status() == QStringLiteral("Angepasst: MP3 neu getaggt"); }));
 
@@ -101,19 +101,19 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
     config::MainConfig cfg = *config::load_main_config();
     cfg.external_editor = "  " + editor.string() + " \n";  // blanks around it, as typed
     ASSERT_TRUE(config::save_main_config(cfg));
-    w().invoke_on_open_title_in_editor(1);
+    w().title_model().invoke_on_open_title_in_editor(1);
     EXPECT_EQ(status(), QStringLiteral("Öffne im Editor: ..…"));
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Im Editor geöffnet: ")); }));
     const fs::path opened = status().mid(20).toStdString();
     EXPECT_EQ(opened.parent_path(), past);
-    EXPECT_TRUE(w().title_rows()[1].wav_saved);
+    EXPECT_TRUE(w().title_model().title_rows()[1].wav_saved);
     ASSERT_TRUE(process_until([&] { return fs::exists(editor_args); }));
     EXPECT_EQ(tovu::test::read_file(editor_args), opened.string() + "\n");
 }
 
 TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     start_review();
-    w().invoke_on_save_title_wav(0);
+    w().title_model().invoke_on_save_title_wav(0);
     const fs::path wav = past / "01 Chor - Lied.wav";
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("WAV gespeichert: ")); }));
     const std::string before = tovu::test::read_file(wav);
@@ -121,7 +121,7 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     // A live program of the suite holds the WAV: skipped, the file stays.
     tovu::rec::test::SuiteSleeper holder(home.path());
     tovu::test::write_file(lock_path_for(wav), std::to_string(holder.pid()));
-    w().invoke_on_save_title_wav(0);
+    w().title_model().invoke_on_save_title_wav(0);
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("WAV-Fehler: ")); }));
     EXPECT_EQ(status(), QString::fromStdString("WAV-Fehler: '01 Chor - Lied.wav' ist im Editor geöffnet (PID " +
                                                std::to_string(holder.pid()) + ") – WAV-Export übersprungen"));
@@ -132,11 +132,11 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     const fs::path ffmpeg = home.path() / "bin" / "ffmpeg";
     tovu::test::write_script(ffmpeg, "exit 1");
     tovu::test::EnvOverride ff("TOVU_FFMPEG", ffmpeg.string());
-    w().invoke_on_export_title_mp3(0);
+    w().title_model().invoke_on_export_title_mp3(0);
     ASSERT_TRUE(
         process_until([&] { return status() == QStringLiteral("MP3-Fehler: ffmpeg fehlgeschlagen (Code 1)"); }));
-    EXPECT_FALSE(w().title_rows()[0].mp3_exported);
-    EXPECT_FALSE(w().title_rows()[0].mp3_export_running);
+    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
+    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_export_running);
     EXPECT_TRUE(fs::is_empty(home.path() / "Export"));
 
     // Extern Export with a failed copy: the flag goes false, the line turns red.
@@ -146,12 +146,12 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     config::MainConfig cfg = *config::load_main_config();
     cfg.external_export_full_dir = full.string();
     ASSERT_TRUE(config::save_main_config(cfg));
-    w().invoke_on_external_export();
+    w().title_model().invoke_on_external_export();
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Export: ")); }));
     EXPECT_TRUE(
         status().contains(QString::fromStdString("Komplettexport: 0 MP3 kopiert, 1 fehlgeschlagen → " + full.string())))
         << status().toStdString();
-    EXPECT_FALSE(w().external_export_ok());
+    EXPECT_FALSE(w().title_model().external_export_ok());
     QQuickItem* line = item(QStringLiteral("title_status_line"));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->property("color").value<QColor>(),
@@ -159,8 +159,8 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
 
     // Fixed: the flag is true again.
     fs::remove_all(full / "01 Chor - Lied.mp3");
-    w().invoke_on_external_export();
-    ASSERT_TRUE(process_until([&] { return w().external_export_ok(); }));
+    w().title_model().invoke_on_external_export();
+    ASSERT_TRUE(process_until([&] { return w().title_model().external_export_ok(); }));
     EXPECT_EQ(tovu::test::read_file(full / "01 Chor - Lied.mp3"), "mp3");
 }
 

@@ -57,8 +57,9 @@ TEST_F(ModesTest, FreshStartPublishesAStandbyRingAndANewSession) {
     ASSERT_TRUE(standby);
     EXPECT_EQ(standby->length(), 1024u);
     EXPECT_EQ(app->state().verazed_pid.load(), -1);
-    EXPECT_FALSE(w().verazed_connected());
-    EXPECT_TRUE(process_until([&] { return w().verazed_status_text() == QStringLiteral("Nicht verbunden"); }));
+    EXPECT_FALSE(w().capture_model().verazed_connected());
+    EXPECT_TRUE(
+        process_until([&] { return w().capture_model().verazed_status_text() == QStringLiteral("Nicht verbunden"); }));
 }
 
 TEST_F(ModesTest, AFreshRunRemovesItsStandbyRingAtExitAndLeavesACapturesMemory) {
@@ -117,12 +118,14 @@ TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
     const auto snap = app->markers().snapshot();
     ASSERT_EQ(snap.markers().size(), saved_markers);
     for (const Marker& m : snap.markers()) EXPECT_EQ(files.at(m.id), m);
-    EXPECT_EQ(w().marker_count(), int(saved_markers));
+    EXPECT_EQ(w().marker_model().marker_count(), int(saved_markers));
     ASSERT_TRUE(process_until([&] { return app->state().chunk_buffer.written_bytes.load() > 48000 * 8; }));
 
     // Stopping the joined capture works, and the raw file lost nothing.
     click("stop_recording_button");
-    ASSERT_TRUE(process_until([&] { return !w().recording() && w().marker_count() == int(saved_markers) + 1; }));
+    ASSERT_TRUE(process_until([&] {
+        return !w().capture_model().recording() && w().marker_model().marker_count() == int(saved_markers) + 1;
+    }));
     ASSERT_TRUE(process_until([&] { return shm_recording_flag() == 0; }));
     process_for(300ms);
     expect_continuous_ramp(info.paths.raw);
@@ -164,7 +167,7 @@ TEST_F(ModesTest, AReviewWithoutTheFormatFileNeverTouchesTheCurrentSession) {
     start({past.string()});
     EXPECT_EQ(app->info().mode, session::StartMode::Review);
     EXPECT_EQ(app->info().paths.session_dir, past);
-    EXPECT_EQ(w().sample_rate(), 44100);
+    EXPECT_EQ(w().capture_model().sample_rate(), 44100);
     app->shutdown();
     app.reset();
     EXPECT_EQ(tovu::test::read_file(home.work_dir() / "session.json"), record);
@@ -201,7 +204,7 @@ TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
     ASSERT_EQ(info.mode, session::StartMode::Review);
     EXPECT_FALSE(info.live);
     EXPECT_EQ(info.paths.session_dir, past);
-    EXPECT_EQ(w().sample_rate(), 44100);
+    EXPECT_EQ(w().capture_model().sample_rate(), 44100);
     // The review's ring is its own; the capture's memory is the same object, still recording.
     EXPECT_NE(app->state().audio_shm.current()->address(), nullptr);
     EXPECT_EQ(app->state().audio_shm.current()->length(), 1024u);
@@ -237,17 +240,17 @@ TEST_F(ModesTest, EndingTheBackgroundProgramInReviewEndsTheRunningCapture) {
     start({past.string()});
     ASSERT_EQ(app->info().mode, session::StartMode::Review);
 
-    w().invoke_on_stop_background_program();
+    w().capture_model().invoke_on_stop_background_program();
     settle();
-    ASSERT_TRUE(w().confirm_visible());
+    ASSERT_TRUE(w().confirm_model().confirm_visible());
     click("confirm_accept_button");
     EXPECT_TRUE(process_until(
         [&] {
-            return w().verazed_status_text() == QStringLiteral("Hintergrundprogramm beendet") &&
+            return w().capture_model().verazed_status_text() == QStringLiteral("Hintergrundprogramm beendet") &&
                    !capture::verazed_is_alive(capture);
         },
         15s))
-        << w().verazed_status_text().toStdString();
+        << w().capture_model().verazed_status_text().toStdString();
 }
 
 // Beside an idle capture the program continues the capture's session (a new
@@ -265,10 +268,11 @@ TEST_F(ModesTest, BesideAnIdleCaptureTheWindowSaysWhichSessionContinues) {
     EXPECT_EQ(app->info().mode, session::StartMode::Recovery);
     EXPECT_EQ(app->info().paths.session_dir, capture_dir);
     process_for(500ms);
-    EXPECT_TRUE(w().verazed_connected());
-    EXPECT_FALSE(w().recording());
-    EXPECT_EQ(w().verazed_status_text().toStdString(), "Sitzung „" + capture_dir.filename().string() +
-                                                           "“ wird fortgesetzt – das Aufnahmeprogramm läuft bereits");
+    EXPECT_TRUE(w().capture_model().verazed_connected());
+    EXPECT_FALSE(w().capture_model().recording());
+    EXPECT_EQ(
+        w().capture_model().verazed_status_text().toStdString(),
+        "Sitzung „" + capture_dir.filename().string() + "“ wird fortgesetzt – das Aufnahmeprogramm läuft bereits");
 }
 
 // The first instance of the recovery test (run as its own process).
@@ -279,12 +283,13 @@ int first_instance(const fs::path& ready) {
     if (!started) return 2;
     App& a = **started;
     a.window().show();
-    a.window().invoke_on_start_recording();
-    if (!process_until([&] { return a.window().recording() && a.state().verazed_pid.load() > 0; }, 30s)) return 3;
+    a.window().capture_model().invoke_on_start_recording();
+    if (!process_until([&] { return a.window().capture_model().recording() && a.state().verazed_pid.load() > 0; }, 30s))
+        return 3;
     // Markers saved while recording.
-    a.window().invoke_on_add_start_marker(48000);
-    a.window().invoke_on_add_pause_start_marker(96000);
-    a.window().invoke_on_add_custom_marker(120000, QStringLiteral("Lesung"));
+    a.window().marker_model().invoke_on_add_start_marker(48000);
+    a.window().marker_model().invoke_on_add_pause_start_marker(96000);
+    a.window().marker_model().invoke_on_add_custom_marker(120000, QStringLiteral("Lesung"));
     process_for(200ms);
     a.markers().flush();
     {

@@ -9,13 +9,13 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     start();
     const session::SessionInfo& info = app->info();
     ASSERT_EQ(info.mode, session::StartMode::Fresh);
-    EXPECT_EQ(w().sample_rate(), 48000);
+    EXPECT_EQ(w().capture_model().sample_rate(), 48000);
     EXPECT_TRUE(fs::exists(home.work_dir() / "session.json"));
-    EXPECT_FALSE(w().recording());
+    EXPECT_FALSE(w().capture_model().recording());
 
     // Record: the capture program beside the main program starts and is followed.
     click("record_panel");
-    ASSERT_TRUE(wait_recording()) << w().verazed_status_text().toStdString();
+    ASSERT_TRUE(wait_recording()) << w().capture_model().verazed_status_text().toStdString();
     const std::int32_t pid = capture_pid();
     EXPECT_EQ(read_process_name(pid), std::optional<std::string>("tovu_verazed"));
     EXPECT_EQ(fs::canonical(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe")),
@@ -25,11 +25,11 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
 
     // Marker buttons set typed markers at the recording's position.
     const auto frames_now = [&] { return raw_size() / 8; };
-    ASSERT_TRUE(process_until([&] { return w().recording_length_frames() > 24000; }));
+    ASSERT_TRUE(process_until([&] { return w().capture_model().recording_length_frames() > 24000; }));
     click("marker_start_button");
     process_for(300ms);
     click("marker_end_button");
-    ASSERT_TRUE(process_until([&] { return w().marker_count() == 2; }));
+    ASSERT_TRUE(process_until([&] { return w().marker_model().marker_count() == 2; }));
     const auto after_buttons = app->markers().snapshot();
     ASSERT_EQ(after_buttons.markers().size(), 2u);
     EXPECT_EQ(after_buttons.markers()[0].marker_type, MarkerType::Start);
@@ -39,11 +39,12 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
         EXPECT_LE(m.position_samples, app->state().view->total_frames.load());
     }
     // A Start and an End marker make a title.
-    ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 1; }));
+    ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 1; }));
 
     // The key "m" sets an Undetermined marker at the right edge of the live view.
     key(Qt::Key_M, QStringLiteral("m"));
-    ASSERT_TRUE(process_until([&] { return w().marker_count() == 3 && w().marker_panel_shown(); }));
+    ASSERT_TRUE(process_until(
+        [&] { return w().marker_model().marker_count() == 3 && w().marker_model().marker_panel_shown(); }));
     const auto after_key = app->markers().snapshot();
     const auto undetermined = std::find_if(after_key.markers().begin(), after_key.markers().end(),
                                            [](const Marker& m) { return m.marker_type == MarkerType::Undetermined; });
@@ -53,11 +54,11 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     EXPECT_GT(undetermined->position_samples + 48000, live_end);
     // The marker panel's "Gehe zu Marker" selects it; the key "3" makes it a PauseStart marker.
     const auto id32 = std::int32_t(std::uint32_t(undetermined->id));
-    EXPECT_EQ(w().undetermined_marker_id(), id32);
+    EXPECT_EQ(w().marker_model().undetermined_marker_id(), id32);
     click("goto_button");
-    ASSERT_EQ(w().selected_marker_id(), id32);
+    ASSERT_EQ(w().marker_model().selected_marker_id(), id32);
     key(Qt::Key_3, QStringLiteral("3"));
-    ASSERT_TRUE(process_until([&] { return !w().marker_panel_shown(); }));
+    ASSERT_TRUE(process_until([&] { return !w().marker_model().marker_panel_shown(); }));
     for (const Marker& m : app->markers().snapshot().markers()) {
         if (m.id == undetermined->id) {
             EXPECT_EQ(m.marker_type, MarkerType::PauseStart);
@@ -68,7 +69,8 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     // The recording length as the views know it when stop is clicked.
     const std::uint64_t frames_before_stop = app->state().view->total_frames.load();
     click("stop_recording_button");
-    ASSERT_TRUE(process_until([&] { return !w().recording() && w().marker_count() == 4; }));
+    ASSERT_TRUE(
+        process_until([&] { return !w().capture_model().recording() && w().marker_model().marker_count() == 4; }));
     const auto snap = app->markers().snapshot();
     const Marker& last = snap.markers().back();
     EXPECT_EQ(last.marker_type, MarkerType::Undetermined);
@@ -78,8 +80,8 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     EXPECT_GE(last.position_samples, frames_before_stop);
     process_for(500ms);
     EXPECT_LE(last.position_samples, frames_now());
-    EXPECT_TRUE(w().marker_panel_shown());
-    EXPECT_EQ(w().undetermined_marker_id(), std::int32_t(std::uint32_t(last.id)));
+    EXPECT_TRUE(w().marker_model().marker_panel_shown());
+    EXPECT_EQ(w().marker_model().undetermined_marker_id(), std::int32_t(std::uint32_t(last.id)));
 
     // The marker folder holds exactly the store's markers.
     app->markers().flush();
@@ -152,16 +154,20 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     ASSERT_TRUE(wait_recording());
     ASSERT_TRUE(process_until([&] { return raw_size() > 5 * 48000 * 8; }, 30s));
     click("marker_start_button");
-    ASSERT_TRUE(process_until([&] { return w().marker_count() == 1; }));
+    ASSERT_TRUE(process_until([&] { return w().marker_model().marker_count() == 1; }));
 
     // "Aufräumen": the capture ends, the recording and its markers go.
-    w().invoke_on_delete_recording();
+    w().capture_model().invoke_on_delete_recording();
     settle();
-    ASSERT_TRUE(w().confirm_visible());
+    ASSERT_TRUE(w().confirm_model().confirm_visible());
     click("confirm_accept_button");
-    ASSERT_TRUE(
-        process_until([&] { return !w().verazed_connected() && w().marker_count() == 0 && raw_size() == 0; }, 30s))
-        << w().verazed_status_text().toStdString();
+    ASSERT_TRUE(process_until(
+        [&] {
+            return !w().capture_model().verazed_connected() && w().marker_model().marker_count() == 0 &&
+                   raw_size() == 0;
+        },
+        30s))
+        << w().capture_model().verazed_status_text().toStdString();
 
     // The second recording: long enough for two of the input's silences.
     click("record_panel");
@@ -172,10 +178,10 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
         click(button);
         process_for(300ms);
     }
-    ASSERT_TRUE(process_until([&] { return w().marker_count() == 5; }));
+    ASSERT_TRUE(process_until([&] { return w().marker_model().marker_count() == 5; }));
     ASSERT_TRUE(process_until([&] { return raw_size() > 24 * 48000 * 8; }, 60s));
     click("stop_recording_button");
-    ASSERT_TRUE(process_until([&] { return !w().recording(); }));
+    ASSERT_TRUE(process_until([&] { return !w().capture_model().recording(); }));
     process_for(500ms);
     app->markers().flush();
 
@@ -243,7 +249,7 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     const auto snap = app->markers().snapshot();
     ASSERT_EQ(snap.markers().size(), on_disk.size());
     for (const Marker& m : snap.markers()) EXPECT_EQ(on_disk.at(m.id), m);
-    EXPECT_TRUE(process_until([&] { return w().title_rows().size() == int(list->tracks.size()); }));
+    EXPECT_TRUE(process_until([&] { return w().title_model().title_rows().size() == int(list->tracks.size()); }));
 }
 
 }  // namespace

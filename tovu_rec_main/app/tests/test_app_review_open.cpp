@@ -21,7 +21,7 @@ class ReviewOpen : public AppFixture {
 protected:
     // Starts with `path` for review; the program must come up.
     void start_review(const fs::path& path) { start({path.string()}); }
-    std::string status() { return w().verazed_status_text().toStdString(); }
+    std::string status() { return w().capture_model().verazed_status_text().toStdString(); }
 };
 
 struct BrokenCase {
@@ -73,13 +73,13 @@ TEST_F(ReviewOpen, AFileThatCannotBeOpenedIsSaidInTheWindowAndTheProgramStays) {
         ASSERT_TRUE(app);
         EXPECT_TRUE(w().window()->isVisible());
         EXPECT_FALSE(app->quit_requested());
-        EXPECT_TRUE(w().confirm_visible());
-        EXPECT_EQ(w().confirm_title().toStdString(), "Datei kann nicht geöffnet werden");
-        const std::string text = w().confirm_text().toStdString();
+        EXPECT_TRUE(w().confirm_model().confirm_visible());
+        EXPECT_EQ(w().confirm_model().confirm_title().toStdString(), "Datei kann nicht geöffnet werden");
+        const std::string text = w().confirm_model().confirm_text().toStdString();
         EXPECT_TRUE(text.starts_with(c.says)) << text;
         EXPECT_NE(text.find(path.filename().string()), std::string::npos) << text;
         EXPECT_EQ(status(), "Keine Datei geöffnet");
-        EXPECT_FALSE(w().recording());
+        EXPECT_FALSE(w().capture_model().recording());
         // Another session can be chosen from here.
         click("confirm_accept_button");
         EXPECT_TRUE(process_until([] {
@@ -128,8 +128,8 @@ TEST_F(ReviewOpen, AFullDiskIsSaidInTheWindow) {
     ASSERT_TRUE(tovu::audio::write_wav_pcm16(wav, std::vector<float>(150000, 0.25f), 1, 48000));
     start_review(wav);
     ASSERT_TRUE(app);
-    EXPECT_TRUE(w().confirm_visible());
-    const std::string text = w().confirm_text().toStdString();
+    EXPECT_TRUE(w().confirm_model().confirm_visible());
+    const std::string text = w().confirm_model().confirm_text().toStdString();
     EXPECT_TRUE(text.starts_with("WAV-Import fehlgeschlagen (" + wav.string() + "): ")) << text;
     EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
     EXPECT_FALSE(app->quit_requested());
@@ -182,8 +182,8 @@ TEST_F(ReviewOpen, ACancelledRawImportIsSaidInTheWindow) {
     closer.stop();
     ASSERT_TRUE(app);
     EXPECT_TRUE(asked);
-    EXPECT_TRUE(w().confirm_text().startsWith(QStringLiteral("Import abgebrochen")))
-        << w().confirm_text().toStdString();
+    EXPECT_TRUE(w().confirm_model().confirm_text().startsWith(QStringLiteral("Import abgebrochen")))
+        << w().confirm_model().confirm_text().toStdString();
     EXPECT_TRUE(w().window()->isVisible());
 }
 

@@ -144,22 +144,23 @@ TEST_F(ReviewProgram, SwitchingEndsThisInstanceOnlyOnceTheNewWindowIsUp) {
         SCOPED_TRACE(c.name);
         instance_program = c.program;
         start();
-        w().invoke_on_open_past_session();  // "Session öffnen…"
+        w().capture_model().invoke_on_open_past_session();  // "Session öffnen…"
         QQuickWindow* dialog = nullptr;
         ASSERT_TRUE(process_until([&] {
             for (QWindow* win : QGuiApplication::topLevelWindows())
                 if (win->isVisible() && win->objectName() == QStringLiteral("open_session_dialog"))
                     dialog = qobject_cast<QQuickWindow*>(win);
             return dialog != nullptr;
-        })) << w().confirm_visible()
-            << " " << w().confirm_title().toStdString() << " " << w().verazed_status_text().toStdString();
+        })) << w().confirm_model().confirm_visible()
+            << " " << w().confirm_model().confirm_title().toStdString() << " "
+            << w().capture_model().verazed_status_text().toStdString();
         QQuickItem* audio = tovu::test::ui::find_item(dialog, QStringLiteral("open_session_audio"));
         ASSERT_NE(audio, nullptr);
         tovu::test::ui::click(dialog, audio);
         ASSERT_TRUE(process_until([&] { return static_cast<bool>(held->pending); }));
         held->answer(broken);
         // Nothing was recorded here: keep the session and switch.
-        ASSERT_TRUE(process_until([&] { return w().confirm_visible(); }));
+        ASSERT_TRUE(process_until([&] { return w().confirm_model().confirm_visible(); }));
         click("confirm_cancel_button");
         if (c.switches) {
             pid_t child = -1;
@@ -176,8 +177,12 @@ TEST_F(ReviewProgram, SwitchingEndsThisInstanceOnlyOnceTheNewWindowIsUp) {
             EXPECT_TRUE(alive(child));
         } else {
             ASSERT_TRUE(process_until(
-                [&] { return w().verazed_status_text().startsWith(QStringLiteral("Neustart fehlgeschlagen")); }, 60s))
-                << w().verazed_status_text().toStdString();
+                [&] {
+                    return w().capture_model().verazed_status_text().startsWith(
+                        QStringLiteral("Neustart fehlgeschlagen"));
+                },
+                60s))
+                << w().capture_model().verazed_status_text().toStdString();
             EXPECT_FALSE(app->quit_requested());
         }
         app->shutdown();

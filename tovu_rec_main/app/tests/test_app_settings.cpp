@@ -9,7 +9,7 @@ namespace {
 TEST_F(AppFixture, TheLiveScanSwitchSurvivesTheCaptureSavingItsSettingsAndEnding) {
     start();
     click("record_panel");
-    ASSERT_TRUE(wait_recording()) << w().verazed_status_text().toStdString();
+    ASSERT_TRUE(wait_recording()) << w().capture_model().verazed_status_text().toStdString();
     const std::int32_t pid = capture_pid();
     // The capture window shows, so the capture program saves its geometry
     // (its whole settings record) when it ends.
@@ -19,9 +19,9 @@ TEST_F(AppFixture, TheLiveScanSwitchSurvivesTheCaptureSavingItsSettingsAndEnding
         request_show_window(*shm);
     }
 
-    ASSERT_FALSE(w().live_block_scan_enabled());
+    ASSERT_FALSE(w().capture_model().live_block_scan_enabled());
     click("live_block_check");
-    ASSERT_TRUE(w().live_block_scan_enabled());
+    ASSERT_TRUE(w().capture_model().live_block_scan_enabled());
     ASSERT_TRUE(process_until([] {
         const auto cfg = config::load_main_config();
         return cfg && cfg->block_live_scan == std::optional<bool>(true);
@@ -42,7 +42,7 @@ TEST_F(AppFixture, TheLiveScanSwitchSurvivesTheCaptureSavingItsSettingsAndEnding
     app->shutdown();
     app.reset();
     start();
-    EXPECT_TRUE(w().live_block_scan_enabled());
+    EXPECT_TRUE(w().capture_model().live_block_scan_enabled());
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ protected:
 
     void open_settings() {
         // Wide enough for the title-schema rows.
-        w().set_right_panel_width_value(760);
+        w().view_model().set_right_panel_width_value(760);
         settle();
         click(QStringLiteral("tab_2"));
         ASSERT_TRUE(process_until([&] { return !w().settings().settings_form()->target_dir().isEmpty(); }));
@@ -163,11 +163,11 @@ TEST_F(SettingsPages, AMainConfigThatCannotBeWrittenIsSaidAndItsEditLandsLater) 
     ASSERT_TRUE(saved_with("Fehler beim Speichern – siehe Log"));
     EXPECT_EQ(config::load_main_to_all()->path_template, "neu/{date}");
     EXPECT_TRUE(process_until([&] {
-        return w().save_problem_text().startsWith(QStringLiteral("Speichern fehlgeschlagen"));
-    })) << w().save_problem_text().toStdString();
+        return w().capture_model().save_problem_text().startsWith(QStringLiteral("Speichern fehlgeschlagen"));
+    })) << w().capture_model().save_problem_text().toStdString();
 
     fs::remove(file("main_config.json"));
-    EXPECT_TRUE(process_until([&] { return w().save_problem_text().isEmpty(); }));
+    EXPECT_TRUE(process_until([&] { return w().capture_model().save_problem_text().isEmpty(); }));
     EXPECT_EQ(config::load_main_config()->external_export_filename, "spaeter");
 }
 
@@ -233,16 +233,16 @@ TEST_F(SettingsPages, ChoosingADaytimeRefreshesThePathPreviews) {
     start();
     open_settings();
     open_section("paths_section");
-    const QStringList names = w().daytime_names_model();
+    const QStringList names = w().daytime_model().daytime_names_model();
     ASSERT_EQ(names.size(), 6);
     ASSERT_TRUE(process_until([&] { return !w().settings().record_path_preview().isEmpty(); }));
-    const int current = w().selected_daytime_index();
+    const int current = w().daytime_model().selected_daytime_index();
     const bool down = current < names.size() - 1;
     const QString chosen = names[down ? current + 1 : current - 1];
     ASSERT_FALSE(w().settings().record_path_preview().endsWith(chosen));
     tovu::test::ui::press_on(w().window(), item(QStringLiteral("daytime_combo")), down ? Qt::Key_Down : Qt::Key_Up);
     settle();
-    EXPECT_TRUE(process_until([&] { return w().current_daytime_text() == chosen; }));
+    EXPECT_TRUE(process_until([&] { return w().daytime_model().current_daytime_text() == chosen; }));
     EXPECT_TRUE(process_until([&] { return w().settings().record_path_preview().endsWith(chosen); }))
         << w().settings().record_path_preview().toStdString() << " / " << chosen.toStdString();
     EXPECT_TRUE(text_of(item(QStringLiteral("record_path_preview"))).endsWith(chosen));

@@ -44,7 +44,7 @@ protected:
                        title("Geplant", 0, 0)};
         ASSERT_TRUE(save_track_list(list, session / "tracklist.json"));
         start({session.string()});
-        ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 3; }));
+        ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 3; }));
     }
     TrackList stored() { return load_track_list(app->info().paths.track_list).value_or(TrackList{}); }
     // Waits until the saved list satisfies `check`.
@@ -54,8 +54,8 @@ protected:
     }
     // The row a click on the row of title `index` does.
     void open(int index) {
-        w().set_title_editor_index(index);
-        w().invoke_on_open_title_editor(index);
+        w().title_model().set_title_editor_index(index);
+        w().title_model().invoke_on_open_title_editor(index);
     }
     static int row_of(const QList<int>& ids, int id) { return static_cast<int>(ids.indexOf(id)); }
 };
@@ -63,45 +63,46 @@ protected:
 TEST_F(AppTitleEditor, OpeningFillsTheEditorAndSelectsTheStartMarker) {
     start_session();
     open(1);
-    EXPECT_EQ(w().title_editor_index(), 1);
-    ASSERT_EQ(w().editor_parts_model().size(), 3);
-    EXPECT_EQ(w().editor_parts_model()[2].text, QStringLiteral("Zwei"));
-    EXPECT_EQ(w().editor_carried_text(), QStringLiteral("Zwei"));
-    EXPECT_EQ(w().editor_start_field(), 3000);
-    EXPECT_EQ(w().editor_end_field(), 4000);
-    EXPECT_EQ(w().editor_start_marker_row(), row_of(w().start_marker_choice_ids(), 20));
-    EXPECT_EQ(w().editor_end_choice_index(), row_of(w().end_marker_choice_ids(), 21));
-    EXPECT_EQ(w().selected_marker_id(), 20);
+    EXPECT_EQ(w().title_model().title_editor_index(), 1);
+    ASSERT_EQ(w().title_model().editor_parts_model().size(), 3);
+    EXPECT_EQ(w().title_model().editor_parts_model()[2].text, QStringLiteral("Zwei"));
+    EXPECT_EQ(w().title_model().editor_carried_text(), QStringLiteral("Zwei"));
+    EXPECT_EQ(w().title_model().editor_start_field(), 3000);
+    EXPECT_EQ(w().title_model().editor_end_field(), 4000);
+    EXPECT_EQ(w().title_model().editor_start_marker_row(), row_of(w().title_model().start_marker_choice_ids(), 20));
+    EXPECT_EQ(w().title_model().editor_end_choice_index(), row_of(w().title_model().end_marker_choice_ids(), 21));
+    EXPECT_EQ(w().marker_model().selected_marker_id(), 20);
 
     // A title without start marker selects nothing.
     open(2);
-    EXPECT_EQ(w().editor_start_marker_row(), 0);
-    EXPECT_EQ(w().selected_marker_id(), 20);
+    EXPECT_EQ(w().title_model().editor_start_marker_row(), 0);
+    EXPECT_EQ(w().marker_model().selected_marker_id(), 20);
 }
 
 TEST_F(AppTitleEditor, TheEditorFollowsItsTitleAndAppliesOnlyToIt) {
     start_session();
     open(1);
-    w().invoke_on_suggest_part_entries(0, QStringLiteral("Predigt"));
-    w().invoke_on_suggest_part_entries(2, QStringLiteral("Neu"));
+    w().suggestion_model().invoke_on_suggest_part_entries(0, QStringLiteral("Predigt"));
+    w().suggestion_model().invoke_on_suggest_part_entries(2, QStringLiteral("Neu"));
     // A Start marker before it opens a title there: the editor's index follows.
-    w().invoke_on_add_start_marker(500);
-    ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 4; }));
-    EXPECT_EQ(w().title_editor_index(), 2);
+    w().marker_model().invoke_on_add_start_marker(500);
+    ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 4; }));
+    EXPECT_EQ(w().title_model().title_editor_index(), 2);
     // The editor's values go to the title it shows, whatever index comes along.
-    w().invoke_on_apply_title_editor(1);
+    w().title_model().invoke_on_apply_title_editor(1);
     ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 4 && l.tracks[2].title == "Predigt - Neu"; }));
     EXPECT_EQ(stored().tracks[2].parts, (Strings{"Predigt", "", "Neu"}));
     EXPECT_EQ(stored().tracks[1].title, "Eins");
 
     // "Löschen" removes the edited title and closes the editor; applying then does nothing.
-    w().invoke_on_delete_title(w().title_editor_index());
+    w().title_model().invoke_on_delete_title(w().title_model().title_editor_index());
     ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 3; }));
-    EXPECT_TRUE(process_until([&] { return w().title_editor_index() == -1 && w().title_rows().size() == 3; }));
+    EXPECT_TRUE(process_until(
+        [&] { return w().title_model().title_editor_index() == -1 && w().title_model().title_rows().size() == 3; }));
     const TrackList before = stored();
-    w().invoke_on_apply_title_editor(1);
-    for (int bad : {-1, 3}) w().invoke_on_delete_title(bad);
-    w().invoke_on_add_title();  // a later change, to know the ones before are done
+    w().title_model().invoke_on_apply_title_editor(1);
+    for (int bad : {-1, 3}) w().title_model().invoke_on_delete_title(bad);
+    w().title_model().invoke_on_add_title();  // a later change, to know the ones before are done
     ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 4; }));
     TrackList after = stored();
     after.tracks.pop_back();
@@ -113,61 +114,64 @@ TEST_F(AppTitleEditor, StartAndEndAreWrittenOnlyWhenTheOperatorChangedThem) {
     open(0);
     // Its end marker moves while the editor is open: the field follows, and
     // applying another value keeps the move.
-    w().invoke_on_place_marker_at(11, 48000.0);
-    ASSERT_TRUE(process_until([&] { return w().editor_end_field() == 48000; })) << w().editor_end_field();
-    w().set_editor_number_field(7);
-    w().invoke_on_apply_title_editor(w().title_editor_index());
+    w().marker_model().invoke_on_place_marker_at(11, 48000.0);
+    ASSERT_TRUE(process_until([&] { return w().title_model().editor_end_field() == 48000; }))
+        << w().title_model().editor_end_field();
+    w().title_model().set_editor_number_field(7);
+    w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
     ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 3 && l.tracks[0].track_number == 7; }));
     EXPECT_EQ(stored().tracks[0].start_sample, 1000u);
     EXPECT_EQ(stored().tracks[0].end_sample, 48000u);
 
     open(1);
-    EXPECT_EQ(w().editor_start_field(), 3'000'000'000ll);
-    w().set_editor_number_field(8);
-    w().invoke_on_apply_title_editor(w().title_editor_index());
+    EXPECT_EQ(w().title_model().editor_start_field(), 3'000'000'000ll);
+    w().title_model().set_editor_number_field(8);
+    w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
     ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 3 && l.tracks[1].track_number == 8; }));
     EXPECT_EQ(stored().tracks[1].start_sample, 3'000'000'000ull);
     EXPECT_EQ(stored().tracks[1].end_sample, 3'100'000'000ull);
 
     // A negative start is stored as 0; the title sorts before the others.
-    w().set_editor_start_field(-5);
-    w().invoke_on_apply_title_editor(w().title_editor_index());
+    w().title_model().set_editor_start_field(-5);
+    w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
     ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 3 && l.tracks[0].title == "Zwei"; }));
     EXPECT_EQ(stored().tracks[0].start_sample, 0u);
-    EXPECT_TRUE(process_until([&] { return w().title_editor_index() == 0; }));
+    EXPECT_TRUE(process_until([&] { return w().title_model().title_editor_index() == 0; }));
 }
 
 TEST_F(AppTitleEditor, MarkerChoicesLinkAndUnlink) {
     start_session();
     open(2);
     // Start marker 10 for the planned title: Eins loses it, keeps its range.
-    w().invoke_on_title_editor_start_marker(2, row_of(w().start_marker_choice_ids(), 10));
+    w().title_model().invoke_on_title_editor_start_marker(2, row_of(w().title_model().start_marker_choice_ids(), 10));
     ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 3 && l.tracks[2].start_marker_id == 10u; }));
     EXPECT_EQ(stored().tracks[0].start_marker_id, std::nullopt);
     EXPECT_EQ(stored().tracks[0].start_sample, 1000u);
     EXPECT_EQ(stored().tracks[2].start_sample, 1000u);
-    EXPECT_EQ(w().editor_start_field(), 1000);
+    EXPECT_EQ(w().title_model().editor_start_field(), 1000);
 
     // Then marker 12: the editor stays with its title, now named by that marker.
-    w().invoke_on_title_editor_start_marker(w().title_editor_index(), row_of(w().start_marker_choice_ids(), 12));
+    w().title_model().invoke_on_title_editor_start_marker(w().title_model().title_editor_index(),
+                                                          row_of(w().title_model().start_marker_choice_ids(), 12));
     ASSERT_TRUE(saved([](const TrackList& l) {
         return std::ranges::any_of(l.tracks, [](const TrackEntry& t) { return t.start_marker_id == 12u; });
     }));
     EXPECT_TRUE(process_until([&] {
-        const auto i = w().title_editor_index();
-        return i >= 0 && i < w().title_rows().size() && w().title_rows()[i].start_marker_id == 12;
+        const auto i = w().title_model().title_editor_index();
+        return i >= 0 && i < w().title_model().title_rows().size() &&
+               w().title_model().title_rows()[i].start_marker_id == 12;
     }));
-    EXPECT_EQ(w().editor_start_field(), 7000);
+    EXPECT_EQ(w().title_model().editor_start_field(), 7000);
 
     // "(kein)" unlinks it and keeps its start.
-    w().invoke_on_title_editor_start_marker(w().title_editor_index(), 0);
+    w().title_model().invoke_on_title_editor_start_marker(w().title_model().title_editor_index(), 0);
     ASSERT_TRUE(saved([](const TrackList& l) {
         return std::ranges::none_of(l.tracks, [](const TrackEntry& t) { return t.start_marker_id == 12u; });
     }));
     EXPECT_TRUE(std::ranges::any_of(stored().tracks, [](const TrackEntry& t) {
         return t.title == "Geplant" && t.start_sample == 7000u && !t.start_marker_id;
     }));
-    EXPECT_GE(w().title_editor_index(), 0);
+    EXPECT_GE(w().title_model().title_editor_index(), 0);
 }
 
 // Two marker choices before the first is back from the session: both reach
@@ -179,9 +183,10 @@ TEST_F(AppTitleEditor, MarkerChoicesInQuickSuccessionBothReachTheEditorsTitle) {
         const auto first = round % 2 == 0 ? 10 : 12;
         const auto second = round % 2 == 0 ? 12 : 10;
         const auto second_start = second == 12 ? 7000u : 1000u;
-        w().invoke_on_title_editor_start_marker(w().title_editor_index(), row_of(w().start_marker_choice_ids(), first));
-        w().invoke_on_title_editor_start_marker(w().title_editor_index(),
-                                                row_of(w().start_marker_choice_ids(), second));
+        w().title_model().invoke_on_title_editor_start_marker(
+            w().title_model().title_editor_index(), row_of(w().title_model().start_marker_choice_ids(), first));
+        w().title_model().invoke_on_title_editor_start_marker(
+            w().title_model().title_editor_index(), row_of(w().title_model().start_marker_choice_ids(), second));
         ASSERT_TRUE(saved([&](const TrackList& l) {
             return std::ranges::any_of(l.tracks, [&](const TrackEntry& t) {
                 return t.title == "Geplant" && t.start_marker_id == std::uint64_t(second);
@@ -189,20 +194,21 @@ TEST_F(AppTitleEditor, MarkerChoicesInQuickSuccessionBothReachTheEditorsTitle) {
         })) << "round "
             << round;
         ASSERT_TRUE(process_until([&] {
-            const auto i = w().title_editor_index();
-            return i >= 0 && i < w().title_rows().size() && w().title_rows()[i].start_marker_id == second;
+            const auto i = w().title_model().title_editor_index();
+            return i >= 0 && i < w().title_model().title_rows().size() &&
+                   w().title_model().title_rows()[i].start_marker_id == second;
         })) << "round "
             << round << ": the editor left its title";
-        EXPECT_EQ(w().editor_start_field(), second_start) << "round " << round;
+        EXPECT_EQ(w().title_model().editor_start_field(), second_start) << "round " << round;
         // Back to a planned title in row 2, shown so, for the next round.
-        w().invoke_on_title_editor_start_marker(w().title_editor_index(), 0);
+        w().title_model().invoke_on_title_editor_start_marker(w().title_model().title_editor_index(), 0);
         ASSERT_TRUE(saved([](const TrackList& l) {
             return std::ranges::none_of(l.tracks,
                                         [](const TrackEntry& t) { return t.title == "Geplant" && t.start_marker_id; });
         })) << "round "
             << round;
         ASSERT_TRUE(process_until([&] {
-            const auto rows = w().title_rows();
+            const auto rows = w().title_model().title_rows();
             return rows.size() == 3 && rows[0].start_marker_id == -1 && rows[2].start_marker_id == -1;
         })) << "round "
             << round;

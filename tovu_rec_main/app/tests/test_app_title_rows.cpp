@@ -27,7 +27,7 @@ protected:
 
     QStringList row_titles() {
         QStringList out;
-        for (const auto& row : w().title_rows()) out.push_back(row.title);
+        for (const auto& row : w().title_model().title_rows()) out.push_back(row.title);
         return out;
     }
 
@@ -59,45 +59,47 @@ protected:
     }
 
     // Types `text` into part field `n` of the editor, as the field reports it.
-    void type_part(int n, const QString& text) { w().invoke_on_suggest_part_entries(n, text); }
+    void type_part(int n, const QString& text) { w().suggestion_model().invoke_on_suggest_part_entries(n, text); }
 };
 
 TEST_F(AppTitleRows, TheRowsFollowEveryChangeOfTheTitles) {
     start();
-    ASSERT_TRUE(process_until([&] { return w().title_status_text() == QStringLiteral("0 Titel"); }));
+    ASSERT_TRUE(process_until([&] { return w().title_model().title_status_text() == QStringLiteral("0 Titel"); }));
 
     // "+" twice: two rows, counted.
-    w().invoke_on_add_title();
-    w().invoke_on_add_title();
-    ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 2; })) << w().title_rows().size();
-    EXPECT_EQ(w().title_status_text(), QStringLiteral("2 Titel"));
+    w().title_model().invoke_on_add_title();
+    w().title_model().invoke_on_add_title();
+    ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 2; }))
+        << w().title_model().title_rows().size();
+    EXPECT_EQ(w().title_model().title_status_text(), QStringLiteral("2 Titel"));
     EXPECT_TRUE(process_until([&] { return stored().tracks.size() == 2; }));
 
     // "Übernehmen" of a new name: the row shows it.
-    w().set_title_editor_index(1);
-    w().invoke_on_open_title_editor(1);
+    w().title_model().set_title_editor_index(1);
+    w().title_model().invoke_on_open_title_editor(1);
     type_part(0, QStringLiteral("Predigt"));
-    w().invoke_on_apply_title_editor(w().title_editor_index());
+    w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
     ASSERT_TRUE(process_until([&] {
         return row_titles() == QStringList({"Neuer Titel", "Predigt"});
     })) << row_titles().join(',').toStdString();
 
     // "Löschen": the edited title's row goes, the other stays.
-    w().invoke_on_delete_title(w().title_editor_index());
+    w().title_model().invoke_on_delete_title(w().title_model().title_editor_index());
     ASSERT_TRUE(process_until([&] { return row_titles() == QStringList{"Neuer Titel"}; }))
         << row_titles().join(',').toStdString();
-    EXPECT_EQ(w().title_editor_index(), -1);
-    EXPECT_EQ(w().title_status_text(), QStringLiteral("1 Titel"));
+    EXPECT_EQ(w().title_model().title_editor_index(), -1);
+    EXPECT_EQ(w().title_model().title_status_text(), QStringLiteral("1 Titel"));
 
     // A Start and an End marker, then "Aus Markern": the rows hold what the status counts.
-    w().invoke_on_add_start_marker(48000);
-    w().invoke_on_add_end_marker(96000);
+    w().marker_model().invoke_on_add_start_marker(48000);
+    w().marker_model().invoke_on_add_end_marker(96000);
     ASSERT_TRUE(process_until([&] { return stored().tracks.size() == 2; }));
-    w().invoke_on_titles_from_markers();
-    ASSERT_TRUE(process_until([&] { return w().title_status_text().contains(QStringLiteral("Marker-Paare")); }));
-    const auto rows = w().title_rows();
+    w().title_model().invoke_on_titles_from_markers();
+    ASSERT_TRUE(
+        process_until([&] { return w().title_model().title_status_text().contains(QStringLiteral("Marker-Paare")); }));
+    const auto rows = w().title_model().title_rows();
     const auto planned = std::ranges::count_if(rows, [](const auto& r) { return r.duration_text == "geplant"; });
-    EXPECT_EQ(w().title_status_text().toStdString(),
+    EXPECT_EQ(w().title_model().title_status_text().toStdString(),
               fmt::format("{} Titel ({} geplant) – 1 Marker-Paare", rows.size(), planned));
     EXPECT_TRUE(process_until([&] { return stored().tracks.size() == static_cast<std::size_t>(rows.size()); }));
 }
@@ -106,9 +108,9 @@ TEST_F(AppTitleRows, TheRowsFollowEveryChangeOfTheTitles) {
 // action must not fall to the title that moved into its place.
 TEST_F(AppTitleRows, ARowsFileActionActsOnTheTitleTheRowShows) {
     start({session_with({title("Titel 1", 1, 2), title("Titel 2", 3, 4), title("Titel 3", 5, 6)}).string()});
-    ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 3; }));
+    ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 3; }));
 
-    w().invoke_on_delete_title(1);
+    w().title_model().invoke_on_delete_title(1);
     // The removal is saved; the window has not been told yet.
     const bool saved = [&] {
         for (int i = 0; i < 1000; ++i) {
@@ -118,9 +120,10 @@ TEST_F(AppTitleRows, ARowsFileActionActsOnTheTitleTheRowShows) {
         return false;
     }();
     ASSERT_TRUE(saved);
-    ASSERT_EQ(w().title_rows()[1].title, QStringLiteral("Titel 2"));
-    w().invoke_on_save_title_wav(1);
-    EXPECT_FALSE(w().title_status_text().contains(QStringLiteral("Titel 3"))) << w().title_status_text().toStdString();
+    ASSERT_EQ(w().title_model().title_rows()[1].title, QStringLiteral("Titel 2"));
+    w().title_model().invoke_on_save_title_wav(1);
+    EXPECT_FALSE(w().title_model().title_status_text().contains(QStringLiteral("Titel 3")))
+        << w().title_model().title_status_text().toStdString();
 
     ASSERT_TRUE(process_until([&] {
         return row_titles() == QStringList({"Titel 1", "Titel 3"});
@@ -135,9 +138,10 @@ TEST_F(AppTitleRows, ARowsFileActionActsOnTheTitleTheRowShows) {
     EXPECT_TRUE(wavs().empty()) << wavs().front();
 
     // The row that now reads "Titel 3" saves Titel 3.
-    w().invoke_on_save_title_wav(1);
-    ASSERT_TRUE(process_until([&] { return w().title_status_text().startsWith(QStringLiteral("WAV gespeichert")); }))
-        << w().title_status_text().toStdString();
+    w().title_model().invoke_on_save_title_wav(1);
+    ASSERT_TRUE(process_until([&] {
+        return w().title_model().title_status_text().startsWith(QStringLiteral("WAV gespeichert"));
+    })) << w().title_model().title_status_text().toStdString();
     ASSERT_EQ(wavs().size(), 1u);
     EXPECT_NE(wavs().front().find("Titel 3"), std::string::npos) << wavs().front();
 }
@@ -146,28 +150,30 @@ TEST_F(AppTitleRows, ARowsFileActionActsOnTheTitleTheRowShows) {
 // shows it, and applying the editor keeps it.
 TEST_F(AppTitleRows, ANumberGivenByAFileActionReachesTheOpenEditor) {
     start({session_with({title("Lesung", 1, 3)}).string()});
-    ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 1; }));
-    w().set_title_editor_index(0);
-    w().invoke_on_open_title_editor(0);
+    ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 1; }));
+    w().title_model().set_title_editor_index(0);
+    w().title_model().invoke_on_open_title_editor(0);
     settle();
     QQuickItem* spin = item(QStringLiteral("track_spin_box"));
     ASSERT_NE(spin, nullptr);
     EXPECT_EQ(spin->property("value").toInt(), 0);  // no number, none shown
 
-    w().invoke_on_save_title_wav(0);
-    ASSERT_TRUE(process_until([&] { return w().title_status_text().startsWith(QStringLiteral("WAV gespeichert")); }))
-        << w().title_status_text().toStdString();
+    w().title_model().invoke_on_save_title_wav(0);
+    ASSERT_TRUE(process_until([&] {
+        return w().title_model().title_status_text().startsWith(QStringLiteral("WAV gespeichert"));
+    })) << w().title_model().title_status_text().toStdString();
     const auto number = [&] {
         const TrackList list = stored();
         return list.tracks.empty() ? 0u : list.tracks[0].track_number;
     };
     ASSERT_TRUE(process_until([&] { return number() == 1; }));
-    ASSERT_TRUE(process_until([&] { return w().editor_number_field() == 1; })) << w().editor_number_field();
+    ASSERT_TRUE(process_until([&] { return w().title_model().editor_number_field() == 1; }))
+        << w().title_model().editor_number_field();
     EXPECT_EQ(spin->property("value").toInt(), 1);
 
     // "Übernehmen" keeps the number.
     type_part(2, QStringLiteral("Lesung Neu"));
-    w().invoke_on_apply_title_editor(w().title_editor_index());
+    w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
     ASSERT_TRUE(process_until([&] {
         const TrackList list = stored();
         return !list.tracks.empty() && list.tracks[0].title == "Lesung Neu";
@@ -179,19 +185,19 @@ TEST_F(AppTitleRows, ANumberGivenByAFileActionReachesTheOpenEditor) {
 // changes reach it (the album of every title), and keeps what was typed.
 TEST_F(AppTitleRows, TheEditorOfATitleWithoutMarkersStaysOpenWhenItsTitleChanges) {
     start();
-    w().invoke_on_add_title();
-    ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 1; }));
-    w().set_title_editor_index(0);
-    w().invoke_on_open_title_editor(0);
+    w().title_model().invoke_on_add_title();
+    ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 1; }));
+    w().title_model().set_title_editor_index(0);
+    w().title_model().invoke_on_open_title_editor(0);
     type_part(0, QStringLiteral("Zeugnis"));
 
-    w().invoke_on_album_text_changed(QStringLiteral("Abendgottesdienst"));
-    w().invoke_on_add_title();
-    ASSERT_TRUE(process_until([&] { return w().title_rows().size() == 2; }));
-    EXPECT_EQ(w().title_rows()[0].album, QStringLiteral("Abendgottesdienst"));
-    EXPECT_EQ(w().title_editor_index(), 0);
+    w().title_model().invoke_on_album_text_changed(QStringLiteral("Abendgottesdienst"));
+    w().title_model().invoke_on_add_title();
+    ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 2; }));
+    EXPECT_EQ(w().title_model().title_rows()[0].album, QStringLiteral("Abendgottesdienst"));
+    EXPECT_EQ(w().title_model().title_editor_index(), 0);
 
-    w().invoke_on_apply_title_editor(w().title_editor_index());
+    w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
     ASSERT_TRUE(process_until([&] {
         return row_titles() == QStringList({"Zeugnis", "Neuer Titel"});
     })) << row_titles().join(',').toStdString();
@@ -226,7 +232,7 @@ TEST_F(AppTitleRows, TheFolderButtonsOpenTheirFolders) {
         ASSERT_TRUE(process_until([&] { return !catcher.opened.isEmpty(); }));
         EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(c.folder.string()))});
         EXPECT_TRUE(fs::is_directory(c.folder));
-        EXPECT_EQ(w().title_status_text().toStdString(), "Ordner geöffnet: " + c.folder.string());
+        EXPECT_EQ(w().title_model().title_status_text().toStdString(), "Ordner geöffnet: " + c.folder.string());
     }
     QDesktopServices::unsetUrlHandler("file");
 }

@@ -44,31 +44,32 @@ protected:
 };
 
 TEST_F(ListWiring, StartUpCreatesTheSchemaListsAndEveryCallbackReportsInTheStatusLine) {
-    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Beitragsart", "Interpret"}));
+    EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Beitragsart", "Interpret"}));
 
-    w->invoke_on_create_list(QStringLiteral("Predigt/Lesung"));
+    w->lists_model().invoke_on_create_list(QStringLiteral("Predigt/Lesung"));
     done();
-    EXPECT_EQ(w->list_status_text(), QStringLiteral("Liste 'Predigt/Lesung' angelegt"));
-    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Beitragsart", "Interpret", "Predigt_Lesung"}));
+    EXPECT_EQ(w->lists_model().list_status_text(), QStringLiteral("Liste 'Predigt/Lesung' angelegt"));
+    EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Beitragsart", "Interpret", "Predigt_Lesung"}));
 
-    w->invoke_on_select_list(2);
-    w->set_list_editor_text(QStringLiteral("b\nA\n\n  c\na"));
-    w->invoke_on_sort_list(2);
+    w->lists_model().invoke_on_select_list(2);
+    w->lists_model().set_list_editor_text(QStringLiteral("b\nA\n\n  c\na"));
+    w->lists_model().invoke_on_sort_list(2);
     done();
-    EXPECT_EQ(w->list_editor_text(), QStringLiteral("A\na\nb\nc\n"));
-    EXPECT_EQ(w->list_status_text(), QStringLiteral("4 Einträge sortiert – zum Übernehmen speichern"));
-    w->invoke_on_save_list(2, w->list_editor_text());
+    EXPECT_EQ(w->lists_model().list_editor_text(), QStringLiteral("A\na\nb\nc\n"));
+    EXPECT_EQ(w->lists_model().list_status_text(), QStringLiteral("4 Einträge sortiert – zum Übernehmen speichern"));
+    w->lists_model().invoke_on_save_list(2, w->lists_model().list_editor_text());
     done();
     EXPECT_EQ(tovu::test::read_file(lists() / "Predigt_Lesung.txt"), "A\na\nb\nc\n");
 
-    w->invoke_on_rename_list(2, QStringLiteral("Interpret"));
+    w->lists_model().invoke_on_rename_list(2, QStringLiteral("Interpret"));
     done();
-    EXPECT_TRUE(w->list_status_text().startsWith(QStringLiteral("Fehler: "))) << w->list_status_text().toStdString();
+    EXPECT_TRUE(w->lists_model().list_status_text().startsWith(QStringLiteral("Fehler: ")))
+        << w->lists_model().list_status_text().toStdString();
     EXPECT_EQ(tovu::test::read_file(lists() / "Interpret.txt"), "");
 
-    w->invoke_on_backup_lists();
+    w->lists_model().invoke_on_backup_lists();
     done();
-    EXPECT_TRUE(w->list_status_text().startsWith(QStringLiteral("Sicherung erstellt: ")));
+    EXPECT_TRUE(w->lists_model().list_status_text().startsWith(QStringLiteral("Sicherung erstellt: ")));
 }
 
 // Lists come and go around the one open in the editor: "Neu" opens the new
@@ -78,65 +79,66 @@ TEST_F(ListWiring, StartUpCreatesTheSchemaListsAndEveryCallbackReportsInTheStatu
 TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
     tovu::test::write_file(lists() / "Beitragsart.txt", "Predigt\nLesung\n");
     const auto select = [&](const QString& name) {
-        w->set_selected_list_index(static_cast<int>(w->managed_lists_model().indexOf(name)));
-        w->invoke_on_select_list(w->selected_list_index());
+        w->lists_model().set_selected_list_index(
+            static_cast<int>(w->lists_model().managed_lists_model().indexOf(name)));
+        w->lists_model().invoke_on_select_list(w->lists_model().selected_list_index());
         done();
     };
     select(QStringLiteral("Interpret"));
-    w->set_list_editor_text(QStringLiteral("Carla\n"));
+    w->lists_model().set_list_editor_text(QStringLiteral("Carla\n"));
     select(QStringLiteral("Interpret"));
-    EXPECT_EQ(w->list_editor_text(), QStringLiteral("Carla\n"));
-    w->invoke_on_save_list(w->selected_list_index(), w->list_editor_text());
+    EXPECT_EQ(w->lists_model().list_editor_text(), QStringLiteral("Carla\n"));
+    w->lists_model().invoke_on_save_list(w->lists_model().selected_list_index(), w->lists_model().list_editor_text());
     done();
-    EXPECT_EQ(w->list_status_text(), QStringLiteral("1 Eintrag in 'Interpret' gespeichert"));
+    EXPECT_EQ(w->lists_model().list_status_text(), QStringLiteral("1 Eintrag in 'Interpret' gespeichert"));
     EXPECT_EQ(tovu::test::read_file(lists() / "Interpret.txt"), "Carla\n");
 
     // Saved: "Neu" opens the new list, and what is typed then goes into it.
-    w->invoke_on_create_list(QStringLiteral("Anlass"));
+    w->lists_model().invoke_on_create_list(QStringLiteral("Anlass"));
     done();
     EXPECT_TRUE(questions.empty());
-    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Anlass", "Beitragsart", "Interpret"}));
-    EXPECT_EQ(w->selected_list_index(), 0);
-    EXPECT_EQ(w->list_editor_name(), QStringLiteral("Anlass"));
-    EXPECT_EQ(w->list_editor_text(), QString());
-    w->set_list_editor_text(QStringLiteral("Taufe\nTrauung\n"));
-    w->invoke_on_save_list(w->selected_list_index(), w->list_editor_text());
+    EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Anlass", "Beitragsart", "Interpret"}));
+    EXPECT_EQ(w->lists_model().selected_list_index(), 0);
+    EXPECT_EQ(w->lists_model().list_editor_name(), QStringLiteral("Anlass"));
+    EXPECT_EQ(w->lists_model().list_editor_text(), QString());
+    w->lists_model().set_list_editor_text(QStringLiteral("Taufe\nTrauung\n"));
+    w->lists_model().invoke_on_save_list(w->lists_model().selected_list_index(), w->lists_model().list_editor_text());
     done();
-    EXPECT_EQ(w->list_status_text(), QStringLiteral("2 Einträge in 'Anlass' gespeichert"));
+    EXPECT_EQ(w->lists_model().list_status_text(), QStringLiteral("2 Einträge in 'Anlass' gespeichert"));
     EXPECT_EQ(tovu::test::read_file(lists() / "Anlass.txt"), "Taufe\nTrauung\n");
     EXPECT_EQ(tovu::test::read_file(lists() / "Interpret.txt"), "Carla\n");
 
     // Not saved: another list or "Neu" asks; no keeps the editor and its list.
-    w->set_list_editor_text(QStringLiteral("Taufe\nTrauung\nKonfirmation\n"));
+    w->lists_model().set_list_editor_text(QStringLiteral("Taufe\nTrauung\nKonfirmation\n"));
     select(QStringLiteral("Beitragsart"));
-    w->invoke_on_create_list(QStringLiteral("Aa"));
+    w->lists_model().invoke_on_create_list(QStringLiteral("Aa"));
     done();
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_NE(questions[0].find("'Anlass'"), std::string::npos) << questions[0];
-    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Anlass", "Beitragsart", "Interpret"}));
-    EXPECT_EQ(w->selected_list_index(), 0);
-    EXPECT_EQ(w->list_editor_text(), QStringLiteral("Taufe\nTrauung\nKonfirmation\n"));
+    EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Anlass", "Beitragsart", "Interpret"}));
+    EXPECT_EQ(w->lists_model().selected_list_index(), 0);
+    EXPECT_EQ(w->lists_model().list_editor_text(), QStringLiteral("Taufe\nTrauung\nKonfirmation\n"));
     answer = true;
-    w->invoke_on_create_list(QStringLiteral("Aa"));
+    w->lists_model().invoke_on_create_list(QStringLiteral("Aa"));
     done();
-    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Aa", "Anlass", "Beitragsart", "Interpret"}));
-    EXPECT_EQ(w->selected_list_index(), 0);
-    EXPECT_EQ(w->list_editor_name(), QStringLiteral("Aa"));
+    EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Aa", "Anlass", "Beitragsart", "Interpret"}));
+    EXPECT_EQ(w->lists_model().selected_list_index(), 0);
+    EXPECT_EQ(w->lists_model().list_editor_name(), QStringLiteral("Aa"));
     EXPECT_EQ(tovu::test::read_file(lists() / "Anlass.txt"), "Taufe\nTrauung\n");
 
     // A rename moves the selection with the list; a delete takes the list it shows.
     select(QStringLiteral("Interpret"));
-    w->invoke_on_rename_list(w->selected_list_index(), QStringLiteral("Sänger"));
+    w->lists_model().invoke_on_rename_list(w->lists_model().selected_list_index(), QStringLiteral("Sänger"));
     done();
-    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Aa", "Anlass", "Beitragsart", "Sänger"}));
-    EXPECT_EQ(w->selected_list_index(), 3);
+    EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Aa", "Anlass", "Beitragsart", "Sänger"}));
+    EXPECT_EQ(w->lists_model().selected_list_index(), 3);
     EXPECT_EQ(tovu::test::read_file(lists() / "Sänger.txt"), "Carla\n");
     select(QStringLiteral("Anlass"));
-    w->invoke_on_delete_list(w->selected_list_index());
+    w->lists_model().invoke_on_delete_list(w->lists_model().selected_list_index());
     done();
-    EXPECT_EQ(w->list_status_text(), QStringLiteral("Liste 'Anlass' gelöscht"));
-    EXPECT_EQ(w->managed_lists_model(), (QStringList{"Aa", "Beitragsart", "Sänger"}));
-    EXPECT_EQ(w->selected_list_index(), -1);
+    EXPECT_EQ(w->lists_model().list_status_text(), QStringLiteral("Liste 'Anlass' gelöscht"));
+    EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Aa", "Beitragsart", "Sänger"}));
+    EXPECT_EQ(w->lists_model().selected_list_index(), -1);
 }
 
 }  // namespace

@@ -109,25 +109,25 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     std::vector<std::uint64_t> work_counts;
     ASSERT_TRUE(process_until(
         [&] {
-            if (lengths.empty() || lengths.back() != w->recording_length_frames()) {
-                lengths.push_back(w->recording_length_frames());
+            if (lengths.empty() || lengths.back() != w->capture_model().recording_length_frames()) {
+                lengths.push_back(w->capture_model().recording_length_frames());
                 work_counts.push_back(peaks_in(info.paths.work_peaks));
             }
-            return w->recording_length_frames() >= std::int64_t{kRate} * 13;
+            return w->capture_model().recording_length_frames() >= std::int64_t{kRate} * 13;
         },
         40s));
     EXPECT_GE(lengths.size(), 10u);
     EXPECT_TRUE(std::is_sorted(lengths.begin(), lengths.end()));
     EXPECT_LT(work_counts[1], work_counts.back());
-    EXPECT_EQ(w->wave_channel_count(), 2);
-    EXPECT_EQ(w->wave_c_lane0_tile_count(), 1);
-    EXPECT_EQ(w->wave_c_lane1_tile_count(), 1);
-    EXPECT_EQ(w->wave_b_lane0_tile_count(), 1);
-    EXPECT_GT(w->wave_b_lane0_tile_images().at(0).width(), 0);
-    EXPECT_TRUE(w->position_text().endsWith(QStringLiteral("0:13")) ||
-                w->position_text().endsWith(QStringLiteral("0:14")))
-        << w->position_text().toStdString();
-    EXPECT_EQ(w->health_text(), QString());
+    EXPECT_EQ(w->view_model().wave_channel_count(), 2);
+    EXPECT_EQ(w->wave_c_model().lane0_tiles_model()->count(), 1);
+    EXPECT_EQ(w->wave_c_model().lane1_tiles_model()->count(), 1);
+    EXPECT_EQ(w->wave_b_model().lane0_tiles_model()->count(), 1);
+    EXPECT_GT(w->wave_b_model().lane0_tiles_model()->images().at(0).width(), 0);
+    EXPECT_TRUE(w->capture_model().position_text().endsWith(QStringLiteral("0:13")) ||
+                w->capture_model().position_text().endsWith(QStringLiteral("0:14")))
+        << w->capture_model().position_text().toStdString();
+    EXPECT_EQ(w->capture_model().health_text(), QString());
     EXPECT_GT(view->live_view_span.load(), 0u);
     const auto frame = view->scroller_frames.receive_for(1s);
     ASSERT_TRUE(frame);
@@ -135,8 +135,9 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
 
     // A gap counted by the capture shows in the health line.
     shm_store(state->audio_shm.current()->header().gap_count, 1u);
-    EXPECT_TRUE(
-        process_until([&] { return w->health_text().startsWith(QStringLiteral("Aufnahme-Lücke erkannt (1×)")); }, 5s));
+    EXPECT_TRUE(process_until(
+        [&] { return w->capture_model().health_text().startsWith(QStringLiteral("Aufnahme-Lücke erkannt (1×)")); },
+        5s));
 
     // The two closed silences are marked live; the one the recording ends in is not.
     auto silences = [&] {

@@ -52,59 +52,61 @@ TEST_F(LiveViewWindow, TheTimersResultsReachTheWindow) {
     shm_store(rig.header().write_error_count, 1u);
     auto t = timer_with_window();
     tick(*t);  // the window's widths come over first
-    EXPECT_EQ(rig.view->wave_width.load(), static_cast<std::uint32_t>(std::lround(w->wave_a_width())));
+    EXPECT_EQ(rig.view->wave_width.load(), static_cast<std::uint32_t>(std::lround(w->view_model().wave_a_width())));
     tick(*t, 2s);
 
-    EXPECT_EQ(w->recording_length_frames(), 48000 * 75);
-    EXPECT_EQ(w->position_text(), QStringLiteral("0:00 / 0:01:15"));
-    EXPECT_EQ(w->wave_channel_count(), 2);
-    EXPECT_GT(w->total_samples(), 0.0);
-    EXPECT_EQ(w->wave_c_range_start(), 0);
-    EXPECT_EQ(w->wave_c_range_end(), static_cast<std::int64_t>(w->total_samples()));
-    EXPECT_EQ(w->wave_c_lane0_tile_count(), 1);
-    EXPECT_EQ(w->wave_c_lane1_tile_count(), 1);
-    EXPECT_EQ(w->wave_c_lane0_tile_images().at(0).width(), static_cast<int>(rig.view->wave_width.load()));
-    EXPECT_EQ(w->wave_c_marker_count(), 2);
-    EXPECT_EQ(w->wave_c_marker_ids(), (QList<int>{5, 6}));
-    EXPECT_EQ(w->wave_c_marker_colors().at(0), QColor(0x4c, 0xaf, 0x50));
-    EXPECT_EQ(w->wave_c_band_count(), 1);
-    EXPECT_FALSE(w->wave_c_extra().isNull());
-    EXPECT_TRUE(w->health_text().startsWith(QStringLiteral("Schreibfehler bei der Aufnahme (1×)")));
+    EXPECT_EQ(w->capture_model().recording_length_frames(), 48000 * 75);
+    EXPECT_EQ(w->capture_model().position_text(), QStringLiteral("0:00 / 0:01:15"));
+    EXPECT_EQ(w->view_model().wave_channel_count(), 2);
+    EXPECT_GT(w->view_model().total_samples(), 0.0);
+    EXPECT_EQ(w->wave_c_model().wave_c_range_start(), 0);
+    EXPECT_EQ(w->wave_c_model().wave_c_range_end(), static_cast<std::int64_t>(w->view_model().total_samples()));
+    EXPECT_EQ(w->wave_c_model().lane0_tiles_model()->count(), 1);
+    EXPECT_EQ(w->wave_c_model().lane1_tiles_model()->count(), 1);
+    EXPECT_EQ(w->wave_c_model().lane0_tiles_model()->images().at(0).width(),
+              static_cast<int>(rig.view->wave_width.load()));
+    EXPECT_EQ(w->wave_c_model().markers_model()->count(), 2);
+    EXPECT_EQ(w->wave_c_model().markers_model()->ids(), (QList<int>{5, 6}));
+    EXPECT_EQ(w->wave_c_model().markers_model()->colors().at(0), QColor(0x4c, 0xaf, 0x50));
+    EXPECT_EQ(w->wave_c_model().bands_model()->count(), 1);
+    EXPECT_FALSE(w->wave_c_model().wave_c_extra().isNull());
+    EXPECT_TRUE(w->capture_model().health_text().startsWith(QStringLiteral("Schreibfehler bei der Aufnahme (1×)")));
 
-    EXPECT_EQ(w->wave_b_lane0_tile_count(), 1);
+    EXPECT_EQ(w->wave_b_model().lane0_tiles_model()->count(), 1);
     // 720 peaks folded for the first pass's width of 200 px: groups of 4.
-    EXPECT_EQ(w->wave_b_lane0_tile_images().at(0).width(), 180);
-    EXPECT_DOUBLE_EQ(w->wave_b_lane0_tile_width().at(0), static_cast<double>(rig.view->overview_width.load()));
-    EXPECT_EQ(w->wave_b_mark_count(), 1);  // the Start marker; the Silence marker is a band
-    EXPECT_EQ(w->wave_b_band_count(), 1);
-    EXPECT_GE(w->wave_b_window_width(), 2.0);
-    EXPECT_FALSE(w->wave_b_extra().isNull());
+    EXPECT_EQ(w->wave_b_model().lane0_tiles_model()->images().at(0).width(), 180);
+    EXPECT_DOUBLE_EQ(w->wave_b_model().lane0_tiles_model()->width().at(0),
+                     static_cast<double>(rig.view->overview_width.load()));
+    EXPECT_EQ(w->wave_b_model().marks_model()->count(), 1);  // the Start marker; the Silence marker is a band
+    EXPECT_EQ(w->wave_b_model().bands_model()->count(), 1);
+    EXPECT_GE(w->wave_b_model().wave_b_window_width(), 2.0);
+    EXPECT_FALSE(w->wave_b_model().wave_b_extra().isNull());
 
     // A cleanup empties the lanes and zeroes the positions.
     rig.epoch->store(1);
     tick(*t);
-    EXPECT_EQ(w->wave_c_lane0_tile_count(), 0);
-    EXPECT_EQ(w->wave_b_lane0_tile_count(), 0);
-    EXPECT_EQ(w->recording_length_frames(), 0);
-    EXPECT_EQ(w->total_samples(), 0.0);
+    EXPECT_EQ(w->wave_c_model().lane0_tiles_model()->count(), 0);
+    EXPECT_EQ(w->wave_b_model().lane0_tiles_model()->count(), 0);
+    EXPECT_EQ(w->capture_model().recording_length_frames(), 0);
+    EXPECT_EQ(w->view_model().total_samples(), 0.0);
 }
 
 TEST_F(LiveViewWindow, APlaybackIsFollowedAndEnds) {
     WindowLiveViewSink sink(w->poster(), rig.view);
-    w->set_view_start(0.0);
-    w->set_total_samples(1000.0);
+    w->view_model().set_view_start(0.0);
+    w->view_model().set_total_samples(1000.0);
     rig.view->view_limit_frames.store(100000);
     sink.apply_playback_tick(800);
     settle();
-    EXPECT_TRUE(w->playback_running());
-    EXPECT_EQ(w->playback_status_text(), QStringLiteral("▶ Wiedergabe läuft"));
-    EXPECT_EQ(w->playback_position(), 800.0);
-    EXPECT_EQ(w->view_start(), 500.0);
+    EXPECT_TRUE(w->playback_model().playback_running());
+    EXPECT_EQ(w->playback_model().playback_status_text(), QStringLiteral("▶ Wiedergabe läuft"));
+    EXPECT_EQ(w->playback_model().playback_position(), 800.0);
+    EXPECT_EQ(w->view_model().view_start(), 500.0);
     EXPECT_EQ(rig.view->view_start_frame.load(), 500u);
     sink.apply_playback_end();
     settle();
-    EXPECT_FALSE(w->playback_running());
-    EXPECT_EQ(w->playback_status_text(), QStringLiteral("Gestoppt"));
+    EXPECT_FALSE(w->playback_model().playback_running());
+    EXPECT_EQ(w->playback_model().playback_status_text(), QStringLiteral("Gestoppt"));
 }
 
 TEST_F(LiveViewWindow, ViewAndMarkerMenuCallbacks) {
@@ -113,25 +115,25 @@ TEST_F(LiveViewWindow, ViewAndMarkerMenuCallbacks) {
     wire_view_callbacks(*w, rig.view, 48000, 200);
     wire_marker_menu_callbacks(*w, rig.view, store);
 
-    w->invoke_on_zoom(120.0);
+    w->view_model().invoke_on_zoom(120.0);
     EXPECT_EQ(rig.view->detail_zoom.load(), -1);
     rig.view->view_limit_frames.store(48000 * 600);
-    w->invoke_on_overview_clicked(0.5);
+    w->view_model().invoke_on_overview_clicked(0.5);
     EXPECT_EQ(rig.view->view_start_frame.load(), 48000u * 295);
-    w->invoke_on_wave_scroll(-120.0);
+    w->view_model().invoke_on_wave_scroll(-120.0);
     EXPECT_GT(rig.view->view_start_frame.load(), 48000u * 295);
 
-    w->invoke_on_add_typed_marker(48000.0 * 300, 1);  // Start
-    w->invoke_on_add_typed_marker(48000.0 * 301, 7);  // Block: not from the menu
+    w->marker_model().invoke_on_add_typed_marker(48000.0 * 300, 1);  // Start
+    w->marker_model().invoke_on_add_typed_marker(48000.0 * 301, 7);  // Block: not from the menu
     ASSERT_EQ(store->snapshot().markers().size(), 1u);
     rig.view->view_start_frame.store(48000 * 299);
-    w->set_total_samples(48000.0 * 4);
-    w->invoke_on_marker_menu_probe(0.25);  // 300 s
-    EXPECT_TRUE(w->context_marker_found());
-    EXPECT_EQ(w->context_marker_id(), static_cast<int>(store->snapshot().markers()[0].id));
-    w->invoke_on_marker_menu_probe(0.9);
-    EXPECT_FALSE(w->context_marker_found());
-    EXPECT_EQ(w->context_marker_id(), -1);
+    w->view_model().set_total_samples(48000.0 * 4);
+    w->marker_model().invoke_on_marker_menu_probe(0.25);  // 300 s
+    EXPECT_TRUE(w->marker_model().context_marker_found());
+    EXPECT_EQ(w->marker_model().context_marker_id(), static_cast<int>(store->snapshot().markers()[0].id));
+    w->marker_model().invoke_on_marker_menu_probe(0.9);
+    EXPECT_FALSE(w->marker_model().context_marker_found());
+    EXPECT_EQ(w->marker_model().context_marker_id(), -1);
 }
 
 TEST_F(LiveViewWindow, PlaybackCallbacksRunOffTheUiThread) {
@@ -148,29 +150,30 @@ TEST_F(LiveViewWindow, PlaybackCallbacksRunOffTheUiThread) {
     auto player =
         std::make_shared<playback::Playback>(rig.view, markers, home.path() / "session.raw", 44100, 2, change);
     wire_playback_callbacks(*w, player, worker);
-    EXPECT_EQ(w->playback_volume(), 0.0);
+    EXPECT_EQ(w->playback_model().playback_volume(), 0.0);
 
-    w->set_cursor_position(1000.0);
-    w->invoke_on_play_from_cursor();
+    w->view_model().set_cursor_position(1000.0);
+    w->playback_model().invoke_on_play_from_cursor();
     settle();
-    EXPECT_EQ(w->playback_status_text(), QStringLiteral("Gestoppt"));  // nothing happened on the UI thread
+    EXPECT_EQ(w->playback_model().playback_status_text(),
+              QStringLiteral("Gestoppt"));  // nothing happened on the UI thread
     worker->drain();
     settle();
-    EXPECT_EQ(w->playback_status_text(), QStringLiteral("Keine Audio-Daten"));
+    EXPECT_EQ(w->playback_model().playback_status_text(), QStringLiteral("Keine Audio-Daten"));
 
-    w->invoke_on_playback_volume_changed(0.1);
+    w->playback_model().invoke_on_playback_volume_changed(0.1);
     EXPECT_FLOAT_EQ(rig.view->playback_gain.load(), 0.1f);
-    w->invoke_on_playback_volume_changed(-3.0);
+    w->playback_model().invoke_on_playback_volume_changed(-3.0);
     EXPECT_EQ(rig.view->playback_gain.load(), 0.0f);
-    w->invoke_on_save_playback_volume(-20.0);
+    w->playback_model().invoke_on_save_playback_volume(-20.0);
     EXPECT_EQ(saved_db, std::nullopt);  // saved off the UI thread
     worker->drain();
     EXPECT_EQ(saved_db, std::optional<float>(-20.0f));
 
-    w->set_playback_running(true);
-    w->invoke_on_stop_playback();
-    EXPECT_FALSE(w->playback_running());
-    EXPECT_EQ(w->playback_status_text(), QStringLiteral("Gestoppt"));
+    w->playback_model().set_playback_running(true);
+    w->playback_model().invoke_on_stop_playback();
+    EXPECT_FALSE(w->playback_model().playback_running());
+    EXPECT_EQ(w->playback_model().playback_status_text(), QStringLiteral("Gestoppt"));
 }
 
 // A device that takes the samples without playing them (ALSA's null device,
@@ -204,18 +207,18 @@ TEST_F(LiveViewWindow, APlaybackThatCannotBeHeardStopsThePlayHeadAndSaysWhy) {
                                                            44100, 2, playback::SettingsChange{});
         wire_playback_callbacks(*w, player, worker);
         auto t = timer_with_window();
-        w->set_cursor_position(0.0);
-        w->invoke_on_play_from_cursor();
+        w->view_model().set_cursor_position(0.0);
+        w->playback_model().invoke_on_play_from_cursor();
         worker->drain();
-        ASSERT_TRUE(rig.view->playback_active.load()) << w->playback_status_text().toStdString();
+        ASSERT_TRUE(rig.view->playback_active.load()) << w->playback_model().playback_status_text().toStdString();
         // What the device did shows at the timer's next tick.
         audio::PlaybackState& state = *rig.view->playback.player.state;
         ASSERT_TRUE(tovu::test::poll_until([&] { return state.error() || state.position.load() >= 44100 * 2 * 3; }));
         tick(*t);
         EXPECT_FALSE(rig.view->playback_active.load());
-        EXPECT_FALSE(w->playback_running());
-        EXPECT_TRUE(w->playback_status_text().startsWith(QString::fromUtf8(c.shown)))
-            << w->playback_status_text().toStdString();
+        EXPECT_FALSE(w->playback_model().playback_running());
+        EXPECT_TRUE(w->playback_model().playback_status_text().startsWith(QString::fromUtf8(c.shown)))
+            << w->playback_model().playback_status_text().toStdString();
         std::lock_guard lock(rig.view->playback.mutex);
         EXPECT_FALSE(rig.view->playback.player.stream) << "the device still runs";
     }
@@ -226,21 +229,21 @@ TEST_F(LiveViewWindow, ScanStatusLines) {
     status.silence_scan_busy();
     status.block_scan_busy();
     settle();
-    EXPECT_TRUE(w->silence_scan_busy());
-    EXPECT_EQ(w->silence_scan_status_text(), QStringLiteral("Suche..."));
-    EXPECT_TRUE(w->block_scan_busy());
-    EXPECT_EQ(w->marker_status_text(), QStringLiteral("Analysiere..."));
+    EXPECT_TRUE(w->capture_model().silence_scan_busy());
+    EXPECT_EQ(w->capture_model().silence_scan_status_text(), QStringLiteral("Suche..."));
+    EXPECT_TRUE(w->capture_model().block_scan_busy());
+    EXPECT_EQ(w->marker_model().marker_status_text(), QStringLiteral("Analysiere..."));
     status.silence_scan_result("2 Regionen gefunden");
     status.block_scan_result("3 Blöcke, keine neuen Marker");
-    w->set_selected_marker_id(4);
+    w->marker_model().set_selected_marker_id(4);
     status.deselect_marker();
     EXPECT_TRUE(status.accepts_tasks());
     settle();
-    EXPECT_FALSE(w->silence_scan_busy());
-    EXPECT_EQ(w->silence_scan_status_text(), QStringLiteral("2 Regionen gefunden"));
-    EXPECT_FALSE(w->block_scan_busy());
-    EXPECT_EQ(w->marker_status_text(), QStringLiteral("3 Blöcke, keine neuen Marker"));
-    EXPECT_EQ(w->selected_marker_id(), -1);
+    EXPECT_FALSE(w->capture_model().silence_scan_busy());
+    EXPECT_EQ(w->capture_model().silence_scan_status_text(), QStringLiteral("2 Regionen gefunden"));
+    EXPECT_FALSE(w->capture_model().block_scan_busy());
+    EXPECT_EQ(w->marker_model().marker_status_text(), QStringLiteral("3 Blöcke, keine neuen Marker"));
+    EXPECT_EQ(w->marker_model().selected_marker_id(), -1);
 }
 
 int main(int argc, char** argv) {

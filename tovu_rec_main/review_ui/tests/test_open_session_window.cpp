@@ -76,7 +76,7 @@ TEST(OpenSessionWindow, EmptySessionAsksThroughTheWindowAndMarksOnlyAfterTheStar
         setup.root = root;
         auto dialogs = install_open_session_dialog(w, confirm, std::move(setup));
 
-        w.invoke_on_open_past_session();
+        w.capture_model().invoke_on_open_past_session();
         ASSERT_NE(dialogs->window(), nullptr);
         ASSERT_TRUE(process_until([&] { return dialogs->list_ready(); }));
         QQuickWindow& d = *dialogs->window();
@@ -87,15 +87,15 @@ TEST(OpenSessionWindow, EmptySessionAsksThroughTheWindowAndMarksOnlyAfterTheStar
 
         // The dialog went away and the window asks.
         EXPECT_TRUE(process_until([&] { return dialogs->window() == nullptr; }));
-        EXPECT_TRUE(w.confirm_visible());
-        EXPECT_EQ(w.confirm_title(), "Nichts aufgenommen");
-        EXPECT_EQ(w.confirm_accept_text(), "Löschen und wechseln");
-        EXPECT_EQ(w.confirm_cancel_text(), "Behalten und wechseln");
+        EXPECT_TRUE(w.confirm_model().confirm_visible());
+        EXPECT_EQ(w.confirm_model().confirm_title(), "Nichts aufgenommen");
+        EXPECT_EQ(w.confirm_model().confirm_accept_text(), "Löschen und wechseln");
+        EXPECT_EQ(w.confirm_model().confirm_cancel_text(), "Behalten und wechseln");
         EXPECT_FALSE(flag);
         if (run.accept)
-            w.invoke_on_confirm_accept();
+            w.confirm_model().invoke_on_confirm_accept();
         else
-            w.invoke_on_confirm_cancel();
+            w.confirm_model().invoke_on_confirm_cancel();
         // This instance ends once the new one's window is up.
         if (run.program_starts) {
             EXPECT_TRUE(process_until([&] { return quit; }));

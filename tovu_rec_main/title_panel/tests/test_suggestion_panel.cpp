@@ -67,7 +67,7 @@ protected:
         QList<window::TitleEditorPartData> rows;
         for (const auto& p : editor->schema)
             rows.push_back({{}, QString::fromStdString(p.heading), {}, p.bible, p.list_name.has_value(), p.spellcheck});
-        w->set_editor_parts_model(rows);
+        w->title_model().set_editor_parts_model(rows);
         spelling::SpellFunctions spell{[this](std::string_view text) {
                                            ++checks;
                                            Strings out;
@@ -95,86 +95,86 @@ protected:
 
 TEST_F(SuggestionPanelTest, SpellResultsGoToTheirFieldAndWithdrawOnlyTheirOwnSuggestions) {
     show_field_suggestions(*w, SpellResult{SpellKind::Part, 2, {"Fehlr"}, {"Fehler"}, "Fehlr"});
-    EXPECT_EQ(w->editor_parts_model()[2].errors, qs({"Fehlr"}));
-    EXPECT_EQ(w->spelling_field_index(), 2);
-    EXPECT_EQ(w->spelling_word(), QStringLiteral("Fehlr"));
-    EXPECT_EQ(w->spelling_suggestions_model(), qs({"Fehler"}));
+    EXPECT_EQ(w->title_model().editor_parts_model()[2].errors, qs({"Fehlr"}));
+    EXPECT_EQ(w->suggestion_model().spelling_field_index(), 2);
+    EXPECT_EQ(w->suggestion_model().spelling_word(), QStringLiteral("Fehlr"));
+    EXPECT_EQ(w->suggestion_model().spelling_suggestions_model(), qs({"Fehler"}));
 
     // A clean album withdraws the album's suggestions only.
     show_field_suggestions(*w, SpellResult{SpellKind::Album, 0, {}, {}, std::nullopt});
-    EXPECT_EQ(w->spelling_field_index(), 2);
+    EXPECT_EQ(w->suggestion_model().spelling_field_index(), 2);
     show_field_suggestions(*w, SpellResult{SpellKind::Album, 0, {"Albm"}, {"Album"}, "Albm"});
-    EXPECT_EQ(w->album_spelling_errors_model(), qs({"Albm"}));
-    EXPECT_EQ(w->spelling_field_index(), kAlbumField);
+    EXPECT_EQ(w->title_model().album_spelling_errors_model(), qs({"Albm"}));
+    EXPECT_EQ(w->suggestion_model().spelling_field_index(), kAlbumField);
     show_field_suggestions(*w, SpellResult{SpellKind::Album, 0, {}, {}, std::nullopt});
-    EXPECT_EQ(w->spelling_field_index(), -1);
-    EXPECT_EQ(w->spelling_word(), QString());
-    EXPECT_TRUE(w->spelling_suggestions_model().isEmpty());
+    EXPECT_EQ(w->suggestion_model().spelling_field_index(), -1);
+    EXPECT_EQ(w->suggestion_model().spelling_word(), QString());
+    EXPECT_TRUE(w->suggestion_model().spelling_suggestions_model().isEmpty());
 
     // A row beyond the parts changes no row but still shows its suggestions;
     // a title text fills its list and leaves the display alone.
-    const auto rows = w->editor_parts_model();
+    const auto rows = w->title_model().editor_parts_model();
     show_field_suggestions(*w, SpellResult{SpellKind::Part, 7, {"x"}, {"y"}, "x"});
-    EXPECT_EQ(w->editor_parts_model(), rows);
-    EXPECT_EQ(w->spelling_field_index(), 7);
+    EXPECT_EQ(w->title_model().editor_parts_model(), rows);
+    EXPECT_EQ(w->suggestion_model().spelling_field_index(), 7);
     show_field_suggestions(*w, SpellResult{SpellKind::TitleText, 0, {"Tietel"}, {}, "Tietel"});
-    EXPECT_EQ(w->editor_title_spelling_errors_model(), qs({"Tietel"}));
-    EXPECT_EQ(w->spelling_field_index(), 7);
+    EXPECT_EQ(w->title_model().editor_title_spelling_errors_model(), qs({"Tietel"}));
+    EXPECT_EQ(w->suggestion_model().spelling_field_index(), 7);
 }
 
 TEST_F(SuggestionPanelTest, BiblePartsCompleteAtOnceAndTakingOverReplacesTheText) {
-    w->invoke_on_suggest_part_entries(1, QStringLiteral("1. Joh 3,16"));
+    w->suggestion_model().invoke_on_suggest_part_entries(1, QStringLiteral("1. Joh 3,16"));
     EXPECT_EQ(editor->texts[1], "1. Joh 3,16");
-    EXPECT_EQ(w->part_suggestions_index(), 1);
-    EXPECT_EQ(w->part_suggestions_model(), qs({"1. Johannes 3,16"}));
+    EXPECT_EQ(w->suggestion_model().part_suggestions_index(), 1);
+    EXPECT_EQ(w->suggestion_model().part_suggestions_model(), qs({"1. Johannes 3,16"}));
     EXPECT_EQ(checks.load(), 0);  // not a spell-checked part
 
-    w->invoke_on_take_bible_completion(1, QStringLiteral("1. Johannes 3,16"));
+    w->suggestion_model().invoke_on_take_bible_completion(1, QStringLiteral("1. Johannes 3,16"));
     EXPECT_EQ(editor->texts[1], "1. Johannes 3,16");
-    EXPECT_EQ(w->editor_parts_model()[1].text, QStringLiteral("1. Johannes 3,16"));
-    EXPECT_EQ(w->part_suggestions_index(), -1);
-    EXPECT_TRUE(w->part_suggestions_model().isEmpty());
+    EXPECT_EQ(w->title_model().editor_parts_model()[1].text, QStringLiteral("1. Johannes 3,16"));
+    EXPECT_EQ(w->suggestion_model().part_suggestions_index(), -1);
+    EXPECT_TRUE(w->suggestion_model().part_suggestions_model().isEmpty());
 
-    w->invoke_on_suggest_part_entries(1, QStringLiteral("xyz"));
-    EXPECT_EQ(w->part_suggestions_index(), -1);
+    w->suggestion_model().invoke_on_suggest_part_entries(1, QStringLiteral("xyz"));
+    EXPECT_EQ(w->suggestion_model().part_suggestions_index(), -1);
 }
 
 TEST_F(SuggestionPanelTest, ListPartsCompleteFromTheListAndKeepWhatStandsBeforeTheLastEntry) {
-    w->invoke_on_suggest_part_entries(0, QStringLiteral("Meier, sch"));
-    ASSERT_TRUE(wait_for([&] { return w->suggestion_field_index() == 0; }));
-    EXPECT_EQ(w->list_suggestions_model(), qs({"Schmidt", "Schulz", "Schneider"}));
+    w->suggestion_model().invoke_on_suggest_part_entries(0, QStringLiteral("Meier, sch"));
+    ASSERT_TRUE(wait_for([&] { return w->suggestion_model().suggestion_field_index() == 0; }));
+    EXPECT_EQ(w->suggestion_model().list_suggestions_model(), qs({"Schmidt", "Schulz", "Schneider"}));
 
-    w->invoke_on_take_list_entry(0, QStringLiteral("Schulz"));
+    w->suggestion_model().invoke_on_take_list_entry(0, QStringLiteral("Schulz"));
     EXPECT_EQ(editor->texts[0], "Meier, Schulz");
-    EXPECT_EQ(w->editor_parts_model()[0].text, QStringLiteral("Meier, Schulz"));
-    EXPECT_EQ(w->suggestion_field_index(), -1);
+    EXPECT_EQ(w->title_model().editor_parts_model()[0].text, QStringLiteral("Meier, Schulz"));
+    EXPECT_EQ(w->suggestion_model().suggestion_field_index(), -1);
 
     // Opening another title withdraws completions, also those on their way.
-    w->invoke_on_suggest_part_entries(0, QStringLiteral("Sch"));
+    w->suggestion_model().invoke_on_suggest_part_entries(0, QStringLiteral("Sch"));
     panel->clear_completions();
     strand->flush();
     tovu::test::ui::drain_events();
-    EXPECT_EQ(w->suggestion_field_index(), -1);
-    EXPECT_TRUE(w->list_suggestions_model().isEmpty());
+    EXPECT_EQ(w->suggestion_model().suggestion_field_index(), -1);
+    EXPECT_TRUE(w->suggestion_model().list_suggestions_model().isEmpty());
 }
 
 TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied) {
-    w->invoke_on_suggest_part_entries(2, QStringLiteral("Ein Fehlr"));
-    ASSERT_TRUE(wait_for([&] { return w->spelling_field_index() == 2; }));
-    EXPECT_EQ(w->editor_parts_model()[2].errors, qs({"Fehlr"}));
-    EXPECT_EQ(w->spelling_suggestions_model(), qs({"Fehler", "Fehl"}));
+    w->suggestion_model().invoke_on_suggest_part_entries(2, QStringLiteral("Ein Fehlr"));
+    ASSERT_TRUE(wait_for([&] { return w->suggestion_model().spelling_field_index() == 2; }));
+    EXPECT_EQ(w->title_model().editor_parts_model()[2].errors, qs({"Fehlr"}));
+    EXPECT_EQ(w->suggestion_model().spelling_suggestions_model(), qs({"Fehler", "Fehl"}));
 
-    w->invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), 2, QStringLiteral("Fehler"));
+    w->title_model().invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), 2, QStringLiteral("Fehler"));
     EXPECT_EQ(editor->texts[2], "Ein Fehler");
-    EXPECT_EQ(w->editor_parts_model()[2].text, QStringLiteral("Ein Fehler"));
-    EXPECT_EQ(w->spelling_field_index(), -1);
+    EXPECT_EQ(w->title_model().editor_parts_model()[2].text, QStringLiteral("Ein Fehler"));
+    EXPECT_EQ(w->suggestion_model().spelling_field_index(), -1);
 
     // A negative field names no part: nothing is replaced, the popup closes.
     editor->texts[0] = "Fehlr";
-    w->set_spelling_field_index(3);
-    w->invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), -1, QStringLiteral("Fehler"));
+    w->suggestion_model().set_spelling_field_index(3);
+    w->title_model().invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), -1, QStringLiteral("Fehler"));
     EXPECT_EQ(editor->texts[0], "Fehlr");
-    EXPECT_EQ(w->spelling_field_index(), -1);
+    EXPECT_EQ(w->suggestion_model().spelling_field_index(), -1);
 
     // The album: replaced through the session, shown and checked again.
     model->change_titles([](TrackList& l) {
@@ -182,19 +182,20 @@ TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied
         l.tracks.resize(1);
     });
     model->flush();
-    w->invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), kAlbumField, QStringLiteral("Fehler"));
-    EXPECT_EQ(w->album_text(), QStringLiteral("Fehler im Album"));
-    EXPECT_TRUE(w->album_spelling_errors_model().isEmpty());
+    w->title_model().invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), kAlbumField,
+                                                         QStringLiteral("Fehler"));
+    EXPECT_EQ(w->title_model().album_text(), QStringLiteral("Fehler im Album"));
+    EXPECT_TRUE(w->title_model().album_spelling_errors_model().isEmpty());
     model->flush();
     EXPECT_EQ(model->titles()->copy().album, "Fehler im Album");
     EXPECT_EQ(model->titles()->copy().tracks.at(0).album, "Fehler im Album");
     EXPECT_EQ(load_track_list(home.path() / "s" / "tracklist.json")->album, "Fehler im Album");
 
     // A picked word gets its suggestions from the worker.
-    w->invoke_on_request_spelling_suggestions(kAlbumField, QStringLiteral("Fehlr"));
-    ASSERT_TRUE(wait_for([&] { return w->spelling_field_index() == kAlbumField; }));
-    EXPECT_EQ(w->spelling_word(), QStringLiteral("Fehlr"));
-    EXPECT_EQ(w->spelling_suggestions_model(), qs({"Fehler", "Fehl"}));
+    w->suggestion_model().invoke_on_request_spelling_suggestions(kAlbumField, QStringLiteral("Fehlr"));
+    ASSERT_TRUE(wait_for([&] { return w->suggestion_model().spelling_field_index() == kAlbumField; }));
+    EXPECT_EQ(w->suggestion_model().spelling_word(), QStringLiteral("Fehlr"));
+    EXPECT_EQ(w->suggestion_model().spelling_suggestions_model(), qs({"Fehler", "Fehl"}));
 }
 
 }  // namespace

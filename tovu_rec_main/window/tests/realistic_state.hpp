@@ -90,7 +90,7 @@ inline void set_wave_c_markers(MainWindow& w, int count, double lane_width) {
         ids.append(i + 1);
         colors.append(type_color(type));
     }
-    w.set_wave_c_markers(count, x, types, ids, colors);
+    w.wave_c_model().markers_model()->replace(count, x, types, ids, colors);
 }
 
 inline QList<TitleRowData> make_titles(int count) {
@@ -134,69 +134,71 @@ inline void set_tiles(MainWindow& w, double lane_width, double lane_height, int 
 // Fills every region with what a running recording shows.
 inline void fill_recording(MainWindow& w, double lane_width = 900.0) {
     const double seconds = 25 * 60.0;
-    w.set_recording(true);
-    w.set_verazed_connected(true);
-    w.set_verazed_status_text(QStringLiteral("Aufnahme läuft"));
-    w.set_position_text(QStringLiteral("25:00"));
-    w.set_recording_length_frames(static_cast<std::int64_t>(seconds * kRate));
-    w.set_health_text(QStringLiteral("Schreibfehler: 0 · Lücken: 1 · Überläufe: 0"));
-    w.set_sample_rate(kRate);
-    w.set_meter_stereo(true);
-    w.set_meter_b_left(-18.0);
-    w.set_meter_c_left(-20.0);
-    w.set_meter_d_left(55.0);
-    w.set_meter_e_left(71.0);
-    w.set_meter_b_right(-21.0);
-    w.set_meter_c_right(-22.0);
-    w.set_meter_d_right(47.0);
-    w.set_meter_e_right(64.0);
-    w.set_wave_channel_count(2);
-    w.set_total_samples(60.0 * kRate);
-    w.set_view_start(seconds * kRate - 60.0 * kRate);
-    w.set_cursor_position(seconds * kRate - 30.0 * kRate);
-    w.set_playback_running(true);
-    w.set_playback_position(seconds * kRate - 20.0 * kRate);
-    w.set_playback_status_text(QStringLiteral("▶ Wiedergabe läuft"));
-    w.set_playback_volume(-6.0);
-    w.set_silence_scan_status_text(QStringLiteral("3 Stillen gefunden"));
-    w.set_marker_status_text(QStringLiteral("12 Blockgrenzen"));
-    w.set_daytime_names_model({QStringLiteral("Früh"), QStringLiteral("Morgen"), QStringLiteral("Mittag"),
-                               QStringLiteral("Nachmittag"), QStringLiteral("Abend"), QStringLiteral("Nacht")});
-    w.set_selected_daytime_index(1);
-    w.set_current_daytime_text(QStringLiteral("Morgen"));
+    w.capture_model().set_recording(true);
+    w.capture_model().set_verazed_connected(true);
+    w.capture_model().set_verazed_status_text(QStringLiteral("Aufnahme läuft"));
+    w.capture_model().set_position_text(QStringLiteral("25:00"));
+    w.capture_model().set_recording_length_frames(static_cast<std::int64_t>(seconds * kRate));
+    w.capture_model().set_health_text(QStringLiteral("Schreibfehler: 0 · Lücken: 1 · Überläufe: 0"));
+    w.capture_model().set_sample_rate(kRate);
+    w.meter_model().set_meter_stereo(true);
+    w.meter_model().set_meter_b_left(-18.0);
+    w.meter_model().set_meter_c_left(-20.0);
+    w.meter_model().set_meter_d_left(55.0);
+    w.meter_model().set_meter_e_left(71.0);
+    w.meter_model().set_meter_b_right(-21.0);
+    w.meter_model().set_meter_c_right(-22.0);
+    w.meter_model().set_meter_d_right(47.0);
+    w.meter_model().set_meter_e_right(64.0);
+    w.view_model().set_wave_channel_count(2);
+    w.view_model().set_total_samples(60.0 * kRate);
+    w.view_model().set_view_start(seconds * kRate - 60.0 * kRate);
+    w.view_model().set_cursor_position(seconds * kRate - 30.0 * kRate);
+    w.playback_model().set_playback_running(true);
+    w.playback_model().set_playback_position(seconds * kRate - 20.0 * kRate);
+    w.playback_model().set_playback_status_text(QStringLiteral("▶ Wiedergabe läuft"));
+    w.playback_model().set_playback_volume(-6.0);
+    w.capture_model().set_silence_scan_status_text(QStringLiteral("3 Stillen gefunden"));
+    w.marker_model().set_marker_status_text(QStringLiteral("12 Blockgrenzen"));
+    w.daytime_model().set_daytime_names_model({QStringLiteral("Früh"), QStringLiteral("Morgen"),
+                                               QStringLiteral("Mittag"), QStringLiteral("Nachmittag"),
+                                               QStringLiteral("Abend"), QStringLiteral("Nacht")});
+    w.daytime_model().set_selected_daytime_index(1);
+    w.daytime_model().set_current_daytime_text(QStringLiteral("Morgen"));
     set_markers(w, 16, seconds);
-    w.set_selected_marker_id(3);
-    w.set_marker_panel_shown(true);
-    w.set_undetermined_marker_id(8);
-    w.set_undetermined_marker_time_text(QStringLiteral("24:51.200"));
+    w.marker_model().set_selected_marker_id(3);
+    w.marker_model().set_marker_panel_shown(true);
+    w.marker_model().set_undetermined_marker_id(8);
+    w.marker_model().set_undetermined_marker_time_text(QStringLiteral("24:51.200"));
     set_wave_c_markers(w, 8, lane_width);
-    w.set_wave_c_band_count(2);
-    w.set_wave_c_band_x({lane_width * 0.2, lane_width * 0.6});
-    w.set_wave_c_band_end_x({lane_width * 0.27, lane_width * 0.64});
-    w.set_wave_c_band_colors({QColor("#4dd0e1"), QColor("#4dd0e1")});
-    w.set_wave_a_mark_count(3);
-    w.set_wave_a_mark_x({100.0, 300.0, 620.0});
-    w.set_wave_a_mark_colors({type_color(1), type_color(2), type_color(5)});
-    w.set_wave_a_content_width(lane_width * 0.8);
-    w.set_wave_a_extra(make_ruler(static_cast<int>(lane_width), 24));
-    w.set_wave_c_extra(make_ruler(static_cast<int>(lane_width), 24));
-    w.set_wave_b_extra(make_ruler(static_cast<int>(lane_width), 16));
-    w.set_wave_b_window_x(lane_width * 0.9);
-    w.set_wave_b_window_width(lane_width * 0.04);
-    w.set_wave_c_range_start(static_cast<std::int64_t>(seconds * kRate - 60.0 * kRate));
-    w.set_wave_c_range_end(static_cast<std::int64_t>(seconds * kRate));
+    w.wave_c_model().bands_model()->set_count(2);
+    w.wave_c_model().bands_model()->set_x({lane_width * 0.2, lane_width * 0.6});
+    w.wave_c_model().bands_model()->set_end_x({lane_width * 0.27, lane_width * 0.64});
+    w.wave_c_model().bands_model()->set_colors({QColor("#4dd0e1"), QColor("#4dd0e1")});
+    w.wave_a_model().marks_model()->set_count(3);
+    w.wave_a_model().marks_model()->set_x({100.0, 300.0, 620.0});
+    w.wave_a_model().marks_model()->set_colors({type_color(1), type_color(2), type_color(5)});
+    w.wave_a_model().set_wave_a_content_width(lane_width * 0.8);
+    w.wave_a_model().set_wave_a_extra(make_ruler(static_cast<int>(lane_width), 24));
+    w.wave_c_model().set_wave_c_extra(make_ruler(static_cast<int>(lane_width), 24));
+    w.wave_b_model().set_wave_b_extra(make_ruler(static_cast<int>(lane_width), 16));
+    w.wave_b_model().set_wave_b_window_x(lane_width * 0.9);
+    w.wave_b_model().set_wave_b_window_width(lane_width * 0.04);
+    w.wave_c_model().set_wave_c_range_start(static_cast<std::int64_t>(seconds * kRate - 60.0 * kRate));
+    w.wave_c_model().set_wave_c_range_end(static_cast<std::int64_t>(seconds * kRate));
     if (std::getenv("TOVU_SCREENS_WITHOUT_TILES") == nullptr) set_tiles(w, lane_width, 60.0, 1);
-    w.set_title_rows(make_titles(12));
-    w.set_title_editor_index(-1);
-    w.set_album_text(QStringLiteral("Sonntag 17.12. Morgen"));
-    w.set_title_status_text(QStringLiteral("12 Titel"));
+    w.title_model().set_title_rows(make_titles(12));
+    w.title_model().set_title_editor_index(-1);
+    w.title_model().set_album_text(QStringLiteral("Sonntag 17.12. Morgen"));
+    w.title_model().set_title_status_text(QStringLiteral("12 Titel"));
     QStringList lists;
     for (int i = 0; i < 400; ++i) lists.append(QStringLiteral("Liederliste %1").arg(i + 1, 3, 10, QLatin1Char('0')));
-    w.set_managed_lists_model(lists);
-    w.set_selected_list_index(2);
-    w.set_list_editor_name(lists[2]);
-    w.set_list_editor_text(QStringLiteral("Großer Gott, wir loben dich\nLobe den Herren\nNun danket alle Gott"));
-    w.set_list_status_text(QStringLiteral("3 Einträge in 'Liederliste 003' gespeichert"));
+    w.lists_model().set_managed_lists_model(lists);
+    w.lists_model().set_selected_list_index(2);
+    w.lists_model().set_list_editor_name(lists[2]);
+    w.lists_model().set_list_editor_text(
+        QStringLiteral("Großer Gott, wir loben dich\nLobe den Herren\nNun danket alle Gott"));
+    w.lists_model().set_list_status_text(QStringLiteral("3 Einträge in 'Liederliste 003' gespeichert"));
     w.settings().set_about_version_text(QStringLiteral("v0.4.23"));
 }
 

@@ -34,8 +34,9 @@ protected:
     void SetUp() override {
         WindowFixture::SetUp();
         recorder = std::make_unique<CallbackRecorder>(*w);
-        w->set_title_rows({row_data("1", "Predigt", 48000, 96000, 7), row_data("2", "Lied", 200000, 300000, 9),
-                           row_data("3", "Geplant", -1, -1, 0)});
+        w->title_model().set_title_rows({row_data("1", "Predigt", 48000, 96000, 7),
+                                         row_data("2", "Lied", 200000, 300000, 9),
+                                         row_data("3", "Geplant", -1, -1, 0)});
         settle();
         recorder->take();
     }
@@ -63,12 +64,12 @@ TEST_F(TitleRows, ClicksRaiseTheirCallbacksInOrder) {
     ASSERT_NE(row(2), nullptr);
     click_at(in_row(0, "row_touch"), 60, 10);
     EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"0"})}));
-    EXPECT_EQ(w->title_editor_index(), 0);
+    EXPECT_EQ(w->title_model().title_editor_index(), 0);
 
     // The end cell: the editor opens, then the end marker is selected.
     click(in_row(1, "end_label"));
     EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"1"}), R("on_select_marker", {"9"})}));
-    EXPECT_EQ(w->title_editor_index(), 1);
+    EXPECT_EQ(w->title_model().title_editor_index(), 1);
     // Without an end marker nothing is selected.
     click(in_row(2, "end_label"));
     EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"2"})}));
@@ -114,9 +115,9 @@ TEST_F(TitleRows, WhileTheMp3ExportRunsAClickOnItsBoxOpensTheTitle) {
 }
 
 TEST_F(TitleRows, ColoursFollowTheStateTable) {
-    w->set_wave_c_range_start(40000);
-    w->set_wave_c_range_end(96000);
-    w->set_title_editor_index(-1);
+    w->wave_c_model().set_wave_c_range_start(40000);
+    w->wave_c_model().set_wave_c_range_end(96000);
+    w->title_model().set_title_editor_index(-1);
     settle();
     EXPECT_EQ(color_of(row(0)), QColor("#1e1e1e"));
     EXPECT_EQ(color_of(row(1)), QColor("#242424"));
@@ -126,12 +127,12 @@ TEST_F(TitleRows, ColoursFollowTheStateTable) {
     EXPECT_EQ(color_of(in_row(2, "start_label")), QColor("#aaaaaa"));
 
     // A view inside one title: its row is green, its labels grey.
-    w->set_wave_c_range_start(210000);
-    w->set_wave_c_range_end(250000);
+    w->wave_c_model().set_wave_c_range_start(210000);
+    w->wave_c_model().set_wave_c_range_end(250000);
     settle();
     EXPECT_EQ(color_of(row(1)), QColor("#24402a"));
     EXPECT_EQ(color_of(in_row(1, "start_label")), QColor("#aaaaaa"));
-    w->set_title_editor_index(1);
+    w->title_model().set_title_editor_index(1);
     settle();
     EXPECT_EQ(color_of(row(1)), QColor("#1a4a6e"));
 
@@ -141,12 +142,12 @@ TEST_F(TitleRows, ColoursFollowTheStateTable) {
     };
     for (auto [saved, renamable, color] :
          {Case{true, true, "#c0392b"}, Case{false, true, "#c9a227"}, Case{false, false, "#333333"}}) {
-        auto rows = w->title_rows();
+        auto rows = w->title_model().title_rows();
         rows[0].wav_saved = saved;
         rows[0].wav_renamable = renamable;
         rows[0].mp3_exported = saved;
         rows[0].mp3_renamable = renamable;
-        w->set_title_rows(rows);
+        w->title_model().set_title_rows(rows);
         settle();
         EXPECT_EQ(color_of(in_row(0, "wav_box")), QColor(color));
         EXPECT_EQ(color_of(in_row(0, "mp3_box")), QColor(color));
@@ -211,9 +212,9 @@ TEST_F(TitleRows, EachCellShowsItsOwnTipAfterItsOwnRest) {
         EXPECT_FALSE(tip_area->property("shown").toBool());
     }
     // A cut title shows whole.
-    auto rows = w->title_rows();
+    auto rows = w->title_model().title_rows();
     rows[1].title = QString(QStringLiteral("Lied ")).repeated(60);
-    w->set_title_rows(rows);
+    w->title_model().set_title_rows(rows);
     settle();
     rest_on("title_label");
     ASSERT_TRUE(tovu::test::ui::process_until([&] { return tip_area->property("shown").toBool(); }));
@@ -256,11 +257,13 @@ class TitleEditorInput : public TitleRows {
 protected:
     void SetUp() override {
         TitleRows::SetUp();
-        w->set_editor_parts_model({{{}, QStringLiteral("Beitragsart"), QStringLiteral("Pre"), false, true, false},
-                                   {{}, QStringLiteral("Titel"), QString(), false, false, true}});
-        w->set_start_marker_choices({QStringLiteral("(kein)"), QStringLiteral("0:01"), QStringLiteral("0:04")});
-        w->set_start_marker_choice_ids({0, 5, 6});
-        w->set_title_editor_index(0);
+        w->title_model().set_editor_parts_model(
+            {{{}, QStringLiteral("Beitragsart"), QStringLiteral("Pre"), false, true, false},
+             {{}, QStringLiteral("Titel"), QString(), false, false, true}});
+        w->title_model().set_start_marker_choices(
+            {QStringLiteral("(kein)"), QStringLiteral("0:01"), QStringLiteral("0:04")});
+        w->title_model().set_start_marker_choice_ids({0, 5, 6});
+        w->title_model().set_title_editor_index(0);
         settle();
         recorder->take();
     }
@@ -286,34 +289,34 @@ TEST_F(TitleEditorInput, PartRowsAskForSuggestionsAndReturnTriesBibleListSpellin
     settle();
     EXPECT_EQ(recorder->take(), (Raises{R("on_suggest_part_entries", {"0", "Pred"})}));
 
-    w->set_suggestion_field_index(0);
-    w->set_list_suggestions_model({QStringLiteral("Predigt"), QStringLiteral("Predigtreihe")});
+    w->suggestion_model().set_suggestion_field_index(0);
+    w->suggestion_model().set_list_suggestions_model({QStringLiteral("Predigt"), QStringLiteral("Predigtreihe")});
     w->suggestion_model().set_suggestion_highlight_index(5);  // beyond the end: the last entry
     tovu::test::ui::send_key(qw(), Qt::Key_Return);
     settle();
     EXPECT_EQ(recorder->take(), (Raises{R("on_take_list_entry", {"0", "Predigtreihe"})}));
 
-    w->set_suggestion_field_index(-1);
-    w->set_part_suggestions_index(1);  // another row's suggestions do not count
-    w->set_part_suggestions_model({QStringLiteral("Psalm 23")});
+    w->suggestion_model().set_suggestion_field_index(-1);
+    w->suggestion_model().set_part_suggestions_index(1);  // another row's suggestions do not count
+    w->suggestion_model().set_part_suggestions_model({QStringLiteral("Psalm 23")});
     tovu::test::ui::send_key(qw(), Qt::Key_Return);
     settle();
     EXPECT_EQ(recorder->take(), (Raises{R("on_apply_title_editor", {"0"})}));
 
     // The program's new text replaces what was typed.
-    auto parts = w->editor_parts_model();
+    auto parts = w->title_model().editor_parts_model();
     parts[0].text = QStringLiteral("Predigt");
-    w->set_editor_parts_model(parts);
+    w->title_model().set_editor_parts_model(parts);
     settle();
     EXPECT_EQ(edit->property("text").toString(), QStringLiteral("Predigt"));
 }
 
 TEST_F(TitleEditorInput, AutoStoresTheListPositionBeyondTheSpinBoxRange) {
-    w->set_title_editor_index(1199);
+    w->title_model().set_title_editor_index(1199);
     settle();
     recorder->take();
     click(item(QStringLiteral("auto_button")));
-    EXPECT_EQ(w->editor_number_field(), 1200);
+    EXPECT_EQ(w->title_model().editor_number_field(), 1200);
     EXPECT_EQ(recorder->take(), (Raises{R("on_apply_title_editor", {"1199"})}));
 }
 
@@ -325,7 +328,7 @@ TEST_F(TitleEditorInput, AStartChoiceMovesTheCursorAtOnceAndLinksWhenAnotherRowI
     recorder->take();
     QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 2));
     settle();
-    EXPECT_EQ(w->editor_start_marker_row(), 2);
+    EXPECT_EQ(w->title_model().editor_start_marker_row(), 2);
     EXPECT_EQ(recorder->take(), (Raises{R("on_select_marker", {"6"})}));
     // The press on another row takes the focus first: the choice links to
     // the title that was open, then the other title opens.
@@ -338,9 +341,9 @@ TEST_F(TitleEditorInput, ThePopupShowsItsSectionsInOrderAndRaisesTheirChoices) {
     click(part_edit(1));  // the spell-checked part gains the focus
     QQuickItem* popup = item(QStringLiteral("suggestion_popup"));
     EXPECT_FALSE(popup->isVisible());
-    auto parts = w->editor_parts_model();
+    auto parts = w->title_model().editor_parts_model();
     parts[1].errors = {QStringLiteral("Predigtt")};
-    w->set_editor_parts_model(parts);
+    w->title_model().set_editor_parts_model(parts);
     settle();
     ASSERT_TRUE(popup->isVisible());
     auto visible_sections = [&] {
@@ -372,13 +375,13 @@ TEST_F(TitleEditorInput, ThePopupShowsItsSectionsInOrderAndRaisesTheirChoices) {
     EXPECT_EQ(recorder->take(), (Raises{R("on_request_spelling_suggestions", {"1", "Predigtt"})}));
 
     // Loaded suggestions, Bible and list completions: Bible, word, list.
-    w->set_spelling_field_index(1);
-    w->set_spelling_word(QStringLiteral("Predigtt"));
-    w->set_spelling_suggestions_model({QStringLiteral("Predigt")});
-    w->set_part_suggestions_index(1);
-    w->set_part_suggestions_model({QStringLiteral("Psalm 23")});
-    w->set_suggestion_field_index(1);
-    w->set_list_suggestions_model({QStringLiteral("Schulz")});
+    w->suggestion_model().set_spelling_field_index(1);
+    w->suggestion_model().set_spelling_word(QStringLiteral("Predigtt"));
+    w->suggestion_model().set_spelling_suggestions_model({QStringLiteral("Predigt")});
+    w->suggestion_model().set_part_suggestions_index(1);
+    w->suggestion_model().set_part_suggestions_model({QStringLiteral("Psalm 23")});
+    w->suggestion_model().set_suggestion_field_index(1);
+    w->suggestion_model().set_list_suggestions_model({QStringLiteral("Schulz")});
     settle();
     EXPECT_EQ(visible_sections(),
               (QStringList{"BibleSuggestionSection", "WordSuggestionSection", "ListSuggestionSection"}));

@@ -41,7 +41,7 @@ protected:
         recorder = std::make_unique<CallbackRecorder>(*w);
         QList<TitleRowData> rows;
         for (int i = 0; i < 4; ++i) rows.push_back(row_data(i));
-        w->set_title_rows(rows);
+        w->title_model().set_title_rows(rows);
         settle();
         // The window as the server shows it (its client area on the screen).
         const auto shown = the_screen->wait_window(::getpid());

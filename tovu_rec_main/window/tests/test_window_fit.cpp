@@ -211,18 +211,18 @@ protected:
 
     void fill(bool stereo, bool recording, int markers, int titles) {
         if (recording) fill_recording(*w, w->wave_c_model().lane_width());
-        w->set_meter_stereo(stereo);
-        w->set_wave_channel_count(stereo ? 2 : 1);
+        w->meter_model().set_meter_stereo(stereo);
+        w->view_model().set_wave_channel_count(stereo ? 2 : 1);
         set_markers(*w, markers, 1500.0);
-        w->set_title_rows(make_titles(titles));
-        w->set_title_status_text(QStringLiteral("%1 Titel").arg(titles));
-        w->set_marker_panel_shown(recording);
+        w->title_model().set_title_rows(make_titles(titles));
+        w->title_model().set_title_status_text(QStringLiteral("%1 Titel").arg(titles));
+        w->marker_model().set_marker_panel_shown(recording);
         if (recording) {
             // Error texts of several lines, as ffmpeg and the devices word them.
-            w->set_title_status_text(
+            w->title_model().set_title_status_text(
                 QStringLiteral("MP3-Export fehlgeschlagen: ffmpeg beendet mit Status 1\n"
                                "/media/gemeinde/Export/01 - Predigt.mp3: No space left on device"));
-            w->set_playback_status_text(
+            w->playback_model().set_playback_status_text(
                 QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));
         }
         settle();
@@ -268,25 +268,25 @@ TEST_F(WindowFit, EverySizeEverySchemeEveryTab) {
                 every_tab(name);
                 // The title editor open, at the panel's narrowest.
                 if (state.count > 0) {
-                    w->set_title_editor_index(1);
-                    w->set_editor_parts_model(
+                    w->title_model().set_title_editor_index(1);
+                    w->title_model().set_editor_parts_model(
                         {{{}, QStringLiteral("Beitragsart"), QStringLiteral("Predigt"), false, true, false},
                          {{}, QStringLiteral("Titel"), QStringLiteral("Großer Gott"), false, false, true}});
-                    w->set_right_panel_width_value(260.0);
+                    w->view_model().set_right_panel_width_value(260.0);
                     settle();
                     check(name + "_editor_260");
                     // The suggestion popup of the last part, with every section.
                     QQuickItem* edit = find_item(item(QStringLiteral("title_editor")), QStringLiteral("part_edit"));
                     ASSERT_NE(edit, nullptr);
                     click(edit);
-                    w->set_spelling_field_index(1);
-                    w->set_spelling_word(QStringLiteral("Gotesdienst"));
-                    w->set_spelling_suggestions_model(
+                    w->suggestion_model().set_spelling_field_index(1);
+                    w->suggestion_model().set_spelling_word(QStringLiteral("Gotesdienst"));
+                    w->suggestion_model().set_spelling_suggestions_model(
                         {QStringLiteral("Gottesdienst"), QStringLiteral("Gottesdienstordnung")});
-                    w->set_part_suggestions_index(1);
-                    w->set_part_suggestions_model({QStringLiteral("1. Johannes 3,16")});
-                    w->set_suggestion_field_index(1);
-                    w->set_list_suggestions_model(
+                    w->suggestion_model().set_part_suggestions_index(1);
+                    w->suggestion_model().set_part_suggestions_model({QStringLiteral("1. Johannes 3,16")});
+                    w->suggestion_model().set_suggestion_field_index(1);
+                    w->suggestion_model().set_list_suggestions_model(
                         {QStringLiteral("Großer Gott, wir loben dich (Ambrosianischer Lobgesang)")});
                     // The suggestions shown belong to the second part, which owns the popup.
                     w->suggestion_model().set_suggestion_popup_field(1);
@@ -367,35 +367,37 @@ TEST_F(WindowFit, NoToolbarButtonMovesWhileStatusTextsChange) {
     // the connection and the position change.
     const std::vector<std::function<void()>> steps = {
         [&] {
-            w->set_silence_scan_busy(true);
-            w->set_silence_scan_status_text(QStringLiteral("Suche Stille … 37 %"));
+            w->capture_model().set_silence_scan_busy(true);
+            w->capture_model().set_silence_scan_status_text(QStringLiteral("Suche Stille … 37 %"));
         },
         [&] {
-            w->set_silence_scan_busy(false);
-            w->set_silence_scan_status_text(
+            w->capture_model().set_silence_scan_busy(false);
+            w->capture_model().set_silence_scan_status_text(
                 QStringLiteral("Keine Stille gefunden (Schwelle −50 dB, mindestens 2,0 s)"));
         },
         [&] {
-            w->set_block_scan_busy(true);
-            w->set_marker_status_text(QStringLiteral("Blockerkennung läuft …"));
+            w->capture_model().set_block_scan_busy(true);
+            w->marker_model().set_marker_status_text(QStringLiteral("Blockerkennung läuft …"));
         },
         [&] {
-            w->set_block_scan_busy(false);
-            w->set_marker_status_text(QStringLiteral("148 Blockgrenzen erkannt, 3 unsicher"));
+            w->capture_model().set_block_scan_busy(false);
+            w->marker_model().set_marker_status_text(QStringLiteral("148 Blockgrenzen erkannt, 3 unsicher"));
         },
-        [&] { w->set_marker_panel_shown(false); },
+        [&] { w->marker_model().set_marker_panel_shown(false); },
         [&] {
-            w->set_marker_panel_shown(true);
-            w->set_undetermined_marker_time_text(QStringLiteral("2:24:51.200"));
+            w->marker_model().set_marker_panel_shown(true);
+            w->marker_model().set_undetermined_marker_time_text(QStringLiteral("2:24:51.200"));
         },
         [&] {
-            w->set_silence_scan_status_text(QString());
-            w->set_marker_status_text(QString());
+            w->capture_model().set_silence_scan_status_text(QString());
+            w->marker_model().set_marker_status_text(QString());
         },
-        [&] { w->set_position_text(QStringLiteral("2:59:59 / 2:59:59")); },
-        [&] { w->set_verazed_connected(false); },
-        [&] { w->set_playback_status_text(QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar")); },
-        [&] { w->set_title_status_text(QStringLiteral("Fehler: Export-Ordner nicht beschreibbar")); },
+        [&] { w->capture_model().set_position_text(QStringLiteral("2:59:59 / 2:59:59")); },
+        [&] { w->capture_model().set_verazed_connected(false); },
+        [&] {
+            w->playback_model().set_playback_status_text(QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar"));
+        },
+        [&] { w->title_model().set_title_status_text(QStringLiteral("Fehler: Export-Ordner nicht beschreibbar")); },
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         steps[i]();
@@ -406,13 +408,13 @@ TEST_F(WindowFit, NoToolbarButtonMovesWhileStatusTextsChange) {
     }
     // A status text longer than its place is cut there and shows whole in its tooltip.
     QQuickItem* status = item(QStringLiteral("silence_status_display"));
-    w->set_silence_scan_status_text(QStringLiteral(
+    w->capture_model().set_silence_scan_status_text(QStringLiteral(
         "Keine Stille gefunden (Schwelle −50 dB, mindestens 2,0 s) – die Aufnahme enthält durchgehend Signal"));
     settle();
     EXPECT_TRUE(status->property("truncated").toBool());
     QQuickItem* tip = find_item(status, QStringLiteral("status_tip"));
     ASSERT_NE(tip, nullptr);
-    EXPECT_EQ(tip->property("text").toString(), w->silence_scan_status_text());
+    EXPECT_EQ(tip->property("text").toString(), w->capture_model().silence_scan_status_text());
 }
 
 TEST_F(WindowFit, AShownWindowFollowsASchemeChange) {

@@ -36,18 +36,18 @@ struct ClickCase {
 };
 
 TEST_F(WindowInput, EveryButtonRaisesItsCallbackWithTheStateOfTheMoment) {
-    w->set_recording_length_frames(kLength);
-    w->set_cursor_position(5000.5);
-    w->set_selected_marker_id(7);
-    w->set_selected_list_index(2);
-    w->set_title_editor_index(3);
-    w->set_list_editor_name(QStringLiteral("Chorlieder"));
-    w->set_list_editor_text(QStringLiteral("a\nb"));
-    w->set_managed_lists_model({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    w->capture_model().set_recording_length_frames(kLength);
+    w->view_model().set_cursor_position(5000.5);
+    w->marker_model().set_selected_marker_id(7);
+    w->lists_model().set_selected_list_index(2);
+    w->title_model().set_title_editor_index(3);
+    w->lists_model().set_list_editor_name(QStringLiteral("Chorlieder"));
+    w->lists_model().set_list_editor_text(QStringLiteral("a\nb"));
+    w->lists_model().set_managed_lists_model({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     // A panel wide enough for every button of the title toolbar and the lists page,
     // a window high enough for the whole left column.
     qw()->resize(1700, 1000);
-    w->set_right_panel_width_value(900.0);
+    w->view_model().set_right_panel_width_value(900.0);
     settle();
     const QString len = QString::number(kLength);
     const std::vector<ClickCase> cases = {
@@ -105,7 +105,7 @@ TEST_F(WindowInput, EveryButtonRaisesItsCallbackWithTheStateOfTheMoment) {
         EXPECT_EQ(take(), Raises{c.expected}) << c.element;
     }
     // The scale button flipped the window's own value before raising.
-    EXPECT_TRUE(w->wave_scale_db());
+    EXPECT_TRUE(w->view_model().wave_scale_db());
 }
 
 // The record, stop and session controls take a click without any scrolling at
@@ -130,11 +130,12 @@ TEST_F(WindowInput, RecordAndSessionControlsTakeAClickWithoutScrollingAtEverySiz
             if (up->clip() && !scene_rect(up).contains(r)) return false;
         return true;
     };
-    w->set_health_text(QStringLiteral("Schreibfehler bei der Aufnahme (3×) – Rohdaten sind unvollständig!"));
-    w->set_save_problem_text(QStringLiteral("Speichern fehlgeschlagen (Marker) – wird wiederholt"));
-    w->set_notice_text(QStringLiteral("Rechtschreibprüfung ausgeschaltet"));
-    w->set_marker_panel_shown(true);
-    w->set_wave_view_b_shown(true);
+    w->capture_model().set_health_text(
+        QStringLiteral("Schreibfehler bei der Aufnahme (3×) – Rohdaten sind unvollständig!"));
+    w->capture_model().set_save_problem_text(QStringLiteral("Speichern fehlgeschlagen (Marker) – wird wiederholt"));
+    w->capture_model().set_notice_text(QStringLiteral("Rechtschreibprüfung ausgeschaltet"));
+    w->marker_model().set_marker_panel_shown(true);
+    w->view_model().set_wave_view_b_shown(true);
     for (const auto& size : sizes) {
         if (size.width == 0)
             w->resize_to_start_size(QSize(1300, 760));
@@ -162,21 +163,21 @@ struct DisabledCase {
 
 TEST_F(WindowInput, DisabledElementsRaiseNothing) {
     const std::vector<DisabledCase> cases = {
-        {"boundary_listen_button", [](MainWindow& m) { m.set_selected_marker_id(-1); }},
-        {"snap_to_pause_button", [](MainWindow& m) { m.set_selected_marker_id(-1); }},
-        {"to_title_boundary_button", [](MainWindow& m) { m.set_selected_marker_id(-1); }},
-        {"detect_silence_button", [](MainWindow& m) { m.set_silence_scan_busy(true); }},
-        {"detect_blocks_button", [](MainWindow& m) { m.set_silence_scan_busy(true); }},
-        {"detect_blocks_button", [](MainWindow& m) { m.set_block_scan_busy(true); }},
-        {"play_from_cursor_button", [](MainWindow& m) { m.set_recording_length_frames(0); }},
+        {"boundary_listen_button", [](MainWindow& m) { m.marker_model().set_selected_marker_id(-1); }},
+        {"snap_to_pause_button", [](MainWindow& m) { m.marker_model().set_selected_marker_id(-1); }},
+        {"to_title_boundary_button", [](MainWindow& m) { m.marker_model().set_selected_marker_id(-1); }},
+        {"detect_silence_button", [](MainWindow& m) { m.capture_model().set_silence_scan_busy(true); }},
+        {"detect_blocks_button", [](MainWindow& m) { m.capture_model().set_silence_scan_busy(true); }},
+        {"detect_blocks_button", [](MainWindow& m) { m.capture_model().set_block_scan_busy(true); }},
+        {"play_from_cursor_button", [](MainWindow& m) { m.capture_model().set_recording_length_frames(0); }},
         {"play_from_cursor_button",
          [](MainWindow& m) {
-             m.set_recording_length_frames(10);
-             m.set_playback_running(true);
+             m.capture_model().set_recording_length_frames(10);
+             m.playback_model().set_playback_running(true);
          }},
-        {"stop_playback_button", [](MainWindow& m) { m.set_playback_running(false); }},
-        {"record_panel", [](MainWindow& m) { m.set_recording(true); }},
-        {"delete_title_button", [](MainWindow& m) { m.set_title_editor_index(-1); }},
+        {"stop_playback_button", [](MainWindow& m) { m.playback_model().set_playback_running(false); }},
+        {"record_panel", [](MainWindow& m) { m.capture_model().set_recording(true); }},
+        {"delete_title_button", [](MainWindow& m) { m.title_model().set_title_editor_index(-1); }},
     };
     for (const DisabledCase& c : cases) {
         c.state(*w);
@@ -184,27 +185,27 @@ TEST_F(WindowInput, DisabledElementsRaiseNothing) {
         click(item(QString::fromLatin1(c.element)));
         EXPECT_TRUE(take().empty()) << c.element;
         // Back to the start state for the next case.
-        w->set_silence_scan_busy(false);
-        w->set_block_scan_busy(false);
-        w->set_playback_running(false);
-        w->set_recording(false);
+        w->capture_model().set_silence_scan_busy(false);
+        w->capture_model().set_block_scan_busy(false);
+        w->playback_model().set_playback_running(false);
+        w->capture_model().set_recording(false);
     }
     // A block scan leaves "Stille erkennen" enabled; a running playback enables "Stopp".
-    w->set_block_scan_busy(true);
-    w->set_playback_running(true);
+    w->capture_model().set_block_scan_busy(true);
+    w->playback_model().set_playback_running(true);
     settle();
     click(item(QStringLiteral("detect_silence_button")));
     click(item(QStringLiteral("stop_playback_button")));
     EXPECT_EQ(take(), (Raises{R("on_detect_silence"), R("on_stop_playback")}));
     // While recording the daytime box is disabled.
-    w->set_recording(true);
+    w->capture_model().set_recording(true);
     settle();
     EXPECT_FALSE(item(QStringLiteral("daytime_combo"))->isEnabled());
 }
 
 TEST_F(WindowInput, ListActionsNeedASelectedList) {
     qw()->resize(1700, 900);
-    w->set_right_panel_width_value(900.0);
+    w->view_model().set_right_panel_width_value(900.0);
     settle();
     select_tab(4);
     take();
@@ -215,19 +216,20 @@ TEST_F(WindowInput, ListActionsNeedASelectedList) {
     }
     EXPECT_FALSE(item(QStringLiteral("list_entries_editor"))->isEnabled());
     // A click on a row selects it before the callback runs (also when already selected).
-    w->set_managed_lists_model({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    w->lists_model().set_managed_lists_model({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     int seen_selection = -2;
-    w->on_select_list([&](int row) { seen_selection = w->selected_list_index() == row ? row : -3; });
+    w->lists_model().on_select_list(
+        [&](int row) { seen_selection = w->lists_model().selected_list_index() == row ? row : -3; });
     settle();
     QQuickItem* view = item(QStringLiteral("managed_lists_view"));
     click_at(view, 40, 45);
     EXPECT_EQ(seen_selection, 1);
-    EXPECT_EQ(w->selected_list_index(), 1);
+    EXPECT_EQ(w->lists_model().selected_list_index(), 1);
     EXPECT_TRUE(item(QStringLiteral("rename_list_button"))->isEnabled());
 }
 
 TEST_F(WindowInput, TextFieldsPassTheirTextAndAreEmptiedAfter) {
-    w->set_recording_length_frames(480000);
+    w->capture_model().set_recording_length_frames(480000);
     type(item(QStringLiteral("custom_label_field")), QStringLiteral("Lesung 1"));
     EXPECT_TRUE(take().empty()) << "typing digits into the field changes no marker";
     click(item(QStringLiteral("marker_custom_button")));
@@ -235,7 +237,7 @@ TEST_F(WindowInput, TextFieldsPassTheirTextAndAreEmptiedAfter) {
     EXPECT_EQ(item(QStringLiteral("custom_label_field"))->property("text").toString(), QString());
 
     qw()->resize(1700, 900);
-    w->set_right_panel_width_value(900.0);
+    w->view_model().set_right_panel_width_value(900.0);
     select_tab(4);
     take();
     type(item(QStringLiteral("new_list_field")), QStringLiteral("Lieder"));
@@ -243,14 +245,14 @@ TEST_F(WindowInput, TextFieldsPassTheirTextAndAreEmptiedAfter) {
     EXPECT_EQ(take(), (Raises{R("on_create_list", {"Lieder"})}));
     EXPECT_EQ(item(QStringLiteral("new_list_field"))->property("text").toString(), QString());
     // The rename field writes list_editor_name as the operator types.
-    w->set_selected_list_index(0);
+    w->lists_model().set_selected_list_index(0);
     type(item(QStringLiteral("rename_list_field")), QStringLiteral("X"));
-    EXPECT_EQ(w->list_editor_name(), QStringLiteral("X"));
+    EXPECT_EQ(w->lists_model().list_editor_name(), QStringLiteral("X"));
 }
 
 TEST_F(WindowInput, AlbumFieldEditsRequestSpellingAndEnterAppliesTheHighlightedSuggestion) {
     qw()->resize(1700, 900);
-    w->set_right_panel_width_value(900.0);
+    w->view_model().set_right_panel_width_value(900.0);
     settle();
     QQuickItem* album = item(QStringLiteral("album_field"));
     type(album, QStringLiteral("ab"));
@@ -263,9 +265,9 @@ TEST_F(WindowInput, AlbumFieldEditsRequestSpellingAndEnterAppliesTheHighlightedS
     // Enter without album suggestions does nothing; with three and a stale highlight of 7 it takes the third.
     key(Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_TRUE(take().empty());
-    w->set_spelling_field_index(kAlbumField);
-    w->set_spelling_word(QStringLiteral("Gotesdienst"));
-    w->set_spelling_suggestions_model(
+    w->suggestion_model().set_spelling_field_index(kAlbumField);
+    w->suggestion_model().set_spelling_word(QStringLiteral("Gotesdienst"));
+    w->suggestion_model().set_spelling_suggestions_model(
         {QStringLiteral("Gottesdienst"), QStringLiteral("Gottesdienste"), QStringLiteral("Gottes Dienst")});
     w->suggestion_model().set_suggestion_highlight_index(7);
     key(Qt::Key_Return, QStringLiteral("\r"));
@@ -278,7 +280,7 @@ TEST_F(WindowInput, AlbumFieldEditsRequestSpellingAndEnterAppliesTheHighlightedS
     key(Qt::Key_Up);
     EXPECT_EQ(w->suggestion_model().suggestion_highlight_index(), 0);
     // The program's album replaces what was typed when it changes.
-    w->set_album_text(QStringLiteral("Sonntag"));
+    w->title_model().set_album_text(QStringLiteral("Sonntag"));
     settle();
     EXPECT_EQ(album->property("text").toString(), QStringLiteral("Sonntag"));
 }
@@ -305,27 +307,27 @@ TEST_F(WindowInput, MarkerKeysActOnTheSelectedMarker) {
         {Qt::Key_Question, "?", 9, {}},
     };
     for (const KeyCase& c : cases) {
-        w->set_selected_marker_id(c.selected);
+        w->marker_model().set_selected_marker_id(c.selected);
         key(c.key, QString::fromLatin1(c.text));
         EXPECT_EQ(take(), c.expected) << c.text;
     }
 }
 
 TEST_F(WindowInput, WaveViewCPointerAndWheel) {
-    w->set_view_start(1000.0);
-    w->set_total_samples(48000.0);
+    w->view_model().set_view_start(1000.0);
+    w->view_model().set_total_samples(48000.0);
     settle();
     QQuickItem* touch = item(QStringLiteral("wave_c_touch"));
     const double width = touch->width();
     ASSERT_GT(width, 100.0);
     // A click sets the cursor to the sample under the pointer.
     click_at(touch, width / 2, 60);
-    EXPECT_NEAR(w->cursor_position(), 1000.0 + 24000.0, 48000.0 / width);
+    EXPECT_NEAR(w->view_model().cursor_position(), 1000.0 + 24000.0, 48000.0 / width);
     EXPECT_TRUE(take().empty());
     // Double click plays while stopped, stops while playing.
     double_click_at(touch, width / 4, 60);
     EXPECT_EQ(take(), (Raises{R("on_play_from_cursor")}));
-    w->set_playback_running(true);
+    w->playback_model().set_playback_running(true);
     double_click_at(touch, width / 4, 60);
     EXPECT_EQ(take(), (Raises{R("on_stop_playback")}));
     // Right press: probe first, then the menu position and sample are stored and the menu opens.
@@ -347,30 +349,30 @@ TEST_F(WindowInput, WaveViewCPointerAndWheel) {
 }
 
 TEST_F(WindowInput, ArmedMoveByClickMovesTheUndeterminedMarkerOnce) {
-    w->set_view_start(0.0);
-    w->set_total_samples(96000.0);
-    w->set_marker_move_by_click(true);
-    w->set_undetermined_marker_id(-1);
+    w->view_model().set_view_start(0.0);
+    w->view_model().set_total_samples(96000.0);
+    w->marker_model().set_marker_move_by_click(true);
+    w->marker_model().set_undetermined_marker_id(-1);
     settle();
     QQuickItem* touch = item(QStringLiteral("wave_c_touch"));
     const double width = touch->width();
     // No undetermined marker: the click only moves the cursor and the mode stays armed.
     click_at(touch, width / 2, 40);
     EXPECT_TRUE(take().empty());
-    EXPECT_TRUE(w->marker_move_by_click());
-    w->set_undetermined_marker_id(5);
+    EXPECT_TRUE(w->marker_model().marker_move_by_click());
+    w->marker_model().set_undetermined_marker_id(5);
     // While armed, the cursor follows the pointer.
     QTest::mouseMove(qw(), point_in(touch, width / 4 + 3, 40));
     QTest::mouseMove(qw(), point_in(touch, width / 4, 40));
     settle();
-    EXPECT_NEAR(w->cursor_position(), 24000.0, 96000.0 / width);
+    EXPECT_NEAR(w->view_model().cursor_position(), 24000.0, 96000.0 / width);
     click_at(touch, width / 2, 40);
     const Raises moved = take();
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].name, "on_place_marker_at");
     EXPECT_EQ(moved[0].args[0], QStringLiteral("5"));
     EXPECT_NEAR(moved[0].args[1].toDouble(), 48000.0, 96000.0 / width);
-    EXPECT_FALSE(w->marker_move_by_click());
+    EXPECT_FALSE(w->marker_model().marker_move_by_click());
     click_at(touch, width / 2, 40);
     EXPECT_TRUE(take().empty());
 }
@@ -387,7 +389,7 @@ TEST_F(WindowInput, WaveViewALanesAddMarkersAtTheirClickFraction) {
     QQuickItem* lane1 = item(QStringLiteral("wave_a_lane1"));
     click_at(lane1, lane1->width() / 2, 20);
     EXPECT_TRUE(take().empty());
-    w->set_wave_channel_count(2);
+    w->view_model().set_wave_channel_count(2);
     settle();
     click_at(lane1, lane1->width() / 4, 10);
     r = take();
@@ -399,44 +401,45 @@ TEST_F(WindowInput, WaveViewALanesAddMarkersAtTheirClickFraction) {
 TEST_F(WindowInput, CheckBoxesSliderAndDaytimeBox) {
     click(item(QStringLiteral("live_block_check")));
     EXPECT_EQ(take(), (Raises{R("on_set_live_block_scan", {"true"})}));
-    EXPECT_TRUE(w->live_block_scan_enabled());
+    EXPECT_TRUE(w->capture_model().live_block_scan_enabled());
     // The program's write moves the box back without a callback.
-    w->set_live_block_scan_enabled(false);
+    w->capture_model().set_live_block_scan_enabled(false);
     settle();
     EXPECT_FALSE(item(QStringLiteral("live_block_check"))->property("checked").toBool());
     click(item(QStringLiteral("jump_to_marker_check")));
-    EXPECT_TRUE(w->marker_jump_immediately());
+    EXPECT_TRUE(w->marker_model().marker_jump_immediately());
     click(item(QStringLiteral("jump_to_marker_check")));
-    EXPECT_FALSE(w->marker_jump_immediately());
+    EXPECT_FALSE(w->marker_model().marker_jump_immediately());
     EXPECT_TRUE(take().empty());
 
     // A click on the slider moves the volume: the gain while moving, the dB value at release.
     QQuickItem* slider = item(QStringLiteral("volume_slider"));
     click(slider);
-    const double db = w->playback_volume();
+    const double db = w->playback_model().playback_volume();
     EXPECT_EQ(db, std::round(db));
     EXPECT_EQ(take(), (Raises{R("on_playback_volume_changed", {arg_text(std::pow(10.0, db / 20.0))}),
                               R("on_save_playback_volume", {arg_text(db)})}));
     // A program write moves the slider and raises nothing.
-    w->set_playback_volume(-12.5);
+    w->playback_model().set_playback_volume(-12.5);
     settle();
     EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), -12.5);
     EXPECT_EQ(item(QStringLiteral("volume_text"))->property("text").toString(), QStringLiteral("-13 dB"));
     EXPECT_TRUE(take().empty());
 
-    w->set_daytime_names_model({QStringLiteral("Früh"), QStringLiteral("Morgen"), QStringLiteral("Mittag")});
+    w->daytime_model().set_daytime_names_model(
+        {QStringLiteral("Früh"), QStringLiteral("Morgen"), QStringLiteral("Mittag")});
     settle();
     QQuickItem* combo = item(QStringLiteral("daytime_combo"));
     combo->forceActiveFocus();
     key(Qt::Key_Down);
     EXPECT_EQ(take(), (Raises{R("on_set_daytime_override", {"Morgen"})}));
-    EXPECT_EQ(w->selected_daytime_index(), 1);
+    EXPECT_EQ(w->daytime_model().selected_daytime_index(), 1);
 }
 
 TEST_F(WindowInput, ConfirmDialogButtonsAndBackdrop) {
-    w->set_confirm_title(QStringLiteral("Nichts aufgenommen"));
-    w->set_confirm_accept_text(QStringLiteral("Löschen und beenden"));
-    w->set_confirm_visible(true);
+    w->confirm_model().set_confirm_title(QStringLiteral("Nichts aufgenommen"));
+    w->confirm_model().set_confirm_accept_text(QStringLiteral("Löschen und beenden"));
+    w->confirm_model().set_confirm_visible(true);
     settle();
     EXPECT_EQ(item(QStringLiteral("confirm_accept_button"))->property("text").toString(),
               QStringLiteral("Löschen und beenden"));
@@ -482,16 +485,16 @@ TEST_F(WindowInput, SplitterDragKeepsTheRightPanelWithinItsLimits) {
     QTest::mousePress(qw(), Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(qw(), start - QPoint(100, 0));
     settle();
-    EXPECT_DOUBLE_EQ(w->right_panel_width_value(), 460.0);
+    EXPECT_DOUBLE_EQ(w->view_model().right_panel_width_value(), 460.0);
     QTest::mouseMove(qw(), start - QPoint(600, 0));
     settle();
     // The left side keeps what its rows need (more than 760 px).
     const double left_side = w->view_model().left_side_min_width();
     EXPECT_GT(left_side, 760.0);
-    EXPECT_DOUBLE_EQ(w->right_panel_width_value(), qw()->width() - left_side);
+    EXPECT_DOUBLE_EQ(w->view_model().right_panel_width_value(), qw()->width() - left_side);
     QTest::mouseMove(qw(), start + QPoint(700, 0));
     settle();
-    EXPECT_DOUBLE_EQ(w->right_panel_width_value(), 260.0);
+    EXPECT_DOUBLE_EQ(w->view_model().right_panel_width_value(), 260.0);
     QTest::mouseRelease(qw(), Qt::LeftButton, Qt::NoModifier, start + QPoint(700, 0));
     settle();
     EXPECT_DOUBLE_EQ(item(QStringLiteral("right_panel"))->width(), 260.0);

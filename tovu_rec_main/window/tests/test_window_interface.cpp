@@ -186,10 +186,10 @@ TEST(WindowInterface, EveryPropertyStartsAtItsVocabularyValue) {
             << d.name << ": " << actual.toString().toStdString();
     }
     // Images start as none; the window's out-values start at their own rules.
-    EXPECT_TRUE(w.wave_a_extra().isNull());
-    EXPECT_TRUE(w.wave_b_extra().isNull());
-    EXPECT_TRUE(w.wave_c_extra().isNull());
-    EXPECT_EQ(w.wave_c_lane_height(), 140.0);
+    EXPECT_TRUE(w.wave_a_model().wave_a_extra().isNull());
+    EXPECT_TRUE(w.wave_b_model().wave_b_extra().isNull());
+    EXPECT_TRUE(w.wave_c_model().wave_c_extra().isNull());
+    EXPECT_EQ(w.wave_c_model().wave_c_lane_height(), 140.0);
     // Every list of a list model starts empty, every count at 0.
     auto empty = [](const auto& v) {
         if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int>)
@@ -197,18 +197,69 @@ TEST(WindowInterface, EveryPropertyStartsAtItsVocabularyValue) {
         else
             return v.isEmpty();
     };
-#define TOVU_EMPTY_COLUMN(name, member, column, Type) EXPECT_TRUE(empty(w.name())) << #name;
-#define TOVU_EMPTY_MODEL(Class, member, qml_name, PROPS, LISTS, CALLBACKS) LISTS(TOVU_EMPTY_COLUMN)
-    TOVU_WINDOW_MODELS(TOVU_EMPTY_MODEL)
-#undef TOVU_EMPTY_MODEL
-#undef TOVU_EMPTY_COLUMN
+    EXPECT_TRUE(empty(w.wave_a_model().lane0_tiles_model()->count())) << "wave_a_lane0_tile_count";
+    EXPECT_TRUE(empty(w.wave_a_model().lane0_tiles_model()->images())) << "wave_a_lane0_tile_images";
+    EXPECT_TRUE(empty(w.wave_a_model().lane0_tiles_model()->x())) << "wave_a_lane0_tile_x";
+    EXPECT_TRUE(empty(w.wave_a_model().lane0_tiles_model()->width())) << "wave_a_lane0_tile_width";
+    EXPECT_TRUE(empty(w.wave_a_model().lane1_tiles_model()->count())) << "wave_a_lane1_tile_count";
+    EXPECT_TRUE(empty(w.wave_a_model().lane1_tiles_model()->images())) << "wave_a_lane1_tile_images";
+    EXPECT_TRUE(empty(w.wave_a_model().lane1_tiles_model()->x())) << "wave_a_lane1_tile_x";
+    EXPECT_TRUE(empty(w.wave_a_model().lane1_tiles_model()->width())) << "wave_a_lane1_tile_width";
+    EXPECT_TRUE(empty(w.wave_a_model().marks_model()->count())) << "wave_a_mark_count";
+    EXPECT_TRUE(empty(w.wave_a_model().marks_model()->x())) << "wave_a_mark_x";
+    EXPECT_TRUE(empty(w.wave_a_model().marks_model()->colors())) << "wave_a_mark_colors";
+    EXPECT_TRUE(empty(w.wave_a_model().bands_model()->count())) << "wave_a_band_count";
+    EXPECT_TRUE(empty(w.wave_a_model().bands_model()->x())) << "wave_a_band_x";
+    EXPECT_TRUE(empty(w.wave_a_model().bands_model()->end_x())) << "wave_a_band_end_x";
+    EXPECT_TRUE(empty(w.wave_a_model().bands_model()->colors())) << "wave_a_band_colors";
+    EXPECT_TRUE(empty(w.wave_b_model().lane0_tiles_model()->count())) << "wave_b_lane0_tile_count";
+    EXPECT_TRUE(empty(w.wave_b_model().lane0_tiles_model()->images())) << "wave_b_lane0_tile_images";
+    EXPECT_TRUE(empty(w.wave_b_model().lane0_tiles_model()->x())) << "wave_b_lane0_tile_x";
+    EXPECT_TRUE(empty(w.wave_b_model().lane0_tiles_model()->width())) << "wave_b_lane0_tile_width";
+    EXPECT_TRUE(empty(w.wave_b_model().lane1_tiles_model()->count())) << "wave_b_lane1_tile_count";
+    EXPECT_TRUE(empty(w.wave_b_model().lane1_tiles_model()->images())) << "wave_b_lane1_tile_images";
+    EXPECT_TRUE(empty(w.wave_b_model().lane1_tiles_model()->x())) << "wave_b_lane1_tile_x";
+    EXPECT_TRUE(empty(w.wave_b_model().lane1_tiles_model()->width())) << "wave_b_lane1_tile_width";
+    EXPECT_TRUE(empty(w.wave_b_model().marks_model()->count())) << "wave_b_mark_count";
+    EXPECT_TRUE(empty(w.wave_b_model().marks_model()->x())) << "wave_b_mark_x";
+    EXPECT_TRUE(empty(w.wave_b_model().marks_model()->colors())) << "wave_b_mark_colors";
+    EXPECT_TRUE(empty(w.wave_b_model().bands_model()->count())) << "wave_b_band_count";
+    EXPECT_TRUE(empty(w.wave_b_model().bands_model()->x())) << "wave_b_band_x";
+    EXPECT_TRUE(empty(w.wave_b_model().bands_model()->end_x())) << "wave_b_band_end_x";
+    EXPECT_TRUE(empty(w.wave_b_model().bands_model()->colors())) << "wave_b_band_colors";
+    EXPECT_TRUE(empty(w.wave_c_model().lane0_tiles_model()->count())) << "wave_c_lane0_tile_count";
+    EXPECT_TRUE(empty(w.wave_c_model().lane0_tiles_model()->images())) << "wave_c_lane0_tile_images";
+    EXPECT_TRUE(empty(w.wave_c_model().lane0_tiles_model()->x())) << "wave_c_lane0_tile_x";
+    EXPECT_TRUE(empty(w.wave_c_model().lane0_tiles_model()->width())) << "wave_c_lane0_tile_width";
+    EXPECT_TRUE(empty(w.wave_c_model().lane1_tiles_model()->count())) << "wave_c_lane1_tile_count";
+    EXPECT_TRUE(empty(w.wave_c_model().lane1_tiles_model()->images())) << "wave_c_lane1_tile_images";
+    EXPECT_TRUE(empty(w.wave_c_model().lane1_tiles_model()->x())) << "wave_c_lane1_tile_x";
+    EXPECT_TRUE(empty(w.wave_c_model().lane1_tiles_model()->width())) << "wave_c_lane1_tile_width";
+    EXPECT_TRUE(empty(w.wave_c_model().markers_model()->count())) << "wave_c_marker_count";
+    EXPECT_TRUE(empty(w.wave_c_model().markers_model()->x())) << "wave_c_marker_x";
+    EXPECT_TRUE(empty(w.wave_c_model().markers_model()->types())) << "wave_c_marker_types";
+    EXPECT_TRUE(empty(w.wave_c_model().markers_model()->ids())) << "wave_c_marker_ids";
+    EXPECT_TRUE(empty(w.wave_c_model().markers_model()->colors())) << "wave_c_marker_colors";
+    EXPECT_TRUE(empty(w.wave_c_model().bands_model()->count())) << "wave_c_band_count";
+    EXPECT_TRUE(empty(w.wave_c_model().bands_model()->x())) << "wave_c_band_x";
+    EXPECT_TRUE(empty(w.wave_c_model().bands_model()->end_x())) << "wave_c_band_end_x";
+    EXPECT_TRUE(empty(w.wave_c_model().bands_model()->colors())) << "wave_c_band_colors";
+    EXPECT_TRUE(empty(w.marker_model().marker_count())) << "marker_count";
+    EXPECT_TRUE(empty(w.marker_model().marker_ids())) << "marker_ids";
+    EXPECT_TRUE(empty(w.marker_model().marker_types())) << "marker_types";
+    EXPECT_TRUE(empty(w.marker_model().marker_labels())) << "marker_labels";
+    EXPECT_TRUE(empty(w.marker_model().marker_times())) << "marker_times";
+    EXPECT_TRUE(empty(w.marker_model().marker_type_names())) << "marker_type_names";
+    EXPECT_TRUE(empty(w.title_model().title_rows())) << "title_rows";
+    EXPECT_TRUE(empty(w.title_model().editor_parts_model())) << "editor_parts_model";
+    EXPECT_TRUE(empty(w.lists_model().managed_lists_model())) << "managed_lists_model";
     EXPECT_TRUE(w.settings().daytime_segments_model().isEmpty());
     EXPECT_TRUE(w.settings().title_parts_model().isEmpty());
     EXPECT_EQ(w.settings_data(), SettingsForm{});
     // Whole sample positions keep 64-bit precision through the API.
     const std::int64_t beyond_32_bits = (std::int64_t{1} << 40) + 1;
-    w.set_recording_length_frames(beyond_32_bits);
-    EXPECT_EQ(w.recording_length_frames(), beyond_32_bits);
+    w.capture_model().set_recording_length_frames(beyond_32_bits);
+    EXPECT_EQ(w.capture_model().recording_length_frames(), beyond_32_bits);
 }
 
 QString lower_camel(const std::string& snake) {
@@ -236,30 +287,119 @@ TEST(WindowInterface, EveryCallbackIsTheSignalNamedByTheRule) {
     ASSERT_TRUE(created.has_value());
     MainWindow& w = **created;
     std::vector<CallbackName> names;
-#define TOVU_NAME_CB(cpp, qml, Kind) names.push_back({#cpp, #qml, model});
-    {
-        QObject* model = &w.capture_model();
-        TOVU_CAPTURE_CALLBACKS(TOVU_NAME_CB)
-        model = &w.view_model();
-        TOVU_VIEW_CALLBACKS(TOVU_NAME_CB)
-        model = &w.playback_model();
-        TOVU_PLAYBACK_CALLBACKS(TOVU_NAME_CB)
-        model = &w.marker_model();
-        TOVU_MARKER_CALLBACKS(TOVU_NAME_CB)
-        model = &w.title_model();
-        TOVU_TITLE_CALLBACKS(TOVU_NAME_CB)
-        model = &w.suggestion_model();
-        TOVU_SUGGESTION_CALLBACKS(TOVU_NAME_CB)
-        model = &w.confirm_model();
-        TOVU_CONFIRM_CALLBACKS(TOVU_NAME_CB)
-        model = &w.lists_model();
-        TOVU_LISTS_CALLBACKS(TOVU_NAME_CB)
-        model = &w.daytime_model();
-        TOVU_DAYTIME_CALLBACKS(TOVU_NAME_CB)
-        model = &w.settings();
-        TOVU_SETTINGS_CALLBACKS(TOVU_NAME_CB)
-    }
-#undef TOVU_NAME_CB
+    names.push_back({"on_start_recording", "startRecording", &w.capture_model()});
+    names.push_back({"on_arm_recording", "armRecording", &w.capture_model()});
+    names.push_back({"on_stop_recording", "stopRecording", &w.capture_model()});
+    names.push_back({"on_start_verazed_idle", "startVerazedIdle", &w.capture_model()});
+    names.push_back({"on_stop_background_program", "stopBackgroundProgram", &w.capture_model()});
+    names.push_back({"on_delete_recording", "deleteRecording", &w.capture_model()});
+    names.push_back({"on_open_past_session", "openPastSession", &w.capture_model()});
+    names.push_back({"on_request_manual_refresh", "requestManualRefresh", &w.capture_model()});
+    names.push_back({"on_request_device_change", "requestDeviceChange", &w.capture_model()});
+    names.push_back({"on_detect_silence", "detectSilence", &w.capture_model()});
+    names.push_back({"on_detect_blocks", "detectBlocks", &w.capture_model()});
+    names.push_back({"on_set_live_block_scan", "setLiveBlockScan", &w.capture_model()});
+    names.push_back({"on_misc_toggle", "miscToggle", &w.view_model()});
+    names.push_back({"on_wave_scroll", "waveScroll", &w.view_model()});
+    names.push_back({"on_zoom", "zoom", &w.view_model()});
+    names.push_back({"on_overview_scroll", "overviewScroll", &w.view_model()});
+    names.push_back({"on_overview_clicked", "overviewClicked", &w.view_model()});
+    names.push_back({"on_view_toggle", "viewToggle", &w.view_model()});
+    names.push_back({"on_play_from_cursor", "playFromCursor", &w.playback_model()});
+    names.push_back({"on_stop_playback", "stopPlayback", &w.playback_model()});
+    names.push_back({"on_playback_volume_changed", "playbackVolumeChanged", &w.playback_model()});
+    names.push_back({"on_save_playback_volume", "savePlaybackVolume", &w.playback_model()});
+    names.push_back({"on_add_start_marker", "addStartMarker", &w.marker_model()});
+    names.push_back({"on_add_end_marker", "addEndMarker", &w.marker_model()});
+    names.push_back({"on_add_pause_start_marker", "addPauseStartMarker", &w.marker_model()});
+    names.push_back({"on_add_pause_end_marker", "addPauseEndMarker", &w.marker_model()});
+    names.push_back({"on_add_custom_marker", "addCustomMarker", &w.marker_model()});
+    names.push_back({"on_add_marker_at_cursor", "addMarkerAtCursor", &w.marker_model()});
+    names.push_back({"on_add_marker_at_click", "addMarkerAtClick", &w.marker_model()});
+    names.push_back({"on_marker_menu_probe", "markerMenuProbe", &w.marker_model()});
+    names.push_back({"on_add_typed_marker", "addTypedMarker", &w.marker_model()});
+    names.push_back({"on_place_marker_at", "placeMarkerAt", &w.marker_model()});
+    names.push_back({"on_marker_drag_begin", "markerDragBegin", &w.marker_model()});
+    names.push_back({"on_marker_drag_end", "markerDragEnd", &w.marker_model()});
+    names.push_back({"on_delete_marker", "deleteMarker", &w.marker_model()});
+    names.push_back({"on_change_marker_type", "changeMarkerType", &w.marker_model()});
+    names.push_back({"on_select_marker", "selectMarker", &w.marker_model()});
+    names.push_back({"on_set_marker_label", "setMarkerLabel", &w.marker_model()});
+    names.push_back({"on_next_marker", "nextMarker", &w.marker_model()});
+    names.push_back({"on_prev_marker", "prevMarker", &w.marker_model()});
+    names.push_back({"on_jump_to_selected_marker", "jumpToSelectedMarker", &w.marker_model()});
+    names.push_back({"on_snap_marker_to_pause", "snapMarkerToPause", &w.marker_model()});
+    names.push_back({"on_convert_block_boundary", "convertBlockBoundary", &w.marker_model()});
+    names.push_back({"on_convert_block_boundaries", "convertBlockBoundaries", &w.marker_model()});
+    names.push_back({"on_step_block_boundary", "stepBlockBoundary", &w.marker_model()});
+    names.push_back({"on_delete_all_markers", "deleteAllMarkers", &w.marker_model()});
+    names.push_back({"on_undo_marker_action", "undoMarkerAction", &w.marker_model()});
+    names.push_back({"on_remove_marker_at_row", "removeMarkerAtRow", &w.marker_model()});
+    names.push_back({"on_add_title", "addTitle", &w.title_model()});
+    names.push_back({"on_titles_from_markers", "titlesFromMarkers", &w.title_model()});
+    names.push_back({"on_delete_title", "deleteTitle", &w.title_model()});
+    names.push_back({"on_open_folder", "openFolder", &w.title_model()});
+    names.push_back({"on_open_title_folder", "openTitleFolder", &w.title_model()});
+    names.push_back({"on_external_export", "externalExport", &w.title_model()});
+    names.push_back({"on_open_title_editor", "openTitleEditor", &w.title_model()});
+    names.push_back({"on_save_title_wav", "saveTitleWav", &w.title_model()});
+    names.push_back({"on_export_title_mp3", "exportTitleMp3", &w.title_model()});
+    names.push_back({"on_open_title_in_editor", "openTitleInEditor", &w.title_model()});
+    names.push_back({"on_retag_title", "retagTitle", &w.title_model()});
+    names.push_back({"on_apply_title_editor", "applyTitleEditor", &w.title_model()});
+    names.push_back({"on_refresh_titles", "refreshTitles", &w.title_model()});
+    names.push_back({"on_title_editor_start_marker", "titleEditorStartMarker", &w.title_model()});
+    names.push_back({"on_title_editor_end_marker", "titleEditorEndMarker", &w.title_model()});
+    names.push_back({"on_album_text_changed", "albumTextChanged", &w.title_model()});
+    names.push_back({"on_apply_spelling_suggestion", "applySpellingSuggestion", &w.title_model()});
+    names.push_back({"on_take_bible_completion", "takeBibleCompletion", &w.suggestion_model()});
+    names.push_back({"on_take_list_entry", "takeListEntry", &w.suggestion_model()});
+    names.push_back({"on_suggest_part_entries", "suggestPartEntries", &w.suggestion_model()});
+    names.push_back({"on_spellcheck_request", "spellcheckRequest", &w.suggestion_model()});
+    names.push_back({"on_spellcheck_request_plain", "spellcheckRequestPlain", &w.suggestion_model()});
+    names.push_back({"on_request_spelling_suggestions", "requestSpellingSuggestions", &w.suggestion_model()});
+    names.push_back({"on_confirm_accept", "confirmAccept", &w.confirm_model()});
+    names.push_back({"on_confirm_cancel", "confirmCancel", &w.confirm_model()});
+    names.push_back({"on_select_list", "selectList", &w.lists_model()});
+    names.push_back({"on_create_list", "createList", &w.lists_model()});
+    names.push_back({"on_rename_list", "renameList", &w.lists_model()});
+    names.push_back({"on_delete_list", "deleteList", &w.lists_model()});
+    names.push_back({"on_save_list", "saveList", &w.lists_model()});
+    names.push_back({"on_sort_list", "sortList", &w.lists_model()});
+    names.push_back({"on_import_list", "importList", &w.lists_model()});
+    names.push_back({"on_export_list", "exportList", &w.lists_model()});
+    names.push_back({"on_backup_lists", "backupLists", &w.lists_model()});
+    names.push_back({"on_set_daytime_override", "setDaytimeOverride", &w.daytime_model()});
+    names.push_back({"on_save_settings", "saveSettings", &w.settings()});
+    names.push_back({"on_pick_target_dir", "pickTargetDir", &w.settings()});
+    names.push_back({"on_pick_export_dir", "pickExportDir", &w.settings()});
+    names.push_back({"on_pick_full_export_dir", "pickFullExportDir", &w.settings()});
+    names.push_back({"on_pick_external_editor", "pickExternalEditor", &w.settings()});
+    names.push_back({"on_update_filename_preview", "updateFilenamePreview", &w.settings()});
+    names.push_back({"on_set_playback_backend", "setPlaybackBackend", &w.settings()});
+    names.push_back({"on_refresh_output_devices", "refreshOutputDevices", &w.settings()});
+    names.push_back({"on_refresh_asio_drivers", "refreshAsioDrivers", &w.settings()});
+    names.push_back({"on_open_asio_setup", "openAsioSetup", &w.settings()});
+    names.push_back({"on_add_daytime_segment", "addDaytimeSegment", &w.settings()});
+    names.push_back({"on_remove_daytime_segment", "removeDaytimeSegment", &w.settings()});
+    names.push_back({"on_update_daytime_segment", "updateDaytimeSegment", &w.settings()});
+    names.push_back({"on_add_title_part", "addTitlePart", &w.settings()});
+    names.push_back({"on_remove_title_part", "removeTitlePart", &w.settings()});
+    names.push_back({"on_move_title_part_up", "moveTitlePartUp", &w.settings()});
+    names.push_back({"on_move_title_part_down", "moveTitlePartDown", &w.settings()});
+    names.push_back({"on_set_title_part_heading", "setTitlePartHeading", &w.settings()});
+    names.push_back({"on_set_title_part_list", "setTitlePartList", &w.settings()});
+    names.push_back({"on_set_title_part_id3_field", "setTitlePartId3Field", &w.settings()});
+    names.push_back({"on_set_title_part_bible", "setTitlePartBible", &w.settings()});
+    names.push_back({"on_set_title_part_spellcheck", "setTitlePartSpellcheck", &w.settings()});
+    names.push_back({"on_check_for_updates", "checkForUpdates", &w.settings()});
+    names.push_back({"on_install_update", "installUpdate", &w.settings()});
+    names.push_back({"on_install_ffmpeg", "installFfmpeg", &w.settings()});
+    names.push_back({"on_update_ffmpeg", "updateFfmpeg", &w.settings()});
+    names.push_back({"on_show_license", "showLicense", &w.settings()});
+    names.push_back({"on_open_license_file", "openLicenseFile", &w.settings()});
+    names.push_back({"on_close_license", "closeLicense", &w.settings()});
+    names.push_back({"on_open_source_page", "openSourcePage", &w.settings()});
     // 81 callbacks of the window, the two of the marker drag, 30 of the settings global.
     EXPECT_EQ(names.size(), 81u + 2u + 30u);
     for (const CallbackName& n : names) {
@@ -278,28 +418,28 @@ TEST(WindowInterface, HandlersAreReplacedRemovedAndNotReentered) {
     ASSERT_TRUE(created.has_value());
     MainWindow& w = **created;
     // Without a handler a raise does nothing.
-    w.invoke_on_delete_marker(3);
+    w.marker_model().invoke_on_delete_marker(3);
     std::vector<int> seen;
-    w.on_delete_marker([&](int id) {
+    w.marker_model().on_delete_marker([&](int id) {
         seen.push_back(id);
-        w.invoke_on_delete_marker(id + 100);  // a raise from inside the handler does nothing
+        w.marker_model().invoke_on_delete_marker(id + 100);  // a raise from inside the handler does nothing
     });
-    w.invoke_on_delete_marker(3);
+    w.marker_model().invoke_on_delete_marker(3);
     EXPECT_EQ(seen, std::vector<int>({3}));
     // A handler that installs its successor keeps the successor.
-    w.on_delete_marker([&](int id) {
+    w.marker_model().on_delete_marker([&](int id) {
         seen.push_back(-id);
-        w.on_delete_marker([&](int id2) { seen.push_back(id2 * 10); });
+        w.marker_model().on_delete_marker([&](int id2) { seen.push_back(id2 * 10); });
     });
-    w.invoke_on_delete_marker(4);
-    w.invoke_on_delete_marker(5);
+    w.marker_model().invoke_on_delete_marker(4);
+    w.marker_model().invoke_on_delete_marker(5);
     EXPECT_EQ(seen, std::vector<int>({3, -4, 50}));
-    w.on_delete_marker(nullptr);
-    w.invoke_on_delete_marker(6);
+    w.marker_model().on_delete_marker(nullptr);
+    w.marker_model().invoke_on_delete_marker(6);
     EXPECT_EQ(seen.size(), 3u);
     // Whole sample positions reach the handler as 64-bit values, from the QML side too.
     std::int64_t position = 0;
-    w.on_add_start_marker([&](std::int64_t p) { position = p; });
+    w.marker_model().on_add_start_marker([&](std::int64_t p) { position = p; });
     const double ten_hours_at_96k = 10.0 * 3600 * 96000 + 1;
     emit w.marker_model().addStartMarker(ten_hours_at_96k);
     EXPECT_EQ(position, static_cast<std::int64_t>(ten_hours_at_96k));
@@ -314,12 +454,12 @@ TEST(WindowInterface, ClosuresPostedFromOtherThreadsRunOnTheUiThread) {
     const Poster poster = w->poster();
     std::thread worker([poster] {
         for (int i = 1; i <= 100; ++i) {
-            poster.post([i](MainWindow& window) { window.set_recording_length_frames(i); });
+            poster.post([i](MainWindow& window) { window.capture_model().set_recording_length_frames(i); });
         }
     });
     worker.join();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->recording_length_frames(), 100);
+    EXPECT_EQ(w->capture_model().recording_length_frames(), 100);
     bool ran = false;
     EXPECT_TRUE(w->post([&ran] { ran = true; }));
     // A window gone before its closures ran drops them.

@@ -32,22 +32,22 @@ struct RegionCase {
 
 TEST_F(WindowLayout, ConditionalRegionsArePresentExactlyWhileTheirConditionHolds) {
     const std::vector<RegionCase> cases = {
-        {"health_banner", [](MainWindow& m) { m.set_health_text(QStringLiteral(" ")); },
-         [](MainWindow& m) { m.set_health_text(QString()); }},
-        {"right_channel_meter", [](MainWindow& m) { m.set_meter_stereo(true); },
-         [](MainWindow& m) { m.set_meter_stereo(false); }},
-        {"marker_action_panel", [](MainWindow& m) { m.set_marker_panel_shown(true); },
-         [](MainWindow& m) { m.set_marker_panel_shown(false); }},
-        {"wave_view_b", [](MainWindow& m) { m.set_wave_view_b_shown(true); },
-         [](MainWindow& m) { m.set_wave_view_b_shown(false); }},
-        {"wave_lane_c1", [](MainWindow& m) { m.set_wave_channel_count(2); },
-         [](MainWindow& m) { m.set_wave_channel_count(1); }},
-        {"wave_lane_c1", [](MainWindow& m) { m.set_wave_channel_count(7); },
-         [](MainWindow& m) { m.set_wave_channel_count(0); }},
-        {"title_editor", [](MainWindow& m) { m.set_title_editor_index(0); },
-         [](MainWindow& m) { m.set_title_editor_index(-1); }},
-        {"confirm_dialog", [](MainWindow& m) { m.set_confirm_visible(true); },
-         [](MainWindow& m) { m.set_confirm_visible(false); }},
+        {"health_banner", [](MainWindow& m) { m.capture_model().set_health_text(QStringLiteral(" ")); },
+         [](MainWindow& m) { m.capture_model().set_health_text(QString()); }},
+        {"right_channel_meter", [](MainWindow& m) { m.meter_model().set_meter_stereo(true); },
+         [](MainWindow& m) { m.meter_model().set_meter_stereo(false); }},
+        {"marker_action_panel", [](MainWindow& m) { m.marker_model().set_marker_panel_shown(true); },
+         [](MainWindow& m) { m.marker_model().set_marker_panel_shown(false); }},
+        {"wave_view_b", [](MainWindow& m) { m.view_model().set_wave_view_b_shown(true); },
+         [](MainWindow& m) { m.view_model().set_wave_view_b_shown(false); }},
+        {"wave_lane_c1", [](MainWindow& m) { m.view_model().set_wave_channel_count(2); },
+         [](MainWindow& m) { m.view_model().set_wave_channel_count(1); }},
+        {"wave_lane_c1", [](MainWindow& m) { m.view_model().set_wave_channel_count(7); },
+         [](MainWindow& m) { m.view_model().set_wave_channel_count(0); }},
+        {"title_editor", [](MainWindow& m) { m.title_model().set_title_editor_index(0); },
+         [](MainWindow& m) { m.title_model().set_title_editor_index(-1); }},
+        {"confirm_dialog", [](MainWindow& m) { m.confirm_model().set_confirm_visible(true); },
+         [](MainWindow& m) { m.confirm_model().set_confirm_visible(false); }},
     };
     for (const RegionCase& c : cases) {
         c.off(*w);
@@ -61,7 +61,7 @@ TEST_F(WindowLayout, ConditionalRegionsArePresentExactlyWhileTheirConditionHolds
         EXPECT_FALSE(shown(c.element)) << c.element;
     }
     // Only wave view B is there at the start.
-    w->set_wave_view_b_shown(true);
+    w->view_model().set_wave_view_b_shown(true);
     settle();
     EXPECT_TRUE(shown("wave_view_b"));
 }
@@ -94,8 +94,8 @@ TEST_F(WindowLayout, WarningBannersNeverMoveTheButtons) {
         {{}, {}},
     };
     for (const State& s : states) {
-        w->set_health_text(s.health);
-        w->set_save_problem_text(s.save);
+        w->capture_model().set_health_text(s.health);
+        w->capture_model().set_save_problem_text(s.save);
         settle();
         const std::string shown = (s.health + QStringLiteral(" | ") + s.save).toStdString();
         EXPECT_NEAR(y_of("marker_type_bar"), bar_before, 0.5) << shown;
@@ -129,13 +129,13 @@ TEST_F(WindowLayout, SuggestionPopupCondition) {
     s.set_suggestion_popup_open(true);
     s.set_popup_anchor(10, 10, 200);
     EXPECT_FALSE(popup());
-    w->set_album_spelling_errors_model({QStringLiteral("Gotesdienst")});
+    w->title_model().set_album_spelling_errors_model({QStringLiteral("Gotesdienst")});
     EXPECT_TRUE(popup());
     s.set_suggestion_popup_open(false);
     EXPECT_FALSE(popup());
     // An open list shows only in the field it belongs to, while that field
     // has the focus: never over another field, never after Escape.
-    w->set_spelling_field_index(2);
+    w->suggestion_model().set_spelling_field_index(2);
     EXPECT_FALSE(popup());
     s.set_suggestion_popup_field(2);
     EXPECT_FALSE(popup());
@@ -146,10 +146,10 @@ TEST_F(WindowLayout, SuggestionPopupCondition) {
     s.set_suggestion_popup_field(-1);
     EXPECT_FALSE(popup());
     // A title-editor part field: present while that part has flagged words; a part past the end never.
-    w->set_spelling_field_index(-1);
+    w->suggestion_model().set_spelling_field_index(-1);
     s.set_suggestion_popup_field(3);
     s.set_suggestion_popup_open(true);
-    w->set_editor_parts_model({TitleEditorPartData{}, TitleEditorPartData{{QStringLiteral("x")}}});
+    w->title_model().set_editor_parts_model({TitleEditorPartData{}, TitleEditorPartData{{QStringLiteral("x")}}});
     EXPECT_FALSE(popup());
     s.set_suggestion_popup_field(1);
     EXPECT_TRUE(popup());
@@ -160,26 +160,26 @@ TEST_F(WindowLayout, RepeatedRegionsFollowTheirCountsAndListViewsMakeOnlyVisible
         settle();
         return item(QString::fromLatin1(name))->property("count").toInt();
     };
-    w->set_marker_count(5);
+    w->marker_model().set_marker_count(5);
     EXPECT_EQ(list_count("marker_list"), 5);
-    w->set_marker_count(3);
+    w->marker_model().set_marker_count(3);
     EXPECT_EQ(list_count("marker_list"), 3);
-    w->set_marker_count(-4);
+    w->marker_model().set_marker_count(-4);
     EXPECT_EQ(list_count("marker_list"), 0);
-    w->set_title_rows(QList<TitleRowData>(12));
+    w->title_model().set_title_rows(QList<TitleRowData>(12));
     EXPECT_EQ(list_count("title_list"), 12);
     // 10,000 managed lists: the view knows them all but makes rows only for what it shows.
     QStringList names;
     for (int i = 0; i < 10000; ++i) names.append(QStringLiteral("Liste %1").arg(i));
-    w->set_managed_lists_model(names);
+    w->lists_model().set_managed_lists_model(names);
     click(item(QStringLiteral("tab_4")));
     EXPECT_EQ(list_count("managed_lists_view"), 10000);
     const int rows = count_items(item(QStringLiteral("managed_lists_view")), QStringLiteral("ManagedListRow"));
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, 100);
     // The counted models: a column shorter than the count reads as the empty value.
-    w->set_marker_count(2);
-    w->set_marker_labels({QStringLiteral("nur eines")});
+    w->marker_model().set_marker_count(2);
+    w->marker_model().set_marker_labels({QStringLiteral("nur eines")});
     const QModelIndex second = w->marker_model().rows_model()->index(1);
     EXPECT_EQ(second.data(MarkerListModel::LabelRole).toString(), QString());
 }
@@ -189,7 +189,7 @@ TEST_F(WindowLayout, WindowSizeRules) {
     const double left_min = item(QStringLiteral("main_column"))->property("Layout.minimumWidth").toDouble();
     (void)left_min;
     // The right panel counts with exactly its width, plus the 6 px splitter.
-    w->set_right_panel_width_value(460.0);
+    w->view_model().set_right_panel_width_value(460.0);
     settle();
     EXPECT_NEAR(qw()->minimumWidth() - min_w, 100.0, 1.0);
     EXPECT_DOUBLE_EQ(item(QStringLiteral("right_panel"))->width(), 460.0);
@@ -201,25 +201,25 @@ TEST_F(WindowLayout, WindowSizeRules) {
     const QRectF row = scene_rect(item(QStringLiteral("marker_type_bar")));
     EXPECT_NEAR(row.left() - column.left(), 12.0, 0.5);
     EXPECT_NEAR(column.right() - row.right(), 12.0, 0.5);
-    EXPECT_NEAR(w->wave_a_width(), qw()->width() - 460.0 - 30.0, 0.5);
+    EXPECT_NEAR(w->view_model().wave_a_width(), qw()->width() - 460.0 - 30.0, 0.5);
     // Wave view A keeps 24 + 2 lanes of 99 px (one channel) or 49 px (two), whatever the window height.
     EXPECT_NEAR(item(QStringLiteral("wave_area"))->height(), 222.0, 0.5);
-    w->set_wave_channel_count(2);
+    w->view_model().set_wave_channel_count(2);
     settle();
     EXPECT_NEAR(item(QStringLiteral("wave_area"))->height(), 122.0, 0.5);
-    w->set_wave_channel_count(3);
+    w->view_model().set_wave_channel_count(3);
     settle();
     EXPECT_NEAR(item(QStringLiteral("wave_a_lane0"))->height(), 100.0 / 3 - 1, 0.01);
     // Only wave view C grows with the window; the playback row does not.
     const double c_height = item(QStringLiteral("marker_wave_view"))->height();
     const double playback_height = item(QStringLiteral("playback_bar"))->height();
-    const double lane_height = w->wave_c_lane_height();
+    const double lane_height = w->wave_c_model().wave_c_lane_height();
     qw()->resize(qw()->width(), qw()->height() + 150);
     settle();
     EXPECT_NEAR(item(QStringLiteral("marker_wave_view"))->height() - c_height, 150.0, 1.0);
     EXPECT_NEAR(item(QStringLiteral("playback_bar"))->height(), playback_height, 0.5);
-    EXPECT_GT(w->wave_c_lane_height(), lane_height);
-    EXPECT_NEAR(w->wave_c_lane_height(), item(QStringLiteral("wave_c_lane0"))->height(), 0.5);
+    EXPECT_GT(w->wave_c_model().wave_c_lane_height(), lane_height);
+    EXPECT_NEAR(w->wave_c_model().wave_c_lane_height(), item(QStringLiteral("wave_c_lane0"))->height(), 0.5);
     // At the minimum height wave view C still has 130 px; the strips keep 24 and 22.
     qw()->resize(qw()->width(), qw()->minimumHeight());
     settle();
@@ -236,8 +236,8 @@ TEST(WaveViewCGeometry, LinesAndSpan) {
     MainWindow& w = **created;
     WaveCModel& c = w.wave_c_model();
     c.set_lane_width(1000.0);
-    w.set_view_start(48000.0);
-    w.set_total_samples(96000.0);
+    w.view_model().set_view_start(48000.0);
+    w.view_model().set_total_samples(96000.0);
     struct Case {
         double cursor;
         bool shown;
@@ -252,37 +252,37 @@ TEST(WaveViewCGeometry, LinesAndSpan) {
                                            {47999.0, false, 0.0},
                                            {96000.0, true, 500.0},
                                            {kNaN, false, 0.0}}) {
-        w.set_cursor_position(k.cursor);
+        w.view_model().set_cursor_position(k.cursor);
         EXPECT_EQ(c.cursor_line_shown(), k.shown) << k.cursor;
         EXPECT_NEAR(c.cursor_line_x(), k.x, 1e-9) << k.cursor;
     }
     // The playhead needs running playback.
-    w.set_playback_position(96000.0);
+    w.playback_model().set_playback_position(96000.0);
     EXPECT_FALSE(c.playhead_line_shown());
-    w.set_playback_running(true);
+    w.playback_model().set_playback_running(true);
     EXPECT_TRUE(c.playhead_line_shown());
     EXPECT_NEAR(c.playhead_line_x(), 500.0, 1e-9);
     // A span of 0 divides by 1.
-    w.set_total_samples(0.0);
-    w.set_cursor_position(48000.0);
+    w.view_model().set_total_samples(0.0);
+    w.view_model().set_cursor_position(48000.0);
     EXPECT_TRUE(c.cursor_line_shown());
     EXPECT_EQ(c.cursor_line_x(), 0.0);
     // Range span: at least 1, saturated at the int range.
-    w.set_wave_c_range_start(100);
-    w.set_wave_c_range_end(100);
+    w.wave_c_model().set_wave_c_range_start(100);
+    w.wave_c_model().set_wave_c_range_end(100);
     EXPECT_EQ(c.wave_c_range_span(), 1);
-    w.set_wave_c_range_end(std::int64_t{1} << 40);
+    w.wave_c_model().set_wave_c_range_end(std::int64_t{1} << 40);
     EXPECT_EQ(c.wave_c_range_span(), std::numeric_limits<int>::max());
 }
 
 // Lane 0's cursor and play lines lie inside the lane at its right end, like
 // the second lane's lines drawn by the lane component.
 TEST_F(WindowLayout, PositionLinesAtTheRightEndStayInsideLaneZero) {
-    w->set_view_start(48000.0);
-    w->set_total_samples(96000.0);
-    w->set_cursor_position(144000.0);
-    w->set_playback_position(144000.0);
-    w->set_playback_running(true);
+    w->view_model().set_view_start(48000.0);
+    w->view_model().set_total_samples(96000.0);
+    w->view_model().set_cursor_position(144000.0);
+    w->playback_model().set_playback_position(144000.0);
+    w->playback_model().set_playback_running(true);
     settle();
     const QRectF lane = scene_rect(item(QStringLiteral("wave_c_lane0")));
     for (const char* name : {"cursor_line", "playback_line"}) {
@@ -296,20 +296,20 @@ TEST_F(WindowLayout, PositionLinesAtTheRightEndStayInsideLaneZero) {
 }
 
 TEST_F(WindowLayout, NumbersThatAreNotNumbersNeverBreakTheWindow) {
-    w->set_right_panel_width_value(kNaN);
-    w->set_total_samples(kNaN);
-    w->set_view_start(std::numeric_limits<double>::infinity());
-    w->set_cursor_position(kNaN);
-    w->set_playback_running(true);
-    w->set_playback_position(-std::numeric_limits<double>::infinity());
-    w->set_playback_volume(kNaN);
-    w->set_meter_b_left(kNaN);
-    w->set_meter_d_left(std::numeric_limits<double>::infinity());
-    w->set_wave_channel_count(std::numeric_limits<int>::min());
-    w->set_wave_c_marker_count(-3);
-    w->set_wave_a_content_width(kNaN);
-    w->set_wave_c_range_start(0);
-    w->set_wave_c_range_end(-5);
+    w->view_model().set_right_panel_width_value(kNaN);
+    w->view_model().set_total_samples(kNaN);
+    w->view_model().set_view_start(std::numeric_limits<double>::infinity());
+    w->view_model().set_cursor_position(kNaN);
+    w->playback_model().set_playback_running(true);
+    w->playback_model().set_playback_position(-std::numeric_limits<double>::infinity());
+    w->playback_model().set_playback_volume(kNaN);
+    w->meter_model().set_meter_b_left(kNaN);
+    w->meter_model().set_meter_d_left(std::numeric_limits<double>::infinity());
+    w->view_model().set_wave_channel_count(std::numeric_limits<int>::min());
+    w->wave_c_model().markers_model()->set_count(-3);
+    w->wave_a_model().set_wave_a_content_width(kNaN);
+    w->wave_c_model().set_wave_c_range_start(0);
+    w->wave_c_model().set_wave_c_range_end(-5);
     settle();
     (void)qw()->grabWindow();
     // Not a number counts as 0 for the panel width; the window keeps finite limits.
@@ -322,9 +322,9 @@ TEST_F(WindowLayout, NumbersThatAreNotNumbersNeverBreakTheWindow) {
     EXPECT_EQ(w->wave_c_model().wave_c_range_span(), 1);
     // A splitter drag from there gives a panel inside its limits again.
     w->view_model().drag_splitter(0.0, -50.0);
-    EXPECT_EQ(w->right_panel_width_value(), 260.0);
+    EXPECT_EQ(w->view_model().right_panel_width_value(), 260.0);
     // A program width beyond any screen is capped.
-    w->set_right_panel_width_value(std::numeric_limits<double>::infinity());
+    w->view_model().set_right_panel_width_value(std::numeric_limits<double>::infinity());
     settle();
     EXPECT_TRUE(std::isfinite(w->view_model().right_panel_width()));
 }
@@ -337,8 +337,8 @@ struct A11yCase {
 
 TEST_F(WindowLayout, AccessibleRolesAndNames) {
     QAccessible::setActive(true);
-    w->set_daytime_names_model({QStringLiteral("Früh")});
-    w->set_position_text(QStringLiteral("12:34"));
+    w->daytime_model().set_daytime_names_model({QStringLiteral("Früh")});
+    w->capture_model().set_position_text(QStringLiteral("12:34"));
     settle();
     const std::vector<A11yCase> cases = {
         {"marker_start_button", QAccessible::Button, "Anfang"},
@@ -387,7 +387,7 @@ TEST_F(WindowLayout, AccessibleRolesAndNames) {
     }
     // An accessibility press on a button raises what a click raises.
     bool raised = false;
-    w->on_undo_marker_action([&] { raised = true; });
+    w->marker_model().on_undo_marker_action([&] { raised = true; });
     QAccessibleInterface* undo = QAccessible::queryAccessibleInterface(item(QStringLiteral("undo_button")));
     ASSERT_NE(undo->actionInterface(), nullptr);
     EXPECT_TRUE(undo->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
@@ -400,9 +400,10 @@ TEST_F(WindowLayout, AccessibleRolesAndNames) {
 // The confirmation panel: 460 px wide from a 500 px window on, centred; a
 // long title stays on one line; a longer message makes it taller, not wider.
 TEST_F(WindowLayout, ConfirmationPanelWidthAndCentre) {
-    w->set_confirm_title(QStringLiteral("Nichts aufgenommen und ein sehr langer Titel, der breiter ist als das Feld"));
-    w->set_confirm_text(QStringLiteral("Kurz"));
-    w->set_confirm_visible(true);
+    w->confirm_model().set_confirm_title(
+        QStringLiteral("Nichts aufgenommen und ein sehr langer Titel, der breiter ist als das Feld"));
+    w->confirm_model().set_confirm_text(QStringLiteral("Kurz"));
+    w->confirm_model().set_confirm_visible(true);
     settle();
     const QRectF box = scene_rect(item(QStringLiteral("confirm_box")));
     EXPECT_NEAR(box.width(), 460.0, 0.5);
@@ -410,7 +411,8 @@ TEST_F(WindowLayout, ConfirmationPanelWidthAndCentre) {
     EXPECT_NEAR(box.center().y(), qw()->height() / 2.0, 0.5);
     const QQuickItem* title = item(QStringLiteral("confirm_title"));
     EXPECT_LT(title->height(), 2 * 15.0 * 1.2);  // one line
-    w->set_confirm_text(QString(400, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("Wort ")));
+    w->confirm_model().set_confirm_text(
+        QString(400, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("Wort ")));
     settle();
     const QRectF taller = scene_rect(item(QStringLiteral("confirm_box")));
     EXPECT_NEAR(taller.width(), 460.0, 0.5);
@@ -455,7 +457,7 @@ TEST_F(WindowLayout, ChoiceListEntriesFromDataArePlainText) {
 // pointer resting on it, so its tooltip does not open.
 TEST_F(WindowLayout, TheConfirmationBackdropTakesTheHover) {
     qw()->resize(1400, 900);
-    w->set_title_rows(make_titles(3));
+    w->title_model().set_title_rows(make_titles(3));
     settle();
     QQuickItem* touch = item(QStringLiteral("wav_box"));
     QQuickItem* tip = item(QStringLiteral("row_touch"));
@@ -465,7 +467,7 @@ TEST_F(WindowLayout, TheConfirmationBackdropTakesTheHover) {
     settle();
     EXPECT_TRUE(tip->property("containsMouse").toBool());
     QTest::mouseMove(qw(), QPoint(2, 2));
-    w->set_confirm_visible(true);
+    w->confirm_model().set_confirm_visible(true);
     settle();
     QTest::mouseMove(qw(), on_box + QPoint(1, 0));
     QTest::mouseMove(qw(), on_box);
@@ -480,7 +482,7 @@ TEST_F(WindowLayout, ListsPageSharesItsWidthEquallyAndKeepsButtonsAtTheirHeight)
     qw()->resize(1900, 1000);
     click(item(QStringLiteral("tab_4")));
     for (const double panel : {700.0, 360.0}) {
-        w->set_right_panel_width_value(panel);
+        w->view_model().set_right_panel_width_value(panel);
         settle();
         const QRectF page = scene_rect(item(QStringLiteral("lists_page")));
         const QRectF left = scene_rect(item(QStringLiteral("lists_left_column")));

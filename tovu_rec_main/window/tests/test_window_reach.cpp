@@ -45,8 +45,8 @@ TEST_F(Reach, EveryControlAtEverySizeInBothSchemesOnEveryTab) {
             ui::ColorScheme::instance().force(dark);
             fill_recording(*w, w->wave_c_model().lane_width());
             set_markers(*w, 200, 1500.0);
-            w->set_title_rows(make_titles(200));
-            w->set_title_status_text(QStringLiteral("200 Titel"));
+            w->title_model().set_title_rows(make_titles(200));
+            w->title_model().set_title_status_text(QStringLiteral("200 Titel"));
             fill_settings(*w);
             open_all_settings();
             // Error texts with line breaks, as ffmpeg and the file system word them.
@@ -54,10 +54,10 @@ TEST_F(Reach, EveryControlAtEverySizeInBothSchemesOnEveryTab) {
                 "MP3-Export fehlgeschlagen: ffmpeg beendet mit Status 1\n"
                 "/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026/01 - Predigt.mp3: "
                 "No space left on device");
-            w->set_title_status_text(error);
-            w->set_playback_status_text(
+            w->title_model().set_title_status_text(error);
+            w->playback_model().set_playback_status_text(
                 QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));
-            w->set_list_status_text(error);
+            w->lists_model().set_list_status_text(error);
             w->settings().set_settings_status_text(QStringLiteral("Speichern fehlgeschlagen\n") + error);
             w->settings().set_ffmpeg_status_text(error);
             if (size.width == 0)

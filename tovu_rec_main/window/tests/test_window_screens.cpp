@@ -35,12 +35,13 @@ protected:
             shoot(size + QStringLiteral("_tab%1").arg(tab));
         }
         select_tab(0);
-        w->set_title_editor_index(2);
-        w->set_confirm_title(QStringLiteral("Nichts aufgenommen"));
-        w->set_confirm_text(QStringLiteral("Es wurde nichts aufgenommen. Soll die leere Session gelöscht werden?"));
-        w->set_confirm_accept_text(QStringLiteral("Löschen und beenden"));
-        w->set_confirm_cancel_text(QStringLiteral("Behalten und beenden"));
-        w->set_confirm_visible(true);
+        w->title_model().set_title_editor_index(2);
+        w->confirm_model().set_confirm_title(QStringLiteral("Nichts aufgenommen"));
+        w->confirm_model().set_confirm_text(
+            QStringLiteral("Es wurde nichts aufgenommen. Soll die leere Session gelöscht werden?"));
+        w->confirm_model().set_confirm_accept_text(QStringLiteral("Löschen und beenden"));
+        w->confirm_model().set_confirm_cancel_text(QStringLiteral("Behalten und beenden"));
+        w->confirm_model().set_confirm_visible(true);
         shoot(size + "_confirm");
     }
 };
@@ -72,37 +73,39 @@ TEST_F(Screens, TitlePanel) {
         r.mp3_renamable = i == 0;
         rows.push_back(r);
     }
-    w->set_title_rows(rows);
+    w->title_model().set_title_rows(rows);
     w->begin_mp3_export(2);
-    w->set_editor_parts_model({{{}, QStringLiteral("Beitragsart"), QStringLiteral("Pre"), false, true, false},
-                               {{}, QStringLiteral("Stelle"), QStringLiteral("1. Joh 3,16"), true, false, false},
-                               {{QStringLiteral("Gotesdienst")},
-                                QStringLiteral("Titel"),
-                                QStringLiteral("Gotesdienst"),
-                                false,
-                                false,
-                                true}});
-    w->set_title_editor_index(0);
+    w->title_model().set_editor_parts_model(
+        {{{}, QStringLiteral("Beitragsart"), QStringLiteral("Pre"), false, true, false},
+         {{}, QStringLiteral("Stelle"), QStringLiteral("1. Joh 3,16"), true, false, false},
+         {{QStringLiteral("Gotesdienst")},
+          QStringLiteral("Titel"),
+          QStringLiteral("Gotesdienst"),
+          false,
+          false,
+          true}});
+    w->title_model().set_title_editor_index(0);
     settle();
     QQuickItem* editor = item(QStringLiteral("title_editor"));
     QQuickItem* edit = find_item(editor, QStringLiteral("part_edit"));
     ASSERT_NE(edit, nullptr);
     click(edit);
-    w->set_spelling_field_index(0);
-    w->set_spelling_word(QStringLiteral("Gotesdienst"));
-    w->set_spelling_suggestions_model({QStringLiteral("Gottesdienst"), QStringLiteral("Gottesdienste")});
-    w->set_part_suggestions_index(0);
-    w->set_part_suggestions_model({QStringLiteral("1. Johannes 3,16")});
-    w->set_suggestion_field_index(0);
-    w->set_list_suggestions_model({QStringLiteral("Predigt"), QStringLiteral("Predigtreihe")});
+    w->suggestion_model().set_spelling_field_index(0);
+    w->suggestion_model().set_spelling_word(QStringLiteral("Gotesdienst"));
+    w->suggestion_model().set_spelling_suggestions_model(
+        {QStringLiteral("Gottesdienst"), QStringLiteral("Gottesdienste")});
+    w->suggestion_model().set_part_suggestions_index(0);
+    w->suggestion_model().set_part_suggestions_model({QStringLiteral("1. Johannes 3,16")});
+    w->suggestion_model().set_suggestion_field_index(0);
+    w->suggestion_model().set_list_suggestions_model({QStringLiteral("Predigt"), QStringLiteral("Predigtreihe")});
     shoot(QStringLiteral("title_panel_popup"));
-    w->set_spelling_field_index(-1);
-    w->set_part_suggestions_index(-1);
-    w->set_suggestion_field_index(-1);
-    auto parts = w->editor_parts_model();
+    w->suggestion_model().set_spelling_field_index(-1);
+    w->suggestion_model().set_part_suggestions_index(-1);
+    w->suggestion_model().set_suggestion_field_index(-1);
+    auto parts = w->title_model().editor_parts_model();
     parts[0].errors = {QStringLiteral("Pre")};
     parts[0].spellcheck = true;
-    w->set_editor_parts_model(parts);
+    w->title_model().set_editor_parts_model(parts);
     shoot(QStringLiteral("title_panel_errors"));
 }
 

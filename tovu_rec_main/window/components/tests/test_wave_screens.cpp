@@ -101,15 +101,15 @@ protected:
         const double length = 30 * 60.0;
         const double c_start = 12 * 60.0;
         const double c_span = 5 * 60.0;
-        w->set_recording(true);
-        w->set_recording_length_frames(static_cast<std::int64_t>(length * rate));
-        w->set_wave_channel_count(channels);
-        w->set_view_start(c_start * rate);
-        w->set_total_samples(c_span * rate);
-        w->set_cursor_position((c_start + 52) * rate);
-        w->set_playback_running(true);
-        w->set_playback_position((c_start + 190) * rate);
-        w->set_health_text(QStringLiteral("Aussetzer am Eingang: 2 — Schreibfehler: 0"));
+        w->capture_model().set_recording(true);
+        w->capture_model().set_recording_length_frames(static_cast<std::int64_t>(length * rate));
+        w->view_model().set_wave_channel_count(channels);
+        w->view_model().set_view_start(c_start * rate);
+        w->view_model().set_total_samples(c_span * rate);
+        w->view_model().set_cursor_position((c_start + 52) * rate);
+        w->playback_model().set_playback_running(true);
+        w->playback_model().set_playback_position((c_start + 190) * rate);
+        w->capture_model().set_health_text(QStringLiteral("Aussetzer am Eingang: 2 — Schreibfehler: 0"));
         settle();
 
         // Markers of every type in view C (x in px of the lane); a silence
@@ -131,25 +131,25 @@ protected:
             ids.append(id++);
             colours.append(type_colours[m.type]);
         }
-        w->set_wave_c_markers(static_cast<int>(mx.size()), mx, types, ids, colours);
+        w->wave_c_model().markers_model()->replace(static_cast<int>(mx.size()), mx, types, ids, colours);
         const std::vector<std::pair<double, double>> quiet{{70 / c_span, 88 / c_span}, {262 / c_span, 276 / c_span}};
-        w->set_wave_c_band_x({70 / c_span * lane_w, 262 / c_span * lane_w});
-        w->set_wave_c_band_end_x({88 / c_span * lane_w, 276 / c_span * lane_w});
-        w->set_wave_c_band_colors({type_colours[6], type_colours[6]});
-        w->set_wave_c_band_count(2);
+        w->wave_c_model().bands_model()->set_x({70 / c_span * lane_w, 262 / c_span * lane_w});
+        w->wave_c_model().bands_model()->set_end_x({88 / c_span * lane_w, 276 / c_span * lane_w});
+        w->wave_c_model().bands_model()->set_colors({type_colours[6], type_colours[6]});
+        w->wave_c_model().bands_model()->set_count(2);
         settle();
-        const double lane_h = w->wave_c_lane_height();
-        w->set_wave_c_lane0_tile_images({tile(int(lane_w), int(lane_h), 0, quiet)});
-        w->set_wave_c_lane0_tile_x({0.0});
-        w->set_wave_c_lane0_tile_width({lane_w});
-        w->set_wave_c_lane0_tile_count(1);
-        w->set_wave_c_lane1_tile_images({tile(int(lane_w), int(lane_h), 1, quiet)});
-        w->set_wave_c_lane1_tile_x({0.0});
-        w->set_wave_c_lane1_tile_width({lane_w});
-        w->set_wave_c_lane1_tile_count(1);
-        w->set_wave_c_extra(ruler(int(lane_w), 24, c_start, c_span));
-        w->set_wave_c_range_start(static_cast<std::int64_t>(c_start * rate));
-        w->set_wave_c_range_end(static_cast<std::int64_t>((c_start + c_span) * rate));
+        const double lane_h = w->wave_c_model().wave_c_lane_height();
+        w->wave_c_model().lane0_tiles_model()->set_images({tile(int(lane_w), int(lane_h), 0, quiet)});
+        w->wave_c_model().lane0_tiles_model()->set_x({0.0});
+        w->wave_c_model().lane0_tiles_model()->set_width({lane_w});
+        w->wave_c_model().lane0_tiles_model()->set_count(1);
+        w->wave_c_model().lane1_tiles_model()->set_images({tile(int(lane_w), int(lane_h), 1, quiet)});
+        w->wave_c_model().lane1_tiles_model()->set_x({0.0});
+        w->wave_c_model().lane1_tiles_model()->set_width({lane_w});
+        w->wave_c_model().lane1_tiles_model()->set_count(1);
+        w->wave_c_model().set_wave_c_extra(ruler(int(lane_w), 24, c_start, c_span));
+        w->wave_c_model().set_wave_c_range_start(static_cast<std::int64_t>(c_start * rate));
+        w->wave_c_model().set_wave_c_range_end(static_cast<std::int64_t>((c_start + c_span) * rate));
 
         // Titles: one ends in view, one starts before it, one is still open,
         // one is shorter than a pixel.
@@ -165,56 +165,57 @@ protected:
         title("3", "Eingangslied – Großer Gott, wir loben dich", c_start - 60, c_start + 150);
         title("4", "Lesung", c_start + 170, c_start + 170.05);
         title("5", "Predigt über Psalm 23 (noch offen)", c_start + 205, -1);
-        w->set_title_rows(rows);
+        w->title_model().set_title_rows(rows);
 
         // View A: the live minute with marker lines and a silence band.
-        const double a_w = w->wave_a_width();
+        const double a_w = w->view_model().wave_a_width();
         const double a_h = 100.0 / std::max(channels, 1) - 1;
         const std::vector<std::pair<double, double>> quiet_a{{0.55, 0.63}};
-        w->set_wave_a_lane0_tile_images({tile(int(a_w), int(a_h), 2, quiet_a)});
-        w->set_wave_a_lane0_tile_x({0.0});
-        w->set_wave_a_lane0_tile_width({a_w});
-        w->set_wave_a_lane0_tile_count(1);
-        w->set_wave_a_lane1_tile_images({tile(int(a_w), int(a_h), 3, quiet_a)});
-        w->set_wave_a_lane1_tile_x({0.0});
-        w->set_wave_a_lane1_tile_width({a_w});
-        w->set_wave_a_lane1_tile_count(1);
-        w->set_wave_a_mark_x({0.2 * a_w, 0.55 * a_w, 0.8 * a_w});
-        w->set_wave_a_mark_colors({type_colours[1], type_colours[6], type_colours[0]});
-        w->set_wave_a_mark_count(3);
-        w->set_wave_a_band_x({0.55 * a_w});
-        w->set_wave_a_band_end_x({0.63 * a_w});
-        w->set_wave_a_band_colors({type_colours[6]});
-        w->set_wave_a_band_count(1);
-        w->set_wave_a_content_width(0.92 * a_w);
-        w->set_wave_a_extra(ruler(int(a_w), 24, length - 60, 60));
+        w->wave_a_model().lane0_tiles_model()->set_images({tile(int(a_w), int(a_h), 2, quiet_a)});
+        w->wave_a_model().lane0_tiles_model()->set_x({0.0});
+        w->wave_a_model().lane0_tiles_model()->set_width({a_w});
+        w->wave_a_model().lane0_tiles_model()->set_count(1);
+        w->wave_a_model().lane1_tiles_model()->set_images({tile(int(a_w), int(a_h), 3, quiet_a)});
+        w->wave_a_model().lane1_tiles_model()->set_x({0.0});
+        w->wave_a_model().lane1_tiles_model()->set_width({a_w});
+        w->wave_a_model().lane1_tiles_model()->set_count(1);
+        w->wave_a_model().marks_model()->set_x({0.2 * a_w, 0.55 * a_w, 0.8 * a_w});
+        w->wave_a_model().marks_model()->set_colors({type_colours[1], type_colours[6], type_colours[0]});
+        w->wave_a_model().marks_model()->set_count(3);
+        w->wave_a_model().bands_model()->set_x({0.55 * a_w});
+        w->wave_a_model().bands_model()->set_end_x({0.63 * a_w});
+        w->wave_a_model().bands_model()->set_colors({type_colours[6]});
+        w->wave_a_model().bands_model()->set_count(1);
+        w->wave_a_model().set_wave_a_content_width(0.92 * a_w);
+        w->wave_a_model().set_wave_a_extra(ruler(int(a_w), 24, length - 60, 60));
 
         // View B: the whole recording with the box of view C.
-        const double b_w = w->wave_b_width();
+        const double b_w = w->view_model().wave_b_width();
         const double b_h = 60.0 / std::max(channels, 1) - 1;
         const std::vector<std::pair<double, double>> quiet_b{{0.27, 0.28}, {0.66, 0.70}};
-        w->set_wave_b_lane0_tile_images({tile(int(b_w), int(b_h), 4, quiet_b)});
-        w->set_wave_b_lane0_tile_x({0.0});
-        w->set_wave_b_lane0_tile_width({b_w});
-        w->set_wave_b_lane0_tile_count(1);
-        w->set_wave_b_lane1_tile_images({tile(int(b_w), int(b_h), 5, quiet_b)});
-        w->set_wave_b_lane1_tile_x({0.0});
-        w->set_wave_b_lane1_tile_width({b_w});
-        w->set_wave_b_lane1_tile_count(1);
-        w->set_wave_b_mark_x({0.05 * b_w, 0.4 * b_w, 0.45 * b_w, 0.9 * b_w});
-        w->set_wave_b_mark_colors({type_colours[1], type_colours[2], type_colours[1], type_colours[3]});
-        w->set_wave_b_mark_count(4);
-        w->set_wave_b_band_x({0.27 * b_w, 0.66 * b_w});
-        w->set_wave_b_band_end_x({0.28 * b_w, 0.70 * b_w});
-        w->set_wave_b_band_colors({type_colours[6], type_colours[6]});
-        w->set_wave_b_band_count(2);
-        w->set_wave_b_window_x(c_start / length * b_w);
-        w->set_wave_b_window_width(c_span / length * b_w);
-        w->set_wave_b_extra(ruler(int(b_w), 16, 0, length));
+        w->wave_b_model().lane0_tiles_model()->set_images({tile(int(b_w), int(b_h), 4, quiet_b)});
+        w->wave_b_model().lane0_tiles_model()->set_x({0.0});
+        w->wave_b_model().lane0_tiles_model()->set_width({b_w});
+        w->wave_b_model().lane0_tiles_model()->set_count(1);
+        w->wave_b_model().lane1_tiles_model()->set_images({tile(int(b_w), int(b_h), 5, quiet_b)});
+        w->wave_b_model().lane1_tiles_model()->set_x({0.0});
+        w->wave_b_model().lane1_tiles_model()->set_width({b_w});
+        w->wave_b_model().lane1_tiles_model()->set_count(1);
+        w->wave_b_model().marks_model()->set_x({0.05 * b_w, 0.4 * b_w, 0.45 * b_w, 0.9 * b_w});
+        w->wave_b_model().marks_model()->set_colors(
+            {type_colours[1], type_colours[2], type_colours[1], type_colours[3]});
+        w->wave_b_model().marks_model()->set_count(4);
+        w->wave_b_model().bands_model()->set_x({0.27 * b_w, 0.66 * b_w});
+        w->wave_b_model().bands_model()->set_end_x({0.28 * b_w, 0.70 * b_w});
+        w->wave_b_model().bands_model()->set_colors({type_colours[6], type_colours[6]});
+        w->wave_b_model().bands_model()->set_count(2);
+        w->wave_b_model().set_wave_b_window_x(c_start / length * b_w);
+        w->wave_b_model().set_wave_b_window_width(c_span / length * b_w);
+        w->wave_b_model().set_wave_b_extra(ruler(int(b_w), 16, 0, length));
 
-        w->set_marker_panel_shown(true);
-        w->set_undetermined_marker_id(107);
-        w->set_undetermined_marker_time_text(QStringLiteral("15:25.000"));
+        w->marker_model().set_marker_panel_shown(true);
+        w->marker_model().set_undetermined_marker_id(107);
+        w->marker_model().set_undetermined_marker_time_text(QStringLiteral("15:25.000"));
         settle();
     }
 
@@ -246,12 +247,12 @@ TEST_F(WaveScreens, StereoRecordingWithMarkersTitlesAndSilence) {
     QQuickItem* lane1 = item("wave_lane_c1");
     QQuickItem* strip = item("wave_c_overview");
     ASSERT_TRUE(lane1 && strip);
-    const QList<double> xs = w->wave_c_marker_x();
-    const QList<QColor> colours = w->wave_c_marker_colors();
+    const QList<double> xs = w->wave_c_model().markers_model()->x();
+    const QList<QColor> colours = w->wave_c_model().markers_model()->colors();
     for (qsizetype i = 0; i < xs.size(); ++i) {
         const QPointF on_line = lane1->mapToScene(QPointF(xs[i] + 1, lane1->height() / 2));
         const QPointF on_box = strip->mapToScene(QPointF(xs[i], 4));
-        const int tolerance = w->wave_c_marker_types()[i] == 6 ? 40 : 12;
+        const int tolerance = w->wave_c_model().markers_model()->types()[i] == 6 ? 40 : 12;
         EXPECT_TRUE(near_colour(pixel(frame, int(on_line.x()), int(on_line.y())), colours[i], tolerance)) << i;
         EXPECT_TRUE(near_colour(pixel(frame, int(on_box.x()), int(on_box.y())), colours[i], 12)) << i;
     }
@@ -265,7 +266,7 @@ TEST_F(WaveScreens, LaneHeightsForOneTwoAndThreeChannels) {
     };
     const Case cases[] = {{1, 99.0, false}, {2, 49.0, true}, {3, 100.0 / 3.0 - 1.0, true}};
     for (const Case& c : cases) {
-        w->set_wave_channel_count(c.channels);
+        w->view_model().set_wave_channel_count(c.channels);
         settle();
         EXPECT_NEAR(item("wave_a_lane0")->height(), c.a_lane, 1e-9) << c.channels;
         EXPECT_EQ(item("wave_lane_c1")->isVisible(), c.second) << c.channels;
@@ -277,7 +278,7 @@ TEST_F(WaveScreens, LaneHeightsForOneTwoAndThreeChannels) {
             // Without lane 1, lane 0 takes all the height between the two strips.
             EXPECT_DOUBLE_EQ(lane0, item("marker_wave_view")->height() - 24 - 22);
         }
-        EXPECT_DOUBLE_EQ(w->wave_c_lane_height(), lane0) << c.channels;
+        EXPECT_DOUBLE_EQ(w->wave_c_model().wave_c_lane_height(), lane0) << c.channels;
     }
 }
 

@@ -1,0 +1,75 @@
+// What every view model of the window uses: the whole-sample conversion of
+// positions that QML holds as real numbers, the setters' change test, and the
+// slot that holds the one program handler of a QML signal.
+#pragma once
+
+#include <QImage>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+namespace tovu::rec::window {
+
+// A real sample position from QML as a whole sample count: rounded, NaN gives 0,
+// values beyond the int64 range saturate.
+inline std::int64_t to_sample_count(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double lo = static_cast<double>(std::numeric_limits<std::int64_t>::min());
+    constexpr double hi = static_cast<double>(std::numeric_limits<std::int64_t>::max());
+    if (value <= lo) return std::numeric_limits<std::int64_t>::min();
+    if (value >= hi) return std::numeric_limits<std::int64_t>::max();
+    return std::llround(value);
+}
+
+// Equality used by the setters: a property only notifies when its value changed.
+// Images compare by identity (a pixel comparison would cost more than a redraw).
+template <class T>
+bool same_value(const T& a, const T& b) {
+    if constexpr (std::is_same_v<T, QImage>) {
+        return a.cacheKey() == b.cacheKey();
+    } else {
+        return a == b;
+    }
+}
+
+// Stores `value` in `slot` unless it equals the stored value; true when it
+// stored (the setter then emits the property's change signal).
+template <class T>
+bool assign(T& slot, T value) {
+    if (same_value(slot, value)) return false;
+    slot = std::move(value);
+    return true;
+}
+
+// The handler of one callback. Raising takes the handler out of its slot for the
+// duration of the call: a raise from inside the handler does nothing, and a
+// handler that installs a replacement for itself keeps the replacement.
+template <class Fn>
+class HandlerSlot {
+public:
+    void install(std::function<Fn> fn) { fn_ = std::move(fn); }
+    bool installed() const { return static_cast<bool>(fn_); }
+
+    template <class... Args>
+    void raise(Args&&... args) {
+        if (!fn_) return;
+        std::function<Fn> running = std::exchange(fn_, nullptr);
+        struct PutBack {
+            HandlerSlot* slot;
+            std::function<Fn>* running;
+            ~PutBack() {
+                if (!slot->fn_) slot->fn_ = std::move(*running);
+            }
+        } put_back{this, &running};
+        running(std::forward<Args>(args)...);
+    }
+
+private:
+    std::function<Fn> fn_;
+};
+
+}  // namespace tovu::rec::window
