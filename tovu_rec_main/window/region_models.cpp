@@ -281,7 +281,7 @@ void MarkerModel::open_context_at(double x, double y, double sample) {
     context_menu_y_ = y;
     context_sample_position_ = sample;
     emit context_changed();
-    emit context_menu_requested();
+    emit contextMenuRequested();
 }
 
 bool MarkerModel::handle_key(int key, const QString& text) {

@@ -918,7 +918,7 @@ signals:
     void removeMarkerAtRow(int a0);
     void context_changed();
     // Asks the window to (re)open the marker context menu.
-    void context_menu_requested();
+    void contextMenuRequested();
 
 private:
     MarkerListModel* rows_;

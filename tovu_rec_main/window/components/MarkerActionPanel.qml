@@ -15,10 +15,10 @@ Rectangle {
     property string time_text: ""
     property bool move_by_click: false
 
-    signal select_marker(int marker_id)
-    signal delete_marker(int marker_id)
-    signal change_marker_type(int marker_id, int type)
-    signal move_by_click_toggled(bool checked)
+    signal selectMarker(int marker_id)
+    signal deleteMarker(int marker_id)
+    signal changeMarkerType(int marker_id, int type)
+    signal moveByClickToggled(bool checked)
 
     color: "#2a3a2a"
     radius: 4
@@ -66,44 +66,44 @@ Rectangle {
             checked: root.move_by_click
             onToggled: {
                 root.move_by_click = checked;
-                root.move_by_click_toggled(checked);
+                root.moveByClickToggled(checked);
             }
         }
         PanelButton {
             objectName: "goto_button"
             text: "Gehe zu Marker"
             icon_name: "undetermined"
-            onClicked: root.select_marker(root.marker_id)
+            onClicked: root.selectMarker(root.marker_id)
         }
         PanelButton {
             objectName: "delete_button"
             text: "Löschen"
             icon_name: "delete"
-            onClicked: root.delete_marker(root.marker_id)
+            onClicked: root.deleteMarker(root.marker_id)
         }
         PanelButton {
             objectName: "type_start"
             text: "Anfang"
             icon_name: "start"
-            onClicked: root.change_marker_type(root.marker_id, 1)
+            onClicked: root.changeMarkerType(root.marker_id, 1)
         }
         PanelButton {
             objectName: "type_end"
             text: "Ende"
             icon_name: "end"
-            onClicked: root.change_marker_type(root.marker_id, 2)
+            onClicked: root.changeMarkerType(root.marker_id, 2)
         }
         PanelButton {
             objectName: "type_pause_start"
             text: "Pause-Anfang"
             icon_name: "pause_start"
-            onClicked: root.change_marker_type(root.marker_id, 3)
+            onClicked: root.changeMarkerType(root.marker_id, 3)
         }
         PanelButton {
             objectName: "type_pause_end"
             text: "Pause-Ende"
             icon_name: "pause_end"
-            onClicked: root.change_marker_type(root.marker_id, 4)
+            onClicked: root.changeMarkerType(root.marker_id, 4)
         }
     }
 }

@@ -1,7 +1,7 @@
 // One row of the marker list: index, type icon, type box, time, label field
 // and delete button. Every signal carries the marker id, never the row.
 // `selected` asks the owner to select the marker (no callback); a double
-// click on the time raises `select_marker`.
+// click on the time raises `selectMarker`.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -22,10 +22,10 @@ Rectangle {
     property color foreground: palette.window.hslLightness < 0.5 ? "#ffffff" : "#e6000000"
 
     signal selected(int marker_id)
-    signal select_marker(int marker_id)
-    signal change_marker_type(int marker_id, int type)
-    signal set_marker_label(int marker_id, string label)
-    signal delete_marker(int marker_id)
+    signal selectMarker(int marker_id)
+    signal changeMarkerType(int marker_id, int type)
+    signal setMarkerLabel(int marker_id, string label)
+    signal deleteMarker(int marker_id)
 
     readonly property bool is_selected: Math.abs(root.selected_marker_id - root.marker_id) < 1e-6
     readonly property bool own_colours: root.marker_type >= 1 && root.marker_type <= 4
@@ -85,7 +85,7 @@ Rectangle {
             Layout.fillHeight: true
             model: ["Unbestimmt", "Anfang", "Ende", "Pause-Anfang", "Pause-Ende", "Benutzerdef.", "Stille", "Blockgrenze"]
             currentIndex: root.marker_type >= 0 && root.marker_type <= 7 ? root.marker_type : 0
-            onActivated: index => root.change_marker_type(root.marker_id, index)
+            onActivated: index => root.changeMarkerType(root.marker_id, index)
         }
         MouseArea {
             objectName: "time_cell"
@@ -94,7 +94,7 @@ Rectangle {
             Layout.fillHeight: true
             cursorShape: Qt.PointingHandCursor
             onClicked: root.selected(root.marker_id)
-            onDoubleClicked: root.select_marker(root.marker_id)
+            onDoubleClicked: root.selectMarker(root.marker_id)
 
             Text {
                 id: timeText
@@ -119,7 +119,7 @@ Rectangle {
             text: root.label_text
             placeholderText: "Label…"
             font.pixelSize: 12
-            onAccepted: root.set_marker_label(root.marker_id, labelField.text)
+            onAccepted: root.setMarkerLabel(root.marker_id, labelField.text)
         }
         Button {
             objectName: "delete_button"
@@ -132,7 +132,7 @@ Rectangle {
             icon.color: "transparent"
             icon.width: 16
             icon.height: 16
-            onClicked: root.delete_marker(root.marker_id)
+            onClicked: root.deleteMarker(root.marker_id)
         }
     }
 }

@@ -16,9 +16,9 @@ Popup {
     property int marker_id: -1
     property real sample_position: 0
 
-    signal change_marker_type(int marker_id, int type)
-    signal delete_marker(int marker_id)
-    signal add_typed_marker(real position, int type)
+    signal changeMarkerType(int marker_id, int type)
+    signal deleteMarker(int marker_id)
+    signal addTypedMarker(real position, int type)
 
     // Shows the menu with its top-left corner at (x, y) of the parent,
     // closing a menu that is still open first.
@@ -122,7 +122,7 @@ Popup {
                 text: "Marker löschen"
                 icon_name: "delete"
                 onClicked: {
-                    root.delete_marker(root.marker_id);
+                    root.deleteMarker(root.marker_id);
                     root.close();
                 }
             }
@@ -169,12 +169,12 @@ Popup {
     }
 
     function pick_type(type: int) {
-        root.change_marker_type(root.marker_id, type);
+        root.changeMarkerType(root.marker_id, type);
         root.close();
     }
 
     function add_type(type: int) {
-        root.add_typed_marker(root.sample_position, type);
+        root.addTypedMarker(root.sample_position, type);
         root.close();
     }
 }

@@ -22,8 +22,8 @@ Item {
     property QtObject marks
     property QtObject bands
 
-    signal overview_clicked(real ratio)
-    signal overview_scroll(real delta)
+    signal overviewClicked(real ratio)
+    signal overviewScroll(real delta)
 
     // The height the lanes share (fixed; nothing writes it).
     readonly property int wave_b_height: 60
@@ -85,9 +85,9 @@ Item {
             anchors.fill: parent
             property real press_x: 0
             onPressed: mouse => press_x = mouse.x
-            onClicked: root.overview_clicked(press_x / root.width)
+            onClicked: root.overviewClicked(press_x / root.width)
             onWheel: wheel => {
-                root.overview_scroll(wheel.angleDelta.y);
+                root.overviewScroll(wheel.angleDelta.y);
                 wheel.accepted = true;
             }
         }

@@ -57,7 +57,7 @@ void MarkerHitAreas::mousePressEvent(QMouseEvent* event) {
     const int id = entry_or_default(ids_, i);
     if (event->button() == Qt::RightButton) {
         event->accept();
-        emit menu_requested(id, p.x(), p.y(), sample_at(p.x()));
+        emit menuRequested(id, p.x(), p.y(), sample_at(p.x()));
         return;
     }
     if (event->button() != Qt::LeftButton) {
@@ -80,9 +80,9 @@ void MarkerHitAreas::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     if (!dragging_) {
         dragging_ = true;
-        emit drag_started(drag_id_);
+        emit dragStarted(drag_id_);
     }
-    emit drag_moved(drag_id_, sample_at(event->position().x() - grab_offset_));
+    emit dragMoved(drag_id_, sample_at(event->position().x() - grab_offset_));
 }
 
 void MarkerHitAreas::mouseReleaseEvent(QMouseEvent* event) {
@@ -108,7 +108,7 @@ void MarkerHitAreas::end_drag() {
     latched_ = false;
     dragging_ = false;
     emit pressed_changed();
-    if (was_dragging) emit drag_finished(drag_id_);
+    if (was_dragging) emit dragFinished(drag_id_);
 }
 
 void MarkerHitAreas::hoverEnterEvent(QHoverEvent* event) {

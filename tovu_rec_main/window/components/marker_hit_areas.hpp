@@ -3,13 +3,13 @@
 // view's own pointer area. Presses, wheel turns and hovers outside every strip
 // pass through to what lies below.
 //
-// - Right press on a strip: menu_requested(id, x, y, sample) with the pointer
+// - Right press on a strip: menuRequested(id, x, y, sample) with the pointer
 //   position in the item and the sample under it.
 // - Left drag of a strip: the marker id and the grab offset are taken at the
 //   press and kept for the whole drag, so a change of the marker lists during
 //   the drag (re-sorting after a move) never switches the marker.
-//   drag_started(id) comes at the first move, then drag_moved(id, sample) at
-//   every move, drag_finished(id) at the release (or when the grab is lost).
+//   dragStarted(id) comes at the first move, then dragMoved(id, sample) at
+//   every move, dragFinished(id) at the release (or when the grab is lost).
 // - A left click without movement raises nothing.
 // Where strips overlap, the marker with the higher index takes the press.
 #pragma once
@@ -48,10 +48,10 @@ signals:
     void markers_changed();
     void view_changed();
     void pressed_changed();
-    void menu_requested(int marker_id, double x, double y, double sample_position);
-    void drag_started(int marker_id);
-    void drag_moved(int marker_id, double position);
-    void drag_finished(int marker_id);
+    void menuRequested(int marker_id, double x, double y, double sample_position);
+    void dragStarted(int marker_id);
+    void dragMoved(int marker_id, double position);
+    void dragFinished(int marker_id);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

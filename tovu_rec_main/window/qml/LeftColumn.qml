@@ -178,10 +178,10 @@ Item {
                         marker_id: column.markers.undetermined_marker_id
                         time_text: column.markers.undetermined_marker_time_text
                         Binding on move_by_click { value: column.markers.marker_move_by_click }
-                        onMove_by_click_toggled: (checked) => { column.markers.marker_move_by_click = checked }
-                        onSelect_marker: (id) => column.markers.selectMarker(id)
-                        onDelete_marker: (id) => column.markers.deleteMarker(id)
-                        onChange_marker_type: (id, type) => column.markers.changeMarkerType(id, type)
+                        onMoveByClickToggled: (checked) => { column.markers.marker_move_by_click = checked }
+                        onSelectMarker: (id) => column.markers.selectMarker(id)
+                        onDeleteMarker: (id) => column.markers.deleteMarker(id)
+                        onChangeMarkerType: (id, type) => column.markers.changeMarkerType(id, type)
                     }
                 }
             }
@@ -217,8 +217,8 @@ Item {
                 lane1_tiles: column.waveB.lane1_tiles
                 marks: column.waveB.marks
                 bands: column.waveB.bands
-                onOverview_clicked: (ratio) => column.view.overviewClicked(ratio)
-                onOverview_scroll: (delta) => column.view.overviewScroll(delta)
+                onOverviewClicked: (ratio) => column.view.overviewClicked(ratio)
+                onOverviewScroll: (delta) => column.view.overviewScroll(delta)
             }
         }
     }

@@ -11,13 +11,13 @@ MarkerMenuPopup {
     marker_id: markers.context_marker_id
     sample_position: markers.context_sample_position
 
-    onChange_marker_type: (marker_id, type) => menu.markers.changeMarkerType(marker_id, type)
-    onDelete_marker: (marker_id) => menu.markers.deleteMarker(marker_id)
-    onAdd_typed_marker: (position, type) => menu.markers.addTypedMarker(position, type)
+    onChangeMarkerType: (marker_id, type) => menu.markers.changeMarkerType(marker_id, type)
+    onDeleteMarker: (marker_id) => menu.markers.deleteMarker(marker_id)
+    onAddTypedMarker: (position, type) => menu.markers.addTypedMarker(position, type)
 
     Connections {
         target: menu.markers
-        function onContext_menu_requested() {
+        function onContextMenuRequested() {
             menu.open_at(menu.markers.context_menu_x, menu.markers.context_menu_y)
         }
     }

@@ -121,10 +121,10 @@ Item {
                 label_text: marker_label
                 selected_marker_id: page.markers.selected_marker_id
                 onSelected: (id) => { page.markers.selected_marker_id = id }
-                onSelect_marker: (id) => page.markers.selectMarker(id)
-                onChange_marker_type: (id, type) => page.markers.changeMarkerType(id, type)
-                onSet_marker_label: (id, label) => page.markers.setMarkerLabel(id, label)
-                onDelete_marker: (id) => page.markers.deleteMarker(id)
+                onSelectMarker: (id) => page.markers.selectMarker(id)
+                onChangeMarkerType: (id, type) => page.markers.changeMarkerType(id, type)
+                onSetMarkerLabel: (id, label) => page.markers.setMarkerLabel(id, label)
+                onDeleteMarker: (id) => page.markers.deleteMarker(id)
             }
         }
     }

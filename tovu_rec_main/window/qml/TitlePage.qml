@@ -111,7 +111,7 @@ Item {
                 // The program's album replaces what the operator typed whenever it changes.
                 Connections {
                     target: page.titles
-                    function onAlbum_text_changed() { albumField.text = page.titles.album_text }
+                    function onAlbum_textChanged() { albumField.text = page.titles.album_text }
                 }
             }
         }

@@ -150,14 +150,14 @@ Item {
         markers: viewC.waveC.markers
         view_start: viewC.view.view_start
         view_span: viewC.view.total_samples
-        onMenu_requested: (marker_id, x, y, sample_position) => {
+        onMenuRequested: (marker_id, x, y, sample_position) => {
             viewC.markers.context_marker_found = true
             viewC.markers.context_marker_id = marker_id
             viewC.markers.open_context_at(x, y, sample_position)
         }
-        onDrag_started: (marker_id) => viewC.markers.markerDragBegin(marker_id)
-        onDrag_moved: (marker_id, position) => viewC.markers.placeMarkerAt(marker_id, position)
-        onDrag_finished: (marker_id) => viewC.markers.markerDragEnd(marker_id)
+        onDragStarted: (marker_id) => viewC.markers.markerDragBegin(marker_id)
+        onDragMoved: (marker_id, position) => viewC.markers.placeMarkerAt(marker_id, position)
+        onDragFinished: (marker_id) => viewC.markers.markerDragEnd(marker_id)
     }
 
     MarkerMenuSlot {

@@ -40,10 +40,10 @@ protected:
         root->setParentItem(scene->window().contentItem());
         scene->settle();
         hits = find_item(root.get(), "hits");
-        menu = std::make_unique<QSignalSpy>(hits, SIGNAL(menu_requested(int, double, double, double)));
-        started = std::make_unique<QSignalSpy>(hits, SIGNAL(drag_started(int)));
-        moved = std::make_unique<QSignalSpy>(hits, SIGNAL(drag_moved(int, double)));
-        finished = std::make_unique<QSignalSpy>(hits, SIGNAL(drag_finished(int)));
+        menu = std::make_unique<QSignalSpy>(hits, SIGNAL(menuRequested(int, double, double, double)));
+        started = std::make_unique<QSignalSpy>(hits, SIGNAL(dragStarted(int)));
+        moved = std::make_unique<QSignalSpy>(hits, SIGNAL(dragMoved(int, double)));
+        finished = std::make_unique<QSignalSpy>(hits, SIGNAL(dragFinished(int)));
     }
     void TearDown() override { root.reset(); }
 

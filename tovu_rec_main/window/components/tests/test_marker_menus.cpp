@@ -42,9 +42,9 @@ TEST_F(MarkerMenuTest, EachTypeEntryRaisesOneChangeWithItsCodeAndCloses) {
         {"entry_custom", "→ Benutzerdef.", 5},
         {"entry_undetermined", "→ Unbestimmt", 0},
     };
-    QSignalSpy changed(menu, SIGNAL(change_marker_type(int, int)));
-    QSignalSpy deleted(menu, SIGNAL(delete_marker(int)));
-    QSignalSpy added(menu, SIGNAL(add_typed_marker(double, int)));
+    QSignalSpy changed(menu, SIGNAL(changeMarkerType(int, int)));
+    QSignalSpy deleted(menu, SIGNAL(deleteMarker(int)));
+    QSignalSpy added(menu, SIGNAL(addTypedMarker(double, int)));
     for (const Case& c : cases) {
         open_at(40, 30);
         ASSERT_TRUE(opened());
@@ -74,8 +74,8 @@ TEST_F(MarkerMenuTest, EachTypeEntryRaisesOneChangeWithItsCodeAndCloses) {
 
 TEST_F(MarkerMenuTest, NewMarkerEntriesPassTheSampleAndNoUndeterminedType) {
     menu->setProperty("marker_found", false);
-    QSignalSpy added(menu, SIGNAL(add_typed_marker(double, int)));
-    QSignalSpy changed(menu, SIGNAL(change_marker_type(int, int)));
+    QSignalSpy added(menu, SIGNAL(addTypedMarker(double, int)));
+    QSignalSpy changed(menu, SIGNAL(changeMarkerType(int, int)));
     const char* const entries[] = {"new_start", "new_end", "new_pause_start", "new_pause_end", "new_custom"};
     const char* const texts[] = {"Anfang", "Ende", "Pause-Anfang", "Pause-Ende", "Benutzerdefiniert"};
     for (int i = 0; i < 5; ++i) {
@@ -106,8 +106,8 @@ TEST_F(MarkerMenuTest, OpensAt190PxAndClosesOnAPressOutsideWithoutRaising) {
     EXPECT_DOUBLE_EQ(entry("entry_start")->mapToScene(QPointF(0, 0)).x(), 124.0);
     EXPECT_DOUBLE_EQ(entry("separator")->height(), 1.0);
 
-    QSignalSpy changed(menu, SIGNAL(change_marker_type(int, int)));
-    QSignalSpy deleted(menu, SIGNAL(delete_marker(int)));
+    QSignalSpy changed(menu, SIGNAL(changeMarkerType(int, int)));
+    QSignalSpy deleted(menu, SIGNAL(deleteMarker(int)));
     // A press on the panel outside an entry keeps it open.
     scene.click(panel->mapToScene(QPointF(95, 2)));
     EXPECT_TRUE(opened());
@@ -141,10 +141,10 @@ protected:
 TEST_F(MarkerEditorTest, RowActionsCarryTheMarkerIdNeverTheRow) {
     ASSERT_NE(row1, nullptr);
     QSignalSpy selected(row1, SIGNAL(selected(int)));
-    QSignalSpy select_marker(row1, SIGNAL(select_marker(int)));
-    QSignalSpy changed(row1, SIGNAL(change_marker_type(int, int)));
-    QSignalSpy labelled(row1, SIGNAL(set_marker_label(int, QString)));
-    QSignalSpy deleted(row1, SIGNAL(delete_marker(int)));
+    QSignalSpy select_marker(row1, SIGNAL(selectMarker(int)));
+    QSignalSpy changed(row1, SIGNAL(changeMarkerType(int, int)));
+    QSignalSpy labelled(row1, SIGNAL(setMarkerLabel(int, QString)));
+    QSignalSpy deleted(row1, SIGNAL(deleteMarker(int)));
 
     // A click on the row (the index cell) selects; no other signal.
     scene.click(scene.centre_of(in_row1("index_text")));

@@ -15,9 +15,9 @@ TEST(MarkerActionPanel, EveryButtonActsOnTheMarkerIdAtTheClick) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(scene.find("time_label")->property("text").toString(), "Unbestimmt bei 03:07.250");
     EXPECT_GE(panel->height(), 40.0);
-    QSignalSpy select(panel, SIGNAL(select_marker(int)));
-    QSignalSpy removed(panel, SIGNAL(delete_marker(int)));
-    QSignalSpy typed(panel, SIGNAL(change_marker_type(int, int)));
+    QSignalSpy select(panel, SIGNAL(selectMarker(int)));
+    QSignalSpy removed(panel, SIGNAL(deleteMarker(int)));
+    QSignalSpy typed(panel, SIGNAL(changeMarkerType(int, int)));
 
     scene.click(scene.centre_of(scene.find("goto_button")));
     ASSERT_EQ(select.count(), 1);
@@ -41,7 +41,7 @@ TEST(MarkerActionPanel, MoveByClickIsTwoWay) {
     Scene scene(QStringLiteral("MarkerActionPanel { objectName: 'panel'; width: 1100 }"), QSize(1120, 80));
     QQuickItem* panel = scene.find("panel");
     QQuickItem* box = scene.find("move_by_click");
-    QSignalSpy toggled(panel, SIGNAL(move_by_click_toggled(bool)));
+    QSignalSpy toggled(panel, SIGNAL(moveByClickToggled(bool)));
     scene.click(scene.centre_of(box));
     ASSERT_EQ(toggled.count(), 1);
     EXPECT_TRUE(toggled.at(0).at(0).toBool());

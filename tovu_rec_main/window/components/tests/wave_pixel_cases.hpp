@@ -326,8 +326,8 @@ WaveViewB { objectName: 'overview'; width: 500; lane0_tiles: test_tiles; lane1_t
 TEST(WAVE_SUITE(WaveViewB), ClickGivesTheRatioAndTheWheelItsDeltaAlwaysConsumed) {
     Scene scene(QStringLiteral("WaveViewB { objectName: 'overview'; width: 400; channel_count: 2 }"), QSize(400, 100));
     QQuickItem* view = scene.find("overview");
-    QSignalSpy clicked(view, SIGNAL(overview_clicked(double)));
-    QSignalSpy scrolled(view, SIGNAL(overview_scroll(double)));
+    QSignalSpy clicked(view, SIGNAL(overviewClicked(double)));
+    QSignalSpy scrolled(view, SIGNAL(overviewScroll(double)));
     scene.click(QPointF(0, 20));
     scene.click(QPointF(100, 50));  // lane 1
     scene.press(QPointF(300, 20));
