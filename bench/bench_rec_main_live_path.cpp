@@ -30,11 +30,11 @@
 
 #include "capture/shm_reader.hpp"
 #include "live_view/live_scroller.hpp"
+#include "live_view/render_worker.hpp"
 #include "own_capture_shm.hpp"
 #include "qt_test_support/ui_setup.hpp"
 #include "qt_test_support/xvfb_display.hpp"
 #include "run_state/view_state.hpp"
-#include "session/render_worker.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
 #include "ui_bench_main.hpp"
@@ -114,16 +114,16 @@ void BM_LivePathThreadCpu(benchmark::State& state) {
         });
         std::thread render([&] {
             const double c0 = thread_cpu();
-            rec::session::RenderWorker r;
+            rec::live_view::RenderWorker r;
             r.running = running;
             r.frames = &view->scroller_frames;
             r.live_view_start = &view->live_view_start;
             r.live_view_span = &view->live_view_span;
-            r.show = [poster = w->poster()](rec::session::ViewAUpdate u) {
+            r.show = [poster = w->poster()](rec::live_view::ViewAUpdate u) {
                 poster.post(
-                    [u = std::move(u)](rec::window::MainWindow& mw) { rec::session::apply_view_a_update(mw, u); });
+                    [u = std::move(u)](rec::window::MainWindow& mw) { rec::live_view::apply_view_a_update(mw, u); });
             };
-            rec::session::run_render_worker(r);
+            rec::live_view::run_render_worker(r);
             render_cpu = thread_cpu() - c0;
         });
 

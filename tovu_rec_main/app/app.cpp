@@ -18,10 +18,14 @@
 #include "capture/process.hpp"
 #include "capture/shm_reader.hpp"
 #include "capture/status_line.hpp"
+#include "close/close_request.hpp"
+#include "close/confirm.hpp"
+#include "close/discard.hpp"
 #include "export/title_actions.hpp"
 #include "export/title_wav.hpp"
 #include "lists/list_wiring.hpp"
 #include "lists/managed_lists.hpp"
+#include "live_view/render_worker.hpp"
 #include "live_view/start.hpp"
 #include "live_view/window_wiring.hpp"
 #include "markers/marker_actions.hpp"
@@ -39,21 +43,14 @@
 #include "scans/silence_marker.hpp"
 #include "scans/silence_scan.hpp"
 #include "scans/store_marker_port.hpp"
-#include "session/close_request.hpp"
-#include "session/confirm.hpp"
-#include "session/discard.hpp"
-#include "session/live_scan_setting.hpp"
-#include "session/render_worker.hpp"
-#include "session/startup.hpp"
-#include "session/ui_timers.hpp"
-#include "session/viewport_test.hpp"
-#include "session/window_state.hpp"
-#include "session/workers.hpp"
 #include "session_model/session_model.hpp"
 #include "settings_form/settings_form.hpp"
 #include "settings_ui/about_panel.hpp"
 #include "settings_ui/settings_panel.hpp"
 #include "spelling/spell_checker.hpp"
+#include "startup/startup.hpp"
+#include "startup/viewport_test.hpp"
+#include "startup/workers.hpp"
 #include "title_panel/folder_buttons.hpp"
 #include "title_panel/session_titles.hpp"
 #include "title_panel/suggestion_panel.hpp"
@@ -80,6 +77,9 @@
 #include "tovu/ui/termination_signals.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
+#include "window_state/live_scan_setting.hpp"
+#include "window_state/ui_timers.hpp"
+#include "window_state/window_state.hpp"
 #include "wizard_ui/setup_wizard_window.hpp"
 
 #include <QCoreApplication>
@@ -813,16 +813,16 @@ void App::Impl::show_session_model_events() {
 }
 
 void App::Impl::start_render_worker() {
-    session::RenderWorker r;
+    live_view::RenderWorker r;
     r.running = session::member(state, &session::SharedState::running);
     r.frames = &view().scroller_frames;
     r.live_view_start = &view().live_view_start;
     r.live_view_span = &view().live_view_span;
     r.markers = [store = markers] { return store->snapshot().list; };
-    r.show = [poster = window->poster()](session::ViewAUpdate u) {
-        poster.post([u = std::move(u)](MainWindow& w) { session::apply_view_a_update(w, u); });
+    r.show = [poster = window->poster()](live_view::ViewAUpdate u) {
+        poster.post([u = std::move(u)](MainWindow& w) { live_view::apply_view_a_update(w, u); });
     };
-    workers.spawn("tovu-render-a", [r, keep = state] { session::run_render_worker(r); });
+    workers.spawn("tovu-render-a", [r, keep = state] { live_view::run_render_worker(r); });
 }
 
 ExportSession App::Impl::export_session() const {

@@ -1,6 +1,6 @@
 #include "app/window_views.hpp"
 
-#include "session/confirm.hpp"
+#include "close/confirm.hpp"
 #include "window/window_rows.hpp"
 
 #include <type_traits>

@@ -11,8 +11,8 @@
 
 #include <vector>
 
+#include "close/confirm.hpp"
 #include "review/past_sessions.hpp"
-#include "session/confirm.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/ui/qml_window.hpp"

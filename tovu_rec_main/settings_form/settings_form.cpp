@@ -9,8 +9,8 @@
 #include <future>
 
 #include "lists/managed_lists.hpp"
-#include "session/audio_backend.hpp"
 #include "session_model/session_model.hpp"
+#include "startup/audio_backend.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"

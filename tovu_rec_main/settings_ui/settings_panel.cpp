@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "review_ui/file_chooser.hpp"
-#include "session/audio_backend.hpp"
 #include "session_model/session_model.hpp"
 #include "settings_form/daytime_schema.hpp"
 #include "settings_form/settings_form.hpp"
+#include "startup/audio_backend.hpp"
 #include "tovu/audio/device_names.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"

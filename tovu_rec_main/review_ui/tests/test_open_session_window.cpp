@@ -9,9 +9,9 @@
 #include <chrono>
 #include <thread>
 
+#include "close/confirm.hpp"
 #include "qt_test_support/ui_test.hpp"
 #include "review_ui/open_session_dialog.hpp"
-#include "session/confirm.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"

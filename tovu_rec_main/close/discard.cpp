@@ -1,4 +1,4 @@
-#include "session/discard.hpp"
+#include "close/discard.hpp"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "session/viewport_test.hpp"
+#include "startup/viewport_test.hpp"
 
 #include <algorithm>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "session/startup.hpp"
+#include "startup/startup.hpp"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "session/confirm.hpp"
+#include "close/confirm.hpp"
 
 #include <utility>
 

@@ -4,12 +4,12 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 
-#include "session/live_scan_setting.hpp"
-#include "session/window_state.hpp"
 #include "session_model/session_model.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/settings/verazed.hpp"
 #include "tovu/ui/serial_strand.hpp"
+#include "window_state/live_scan_setting.hpp"
+#include "window_state/window_state.hpp"
 
 namespace tovu::rec::session {
 namespace {

@@ -1,11 +1,11 @@
-#include "session/close_request.hpp"
+#include "close/close_request.hpp"
 
 #include <QEvent>
 #include <QQuickWindow>
 
 #include <system_error>
 
-#include "session/confirm.hpp"
+#include "close/confirm.hpp"
 #include "window/main_window.hpp"
 
 namespace tovu::rec::session {

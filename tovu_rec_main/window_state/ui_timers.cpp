@@ -1,8 +1,8 @@
-#include "session/ui_timers.hpp"
+#include "window_state/ui_timers.hpp"
 
-#include "session/window_state.hpp"
 #include "tovu/core/log.hpp"
 #include "window/main_window.hpp"
+#include "window_state/window_state.hpp"
 
 namespace tovu::rec::session {
 

@@ -1,4 +1,4 @@
-#include "session/workers.hpp"
+#include "startup/workers.hpp"
 
 #include <pthread.h>
 

@@ -2,9 +2,9 @@
 // stretch, laid over the live scroller's frame.
 #include <gtest/gtest.h>
 
-#include "session/render_worker.hpp"
+#include "live_view/render_worker.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::live_view {
 namespace {
 
 Marker at(std::uint64_t pos, MarkerType t, std::optional<std::uint64_t> end = std::nullopt) {
@@ -69,4 +69,4 @@ TEST(ViewAOverlay, NarrowViewsAndAnEmptySpan) {
 }
 
 }  // namespace
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::live_view

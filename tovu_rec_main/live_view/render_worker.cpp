@@ -1,10 +1,10 @@
-#include "session/render_worker.hpp"
+#include "live_view/render_worker.hpp"
 
 #include "live_view/view_math.hpp"
 #include "tovu/ui/picture_item.hpp"
 #include "window/main_window.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::live_view {
 
 namespace {
 
@@ -82,4 +82,4 @@ void run_render_worker(const RenderWorker& w) {
     }
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::live_view

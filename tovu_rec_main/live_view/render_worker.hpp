@@ -22,7 +22,7 @@ namespace tovu::rec::window {
 class MainWindow;
 }
 
-namespace tovu::rec::session {
+namespace tovu::rec::live_view {
 
 // What one frame puts into the window.
 struct ViewAUpdate {
@@ -60,4 +60,4 @@ struct RenderWorker {
 // The thread body: runs until `running` is cleared (checked every 100 ms).
 void run_render_worker(const RenderWorker& w);
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::live_view

@@ -1,4 +1,4 @@
-#include "session/live_scan_setting.hpp"
+#include "window_state/live_scan_setting.hpp"
 
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/verazed.hpp"

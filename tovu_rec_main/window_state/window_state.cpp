@@ -1,4 +1,4 @@
-#include "session/window_state.hpp"
+#include "window_state/window_state.hpp"
 
 #include <QQuickWindow>
 

@@ -1,4 +1,4 @@
-#include "session/audio_backend.hpp"
+#include "startup/audio_backend.hpp"
 
 #include "tovu/core/text.hpp"
 

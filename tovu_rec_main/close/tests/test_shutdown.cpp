@@ -4,9 +4,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include "session/discard.hpp"
-#include "session/startup.hpp"
-#include "session/viewport_test.hpp"
+#include "close/discard.hpp"
+#include "startup/startup.hpp"
+#include "startup/viewport_test.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 
