@@ -53,8 +53,7 @@ void show_detail_view(window::MainWindow& w, DetailViewData&& d) {
     const QImage lane1 = tovu::ui::picture_image(std::move(d.lane1));
     c.show_picture(0, sized ? lane0 : QImage(), static_cast<double>(d.width));
     c.show_picture(1, sized ? lane1 : QImage(), static_cast<double>(d.width));
-    if (const QImage ruler = tovu::ui::picture_image(std::move(d.ruler)); !ruler.isNull())
-        c.set_wave_c_extra(ruler);
+    if (const QImage ruler = tovu::ui::picture_image(std::move(d.ruler)); !ruler.isNull()) c.set_wave_c_extra(ruler);
     window::ViewModel& view = w.view_model();
     view.set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
     w.capture_model().set_recording_length_frames(to_i64(d.total_frames));
@@ -81,8 +80,7 @@ void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d
     for (const auto& band : d.bands) band_colours.push_back(band.colour);
     b.set_marks(doubles(p.mark_x), colours(mark_colours));
     b.set_bands(doubles(p.band_x), doubles(p.band_end_x), colours(band_colours));
-    if (const QImage ruler = tovu::ui::picture_image(std::move(d.ruler)); !ruler.isNull())
-        b.set_wave_b_extra(ruler);
+    if (const QImage ruler = tovu::ui::picture_image(std::move(d.ruler)); !ruler.isNull()) b.set_wave_b_extra(ruler);
     b.set_wave_b_pixel_width(owf);
     w.view_model().set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
 }

@@ -162,14 +162,11 @@ TEST_F(TitleRowsInTheWindow, RefreshGivesTheFileStatesOfTheProbes) {
         refresh_title_model(*view, *titles, 48000, session);
         ASSERT_EQ(view->title_rows().size(), tracks.size());
         for (std::size_t i = 0; i < tracks.size(); ++i)
-            EXPECT_EQ(view->title_rows()[i], build_title_row(ctx, tracks[i], std::uint32_t(i + 1), 48000))
-                << i;
+            EXPECT_EQ(view->title_rows()[i], build_title_row(ctx, tracks[i], std::uint32_t(i + 1), 48000)) << i;
         EXPECT_TRUE(view->title_rows()[0].wav_saved && view->title_rows()[0].mp3_exported);
-        EXPECT_TRUE(view->title_rows()[1].wav_renamable &&
-                    view->title_rows()[1].mp3_renamable);
+        EXPECT_TRUE(view->title_rows()[1].wav_renamable && view->title_rows()[1].mp3_renamable);
         EXPECT_TRUE(view->title_rows()[2].wav_saved && view->title_rows()[2].mp3_exported);
-        EXPECT_FALSE(view->title_rows()[6].mp3_exported ||
-                     view->title_rows()[6].mp3_renamable);
+        EXPECT_FALSE(view->title_rows()[6].mp3_exported || view->title_rows()[6].mp3_renamable);
         fs::remove_all(session.session_dir);
         fs::remove_all(session.export_dir);
         fs::create_directories(session.session_dir);
