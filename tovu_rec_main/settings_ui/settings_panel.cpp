@@ -149,6 +149,9 @@ struct SettingsPanel::State : std::enable_shared_from_this<SettingsPanel::State>
     // Daytime changes are stored in order; only the outcome of the latest
     // is shown (an older one would undo what was typed since).
     std::atomic<unsigned> daytime_generation{0};
+    // Set once the pages show what the files hold (UI thread): a save before
+    // that would store the empty pages over the settings.
+    bool filled = false;
 
     void fill();
     void show_previews(MainWindow& w);
@@ -175,6 +178,7 @@ void SettingsPanel::State::fill() {
             self->schema.emplace(records.main_config.title_schema);
             self->stored_schema = records.main_config.title_schema;
             self->session = session;
+            self->filled = true;
             auto& g = w.settings();
             w.set_settings_data(window_form(form));
             g.set_backend_names_model(q_list(playback.backend_names_model));
@@ -215,6 +219,11 @@ void SettingsPanel::State::publish_output_devices() {
 }
 
 void SettingsPanel::State::save(MainWindow& w) {
+    if (!filled) {
+        w.settings().set_settings_status_text(
+            QStringLiteral("Einstellungen werden noch geladen – nichts gespeichert, bitte gleich noch einmal"));
+        return;
+    }
     sf::SaveRequest request;
     request.form = logic_form(w.settings_data());
     request.playback_backend_name = s(w.settings().playback_backend_name());

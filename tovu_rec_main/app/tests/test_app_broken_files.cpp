@@ -145,6 +145,8 @@ TEST_F(AppFixture, UnreadableMainConfigIsSetAsideKeptAndSaid) {
         EXPECT_FALSE(assistant);
         EXPECT_EQ(w().capture_model().notice_text().toStdString(),
                   "main_config.json nicht lesbar – beiseitegelegt als " + (work_dir() / asides[i]).string());
+        // Saved once the pages show what the files hold.
+        ASSERT_TRUE(process_until([&] { return !w().settings_data().target_dir.isEmpty(); }));
         w().settings().invoke_on_save_settings();
         EXPECT_TRUE(process_until([&] {
             return w().settings().settings_status_text() == QStringLiteral("Wiedergabe-Einstellungen gespeichert");

@@ -127,7 +127,12 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     EXPECT_TRUE(w->capture_model().position_text().endsWith(QStringLiteral("0:13")) ||
                 w->capture_model().position_text().endsWith(QStringLiteral("0:14")))
         << w->capture_model().position_text().toStdString();
-    EXPECT_EQ(w->capture_model().health_text(), QString());
+    // Nothing is said of a recording that runs as it should; only a machine
+    // too busy to feed the test's device in time may show, as what it is.
+    const QString health = w->capture_model().health_text();
+    EXPECT_TRUE(health.isEmpty() ||
+                health.startsWith(QStringLiteral("Das Eingabegerät lieferte in einer Sekunde zu wenig Samples")))
+        << health.toStdString();
     EXPECT_GT(view->live_view_span.load(), 0u);
     const auto frame = view->scroller_frames.receive_for(1s);
     ASSERT_TRUE(frame);

@@ -204,7 +204,8 @@ TEST_F(PlaybackDevice, StopEndsARunningPlayback) {
     write_counting_raw(raw_, 2 * 48000 * 60);
     Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2, {});
     ASSERT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(0.0)), std::nullopt);
-    std::this_thread::sleep_for(100ms);
+    // Stopped while it runs: once the device has taken its first samples.
+    for (int i = 0; i < 1000 && got.load() == 0; ++i) std::this_thread::sleep_for(10ms);
     p.stop();
     reading.store(false);
     {
