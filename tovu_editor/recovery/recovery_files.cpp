@@ -30,34 +30,6 @@ std::uint32_t own_pid() {
     return static_cast<std::uint32_t>(::getpid());
 }
 
-fs::path with_suffix(const fs::path& p, std::string_view suffix) {
-    return p.string() + std::string(suffix);
-}
-
-void sync_folder_of(const fs::path& path) {
-    fs::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    while (::fsync(fd) != 0 && errno == EINTR) {
-    }
-    ::close(fd);
-}
-
-// Writes a small file completely and syncs it; the file is created or
-// truncated, a symbolic link at the path is not followed.
-VoidResult write_synced(const fs::path& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return std::unexpected(io_error_errno(errno));
-    auto written = write_all_fd(fd, std::as_bytes(std::span(text.data(), text.size())));
-    while (written && ::fsync(fd) != 0) {
-        if (errno == EINTR) continue;
-        written = std::unexpected(io_error_errno(errno));
-    }
-    if (::close(fd) != 0 && written) written = std::unexpected(io_error_errno(errno));
-    return written;
-}
-
 // "<pid>_<id>" of a recovery file name's stem.
 struct BaseName {
     std::uint32_t pid;
@@ -157,40 +129,30 @@ std::optional<std::string> write_recovery_snapshot(std::uint32_t pid, std::uint6
     if (auto made = create_private_dir_all(folder); !made)
         return fmt::format("Sicherungsordner {} anlegen: {}", folder.string(), made.error().to_string());
     const fs::path wav = recovery_wav_path(folder, pid, id);
-    const fs::path wav_tmp = folder / fmt::format("{}_{}.tmp", pid, id);
-    if (auto written = samples_to(wav_tmp); !written) {
-        ::unlink(wav_tmp.c_str());
+    // The samples go to a temporary file of their own beside the snapshot;
+    // it is removed unless it was renamed over the snapshot.
+    auto wav_file = AtomicFile::create(wav, 0600);
+    if (!wav_file) return fmt::format("Schnappschuss schreiben: {}", wav_file.error().to_string());
+    if (auto written = samples_to(wav_file->temp_path()); !written)
         return fmt::format("Schnappschuss schreiben: {}", written.error().to_string());
-    }
     // What the file holds, as the record will say: a later start tells a
     // damaged snapshot from a whole one by it.
     RecoveryMeta recorded = meta;
-    if (auto sum = data_checksum(wav_tmp); !sum) {
-        ::unlink(wav_tmp.c_str());
+    if (auto sum = data_checksum(wav_file->temp_path()); !sum) {
         return fmt::format("Schnappschuss schreiben: {}", sum.error());
     } else {
         recorded.data_bytes = sum->first;
         recorded.data_sha256 = std::move(sum->second);
     }
-    if (::rename(wav_tmp.c_str(), wav.c_str()) != 0) {
-        const auto err = io_error_errno(errno);
-        ::unlink(wav_tmp.c_str());
-        return fmt::format("Schnappschuss umbenennen: {}", err.to_string());
-    }
-    sync_folder_of(wav);
+    if (auto renamed = wav_file->commit(); !renamed)
+        return fmt::format("Schnappschuss umbenennen: {}", renamed.error().to_string());
 
     const auto text = write_recovery_meta(recorded);
     if (!text) return std::string("path contains invalid UTF-8 characters");
-    const fs::path json = recovery_meta_path(folder, pid, id);
-    const fs::path json_tmp = with_suffix(json, ".tmp");
-    VoidResult stored = write_synced(json_tmp, *text);
-    if (stored && ::rename(json_tmp.c_str(), json.c_str()) != 0) stored = std::unexpected(io_error_errno(errno));
-    if (!stored) {
-        ::unlink(json_tmp.c_str());
+    if (auto stored = write_file_atomic(recovery_meta_path(folder, pid, id), *text, 0600); !stored) {
         ::unlink(wav.c_str());
         return fmt::format("Begleitdaten schreiben: {}", stored.error().to_string());
     }
-    sync_folder_of(json);
     return std::nullopt;
 }
 
@@ -205,8 +167,16 @@ std::vector<RecoveryEntry> scan_recovery_folder() {
         const std::string ext = path.extension().string();
         std::string stem = path.stem().string();
         if (!is_valid_utf8(stem)) continue;
-        // The record's temporary file: "<base>.json.tmp".
-        if (ext == ".tmp" && stem.ends_with(".json")) stem.resize(stem.size() - 5);
+        if (ext == ".tmp") {
+            // An atomic write's temporary file, "<base>.wav.<hex>.tmp" or
+            // "<base>.json.<hex>.tmp"; one of an earlier version,
+            // "<base>.tmp" or "<base>.json.tmp".
+            const std::string name = path.filename().string();
+            if (is_atomic_write_temp(name))
+                stem = fs::path(name.substr(0, name.size() - 21)).stem().string();
+            else if (stem.ends_with(".json"))
+                stem.resize(stem.size() - 5);
+        }
         const auto base = parse_base(stem);
         if (!base || base->pid == own_pid() || is_running_editor(base->pid)) continue;
         const fs::path folder = path.parent_path();

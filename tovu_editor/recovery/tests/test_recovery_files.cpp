@@ -118,7 +118,7 @@ TEST(RecoveryWriter, FailuresLeaveNoTemporaryFileNorAHalfPairThatLooksComplete) 
     EXPECT_EQ(names_in(recovery_dir()), std::set<std::string>{"1_2.wav"});
 
     // The record cannot be written: the new WAV goes too.
-    fs::create_directories(recovery_dir() / "1_3.json.tmp");
+    fs::create_directories(recovery_dir() / "1_3.json");
     err = write_recovery_snapshot(1, 3, wav_of({0.0f}, 1, 8000), meta);
     ASSERT_TRUE(err);
     EXPECT_TRUE(err->starts_with("Begleitdaten schreiben: ")) << *err;
@@ -212,8 +212,10 @@ TEST(RecoveryScan, FolderTable) {
         {own + "_1.json", kMetaText, true},        // our own
         {dead + "_8.tmp", wav, false},             // interrupted WAV
         {dead + "_9.json.tmp", "{\"orig", false},  // interrupted record
-        {dead + "_10.wav", wav, false},            // no record
-        {dead + "_11.json", kMetaText, false},     // no WAV
+        {dead + "_14.wav.0123456789abcdef.tmp", wav, false},
+        {dead + "_14.json.fedcba9876543210.tmp", "{", false},
+        {dead + "_10.wav", wav, false},         // no record
+        {dead + "_11.json", kMetaText, false},  // no WAV
         {dead + "_12.wav", wav, true},
         {dead + "_12.json", "{}", true},  // broken record
         {"abc_1.json", kMetaText, true},
