@@ -96,7 +96,7 @@ void BM_GraphDragStepInWindow(benchmark::State& state) {
     EditorApp app(host->port(), tovu::config::default_editor_config(), nullptr, pool);
     app.wire();
     QQuickWindow* window = host->window();
-    host->port().loudness_settings_clicked();
+    host->port().toolbar_model()->loudness_settings_clicked();
     tovu::test::ui::settle(window, 2);
     QQuickItem* graph = tovu::test::ui::find_item(window, QStringLiteral("CompressorGraph"));
     const QRectF g = tovu::test::ui::scene_rect(graph);

@@ -144,7 +144,7 @@ BENCHMARK(BM_WindowMarkerListUpdate)
 // A scroll, the tick that renders every picture, and the frame that shows them.
 static void BM_WindowPictureTick(benchmark::State& state) {
     WindowRig rig(int(state.range(0)), int(state.range(1)), 100);
-    rig.host->port().set_show_spectrum(true);
+    rig.host->port().toolbar_model()->set_show_spectrum(true);
     rig.app->tick();
     rig.frame();
     Frame step = 0;

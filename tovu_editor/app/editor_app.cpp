@@ -152,12 +152,7 @@ void EditorApp::wire() {
     // Nothing reaches the application once the window is going away, or
     // from a thread other than the UI thread.
     const auto allow = [this] { return handler_may_run(); };
-#define TOVU_GUARD_WINDOW(name, Shape) window_.name.guard(allow);
-#define TOVU_GUARD_DIALOG(name, Shape) d.name.guard(allow);
-    TOVU_EDITOR_WINDOW_CALLBACKS(TOVU_GUARD_WINDOW)
-    TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_GUARD_DIALOG)
-#undef TOVU_GUARD_WINDOW
-#undef TOVU_GUARD_DIALOG
+    window_.visit_callbacks([&](auto& callback) { callback.guard(allow); });
 }
 
 Document* EditorApp::find(std::uint64_t recovery_id) {

@@ -3,53 +3,8 @@
 #include <QThread>
 
 #include <string>
-#include <unordered_map>
 
 namespace tovu::editor {
-
-QString to_qt(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-QStringList to_qt(const StringList& list) {
-    QStringList out;
-    out.reserve(static_cast<qsizetype>(list.size()));
-    for (const auto& s : list) out.append(QString::fromStdString(s));
-    return out;
-}
-
-QList<double> to_qt(const FloatList& list) {
-    QList<double> out;
-    out.reserve(static_cast<qsizetype>(list.size()));
-    for (float f : list) out.append(static_cast<double>(f));
-    return out;
-}
-
-EditorSettingsGadget to_qt(const EditorSettingsValues& v) {
-    return EditorSettingsGadget(v);
-}
-
-std::string from_qt(const QString& s) {
-    return s.toStdString();
-}
-
-StringList from_qt(const QStringList& list) {
-    StringList out;
-    out.reserve(static_cast<std::size_t>(list.size()));
-    for (const auto& s : list) out.push_back(s.toStdString());
-    return out;
-}
-
-FloatList from_qt(const QList<double>& list) {
-    FloatList out;
-    out.reserve(static_cast<std::size_t>(list.size()));
-    for (double d : list) out.push_back(static_cast<float>(d));
-    return out;
-}
-
-EditorSettingsValues from_qt(const EditorSettingsGadget& v) {
-    return v;
-}
 
 QmlEditorWindow::QmlEditorWindow(QObject* parent) : QObject(parent) {}
 
@@ -60,12 +15,18 @@ bool QmlEditorWindow::may_raise() const {
 }
 
 void QmlEditorWindow::property_changed(std::string_view name) {
-    using Handler = void (QmlEditorWindow::*)();
-#define TOVU_QT_HANDLER_ENTRY(n, Tag, initial) {#n, &QmlEditorWindow::on_change_##n},
-    static const std::unordered_map<std::string_view, Handler> handlers{
-        TOVU_EDITOR_WINDOW_PROPERTIES(TOVU_QT_HANDLER_ENTRY) TOVU_EDITOR_DIALOG_PROPERTIES(TOVU_QT_HANDLER_ENTRY)};
-#undef TOVU_QT_HANDLER_ENTRY
-    if (const auto it = handlers.find(name); it != handlers.end()) (this->*(it->second))();
+    if (name == "window_title")
+        emit window_titleChanged();
+    else if (name == "waveform_width")
+        emit waveform_widthChanged();
+    else if (name == "waveform_height")
+        emit waveform_heightChanged();
+    else if (name == "overview_width")
+        emit overview_widthChanged();
+    else
+        (void)(document_->notify(name) || status_->notify(name) || wave_->notify(name) || toolbar_->notify(name) ||
+               messageBox_->notify(name) || loudnessDialog_->notify(name) || settingsDialog_->notify(name) ||
+               silenceDialog_->notify(name) || progress_->notify(name));
 }
 
 QString key_text_for(int key, const QString& text) {

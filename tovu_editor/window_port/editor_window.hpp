@@ -1,9 +1,10 @@
-// The editor window as the program sees it: EditorWindow with its
-// properties and callbacks, the global EditorDialogs with the state and the
-// callbacks of the five overlays, and the record EditorSettingsValues. The
-// program reaches the window only through this port; the window (or a
-// stand-in) derives from EditorWindow, shows what the properties hold and
-// raises the callbacks. Every member belongs to the UI thread.
+// The editor window as the program sees it: EditorWindow made of one port per
+// area of the window (document_port.hpp, status_port.hpp, wave_view_port.hpp,
+// toolbar_port.hpp) and the window's own members, and EditorDialogs made of
+// the ports of the five overlays. A part of the program that serves one area
+// takes that area's port only; the window (or a stand-in) derives from
+// EditorWindow, shows what the properties hold and raises the callbacks.
+// Every member belongs to the UI thread.
 #pragma once
 
 #include <cstdint>
@@ -11,28 +12,18 @@
 #include <string_view>
 #include <vector>
 
-#include "tovu/dsp/renderer.hpp"
-#include "window_port/port.hpp"
-#include "window_port/window_members.hpp"
+#include "window_port/document_port.hpp"
+#include "window_port/loudness_dialog_port.hpp"
+#include "window_port/message_box_port.hpp"
+#include "window_port/port_values.hpp"
+#include "window_port/progress_port.hpp"
+#include "window_port/settings_dialog_port.hpp"
+#include "window_port/silence_dialog_port.hpp"
+#include "window_port/status_port.hpp"
+#include "window_port/toolbar_port.hpp"
+#include "window_port/wave_view_port.hpp"
 
 namespace tovu::editor {
-
-using Image = waveform::RgbaImage;
-using StringList = std::vector<std::string>;
-using FloatList = std::vector<float>;
-
-// The settings dialog's eight values, passed whole.
-struct EditorSettingsValues {
-    float target_peak_db = 0.0f;
-    float target_true_peak_db = 0.0f;
-    float silence_threshold_db = 0.0f;
-    float pad_target_ms = 0.0f;
-    float crossfade_ms = 0.0f;
-    float autosave_secs = 0.0f;
-    bool snap_zero_crossing = false;
-    bool undo_disk = false;
-    bool operator==(const EditorSettingsValues&) const = default;
-};
 
 // The text key_pressed carries for the keys that have no text of their own
 // (the window encodes them); every other key carries its text, Space " ".
@@ -48,25 +39,50 @@ inline constexpr std::string_view end = "End";
 inline constexpr std::string_view del = "Delete";
 }  // namespace key_text
 
-// One port member per table entry.
-#define TOVU_PORT_PROPERTY(name, Tag, initial) Property<TOVU_PORT_TYPE_##Tag> name{this, #name, initial};
-#define TOVU_PORT_CALLBACK(name, Shape) Callback<TOVU_PORT_SIG_##Shape> name{#name};
-
-class EditorDialogs : public PropertyOwner {
+// The five overlays; their changes are told to the window.
+class EditorDialogs : public PropertyOwner,
+                      public MessageBoxPort,
+                      public LoudnessDialogPort,
+                      public SettingsDialogPort,
+                      public SilenceDialogPort,
+                      public ProgressPort {
 public:
-    explicit EditorDialogs(PropertyOwner* window) : window_(window) {}
+    explicit EditorDialogs(PropertyOwner* window)
+        : MessageBoxPort(this),
+          LoudnessDialogPort(this),
+          SettingsDialogPort(this),
+          SilenceDialogPort(this),
+          ProgressPort(this),
+          window_(window) {}
     void property_changed(std::string_view name) override { window_->property_changed(name); }
 
-    TOVU_EDITOR_DIALOG_PROPERTIES(TOVU_PORT_PROPERTY)
-    TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_PORT_CALLBACK)
+    // True while one of the overlays is shown.
+    bool any_shown() const {
+        return message_box_visible.get() || loudness_dialog_visible.get() || settings_dialog_visible.get() ||
+               silence_dialog_visible.get() || progress_visible.get();
+    }
+
+    // Calls `f` with each callback of the five overlays.
+    template <class F>
+    void visit_callbacks(F&& f) {
+        MessageBoxPort::visit_callbacks(f);
+        LoudnessDialogPort::visit_callbacks(f);
+        SettingsDialogPort::visit_callbacks(f);
+        SilenceDialogPort::visit_callbacks(f);
+        ProgressPort::visit_callbacks(f);
+    }
 
 private:
     PropertyOwner* window_;
 };
 
-class EditorWindow : public PropertyOwner {
+class EditorWindow : public PropertyOwner,
+                     public DocumentPort,
+                     public StatusPort,
+                     public WaveViewPort,
+                     public ToolbarPort {
 public:
-    EditorWindow() = default;
+    EditorWindow() : DocumentPort(this), StatusPort(this), WaveViewPort(this), ToolbarPort(this) {}
     virtual ~EditorWindow() = default;
     EditorWindow(const EditorWindow&) = delete;
     EditorWindow& operator=(const EditorWindow&) = delete;
@@ -78,16 +94,26 @@ public:
     const EditorDialogs& dialogs() const { return dialogs_; }
 
     // True while one of the five overlays is shown.
-    bool overlay_shown() const {
-        return dialogs_.message_box_visible.get() || dialogs_.loudness_dialog_visible.get() ||
-               dialogs_.settings_dialog_visible.get() || dialogs_.silence_dialog_visible.get() ||
-               dialogs_.progress_visible.get();
+    bool overlay_shown() const { return dialogs_.any_shown(); }
+
+    // Calls `f` with each callback of the window and of its dialogs.
+    template <class F>
+    void visit_callbacks(F&& f) {
+        DocumentPort::visit_callbacks(f);
+        WaveViewPort::visit_callbacks(f);
+        ToolbarPort::visit_callbacks(f);
+        f(key_pressed);
+        dialogs_.visit_callbacks(f);
     }
 
-    // Written by the program; kept by the window and read by the program;
-    // control values written by both (see window_members.hpp).
-    TOVU_EDITOR_WINDOW_PROPERTIES(TOVU_PORT_PROPERTY)
-    TOVU_EDITOR_WINDOW_CALLBACKS(TOVU_PORT_CALLBACK)
+    // The window's own members: its title and the sizes its pictures are
+    // rendered at (kept by the window, read by the program).
+    Property<std::string> window_title{this, "window_title", "tovu_editor"};
+    Property<float> waveform_width{this, "waveform_width", 0.0f};
+    Property<float> waveform_height{this, "waveform_height", 0.0f};
+    Property<float> overview_width{this, "overview_width", 0.0f};
+    // A key no element used; true when the program used it.
+    Callback<bool(std::string, bool, bool)> key_pressed{"key_pressed"};  // text, ctrl, shift
 
 private:
     EditorDialogs dialogs_{this};

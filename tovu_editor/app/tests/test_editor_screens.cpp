@@ -127,12 +127,12 @@ TEST_F(Screens, AtThreeSizes) {
         port().document_tab_selected.raise(1);
         frames(4);
         shot(size + "_stereo");
-        program->host().port().set_show_spectrogram(true);
-        program->host().port().set_show_spectrum(true);
+        program->host().port().toolbar_model()->set_show_spectrogram(true);
+        program->host().port().toolbar_model()->set_show_spectrum(true);
         frames(6);
         shot(size + "_spectrogram_spectrum");
-        program->host().port().set_show_spectrogram(false);
-        program->host().port().set_show_spectrum(false);
+        program->host().port().toolbar_model()->set_show_spectrogram(false);
+        program->host().port().toolbar_model()->set_show_spectrum(false);
         auto& d = dialogs();
         d.message_box_text.set("2 Datei(en) mit ungespeicherten Änderungen.");
         d.message_box_button_1_text.set("Alle speichern");
@@ -179,14 +179,14 @@ TEST_F(Screens, EveryControlCanBeReachedAtEverySize) {
         ASSERT_NE(area, nullptr);
         EXPECT_GE(area->height(), 140) << size.name;
         for (const bool extras : {false, true}) {
-            program->host().port().set_show_spectrum(extras);
+            program->host().port().toolbar_model()->set_show_spectrum(extras);
             frames(2);
             const QStringList lost = unreachable_controls(qw());
             EXPECT_TRUE(lost.isEmpty()) << size.name << " " << qw()->width() << "x" << qw()->height()
                                         << (extras ? " with the spectrum" : "") << ":\n  "
                                         << lost.join("\n  ").toStdString();
         }
-        program->host().port().set_show_spectrum(false);
+        program->host().port().toolbar_model()->set_show_spectrum(false);
         dialogs().loudness_dialog_visible.set(true);
         frames(2);
         QQuickItem* dialog = find_item(qw(), "LoudnessDialogOverlay");

@@ -322,14 +322,8 @@ bool raise_with_defaults(const Callback<R(A...)>& callback) {
 // Every callback of the window and its dialogs with default arguments;
 // true when any of them answered true.
 bool raise_all(EditorWindow& w) {
-    auto& d = w.dialogs();
     bool any = false;
-#define TOVU_RAISE_WINDOW(name, Shape) any = raise_with_defaults(w.name) || any;
-#define TOVU_RAISE_DIALOG(name, Shape) any = raise_with_defaults(d.name) || any;
-    TOVU_EDITOR_WINDOW_CALLBACKS(TOVU_RAISE_WINDOW)
-    TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_RAISE_DIALOG)
-#undef TOVU_RAISE_WINDOW
-#undef TOVU_RAISE_DIALOG
+    w.visit_callbacks([&](auto& callback) { any = raise_with_defaults(callback) || any; });
     return any;
 }
 
@@ -367,16 +361,9 @@ TEST_F(Wiring, NothingFromAnotherThreadOrAfterTheWindowIsGone) {
 
 TEST_F(Wiring, EveryCallbackHasItsHandler) {
     std::vector<std::string> missing;
-    auto& w = window_;
-    auto& d = window_.dialogs();
-#define TOVU_CHECK_WINDOW(name, Shape) \
-    if (!w.name.installed()) missing.push_back(#name);
-#define TOVU_CHECK_DIALOG(name, Shape) \
-    if (!d.name.installed()) missing.push_back(#name);
-    TOVU_EDITOR_WINDOW_CALLBACKS(TOVU_CHECK_WINDOW)
-    TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_CHECK_DIALOG)
-#undef TOVU_CHECK_WINDOW
-#undef TOVU_CHECK_DIALOG
+    window_.visit_callbacks([&](const auto& callback) {
+        if (!callback.installed()) missing.push_back(callback.name());
+    });
     EXPECT_EQ(missing, std::vector<std::string>{});
 }
 

@@ -11,15 +11,15 @@ Window {
     required property EditorWindowObject ed
 
     // Present conditional cells of the column.
-    readonly property bool hasTabs: ed.document_tabs.length > 0
-    readonly property bool twoLanes: ed.channel_count >= 2
+    readonly property bool hasTabs: ed.document.document_tabs.length > 0
+    readonly property bool twoLanes: ed.document.channel_count >= 2
     readonly property real columnWidth: width - 12
     // The waveform area takes the height the fixed cells leave: the toolbar
     // (three rows, each of as many lines as the width needs, 6 px apart),
     // overview, ruler, status row (+ tabs, spectrum, meters).
-    readonly property int presentCells: 5 + (hasTabs ? 1 : 0) + (ed.show_spectrum ? 1 : 0) + (ed.is_playing ? 1 : 0)
-    readonly property real fixedHeights: toolbar.height + 56 + 24 + 22 + (hasTabs ? 26 : 0) + (ed.show_spectrum ? 140 : 0)
-                                         + (ed.is_playing ? 16 : 0)
+    readonly property int presentCells: 5 + (hasTabs ? 1 : 0) + (ed.toolbar.show_spectrum ? 1 : 0) + (ed.document.is_playing ? 1 : 0)
+    readonly property real fixedHeights: toolbar.height + 56 + 24 + 22 + (hasTabs ? 26 : 0) + (ed.toolbar.show_spectrum ? 140 : 0)
+                                         + (ed.document.is_playing ? 16 : 0)
     // With two lanes the area keeps at least their 4 px spacing.
     readonly property real areaHeight: Math.max(twoLanes ? 4 : 0, height - 12 - fixedHeights - 6 * (presentCells - 1))
     // The first lane's height (the second lane, when present, is as high).
@@ -117,7 +117,7 @@ Window {
                 id: spectrumSlot
                 objectName: "SpectrumSlot"
                 y: waveformArea.y + waveformArea.height + 6
-                active: root.ed.show_spectrum
+                active: root.ed.toolbar.show_spectrum
                 visible: active
                 width: parent.width
                 height: 140
@@ -127,8 +127,8 @@ Window {
             Loader {
                 id: meterSlot
                 objectName: "PlaybackMeterSlot"
-                y: root.ed.show_spectrum ? spectrumSlot.y + 146 : spectrumSlot.y
-                active: root.ed.is_playing
+                y: root.ed.toolbar.show_spectrum ? spectrumSlot.y + 146 : spectrumSlot.y
+                active: root.ed.document.is_playing
                 visible: active
                 width: parent.width
                 height: 16
@@ -137,7 +137,7 @@ Window {
 
             StatusRow {
                 ed: root.ed
-                y: root.ed.is_playing ? meterSlot.y + 22 : meterSlot.y
+                y: root.ed.document.is_playing ? meterSlot.y + 22 : meterSlot.y
                 width: parent.width
                 height: 22
             }
@@ -145,9 +145,9 @@ Window {
     }
 
     // Whether any dialog overlay is shown.
-    readonly property bool overlayShown: ed.message_box_visible || ed.loudness_dialog_visible
-                                         || ed.settings_dialog_visible || ed.silence_dialog_visible
-                                         || ed.progress_visible
+    readonly property bool overlayShown: ed.messageBox.message_box_visible || ed.loudnessDialog.loudness_dialog_visible
+                                         || ed.settingsDialog.settings_dialog_visible || ed.silenceDialog.silence_dialog_visible
+                                         || ed.progress.progress_visible
     // When the last overlay goes, the keys go to the view again (not to an
     // element of the overlay that is gone).
     onOverlayShownChanged: if (!overlayShown) keyScope.forceActiveFocus()
@@ -156,32 +156,32 @@ Window {
     Loader {
         objectName: "LoudnessDialogOverlay"
         anchors.fill: parent
-        active: root.ed.loudness_dialog_visible
+        active: root.ed.loudnessDialog.loudness_dialog_visible
         Component.onCompleted: setSource("LoudnessDialogOverlay.qml", { ed: root.ed })
     }
     Loader {
         objectName: "EditorSettingsOverlay"
         anchors.fill: parent
-        active: root.ed.settings_dialog_visible
+        active: root.ed.settingsDialog.settings_dialog_visible
         Component.onCompleted: setSource("EditorSettingsOverlay.qml", { ed: root.ed })
     }
     Loader {
         objectName: "SilenceDialogOverlay"
         anchors.fill: parent
-        active: root.ed.silence_dialog_visible
+        active: root.ed.silenceDialog.silence_dialog_visible
         Component.onCompleted: setSource("SilenceDialogOverlay.qml", { ed: root.ed })
     }
     // A question stands above the dialog that asked it.
     Loader {
         objectName: "MessageBoxOverlay"
         anchors.fill: parent
-        active: root.ed.message_box_visible
+        active: root.ed.messageBox.message_box_visible
         Component.onCompleted: setSource("MessageBoxOverlay.qml", { ed: root.ed })
     }
     Loader {
         objectName: "ProgressOverlay"
         anchors.fill: parent
-        active: root.ed.progress_visible
+        active: root.ed.progress.progress_visible
         Component.onCompleted: setSource("ProgressOverlay.qml", { ed: root.ed })
     }
 }

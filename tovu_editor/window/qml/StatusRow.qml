@@ -27,12 +27,12 @@ RowLayout {
 
     StatusText {
         objectName: "CursorPositionText"
-        text: row.ed.cursor_position_text
+        text: row.ed.status.cursor_position_text
         color: "#bbbbbb"
     }
     StatusText {
         objectName: "SelectionText"
-        text: row.ed.selection_text
+        text: row.ed.status.selection_text
         color: "#8ab4f8"
     }
     Item {
@@ -43,7 +43,7 @@ RowLayout {
     StatusText {
         id: status
         objectName: "StatusText"
-        text: row.ed.status_text.replace(/[\r\n]+/g, " ")
+        text: row.ed.status.status_text.replace(/[\r\n]+/g, " ")
         color: "#dd9900"
         Layout.minimumWidth: 0
         Layout.fillWidth: true
@@ -58,14 +58,14 @@ RowLayout {
         TooltipArea {
             objectName: "StatusTooltip"
             anchors.fill: parent
-            text: status.truncated || row.ed.status_text !== status.text ? row.ed.status_text : ""
+            text: status.truncated || row.ed.status.status_text !== status.text ? row.ed.status.status_text : ""
             hovered: statusHover.hovered && text !== ""
             pointer: statusHover.point.position
         }
     }
     StatusText {
         objectName: "FileInfoText"
-        text: row.ed.file_info_text
+        text: row.ed.status.file_info_text
         color: "#888888"
     }
 }

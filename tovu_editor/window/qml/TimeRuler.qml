@@ -17,7 +17,7 @@ Item {
         stretch: false
         width: ruler.width
         height: ruler.height
-        image: ruler.ed.time_ruler_image
+        image: ruler.ed.wave.time_ruler_image
         Accessible.role: Accessible.Graphic
     }
 }

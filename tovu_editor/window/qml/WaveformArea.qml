@@ -32,7 +32,7 @@ Item {
         y: 0
         width: area.width
         height: area.laneHeight
-        image: area.ed.first_channel_image
+        image: area.ed.wave.first_channel_image
     }
 
     Loader {
@@ -47,9 +47,9 @@ Item {
 
     ShadeBox {
         objectName: "SelectionBox"
-        visible: area.ed.selection_x >= 0 && area.ed.selection_width > 0
-        x: area.ed.selection_x
-        width: area.ed.selection_width
+        visible: area.ed.wave.selection_x >= 0 && area.ed.wave.selection_width > 0
+        x: area.ed.wave.selection_x
+        width: area.ed.wave.selection_width
         height: area.height
         color: Qt.rgba(0x21 / 255, 0x96 / 255, 0xf3 / 255, 0.22)
         border_color: Qt.rgba(0x21 / 255, 0x96 / 255, 0xf3 / 255, 0.6)
@@ -59,14 +59,14 @@ Item {
         objectName: "MarkerLines"
         width: area.width
         height: area.height
-        model: area.ed.marker_positions_model
+        model: area.ed.wave.marker_positions_model
         color: "#ff9800"
     }
 
     Rectangle {
         objectName: "CursorLine"
-        visible: area.ed.cursor_x >= 0
-        x: area.ed.cursor_x
+        visible: area.ed.wave.cursor_x >= 0
+        x: area.ed.wave.cursor_x
         width: 2
         height: area.height
         color: "#ffeb3b"
@@ -74,8 +74,8 @@ Item {
 
     Rectangle {
         objectName: "PlayheadLine"
-        visible: area.ed.is_playing && area.ed.playhead_x >= 0
-        x: area.ed.playhead_x
+        visible: area.ed.document.is_playing && area.ed.wave.playhead_x >= 0
+        x: area.ed.wave.playhead_x
         width: 2
         height: area.height
         color: "#4caf50"
@@ -92,33 +92,33 @@ Item {
             if (mouse.button === Qt.LeftButton)
                 pressX = mouse.x;
             else if (mouse.button === Qt.RightButton)
-                area.ed.marker_right_clicked(mouse.x);
+                area.ed.wave.marker_right_clicked(mouse.x);
             else if (mouse.button === Qt.MiddleButton)
-                area.ed.select_between_markers(mouse.x);
+                area.ed.wave.select_between_markers(mouse.x);
         }
         onPositionChanged: (mouse) => {
             if (mouse.buttons & Qt.LeftButton)
-                area.ed.waveform_dragged(pressX, mouse.x);
+                area.ed.wave.waveform_dragged(pressX, mouse.x);
         }
         onReleased: (mouse) => {
             if (mouse.button === Qt.LeftButton)
-                area.ed.waveform_released();
+                area.ed.wave.waveform_released();
         }
         onClicked: (mouse) => {
             if (mouse.button !== Qt.LeftButton)
                 return;
             area.takeKeys();
-            area.ed.waveform_clicked(pressX);
+            area.ed.wave.waveform_clicked(pressX);
         }
         onDoubleClicked: (mouse) => {
             if (mouse.button === Qt.LeftButton)
-                area.ed.play_stop_clicked_2();
+                area.ed.wave.play_stop_clicked_2();
         }
         onWheel: (wheel) => {
             const delta = Math.abs(wheel.angleDelta.y) < 1e-6 ? wheel.angleDelta.x : wheel.angleDelta.y;
-            area.ed.waveform_wheel(delta, (wheel.modifiers & Qt.ControlModifier) !== 0);
+            area.ed.wave.waveform_wheel(delta, (wheel.modifiers & Qt.ControlModifier) !== 0);
             if (pressedButtons & Qt.LeftButton)
-                area.ed.waveform_dragged(pressX, wheel.x);
+                area.ed.wave.waveform_dragged(pressX, wheel.x);
             wheel.accepted = true;
         }
     }

@@ -370,7 +370,7 @@ protected:
 
 TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
     resize(1200, 720);
-    ed().loudness_settings_clicked();
+    ed().toolbar_model()->loudness_settings_clicked();
     ASSERT_TRUE(d().loudness_dialog_visible.get());
     screenshot("loudness_1200");
     // The default presets: threshold −30, knee 6. Drag the threshold handle
@@ -416,11 +416,11 @@ TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
     // Reopening drops the dragged edit.
     click(window(), item("LoudnessClose"));
     EXPECT_FALSE(d().loudness_dialog_visible.get());
-    ed().loudness_settings_clicked();
+    ed().toolbar_model()->loudness_settings_clicked();
     EXPECT_EQ(d().preset_threshold_db.get(), config::default_loudness_presets()[0].comp_threshold_db);
     click(window(), item("LoudnessClose"));
     resize(500, 720);
-    ed().loudness_settings_clicked();
+    ed().toolbar_model()->loudness_settings_clicked();
     screenshot("loudness_500");
     // The help text wraps to more lines here; the next row stays below it.
     EXPECT_GE(scene_rect(item("PresetThreshold")).top(),
@@ -432,7 +432,7 @@ TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
 // graph's corner labels among them.
 TEST_F(LoudnessDialogQt, EveryTextIsLegible) {
     resize(1200, 720);
-    ed().loudness_settings_clicked();
+    ed().toolbar_model()->loudness_settings_clicked();
     ASSERT_TRUE(d().loudness_dialog_visible.get());
     ASSERT_TRUE(item("CompressorGraph")->property("active").toBool());
     settle(window(), 3);
@@ -480,7 +480,7 @@ TEST_F(LoudnessDialogQt, SilenceDialogOpensWithStoredValues) {
 
 TEST_F(LoudnessDialogQt, AssistiveToolsReadTextsAndToggleCheckBoxes) {
     resize(1200, 720);
-    ed().loudness_settings_clicked();
+    ed().toolbar_model()->loudness_settings_clicked();
     settle(window());
     auto name_of = [](QQuickItem* item) {
         QAccessibleInterface* a = item ? QAccessible::queryAccessibleInterface(item) : nullptr;

@@ -16,35 +16,138 @@
 namespace tovu::editor {
 namespace {
 
+// The window object and its view models: the one that has the property `name`
+// (none when no object has it).
+QObject* holder(QmlEditorWindow& w, const char* name) {
+    if (w.metaObject()->indexOfProperty(name) >= 0) return &w;
+    for (QObject* model : w.children())
+        if (model->metaObject()->indexOfProperty(name) >= 0 && qobject_cast<PositionModel*>(model) == nullptr)
+            return model;
+    return nullptr;
+}
+
 TEST(QmlPort, EveryPortMemberIsAPropertyOrMethodUnderItsName) {
     QmlEditorWindow w;
-    const QMetaObject* meta = w.metaObject();
     int properties = 0;
     auto check_property = [&](const char* name) {
         ++properties;
+        QObject* owner = holder(w, name);
+        ASSERT_NE(owner, nullptr) << name;
+        const QMetaObject* meta = owner->metaObject();
         const int i = meta->indexOfProperty(name);
         ASSERT_GE(i, 0) << name;
         const QMetaProperty p = meta->property(i);
         ASSERT_TRUE(p.hasNotifySignal()) << name;
         EXPECT_EQ(QByteArray(p.notifySignal().name()), QByteArray(name) + "Changed");
     };
-#define CHECK_PROPERTY(name, Tag, initial) check_property(#name);
-    TOVU_EDITOR_WINDOW_PROPERTIES(CHECK_PROPERTY)
-    TOVU_EDITOR_DIALOG_PROPERTIES(CHECK_PROPERTY)
-#undef CHECK_PROPERTY
+    for (const char* name : {"window_title",
+                             "status_text",
+                             "file_info_text",
+                             "cursor_position_text",
+                             "selection_text",
+                             "zoom_text",
+                             "loudness_readout_text",
+                             "document_tabs",
+                             "active_document",
+                             "has_document",
+                             "has_selection",
+                             "can_paste",
+                             "can_save",
+                             "can_undo",
+                             "can_redo",
+                             "channel_count",
+                             "is_playing",
+                             "playback_level_left",
+                             "playback_level_right",
+                             "view_follows_cursor",
+                             "first_channel_image",
+                             "second_channel_image",
+                             "time_ruler_image",
+                             "overview_image",
+                             "spectrum_image",
+                             "cursor_x",
+                             "playhead_x",
+                             "selection_x",
+                             "selection_width",
+                             "marker_positions",
+                             "overview_view_x",
+                             "overview_view_width",
+                             "overview_cursor_x",
+                             "overview_playhead_x",
+                             "overview_marker_positions",
+                             "channel_target_options",
+                             "output_device_options",
+                             "save_format_options",
+                             "save_rate_options",
+                             "waveform_width",
+                             "waveform_height",
+                             "overview_width",
+                             "loop_enabled",
+                             "show_spectrogram",
+                             "show_spectrum",
+                             "monitor_volume",
+                             "output_device_text",
+                             "save_format_text",
+                             "save_rate_text",
+                             "dither_enabled",
+                             "channel_target_text",
+                             "fade_preview_enabled",
+                             "gain_db",
+                             "peak_target_db",
+                             "true_peak_target_db",
+                             "message_box_text",
+                             "message_box_button_1_text",
+                             "message_box_button_2_text",
+                             "message_box_button_3_text",
+                             "message_box_visible",
+                             "preset_names",
+                             "selected_preset",
+                             "preset_name",
+                             "preset_target_lufs",
+                             "preset_true_peak_db",
+                             "preset_compressor_enabled",
+                             "preset_threshold_db",
+                             "preset_ratio_text",
+                             "preset_attack_ms",
+                             "preset_release_ms",
+                             "preset_knee_db",
+                             "compressor_curve_path",
+                             "compressor_threshold_path",
+                             "compressor_handle_0_x",
+                             "compressor_handle_0_y",
+                             "compressor_handle_1_x",
+                             "compressor_handle_1_y",
+                             "compressor_handle_2_x",
+                             "compressor_handle_2_y",
+                             "loudness_dialog_visible",
+                             "editor_settings",
+                             "settings_message_text",
+                             "settings_dialog_visible",
+                             "silence_dialog_threshold_db",
+                             "silence_dialog_min_ms",
+                             "silence_dialog_replace_markers",
+                             "silence_dialog_visible",
+                             "progress_text",
+                             "progress_log_text",
+                             "progress_cancellable",
+                             "progress_visible"})
+        check_property(name);
     EXPECT_EQ(properties, 55 + 36);
     int callbacks = 0;
     auto check_method = [&](const char* name) {
         ++callbacks;
         bool found = false;
-        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
-            found |= meta->method(i).name() == name && meta->method(i).methodType() == QMetaMethod::Method;
+        std::vector<const QObject*> owners{&w};
+        for (const QObject* model : w.children()) owners.push_back(model);
+        for (const QObject* owner : owners) {
+            const QMetaObject* meta = owner->metaObject();
+            for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+                found |= meta->method(i).name() == name && meta->method(i).methodType() == QMetaMethod::Method;
+        }
         EXPECT_TRUE(found) << name;
     };
-#define CHECK_METHOD(name, Shape) check_method(#name);
-    TOVU_EDITOR_WINDOW_CALLBACKS(CHECK_METHOD)
-    TOVU_EDITOR_DIALOG_CALLBACKS(CHECK_METHOD)
-#undef CHECK_METHOD
+    EditorWindow& port = w;
+    port.visit_callbacks([&](const auto& callback) { check_method(callback.name()); });
     EXPECT_EQ(callbacks, 61 + 15);
 }
 
@@ -145,7 +248,7 @@ TEST(QmlPort, StartValuesOfAllProperties) {
     };
     int checked = 0;
     for (const auto& row : table) {
-        const QVariant actual = w.property(row.name);
+        const QVariant actual = holder(w, row.name)->property(row.name);
         ASSERT_TRUE(actual.isValid()) << row.name;
         EXPECT_EQ(actual, row.value) << row.name << ": " << actual.toString().toStdString();
         ++checked;
@@ -153,10 +256,11 @@ TEST(QmlPort, StartValuesOfAllProperties) {
     // The five pictures start empty, the settings record at zero.
     for (const char* name :
          {"first_channel_image", "second_channel_image", "time_ruler_image", "overview_image", "spectrum_image"}) {
-        EXPECT_TRUE(w.property(name).value<QImage>().isNull()) << name;
+        EXPECT_TRUE(holder(w, name)->property(name).value<QImage>().isNull()) << name;
         ++checked;
     }
-    EXPECT_EQ(w.property("editor_settings").value<EditorSettingsGadget>(), EditorSettingsGadget{});
+    EXPECT_EQ(holder(w, "editor_settings")->property("editor_settings").value<EditorSettingsGadget>(),
+              EditorSettingsGadget{});
     ++checked;
     EXPECT_EQ(checked, 91);
 }
@@ -165,15 +269,15 @@ TEST(QmlPort, OnlyARealChangeIsSignalledFromEitherSide) {
     QmlEditorWindow w;
     EditorWindow& port = w;
     QSignalSpy title(&w, &QmlEditorWindow::window_titleChanged);
-    QSignalSpy tabs(&w, &QmlEditorWindow::document_tabsChanged);
-    QSignalSpy level(&w, &QmlEditorWindow::playback_level_leftChanged);
+    QSignalSpy tabs(w.document_model(), &DocumentModel::document_tabsChanged);
+    QSignalSpy level(w.status_model(), &StatusModel::playback_level_leftChanged);
     QSignalSpy width(&w, &QmlEditorWindow::waveform_widthChanged);
-    QSignalSpy settings(&w, &QmlEditorWindow::editor_settingsChanged);
+    QSignalSpy settings(w.settings_dialog_model(), &SettingsDialogModel::editor_settingsChanged);
 
     port.window_title.set("tovu_editor");
     port.document_tabs.set({});
     port.playback_level_left.set(0.0f);
-    w.setProperty("waveform_width", 0.0);
+    holder(w, "waveform_width")->setProperty("waveform_width", 0.0);
     port.dialogs().editor_settings.set({});
     EXPECT_EQ(title.count() + tabs.count() + level.count() + width.count() + settings.count(), 0);
 
@@ -181,11 +285,11 @@ TEST(QmlPort, OnlyARealChangeIsSignalledFromEitherSide) {
     port.document_tabs.set({"a.wav"});
     port.document_tabs.set({"a.wav"});
     port.playback_level_left.set(0.5f);
-    w.setProperty("waveform_width", 1188.0);
-    w.setProperty("waveform_width", 1188.0);
+    holder(w, "waveform_width")->setProperty("waveform_width", 1188.0);
+    holder(w, "waveform_width")->setProperty("waveform_width", 1188.0);
     EditorSettingsGadget changed;
     changed.undo_disk = true;
-    w.setProperty("editor_settings", QVariant::fromValue(changed));
+    holder(w, "editor_settings")->setProperty("editor_settings", QVariant::fromValue(changed));
     EXPECT_EQ(title.count(), 1);
     EXPECT_EQ(tabs.count(), 1);
     EXPECT_EQ(level.count(), 1);
@@ -193,7 +297,7 @@ TEST(QmlPort, OnlyARealChangeIsSignalledFromEitherSide) {
     EXPECT_EQ(settings.count(), 1);
     EXPECT_FLOAT_EQ(port.waveform_width.get(), 1188.0f);
     EXPECT_TRUE(port.dialogs().editor_settings.get().undo_disk);
-    EXPECT_EQ(w.property("window_title").toString(), QString::fromUtf8("tovu_editor – a.wav"));
+    EXPECT_EQ(holder(w, "window_title")->property("window_title").toString(), QString::fromUtf8("tovu_editor – a.wav"));
 }
 
 TEST(QmlPort, PicturesReachTheMarkupAsImagesOfTheirSize) {
@@ -206,19 +310,19 @@ TEST(QmlPort, PicturesReachTheMarkupAsImagesOfTheirSize) {
     picture.pixels[4 * 4 + 0] = 255;  // pixel (1, 1) red
     picture.pixels[4 * 4 + 3] = 255;
     port.first_channel_image.set(picture);
-    const QImage shown = w.property("first_channel_image").value<QImage>();
+    const QImage shown = holder(w, "first_channel_image")->property("first_channel_image").value<QImage>();
     ASSERT_EQ(shown.size(), QSize(3, 2));
     EXPECT_EQ(shown.pixelColor(1, 1), QColor(255, 0, 0, 255));
     // A picture whose pixels do not fill its size is shown as none.
     picture.pixels.resize(5);
     port.first_channel_image.set(picture);
-    EXPECT_TRUE(w.property("first_channel_image").value<QImage>().isNull());
+    EXPECT_TRUE(holder(w, "first_channel_image")->property("first_channel_image").value<QImage>().isNull());
 }
 
 TEST(QmlPort, PositionListsUpdateTheirModelsInPlace) {
     QmlEditorWindow w;
     EditorWindow& port = w;
-    PositionModel* model = w.get_marker_positions_model();
+    PositionModel* model = w.wave_view_model()->get_marker_positions_model();
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
@@ -247,20 +351,20 @@ TEST(QmlPort, CallbacksReachTheProgramOnlyFromTheWindowsThreadWhileAttached) {
     int clicks = 0;
     port.waveform_clicked.install([&](float x) { clicks += x == 12.5f ? 1 : 100; });
     port.key_pressed.install([](const std::string& text, bool ctrl, bool) { return text == "z" && ctrl; });
-    w.waveform_clicked(12.5);
+    w.wave_view_model()->waveform_clicked(12.5);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(w.key_pressed("z", true, false));
 
     bool other_thread_answer = true;
     std::thread([&] {
-        w.waveform_clicked(12.5);
+        w.wave_view_model()->waveform_clicked(12.5);
         other_thread_answer = w.key_pressed("z", true, false);
     }).join();
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(other_thread_answer);
 
     w.detach();
-    w.waveform_clicked(12.5);
+    w.wave_view_model()->waveform_clicked(12.5);
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(w.key_pressed("z", true, false));
 }

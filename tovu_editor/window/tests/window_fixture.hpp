@@ -52,44 +52,26 @@ protected:
     }
     // Records every callback of the window and its dialogs into `calls`.
     void record_all() {
-        EditorWindow& w = port();
-#define TOVU_TEST_RECORD_W(name, Shape) record(w.name, calls);
-#define TOVU_TEST_RECORD_D(name, Shape) record(w.dialogs().name, calls);
-        TOVU_EDITOR_WINDOW_CALLBACKS(TOVU_TEST_RECORD_W)
-        TOVU_EDITOR_DIALOG_CALLBACKS(TOVU_TEST_RECORD_D)
-#undef TOVU_TEST_RECORD_W
-#undef TOVU_TEST_RECORD_D
+        port().visit_callbacks([&](auto& callback) { record(callback, calls); });
     }
 
-    void settle() {
-        tovu::test::ui::settle(qw(), 3);
-    }
+    void settle() { tovu::test::ui::settle(qw(), 3); }
     void resize(int width, int height) {
         qw()->resize(width, height);
         settle();
     }
 
-    QQuickWindow* qw() const {
-        return host->window();
-    }
-    EditorWindow& port() {
-        return host->port();
-    }
-    EditorDialogs& dialogs() {
-        return host->port().dialogs();
-    }
-    QmlEditorWindow& qport() {
-        return host->port();
-    }
+    QQuickWindow* qw() const { return host->window(); }
+    EditorWindow& port() { return host->port(); }
+    EditorDialogs& dialogs() { return host->port().dialogs(); }
+    QmlEditorWindow& qport() { return host->port(); }
 
     QQuickItem* item(const QString& name) {
         QQuickItem* found = find_item(qw()->contentItem(), name);
         EXPECT_NE(found, nullptr) << "no element " << name.toStdString();
         return found;
     }
-    QQuickItem* maybe_item(const QString& name) {
-        return find_item(qw()->contentItem(), name);
-    }
+    QQuickItem* maybe_item(const QString& name) { return find_item(qw()->contentItem(), name); }
     QRectF rect(const QString& name) {
         QQuickItem* it = item(name);
         return it ? scene_rect(it) : QRectF();

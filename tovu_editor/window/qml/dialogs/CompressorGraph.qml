@@ -11,8 +11,8 @@ Item {
     id: root
 
     required property EditorWindowObject ed
-    readonly property bool shown: root.ed.selected_preset >= 0
-    readonly property bool active: shown && root.ed.preset_compressor_enabled
+    readonly property bool shown: root.ed.loudnessDialog.selected_preset >= 0
+    readonly property bool active: shown && root.ed.loudnessDialog.preset_compressor_enabled
     readonly property size stretch: Qt.size(root.width / 60, root.height / 60)
 
     // A handle of half-size r stays whole inside the graph, also when its
@@ -84,14 +84,14 @@ Item {
             scale: root.stretch
             strokeColor: "#40607d"
             strokeWidth: 1
-            PathSvg { path: root.ed.compressor_threshold_path }
+            PathSvg { path: root.ed.loudnessDialog.compressor_threshold_path }
         }
         ShapePath {
             fillColor: "transparent"
             scale: root.stretch
             strokeColor: "#64b5f6"
             strokeWidth: 2
-            PathSvg { path: root.ed.compressor_curve_path }
+            PathSvg { path: root.ed.loudnessDialog.compressor_curve_path }
         }
     }
 
@@ -102,8 +102,8 @@ Item {
     Handle {
         objectName: "KneeHandle"
         visible: root.shown
-        at_x: root.ed.compressor_handle_2_x
-        at_y: root.ed.compressor_handle_2_y
+        at_x: root.ed.loudnessDialog.compressor_handle_2_x
+        at_y: root.ed.loudnessDialog.compressor_handle_2_y
         span_x: root.width
         span_y: root.height
         r: 5
@@ -113,8 +113,8 @@ Item {
     Handle {
         objectName: "ThresholdHandle"
         visible: root.shown
-        at_x: root.ed.compressor_handle_0_x
-        at_y: root.ed.compressor_handle_0_y
+        at_x: root.ed.loudnessDialog.compressor_handle_0_x
+        at_y: root.ed.loudnessDialog.compressor_handle_0_y
         span_x: root.width
         span_y: root.height
         r: 6
@@ -124,8 +124,8 @@ Item {
     Handle {
         objectName: "RatioHandle"
         visible: root.shown
-        at_x: root.ed.compressor_handle_1_x
-        at_y: root.ed.compressor_handle_1_y
+        at_x: root.ed.loudnessDialog.compressor_handle_1_x
+        at_y: root.ed.loudnessDialog.compressor_handle_1_y
         span_x: root.width
         span_y: root.height
         r: 6
@@ -142,10 +142,10 @@ Item {
         cursorShape: Qt.CrossCursor
         onPressed: mouse => {
             if (mouse.button === Qt.LeftButton)
-                root.ed.compressor_curve_pressed(mouse.x, mouse.y, root.width, root.height);
+                root.ed.loudnessDialog.compressor_curve_pressed(mouse.x, mouse.y, root.width, root.height);
         }
-        onPositionChanged: mouse => root.ed.compressor_curve_dragged(mouse.x, mouse.y, root.width, root.height)
-        onReleased: root.ed.compressor_curve_released()
-        onCanceled: root.ed.compressor_curve_released()
+        onPositionChanged: mouse => root.ed.loudnessDialog.compressor_curve_dragged(mouse.x, mouse.y, root.width, root.height)
+        onReleased: root.ed.loudnessDialog.compressor_curve_released()
+        onCanceled: root.ed.loudnessDialog.compressor_curve_released()
     }
 }

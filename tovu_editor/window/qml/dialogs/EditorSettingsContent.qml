@@ -36,14 +36,14 @@ ColumnLayout {
         input_width: 60
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
         Binding on value {
-            value: field.ed.editor_settings[field.key]
+            value: field.ed.settingsDialog.editor_settings[field.key]
         }
         onChanged: {
-            const values = field.ed.editor_settings;
+            const values = field.ed.settingsDialog.editor_settings;
             if (Math.fround(values[field.key]) === Math.fround(field.value))
                 return;
             values[field.key] = field.value;
-            field.ed.editor_settings = values;
+            field.ed.settingsDialog.editor_settings = values;
         }
     }
 
@@ -58,7 +58,7 @@ ColumnLayout {
         palette.windowText: "#dddddd"
         Accessible.name: text
         Binding on checked {
-            value: box.ed.editor_settings[box.key]
+            value: box.ed.settingsDialog.editor_settings[box.key]
         }
         // An assistive tool's toggle counts as the operator's click.
         Accessible.onToggleAction: {
@@ -66,9 +66,9 @@ ColumnLayout {
             box.toggled();
         }
         onToggled: {
-            const values = box.ed.editor_settings;
+            const values = box.ed.settingsDialog.editor_settings;
             values[box.key] = box.checked;
-            box.ed.editor_settings = values;
+            box.ed.settingsDialog.editor_settings = values;
         }
     }
 
@@ -126,10 +126,10 @@ ColumnLayout {
 
     Text {
         objectName: "SettingsErrorLine"
-        visible: root.ed.settings_message_text !== ""
+        visible: root.ed.settingsDialog.settings_message_text !== ""
         Layout.fillWidth: true
         Layout.fillHeight: true
-        text: root.ed.settings_message_text
+        text: root.ed.settingsDialog.settings_message_text
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -147,12 +147,12 @@ ColumnLayout {
             objectName: "SettingsApply"
             text: "Übernehmen"
             active: true
-            onClicked: root.ed.editor_settings_applied()
+            onClicked: root.ed.settingsDialog.editor_settings_applied()
         }
         ToolButton {
             objectName: "SettingsClose"
             text: "Schließen"
-            onClicked: root.ed.settings_dialog_visible = false
+            onClicked: root.ed.settingsDialog.settings_dialog_visible = false
         }
     }
 }

@@ -17,8 +17,8 @@ ColumnLayout {
     id: root
 
     required property EditorWindowObject ed
-    readonly property bool shown: root.ed.selected_preset >= 0
-    readonly property bool compressing: shown && root.ed.preset_compressor_enabled
+    readonly property bool shown: root.ed.loudnessDialog.selected_preset >= 0
+    readonly property bool compressing: shown && root.ed.loudnessDialog.preset_compressor_enabled
     readonly property real label_width: Math.max(label_0.implicitWidth, label_1.implicitWidth, label_2.implicitWidth, label_3.implicitWidth, label_4.implicitWidth, label_5.implicitWidth, label_6.implicitWidth)
 
     // The width the card gives its rows (set by the card, never by this content).
@@ -61,14 +61,14 @@ ColumnLayout {
         step: 1
         fine_step: 0.1
         Binding on value {
-            value: field.ed[field.key]
+            value: field.ed.loudnessDialog[field.key]
         }
         onChanged: {
-            if (Math.fround(field.value) === Math.fround(field.ed[field.key]))
+            if (Math.fround(field.value) === Math.fround(field.ed.loudnessDialog[field.key]))
                 return;
-            field.ed[field.key] = field.value;
+            field.ed.loudnessDialog[field.key] = field.value;
             if (field.redraws)
-                field.ed.compressor_field_edited();
+                field.ed.loudnessDialog.compressor_field_edited();
         }
     }
 
@@ -81,7 +81,7 @@ ColumnLayout {
         width: 150
         height: 26
         radius: 4
-        color: row.index === row.ed.selected_preset ? "#2d5a8a" : touch.containsMouse ? "#3a3a3a" : "transparent"
+        color: row.index === row.ed.loudnessDialog.selected_preset ? "#2d5a8a" : touch.containsMouse ? "#3a3a3a" : "transparent"
         // A long name is cut short inside its row (whole in the name field).
         Text {
             objectName: "PresetRowName" + row.index
@@ -101,7 +101,7 @@ ColumnLayout {
             id: touch
             anchors.fill: parent
             hoverEnabled: true
-            onClicked: row.ed.preset_selected(row.index)
+            onClicked: row.ed.loudnessDialog.preset_selected(row.index)
         }
     }
 
@@ -137,7 +137,7 @@ ColumnLayout {
             spacing: 2
 
             Repeater {
-                model: root.ed.preset_names
+                model: root.ed.loudnessDialog.preset_names
                 delegate: PresetRow {
                     ed: root.ed
                     Layout.preferredWidth: 150
@@ -153,13 +153,13 @@ ColumnLayout {
                 ToolButton {
                     objectName: "PresetNew"
                     text: "Neu"
-                    onClicked: root.ed.preset_new_clicked()
+                    onClicked: root.ed.loudnessDialog.preset_new_clicked()
                 }
                 ToolButton {
                     objectName: "PresetDelete"
                     text: "Löschen"
                     enabled: root.shown
-                    onClicked: root.ed.preset_delete_clicked()
+                    onClicked: root.ed.loudnessDialog.preset_delete_clicked()
                 }
             }
         }
@@ -188,9 +188,9 @@ ColumnLayout {
                     Layout.minimumWidth: 160
                     enabled: root.shown
                     Binding on text {
-                        value: root.ed.preset_name
+                        value: root.ed.loudnessDialog.preset_name
                     }
-                    onTextEdited: root.ed.preset_name = name.text
+                    onTextEdited: root.ed.loudnessDialog.preset_name = name.text
                 }
 
                 FieldLabel { id: label_1; first_column: true; text: "Ziel (LUFS)" }
@@ -215,13 +215,13 @@ ColumnLayout {
                     text: "verwenden (sonst leiser)"
                     enabled: root.shown
                     Binding on checked {
-                        value: root.ed.preset_compressor_enabled
+                        value: root.ed.loudnessDialog.preset_compressor_enabled
                     }
                     Accessible.onToggleAction: {
                         compressor.toggle();
                         compressor.toggled();
                     }
-                    onToggled: root.ed.preset_compressor_enabled = compressor.checked
+                    onToggled: root.ed.loudnessDialog.preset_compressor_enabled = compressor.checked
                 }
 
                 CompressorGraph {
@@ -278,11 +278,11 @@ ColumnLayout {
                     horizontalAlignment: TextInput.AlignRight
                     enabled: root.compressing
                     Binding on text {
-                        value: root.ed.preset_ratio_text
+                        value: root.ed.loudnessDialog.preset_ratio_text
                     }
                     onTextEdited: {
-                        root.ed.preset_ratio_text = ratio.text;
-                        root.ed.compressor_field_edited();
+                        root.ed.loudnessDialog.preset_ratio_text = ratio.text;
+                        root.ed.loudnessDialog.compressor_field_edited();
                     }
                 }
 
@@ -315,12 +315,12 @@ ColumnLayout {
             text: "Übernehmen"
             active: true
             enabled: root.shown
-            onClicked: root.ed.preset_save_clicked()
+            onClicked: root.ed.loudnessDialog.preset_save_clicked()
         }
         ToolButton {
             objectName: "LoudnessClose"
             text: "Schließen"
-            onClicked: root.ed.loudness_dialog_closed()
+            onClicked: root.ed.loudnessDialog.loudness_dialog_closed()
         }
     }
 }

@@ -17,7 +17,7 @@ ColumnLayout {
         objectName: "MessageText"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        text: root.ed.message_box_text
+        text: root.ed.messageBox.message_box_text
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -34,21 +34,21 @@ ColumnLayout {
         ToolButton {
             objectName: "MessageButton0"
             visible: text !== ""
-            text: root.ed.message_box_button_1_text
+            text: root.ed.messageBox.message_box_button_1_text
             active: true
-            onClicked: root.ed.message_box_answered(0)
+            onClicked: root.ed.messageBox.message_box_answered(0)
         }
         ToolButton {
             objectName: "MessageButton1"
             visible: text !== ""
-            text: root.ed.message_box_button_2_text
-            onClicked: root.ed.message_box_answered(1)
+            text: root.ed.messageBox.message_box_button_2_text
+            onClicked: root.ed.messageBox.message_box_answered(1)
         }
         ToolButton {
             objectName: "MessageButton2"
             visible: text !== ""
-            text: root.ed.message_box_button_3_text
-            onClicked: root.ed.message_box_answered(2)
+            text: root.ed.messageBox.message_box_button_3_text
+            onClicked: root.ed.messageBox.message_box_answered(2)
         }
     }
 }

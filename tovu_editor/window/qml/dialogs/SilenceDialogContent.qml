@@ -58,11 +58,11 @@ ColumnLayout {
             decimals: 1
             input_width: 60
             Binding on value {
-                value: root.ed.silence_dialog_threshold_db
+                value: root.ed.silenceDialog.silence_dialog_threshold_db
             }
             onChanged: {
-                if (Math.fround(threshold.value) !== Math.fround(root.ed.silence_dialog_threshold_db))
-                    root.ed.silence_dialog_threshold_db = threshold.value;
+                if (Math.fround(threshold.value) !== Math.fround(root.ed.silenceDialog.silence_dialog_threshold_db))
+                    root.ed.silenceDialog.silence_dialog_threshold_db = threshold.value;
             }
         }
         FieldLabel { text: "Mindestdauer (ms)" }
@@ -77,11 +77,11 @@ ColumnLayout {
             decimals: 0
             input_width: 60
             Binding on value {
-                value: root.ed.silence_dialog_min_ms
+                value: root.ed.silenceDialog.silence_dialog_min_ms
             }
             onChanged: {
-                if (Math.fround(duration.value) !== Math.fround(root.ed.silence_dialog_min_ms))
-                    root.ed.silence_dialog_min_ms = duration.value;
+                if (Math.fround(duration.value) !== Math.fround(root.ed.silenceDialog.silence_dialog_min_ms))
+                    root.ed.silenceDialog.silence_dialog_min_ms = duration.value;
             }
         }
         CheckBox {
@@ -95,13 +95,13 @@ ColumnLayout {
             Accessible.name: text
             text: "Vorhandene Marker ersetzen"
             Binding on checked {
-                value: root.ed.silence_dialog_replace_markers
+                value: root.ed.silenceDialog.silence_dialog_replace_markers
             }
             Accessible.onToggleAction: {
                 replace.toggle();
                 replace.toggled();
             }
-            onToggled: root.ed.silence_dialog_replace_markers = replace.checked
+            onToggled: root.ed.silenceDialog.silence_dialog_replace_markers = replace.checked
         }
     }
 
@@ -126,12 +126,12 @@ ColumnLayout {
             objectName: "SilenceRun"
             text: "Erkennen"
             active: true
-            onClicked: root.ed.silence_detect_run()
+            onClicked: root.ed.silenceDialog.silence_detect_run()
         }
         ToolButton {
             objectName: "SilenceClose"
             text: "Schließen"
-            onClicked: root.ed.silence_dialog_visible = false
+            onClicked: root.ed.silenceDialog.silence_dialog_visible = false
         }
     }
 }

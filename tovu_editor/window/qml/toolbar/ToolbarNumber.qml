@@ -14,22 +14,22 @@ NumberField {
     step: 1
     fine_step: 0.1
     decimals: 1
-    enabled: field.ed.has_document
-    value: field.ed[field.property_name]
+    enabled: field.ed.document.has_document
+    value: field.ed.toolbar[field.property_name]
     onChanged: {
-        if (!FieldNumbers.same(field.ed[field.property_name], field.value))
-            field.ed[field.property_name] = field.value;
+        if (!FieldNumbers.same(field.ed.toolbar[field.property_name], field.value))
+            field.ed.toolbar[field.property_name] = field.value;
     }
 
     Connections {
-        target: field.ed
+        target: field.ed.toolbar
         function onGain_dbChanged() { field.take("gain_db"); }
         function onPeak_target_dbChanged() { field.take("peak_target_db"); }
         function onTrue_peak_target_dbChanged() { field.take("true_peak_target_db"); }
     }
 
     function take(name: string) {
-        if (name === field.property_name && !FieldNumbers.same(field.ed[name], field.value))
-            field.value = field.ed[name];
+        if (name === field.property_name && !FieldNumbers.same(field.ed.toolbar[name], field.value))
+            field.value = field.ed.toolbar[name];
     }
 }

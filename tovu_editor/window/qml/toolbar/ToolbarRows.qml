@@ -44,7 +44,7 @@ Column {
             readonly property var cell: ({ minimum: zoom_label.implicitWidth, maximum: zoom_label.implicitWidth,
                                            preferred: zoom_label.implicitWidth, stretch: 0 })
             height: 30
-            text: rows.ed.zoom_text
+            text: rows.ed.toolbar.zoom_text
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: "#888888"
@@ -83,14 +83,14 @@ Column {
             to: 0
             stepSize: 1
             focusPolicy: Qt.NoFocus
-            value: rows.ed.monitor_volume
+            value: rows.ed.toolbar.monitor_volume
             onMoved: {
-                rows.ed.monitor_volume = volume_slider.value;
-                rows.ed.monitor_volume_moved(volume_slider.value);
+                rows.ed.toolbar.monitor_volume = volume_slider.value;
+                rows.ed.toolbar.monitor_volume_moved(volume_slider.value);
             }
             onPressedChanged: {
                 if (!volume_slider.pressed)
-                    rows.ed.monitor_volume_changed(volume_slider.value);
+                    rows.ed.toolbar.monitor_volume_changed(volume_slider.value);
             }
         }
         VolumeText {
@@ -99,18 +99,18 @@ Column {
         }
         ChoiceBox {
             objectName: "output_device"
-            model: rows.ed.output_device_options
-            current_text: rows.ed.output_device_text
+            model: rows.ed.toolbar.output_device_options
+            current_text: rows.ed.toolbar.output_device_text
             onChosen: text => {
-                rows.ed.output_device_text = text;
-                rows.ed.output_device_selected(text);
+                rows.ed.toolbar.output_device_text = text;
+                rows.ed.toolbar.output_device_selected(text);
             }
         }
         OptionBox {
             objectName: "follow_cursor"
             text: "Ansicht folgt Cursor"
-            checked: rows.ed.view_follows_cursor
-            onToggled: rows.ed.follow_cursor_toggled(checked)
+            checked: rows.ed.toolbar.view_follows_cursor
+            onToggled: rows.ed.toolbar.follow_cursor_toggled(checked)
         }
         Unit { unit: 15 }
     }
@@ -143,29 +143,29 @@ Column {
         Gap { size: -1 }
         ChoiceBox {
             objectName: "save_format"
-            model: rows.ed.save_format_options
-            current_text: rows.ed.save_format_text
+            model: rows.ed.toolbar.save_format_options
+            current_text: rows.ed.toolbar.save_format_text
             onChosen: text => {
-                rows.ed.save_format_text = text;
-                rows.ed.save_format_selected(text);
+                rows.ed.toolbar.save_format_text = text;
+                rows.ed.toolbar.save_format_selected(text);
             }
         }
         ChoiceBox {
             objectName: "save_rate"
-            model: rows.ed.save_rate_options
-            current_text: rows.ed.save_rate_text
+            model: rows.ed.toolbar.save_rate_options
+            current_text: rows.ed.toolbar.save_rate_text
             onChosen: text => {
-                rows.ed.save_rate_text = text;
-                rows.ed.save_rate_selected(text);
+                rows.ed.toolbar.save_rate_text = text;
+                rows.ed.toolbar.save_rate_selected(text);
             }
         }
         OptionBox {
             objectName: "dither"
             text: "Dither"
-            checked: rows.ed.dither_enabled
+            checked: rows.ed.toolbar.dither_enabled
             onToggled: {
-                rows.ed.dither_enabled = checked;
-                rows.ed.dither_toggled(checked);
+                rows.ed.toolbar.dither_enabled = checked;
+                rows.ed.toolbar.dither_toggled(checked);
             }
         }
     }
@@ -188,8 +188,8 @@ Column {
         OptionBox {
             objectName: "fade_preview"
             text: "Vorschau"
-            checked: rows.ed.fade_preview_enabled
-            onToggled: rows.ed.fade_preview_enabled = checked
+            checked: rows.ed.toolbar.fade_preview_enabled
+            onToggled: rows.ed.toolbar.fade_preview_enabled = checked
         }
         Gap {}
         ToolbarNumber {
@@ -208,12 +208,12 @@ Column {
         Unit { unit: 48 }
         ChoiceBox {
             objectName: "channel_target"
-            enabled: rows.ed.channel_count >= 2
-            model: rows.ed.channel_target_options
-            current_text: rows.ed.channel_target_text
+            enabled: rows.ed.document.channel_count >= 2
+            model: rows.ed.toolbar.channel_target_options
+            current_text: rows.ed.toolbar.channel_target_text
             onChosen: text => {
-                rows.ed.channel_target_text = text;
-                rows.ed.channel_target_selected(text);
+                rows.ed.toolbar.channel_target_text = text;
+                rows.ed.toolbar.channel_target_selected(text);
             }
         }
         Gap {}
@@ -236,7 +236,7 @@ Column {
         }
         Unit { unit: 50 }
         Repeater {
-            model: rows.ed.preset_names
+            model: rows.ed.loudnessDialog.preset_names
             delegate: Unit {
                 required property int index
                 required property string modelData

@@ -17,10 +17,10 @@ ToolButton {
                                    preferred: unit_button.width, stretch: 0 })
 
     objectName: "unit_" + unit_button.unit
-    icon: Qt.resolvedUrl("icons/" + ToolbarUnits.icon(unit_button.unit, unit_button.ed.is_playing) + ".svg")
-    tooltip: ToolbarUnits.tooltip(unit_button.unit, unit_button.ed.is_playing)
+    icon: Qt.resolvedUrl("icons/" + ToolbarUnits.icon(unit_button.unit, unit_button.ed.document.is_playing) + ".svg")
+    tooltip: ToolbarUnits.tooltip(unit_button.unit, unit_button.ed.document.is_playing)
     enabled: {
-        const e = unit_button.ed;
+        const e = unit_button.ed.document;
         switch (unit_button.condition) {
         case "document":
             return e.has_document;
@@ -39,8 +39,8 @@ ToolButton {
         }
         return true;
     }
-    active: unit_button.unit === 7 ? unit_button.ed.loop_enabled
-          : unit_button.unit === 14 ? unit_button.ed.show_spectrogram
-          : unit_button.unit === 54 ? unit_button.ed.show_spectrum : false
+    active: unit_button.unit === 7 ? unit_button.ed.toolbar.loop_enabled
+          : unit_button.unit === 14 ? unit_button.ed.toolbar.show_spectrogram
+          : unit_button.unit === 54 ? unit_button.ed.toolbar.show_spectrum : false
     onClicked: ToolbarUnits.click(unit_button.ed, unit_button.unit, unit_button.preset)
 }

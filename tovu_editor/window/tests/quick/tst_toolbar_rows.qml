@@ -31,13 +31,13 @@ Item {
         }
 
         function init() {
-            window_object.preset_names = [];
-            window_object.zoom_text = "";
-            window_object.has_document = false;
-            window_object.output_device_options = ["Standard"];
-            window_object.save_format_options = ["Wie Eingangsformat", "16-bit PCM", "24-bit PCM", "32-bit Float"];
-            window_object.save_rate_options = ["Original", "44100 Hz", "48000 Hz", "96000 Hz"];
-            window_object.channel_target_options = ["Beide", "Links", "Rechts"];
+            window_object.loudnessDialog.preset_names = [];
+            window_object.toolbar.zoom_text = "";
+            window_object.document.has_document = false;
+            window_object.toolbar.output_device_options = ["Standard"];
+            window_object.toolbar.save_format_options = ["Wie Eingangsformat", "16-bit PCM", "24-bit PCM", "32-bit Float"];
+            window_object.toolbar.save_rate_options = ["Original", "44100 Hz", "48000 Hz", "96000 Hz"];
+            window_object.toolbar.channel_target_options = ["Beide", "Links", "Rechts"];
         }
 
         // Row 3 holds the most fixed cells: at 1200 px it takes a second
@@ -97,7 +97,7 @@ Item {
         function test_presets_stand_between_true_peak_and_settings() {
             const rows = make(1600);
             compare(cell(rows, "unit_52").x, right_of(cell(rows, "unit_50")) + 4);
-            window_object.preset_names = ["−16 LUFS", "−14 LUFS", "Podcast"];
+            window_object.loudnessDialog.preset_names = ["−16 LUFS", "−14 LUFS", "Podcast"];
             waitForRendering(rows);
             const presets = [];
             const cells = cell(rows, "ToolbarRow3").cells;
@@ -119,7 +119,7 @@ Item {
             const before = cell(rows, "unit_12").x;
             const settings = cell(rows, "unit_15").x;
             const zoom_x = cell(rows, "zoom_text").x;
-            window_object.zoom_text = "1024:1  ×4.0";
+            window_object.toolbar.zoom_text = "1024:1  ×4.0";
             waitForRendering(rows);
             verify(cell(rows, "unit_12").x > before);
             compare(cell(rows, "zoom_text").x, zoom_x);
@@ -137,33 +137,33 @@ Item {
             compare(cell(rows, "unit_0").enabled, true);
             compare(cell(rows, "unit_2").enabled, false);
             compare(cell(rows, "gain_field").enabled, false);
-            window_object.has_document = true;
+            window_object.document.has_document = true;
             compare(cell(rows, "unit_2").enabled, true);
             compare(cell(rows, "unit_47").enabled, false);
             compare(cell(rows, "gain_field").enabled, true);
-            window_object.has_document = false;
+            window_object.document.has_document = false;
         }
 
         function test_toggles_flip_their_property() {
             const rows = make(1200);
-            window_object.has_document = true;
-            window_object.loop_enabled = false;
+            window_object.document.has_document = true;
+            window_object.toolbar.loop_enabled = false;
             mouseClick(cell(rows, "unit_7"));
-            compare(window_object.loop_enabled, true);
+            compare(window_object.toolbar.loop_enabled, true);
             compare(cell(rows, "unit_7").active, true);
             mouseClick(cell(rows, "unit_7"));
-            compare(window_object.loop_enabled, false);
-            window_object.has_document = false;
+            compare(window_object.toolbar.loop_enabled, false);
+            window_object.document.has_document = false;
             mouseClick(cell(rows, "unit_7"));
-            compare(window_object.loop_enabled, false);
+            compare(window_object.toolbar.loop_enabled, false);
         }
 
         function test_play_unit_follows_playing() {
             const rows = make(1200);
-            window_object.is_playing = true;
+            window_object.document.is_playing = true;
             compare(cell(rows, "unit_6").tooltip, "Stopp (Leertaste)");
             verify(String(cell(rows, "unit_6").icon).endsWith("stop.svg"));
-            window_object.is_playing = false;
+            window_object.document.is_playing = false;
             compare(cell(rows, "unit_6").tooltip, "Abspielen (Leertaste)");
         }
 
@@ -181,25 +181,25 @@ Item {
             let raised = 0;
             const rate = cell(rows, "save_rate");
             rate.chosen.connect(() => raised += 1);
-            window_object.save_rate_text = "22050 Hz";
+            window_object.toolbar.save_rate_text = "22050 Hz";
             compare(rate.displayText, "22050 Hz");
-            window_object.monitor_volume = -12;
+            window_object.toolbar.monitor_volume = -12;
             compare(cell(rows, "monitor_volume").value, -12);
             compare(raised, 0);
         }
 
         function test_number_fields_write_their_property() {
             const rows = make(1200);
-            window_object.has_document = true;
+            window_object.document.has_document = true;
             const field = cell(rows, "peak_target_field");
             compare(field.width, 79);
             compare(cell(rows, "gain_field").width, 83);
             field.step_by(-1);
             wait(0);
-            fuzzyCompare(window_object.peak_target_db, -2, 1e-6);
-            window_object.peak_target_db = -3.5;
+            fuzzyCompare(window_object.toolbar.peak_target_db, -2, 1e-6);
+            window_object.toolbar.peak_target_db = -3.5;
             fuzzyCompare(field.value, -3.5, 1e-6);
-            window_object.has_document = false;
+            window_object.document.has_document = false;
         }
     }
 }

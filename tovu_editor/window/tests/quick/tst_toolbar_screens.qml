@@ -27,15 +27,15 @@ Rectangle {
         }
 
         function shot(name, window_width, document, presets) {
-            window_object.output_device_options = ["Standard"];
-            window_object.save_format_options = ["Wie Eingangsformat", "16-bit PCM", "24-bit PCM", "32-bit Float"];
-            window_object.save_rate_options = ["Original", "44100 Hz", "48000 Hz", "96000 Hz"];
-            window_object.channel_target_options = ["Beide", "Links", "Rechts"];
-            window_object.has_document = document;
-            window_object.has_selection = document;
-            window_object.channel_count = document ? 2 : 1;
-            window_object.zoom_text = document ? "512:1  ×1.0" : "";
-            window_object.preset_names = presets;
+            window_object.toolbar.output_device_options = ["Standard"];
+            window_object.toolbar.save_format_options = ["Wie Eingangsformat", "16-bit PCM", "24-bit PCM", "32-bit Float"];
+            window_object.toolbar.save_rate_options = ["Original", "44100 Hz", "48000 Hz", "96000 Hz"];
+            window_object.toolbar.channel_target_options = ["Beide", "Links", "Rechts"];
+            window_object.document.has_document = document;
+            window_object.document.has_selection = document;
+            window_object.document.channel_count = document ? 2 : 1;
+            window_object.toolbar.zoom_text = document ? "512:1  ×1.0" : "";
+            window_object.loudnessDialog.preset_names = presets;
             const rows = createTemporaryObject(rows_component, top, { x: 6, y: 6, width: window_width - 12 });
             waitForRendering(rows);
             save(name);

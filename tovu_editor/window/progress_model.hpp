@@ -1,0 +1,66 @@
+// View model of the progress overlay of a running job: its text, its log and whether it can be cancelled.
+// Each property reads and writes the port member of its name and is signalled
+// as <name>Changed; each invokable raises the callback of its name. UI thread only.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <string_view>
+
+#include "window/qt_values.hpp"
+#include "window_port/progress_port.hpp"
+
+namespace tovu::editor {
+
+class ProgressModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the editor window")
+    Q_PROPERTY(QString progress_text READ get_progress_text WRITE set_progress_text NOTIFY progress_textChanged)
+    Q_PROPERTY(QString progress_log_text READ get_progress_log_text WRITE set_progress_log_text NOTIFY
+                   progress_log_textChanged)
+    Q_PROPERTY(bool progress_cancellable READ get_progress_cancellable WRITE set_progress_cancellable NOTIFY
+                   progress_cancellableChanged)
+    Q_PROPERTY(
+        bool progress_visible READ get_progress_visible WRITE set_progress_visible NOTIFY progress_visibleChanged)
+
+public:
+    ProgressModel(ProgressPort& port, const RaiseGate& gate, QObject* parent)
+        : QObject(parent), port_(port), gate_(gate) {}
+
+    // Signals the change of the property `name`; false when it is none of this
+    // model's.
+    bool notify(std::string_view name);
+
+    QString get_progress_text() const { return to_qt(port_.progress_text.get()); }
+    void set_progress_text(const QString& value) { port_.progress_text.set(from_qt(value)); }
+    QString get_progress_log_text() const { return to_qt(port_.progress_log_text.get()); }
+    void set_progress_log_text(const QString& value) { port_.progress_log_text.set(from_qt(value)); }
+    bool get_progress_cancellable() const { return to_qt(port_.progress_cancellable.get()); }
+    void set_progress_cancellable(const bool& value) { port_.progress_cancellable.set(from_qt(value)); }
+    bool get_progress_visible() const { return to_qt(port_.progress_visible.get()); }
+    void set_progress_visible(const bool& value) { port_.progress_visible.set(from_qt(value)); }
+
+    Q_INVOKABLE void job_cancel_clicked() {
+        if (!gate_.may_raise()) return void();
+        return port_.job_cancel_clicked.raise();
+    }
+
+signals:
+    void progress_textChanged();
+    void progress_log_textChanged();
+    void progress_cancellableChanged();
+    void progress_visibleChanged();
+
+private:
+    ProgressPort& port_;
+    const RaiseGate& gate_;
+};
+
+}  // namespace tovu::editor
