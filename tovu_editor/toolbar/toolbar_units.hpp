@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "window_port/editor_window.hpp"
 
@@ -20,6 +21,7 @@ enum class UnitToggle : std::uint8_t { None, Loop, Spectrogram, Spectrum };
 struct ToolbarUnit {
     int unit = 0;
     int row = 1;
+    const char* name = "";     // the unit's name, unique; the markup names units by it
     const char* icon = "";     // picture name: icons/<icon>.svg
     const char* tooltip = "";  // units 6 and 51 vary, see unit_tooltip
     UnitEnable enable = UnitEnable::Always;
@@ -33,6 +35,8 @@ inline constexpr int kToolbarUnitCount = 55;
 std::span<const ToolbarUnit> toolbar_units();
 // Nothing for a number outside 0–54.
 const ToolbarUnit* toolbar_unit(int unit);
+// The number of the unit of that name; −1 for none.
+int toolbar_unit_named(std::string_view name);
 
 bool unit_enabled(const EditorWindow& window, int unit);
 // Units 7, 14 and 54: the property they switch.

@@ -11,6 +11,10 @@
 
 namespace tovu::editor {
 
+int ToolbarUnits::unit_of(const QString& name) const {
+    return toolbar_unit_named(name.toStdString());
+}
+
 QString ToolbarUnits::icon(int unit, bool playing) const {
     return QString::fromStdString(unit_icon(unit, playing));
 }

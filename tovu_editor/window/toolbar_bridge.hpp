@@ -20,6 +20,8 @@ class ToolbarUnits : public QObject {
 public:
     using QObject::QObject;
 
+    // The number of the unit named `name` in the unit table; −1 for none.
+    Q_INVOKABLE int unit_of(const QString& name) const;
     // `playing`: whether playback runs (the play unit then shows stop).
     Q_INVOKABLE QString icon(int unit, bool playing) const;
     Q_INVOKABLE QString tooltip(int unit, bool playing) const;

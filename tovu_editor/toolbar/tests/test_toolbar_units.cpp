@@ -97,6 +97,19 @@ TEST(ToolbarUnits, TableHoldsFiftyFiveUnitsInRowOrderWithTheirPictures) {
     EXPECT_EQ(toolbar_unit(-1), nullptr);
 }
 
+// The markup names each button by its unit's name: every name finds its own
+// unit (two units of one name would put one button's click on the other).
+TEST(ToolbarUnits, EachNameFindsItsOwnUnit) {
+    for (const ToolbarUnit& u : toolbar_units()) {
+        EXPECT_NE(std::string(u.name), "");
+        EXPECT_EQ(toolbar_unit_named(u.name), u.unit) << u.name;
+    }
+    EXPECT_EQ(toolbar_unit_named("normalize_peak"), 49);
+    EXPECT_EQ(toolbar_unit_named("loudness_settings"), 52);
+    EXPECT_EQ(toolbar_unit_named(""), -1);
+    EXPECT_EQ(toolbar_unit_named("no_such_unit"), -1);
+}
+
 TEST(ToolbarUnits, EachUnitRaisesItsCallbackOnlyWhileItsConditionHolds) {
     // For each state, the units that act and what they raise.
     const std::map<int, std::string> always{

@@ -23,21 +23,21 @@ Column {
         objectName: "ToolbarRow1"
         width: rows.width
 
-        Unit { unit: 0 }
-        Unit { unit: 1 }
-        Unit { unit: 2 }
-        Unit { unit: 3 }
+        Unit { name: "open" }
+        Unit { name: "save" }
+        Unit { name: "save_as" }
+        Unit { name: "export" }
         Gap {}
-        Unit { unit: 4 }
-        Unit { unit: 5 }
+        Unit { name: "undo" }
+        Unit { name: "redo" }
         Gap {}
-        Unit { unit: 6 }
-        Unit { unit: 7 }
+        Unit { name: "play" }
+        Unit { name: "loop" }
         Gap {}
-        Unit { unit: 8 }
-        Unit { unit: 9 }
-        Unit { unit: 10 }
-        Unit { unit: 11 }
+        Unit { name: "zoom_out" }
+        Unit { name: "zoom_in" }
+        Unit { name: "zoom_fit" }
+        Unit { name: "zoom_one_to_one" }
         Text {
             id: zoom_label
             objectName: "zoom_text"
@@ -53,10 +53,10 @@ Column {
             Accessible.name: text
         }
         Gap {}
-        Unit { unit: 12 }
-        Unit { unit: 13 }
+        Unit { name: "vertical_zoom_in" }
+        Unit { name: "vertical_zoom_out" }
         Gap {}
-        Unit { unit: 14 }
+        Unit { name: "spectrogram" }
         Gap { size: -1 }
         Item {
             readonly property var cell: ({ minimum: 16, maximum: 16, preferred: 16, stretch: 0 })
@@ -112,34 +112,34 @@ Column {
             checked: rows.ed.toolbar.view_follows_cursor
             onToggled: rows.ed.toolbar.follow_cursor_toggled(checked)
         }
-        Unit { unit: 15 }
+        Unit { name: "editor_settings" }
     }
 
     ToolbarRow {
         objectName: "ToolbarRow2"
         width: rows.width
 
-        Unit { unit: 16 }
-        Unit { unit: 17 }
-        Unit { unit: 18 }
-        Unit { unit: 19 }
-        Unit { unit: 20 }
-        Unit { unit: 21 }
-        Unit { unit: 22 }
+        Unit { name: "cut" }
+        Unit { name: "copy" }
+        Unit { name: "paste" }
+        Unit { name: "delete" }
+        Unit { name: "zero_selection" }
+        Unit { name: "trim_to_selection" }
+        Unit { name: "insert_silence" }
         Gap {}
-        Unit { unit: 23 }
-        Unit { unit: 24 }
-        Unit { unit: 25 }
-        Unit { unit: 26 }
-        Unit { unit: 27 }
-        Unit { unit: 28 }
+        Unit { name: "cursor_to_start" }
+        Unit { name: "cursor_to_first_signal" }
+        Unit { name: "cursor_to_last_signal" }
+        Unit { name: "cursor_to_end" }
+        Unit { name: "fit_start_to_target" }
+        Unit { name: "fit_end_to_target" }
         Gap {}
-        Unit { unit: 29 }
-        Unit { unit: 30 }
-        Unit { unit: 31 }
-        Unit { unit: 32 }
-        Unit { unit: 33 }
-        Unit { unit: 34 }
+        Unit { name: "toggle_marker" }
+        Unit { name: "detect_silence" }
+        Unit { name: "detect_blocks" }
+        Unit { name: "previous_marker" }
+        Unit { name: "next_marker" }
+        Unit { name: "delete_all_markers" }
         Gap { size: -1 }
         ChoiceBox {
             objectName: "save_format"
@@ -174,17 +174,17 @@ Column {
         objectName: "ToolbarRow3"
         width: rows.width
 
-        Unit { unit: 35 }
-        Unit { unit: 36 }
-        Unit { unit: 37 }
-        Unit { unit: 38 }
-        Unit { unit: 39 }
+        Unit { name: "fade_in_linear" }
+        Unit { name: "fade_in_log" }
+        Unit { name: "fade_in_exp" }
+        Unit { name: "fade_in_scurve" }
+        Unit { name: "fade_in_equalpower" }
         Gap { size: 6 }
-        Unit { unit: 40 }
-        Unit { unit: 41 }
-        Unit { unit: 42 }
-        Unit { unit: 43 }
-        Unit { unit: 44 }
+        Unit { name: "fade_out_linear" }
+        Unit { name: "fade_out_log" }
+        Unit { name: "fade_out_exp" }
+        Unit { name: "fade_out_scurve" }
+        Unit { name: "fade_out_equalpower" }
         OptionBox {
             objectName: "fade_preview"
             text: "Vorschau"
@@ -201,11 +201,11 @@ Column {
             input_width: 44
             tooltip: "Gain (dB) – tippen; Pfeiltasten = ±0,1, PageUp/PageDown & Mausrad = ±1"
         }
-        Unit { unit: 45 }
-        Unit { unit: 46 }
+        Unit { name: "gain" }
+        Unit { name: "dc_offset" }
         Gap {}
-        Unit { unit: 47 }
-        Unit { unit: 48 }
+        Unit { name: "swap_channels" }
+        Unit { name: "mix_to_mono" }
         ChoiceBox {
             objectName: "channel_target"
             enabled: rows.ed.document.channel_count >= 2
@@ -225,7 +225,7 @@ Column {
             maximum: 0
             tooltip: "Ziel-Pegel Peak-Normalisierung (dBFS) – tippen; Pfeiltasten = ±0,1, PageUp/PageDown & Mausrad = ±1"
         }
-        Unit { unit: 49 }
+        Unit { name: "normalize_peak" }
         ToolbarNumber {
             objectName: "true_peak_target_field"
             ed: rows.ed
@@ -234,21 +234,21 @@ Column {
             maximum: 0
             tooltip: "Ziel-Pegel True-Peak-Normalisierung (dBTP) – tippen; Pfeiltasten = ±0,1, PageUp/PageDown & Mausrad = ±1"
         }
-        Unit { unit: 50 }
+        Unit { name: "normalize_true_peak" }
         Repeater {
             model: rows.ed.loudnessDialog.preset_names
             delegate: Unit {
                 required property int index
                 required property string modelData
-                unit: 51
+                name: "lufs_normalize"
                 preset: index
                 text: modelData
                 tooltip: "LUFS-Normalisierung: " + modelData
             }
         }
-        Unit { unit: 52 }
-        Unit { unit: 53 }
-        Unit { unit: 54 }
+        Unit { name: "loudness_settings" }
+        Unit { name: "statistics" }
+        Unit { name: "spectrum" }
         Gap { size: -1 }
     }
 }

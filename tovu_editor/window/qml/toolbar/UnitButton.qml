@@ -8,7 +8,9 @@ ToolButton {
     id: unit_button
 
     required property EditorWindowObject ed
-    property int unit: 0
+    // The unit's name in the program's unit table, and its number there.
+    property string name
+    readonly property int unit: ToolbarUnits.unit_of(unit_button.name)
     // The preset index of a loudness-preset button.
     property int preset: 0
 
@@ -39,8 +41,8 @@ ToolButton {
         }
         return true;
     }
-    active: unit_button.unit === 7 ? unit_button.ed.toolbar.loop_enabled
-          : unit_button.unit === 14 ? unit_button.ed.toolbar.show_spectrogram
-          : unit_button.unit === 54 ? unit_button.ed.toolbar.show_spectrum : false
+    active: unit_button.name === "loop" ? unit_button.ed.toolbar.loop_enabled
+          : unit_button.name === "spectrogram" ? unit_button.ed.toolbar.show_spectrogram
+          : unit_button.name === "spectrum" ? unit_button.ed.toolbar.show_spectrum : false
     onClicked: ToolbarUnits.click(unit_button.ed, unit_button.unit, unit_button.preset)
 }
