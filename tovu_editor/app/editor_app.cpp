@@ -4,7 +4,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -1074,6 +1076,116 @@ void EditorApp::publish_progress_lines() {
 
 void EditorApp::job_cancel_clicked() {
     if (job_ && job_->cancellable) cancel_running_job();
+}
+
+void EditorApp::apply_initial_zoom(Document& doc) {
+    const std::uint32_t w = view_pixels(window_.waveform_width.get());
+    if (w < 50) return;
+    const Frame base = std::max<Frame>((doc.view_frames() + w - 1) / w, 1);
+    const double target = std::max(double(doc.sample_rate / 120), 1.0);
+    const double z = std::round(std::log2(double(base) / target));
+    if (std::isnan(z) || z < 0.0) {
+        doc.zoom = 0;
+        return;
+    }
+    doc.zoom = std::int32_t(std::min<double>(z, double(std::bit_width(base))));
+}
+
+void EditorApp::on_loudness(LoudnessResult result) {
+    if (!result.outcome) {
+        window_.status_text.set("LUFS-Normalisierung: " + result.outcome.error());
+        return;
+    }
+    Document* doc = find(result.document.recovery_id);
+    if (!doc) return;  // closed meanwhile
+    const std::size_t ch = doc->ch();
+    const auto& processed = result.outcome->samples;
+    if (doc->revision != result.document.revision || result.end * ch > doc->samples.size() ||
+        processed.size() != (result.end - result.start) * ch) {
+        window_.status_text.set("LUFS-Normalisierung verworfen (Datei geändert)");
+        return;
+    }
+    std::string detail;
+    for (const auto& line : result.outcome->report) {
+        if (!detail.empty()) detail += '\n';
+        detail += line;
+    }
+    SampleStore removed = doc->samples.slice(result.start * ch, processed.size());
+    apply_processing_step(*doc, "Normalisieren (LUFS)",
+                          Replace{std::move(removed), SampleStore(std::move(result.outcome->samples)), result.start});
+    if (doc->path)
+        pool_.post([path = *doc->path, target = result.target_lufs, detail](std::stop_token) {
+            append_file_log(path, fmt::format("LUFS-Normalisierung auf {:.1f} LUFS (im Editor)", target), detail);
+        });
+    redraw = true;
+    // A selection says so: the rest of the file keeps its loudness.
+    show_message_box(fmt::format("LUFS-Normalisierung {}auf {:.1f} LUFS:\n\n{}",
+                                 result.from_selection ? "der Auswahl " : "", result.target_lufs, detail),
+                     "Schließen", "", "");
+}
+
+void EditorApp::check_disk_change() {
+    // The file's metadata is read on a worker; its answer is weighed at the
+    // next check, against the document it was asked for.
+    if (disk_check_) {
+        std::optional<DiskCheck> done;
+        {
+            std::lock_guard lock(disk_check_->mutex);
+            if (!disk_check_->done) return;
+            done = disk_check_->check;
+        }
+        disk_check_.reset();
+        Document* doc = find(done->recovery_id);
+        // A reading taken while the editor itself changed what it knows of
+        // the file (a save, a reload, "Ignorieren") says nothing about others.
+        if (!pending_prompt && !job_ && doc && doc == active_doc() && doc->path && *doc->path == done->path &&
+            doc->disk_state == done->known) {
+            const bool changed = done->state ? doc->disk_state != done->state : doc->disk_state.has_value();
+            if (changed) ask_file_changed(doc->recovery_id);
+        }
+    }
+    if (pending_prompt || job_) return;
+    Document* doc = active_doc();
+    if (!doc || !doc->path) return;
+    auto slot = std::make_shared<DiskCheckSlot>();
+    slot->check = DiskCheck{doc->recovery_id, *doc->path, doc->disk_state, std::nullopt};
+    disk_check_ = slot;
+    pool_.post([slot](std::stop_token) {
+        auto state = read_disk_state(slot->check.path);
+        std::lock_guard lock(slot->mutex);
+        slot->check.state = state;
+        slot->done = true;
+    });
+}
+
+std::optional<Frame> EditorApp::follow_playback() {
+    if (!play_loop_forced) play_loop = window_.loop_enabled.get();
+    player.state->set_volume(monitor_gain);
+    std::optional<Frame> position;
+    if (playing && playback) {
+        if (player.playing->load()) {
+            position = playback_frame(player.state->position.load(), *playback);
+        } else if (play_loop) {
+            // A loop starts again from the segment's start; a failed start is
+            // tried again in the next tick, silently.
+            if (!playback->buffer.empty() &&
+                audio::play_samples(player, playback->buffer, 0, playback->output_rate, playback->channels))
+                position = playback->start;
+        } else {
+            playing = false;
+        }
+    } else {
+        playing = false;
+    }
+    window_.is_playing.set(position.has_value());
+    return position;
+}
+
+void EditorApp::publish() {
+    const std::optional<Frame> position = follow_playback();
+    view_tick_.publish(documents, active, clipboard.has_value(), redraw, position, config.follow_cursor,
+                       {view_pixels(window_.waveform_width.get()), view_pixels(window_.waveform_height.get()),
+                        view_pixels(window_.overview_width.get())});
 }
 
 }  // namespace tovu::editor

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/view_tick.hpp"
 #include "document/document.hpp"
 #include "edits/edit_actions.hpp"
 #include "jobs/jobs.hpp"
@@ -32,7 +33,6 @@
 #include "playback/segment_playback.hpp"
 #include "recovery/recovery_files.hpp"
 #include "tovu/audio/playback.hpp"
-#include "tovu/dsp/fft.hpp"
 #include "tovu/settings/editor.hpp"
 #include "tovu/ui/settings_store.hpp"
 #include "tovu/ui/worker_pool.hpp"
@@ -390,10 +390,6 @@ private:
     void check_disk_change();
     // The play position of this tick, when a playback is audible.
     std::optional<Frame> follow_playback();
-    void publish_views(Document& doc, std::uint32_t w, std::uint32_t h, std::uint32_t ow,
-                       std::optional<Frame> position);
-    void publish_spectrum(const Document& doc, std::uint32_t w);
-    void publish_meters(const Document& doc, Frame position);
     void on_loudness(LoudnessResult result);
     void apply_initial_zoom(Document& doc);
     void adopt_document(Document doc, std::uint64_t recovery_id);
@@ -419,12 +415,7 @@ private:
     bool window_gone_ = false;
     std::thread::id ui_thread_ = std::this_thread::get_id();
     std::shared_ptr<FileChooser> chooser_;
-    std::uint64_t view_hash_ = 0;  // the lanes
-    std::uint64_t ruler_hash_ = 0;
-    std::uint64_t overview_hash_ = 0;
-    std::uint64_t spectrum_hash_ = 0;
-    std::optional<waveform::FftPlan> spectrum_plan_;
-    std::vector<float> spectrum_window_;
+    ViewTick view_tick_{window_, window_, window_, window_, window_.window_title};
     // Checks posted in order; their results are taken in the same order.
     struct MemoryChecks {
         std::mutex mutex;
