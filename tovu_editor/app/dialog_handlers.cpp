@@ -1,18 +1,42 @@
-// The handlers of the loudness-preset, settings and silence dialogs.
+#include "app/dialog_handlers.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
+#include <system_error>
+#include <tuple>
 
 #include <fmt/format.h>
 
-#include "app/editor_app.hpp"
 #include "dialogs/dialog_values.hpp"
 #include "dialogs/loudness_dialog.hpp"
+#include "edits/edit_actions.hpp"
+#include "fileio/document_files.hpp"
+#include "instance/memory.hpp"
+#include "kernels/kernels.hpp"
+#include "navigation/navigation.hpp"
 #include "ops/sample_ops.hpp"
+#include "processing/processing.hpp"
+#include "proclog/file_log.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/audio/media_export.hpp"
+#include "tovu/audio/wav_writer.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
 
 namespace tovu::editor {
 
 namespace {
+
+constexpr std::string_view kTarget = "tovu_editor::app";
 
 config::LoudnessPreset new_preset() {
     config::LoudnessPreset p;
@@ -30,7 +54,7 @@ config::LoudnessPreset new_preset() {
 
 }  // namespace
 
-bool EditorApp::store_shown_preset() {
+bool DialogHandlers::store_shown_preset() {
     auto& d = window_.dialogs();
     const std::int32_t selected = d.selected_preset.get();
     auto preset = read_loudness_preset(d);
@@ -55,7 +79,7 @@ bool EditorApp::store_shown_preset() {
     return true;
 }
 
-void EditorApp::add_preset() {
+void DialogHandlers::add_preset() {
     auto& d = window_.dialogs();
     auto& presets = config.loudness_presets;
     config::LoudnessPreset preset = new_preset();
@@ -68,7 +92,7 @@ void EditorApp::add_preset() {
     show_loudness_preset(presets, d, std::int32_t(presets.size()) - 1);
 }
 
-void EditorApp::delete_preset(const std::string& name) {
+void DialogHandlers::delete_preset(const std::string& name) {
     auto& d = window_.dialogs();
     auto& presets = config.loudness_presets;
     const auto found = std::find_if(presets.begin(), presets.end(), [&](const auto& p) { return p.name == name; });
@@ -81,7 +105,7 @@ void EditorApp::delete_preset(const std::string& name) {
     window_.status_text.set(fmt::format("Lautheits-Einstellung „{}“ gelöscht", name));
 }
 
-void EditorApp::wire_dialogs() {
+void DialogHandlers::install() {
     auto& d = window_.dialogs();
     set_preset_names_model(config.loudness_presets, d);
 
@@ -189,7 +213,7 @@ void EditorApp::wire_dialogs() {
     });
 }
 
-void EditorApp::collect_settings_save() {
+void DialogHandlers::collect_settings_save() {
     if (!settings_save_version_ || !store_) return;
     auto outcome = store_->saved_outcome(*settings_save_version_);
     if (!outcome) return;
@@ -202,7 +226,7 @@ void EditorApp::collect_settings_save() {
     finish_settings_save(*outcome);
 }
 
-void EditorApp::finish_settings_save(const VoidResult& saved) {
+void DialogHandlers::finish_settings_save(const VoidResult& saved) {
     auto& d = window_.dialogs();
     if (!saved) {
         d.settings_message_text.set("Speichern fehlgeschlagen: " + saved.error().to_string());

@@ -1,0 +1,32 @@
+// The dialogs area: the loudness presets, the settings dialog and its save,
+// the silence dialog.
+#pragma once
+
+#include <string>
+
+#include "app/waveform_input.hpp"
+
+namespace tovu::editor {
+
+class DialogHandlers : public WaveformInput {
+public:
+    using WaveformInput::WaveformInput;
+
+    // The loudness-preset, settings and silence dialogs' handlers.
+    void install();
+
+    // "Übernehmen": the fields into the shown preset; false (status text
+    // set) when they do not read or name another preset.
+    bool store_shown_preset();
+    // "Neu": a preset of a name no other has, shown.
+    void add_preset();
+    // Deletes the preset of that name and shows the one that took its place.
+    void delete_preset(const std::string& name);
+
+protected:
+    // The settings dialog's save: done when the store's writer has saved it.
+    void collect_settings_save();
+    void finish_settings_save(const VoidResult& saved);
+};
+
+}  // namespace tovu::editor

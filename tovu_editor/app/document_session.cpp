@@ -1,0 +1,455 @@
+#include "app/document_session.hpp"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "app/view_tick.hpp"
+#include "dialogs/dialog_values.hpp"
+#include "dialogs/loudness_dialog.hpp"
+#include "edits/edit_actions.hpp"
+#include "fileio/document_files.hpp"
+#include "instance/memory.hpp"
+#include "kernels/kernels.hpp"
+#include "navigation/navigation.hpp"
+#include "ops/sample_ops.hpp"
+#include "processing/processing.hpp"
+#include "proclog/file_log.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/audio/media_export.hpp"
+#include "tovu/audio/wav_writer.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
+
+namespace tovu::editor {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_editor::app";
+
+// Estimated memory of a file once loaded; nothing when it cannot be told.
+std::optional<std::uint64_t> memory_need(const fs::path& path) {
+    if (!audio::needs_ffmpeg_decode(path)) {
+        auto format = audio::read_wav_format(path);
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        if (!format || ec || format->channels == 0 || format->bits_per_sample == 0) return std::nullopt;
+        const std::uint64_t samples = size / (format->bits_per_sample / 8 == 0 ? 1 : format->bits_per_sample / 8);
+        return 4 * format->channels * (samples / format->channels);
+    }
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    const std::uint64_t factor = audio::file_extension_lower(path) == "flac" ? 4 : 25;
+    if (size > UINT64_MAX / factor) return UINT64_MAX;
+    return size * factor;
+}
+
+}  // namespace
+
+bool DocumentSession::activate_if_open(const fs::path& path) {
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        if (documents[i].path && same_path(*documents[i].path, path)) {
+            active = i;
+            redraw = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void DocumentSession::open_path(const fs::path& given) {
+    open_paths({given});
+}
+
+void DocumentSession::open_paths(const std::vector<fs::path>& paths) {
+    if (paths.empty()) return;
+    const std::uint64_t batch = next_batch_++;
+    open_batches_[batch] = OpenBatch{paths.size(), paths.size(), {}};
+    for (const auto& path : paths) open_in_batch(path, batch);
+}
+
+void DocumentSession::open_in_batch(const fs::path& given, std::uint64_t batch) {
+    // A document is known by its absolute path: a relative one would mean
+    // another file from another folder (in a recovery record, for one), and
+    // two spellings of one file would become two documents with one lock.
+    std::error_code ec;
+    const fs::path absolute = given.empty() ? given : fs::absolute(given, ec);
+    const fs::path path = ec ? given : absolute.lexically_normal();
+    if (activate_if_open(path)) {
+        settle_open(batch);
+        return;
+    }
+    auto slot = std::make_shared<std::optional<MemoryCheck>>();
+    {
+        std::lock_guard lock(memory_checks_->mutex);
+        memory_checks_->pending.push_back(slot);
+    }
+    pool_.post([checks = memory_checks_, slot, path, batch](std::stop_token) {
+        MemoryCheck check{path, memory_need(path), std::nullopt, batch};
+        if (check.need) check.available = mem_available_bytes();
+        std::lock_guard lock(checks->mutex);
+        *slot = std::move(check);
+    });
+}
+
+void DocumentSession::settle_open(std::uint64_t batch, std::optional<std::string> refusal) {
+    const auto it = open_batches_.find(batch);
+    if (it == open_batches_.end()) return;
+    OpenBatch& open = it->second;
+    if (refusal) open.refusals.push_back(std::move(*refusal));
+    if (open.unsettled > 0) --open.unsettled;
+    if (open.unsettled > 0) return;
+    const OpenBatch done = std::move(open);
+    open_batches_.erase(it);
+    // One refusal stays in the status line; several are listed together.
+    if (done.refusals.size() < 2) return;
+    std::string text = fmt::format("{} von {} Dateien nicht geöffnet:", done.refusals.size(), done.files);
+    for (const auto& line : done.refusals) text += "\n" + line;
+    log::error(kTarget, "{}", text);
+    window_.status_text.set(
+        fmt::format("{} Dateien nicht geöffnet – die Liste steht im Hinweis", done.refusals.size()));
+    show_notice(std::move(text));
+}
+
+void DocumentSession::collect_memory_checks() {
+    for (;;) {
+        MemoryCheck check;
+        {
+            std::lock_guard lock(memory_checks_->mutex);
+            if (memory_checks_->pending.empty() || !*memory_checks_->pending.front()) return;
+            check = std::move(**memory_checks_->pending.front());
+            memory_checks_->pending.pop_front();
+        }
+        after_memory_check(check);
+    }
+}
+
+void DocumentSession::after_memory_check(const MemoryCheck& check) {
+    const fs::path& path = check.path;
+    // It may have been loaded while the check ran.
+    if (activate_if_open(path)) {
+        settle_open(check.batch);
+        return;
+    }
+    const auto& need = check.need;
+    const auto& available = check.available;
+    if (need && available) {
+        const std::string name = file_name_text(path);
+        if (*need > *available) {
+            const std::string cause =
+                fmt::format("braucht ~{} RAM, verfügbar {}", format_mem_size(*need), format_mem_size(*available));
+            log::error(kTarget, "„{}“ nicht geladen: {}", path.string(), cause);
+            window_.status_text.set(fmt::format("„{}“ nicht geladen: {}", name, cause));
+            settle_open(check.batch, fmt::format("„{}“: {}", name, cause));
+            return;
+        }
+        if (*available / 2 < *need) {
+            notice_makes_way();
+            if (pending_prompt) {
+                log::error(kTarget, "„{}“ nicht geladen: eine andere Frage ist offen", path.string());
+                window_.status_text.set(
+                    fmt::format("„{}“ nicht geladen (Speicher-Rückfrage) – bitte erneut öffnen", name));
+                settle_open(check.batch,
+                            fmt::format("„{}“: nicht geladen (Speicher-Rückfrage) – bitte erneut öffnen", name));
+                return;
+            }
+            // The answer comes when it comes: the open does not wait for it.
+            settle_open(check.batch);
+            pending_prompt = PendingPrompt{PendingPrompt::Kind::LoadAnyway, 0, {}, path};
+            show_message_box(
+                fmt::format("„{}“ braucht ~{} RAM, verfügbar sind {}. Bearbeiten, Speichern und Auto-Sicherung "
+                            "brauchen zeitweise ein Mehrfaches. Trotzdem laden?",
+                            name, format_mem_size(*need), format_mem_size(*available)),
+                "Trotzdem laden", "Abbrechen", "");
+            return;
+        }
+    }
+    enqueue_load(path, check.batch);
+}
+
+void DocumentSession::enqueue_load(const fs::path& path, std::uint64_t batch) {
+    bool known = job_ && job_->loading_path && same_path(*job_->loading_path, path);
+    for (const auto& q : load_queue) known = known || same_path(q.path, path);
+    if (known)
+        settle_open(batch);
+    else
+        load_queue.push_back({path, batch});
+    start_next_load();
+}
+
+void DocumentSession::start_next_load() {
+    if (job_ || load_queue.empty()) return;
+    QueuedLoad next = std::move(load_queue.front());
+    load_queue.pop_front();
+    show_progress(fmt::format("Lade {} …", next.path.string()), true);
+    job_ = RunningJob::of(RunningJob::Kind::Load, load_job_starter(pool_, next.path), true);
+    job_->loading_path = next.path;
+    job_->batch = next.batch;
+}
+
+void DocumentSession::adopt_document(Document doc, std::uint64_t recovery_id) {
+    doc.recovery_id = recovery_id;
+    doc.history.set_spill_dir(undo_spill_dir(config, recovery_id));
+    documents.push_back(std::move(doc));
+    active = documents.size() - 1;
+    redraw = true;
+}
+
+void DocumentSession::close_document(std::uint64_t recovery_id) {
+    const auto index = index_of(recovery_id);
+    if (!index) return;
+    // A closed document is no longer heard.
+    if (playing && playing_document == recovery_id) stop_playback();
+    documents.erase(documents.begin() + std::ptrdiff_t(*index));
+    if (autosave_ && autosave_->recovery_id == recovery_id) autosave_->discarded->store(true);
+    pool_.post([recovery_id](std::stop_token) { remove_recovery_files(own_pid(), recovery_id); });
+    if (active != 0 && active >= documents.size()) active = documents.empty() ? 0 : documents.size() - 1;
+    redraw = true;
+}
+
+void DocumentSession::cancel_running_job() {
+    if (!job_) return;
+    if (job_->channel) job_->channel->cancel();
+    // A load given up leaves nothing of its file.
+    if (job_->partial_document) close_document(*job_->partial_document);
+    // What was cancelled is no refusal.
+    const std::uint64_t batch = job_->batch;
+    job_.reset();
+    settle_open(batch);
+    while (!load_queue.empty()) {
+        const std::uint64_t queued = load_queue.front().batch;
+        load_queue.pop_front();
+        settle_open(queued);
+    }
+    save_chain_.reset();
+    window_.dialogs().progress_visible.set(false);
+    window_.status_text.set("Abgebrochen");
+}
+
+void DocumentSession::shut_down() {
+    if (autosave_) autosave_->discarded->store(true);  // a snapshot still being written goes too
+    remove_own_recovery_files();
+    quit_requested_ = true;
+}
+
+void DocumentSession::collect_load_progress() {
+    if (!job_ || job_->kind != RunningJob::Kind::Load || job_->reload_of || !job_->loading_path || !job_->channel)
+        return;
+    auto progress = job_->channel->take_load_progress();
+    if (!progress || progress->format.channels == 0) return;
+    const fs::path& path = *job_->loading_path;
+    Document* doc = job_->partial_document ? find(*job_->partial_document) : nullptr;
+    if (job_->partial_document && !doc) return;  // closed meanwhile
+    if (!doc) {
+        Document fresh = make_document(progress->samples, progress->format.channels, progress->format.sample_rate,
+                                       progress->format, std::move(progress->peaks));
+        fresh.path = path;
+        fresh.loading = true;
+        fresh.expected_frames = progress->expected_frames;
+        fresh.source_compressed = audio::needs_ffmpeg_decode(path);
+        apply_initial_zoom(fresh);
+        const std::uint64_t id = next_recovery_id++;
+        adopt_document(std::move(fresh), id);
+        job_->partial_document = id;
+    } else {
+        doc->samples = progress->samples;
+        doc->peaks = std::move(progress->peaks);
+        ++doc->revision;
+        redraw = true;
+    }
+    const Frame frames = progress->samples.size() / progress->format.channels;
+    window_.dialogs().progress_text.set(
+        progress->expected_frames > 0
+            ? fmt::format("Lade {} … {} %", path.string(), frames * 100 / progress->expected_frames)
+            : fmt::format("Lade {} … {} s gelesen", path.string(),
+                          frames / std::max<Frame>(progress->format.sample_rate, 1)));
+}
+
+void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> reload_of,
+                                std::optional<std::uint64_t> partial_document) {
+    if (!reload_of) {
+        // The document shown while loading goes; the whole one takes its place.
+        Document* partial = partial_document ? find(*partial_document) : nullptr;
+        if (!result.document) {
+            if (partial) close_document(*partial_document);
+            log::error(kTarget, "{}", result.document.error().message());
+            window_.status_text.set("Öffnen fehlgeschlagen: " + result.document.error().message());
+            return;
+        }
+        apply_initial_zoom(*result.document);
+        if (partial) {
+            Document& whole = *result.document;
+            whole.recovery_id = partial->recovery_id;
+            whole.history.set_spill_dir(undo_spill_dir(config, whole.recovery_id));
+            *partial = std::move(whole);
+        } else {
+            adopt_document(std::move(*result.document), next_recovery_id++);
+        }
+        redraw = true;
+        window_.status_text.set("");
+        // The pyramids of the views shown while loading (a new one every
+        // tenth of a second, on the reading thread) are freed by now; their
+        // memory goes back to the system instead of staying with the
+        // allocator's free lists (tens of MB for an hour).
+        ::malloc_trim(0);
+        return;
+    }
+    // "Neu laden": the file's new content replaces the document's samples.
+    Document* doc = find(*reload_of);
+    if (!doc) return;
+    if (!result.document) {
+        window_.status_text.set("Neu laden fehlgeschlagen: " + result.document.error().message());
+        redraw = true;
+        return;
+    }
+    Document& fresh = *result.document;
+    doc->samples = std::move(fresh.samples);
+    doc->channels = fresh.channels;
+    doc->sample_rate = fresh.sample_rate;
+    doc->source_format = fresh.source_format;
+    doc->source_compressed = fresh.source_compressed;
+    doc->load_note = std::move(fresh.load_note);
+    doc->chunk_note = std::move(fresh.chunk_note);
+    doc->disk_state = fresh.disk_state;
+    // The newer lock of the same file stays; the older one lets go without
+    // deleting its file.
+    if (fresh.lock) doc->lock = std::move(fresh.lock);
+    doc->history.reset_saved();
+    refresh_after_edit(*doc);
+    log::info("tovu_editor::document", "Neu geladen: {}", result.path.string());
+    redraw = true;
+}
+
+void DocumentSession::check_disk_change() {
+    // The file's metadata is read on a worker; its answer is weighed at the
+    // next check, against the document it was asked for.
+    if (disk_check_) {
+        std::optional<DiskCheck> done;
+        {
+            std::lock_guard lock(disk_check_->mutex);
+            if (!disk_check_->done) return;
+            done = disk_check_->check;
+        }
+        disk_check_.reset();
+        Document* doc = find(done->recovery_id);
+        // A reading taken while the editor itself changed what it knows of
+        // the file (a save, a reload, "Ignorieren") says nothing about others.
+        if (!pending_prompt && !job_ && doc && doc == active_doc() && doc->path && *doc->path == done->path &&
+            doc->disk_state == done->known) {
+            const bool changed = done->state ? doc->disk_state != done->state : doc->disk_state.has_value();
+            if (changed) ask_file_changed(doc->recovery_id);
+        }
+    }
+    if (pending_prompt || job_) return;
+    Document* doc = active_doc();
+    if (!doc || !doc->path) return;
+    auto slot = std::make_shared<DiskCheckSlot>();
+    slot->check = DiskCheck{doc->recovery_id, *doc->path, doc->disk_state, std::nullopt};
+    disk_check_ = slot;
+    pool_.post([slot](std::stop_token) {
+        auto state = read_disk_state(slot->check.path);
+        std::lock_guard lock(slot->mutex);
+        slot->check.state = state;
+        slot->done = true;
+    });
+}
+
+void DocumentSession::ask_file_changed(std::uint64_t recovery_id) {
+    Document* doc = find(recovery_id);
+    if (!doc || !doc->path) return;
+    notice_makes_way();
+    pending_prompt = PendingPrompt{PendingPrompt::Kind::FileChanged, recovery_id, {}, {}};
+    show_message_box(fmt::format("„{}“ wurde außerhalb des Editors geändert. Neu laden?", file_name_text(*doc->path)),
+                     "Neu laden", "Ignorieren", "");
+}
+
+void DocumentSession::document_close_requested(std::int32_t index) {
+    if (index < 0 || std::size_t(index) >= documents.size()) return;
+    Document& doc = documents[std::size_t(index)];
+    if (doc.loading) {
+        cancel_running_job();  // closes it
+        return;
+    }
+    if (!doc.modified()) {
+        close_document(doc.recovery_id);
+        return;
+    }
+    pending_prompt = PendingPrompt{PendingPrompt::Kind::CloseDocument, doc.recovery_id, {}, {}};
+    show_message_box(fmt::format("„{}“ hat ungespeicherte Änderungen.", display_name(doc)), "Speichern", "Verwerfen",
+                     "Abbrechen");
+}
+
+void DocumentSession::document_tab_selected(std::int32_t index) {
+    if (index < 0 || std::size_t(index) >= documents.size()) return;
+    active = std::size_t(index);
+    redraw = true;
+}
+
+bool DocumentSession::close_requested() {
+    if (job_) {
+        // A save or an export keeps the window until it has ended (or the
+        // operator cancelled it); the progress says so.
+        if (job_->kind == RunningJob::Kind::Save || job_->kind == RunningJob::Kind::Export) {
+            const bool save = job_->kind == RunningJob::Kind::Save;
+            job_->note = !job_->cancellable ? "Das Fenster bleibt offen, bis das Speichern fertig ist."
+                         : save ? "Das Fenster bleibt offen, bis das Speichern fertig ist. „Abbrechen“ beendet es; "
+                                  "die Datei bleibt dann, wie sie war."
+                                : "Das Fenster bleibt offen, bis der Export fertig ist. „Abbrechen“ beendet ihn; "
+                                  "die Zieldatei bleibt dann, wie sie war.";
+            window_.status_text.set(job_->note);
+            publish_progress_lines();
+            return false;
+        }
+        if (!job_->cancellable) return false;
+        cancel_running_job();
+    }
+    std::size_t modified = 0;
+    for (const auto& d : documents) modified += d.modified() ? 1 : 0;
+    if (modified > 0) {
+        pending_prompt = PendingPrompt{PendingPrompt::Kind::Quit, 0, {}, {}};
+        show_message_box(fmt::format("{} Datei(en) mit ungespeicherten Änderungen.", modified), "Alle speichern",
+                         "Verwerfen", "Abbrechen");
+        return false;
+    }
+    shut_down();
+    return true;
+}
+
+void DocumentSession::job_cancel_clicked() {
+    if (job_ && job_->cancellable) cancel_running_job();
+}
+
+void DocumentSession::apply_initial_zoom(Document& doc) {
+    const std::uint32_t w = view_pixels(window_.waveform_width.get());
+    if (w < 50) return;
+    const Frame base = std::max<Frame>((doc.view_frames() + w - 1) / w, 1);
+    const double target = std::max(double(doc.sample_rate / 120), 1.0);
+    const double z = std::round(std::log2(double(base) / target));
+    if (std::isnan(z) || z < 0.0) {
+        doc.zoom = 0;
+        return;
+    }
+    doc.zoom = std::int32_t(std::min<double>(z, double(std::bit_width(base))));
+}
+
+void DocumentSession::install() {
+    window_.dialogs().job_cancel_clicked.install([this] { job_cancel_clicked(); });
+    window_.document_close_requested.install([this](std::int32_t i) { document_close_requested(i); });
+    window_.document_tab_selected.install([this](std::int32_t i) { document_tab_selected(i); });
+}
+
+}  // namespace tovu::editor

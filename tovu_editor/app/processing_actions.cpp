@@ -1,0 +1,337 @@
+#include "app/processing_actions.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "dialogs/dialog_values.hpp"
+#include "dialogs/loudness_dialog.hpp"
+#include "edits/edit_actions.hpp"
+#include "fileio/document_files.hpp"
+#include "instance/memory.hpp"
+#include "kernels/kernels.hpp"
+#include "navigation/navigation.hpp"
+#include "ops/sample_ops.hpp"
+#include "processing/processing.hpp"
+#include "proclog/file_log.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/audio/media_export.hpp"
+#include "tovu/audio/wav_writer.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
+
+namespace tovu::editor {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_editor::app";
+
+template <class F>
+void report(EditorWindow& window, F&& action) {
+    if (auto text = action()) window.status_text.set(*text);
+}
+
+// Stores a changed normalisation target in the settings; a target that is
+// not a finite number is never stored (it would set the whole file aside
+// at the next start) and never applied.
+bool take_target(float target, float& stored) {
+    if (!std::isfinite(target)) return false;
+    if (stored == target) return false;
+    stored = target;
+    return true;
+}
+
+}  // namespace
+
+void ProcessingActions::zoom_step(int direction) {
+    if (Document* doc = active_doc()) editor::zoom_step(*doc, window_.waveform_width.get(), direction);
+}
+
+void ProcessingActions::jump_to_marker(bool next) {
+    if (Document* doc = active_doc())
+        window_.status_text.set(editor::jump_to_marker(*doc, window_.waveform_width.get(), next));
+}
+
+void ProcessingActions::toggle_marker() {
+    if (Document* doc = editable_doc())
+        window_.status_text.set(toggle_marker_at_cursor(*doc, window_.waveform_width.get()));
+}
+
+void ProcessingActions::cursor_to_signal(bool first) {
+    if (Document* doc = active_doc())
+        window_.status_text.set(
+            editor::cursor_to_signal(*doc, window_.waveform_width.get(), config.silence_threshold_db, first));
+}
+
+void ProcessingActions::copy_action() {
+    if (Document* doc = active_doc()) report(window_, [&] { return editor::copy_action(*doc, clipboard); });
+}
+
+void ProcessingActions::cut_action() {
+    if (Document* doc = editable_doc())
+        report(window_, [&] { return editor::cut_action(*doc, clipboard, config.crossfade_ms); });
+}
+
+void ProcessingActions::paste_action() {
+    Document* doc = editable_doc();
+    if (doc && clipboard) report(window_, [&] { return paste_clipboard(*doc, *clipboard, config.crossfade_ms); });
+}
+
+void ProcessingActions::delete_action() {
+    if (Document* doc = editable_doc())
+        report(window_, [&] { return editor::delete_action(*doc, config.crossfade_ms); });
+}
+
+void ProcessingActions::silence_action() {
+    if (Document* doc = editable_doc()) report(window_, [&] { return silence_selection(*doc, config.crossfade_ms); });
+}
+
+void ProcessingActions::undo_action() {
+    Document* doc = editable_doc();
+    // While a step is read back, undo and redo wait for it.
+    if (!doc || spilled_undo_) return;
+    auto job = prepare_spilled_undo(*doc);
+    if (!job) {
+        report(window_, [&] { return editor::undo_action(*doc); });
+        return;
+    }
+    SpilledUndoRun run{doc->recovery_id, std::make_shared<std::mutex>(),
+                       std::make_shared<std::optional<SpilledUndoResult>>()};
+    spilled_undo_ = run;
+    try {
+        pool_.spawn("tovu-undo", [run, job = std::move(*job)]() mutable {
+            const std::uint64_t entry_id = job.read.entry_id, revision = job.revision;
+            std::optional<SpilledUndoResult> result;
+            try {
+                result = run_spilled_undo(std::move(job));
+            } catch (const std::bad_alloc&) {
+                result =
+                    SpilledUndoResult{entry_id, revision, std::unexpected(BaseError::io("zu wenig Speicher")), {}, {}};
+            }
+            std::lock_guard lock(*run.mutex);
+            *run.result = std::move(result);
+        });
+    } catch (const std::system_error&) {
+        spilled_undo_.reset();  // no thread: the step is read here after all
+        report(window_, [&] { return editor::undo_action(*doc); });
+    }
+}
+
+void ProcessingActions::collect_spilled_undo() {
+    if (!spilled_undo_) return;
+    std::optional<SpilledUndoResult> result;
+    {
+        std::lock_guard lock(*spilled_undo_->mutex);
+        result = std::move(*spilled_undo_->result);
+    }
+    if (!result) return;
+    const std::uint64_t id = spilled_undo_->recovery_id;
+    spilled_undo_.reset();
+    Document* doc = find(id);
+    if (!doc) return;  // closed meanwhile
+    std::optional<std::string> failure;
+    if (!result->edits) {
+        const auto top = doc->history.spilled_top();
+        if (top && top->entry_id == result->entry_id) failure = result->edits.error().message();
+    }
+    const auto label = finish_prepared_undo(*doc, std::move(*result));
+    redraw = true;
+    if (label)
+        window_.status_text.set(fmt::format("Rückgängig: {}", *label));
+    else if (failure)
+        window_.status_text.set(
+            fmt::format("Undo-Auslagerung nicht lesbar ({}) – ältere Historie verworfen", *failure));
+    else
+        window_.status_text.set("");
+}
+
+void ProcessingActions::redo_action() {
+    if (spilled_undo_) return;
+    if (Document* doc = editable_doc()) report(window_, [&] { return editor::redo_action(*doc); });
+}
+
+void ProcessingActions::stop_playback() {
+    player.playing->store(false);
+    player.stream.reset();
+    playing = false;
+    play_loop = false;
+    play_loop_forced = false;
+}
+
+void ProcessingActions::play_toggle() {
+    if (playing && player.playing->load()) {
+        stop_playback();
+        return;
+    }
+    Document* doc = editable_doc();
+    if (!doc) return;
+    const Frame frames = doc->frames();
+    Frame s = std::min(doc->cursor, frames), e = frames;
+    if (auto range = edit_range(*doc)) std::tie(s, e) = *range;
+    if (s >= e) {
+        window_.status_text.set("Nichts abzuspielen (Segment leer)");
+        return;
+    }
+    play_loop_forced = false;
+    play_loop = window_.loop_enabled.get();
+    start_segment(*doc, doc->samples.copy(s * doc->ch(), (e - s) * doc->ch()), s, e);
+}
+
+bool ProcessingActions::start_segment(const Document& doc, std::span<const float> samples, Frame s, Frame e) {
+    std::optional<std::size_t> channel;
+    if (doc.ch() >= 2 && channel_target == 1) channel = 0;
+    if (doc.ch() >= 2 && channel_target == 2) channel = 1;
+    // The device chosen last and the monitor volume apply from this start on.
+    player.output_device = config.output_device;
+    player.state->set_volume(monitor_gain);
+    auto started = render_segment(player, samples, doc.ch(), doc.sample_rate, std::nullopt, channel, s, e);
+    if (!started) {
+        window_.status_text.set(started.error());
+        return false;
+    }
+    playback = std::move(*started);
+    playing = true;
+    playing_document = doc.recovery_id;
+    return true;
+}
+
+void ProcessingActions::start_lufs_normalize(std::size_t preset_index) {
+    if (preset_index >= config.loudness_presets.size()) return;
+    const config::LoudnessPreset preset = config.loudness_presets[preset_index];
+    Document* doc = editable_doc();
+    if (!doc || job_) return;
+    const ProcessingRange range = processing_range(*doc);
+    const Frame s = range.start, e = range.end;
+    LoudnessJob job;
+    job.range = doc->samples.slice(s * doc->ch(), (e - s) * doc->ch());  // shares the blocks
+    job.channels = doc->ch();
+    job.sample_rate = doc->sample_rate;
+    job.params.target_lufs = preset.target_lufs;
+    job.params.ceiling_dbtp = preset.true_peak_db;
+    job.params.compressor_enabled = preset.comp_enabled;
+    job.params.threshold_floor_db = preset.comp_threshold_db;
+    job.params.ratio = std::max(preset.comp_ratio, 1.0f);
+    job.params.attack_ms = std::max(preset.comp_attack_ms, 0.0f);
+    job.params.release_ms = std::max(preset.comp_release_ms, 0.0f);
+    job.params.knee_db = std::max(preset.comp_knee_db, 0.0f);
+    job.params.from_selection = range.from_selection;
+    job.document = identity_of(*doc);
+    job.start = s;
+    job.end = e;
+    show_progress(lufs_progress_text(preset.name, range.from_selection, job.params), true);
+    job_ = RunningJob::of(RunningJob::Kind::Loudness, start_loudness(pool_, std::move(job)), true);
+}
+
+void ProcessingActions::normalize_action(bool true_peak) {
+    const float target = true_peak ? window_.true_peak_target_db.get() : window_.peak_target_db.get();
+    if (!std::isfinite(target)) return;
+    if (take_target(target, true_peak ? config.target_true_peak_db : config.target_peak_db)) save_config_reporting();
+    Document* doc = editable_doc();
+    if (!doc) return;
+    NormalizeOutcome outcome = true_peak ? true_peak_normalize(*doc, target) : peak_normalize(*doc, target);
+    if (outcome.applied) {
+        redraw = true;
+        if (doc->path)
+            pool_.post(
+                [path = *doc->path, message = std::move(outcome.log_message),
+                 detail = std::move(outcome.log_detail)](std::stop_token) { append_file_log(path, message, detail); });
+    }
+    window_.status_text.set(outcome.status);
+}
+
+void ProcessingActions::fade_action(int curve, bool fade_in) {
+    Document* doc = editable_doc();
+    if (!doc || !edit_range(*doc)) return;
+    const auto shape = static_cast<FadeCurve>(curve);
+    if (!window_.fade_preview_enabled.get()) {
+        if (auto text = fade_selection(*doc, shape, fade_in, channel_target)) {
+            redraw = true;
+            window_.status_text.set(*text);
+        }
+        return;
+    }
+    // Preview: the faded copy plays in a loop; the document stays as it is.
+    auto faded = faded_selection(*doc, shape, fade_in, channel_target);
+    if (!faded) return;
+    const auto [s, e] = *edit_range(*doc);
+    stop_playback();
+    play_loop = true;
+    play_loop_forced = true;
+    if (!start_segment(*doc, *faded, s, e)) {
+        play_loop = false;
+        play_loop_forced = false;
+        return;
+    }
+    window_.status_text.set(
+        fmt::format("Vorschau {} ({}) – Stopp beendet", fade_label(fade_in), fade_curve_name(shape)));
+}
+
+void ProcessingActions::on_loudness(LoudnessResult result) {
+    if (!result.outcome) {
+        window_.status_text.set("LUFS-Normalisierung: " + result.outcome.error());
+        return;
+    }
+    Document* doc = find(result.document.recovery_id);
+    if (!doc) return;  // closed meanwhile
+    const std::size_t ch = doc->ch();
+    const auto& processed = result.outcome->samples;
+    if (doc->revision != result.document.revision || result.end * ch > doc->samples.size() ||
+        processed.size() != (result.end - result.start) * ch) {
+        window_.status_text.set("LUFS-Normalisierung verworfen (Datei geändert)");
+        return;
+    }
+    std::string detail;
+    for (const auto& line : result.outcome->report) {
+        if (!detail.empty()) detail += '\n';
+        detail += line;
+    }
+    SampleStore removed = doc->samples.slice(result.start * ch, processed.size());
+    apply_processing_step(*doc, "Normalisieren (LUFS)",
+                          Replace{std::move(removed), SampleStore(std::move(result.outcome->samples)), result.start});
+    if (doc->path)
+        pool_.post([path = *doc->path, target = result.target_lufs, detail](std::stop_token) {
+            append_file_log(path, fmt::format("LUFS-Normalisierung auf {:.1f} LUFS (im Editor)", target), detail);
+        });
+    redraw = true;
+    // A selection says so: the rest of the file keeps its loudness.
+    show_message_box(fmt::format("LUFS-Normalisierung {}auf {:.1f} LUFS:\n\n{}",
+                                 result.from_selection ? "der Auswahl " : "", result.target_lufs, detail),
+                     "Schließen", "", "");
+}
+
+std::optional<Frame> ProcessingActions::follow_playback() {
+    if (!play_loop_forced) play_loop = window_.loop_enabled.get();
+    player.state->set_volume(monitor_gain);
+    std::optional<Frame> position;
+    if (playing && playback) {
+        if (player.playing->load()) {
+            position = playback_frame(player.state->position.load(), *playback);
+        } else if (play_loop) {
+            // A loop starts again from the segment's start; a failed start is
+            // tried again in the next tick, silently.
+            if (!playback->buffer.empty() &&
+                audio::play_samples(player, playback->buffer, 0, playback->output_rate, playback->channels))
+                position = playback->start;
+        } else {
+            playing = false;
+        }
+    } else {
+        playing = false;
+    }
+    window_.is_playing.set(position.has_value());
+    return position;
+}
+
+}  // namespace tovu::editor

@@ -1,0 +1,252 @@
+#include "app/save_actions.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "dialogs/dialog_values.hpp"
+#include "dialogs/loudness_dialog.hpp"
+#include "edits/edit_actions.hpp"
+#include "fileio/document_files.hpp"
+#include "instance/memory.hpp"
+#include "kernels/kernels.hpp"
+#include "navigation/navigation.hpp"
+#include "ops/sample_ops.hpp"
+#include "processing/processing.hpp"
+#include "proclog/file_log.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/audio/media_export.hpp"
+#include "tovu/audio/wav_writer.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
+
+namespace tovu::editor {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovu_editor::app";
+
+const std::vector<FileFilter>& chooser_filters() {
+    static const std::vector<FileFilter> filters = {
+        {"WAV-Dateien", {"wav", "wave"}}, {"MP3", {"mp3"}},   {"FLAC (verlustfrei)", {"flac"}},
+        {"OGG Vorbis", {"ogg"}},          {"Opus", {"opus"}}, {"AAC (M4A)", {"m4a"}},
+    };
+    return filters;
+}
+
+}  // namespace
+
+bool SaveActions::start_save(std::uint64_t recovery_id, const fs::path& target) {
+    Document* doc = find(recovery_id);
+    if (doc && doc->loading) {
+        window_.status_text.set(still_loading_text(*doc));
+        return false;
+    }
+    if (!doc || job_) return false;
+    if (doc->recovery_damage && !doc->recovery_damage_accepted && doc->path && same_path(*doc->path, target)) {
+        pending_prompt = PendingPrompt{PendingPrompt::Kind::SaveDamaged, recovery_id, {}, target};
+        show_message_box(fmt::format("„{}“ ist aus einer beschädigten Sicherung wiederhergestellt ({}). Die "
+                                     "Originaldatei kann mehr enthalten. Trotzdem die Originaldatei damit ersetzen?",
+                                     file_name_text(target), *doc->recovery_damage),
+                         "Ersetzen", "Abbrechen", "");
+        return false;
+    }
+    SaveJob job;
+    job.target = target;
+    job.samples = doc->samples;
+    if (doc->path && doc->source_compressed) job.source_path = doc->path;
+    job.source_format = doc->source_format;
+    job.sample_rate = doc->sample_rate;
+    job.channels = static_cast<std::uint16_t>(doc->ch());
+    job.save_rate = config.save_rate;
+    job.save_format = static_cast<SaveFormat>(config.save_format);
+    job.dither_16bit = config.dither_16bit;
+    job.backup = doc->path && same_path(*doc->path, target);
+    // A save through the encoder can be cancelled: an encoder that hangs
+    // would otherwise hold the editor for good. A WAV save always ends.
+    const bool encoded = audio::needs_ffmpeg_decode(target);
+    show_progress(fmt::format("Speichere {} …", target.string()), encoded);
+    job_ =
+        RunningJob::of(RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), encoded);
+    return true;
+}
+
+void SaveActions::continue_save_chain() {
+    while (save_chain_ && !job_) {
+        if (save_chain_->remaining.empty()) {
+            const SaveChain done = *save_chain_;
+            save_chain_.reset();
+            if (done.quit)
+                shut_down();
+            else
+                close_document(done.close_document);
+            return;
+        }
+        const std::uint64_t id = save_chain_->remaining.front();
+        save_chain_->remaining.pop_front();
+        Document* doc = find(id);
+        if (!doc || !doc->modified()) continue;  // closed or saved meanwhile
+        if (!doc->path) {
+            window_.status_text.set("Kein Dateipfad – „Speichern unter“ nutzen");
+            save_chain_.reset();
+            return;
+        }
+        if (!start_save(id, *doc->path)) save_chain_.reset();
+        return;
+    }
+}
+
+void SaveActions::on_saved(SaveResult result) {
+    if (!result.outcome) {
+        window_.status_text.set("Speichern fehlgeschlagen: " + result.outcome.error().message());
+        save_chain_.reset();
+        return;
+    }
+    window_.status_text.set(result.outcome->message);
+    pool_.post([target = result.target, detail = result.outcome->log_detail](std::stop_token) {
+        append_file_log(target, "Gespeichert", detail);
+    });
+    // Only the document the save was made of, and only while it is open: a
+    // document closed meanwhile gets no path and no lock.
+    Document* doc = find(result.document.recovery_id);
+    if (!doc) return;
+    if (!doc->path || !same_path(*doc->path, result.target)) {
+        doc->lock.reset();
+        auto lock = lock_document_file(result.target);
+        doc->lock = std::move(lock.lock);
+        doc->lock_note = std::move(lock.notice);
+        doc->path = result.target;
+    }
+    doc->source_compressed = audio::needs_ffmpeg_decode(result.target);
+    // Saved is the state the save was made of; edits made while it ran stay
+    // unsaved. Every change advances the revision once, so when the changes
+    // since were only new steps on top, that state is still the one at the
+    // captured undo position. After an undo (or steps dropped from the
+    // bottom) the saved state is no longer in the history: no position
+    // counts as saved then.
+    const std::uint64_t changes = doc->revision - result.document.revision;
+    const std::size_t depth = doc->history.depth();
+    if (changes == 0)
+        doc->history.mark_saved();
+    else if (depth >= result.document.undo_depth && depth - result.document.undo_depth == changes)
+        doc->history.mark_saved_at(result.document.undo_depth);
+    else
+        doc->history.mark_saved_at(std::nullopt);
+    doc->disk_state = read_disk_state(result.target);
+    ++doc->revision;
+    doc->dirty = false;
+    // The file now holds what the document holds.
+    if (doc->recovery_damage) doc->load_note.reset();
+    doc->recovery_damage.reset();
+    doc->autosaved_revision.reset();
+    pool_.post([id = doc->recovery_id](std::stop_token) { remove_recovery_files(own_pid(), id); });
+}
+
+void SaveActions::save_action() {
+    Document* doc = editable_doc();
+    if (job_) return;
+    if (!doc) return;
+    if (!doc->path) {
+        window_.status_text.set("Kein Dateipfad – „Speichern unter“ nutzen");
+        return;
+    }
+    start_save(doc->recovery_id, fs::path(*doc->path));
+}
+
+void SaveActions::save_as_dialog() {
+    Document* doc = editable_doc();
+    if (!doc || job_ || !chooser_) return;
+    FileChooserRequest request{true, chooser_filters(), std::nullopt, {}};
+    if (doc->path) {
+        request.folder = doc->path->parent_path();
+        request.proposed_name = doc->path->filename().string();
+    }
+    // The chooser may run the event loop: a load can finish or a tab close
+    // meanwhile. The action stays with the document it was asked for.
+    const std::uint64_t id = doc->recovery_id;
+    const auto chosen = ask_chooser(request, "Speichern");
+    if (!chosen || job_ || !find(id)) return;
+    start_save(id, *chosen);
+}
+
+std::optional<fs::path> SaveActions::ask_chooser(const FileChooserRequest& request, const char* action) {
+    // The chooser may outlive a replacement of chooser_ while it is open.
+    auto chooser = chooser_;
+    ChosenPath chosen = chooser->choose(request);
+    if (chosen.path) return chosen.path;
+    if (chosen.failure.empty())
+        window_.status_text.set(fmt::format("{} abgebrochen", action));
+    else
+        window_.status_text.set(fmt::format("{} nicht möglich: {}", action, chosen.failure));
+    return std::nullopt;
+}
+
+void SaveActions::export_dialog() {
+    Document* doc = editable_doc();
+    if (!doc || job_ || !chooser_) return;
+    FileChooserRequest request{true, {chooser_filters().begin() + 1, chooser_filters().end()}, std::nullopt, {}};
+    if (doc->path) {
+        request.folder = doc->path->parent_path();
+        const std::string name = doc->path->filename().string();
+        const auto dot = name.rfind('.');
+        const std::string stem = dot == std::string::npos || dot == 0 || name == ".." ? name : name.substr(0, dot);
+        request.proposed_name = stem + ".mp3";
+    }
+    const std::uint64_t id = doc->recovery_id;
+    auto chosen = ask_chooser(request, "Export");
+    if (!chosen || job_) return;
+    doc = find(id);
+    if (!doc) return;
+    if (!audio::is_export_format_supported(*chosen)) {
+        chosen->replace_extension("mp3");
+        // The chooser asked about the name it showed, not about this one:
+        // an existing file of the new name is replaced only when the
+        // operator says so.
+        std::error_code ec;
+        if (fs::exists(*chosen, ec) || ec) {
+            pending_prompt = PendingPrompt{PendingPrompt::Kind::ExportOverwrite, id, {}, *chosen};
+            show_message_box(fmt::format("{} gibt es schon. Ersetzen?", chosen->string()), "Ersetzen", "Abbrechen", "");
+            return;
+        }
+    }
+    start_export_job(*doc, *chosen);
+}
+
+void SaveActions::start_export_job(const Document& doc, const fs::path& target) {
+    ExportJob job;
+    job.samples = doc.samples;
+    job.target = target;
+    job.tag_source = doc.path;
+    job.sample_rate = doc.sample_rate;
+    job.channels = static_cast<std::uint16_t>(doc.ch());
+    job.copy_tags = doc.source_compressed;
+    // An encoder that hangs would otherwise hold the editor for good: the
+    // export is cancelled like a save (the target stays as it was).
+    show_progress(fmt::format("Exportiere: {} …", target.string()), true);
+    job_ = RunningJob::of(RunningJob::Kind::Export, start_export(pool_, std::move(job)), true);
+}
+
+void SaveActions::open_file_action() {
+    if (!chooser_) return;
+    FileChooserRequest request;
+    request.filters = {
+        {"Audio-Dateien", {"wav", "wave", "mp3", "flac", "ogg", "oga", "opus", "m4a", "aac", "wma", "aiff", "aif"}},
+        {"WAV-Dateien", {"wav", "wave"}},
+        {"MP3-Dateien", {"mp3"}}};
+    const auto chosen = ask_chooser(request, "Öffnen");
+    if (chosen && handler_may_run()) open_path(*chosen);
+}
+
+}  // namespace tovu::editor
