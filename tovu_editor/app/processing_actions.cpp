@@ -1,36 +1,13 @@
 #include "app/processing_actions.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <bit>
-#include <cerrno>
 #include <cmath>
-#include <limits>
-#include <memory>
-#include <new>
-#include <system_error>
-#include <tuple>
 
 #include <fmt/format.h>
 
-#include "dialogs/dialog_values.hpp"
-#include "dialogs/loudness_dialog.hpp"
-#include "edits/edit_actions.hpp"
-#include "fileio/document_files.hpp"
-#include "instance/memory.hpp"
-#include "kernels/kernels.hpp"
 #include "navigation/navigation.hpp"
-#include "ops/sample_ops.hpp"
 #include "processing/processing.hpp"
 #include "proclog/file_log.hpp"
-#include "tovu/audio/audio_file.hpp"
-#include "tovu/audio/media_export.hpp"
-#include "tovu/audio/wav_writer.hpp"
-#include "tovu/core/log.hpp"
-#include "tovu/core/paths.hpp"
-#include "tovu/core/text.hpp"
 
 namespace tovu::editor {
 
