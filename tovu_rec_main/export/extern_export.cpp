@@ -97,7 +97,8 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
                                       std::optional<fs::path> chosen_full_dir) {
     config::MainConfig cfg;
     if (auto loaded = config::load_main_config()) cfg = *loaded;  // else: texts empty, default schema
-    const ExportContext context = build_export_context(session);
+    ExportContext context = build_export_context(session);
+    note_title_names(context, TrackList{titles, 0, {}});
     const NamingContext naming = context.naming;
 
     fs::path rel = expand_path_template(cfg.external_export_filename, naming);

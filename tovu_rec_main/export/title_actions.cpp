@@ -72,6 +72,7 @@ struct TitleActions::Job {
     std::int64_t key = -1;
     ExportSession session;
     window::Poster poster;
+    TrackList titles;  // the list as it was when the action started
 };
 
 TitleActions::TitleActions(MainWindow& window, tovu::ui::WorkerPool& workers, TitleActionsSetup setup)
@@ -90,8 +91,9 @@ std::optional<TitleActions::Job> TitleActions::start(int index, const char* stat
     const TrackList list = setup_.titles();
     const auto at = find_title(list.tracks, identity);
     if (!at) return std::nullopt;
-    Job job{list.tracks[*at], static_cast<std::uint32_t>(*at) + 1, row_key(window_, index), setup_.session(),
-            window_.poster()};
+    Job job{list.tracks[*at],        static_cast<std::uint32_t>(*at) + 1,
+            row_key(window_, index), setup_.session(),
+            window_.poster(),        list};
     if (job.title.track_number == 0) {
         job.title.track_number = job.number;
         setup_.ensure_track_number(identity_of(list.tracks, *at), job.number);
@@ -104,7 +106,8 @@ void TitleActions::save_wav(int index) {
     auto job = start(index, "WAV wird gespeichert: {}…");
     if (!job) return;
     workers_.post([job = std::move(*job)](std::stop_token) {
-        const ExportContext context = build_export_context(job.session);
+        ExportContext context = build_export_context(job.session);
+        note_title_names(context, job.titles);
         const fs::path target = title_wav_path(context, job.title, job.number);
         JobResult<fs::path> result;
         bool renamed = false;
@@ -144,7 +147,8 @@ void TitleActions::export_mp3(int index) {
         return;
     }
     workers_.post([job = std::move(*job)](std::stop_token) {
-        const ExportContext context = build_export_context(job.session);
+        ExportContext context = build_export_context(job.session);
+        note_title_names(context, job.titles);
         const fs::path target = title_export_path(context, job.title, job.number);
         // An MP3 under an earlier name of the title only gets the new name.
         if (!file_present(target)) {
@@ -177,7 +181,7 @@ void TitleActions::retag(int index) {
     auto job = start(index, "Benennung/ID3 wird angepasst: {}…");
     if (!job) return;
     workers_.post([job = std::move(*job), refresh = setup_.refresh_titles_then](std::stop_token) {
-        auto result = retag_title(job.session, job.title, job.number);
+        auto result = retag_title(job.session, job.title, job.number, job.titles);
         job.poster.post([result, refresh](MainWindow& w) {
             std::string status = result ? fmt::format("Angepasst: {}", *result)
                                         : fmt::format("Anpassen fehlgeschlagen: {}", result.error());

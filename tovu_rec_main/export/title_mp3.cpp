@@ -242,9 +242,11 @@ JobResult<fs::path> export_title_mp3(const ExportSession& session, const TrackEn
     return target;
 }
 
-JobResult<std::string> retag_title(const ExportSession& session, const TrackEntry& original, std::uint32_t position) {
+JobResult<std::string> retag_title(const ExportSession& session, const TrackEntry& original, std::uint32_t position,
+                                   const TrackList& titles) {
     const TrackEntry title = numbered_copy(original, position);
-    const ExportContext context = build_export_context(session);
+    ExportContext context = build_export_context(session);
+    note_title_names(context, titles);
     std::vector<std::string> done;
 
     const fs::path wav = title_wav_path(context, title, position);

@@ -37,6 +37,7 @@ JobResult<std::filesystem::path> export_title_mp3(const ExportSession& session, 
 // Moves a WAV under an earlier name to the current one and re-tags the MP3
 // (found under its current or an earlier name) into its current name; gives
 // the done steps joined with " + ".
-JobResult<std::string> retag_title(const ExportSession& session, const TrackEntry& title, std::uint32_t position);
+JobResult<std::string> retag_title(const ExportSession& session, const TrackEntry& title, std::uint32_t position,
+                                   const TrackList& titles = {});
 
 }  // namespace tovu::rec::title_export

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "tovu/core/log.hpp"
@@ -68,8 +69,22 @@ bool is_export_work_file(std::string_view name) {
     return name.ends_with(".export.tmp.mp3") || name.ends_with(".retag.tmp.mp3");
 }
 
+void note_title_names(ExportContext& context, const TrackList& titles) {
+    context.names_taken.clear();
+    for (std::size_t i = 0; i < titles.tracks.size(); ++i)
+        context.names_taken.push_back(
+            name_after_number(title_file_stem(context, titles.tracks[i], static_cast<std::uint32_t>(i + 1))));
+}
+
+std::string name_after_number(std::string_view stem) {
+    std::size_t at = 0;
+    while (at < stem.size() && is_ascii_digit(stem[at])) ++at;
+    while (at < stem.size() && stem[at] == ' ') ++at;
+    return std::string(stem.substr(at));
+}
+
 std::optional<fs::path> find_track_file(const fs::path& folder, std::uint32_t number, const fs::path& expected,
-                                        std::string_view extension) {
+                                        std::string_view extension, std::span<const std::string> taken) {
     if (number == 0) return std::nullopt;
     const std::string padded = fmt::format("{:02}", number);
     const std::string plain = fmt::format("{}", number);
@@ -88,20 +103,23 @@ std::optional<fs::path> find_track_file(const fs::path& folder, std::uint32_t nu
         std::size_t digits = 0;
         while (digits < stem.size() && is_ascii_digit(stem[digits])) ++digits;
         const std::string_view run = std::string_view(stem).substr(0, digits);
-        if (run == padded || run == plain) return path;
+        if (run != padded && run != plain) continue;
+        if (std::find(taken.begin(), taken.end(), name_after_number(stem)) != taken.end()) continue;
+        return path;
     }
     return std::nullopt;
 }
 
 std::optional<fs::path> find_title_wav(const ExportContext& context, const TrackEntry& title, std::uint32_t position) {
-    return find_track_file(context.wav_dir, title.track_number, title_wav_path(context, title, position), "wav");
+    return find_track_file(context.wav_dir, title.track_number, title_wav_path(context, title, position), "wav",
+                           context.names_taken);
 }
 
 std::optional<fs::path> find_exported_file(const ExportContext& context, const TrackEntry& title,
                                            std::uint32_t position) {
     const fs::path expected = title_export_path(context, title, position);
     if (!expected.has_parent_path()) return std::nullopt;
-    return find_track_file(expected.parent_path(), title.track_number, expected, "mp3");
+    return find_track_file(expected.parent_path(), title.track_number, expected, "mp3", context.names_taken);
 }
 
 Result<fs::path> rename_exported_file(const fs::path& old_path, const fs::path& new_path) {

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tovu/core/error.hpp"
 #include "tovu/settings/naming.hpp"
@@ -41,11 +43,20 @@ struct ExportContext {
     std::string export_path_template;
     config::TitleSchema title_schema;
     NamingContext naming;  // title, artist and album empty, track 0
+    // The names (after their numbers) the list's titles have now: a file
+    // under one of them is that title's, never another title's earlier file
+    // (a title renumbered away leaves its file under its former number).
+    std::vector<std::string> names_taken;
 };
 
 // Reads main_to_all.json and main_config.json (their defaults when they
 // cannot be loaded) and session.json for a live session.
 ExportContext build_export_context(const ExportSession& session);
+// Fills `names_taken` from the titles as they are now.
+void note_title_names(ExportContext& context, const TrackList& titles);
+// A title file's stem without its leading number ("05 Meier - Alt" gives
+// "Meier - Alt").
+std::string name_after_number(std::string_view stem);
 
 // The context with a title's values filled in (track 0 means none).
 NamingContext naming_context_with_title(NamingContext context, std::string_view title, std::string_view artist,
@@ -61,10 +72,12 @@ std::filesystem::path title_export_path(const ExportContext& context, const Trac
 // The first entry of `folder` (in listing order) other than `expected` whose
 // extension is `extension` (three letters, ASCII case ignored) and whose name
 // begins with a digit run equal to `number` written with two digits or plain;
-// export work files are no candidates.
+// export work files and files under a name in `taken` (see
+// ExportContext::names_taken) are no candidates.
 // None for number 0 or a folder that cannot be listed.
 std::optional<std::filesystem::path> find_track_file(const std::filesystem::path& folder, std::uint32_t number,
-                                                     const std::filesystem::path& expected, std::string_view extension);
+                                                     const std::filesystem::path& expected, std::string_view extension,
+                                                     std::span<const std::string> taken = {});
 // A work file that earlier versions' exports wrote under a fixed name and
 // then renamed into place ("05 A.export.tmp.mp3", "05 A.retag.tmp.mp3"); one
 // may be left from a crash. Never a title's file, however it is numbered.

@@ -51,7 +51,7 @@ public:
     // find_track_file on the listing (`extension` in lower case), through
     // its index instead of a pass over every entry.
     std::optional<fs::path> find_track_file(const fs::path& folder, std::uint32_t number, const fs::path& expected,
-                                            std::string_view extension) {
+                                            std::string_view extension, std::span<const std::string> taken) {
         if (number == 0) return std::nullopt;
         const Listing& listing = of(folder);
         const std::string expected_name = expected.filename().native();
@@ -61,6 +61,8 @@ public:
             if (it == listing.by_key.end()) continue;
             for (std::size_t i : it->second) {
                 if (listing.entries[i] == expected_name) continue;
+                const std::string name = name_after_number(fs::path(listing.entries[i]).stem().string());
+                if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
                 if (!first || i < *first) first = i;
                 break;
             }
@@ -193,9 +195,11 @@ TitleRow listed_title_row(const ExportContext& context, FolderListings& folders,
     row.wav_saved = folders.exists(wav);
     row.mp3_exported = folders.exists(mp3);
     if (!row.wav_saved)
-        row.wav_renamable = folders.find_track_file(context.wav_dir, title.track_number, wav, "wav").has_value();
+        row.wav_renamable =
+            folders.find_track_file(context.wav_dir, title.track_number, wav, "wav", context.names_taken).has_value();
     if (!row.mp3_exported && mp3.has_parent_path())
-        row.mp3_renamable = folders.find_track_file(mp3.parent_path(), title.track_number, mp3, "mp3").has_value();
+        row.mp3_renamable =
+            folders.find_track_file(mp3.parent_path(), title.track_number, mp3, "mp3", context.names_taken).has_value();
     return row;
 }
 
@@ -205,7 +209,8 @@ TitleRow listed_title_row(const ExportContext& context, FolderListings& folders,
 // held across disk work.
 void refresh_title_model(TitleView& view, TitleList& titles, std::uint32_t sample_rate, const ExportSession& session) {
     const TrackList list = titles.copy();
-    const ExportContext context = build_export_context(session);
+    ExportContext context = build_export_context(session);
+    note_title_names(context, list);
     FolderListings folders;
     std::vector<TitleRow> rows;
     rows.reserve(list.tracks.size());

@@ -157,3 +157,27 @@ TEST_F(ExportContextTest, RenameToTheCurrentName) {
     ASSERT_FALSE(blocked);
     EXPECT_TRUE(blocked.error().message().starts_with("Zielordner anlegen: ")) << blocked.error().message();
 }
+
+// A title renumbered away leaves its file under its former number: the
+// title that has that number now does not take it for its own earlier file
+// (a renamed title still finds its own), and "NN Name" reads as "Name".
+TEST_F(ExportContextTest, AnotherTitlesFileUnderItsFormerNumberIsNotTaken) {
+    EXPECT_EQ(name_after_number("02 Lied - Großer Gott"), "Lied - Großer Gott");
+    EXPECT_EQ(name_after_number("7 A"), "A");
+    EXPECT_EQ(name_after_number("Ohne"), "Ohne");
+
+    ExportContext context = build_export_context(session);
+    // C was title 2 when its WAV and MP3 were written; B came back before it.
+    const TrackEntry b = entry({"", "Meier", "B"}, 2);
+    const TrackEntry c = entry({"", "Meier", "C"}, 3);
+    note_title_names(context, tovu::TrackList{{entry({"", "Meier", "A"}, 1), b, c}, 0, {}});
+    const std::string c_stem = "02 " + name_after_number(title_file_stem(context, c, 3));
+    write_file(session.session_dir / (c_stem + ".wav"), "x");
+    write_file(session.export_dir / (c_stem + ".mp3"), "x");
+    EXPECT_FALSE(find_title_wav(context, b, 2));
+    EXPECT_FALSE(find_exported_file(context, b, 2));
+
+    // Renamed from "Alt" to "B": the file under the old name is B's.
+    write_file(session.session_dir / "02 Meier - Alt.wav", "x");
+    EXPECT_EQ(find_title_wav(context, b, 2), session.session_dir / "02 Meier - Alt.wav");
+}
